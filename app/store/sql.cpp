@@ -1,0 +1,504 @@
+#include "app/store/sql.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <list>
+
+#include "core/text/utf8.h"
+
+namespace kelvra::app {
+
+struct StoreConnection::StatementCache {
+  struct Entry {
+    std::string sql;
+    sqlite3_stmt* statement;
+  };
+  // Most recently used first.
+  std::list<Entry> entries;
+
+  ~StatementCache() { clear(); }
+
+  void clear() {
+    for (auto& entry : entries) sqlite3_finalize(entry.statement);
+    entries.clear();
+  }
+};
+
+// The one place that reaches inside connections, queries and transactions.
+struct SqlAccess {
+  static sqlite3* db(StoreConnection& connection) { return connection.db_; }
+  static StoreConnection::StatementCache& cache(StoreConnection& connection) { return *connection.cache_; }
+  static StoreConnection make_connection(sqlite3* db) { return StoreConnection(db); }
+  static PreparedQuery make_query(StoreConnection& connection, std::string sql) {
+    return PreparedQuery(connection, std::move(sql));
+  }
+  static StoreTransaction make_transaction(StoreConnection& connection) { return StoreTransaction(connection); }
+  static bool& finished(StoreTransaction& transaction) { return transaction.finished_; }
+  static StoreConnection* connection(StoreTransaction& transaction) { return transaction.connection_; }
+};
+
+namespace {
+
+StoreError failure_from(sqlite3* db, int code) {
+  const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  return sqlite_failure(code, message != nullptr ? message : "");
+}
+
+std::string_view value_kind_name(const SqlValue& value) {
+  switch (value.kind()) {
+    case SqlKind::Null:
+      return "Null";
+    case SqlKind::Integer:
+      return "Integer";
+    case SqlKind::Real:
+      return "Real";
+    case SqlKind::Text:
+      return "Text";
+    case SqlKind::Blob:
+      return "Blob";
+  }
+  return "Null";
+}
+
+// The shortest decimal text that reads back to the same double, never with
+// an exponent, and without a fractional part when the value is integral.
+std::string real_to_text(double value) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+std::string describe_value(const SqlValue& value) {
+  std::string out(value_kind_name(value));
+  const auto& storage = value.storage();
+  if (const auto* integer = std::get_if<std::int64_t>(&storage)) {
+    out += "(" + std::to_string(*integer) + ")";
+  } else if (const auto* real = std::get_if<double>(&storage)) {
+    out += "(" + real_to_text(*real) + ")";
+  } else if (const auto* text = std::get_if<std::string>(&storage)) {
+    out += "(\"" + *text + "\")";
+  } else if (const auto* blob = std::get_if<SqlBytes>(&storage)) {
+    out += "([";
+    for (std::size_t i = 0; i < blob->size(); ++i) {
+      if (i > 0) out += ", ";
+      out += std::to_string((*blob)[i]);
+    }
+    out += "])";
+  }
+  return out;
+}
+
+StoreError conversion_failure(const SqlValue& value, std::string_view type_name) {
+  return decode_failure("a column holds " + describe_value(value) + ", read as " + std::string(type_name));
+}
+
+std::string_view trim_ascii_space(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+// An optional sign followed by decimal digits only, within the signed 64-bit
+// range.
+std::optional<std::int64_t> parse_decimal_i64(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::string_view digits = text.front() == '-' ? text.substr(1) : text;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Ends the use of a cached statement: reset and cleared bindings, whatever
+// happened while it ran.
+struct StatementLease {
+  sqlite3_stmt* statement;
+  ~StatementLease() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+};
+
+struct OwnedStatement {
+  sqlite3_stmt* statement = nullptr;
+  ~OwnedStatement() { sqlite3_finalize(statement); }
+};
+
+StoreResult<sqlite3_stmt*> cached_statement(StoreConnection& connection, std::string_view sql) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  auto& entries = SqlAccess::cache(connection).entries;
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.sql == sql; });
+  if (found != entries.end()) {
+    entries.splice(entries.begin(), entries, found);
+    return entries.front().statement;
+  }
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &statement, &tail);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  if (statement == nullptr) return std::unexpected(layer_failure("The SQL text holds no statement."));
+  entries.push_front({std::string(sql), statement});
+  if (entries.size() > kStoreStatementCacheSize) {
+    sqlite3_finalize(entries.back().statement);
+    entries.pop_back();
+  }
+  return statement;
+}
+
+StoreResult<void> bind_params(sqlite3* db, sqlite3_stmt* statement, const SqlParams& params) {
+  const int expected = sqlite3_bind_parameter_count(statement);
+  if (static_cast<std::size_t>(expected) != params.size()) {
+    return std::unexpected(layer_failure("The statement takes " + std::to_string(expected) + " parameters but " +
+                                         std::to_string(params.size()) + " were given."));
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    const auto& storage = params[i].storage();
+    int rc = SQLITE_OK;
+    if (const auto* integer = std::get_if<std::int64_t>(&storage)) {
+      rc = sqlite3_bind_int64(statement, index, *integer);
+    } else if (const auto* real = std::get_if<double>(&storage)) {
+      rc = sqlite3_bind_double(statement, index, *real);
+    } else if (const auto* text = std::get_if<std::string>(&storage)) {
+      rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (const auto* blob = std::get_if<SqlBytes>(&storage)) {
+      // An empty blob has no data pointer, and a null pointer would bind NULL.
+      rc = blob->empty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                         : sqlite3_bind_blob64(statement, index, blob->data(), blob->size(), SQLITE_TRANSIENT);
+    } else {
+      rc = sqlite3_bind_null(statement, index);
+    }
+    if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  }
+  return {};
+}
+
+SqlValue column_value(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+      return SqlValue(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      const int length = sqlite3_column_bytes(statement, column);
+      if (text == nullptr) return SqlValue(std::string());
+      return SqlValue(core::utf8_lossy(std::string_view(text, static_cast<std::size_t>(length))));
+    }
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+      const int length = sqlite3_column_bytes(statement, column);
+      return SqlValue(data == nullptr ? SqlBytes() : SqlBytes(data, data + length));
+    }
+    default:
+      return SqlValue();
+  }
+}
+
+StoreResult<QueryRows> run_query(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  auto statement = cached_statement(connection, sql);
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  sqlite3* db = SqlAccess::db(connection);
+  StatementLease lease{*statement};
+
+  QueryRows result;
+  const int columns = sqlite3_column_count(*statement);
+  auto names = std::make_shared<std::vector<std::string>>();
+  names->reserve(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(*statement, c);
+    names->emplace_back(name != nullptr ? name : "");
+  }
+  result.column_names = std::move(names);
+
+  if (auto bound = bind_params(db, *statement, params); !bound) return std::unexpected(std::move(bound.error()));
+  for (;;) {
+    const int rc = sqlite3_step(*statement);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return std::unexpected(failure_from(db, rc));
+    std::vector<SqlValue> row;
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) row.push_back(column_value(*statement, c));
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+StoreResult<StoreTransaction> begin_with(StoreConnection& connection, std::string_view sql) {
+  auto begun = store_execute(connection, sql);
+  if (!begun) return std::unexpected(std::move(begun.error()));
+  return SqlAccess::make_transaction(connection);
+}
+
+}  // namespace
+
+// Column decoders.
+
+StoreResult<const SqlValue*> StoreRow::value(std::size_t index) const {
+  if (index >= values_->size()) return std::unexpected(decode_failure("no column " + std::to_string(index)));
+  return &(*values_)[index];
+}
+
+StoreResult<std::string> sql_value_to_string(const SqlValue& value) {
+  const auto& storage = value.storage();
+  if (const auto* text = std::get_if<std::string>(&storage)) return *text;
+  if (const auto* integer = std::get_if<std::int64_t>(&storage)) return std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&storage)) return real_to_text(*real);
+  if (const auto* blob = std::get_if<SqlBytes>(&storage)) {
+    std::string bytes(blob->begin(), blob->end());
+    if (core::is_valid_utf8(bytes)) return bytes;
+  }
+  return std::unexpected(conversion_failure(value, "text"));
+}
+
+StoreResult<std::optional<std::string>> sql_value_to_optional_string(const SqlValue& value) {
+  if (value.is_null()) return std::optional<std::string>();
+  auto text = sql_value_to_string(value);
+  if (!text) return std::unexpected(conversion_failure(value, "optional text"));
+  return std::optional<std::string>(std::move(*text));
+}
+
+StoreResult<std::int64_t> sql_value_to_i64(const SqlValue& value) {
+  const auto& storage = value.storage();
+  if (const auto* integer = std::get_if<std::int64_t>(&storage)) return *integer;
+  if (const auto* real = std::get_if<double>(&storage)) {
+    if (std::isfinite(*real) && std::trunc(*real) == *real) {
+      // 2^63 is the first double above the range; everything at or past it saturates.
+      constexpr double kTwoTo63 = 9223372036854775808.0;
+      if (*real >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+      if (*real < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+      return static_cast<std::int64_t>(*real);
+    }
+  } else if (const auto* text = std::get_if<std::string>(&storage)) {
+    if (auto parsed = parse_decimal_i64(trim_ascii_space(*text))) return *parsed;
+  }
+  return std::unexpected(conversion_failure(value, "signed 64-bit integer"));
+}
+
+StoreResult<std::uint32_t> sql_value_to_u32(const SqlValue& value) {
+  auto integer = sql_value_to_i64(value);
+  if (integer && *integer >= 0 && *integer <= std::numeric_limits<std::uint32_t>::max()) {
+    return static_cast<std::uint32_t>(*integer);
+  }
+  return std::unexpected(conversion_failure(value, "unsigned 32-bit integer"));
+}
+
+StoreResult<double> sql_value_to_f64(const SqlValue& value) {
+  const auto& storage = value.storage();
+  if (const auto* integer = std::get_if<std::int64_t>(&storage)) return static_cast<double>(*integer);
+  if (const auto* real = std::get_if<double>(&storage)) return *real;
+  if (const auto* text = std::get_if<std::string>(&storage)) {
+    std::string_view trimmed = trim_ascii_space(*text);
+    if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
+    double parsed = 0;
+    const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
+    if (!trimmed.empty() && result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size()) return parsed;
+  }
+  return std::unexpected(conversion_failure(value, "double"));
+}
+
+StoreResult<bool> sql_value_to_bool(const SqlValue& value) {
+  const auto& storage = value.storage();
+  if (const auto* integer = std::get_if<std::int64_t>(&storage)) return *integer != 0;
+  if (const auto* real = std::get_if<double>(&storage)) return *real != 0.0;
+  if (const auto* text = std::get_if<std::string>(&storage)) {
+    if (*text == "1" || *text == "t" || *text == "true") return true;
+    if (*text == "0" || *text == "f" || *text == "false") return false;
+  }
+  return std::unexpected(conversion_failure(value, "truth value"));
+}
+
+StoreResult<SqlBytes> sql_value_to_bytes(const SqlValue& value) {
+  const auto& storage = value.storage();
+  if (const auto* text = std::get_if<std::string>(&storage)) return SqlBytes(text->begin(), text->end());
+  if (const auto* blob = std::get_if<SqlBytes>(&storage)) return *blob;
+  return std::unexpected(conversion_failure(value, "bytes"));
+}
+
+// Connections.
+
+StoreConnection::StoreConnection(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
+
+StoreConnection::StoreConnection(StoreConnection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+
+StoreConnection& StoreConnection::operator=(StoreConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
+  }
+  return *this;
+}
+
+StoreConnection::~StoreConnection() { close(); }
+
+void StoreConnection::close() {
+  if (cache_) cache_->clear();
+  if (db_ != nullptr) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+StoreResult<StoreConnection> store_open_connection(const std::string& path) {
+  return store_open_connection_with_flags(path, kStoreOpenDefaultFlags);
+}
+
+StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags) {
+  if (path.find('\0') != std::string::npos) {
+    return std::unexpected(layer_failure("The store path holds a NUL character."));
+  }
+  if (!core::is_valid_utf8(path)) return std::unexpected(layer_failure("The store path is not valid UTF-8."));
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+    StoreError error = failure_from(db, code);
+    sqlite3_close_v2(db);
+    return std::unexpected(std::move(error));
+  }
+  StoreConnection connection = SqlAccess::make_connection(db);
+  sqlite3_extended_result_codes(db, 1);
+  if (auto timeout = store_set_busy_timeout(connection, kStoreBusyTimeout); !timeout) {
+    return std::unexpected(std::move(timeout.error()));
+  }
+  return connection;
+}
+
+StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  const auto clamped = std::min<std::chrono::milliseconds::rep>(timeout.count(), std::numeric_limits<int>::max());
+  const int rc = sqlite3_busy_timeout(db, static_cast<int>(clamped));
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  return {};
+}
+
+// Statements.
+
+StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  OwnedStatement statement;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement.statement, &tail);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  if (statement.statement == nullptr) return std::unexpected(layer_failure("The SQL text holds no statement."));
+  // Anything after the first statement but white space and comments would be
+  // a second statement; refuse the text before running any of it.
+  const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+  if (!rest.empty()) {
+    OwnedStatement second;
+    rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &second.statement, nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+    if (second.statement != nullptr) {
+      return std::unexpected(layer_failure("The SQL text holds more than one statement."));
+    }
+  }
+  if (auto bound = bind_params(db, statement.statement, params); !bound) {
+    return std::unexpected(std::move(bound.error()));
+  }
+  rc = sqlite3_step(statement.statement);
+  if (rc == SQLITE_ROW) return std::unexpected(layer_failure("The statement returns rows; run it as a query."));
+  if (rc != SQLITE_DONE) return std::unexpected(failure_from(db, rc));
+  return static_cast<std::uint64_t>(sqlite3_changes64(db));
+}
+
+StoreResult<void> store_execute_batch(StoreConnection& connection, std::string_view sql) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  const std::string text(sql);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    StoreError error = sqlite_failure(sqlite3_extended_errcode(db), message != nullptr ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return std::unexpected(std::move(error));
+  }
+  return {};
+}
+
+StoreResult<void> store_set_pragma(StoreConnection& connection, std::string_view name, std::int64_t value) {
+  const bool plain_name = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plain_name) return std::unexpected(layer_failure("The pragma name is not a plain identifier."));
+  auto done = store_execute(connection, "PRAGMA " + std::string(name) + "=" + std::to_string(value));
+  if (!done) return std::unexpected(std::move(done.error()));
+  return {};
+}
+
+StoreResult<std::uint32_t> store_read_user_version(StoreConnection& connection) {
+  return store_query_value<std::uint32_t>(connection, "PRAGMA user_version");
+}
+
+// Queries.
+
+StoreResult<QueryRows> store_query_rows(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  return run_query(connection, sql, params);
+}
+
+StoreResult<PreparedQuery> store_prepare(StoreConnection& connection, std::string_view sql) {
+  auto statement = cached_statement(connection, sql);
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  return SqlAccess::make_query(connection, std::string(sql));
+}
+
+StoreResult<QueryRows> store_query_rows(const PreparedQuery& query, const SqlParams& params) {
+  return run_query(query.connection(), query.sql(), params);
+}
+
+StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection, std::string_view sql) {
+  auto statement = cached_statement(connection, sql);
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  if (sqlite3_bind_parameter_count(*statement) != 0) {
+    return std::unexpected(layer_failure("The statement takes parameters; this query runs without them."));
+  }
+  auto value = store_query_value<SqlValue>(connection, sql);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (const auto* integer = std::get_if<std::int64_t>(&value->storage())) return *integer;
+  return std::unexpected(conversion_failure(*value, "integer"));
+}
+
+// Transactions.
+
+StoreTransaction::~StoreTransaction() { store_rollback_unfinished(*this); }
+
+StoreResult<StoreTransaction> store_begin(StoreConnection& connection) {
+  return begin_with(connection, "BEGIN DEFERRED");
+}
+
+StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection) {
+  return begin_with(connection, "BEGIN IMMEDIATE");
+}
+
+StoreResult<void> store_commit(StoreTransaction transaction) {
+  SqlAccess::finished(transaction) = true;
+  StoreConnection* connection = SqlAccess::connection(transaction);
+  auto committed = store_execute(*connection, "COMMIT");
+  if (!committed) {
+    (void)store_execute(*connection, "ROLLBACK");
+    return std::unexpected(std::move(committed.error()));
+  }
+  return {};
+}
+
+void store_rollback_unfinished(StoreTransaction& transaction) {
+  bool& finished = SqlAccess::finished(transaction);
+  if (finished) return;
+  finished = true;
+  if (StoreConnection* connection = SqlAccess::connection(transaction)) (void)store_execute(*connection, "ROLLBACK");
+}
+
+}  // namespace kelvra::app

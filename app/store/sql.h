@@ -1,0 +1,327 @@
+#pragma once
+
+// The one SQL layer over SQLite. Every SQL text comes from the calling store
+// module as a constant; values from outside only ever travel as bound
+// parameters, so they can never change what a statement does.
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/store/store_error.h"
+
+namespace kelvra::app {
+
+// A busy connection waits this long for another connection's lock before it
+// fails with SQLITE_BUSY.
+inline constexpr std::chrono::milliseconds kStoreBusyTimeout{5000};
+// Compiled statements kept per connection; the least recently used goes first.
+inline constexpr std::size_t kStoreStatementCacheSize = 16;
+
+inline constexpr int kStoreOpenDefaultFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+inline constexpr int kStoreOpenReadOnlyFlags = SQLITE_OPEN_READONLY;
+
+struct SqlNull {
+  friend bool operator==(SqlNull, SqlNull) = default;
+};
+using SqlBytes = std::vector<std::uint8_t>;
+
+enum class SqlKind { Null, Integer, Real, Text, Blob };
+
+// One SQL value. Each kind of parameter a store module hands over becomes
+// exactly one of these: text, a signed integer, an absent optional (Null),
+// bytes, or a double.
+class SqlValue {
+ public:
+  using Storage = std::variant<SqlNull, std::int64_t, double, std::string, SqlBytes>;
+
+  SqlValue() = default;
+  SqlValue(SqlNull) {}
+  SqlValue(std::nullopt_t) {}
+  template <std::signed_integral I>
+  SqlValue(I value) : storage_(static_cast<std::int64_t>(value)) {}
+  // Unsigned values up to 32 bits always fit; wider ones must be converted by
+  // the caller, who knows what an out-of-range value means.
+  template <std::unsigned_integral U>
+    requires(sizeof(U) < sizeof(std::int64_t) && !std::same_as<U, bool>)
+  SqlValue(U value) : storage_(static_cast<std::int64_t>(value)) {}
+  SqlValue(double value) : storage_(value) {}
+  SqlValue(std::string value) : storage_(std::move(value)) {}
+  SqlValue(std::string_view value) : storage_(std::string(value)) {}
+  SqlValue(const char* value) : storage_(std::string(value)) {}
+  SqlValue(SqlBytes value) : storage_(std::move(value)) {}
+  template <typename T>
+  SqlValue(const std::optional<T>& value) {
+    if (value) *this = SqlValue(*value);
+  }
+  // SQLite has no truth values; storing one is a decision the caller makes.
+  SqlValue(bool) = delete;
+
+  SqlKind kind() const { return static_cast<SqlKind>(storage_.index()); }
+  bool is_null() const { return kind() == SqlKind::Null; }
+  const Storage& storage() const { return storage_; }
+
+  friend bool operator==(const SqlValue&, const SqlValue&) = default;
+
+ private:
+  Storage storage_;
+};
+
+using SqlParams = std::vector<SqlValue>;
+
+// Column decoders: each answers the typed value or a Decode failure whose
+// message names the value and the requested type.
+StoreResult<std::string> sql_value_to_string(const SqlValue& value);
+StoreResult<std::optional<std::string>> sql_value_to_optional_string(const SqlValue& value);
+StoreResult<std::int64_t> sql_value_to_i64(const SqlValue& value);
+StoreResult<std::uint32_t> sql_value_to_u32(const SqlValue& value);
+StoreResult<double> sql_value_to_f64(const SqlValue& value);
+StoreResult<bool> sql_value_to_bool(const SqlValue& value);
+StoreResult<SqlBytes> sql_value_to_bytes(const SqlValue& value);
+
+template <typename T>
+StoreResult<T> decode_sql_value(const SqlValue& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return sql_value_to_string(value);
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    return sql_value_to_optional_string(value);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return sql_value_to_i64(value);
+  } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    return sql_value_to_u32(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return sql_value_to_f64(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return sql_value_to_bool(value);
+  } else if constexpr (std::is_same_v<T, SqlBytes>) {
+    return sql_value_to_bytes(value);
+  } else if constexpr (std::is_same_v<T, SqlValue>) {
+    return value;
+  } else {
+    static_assert(sizeof(T) == 0, "no column decoder for this type");
+  }
+}
+
+// One row of a query result: its values and the column names shared by every
+// row of the result. Columns count from 0.
+class StoreRow {
+ public:
+  StoreRow(const std::vector<SqlValue>& values, const std::vector<std::string>& column_names)
+      : values_(&values), column_names_(&column_names) {}
+
+  std::size_t size() const { return values_->size(); }
+  const std::vector<std::string>& column_names() const { return *column_names_; }
+  // The value of a column, or Decode "no column N".
+  StoreResult<const SqlValue*> value(std::size_t index) const;
+
+  template <typename T>
+  StoreResult<T> get(std::size_t index) const {
+    auto found = value(index);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return decode_sql_value<T>(**found);
+  }
+
+ private:
+  const std::vector<SqlValue>* values_;
+  const std::vector<std::string>* column_names_;
+};
+
+// The whole result of one query, read into memory: nothing stays borrowed
+// from SQLite once the call returns.
+struct QueryRows {
+  std::shared_ptr<const std::vector<std::string>> column_names;
+  std::vector<std::vector<SqlValue>> rows;
+
+  std::size_t size() const { return rows.size(); }
+  bool empty() const { return rows.empty(); }
+  StoreRow row(std::size_t index) const { return StoreRow(rows[index], *column_names); }
+};
+
+// Columns 0 to N-1 of a row, decoded left to right; the first failure ends it.
+template <typename... Ts>
+StoreResult<std::tuple<Ts...>> decode_row(const StoreRow& row) {
+  std::tuple<std::optional<Ts>...> parts;
+  std::optional<StoreError> failure;
+  auto decode_one = [&]<std::size_t I>() {
+    if (failure) return;
+    auto decoded = row.get<std::tuple_element_t<I, std::tuple<Ts...>>>(I);
+    if (decoded) {
+      std::get<I>(parts).emplace(std::move(*decoded));
+    } else {
+      failure = std::move(decoded.error());
+    }
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (decode_one.template operator()<I>(), ...);
+  }(std::index_sequence_for<Ts...>{});
+  if (failure) return std::unexpected(std::move(*failure));
+  return std::apply([](auto&... part) { return std::tuple<Ts...>(std::move(*part)...); }, parts);
+}
+
+// One open SQLite connection with its statement cache. Used by one thread at
+// a time; the store guard serialises use of the notebook store's connection.
+class StoreConnection {
+ public:
+  StoreConnection(StoreConnection&& other) noexcept;
+  StoreConnection& operator=(StoreConnection&& other) noexcept;
+  StoreConnection(const StoreConnection&) = delete;
+  StoreConnection& operator=(const StoreConnection&) = delete;
+  ~StoreConnection();
+
+  bool is_open() const { return db_ != nullptr; }
+  // Finalises the cached statements and closes the connection; every later
+  // operation on it fails as a connection that has ended.
+  void close();
+
+ private:
+  struct StatementCache;
+  friend struct SqlAccess;
+
+  explicit StoreConnection(sqlite3* db);
+
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<StatementCache> cache_;
+};
+
+// A SQL text compiled once into its connection's cache; running it looks the
+// statement up again by its text.
+class PreparedQuery {
+ public:
+  StoreConnection& connection() const { return *connection_; }
+  const std::string& sql() const { return sql_; }
+
+ private:
+  friend struct SqlAccess;
+  PreparedQuery(StoreConnection& connection, std::string sql) : connection_(&connection), sql_(std::move(sql)) {}
+
+  StoreConnection* connection_;
+  std::string sql_;
+};
+
+// Guard of an open transaction: dropping it before store_commit rolls the
+// transaction back.
+class StoreTransaction {
+ public:
+  StoreTransaction(StoreTransaction&& other) noexcept
+      : connection_(std::exchange(other.connection_, nullptr)), finished_(std::exchange(other.finished_, true)) {}
+  StoreTransaction& operator=(StoreTransaction&&) = delete;
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+  ~StoreTransaction();
+
+  StoreConnection& connection() const { return *connection_; }
+
+ private:
+  friend struct SqlAccess;
+  explicit StoreTransaction(StoreConnection& connection) : connection_(&connection) {}
+
+  StoreConnection* connection_;
+  bool finished_ = false;
+};
+
+// Opening. A path that is not valid UTF-8 or holds a NUL character fails
+// before SQLite sees it.
+StoreResult<StoreConnection> store_open_connection(const std::string& path);
+StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags);
+StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
+
+// Runs exactly one statement that returns no rows; answers the rows changed.
+StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::string_view sql,
+                                         const SqlParams& params = {});
+// Runs every statement of a script in order, stopping at the first failure
+// (what ran before it stays in effect).
+StoreResult<void> store_execute_batch(StoreConnection& connection, std::string_view sql);
+// "PRAGMA <name>=<value>"; the name must be a plain identifier.
+StoreResult<void> store_set_pragma(StoreConnection& connection, std::string_view name, std::int64_t value);
+StoreResult<std::uint32_t> store_read_user_version(StoreConnection& connection);
+
+StoreResult<QueryRows> store_query_rows(StoreConnection& connection, std::string_view sql,
+                                        const SqlParams& params = {});
+StoreResult<PreparedQuery> store_prepare(StoreConnection& connection, std::string_view sql);
+StoreResult<QueryRows> store_query_rows(const PreparedQuery& query, const SqlParams& params = {});
+
+// Column 0 of the first row, accepting only an Integer, for statements that
+// take no parameters (the opening checks rely on an exact integer).
+StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection, std::string_view sql);
+
+// Single-row queries: the first row decoded (further rows are ignored);
+// NoRows when there is none.
+template <typename... Ts>
+StoreResult<std::tuple<Ts...>> store_query_row(StoreConnection& connection, std::string_view sql,
+                                               const SqlParams& params = {}) {
+  auto rows = store_query_rows(connection, sql, params);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (rows->empty()) return std::unexpected(no_rows_failure());
+  return decode_row<Ts...>(rows->row(0));
+}
+
+template <typename T>
+StoreResult<T> store_query_value(StoreConnection& connection, std::string_view sql, const SqlParams& params = {}) {
+  auto row = store_query_row<T>(connection, sql, params);
+  if (!row) return std::unexpected(std::move(row.error()));
+  return std::move(std::get<0>(*row));
+}
+
+// As store_query_row, but a missing row is an absent result, not a failure.
+template <typename... Ts>
+StoreResult<std::optional<std::tuple<Ts...>>> store_query_row_if_any(StoreConnection& connection,
+                                                                     std::string_view sql,
+                                                                     const SqlParams& params = {}) {
+  auto row = store_query_row<Ts...>(connection, sql, params);
+  if (row) return std::optional<std::tuple<Ts...>>(std::move(*row));
+  if (row.error().kind == StoreError::Kind::NoRows) return std::optional<std::tuple<Ts...>>();
+  return std::unexpected(std::move(row.error()));
+}
+
+// All-rows queries: every row decoded in result order by `decode` (a
+// StoreRow → StoreResult<T> callable); the first row that fails ends it.
+template <typename Decoder>
+auto store_query_all_with(const PreparedQuery& query, const SqlParams& params, Decoder&& decode)
+    -> StoreResult<std::vector<typename std::invoke_result_t<Decoder&, const StoreRow&>::value_type>> {
+  using T = typename std::invoke_result_t<Decoder&, const StoreRow&>::value_type;
+  auto rows = store_query_rows(query, params);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  std::vector<T> out;
+  out.reserve(rows->size());
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    auto decoded = decode(rows->row(i));
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    out.push_back(std::move(*decoded));
+  }
+  return out;
+}
+
+template <typename... Ts>
+StoreResult<std::vector<std::tuple<Ts...>>> store_query_all(const PreparedQuery& query, const SqlParams& params = {}) {
+  return store_query_all_with(query, params, [](const StoreRow& row) { return decode_row<Ts...>(row); });
+}
+
+// Column 0 of every row.
+template <typename T>
+StoreResult<std::vector<T>> store_query_column(const PreparedQuery& query, const SqlParams& params = {}) {
+  return store_query_all_with(query, params, [](const StoreRow& row) { return row.get<T>(0); });
+}
+
+// Transactions. Nested transactions are not supported: a second begin on a
+// connection inside a transaction fails.
+StoreResult<StoreTransaction> store_begin(StoreConnection& connection);
+StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection);
+// COMMIT; when it fails, ROLLBACK is attempted and the COMMIT failure answered.
+StoreResult<void> store_commit(StoreTransaction transaction);
+// What dropping an unfinished guard does: ROLLBACK, its outcome ignored.
+void store_rollback_unfinished(StoreTransaction& transaction);
+
+}  // namespace kelvra::app

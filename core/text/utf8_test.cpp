@@ -1,0 +1,38 @@
+#include "core/text/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvra::core {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
+  struct Case {
+    std::string_view input;
+    bool valid;
+    std::string expected;
+  };
+  const std::string r(kReplacement);
+  const Case cases[] = {
+      {"", true, ""},
+      {"plain ascii", true, "plain ascii"},
+      {"\xC3\xA9\xE2\x89\x88\xF0\x9F\x98\x80", true, "\xC3\xA9\xE2\x89\x88\xF0\x9F\x98\x80"},
+      {"a\xFF", false, "a" + r},
+      {"\xC0\xAF", false, r + r},                      // overlong lead bytes are never valid
+      {"\xE0\x80\xAF", false, r + r + r},              // overlong three-byte form
+      {"\xED\xA0\x80", false, r + r + r},              // a surrogate
+      {"\xF4\x90\x80\x80", false, r + r + r + r},      // above U+10FFFF
+      {"\xE2\x89", false, r},                          // a truncated sequence is one subpart
+      {"\xF0\x9F\x98x", false, r + "x"},
+      {"\x80\x80", false, r + r},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input));
+    EXPECT_EQ(is_valid_utf8(c.input), c.valid);
+    EXPECT_EQ(utf8_lossy(c.input), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::core
