@@ -6,6 +6,7 @@
 #include <limits>
 #include <list>
 
+#include "core/numeric.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::app {
@@ -74,11 +75,11 @@ std::string describe_value(const SqlValue& value) {
   std::string out(value_kind_name(value));
   const auto& storage = value.storage();
   if (const auto* integer = std::get_if<std::int64_t>(&storage)) {
-    out += "(" + std::to_string(*integer) + ")";
+    out.append("(").append(std::to_string(*integer)).append(")");
   } else if (const auto* real = std::get_if<double>(&storage)) {
-    out += "(" + real_to_text(*real) + ")";
+    out.append("(").append(real_to_text(*real)).append(")");
   } else if (const auto* text = std::get_if<std::string>(&storage)) {
-    out += "(\"" + *text + "\")";
+    out.append("(\"").append(*text).append("\")");
   } else if (const auto* blob = std::get_if<SqlBytes>(&storage)) {
     out += "([";
     for (std::size_t i = 0; i < blob->size(); ++i) {
@@ -272,13 +273,7 @@ StoreResult<std::int64_t> sql_value_to_i64(const SqlValue& value) {
   const auto& storage = value.storage();
   if (const auto* integer = std::get_if<std::int64_t>(&storage)) return *integer;
   if (const auto* real = std::get_if<double>(&storage)) {
-    if (std::isfinite(*real) && std::trunc(*real) == *real) {
-      // 2^63 is the first double above the range; everything at or past it saturates.
-      constexpr double kTwoTo63 = 9223372036854775808.0;
-      if (*real >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
-      if (*real < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
-      return static_cast<std::int64_t>(*real);
-    }
+    if (std::isfinite(*real) && std::trunc(*real) == *real) return core::saturating_double_to_i64(*real);
   } else if (const auto* text = std::get_if<std::string>(&storage)) {
     if (auto parsed = parse_decimal_i64(trim_ascii_space(*text))) return *parsed;
   }

@@ -1,0 +1,103 @@
+#include "core/budget.h"
+
+#include <utility>
+
+namespace kelvra::core {
+namespace {
+
+class SteadyBudgetClock final : public BudgetClock {
+ public:
+  TimePoint now() const override { return std::chrono::steady_clock::now(); }
+};
+
+MathError canceled_error() {
+  return math_error_with_code(kCodeCanceled, "The calculation was canceled.");
+}
+
+MathError general_limit_error() {
+  return math_error_with_code(kCodeComputationLimit,
+                              "The exact calculation reached its work or time limit.");
+}
+
+bool is_canceled(const ComputationBudget& budget) {
+  // Acquire pairs with the canceller's store; the flag carries no data, but
+  // the ordering costs nothing on the platforms we build for.
+  if (budget.cancel_flag->load(std::memory_order_acquire)) {
+    return true;
+  }
+  return budget.outside_cancel_hook && budget.outside_cancel_hook();
+}
+
+}  // namespace
+
+const BudgetClock& steady_budget_clock() {
+  // Never destroyed, so budgets made during static destruction still have a
+  // clock to read.
+  static const SteadyBudgetClock* const clock = new SteadyBudgetClock();
+  return *clock;
+}
+
+CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>>(false); }
+
+ComputationBudget start_computation_budget(const BudgetClock& clock) {
+  return start_cancelable_computation_budget(make_cancel_flag(), clock);
+}
+
+ComputationBudget start_cancelable_computation_budget(CancelFlag cancel_flag,
+                                                      const BudgetClock& clock) {
+  ComputationBudget budget;
+  budget.cancel_flag = cancel_flag ? std::move(cancel_flag) : make_cancel_flag();
+  budget.clock = &clock;
+  budget.deadline = clock.now() + kBudgetTimeAllowance;
+  return budget;
+}
+
+MathOutcome<void> check_computation_budget(ComputationBudget& budget, std::uint64_t amount) {
+  if (is_canceled(budget)) {
+    return std::unexpected(canceled_error());
+  }
+  budget.steps = budget_saturating_add(budget.steps, amount);
+  if (budget.steps > kBudgetStepLimit || budget.definition_nodes > kBudgetDefinitionNodeLimit) {
+    return std::unexpected(general_limit_error());
+  }
+  // The clock is the one costly test, so it runs only when the counters pass.
+  if (budget.clock->now() > budget.deadline) {
+    return std::unexpected(general_limit_error());
+  }
+  return {};
+}
+
+MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount) {
+  budget.data_operations = budget_saturating_add(budget.data_operations, amount);
+  if (budget.data_operations > kBudgetDataOperationLimit) {
+    return std::unexpected(math_error_with_code(
+        kCodeComputationLimit, "Data calculation reached one million operations."));
+  }
+  return check_computation_budget(budget, 0);
+}
+
+MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount) {
+  budget.integer_operations = budget_saturating_add(budget.integer_operations, amount);
+  if (budget.integer_operations > kBudgetIntegerOperationLimit) {
+    return std::unexpected(math_error_with_code(
+        kCodeComputationLimit, "Integer calculation reached one million operations."));
+  }
+  return check_computation_budget(budget, 0);
+}
+
+MathOutcome<void> count_definition_expansion(ComputationBudget& budget) {
+  budget.definition_nodes = budget_saturating_add(budget.definition_nodes, 1);
+  if (budget.definition_nodes > kBudgetDefinitionNodeLimit) {
+    return std::unexpected(
+        math_error_with_code(kCodeComputationLimit, "Definition expansion exceeds 1,024 nodes."));
+  }
+  return check_computation_budget(budget, 0);
+}
+
+MathError expansion_limit_error() {
+  return math_error_with_code(
+      kCodeComputationLimit,
+      "This expression requires more symbolic expansion than the current notebook supports.");
+}
+
+}  // namespace kelvra::core

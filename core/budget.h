@@ -1,0 +1,137 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "core/errors.h"
+
+namespace kelvra::core {
+
+// Set from another thread (the notebook service) when the student cancels a
+// request; read by the computation at its next budget check. Shared because
+// the request and every budget started for it must see the same flag, and the
+// flag has to outlive whichever of them is dropped first.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// A caller-supplied test that answers true when the computation must stop,
+// for callers whose cancellation lives somewhere other than a CancelFlag.
+// Empty means absent.
+using OutsideCancelHook = std::function<bool()>;
+
+// The monotonic clock a budget reads its deadline against. An interface so
+// tests can place "now" exactly on or just past the deadline instead of
+// sleeping for two seconds.
+class BudgetClock {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  virtual ~BudgetClock() = default;
+  virtual TimePoint now() const = 0;
+};
+
+// The process-wide steady clock; the default of every budget.
+const BudgetClock& steady_budget_clock();
+
+// General work steps of one computation: room to spare for anything a student
+// writes by hand, yet a runaway rewrite stops on its own count, with a sentence
+// that says so, rather than at the deadline.
+inline constexpr std::uint64_t kBudgetStepLimit = 16'384;
+// Data and probability engines: a million operations covers a classroom-sized
+// table many times over and still fits well inside the time allowance.
+inline constexpr std::uint64_t kBudgetDataOperationLimit = 1'000'000;
+// Integer, probability and counting engines: the same million, for the same
+// reason.
+inline constexpr std::uint64_t kBudgetIntegerOperationLimit = 1'000'000;
+// Sequence engine: visits of expression nodes while evaluating terms.
+inline constexpr std::uint64_t kBudgetSequenceVisitLimit = 1'000'000;
+// Sequence engine: whole terms evaluated; far more than a page can show, few
+// enough that each term may cost thousands of visits.
+inline constexpr std::uint64_t kBudgetSequenceTermLimit = 4'096;
+// Probability traversals and predicate scans: outcomes enumerated one by one
+// grow exponentially, so the walk is cut off by count rather than by time.
+inline constexpr std::uint64_t kBudgetCandidateLimit = 100'000;
+// Nodes produced by expanding user definitions. Definitions may refer to each
+// other, so expansion can blow up geometrically; 1,024 nodes is already larger
+// than anything that still reads as one line of working.
+inline constexpr std::uint64_t kBudgetDefinitionNodeLimit = 1'024;
+// Wall time of one computation: the student is waiting for the answer, and
+// past two seconds a faster exact answer is not coming.
+inline constexpr std::chrono::seconds kBudgetTimeAllowance{2};
+
+// Counters only grow and never wrap: a huge charge must not turn into a small
+// one. Engines that raise a counter directly use the same rule.
+constexpr std::uint64_t budget_saturating_add(std::uint64_t counter, std::uint64_t amount) {
+  std::uint64_t sum = 0;
+  if (__builtin_add_overflow(counter, amount, &sum)) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return sum;
+}
+
+// The work budget of one computation, used by one thread at a time and handed
+// by reference to everything the computation calls. Never reset: a
+// computation that needs a fresh allowance starts a fresh budget. Not
+// copyable, since a copy would silently double the allowance; movable so it
+// can be returned from the start functions and held by a request.
+struct ComputationBudget {
+  ComputationBudget() = default;
+  ComputationBudget(const ComputationBudget&) = delete;
+  ComputationBudget& operator=(const ComputationBudget&) = delete;
+  ComputationBudget(ComputationBudget&&) = default;
+  ComputationBudget& operator=(ComputationBudget&&) = default;
+  ~ComputationBudget() = default;
+
+  std::uint64_t steps = 0;                       // saturating
+  std::uint64_t sequence_expression_visits = 0;  // raised by the sequence engine
+  std::uint64_t data_operations = 0;             // saturating
+  std::uint64_t integer_operations = 0;          // saturating
+  std::uint64_t candidates = 0;                  // raised by the probability engine
+  std::uint64_t sequence_term_evaluations = 0;   // raised by the sequence engine
+  std::uint64_t definition_nodes = 0;
+
+  CancelFlag cancel_flag;
+  OutsideCancelHook outside_cancel_hook;
+  BudgetClock::TimePoint deadline{};
+  // Not owned; the clock outlives every budget made with it (the default is a
+  // process-wide object).
+  const BudgetClock* clock = nullptr;
+};
+
+// A new cancel flag, not set.
+CancelFlag make_cancel_flag();
+
+// A fresh budget with a private cancel flag: every counter 0, no outside hook,
+// deadline = clock.now() + kBudgetTimeAllowance, fixed here and not at the
+// first check.
+ComputationBudget start_computation_budget(const BudgetClock& clock = steady_budget_clock());
+
+// The same, sharing the caller's flag so that cancelling the request reaches
+// the running computation. A null flag gets a private one, as above.
+ComputationBudget start_cancelable_computation_budget(
+    CancelFlag cancel_flag, const BudgetClock& clock = steady_budget_clock());
+
+// The shared check, run at fixed points of every engine with the work done
+// since the last check (0 for only the cancel and time tests). In order:
+// cancel flag or outside hook -> "canceled"; amount added to steps
+// (saturating); steps or definition nodes over their limits ->
+// "computation_limit"; only then the clock, where an instant equal to the
+// deadline still passes. A failure changes nothing but the steps counter.
+MathOutcome<void> check_computation_budget(ComputationBudget& budget, std::uint64_t amount);
+
+// Add to their own counter and fail with their own sentence when it crosses
+// its limit; the counter test comes before the shared check, so a canceled
+// computation that also crossed the limit reports the limit.
+MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount);
+MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount);
+// One expanded definition node.
+MathOutcome<void> count_definition_expansion(ComputationBudget& budget);
+
+// The error of a polynomial expansion that outgrows what the notebook supports
+// (for example, exponents whose sum leaves the unsigned 32-bit range).
+MathError expansion_limit_error();
+
+}  // namespace kelvra::core

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <expected>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace kelvra::core {
+
+// The error value of every exact engine. Failures travel as values: nothing
+// in core reports a mathematical failure by throwing.
+//
+// `code` is a snake_case identifier and `message` one English sentence for the
+// student. The code is kept as an owned string (not a pointer into a constant
+// pool) because errors are also read back from stored JSON, where the text no
+// longer lives in our binary.
+struct MathError {
+  std::string code;
+  std::string message;
+
+  friend bool operator==(const MathError&, const MathError&) = default;
+};
+
+// Result of an engine operation. Deliberately not called MathResult: that name
+// belongs to the analysis record of a polynomial line.
+template <class T>
+using MathOutcome = std::expected<T, MathError>;
+
+// The codes that core itself raises. Engines name their own sentences at the
+// place of failure; only the codes are shared.
+inline constexpr std::string_view kCodeCanceled = "canceled";
+inline constexpr std::string_view kCodeComputationLimit = "computation_limit";
+inline constexpr std::string_view kCodeInvalidExpression = "invalid_expression";
+
+// Builds an error from a fixed code and a copy of the message. Every engine
+// goes through here so that the shape of an error stays in one place.
+MathError math_error_with_code(std::string_view code, std::string_view message);
+
+// "code: message", for logs and test failure output.
+std::ostream& operator<<(std::ostream& out, const MathError& error);
+
+}  // namespace kelvra::core
