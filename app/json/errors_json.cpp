@@ -1,0 +1,56 @@
+#include "app/json/errors_json.h"
+
+namespace kelvra::app {
+
+using core::JsonFieldOptions;
+using core::JsonOmit;
+using core::JsonPresence;
+using core::JsonUnknownKeys;
+using core::json_field;
+
+namespace {
+
+// Optional parts of an error: absent or null read as none, left out when
+// absent; the array form may end before them only where they are last.
+constexpr JsonFieldOptions kTrailingOptional{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+constexpr JsonFieldOptions kOptional{JsonPresence::Optional, JsonOmit::WhenAbsent};
+
+}  // namespace
+
+const core::JsonEnum<TransportPhase>& json_enum(core::JsonType<TransportPhase>) {
+  static const core::JsonEnum<TransportPhase> names{"build", "connect", "send", "read"};
+  return names;
+}
+
+const core::JsonEnum<TransportIoKind>& json_enum(core::JsonType<TransportIoKind>) {
+  static const core::JsonEnum<TransportIoKind> names{
+      "permission_denied", "connection_refused", "connection_reset",      "connection_aborted", "not_connected",
+      "timed_out",         "unexpected_eof",     "address_in_use",        "address_not_available",
+      "host_unreachable",  "network_unreachable", "broken_pipe",          "other"};
+  return names;
+}
+
+const core::JsonRecord<TransportDetails>& json_record(core::JsonType<TransportDetails>) {
+  static const core::JsonRecord<TransportDetails> record(
+      "TransportDetails", JsonUnknownKeys::Skip,
+      {json_field<&TransportDetails::phase>("phase"),
+       json_field<&TransportDetails::io_kind>("ioKind", kTrailingOptional),
+       json_field<&TransportDetails::os_code>("osCode", kTrailingOptional)});
+  return record;
+}
+
+const core::JsonRecord<AppError>& json_record(core::JsonType<AppError>) {
+  using StatementIndexCodec = core::JsonOptionalCodec<core::JsonUsizeCodec>;
+  static const core::JsonRecord<AppError> record(
+      "AppError", JsonUnknownKeys::Skip,
+      {json_field<&AppError::code>("code"), json_field<&AppError::message>("message"),
+       json_field<&AppError::transport>("transport", kTrailingOptional),
+       json_field<&AppError::statement_index, StatementIndexCodec>("statementIndex", kOptional),
+       json_field<&AppError::statement_text>("statementText", kOptional),
+       json_field<&AppError::until>("until", kTrailingOptional)});
+  return record;
+}
+
+nlohmann::json wire_write_app_error_value(const AppError& error) { return core::write_json_value(error); }
+
+}  // namespace kelvra::app

@@ -1,0 +1,638 @@
+#pragma once
+
+// The one codec layer for records. A record type declares its fields once;
+// one reader applies every reading rule with its exact failure wording on
+// all three roads, and two writers (text in declared order, generic value
+// printed with sorted keys) serve every record.
+//
+// Declaring a record (found by argument-dependent lookup):
+//
+//   const JsonRecord<ItemRef>& json_record(JsonType<ItemRef>) {
+//     static const JsonRecord<ItemRef> record("ItemRef", JsonUnknownKeys::Refuse,
+//         {json_field<&ItemRef::item_id>("itemId"), json_field<&ItemRef::version_id>("versionId")});
+//     return record;
+//   }
+//
+// Tagged families (`json_tagged`) are tables of variants over a std::variant
+// whose alternatives are the variants in declared order; plain enumerations
+// (`json_enum`) are name lists in the order of the enumerators.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/format.h"
+#include "core/json/node.h"
+#include "core/json/parse.h"
+
+namespace kelvra::core {
+
+template <typename T>
+struct JsonType {};
+
+// The state of one read: the road, what a broken node stands for, and the
+// first failure.
+struct JsonReadContext {
+  JsonRoad road = JsonRoad::Text;
+  const JsonError* syntax_error = nullptr;
+  JsonError error;
+
+  bool fail(std::string message, JsonErrorKind kind = JsonErrorKind::Data) {
+    error = JsonError{kind, std::move(message)};
+    return false;
+  }
+  // The node is where the text stopped parsing: its syntax error is the answer.
+  bool fail_broken();
+  bool fail_type(const JsonNode& found, std::string_view expected);
+  bool fail_value(const JsonNode& found, std::string_view expected);
+};
+
+// Switches the road for a nested read (the body of a tagged record and all it
+// holds is buffered content) and restores it afterwards.
+class JsonRoadScope {
+ public:
+  JsonRoadScope(JsonReadContext& context, JsonRoad road) : context_(context), saved_(context.road) {
+    context.road = road;
+  }
+  ~JsonRoadScope() { context_.road = saved_; }
+  JsonRoadScope(const JsonRoadScope&) = delete;
+  JsonRoadScope& operator=(const JsonRoadScope&) = delete;
+
+ private:
+  JsonReadContext& context_;
+  JsonRoad saved_;
+};
+
+// Compact text output in declared order. Nesting deeper than the readers
+// accept is refused, so a record is never stored that could not be read back.
+class JsonTextWriter {
+ public:
+  void open(char bracket);
+  void close(char bracket);
+  void comma_if_needed();
+  void key(std::string_view key);
+  void raw(std::string_view text) { out_ += text; }
+  void string(std::string_view text) { append_json_string(out_, text); }
+
+  bool too_deep() const { return too_deep_; }
+  std::string take() && { return std::move(out_); }
+
+ private:
+  std::string out_;
+  std::vector<bool> first_;  // per open container: nothing written yet
+  std::size_t depth_ = 0;
+  bool too_deep_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Codecs of values. Each codec has
+//   static bool read(const JsonNode&, JsonReadContext&, T& out);
+//   static void write_text(const T&, JsonTextWriter&);
+//   static nlohmann::json write_value(const T&);
+
+template <typename T, typename = void>
+struct JsonCodec;
+
+struct JsonStringCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, std::string& out);
+  static void write_text(const std::string& value, JsonTextWriter& writer) { writer.string(value); }
+  static nlohmann::json write_value(const std::string& value) { return value; }
+};
+
+struct JsonBoolCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, bool& out);
+  static void write_text(bool value, JsonTextWriter& writer) { writer.raw(value ? "true" : "false"); }
+  static nlohmann::json write_value(bool value) { return value; }
+};
+
+struct JsonDoubleCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, double& out);
+  static void write_text(double value, JsonTextWriter& writer) { writer.raw(format_json_double(value)); }
+  static nlohmann::json write_value(double value) { return value; }
+};
+
+// Reads an integer node within [min, max]; `type_name` is the word the
+// failures use ("u32", "usize", ...).
+bool read_json_integer(const JsonNode& node, JsonReadContext& context, std::int64_t min, std::uint64_t max,
+                       std::string_view type_name, std::uint64_t& magnitude, bool& negative);
+
+template <typename Int, const char* TypeName>
+struct JsonIntegerCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, Int& out) {
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    const auto min = static_cast<std::int64_t>(std::numeric_limits<Int>::min());
+    const auto max = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+    if (!read_json_integer(node, context, min, max, TypeName, magnitude, negative)) return false;
+    out = negative ? static_cast<Int>(-static_cast<std::int64_t>(magnitude - 1) - 1) : static_cast<Int>(magnitude);
+    return true;
+  }
+  static void write_text(Int value, JsonTextWriter& writer) { writer.raw(std::to_string(value)); }
+  static nlohmann::json write_value(Int value) { return value; }
+};
+
+inline constexpr char kJsonU8[] = "u8";
+inline constexpr char kJsonU16[] = "u16";
+inline constexpr char kJsonU32[] = "u32";
+inline constexpr char kJsonU64[] = "u64";
+inline constexpr char kJsonUsize[] = "usize";
+inline constexpr char kJsonI32[] = "i32";
+inline constexpr char kJsonI64[] = "i64";
+
+// A count or position: an unsigned 64-bit value that failures call "usize".
+using JsonUsizeCodec = JsonIntegerCodec<std::uint64_t, kJsonUsize>;
+
+template <typename Inner>
+struct JsonOptionalCodec;
+
+template <typename Inner>
+struct JsonListCodec;
+
+template <>
+struct JsonCodec<std::string> : JsonStringCodec {};
+template <>
+struct JsonCodec<bool> : JsonBoolCodec {};
+template <>
+struct JsonCodec<double> : JsonDoubleCodec {};
+template <>
+struct JsonCodec<std::uint8_t> : JsonIntegerCodec<std::uint8_t, kJsonU8> {};
+template <>
+struct JsonCodec<std::uint16_t> : JsonIntegerCodec<std::uint16_t, kJsonU16> {};
+template <>
+struct JsonCodec<std::uint32_t> : JsonIntegerCodec<std::uint32_t, kJsonU32> {};
+template <>
+struct JsonCodec<std::uint64_t> : JsonIntegerCodec<std::uint64_t, kJsonU64> {};
+template <>
+struct JsonCodec<std::int32_t> : JsonIntegerCodec<std::int32_t, kJsonI32> {};
+template <>
+struct JsonCodec<std::int64_t> : JsonIntegerCodec<std::int64_t, kJsonI64> {};
+
+// A kept JSON value: anything, null included, taken as a generic value.
+template <>
+struct JsonCodec<nlohmann::json> {
+  static bool read(const JsonNode& node, JsonReadContext& context, nlohmann::json& out);
+  static void write_text(const nlohmann::json& value, JsonTextWriter& writer);
+  static nlohmann::json write_value(const nlohmann::json& value) { return value; }
+};
+
+template <typename Inner>
+struct JsonOptionalCodec {
+  template <typename T>
+  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<T>& out) {
+    if (node.is_broken()) return context.fail_broken();
+    if (node.kind() == JsonNode::Kind::Null) {
+      out.reset();
+      return true;
+    }
+    T value{};
+    if (!Inner::read(node, context, value)) return false;
+    out = std::move(value);
+    return true;
+  }
+  template <typename T>
+  static void write_text(const std::optional<T>& value, JsonTextWriter& writer) {
+    if (value) {
+      Inner::write_text(*value, writer);
+    } else {
+      writer.raw("null");
+    }
+  }
+  template <typename T>
+  static nlohmann::json write_value(const std::optional<T>& value) {
+    return value ? Inner::write_value(*value) : nlohmann::json(nullptr);
+  }
+};
+
+template <typename T>
+struct JsonCodec<std::optional<T>> : JsonOptionalCodec<JsonCodec<T>> {};
+
+template <typename Inner>
+struct JsonListCodec {
+  template <typename T>
+  static bool read(const JsonNode& node, JsonReadContext& context, std::vector<T>& out) {
+    if (node.is_broken() && node.kind() != JsonNode::Kind::Array) return context.fail_broken();
+    const auto* array = std::get_if<JsonArray>(&node.storage);
+    if (array == nullptr) return context.fail_type(node, "a sequence");
+    out.clear();
+    out.reserve(array->items.size());
+    for (const auto& item : array->items) {
+      T value{};
+      if (!Inner::read(item, context, value)) return false;
+      out.push_back(std::move(value));
+    }
+    return !array->broken || context.fail_broken();
+  }
+  template <typename T>
+  static void write_text(const std::vector<T>& values, JsonTextWriter& writer) {
+    writer.open('[');
+    for (const auto& value : values) {
+      writer.comma_if_needed();
+      Inner::write_text(value, writer);
+    }
+    writer.close(']');
+  }
+  template <typename T>
+  static nlohmann::json write_value(const std::vector<T>& values) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& value : values) out.push_back(Inner::write_value(value));
+    return out;
+  }
+};
+
+template <typename T>
+struct JsonCodec<std::vector<T>> : JsonListCodec<JsonCodec<T>> {};
+
+// A map keyed by text; of a key given twice the later entry is kept.
+template <typename T>
+struct JsonCodec<std::map<std::string, T>> {
+  static bool read(const JsonNode& node, JsonReadContext& context, std::map<std::string, T>& out) {
+    if (node.is_broken() && node.kind() != JsonNode::Kind::Object) return context.fail_broken();
+    const auto* object = std::get_if<JsonObject>(&node.storage);
+    if (object == nullptr) return context.fail_type(node, "a map");
+    out.clear();
+    for (const auto& [key, member] : object->members) {
+      T value{};
+      if (!JsonCodec<T>::read(member, context, value)) return false;
+      out.insert_or_assign(key, std::move(value));
+    }
+    return !object->broken || context.fail_broken();
+  }
+  static void write_text(const std::map<std::string, T>& values, JsonTextWriter& writer) {
+    writer.open('{');
+    for (const auto& [key, value] : values) {
+      writer.key(key);
+      JsonCodec<T>::write_text(value, writer);
+    }
+    writer.close('}');
+  }
+  static nlohmann::json write_value(const std::map<std::string, T>& values) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, value] : values) out[key] = JsonCodec<T>::write_value(value);
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Records.
+
+enum class JsonPresence {
+  Auto,                 // Required, or Optional for a std::optional member
+  Required,             // absent: "missing field"; its element must be in an array
+  Optional,             // absent or null: none; its element must be in an array (null → none)
+  Defaulted,            // absent: the member's default; null is read like any value
+  OptionalWithDefault,  // absent or null: none; an array may end before it
+};
+
+enum class JsonUnknownKeys { Skip, Refuse };
+
+// When the writers leave a field out. Anything not left out is written,
+// an absent optional as null.
+enum class JsonOmit { Never, WhenAbsent, WhenEmpty, WhenFalse };
+
+struct JsonFieldOptions {
+  JsonPresence presence = JsonPresence::Auto;
+  JsonOmit omit = JsonOmit::Never;
+};
+
+// One field, with the record type erased so the reading rules are compiled
+// once for every record.
+struct JsonFieldOps {
+  std::string_view key;
+  JsonPresence presence = JsonPresence::Required;
+  bool (*read)(void* record, const JsonNode& node, JsonReadContext& context) = nullptr;
+  bool (*omitted)(const void* record) = nullptr;
+  void (*write_text)(const void* record, JsonTextWriter& writer) = nullptr;
+  nlohmann::json (*write_value)(const void* record) = nullptr;
+};
+
+struct JsonRecordOps {
+  std::string expecting;  // "struct AppError", "struct variant Expr::Add"
+  JsonUnknownKeys unknown_keys = JsonUnknownKeys::Skip;
+  std::vector<JsonFieldOps> fields;
+  std::vector<std::string_view> keys;
+};
+
+JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknown_keys,
+                                   std::vector<JsonFieldOps> fields);
+
+// Reads the fields of a record from an object (members in road order) or an
+// array (fields by position). With `skip_tag` the object's `kind` members
+// were already taken out by the caller.
+bool read_json_record(const JsonRecordOps& ops, void* record, const JsonNode& node, JsonReadContext& context);
+bool read_json_record_object(const JsonRecordOps& ops, void* record, const JsonObject& object, bool skip_tag,
+                             JsonReadContext& context);
+bool read_json_record_sequence(const JsonRecordOps& ops, void* record, const JsonArray& array, std::size_t first,
+                               JsonReadContext& context);
+void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTextWriter& writer,
+                            std::string_view tag = {});
+nlohmann::json write_json_record_value(const JsonRecordOps& ops, const void* record, std::string_view tag = {});
+
+template <typename T>
+struct JsonMemberTraits;
+template <typename Record, typename Member>
+struct JsonMemberTraits<Member Record::*> {
+  using RecordType = Record;
+  using MemberType = Member;
+};
+
+template <typename T>
+struct JsonIsOptional : std::false_type {};
+template <typename T>
+struct JsonIsOptional<std::optional<T>> : std::true_type {};
+
+template <auto MemberPtr, typename Codec = JsonCodec<typename JsonMemberTraits<decltype(MemberPtr)>::MemberType>>
+JsonFieldOps json_field(std::string_view key, JsonFieldOptions options = {}) {
+  using Record = typename JsonMemberTraits<decltype(MemberPtr)>::RecordType;
+  using Member = typename JsonMemberTraits<decltype(MemberPtr)>::MemberType;
+  JsonFieldOps ops;
+  ops.key = key;
+  ops.presence = options.presence;
+  if (ops.presence == JsonPresence::Auto) {
+    ops.presence = JsonIsOptional<Member>::value ? JsonPresence::Optional : JsonPresence::Required;
+  }
+  ops.read = [](void* record, const JsonNode& node, JsonReadContext& context) {
+    return Codec::read(node, context, static_cast<Record*>(record)->*MemberPtr);
+  };
+  ops.write_text = [](const void* record, JsonTextWriter& writer) {
+    Codec::write_text(static_cast<const Record*>(record)->*MemberPtr, writer);
+  };
+  ops.write_value = [](const void* record) {
+    return nlohmann::json(Codec::write_value(static_cast<const Record*>(record)->*MemberPtr));
+  };
+  switch (options.omit) {
+    case JsonOmit::Never:
+      break;
+    case JsonOmit::WhenAbsent:
+      if constexpr (JsonIsOptional<Member>::value) {
+        ops.omitted = [](const void* record) { return !(static_cast<const Record*>(record)->*MemberPtr).has_value(); };
+      }
+      break;
+    case JsonOmit::WhenEmpty:
+      if constexpr (requires(const Member& m) { m.empty(); }) {
+        ops.omitted = [](const void* record) { return (static_cast<const Record*>(record)->*MemberPtr).empty(); };
+      }
+      break;
+    case JsonOmit::WhenFalse:
+      if constexpr (std::is_same_v<Member, bool>) {
+        ops.omitted = [](const void* record) { return !(static_cast<const Record*>(record)->*MemberPtr); };
+      }
+      break;
+  }
+  return ops;
+}
+
+template <typename Record>
+class JsonRecord {
+ public:
+  // `name` as failures show it: "AppError" reads "struct AppError".
+  JsonRecord(std::string_view name, JsonUnknownKeys unknown_keys, std::vector<JsonFieldOps> fields)
+      : ops_(make_json_record_ops("struct " + std::string(name), unknown_keys, std::move(fields))) {}
+
+  const JsonRecordOps& ops() const { return ops_; }
+
+ private:
+  JsonRecordOps ops_;
+};
+
+template <typename T>
+concept JsonDeclaredRecord = requires { json_record(JsonType<T>{}); };
+
+template <JsonDeclaredRecord T>
+struct JsonCodec<T> {
+  static const JsonRecordOps& ops() { return json_record(JsonType<T>{}).ops(); }
+  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
+    return read_json_record(ops(), &out, node, context);
+  }
+  static void write_text(const T& value, JsonTextWriter& writer) { write_json_record_text(ops(), &value, writer); }
+  static nlohmann::json write_value(const T& value) { return write_json_record_value(ops(), &value); }
+};
+
+// ---------------------------------------------------------------------------
+// Plain enumerations: names in the order of the enumerators.
+
+struct JsonEnumOps {
+  std::vector<std::string_view> names;
+};
+
+// Reads an enumeration's name (a string, or an object with one key and a null
+// value); answers the enumerator's position.
+bool read_json_enum(const JsonEnumOps& ops, const JsonNode& node, JsonReadContext& context, std::size_t& index);
+
+template <typename Enum>
+class JsonEnum {
+ public:
+  JsonEnum(std::initializer_list<std::string_view> names) : ops_{std::vector<std::string_view>(names)} {}
+  const JsonEnumOps& ops() const { return ops_; }
+  std::string_view name(Enum value) const { return ops_.names[static_cast<std::size_t>(value)]; }
+
+ private:
+  JsonEnumOps ops_;
+};
+
+template <typename T>
+concept JsonDeclaredEnum = requires { json_enum(JsonType<T>{}); };
+
+template <JsonDeclaredEnum T>
+struct JsonCodec<T> {
+  static const JsonEnum<T>& decl() { return json_enum(JsonType<T>{}); }
+  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
+    std::size_t index = 0;
+    if (!read_json_enum(decl().ops(), node, context, index)) return false;
+    out = static_cast<T>(index);
+    return true;
+  }
+  static void write_text(T value, JsonTextWriter& writer) { writer.string(decl().name(value)); }
+  static nlohmann::json write_value(T value) { return std::string(decl().name(value)); }
+};
+
+// ---------------------------------------------------------------------------
+// Tagged families: an object with the tag key `kind` beside the variant's
+// fields (or an array whose first element is the tag).
+
+inline constexpr std::string_view kJsonTagKey = "kind";
+
+struct JsonVariantOps {
+  std::string_view tag;  // "integerPower"
+  bool unit = false;     // a variant without fields
+  JsonRecordOps body;
+  void (*emplace)(void* family) = nullptr;
+  void* (*body_of)(void* family) = nullptr;
+  const void* (*body_of_const)(const void* family) = nullptr;
+};
+
+struct JsonFamilyOps {
+  std::string name;       // "Expr"
+  std::string expecting;  // "internally tagged enum Expr"
+  std::vector<JsonVariantOps> variants;
+  std::vector<std::string_view> tags;
+  std::size_t (*index_of)(const void* family) = nullptr;
+};
+
+bool read_json_tagged(const JsonFamilyOps& ops, void* family, const JsonNode& node, JsonReadContext& context);
+void write_json_tagged_text(const JsonFamilyOps& ops, const void* family, JsonTextWriter& writer);
+nlohmann::json write_json_tagged_value(const JsonFamilyOps& ops, const void* family);
+
+// One variant of a family. `Body` is the std::variant alternative.
+struct JsonVariantDecl {
+  std::string_view tag;
+  std::string_view display;  // "IntegerPower", as failures name it
+  bool unit = false;
+  JsonUnknownKeys unknown_keys = JsonUnknownKeys::Skip;
+  std::vector<JsonFieldOps> fields;
+};
+
+inline JsonVariantDecl json_variant(std::string_view tag, std::string_view display, JsonUnknownKeys unknown_keys,
+                                    std::vector<JsonFieldOps> fields) {
+  return JsonVariantDecl{tag, display, false, unknown_keys, std::move(fields)};
+}
+
+inline JsonVariantDecl json_unit_variant(std::string_view tag, std::string_view display) {
+  return JsonVariantDecl{tag, display, true, JsonUnknownKeys::Skip, {}};
+}
+
+template <typename Family>
+class JsonTaggedFamily {
+ public:
+  // `variants` in the order of the alternatives of Family (a std::variant or a
+  // type derived from one).
+  JsonTaggedFamily(std::string_view name, std::vector<JsonVariantDecl> variants) {
+    ops_.name = name;
+    ops_.expecting = "internally tagged enum " + std::string(name);
+    ops_.index_of = [](const void* family) { return as_variant(*static_cast<const Family*>(family)).index(); };
+    fill(std::move(variants), std::make_index_sequence<std::variant_size_v<VariantType>>{});
+  }
+
+  const JsonFamilyOps& ops() const { return ops_; }
+
+ private:
+  template <typename... Ts>
+  static std::variant<Ts...>& as_variant(std::variant<Ts...>& value) {
+    return value;
+  }
+  template <typename... Ts>
+  static const std::variant<Ts...>& as_variant(const std::variant<Ts...>& value) {
+    return value;
+  }
+  using VariantType = std::remove_cvref_t<decltype(as_variant(std::declval<Family&>()))>;
+
+  template <std::size_t... I>
+  void fill(std::vector<JsonVariantDecl> variants, std::index_sequence<I...>) {
+    if (variants.size() != sizeof...(I)) std::abort();
+    (add<I>(std::move(variants[I])), ...);
+    for (const auto& variant : ops_.variants) ops_.tags.push_back(variant.tag);
+  }
+
+  template <std::size_t I>
+  void add(JsonVariantDecl decl) {
+    using Body = std::variant_alternative_t<I, VariantType>;
+    JsonVariantOps variant;
+    variant.tag = decl.tag;
+    variant.unit = decl.unit;
+    variant.body = make_json_record_ops("struct variant " + ops_.name + "::" + std::string(decl.display),
+                                        decl.unknown_keys, std::move(decl.fields));
+    variant.emplace = [](void* family) { as_variant(*static_cast<Family*>(family)).template emplace<I>(); };
+    variant.body_of = [](void* family) -> void* { return &std::get<I>(as_variant(*static_cast<Family*>(family))); };
+    variant.body_of_const = [](const void* family) -> const void* {
+      return &std::get<I>(as_variant(*static_cast<const Family*>(family)));
+    };
+    static_assert(std::is_default_constructible_v<Body>);
+    ops_.variants.push_back(std::move(variant));
+  }
+
+  JsonFamilyOps ops_;
+};
+
+template <typename T>
+concept JsonDeclaredFamily = requires { json_tagged(JsonType<T>{}); };
+
+template <JsonDeclaredFamily T>
+struct JsonCodec<T> {
+  static const JsonFamilyOps& ops() { return json_tagged(JsonType<T>{}).ops(); }
+  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
+    return read_json_tagged(ops(), &out, node, context);
+  }
+  static void write_text(const T& value, JsonTextWriter& writer) { write_json_tagged_text(ops(), &value, writer); }
+  static nlohmann::json write_value(const T& value) { return write_json_tagged_value(ops(), &value); }
+};
+
+// ---------------------------------------------------------------------------
+// Untagged families: the value is tried as each form in turn, as buffered
+// content; the first that reads wins.
+
+bool read_json_untagged_failed(const JsonNode& node, JsonReadContext& context, std::string_view family_name);
+
+template <typename T>
+using JsonUntaggedAttempt = bool (*)(const JsonNode& node, JsonReadContext& context, T& out);
+
+template <typename T>
+bool read_json_untagged(const JsonNode& node, JsonReadContext& context, T& out, std::string_view family_name,
+                        std::initializer_list<JsonUntaggedAttempt<T>> attempts) {
+  if (node.is_broken()) return context.fail_broken();
+  JsonRoadScope content(context, JsonRoad::Content);
+  for (const auto attempt : attempts) {
+    T value{};
+    if (attempt(node, context, value)) {
+      out = std::move(value);
+      return true;
+    }
+  }
+  return read_json_untagged_failed(node, context, family_name);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points.
+
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<T> read_json_node(const JsonNode& node, JsonRoad road, const JsonError* syntax_error = nullptr) {
+  JsonReadContext context{road, syntax_error, {}};
+  T value{};
+  if (!Codec::read(node, context, value)) return std::unexpected(std::move(context.error));
+  return value;
+}
+
+// Reads a record from stored text (document order, repeated keys visible).
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<T> read_json_text(std::string_view text) {
+  const JsonDocument document = parse_json_document(text);
+  const JsonError* syntax_error = document.syntax_error ? &*document.syntax_error : nullptr;
+  auto value = read_json_node<T, Codec>(document.root, JsonRoad::Text, syntax_error);
+  if (value && syntax_error != nullptr) return std::unexpected(*syntax_error);
+  return value;
+}
+
+// Reads a record from an already-parsed generic value.
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<T> read_json_value(const nlohmann::json& value) {
+  return read_json_node<T, Codec>(json_node_from_value(value), JsonRoad::Value);
+}
+
+// The text writer: compact, declared order, `kind` first.
+JsonError json_too_deep_error();
+
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<std::string> write_json_text(const T& value) {
+  JsonTextWriter writer;
+  Codec::write_text(value, writer);
+  if (writer.too_deep()) return std::unexpected(json_too_deep_error());
+  return std::move(writer).take();
+}
+
+// The value writer: a generic value, printed with sorted keys.
+template <typename T, typename Codec = JsonCodec<T>>
+nlohmann::json write_json_value(const T& value) {
+  return Codec::write_value(value);
+}
+
+}  // namespace kelvra::core

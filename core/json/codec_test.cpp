@@ -1,0 +1,344 @@
+#include "core/json/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kelvra::core::codec_test {
+
+struct Point {
+  std::int64_t x = 0;
+  std::optional<std::string> label;
+  std::vector<std::uint32_t> tags;
+  bool flag = false;
+};
+
+const JsonRecord<Point>& json_record(JsonType<Point>) {
+  static const JsonRecord<Point> record(
+      "Point", JsonUnknownKeys::Refuse,
+      {json_field<&Point::x>("x"), json_field<&Point::label>("label"),
+       json_field<&Point::tags>("tags", {JsonPresence::Defaulted, JsonOmit::WhenEmpty}),
+       json_field<&Point::flag>("flag", {JsonPresence::Defaulted, JsonOmit::WhenFalse})});
+  return record;
+}
+
+struct Circle {
+  std::uint32_t radius = 0;
+};
+struct Square {
+  std::uint32_t side = 0;
+  std::optional<Point> corner;
+};
+struct Dot {};
+struct Shape : std::variant<Circle, Square, Dot> {
+  using variant::variant;
+};
+
+const JsonTaggedFamily<Shape>& json_tagged(JsonType<Shape>) {
+  static const JsonTaggedFamily<Shape> family(
+      "Shape", {json_variant("circle", "Circle", JsonUnknownKeys::Refuse, {json_field<&Circle::radius>("radius")}),
+                json_variant("square", "Square", JsonUnknownKeys::Skip,
+                             {json_field<&Square::side>("side"), json_field<&Square::corner>("corner")}),
+                json_unit_variant("dot", "Dot")});
+  return family;
+}
+
+// A family whose body holds another tagged value, to show the road switch.
+struct Boxed {
+  Shape shape;
+};
+struct Holder : std::variant<Boxed> {
+  using variant::variant;
+};
+
+const JsonTaggedFamily<Holder>& json_tagged(JsonType<Holder>) {
+  static const JsonTaggedFamily<Holder> family(
+      "Holder", {json_variant("boxed", "Boxed", JsonUnknownKeys::Refuse, {json_field<&Boxed::shape>("shape")})});
+  return family;
+}
+
+struct Framed {
+  Shape shape;
+};
+
+const JsonRecord<Framed>& json_record(JsonType<Framed>) {
+  static const JsonRecord<Framed> record("Framed", JsonUnknownKeys::Refuse, {json_field<&Framed::shape>("shape")});
+  return record;
+}
+
+enum class Colour { Red, Green, Blue };
+
+const JsonEnum<Colour>& json_enum(JsonType<Colour>) {
+  static const JsonEnum<Colour> names{"red", "green", "blue"};
+  return names;
+}
+
+using Entry = std::variant<std::string, Point>;
+
+struct EntryCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, Entry& out) {
+    return read_json_untagged<Entry>(
+        node, context, out, "Entry",
+        {[](const JsonNode& n, JsonReadContext& c, Entry& e) {
+           std::string text;
+           if (!JsonCodec<std::string>::read(n, c, text)) return false;
+           e = std::move(text);
+           return true;
+         },
+         [](const JsonNode& n, JsonReadContext& c, Entry& e) {
+           Point point;
+           if (!JsonCodec<Point>::read(n, c, point)) return false;
+           e = std::move(point);
+           return true;
+         }});
+  }
+  static void write_text(const Entry& entry, JsonTextWriter& writer) {
+    if (const auto* text = std::get_if<std::string>(&entry)) {
+      JsonCodec<std::string>::write_text(*text, writer);
+    } else {
+      JsonCodec<Point>::write_text(std::get<Point>(entry), writer);
+    }
+  }
+  static nlohmann::json write_value(const Entry&) { return nullptr; }
+};
+
+enum Road : unsigned { kText = 1, kValue = 2, kContent = 4, kAll = 7 };
+
+struct Case {
+  unsigned roads;
+  std::string_view input;
+  // "=" followed by the text writer's output of what was read, or the
+  // failure's exact message.
+  std::string_view expected;
+};
+
+template <typename T, typename Codec = JsonCodec<T>>
+void run_cases(std::initializer_list<Case> cases) {
+  for (const auto& c : cases) {
+    for (const Road road : {kText, kValue, kContent}) {
+      if ((c.roads & road) == 0) continue;
+      SCOPED_TRACE(std::string(c.input) + " on road " + std::to_string(road));
+      JsonResult<T> read = std::unexpected(JsonError{});
+      if (road == kText) {
+        read = read_json_text<T, Codec>(c.input);
+      } else if (road == kValue) {
+        auto value = parse_json_value(c.input);
+        ASSERT_TRUE(value) << value.error().message;
+        read = read_json_value<T, Codec>(*value);
+      } else {
+        const JsonDocument document = parse_json_document(c.input);
+        ASSERT_FALSE(document.syntax_error);
+        read = read_json_node<T, Codec>(document.root, JsonRoad::Content);
+      }
+      if (c.expected.starts_with("=")) {
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ((write_json_text<T, Codec>(*read).value_or("?")), c.expected.substr(1));
+      } else {
+        ASSERT_FALSE(read) << (write_json_text<T, Codec>(*read).value_or("?"));
+        EXPECT_EQ(read.error().message, c.expected);
+      }
+    }
+  }
+}
+
+TEST(JsonRecordReading, ObjectFormOnEveryRoad) {
+  run_cases<Point>({
+      {kAll, R"({"x":1,"label":"a","tags":[2],"flag":true})", R"(={"x":1,"label":"a","tags":[2],"flag":true})"},
+      {kAll, R"({"flag":false,"x":-3})", R"(={"x":-3,"label":null})"},
+      {kAll, R"({"x":1,"label":null})", R"(={"x":1,"label":null})"},
+      {kAll, R"({"label":"a"})", "missing field `x`"},
+      {kAll, R"({})", "missing field `x`"},
+      {kText | kContent, R"({"x":1,"x":2})", "duplicate field `x`"},
+      {kValue, R"({"x":1,"x":2})", R"(={"x":2,"label":null})"},
+      {kText | kContent, R"({"x":1,"label":null,"label":"late"})", "duplicate field `label`"},
+      {kAll, R"({"x":1,"y":2})", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
+      {kAll, R"({"X":1})", "unknown field `X`, expected one of `x`, `label`, `tags`, `flag`"},
+      // An entry's failure beats a missing field; of two failing entries the
+      // first in road order wins (sorted keys on a parsed value).
+      {kAll, R"({"label":5})", "invalid type: integer `5`, expected a string"},
+      {kText | kContent, R"({"y":1,"x":"bad"})", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
+      {kValue, R"({"y":1,"x":"bad"})", R"(invalid type: string "bad", expected i64)"},
+      {kAll, R"({"x":1.0})", "invalid type: floating point `1.0`, expected i64"},
+      {kAll, R"({"x":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {kAll, R"({"x":1e3})", "invalid type: floating point `1000.0`, expected i64"},
+      {kAll, R"({"x":1,"tags":[4294967296]})", "invalid value: integer `4294967296`, expected u32"},
+      {kAll, R"({"x":1,"tags":[-1]})", "invalid value: integer `-1`, expected u32"},
+      {kAll, R"({"x":1,"tags":{}})", "invalid type: map, expected a sequence"},
+      // A defaulted field given null is not absent.
+      {kAll, R"({"x":1,"tags":null})", "invalid type: null, expected a sequence"},
+      {kAll, R"({"x":1,"flag":1})", "invalid type: integer `1`, expected a boolean"},
+      {kAll, R"({"x":"a\"b\\c\td"})", R"(invalid type: string "a\"b\\c\td", expected i64)"},
+      {kAll, "null", "invalid type: null, expected struct Point"},
+      {kAll, "true", "invalid type: boolean `true`, expected struct Point"},
+  });
+}
+
+TEST(JsonRecordReading, SequenceFormCountsByPositionAndRefusesSurplusByRoad) {
+  run_cases<Point>({
+      {kAll, R"([5,"a"])", R"(={"x":5,"label":"a"})"},
+      {kAll, R"([5,null,[1],true])", R"(={"x":5,"label":null,"tags":[1],"flag":true})"},
+      {kAll, R"([5])", "invalid length 1, expected struct Point with 4 elements"},
+      {kAll, R"([])", "invalid length 0, expected struct Point with 4 elements"},
+      {kAll, R"(["5"])", R"(invalid type: string "5", expected i64)"},
+      {kText, R"([5,"a",[],true,9])", "trailing characters"},
+      {kValue, R"([5,"a",[],true,9])", "invalid length 5, expected fewer elements in array"},
+      {kContent, R"([5,"a",[],true,9])", "invalid length 5, expected 4 elements in sequence"},
+  });
+}
+
+TEST(JsonRecordReading, SyntaxFailuresOfStoredText) {
+  run_cases<Point>({
+      {kText, "", "EOF while parsing a value at line 1 column 0"},
+      {kText, "   ", "EOF while parsing a value at line 1 column 3"},
+      {kText, R"({"x":1} x)", "trailing characters at line 1 column 9"},
+      {kText, R"({"x":1}{})", "trailing characters at line 1 column 8"},
+      {kText, R"({"x":1)", "EOF while parsing an object at line 1 column 6"},
+      {kText, "\xEF\xBB\xBF{\"x\":1}", "expected value at line 1 column 1"},
+      {kText, R"({"x":1,})", "trailing comma at line 1 column 8"},
+      {kText, R"({"x":1 "label":"a"})", "expected `,` or `}` at line 1 column 8"},
+      {kText, R"({"x" 1})", "expected `:` at line 1 column 6"},
+      {kText, R"({1:1})", "key must be a string at line 1 column 2"},
+      {kText, R"({"x":1,"label":nul})", "expected ident at line 1 column 19"},
+      {kText, "{\"x\":1,\n\"label\":x}", "expected value at line 2 column 9"},
+      {kText, R"([5,"a",[1,],true])", "trailing comma at line 1 column 11"},
+      {kText, R"({"x":1,"label":"ab)", "EOF while parsing a string at line 1 column 18"},
+      // A record error met before the broken place wins, as it would reading
+      // the text from the start.
+      {kText, R"({"y":1,"x":)", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
+      {kText, R"({"x":"1","label":)", R"(invalid type: string "1", expected i64)"},
+      {kText, R"({"x":1,"label":)", "EOF while parsing a value at line 1 column 15"},
+  });
+}
+
+TEST(JsonParsing, NestingStopsAtTheHundredTwentyEighthLevel) {
+  const std::string deepest_allowed = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(parse_json_value(deepest_allowed));
+  const std::string too_deep = std::string(128, '[') + std::string(128, ']');
+  auto refused = parse_json_value(too_deep);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(refused.error().kind, JsonErrorKind::Syntax);
+
+  // The text writer refuses what the readers could not read back.
+  nlohmann::json nested = nlohmann::json::array();
+  for (int i = 0; i < 127; ++i) nested = nlohmann::json::array({nested});
+  auto written = write_json_text(nested);
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(write_json_text(nested[0]));
+}
+
+TEST(JsonParsing, GenericValuesKeepTheLaterOfARepeatedKeyAndSortKeys) {
+  auto value = parse_json_value(R"({"b":1,"a":[true,null,-2,2.5,"s"],"b":3,"B":{}})");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(print_json_value(*value), R"({"B":{},"a":[true,null,-2,2.5,"s"],"b":3})");
+  // Numbers beyond the 64-bit integers are floating point.
+  EXPECT_EQ(print_json_value(*parse_json_value("[18446744073709551616,-9223372036854775809]")),
+            "[1.8446744073709552e19,-9.223372036854776e18]");
+}
+
+TEST(JsonTaggedReading, TagsBodiesAndRoads) {
+  run_cases<Shape>({
+      {kAll, R"({"kind":"circle","radius":2})", R"(={"kind":"circle","radius":2})"},
+      {kAll, R"({"radius":2,"kind":"circle"})", R"(={"kind":"circle","radius":2})"},
+      {kAll, R"({"radius":2})", "missing field `kind`"},
+      {kText | kContent, R"({"kind":"circle","kind":"dot"})", "duplicate field `kind`"},
+      {kAll, R"({"kind":"triangle"})", "unknown variant `triangle`, expected one of `circle`, `square`, `dot`"},
+      // The tag is read as soon as it is met, before the body.
+      {kAll, R"({"radius":"x","kind":"nope"})", "unknown variant `nope`, expected one of `circle`, `square`, `dot`"},
+      {kAll, R"({"kind":null})", "invalid type: null, expected variant identifier"},
+      {kAll, R"({"kind":-1})", "invalid type: integer `-1`, expected variant identifier"},
+      {kText | kValue, R"({"kind":1,"side":3})", "invalid type: integer `1`, expected variant identifier"},
+      {kContent, R"({"kind":1,"side":3})", R"(={"kind":"square","side":3,"corner":null})"},
+      {kContent, R"({"kind":3})", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      {kAll, R"({"kind":"circle","radius":2,"extra":1})", "unknown field `extra`, expected `radius`"},
+      {kAll, R"({"kind":"square","side":1,"extra":1,"corner":{"x":4}})",
+       R"(={"kind":"square","side":1,"corner":{"x":4,"label":null}})"},
+      {kAll, R"({"kind":"dot","anything":[1]})", R"(={"kind":"dot"})"},
+      {kAll, R"({"kind":"circle"})", "missing field `radius`"},
+      {kAll, R"(["circle",2])", R"(={"kind":"circle","radius":2})"},
+      {kAll, R"(["circle",2,3])", "invalid length 2, expected 1 element in sequence"},
+      {kAll, R"(["circle"])", "invalid length 0, expected struct variant Shape::Circle with 1 element"},
+      {kAll, R"([])", "missing field `kind`"},
+      {kAll, R"(["dot",1])", "invalid length 1, expected 0 elements in sequence"},
+      {kAll, R"("circle")", R"(invalid type: string "circle", expected internally tagged enum Shape)"},
+  });
+  // Inside a tagged body everything is buffered content, so a position
+  // selects the inner variant; in a plain record it does not.
+  run_cases<Holder>({
+      {kAll, R"({"kind":"boxed","shape":{"kind":1,"side":2}})",
+       R"(={"kind":"boxed","shape":{"kind":"square","side":2,"corner":null}})"},
+  });
+  run_cases<Framed>({
+      {kText | kValue, R"({"shape":{"kind":1,"side":2}})", "invalid type: integer `1`, expected variant identifier"},
+  });
+}
+
+TEST(JsonEnumReading, NamesAndOneKeyObjects) {
+  run_cases<Colour>({
+      {kAll, R"("green")", R"(="green")"},
+      {kAll, R"({"blue":null})", R"(="blue")"},
+      {kAll, R"("pink")", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
+      {kAll, R"({"pink":null})", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
+      {kAll, R"({"red":1})", "invalid type: integer `1`, expected unit"},
+      {kAll, R"({"red":null,"blue":null})", "invalid value: map, expected map with a single key"},
+      {kValue | kContent, R"({})", "invalid value: map, expected map with a single key"},
+      {kValue | kContent, "3", "invalid type: integer `3`, expected string or map"},
+      {kText, R"({})", "expected value"},
+      {kText, "3", "expected value"},
+  });
+}
+
+TEST(JsonUntaggedReading, FirstFormThatReadsWins) {
+  run_cases<Entry, EntryCodec>({
+      {kAll, R"("line-1")", R"(="line-1")"},
+      {kAll, R"({"x":1})", R"(={"x":1,"label":null})"},
+      {kAll, R"({"x":"no"})", "data did not match any variant of untagged enum Entry"},
+      {kAll, "5", "data did not match any variant of untagged enum Entry"},
+  });
+}
+
+TEST(JsonWriting, TextInDeclaredOrderAndValueSorted) {
+  Point point;
+  point.x = -7;
+  point.tags = {1, 2};
+  EXPECT_EQ(write_json_text(point).value(), R"({"x":-7,"label":null,"tags":[1,2]})");
+  EXPECT_EQ(print_json_value(write_json_value(point)), R"({"label":null,"tags":[1,2],"x":-7})");
+  Shape shape{Square{3, point}};
+  EXPECT_EQ(write_json_text(shape).value(),
+            R"({"kind":"square","side":3,"corner":{"x":-7,"label":null,"tags":[1,2]}})");
+  EXPECT_EQ(print_json_value(write_json_value(shape)),
+            R"({"corner":{"label":null,"tags":[1,2],"x":-7},"kind":"square","side":3})");
+  // Round trips on every family.
+  EXPECT_EQ(write_json_text(read_json_text<Shape>(write_json_text(shape).value()).value()), write_json_text(shape));
+}
+
+TEST(JsonWriting, DoublesAndStrings) {
+  const std::pair<double, std::string_view> doubles[] = {
+      {800.0, "800.0"},
+      {0.5, "0.5"},
+      {-2.5, "-2.5"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1.2345678901234568e17, "1.2345678901234568e17"},
+      {0.0001, "0.0001"},
+      {0.00001, "0.00001"},
+      {0.000001, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {1e300, "1e300"},
+      {-0.0, "-0.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& [value, text] : doubles) EXPECT_EQ(format_json_double(value), text) << value;
+
+  std::string out;
+  append_json_string(out, "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é");
+  EXPECT_EQ(out, "\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f é\"");
+  out.clear();
+  append_json_string(out, "a\xFF");
+  EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
+}
+
+}  // namespace kelvra::core::codec_test

@@ -1,0 +1,235 @@
+#include "core/json/format.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/text/utf8.h"
+
+namespace kelvra::core {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void append_value(std::string& out, const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+    case nlohmann::json::value_t::binary:
+      out += "null";
+      return;
+    case nlohmann::json::value_t::boolean:
+      out += value.get_ref<const bool&>() ? "true" : "false";
+      return;
+    case nlohmann::json::value_t::number_unsigned:
+      out += std::to_string(value.get_ref<const std::uint64_t&>());
+      return;
+    case nlohmann::json::value_t::number_integer:
+      out += std::to_string(value.get_ref<const std::int64_t&>());
+      return;
+    case nlohmann::json::value_t::number_float:
+      out += format_json_double(value.get_ref<const double&>());
+      return;
+    case nlohmann::json::value_t::string:
+      append_json_string(out, value.get_ref<const std::string&>());
+      return;
+    case nlohmann::json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        append_value(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case nlohmann::json::value_t::object: {
+      // The object keeps its keys in a sorted map, so walking it is the
+      // byte-wise order.
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        append_json_string(out, key);
+        out += ':';
+        append_value(out, member);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+void append_debug_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : utf8_lossy(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\u{";
+          if (byte >= 0x10) out += kHexDigits[byte >> 4];
+          out += kHexDigits[byte & 0xF];
+          out += '}';
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string format_json_double(double value) {
+  if (!std::isfinite(value)) return "null";
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  // "-d.ddde+XX": split into sign, significant digits and exponent.
+  const bool negative = scientific.front() == '-';
+  const auto e_at = scientific.find('e');
+  std::string digits;
+  for (const char c : scientific.substr(negative ? 1 : 0, e_at - (negative ? 1 : 0))) {
+    if (c != '.') digits += c;
+  }
+  const int exponent = std::atoi(std::string(scientific.substr(e_at + 1)).c_str());
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  const int trailing_zeros = point - length;
+
+  std::string out = negative ? "-" : "";
+  if (trailing_zeros >= 0 && point <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(trailing_zeros), '0');
+    out += ".0";
+  } else if (point > 0 && point <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  } else if (point > -5 && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits.front();
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(point - 1);
+  }
+  return out;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  const std::string valid = is_valid_utf8(text) ? std::string() : utf8_lossy(text);
+  const std::string_view source = valid.empty() ? text : std::string_view(valid);
+  out += '"';
+  for (const char c : source) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out += kHexDigits[byte >> 4];
+          out += kHexDigits[byte & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string print_json_value(const nlohmann::json& value) {
+  std::string out;
+  append_value(out, value);
+  return out;
+}
+
+std::string describe_json_node(const JsonNode& node) {
+  switch (node.kind()) {
+    case JsonNode::Kind::Null:
+    case JsonNode::Kind::Broken:
+      return "null";
+    case JsonNode::Kind::Bool:
+      return std::get<bool>(node.storage) ? "boolean `true`" : "boolean `false`";
+    case JsonNode::Kind::Unsigned:
+      return "integer `" + std::to_string(std::get<std::uint64_t>(node.storage)) + "`";
+    case JsonNode::Kind::Signed:
+      return "integer `" + std::to_string(std::get<std::int64_t>(node.storage)) + "`";
+    case JsonNode::Kind::Float:
+      return "floating point `" + format_json_double(std::get<double>(node.storage)) + "`";
+    case JsonNode::Kind::String: {
+      std::string out = "string ";
+      append_debug_quoted(out, std::get<std::string>(node.storage));
+      return out;
+    }
+    case JsonNode::Kind::Array:
+      return "sequence";
+    case JsonNode::Kind::Object:
+      return "map";
+  }
+  return "null";
+}
+
+std::string json_name_list(std::span<const std::string_view> names) {
+  std::string out;
+  if (names.size() > 2) out += "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += names.size() == 2 ? " or " : ", ";
+    out += '`';
+    out += names[i];
+    out += '`';
+  }
+  return out;
+}
+
+}  // namespace kelvra::core

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/json/node.h"
+
+namespace kelvra::core {
+
+// Containers nest at most this deep: 127 levels parse, the 128th is refused
+// ("recursion limit exceeded"), so deeply nested input cannot exhaust the
+// stack of any reader or writer that walks it.
+inline constexpr std::size_t kJsonMaxDepth = 127;
+
+// Parses a whole text into the reading tree. A text that is not well-formed
+// still yields the tree read up to the failure, with broken markers where it
+// stopped. White space is space, tab, line feed and carriage return only; a
+// byte-order mark is not white space and is refused.
+JsonDocument parse_json_document(std::string_view text);
+
+// Parses a whole text into a generic value: keys sorted byte-wise, and of a
+// key given twice the later value kept.
+JsonResult<nlohmann::json> parse_json_value(std::string_view text);
+
+// The reading tree of a generic value (members in its sorted key order).
+JsonNode json_node_from_value(const nlohmann::json& value);
+
+// The generic value of a reading tree; of a repeated key the later value is
+// kept. A broken tree gives the document's syntax error.
+JsonResult<nlohmann::json> json_value_from_node(const JsonNode& node, const JsonError* syntax_error);
+
+}  // namespace kelvra::core
