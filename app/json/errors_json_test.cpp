@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/testing/record_sweep.h"
+
 namespace kelvra::app {
 namespace {
 
@@ -62,6 +64,23 @@ TEST(AppErrorJson, ReadingRules) {
       EXPECT_EQ(read.error().message, c.failure);
     }
   }
+}
+
+}  // namespace
+}  // namespace kelvra::app
+
+namespace kelvra::app {
+namespace {
+
+TEST(AppErrorJson, SweepOfTheDeclarations) {
+  const nlohmann::json transport{{"phase", "send"}, {"ioKind", "other"}, {"osCode", 5}};
+  core::test_support::sweep_json_record<TransportDetails>(transport);
+  core::test_support::sweep_json_record<AppError>(nlohmann::json{{"code", "c"},
+                                                            {"message", "m"},
+                                                            {"transport", transport},
+                                                            {"statementIndex", 2},
+                                                            {"statementText", "s"},
+                                                            {"until", -1}});
 }
 
 }  // namespace

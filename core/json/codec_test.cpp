@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/json/testing/record_sweep.h"
+
 namespace kelvra::core::codec_test {
 
 struct Point {
@@ -339,6 +341,14 @@ TEST(JsonWriting, DoublesAndStrings) {
   out.clear();
   append_json_string(out, "a\xFF");
   EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
+}
+
+}  // namespace kelvra::core::codec_test
+
+namespace kelvra::core::codec_test {
+
+TEST(JsonRecordSweep, EveryDeclaredRuleOnEveryRoad) {
+  test_support::sweep_json_record<Point>(nlohmann::json{{"x", 3}, {"label", "a"}, {"tags", {1}}, {"flag", true}});
 }
 
 }  // namespace kelvra::core::codec_test
