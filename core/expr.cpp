@@ -1,0 +1,87 @@
+#include "core/expr.h"
+
+namespace kelvra::core {
+
+Expr expr_difference(const Expr& left, const Expr& right) {
+  std::vector<Expr> terms;
+  terms.reserve(2);
+  terms.push_back(left);
+  terms.push_back(expr::Negate{right});
+  return expr::Add{std::move(terms)};
+}
+
+std::string_view symbol_display_name(std::string_view id) {
+  const auto colon = id.rfind(':');
+  return colon == std::string_view::npos ? id : id.substr(colon + 1);
+}
+
+std::vector<const Expr*> expr_children(const Expr& node) {
+  std::vector<const Expr*> children;
+  const auto all = [&](const std::vector<Expr>& list) {
+    children.reserve(list.size());
+    for (const Expr& child : list) children.push_back(&child);
+  };
+  std::visit(
+      [&]<typename V>(const V& v) {
+        if constexpr (std::is_same_v<V, expr::Add>) {
+          all(v.terms);
+        } else if constexpr (std::is_same_v<V, expr::Multiply>) {
+          all(v.factors);
+        } else if constexpr (std::is_same_v<V, expr::Common>) {
+          all(v.of);
+        } else if constexpr (std::is_same_v<V, expr::Negate> || std::is_same_v<V, expr::Absolute> ||
+                             std::is_same_v<V, expr::Factorial>) {
+          children.push_back(&*v.value);
+        } else if constexpr (std::is_same_v<V, expr::IntegerPower>) {
+          children.push_back(&*v.base);
+        } else if constexpr (std::is_same_v<V, expr::Root> || std::is_same_v<V, expr::NthRoot>) {
+          children.push_back(&*v.radicand);
+        } else if constexpr (std::is_same_v<V, expr::Call> || std::is_same_v<V, expr::Real>) {
+          children.push_back(&*v.argument);
+        } else if constexpr (std::is_same_v<V, expr::Trig>) {
+          children.push_back(&*v.angle);
+        } else if constexpr (std::is_same_v<V, expr::Divide>) {
+          children.push_back(&*v.numerator);
+          children.push_back(&*v.denominator);
+        } else if constexpr (std::is_same_v<V, expr::Power>) {
+          children.push_back(&*v.base);
+          children.push_back(&*v.exponent);
+        } else if constexpr (std::is_same_v<V, expr::Count>) {
+          children.push_back(&*v.n);
+          children.push_back(&*v.k);
+        }
+        // Rational, Symbol, Constant and Derivative have no children here.
+      },
+      node.variant());
+  return children;
+}
+
+std::vector<const Expr*> scalar_item_expressions(const ScalarItem& item) {
+  std::vector<const Expr*> out;
+  std::visit(
+      [&]<typename V>(const V& v) {
+        if constexpr (std::is_same_v<V, item::Expression>) {
+          out.push_back(&v.value);
+        } else if constexpr (std::is_same_v<V, item::Relation>) {
+          out.push_back(&v.left);
+          out.push_back(&v.right);
+        } else if constexpr (std::is_same_v<V, item::FunctionDefinition>) {
+          out.push_back(&v.body);
+        } else {
+          for (const ScalarRelation& relation : v.relations) {
+            out.push_back(&relation.left);
+            out.push_back(&relation.right);
+          }
+        }
+      },
+      item);
+  return out;
+}
+
+Expr make_rational(BoundedRational value) { return expr::Rational{std::move(value)}; }
+
+Expr make_integer(std::int64_t value) { return expr::Rational{rational_from_integer(value)}; }
+
+Expr make_symbol(std::string id) { return expr::Symbol{std::move(id)}; }
+
+}  // namespace kelvra::core
