@@ -1,0 +1,232 @@
+#include "core/notation.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvra::core {
+namespace {
+
+// The document as the build ships it. The thousands separator of "fr" and
+// "pt" is U+202F NARROW NO-BREAK SPACE, written as the character itself.
+constexpr std::string_view kNotationDocument = R"json({
+  "source": "pt",
+  "about": "How mathematics is written in each language Kelvra knows. The row named by source is the notation the engines write in and the one every lookup falls back to. Read once per process; keep the front end's copy in step.",
+  "rows": {
+    "en": {
+      "decimal": ".",
+      "thousands": ",",
+      "pointSeparator": ", ",
+      "interval": { "open": "(", "close": ")", "separator": ", " },
+      "functions": {
+        "sine": "sin", "cosine": "cos", "tangent": "tan", "cotangent": "cot", "secant": "sec", "cosecant": "csc",
+        "arcsine": "arcsin", "arccosine": "arccos", "arctangent": "arctan", "lcm": "lcm", "gcd": "gcd"
+      },
+      "greek": { "alpha": "alpha", "beta": "beta" },
+      "counting": { "combinations": "C", "arrangements": "P" },
+      "words": { "of": "of", "remainder": "remainder" },
+      "keys": {},
+      "truth": { "true": "T", "false": "F" }
+    },
+    "en-GB": {
+      "decimal": ".",
+      "thousands": ",",
+      "pointSeparator": ", ",
+      "interval": { "open": "(", "close": ")", "separator": ", " },
+      "functions": {
+        "sine": "sin", "cosine": "cos", "tangent": "tan", "cotangent": "cot", "secant": "sec", "cosecant": "cosec",
+        "arcsine": "arcsin", "arccosine": "arccos", "arctangent": "arctan", "lcm": "lcm", "gcd": "gcd"
+      },
+      "greek": { "alpha": "alpha", "beta": "beta" },
+      "counting": { "combinations": "C", "arrangements": "P" },
+      "words": { "of": "of", "remainder": "remainder" },
+      "keys": {},
+      "truth": { "true": "T", "false": "F" }
+    },
+    "fr": {
+      "decimal": ",",
+      "thousands": " ",
+      "pointSeparator": " ; ",
+      "interval": { "open": "]", "close": "[", "separator": " ; " },
+      "functions": {
+        "sine": "sin", "cosine": "cos", "tangent": "tan", "cotangent": "cotan", "secant": "sec", "cosecant": "cosec",
+        "arcsine": "arcsin", "arccosine": "arccos", "arctangent": "arctan", "lcm": "ppcm", "gcd": "pgcd"
+      },
+      "greek": { "alpha": "alpha", "beta": "beta" },
+      "counting": { "combinations": "C", "arrangements": "A" },
+      "words": { "of": "de", "remainder": "reste" },
+      "keys": { "of": "d" },
+      "truth": { "true": "V", "false": "F" }
+    },
+    "es": {
+      "decimal": ",",
+      "thousands": ".",
+      "pointSeparator": "; ",
+      "interval": { "open": "]", "close": "[", "separator": ", " },
+      "functions": {
+        "sine": "sen", "cosine": "cos", "tangent": "tg", "cotangent": "cotg", "secant": "sec", "cosecant": "cosec",
+        "arcsine": "arcsen", "arccosine": "arccos", "arctangent": "arctg", "lcm": "mcm", "gcd": "mcd"
+      },
+      "greek": { "alpha": "alfa", "beta": "beta" },
+      "counting": { "combinations": "C", "arrangements": "V" },
+      "words": { "of": "de", "remainder": "resto" },
+      "keys": { "of": "d" },
+      "truth": { "true": "V", "false": "F" }
+    },
+    "pt": {
+      "decimal": ",",
+      "thousands": " ",
+      "pointSeparator": "; ",
+      "interval": { "open": "]", "close": "[", "separator": ", " },
+      "functions": {
+        "sine": "sen", "cosine": "cos", "tangent": "tg", "cotangent": "cotg", "secant": "sec", "cosecant": "cosec",
+        "arcsine": "arcsen", "arccosine": "arccos", "arctangent": "arctg", "lcm": "mmc", "gcd": "mdc"
+      },
+      "greek": { "alpha": "alfa", "beta": "beta" },
+      "counting": { "combinations": "C", "arrangements": "A" },
+      "words": { "of": "de", "remainder": "resto" },
+      "keys": { "of": "d" },
+      "truth": { "true": "V", "false": "F" }
+    }
+  }
+})json";
+
+// The names of the eleven functions in function-number order.
+constexpr std::array<std::string notation::Functions::*, kNotationFunctionCount> kFunctionMembers = {
+    &notation::Functions::sine,      &notation::Functions::cosine,    &notation::Functions::tangent,
+    &notation::Functions::cotangent, &notation::Functions::secant,    &notation::Functions::cosecant,
+    &notation::Functions::arcsine,   &notation::Functions::arccosine, &notation::Functions::arctangent,
+    &notation::Functions::lcm,       &notation::Functions::gcd,
+};
+
+[[noreturn]] void stop_on_defective_table(const JsonError& error) {
+  std::fprintf(stderr, "src/shared/notation.json holds the notation's rows: %s\n", error.message.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+const JsonRecord<NotationInterval>& json_record(JsonType<NotationInterval>) {
+  static const JsonRecord<NotationInterval> record(
+      "Interval", JsonUnknownKeys::Refuse,
+      {json_field<&NotationInterval::open>("open"), json_field<&NotationInterval::close>("close"),
+       json_field<&NotationInterval::separator>("separator")});
+  return record;
+}
+
+const JsonRecord<Notation>& json_record(JsonType<Notation>) {
+  static const JsonRecord<Notation> record(
+      "Notation", JsonUnknownKeys::Refuse,
+      {json_field<&Notation::decimal>("decimal"), json_field<&Notation::thousands>("thousands"),
+       json_field<&Notation::point_separator>("pointSeparator"), json_field<&Notation::interval>("interval"),
+       json_field<&Notation::functions>("functions"), json_field<&Notation::truth>("truth"),
+       json_field<&Notation::greek>("greek"), json_field<&Notation::words>("words"),
+       json_field<&Notation::keys>("keys"), json_field<&Notation::counting>("counting")});
+  return record;
+}
+
+namespace notation {
+
+const JsonRecord<Functions>& json_record(JsonType<Functions>) {
+  static const JsonRecord<Functions> record(
+      "Functions", JsonUnknownKeys::Refuse,
+      {json_field<&Functions::sine>("sine"), json_field<&Functions::cosine>("cosine"),
+       json_field<&Functions::tangent>("tangent"), json_field<&Functions::cotangent>("cotangent"),
+       json_field<&Functions::secant>("secant"), json_field<&Functions::cosecant>("cosecant"),
+       json_field<&Functions::arcsine>("arcsine"), json_field<&Functions::arccosine>("arccosine"),
+       json_field<&Functions::arctangent>("arctangent"), json_field<&Functions::lcm>("lcm"),
+       json_field<&Functions::gcd>("gcd")});
+  return record;
+}
+
+const JsonRecord<Truth>& json_record(JsonType<Truth>) {
+  static const JsonRecord<Truth> record(
+      "Truth", JsonUnknownKeys::Refuse,
+      {json_field<&Truth::true_letter>("true"), json_field<&Truth::false_letter>("false")});
+  return record;
+}
+
+const JsonRecord<Greek>& json_record(JsonType<Greek>) {
+  static const JsonRecord<Greek> record(
+      "Greek", JsonUnknownKeys::Refuse, {json_field<&Greek::alpha>("alpha"), json_field<&Greek::beta>("beta")});
+  return record;
+}
+
+const JsonRecord<Words>& json_record(JsonType<Words>) {
+  static const JsonRecord<Words> record(
+      "Words", JsonUnknownKeys::Refuse, {json_field<&Words::of>("of"), json_field<&Words::remainder>("remainder")});
+  return record;
+}
+
+const JsonRecord<Keys>& json_record(JsonType<Keys>) {
+  // The one optional member: missing, null or left out of a short array all
+  // mean the row has no key letter.
+  static const JsonRecord<Keys> record(
+      "Keys", JsonUnknownKeys::Refuse, {json_field<&Keys::of>("of", {JsonPresence::OptionalWithDefault})});
+  return record;
+}
+
+const JsonRecord<Counting>& json_record(JsonType<Counting>) {
+  static const JsonRecord<Counting> record(
+      "Counting", JsonUnknownKeys::Refuse,
+      {json_field<&Counting::combinations>("combinations"), json_field<&Counting::arrangements>("arrangements")});
+  return record;
+}
+
+const JsonRecord<File>& json_record(JsonType<File>) {
+  static const JsonRecord<File> record(
+      "File", JsonUnknownKeys::Refuse,
+      {json_field<&File::about>("about"), json_field<&File::source>("source"), json_field<&File::rows>("rows")});
+  return record;
+}
+
+}  // namespace notation
+
+const std::string& notation_function_name(const notation::Functions& functions, std::size_t index) {
+  return functions.*kFunctionMembers[index];
+}
+
+const notation::File& notation_file() {
+  static const notation::File file = [] {
+    auto read = read_json_text<notation::File>(kNotationDocument);
+    if (!read) stop_on_defective_table(read.error());
+    return std::move(*read);
+  }();
+  return file;
+}
+
+const NotationTable& notation_rows() {
+  static const NotationTable rows = [] {
+    NotationTable out;
+    for (const auto& [code, row] : notation_file().rows) {
+      Notation copy = row;
+      copy.id = code;
+      out.emplace(code, std::move(copy));
+    }
+    return out;
+  }();
+  return rows;
+}
+
+const NotationTable& load_notation_table() { return notation_rows(); }
+
+std::optional<std::size_t> notation_function_index(std::string_view name) {
+  const NotationTable& rows = load_notation_table();
+  for (std::size_t index = 0; index < kNotationFunctionCount; ++index) {
+    for (const auto& [code, row] : rows) {
+      if (row.functions.*kFunctionMembers[index] == name) return index;
+    }
+  }
+  return std::nullopt;
+}
+
+const Notation& notation_source_row() {
+  const NotationTable& rows = load_notation_table();
+  const auto found = rows.find(notation_file().source);
+  if (found == rows.end()) {
+    stop_on_defective_table(JsonError{JsonErrorKind::Check, "no row has the source code " + notation_file().source});
+  }
+  return found->second;
+}
+
+}  // namespace kelvra::core

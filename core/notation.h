@@ -1,0 +1,148 @@
+#pragma once
+
+// The notation table: how mathematics is written in each language the system
+// knows. It is one JSON document compiled into the program, read once on first
+// use by whichever thread asks first, and never changed afterwards; callers
+// hold plain references into it for the life of the process.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/codec.h"
+
+namespace kelvra::core {
+
+struct NotationInterval {
+  std::string open;
+  std::string close;
+  std::string separator;
+};
+
+namespace notation {
+
+// The row's name for each of the eleven functions; their positions 0 to 10
+// in declared order are the function numbers.
+struct Functions {
+  std::string sine;
+  std::string cosine;
+  std::string tangent;
+  std::string cotangent;
+  std::string secant;
+  std::string cosecant;
+  std::string arcsine;
+  std::string arccosine;
+  std::string arctangent;
+  std::string lcm;
+  std::string gcd;
+};
+
+// The letters for the two truth values (JSON keys "true" and "false").
+struct Truth {
+  std::string true_letter;
+  std::string false_letter;
+};
+
+// The words a keyboard types for α and β.
+struct Greek {
+  std::string alpha;
+  std::string beta;
+};
+
+struct Words {
+  std::string of;         // written after a percentage: 20% of 50
+  std::string remainder;  // the remainder of a division
+};
+
+struct Keys {
+  std::optional<std::string> of;  // the key letter that types the row's "of" word, where it has one
+};
+
+// The letters of counts: ⁿCₖ for combinations, ⁿAₖ (or P, V) for arrangements.
+struct Counting {
+  std::string combinations;
+  std::string arrangements;
+};
+
+}  // namespace notation
+
+// One row of the table. `id` is the row's code; the document never holds it,
+// the loader sets it from the key the row stands under.
+struct Notation {
+  std::string id;
+  std::string decimal;
+  std::string thousands;
+  std::string point_separator;
+  NotationInterval interval;
+  notation::Functions functions;
+  notation::Truth truth;
+  notation::Greek greek;
+  notation::Words words;
+  notation::Keys keys;
+  notation::Counting counting;
+};
+
+namespace notation {
+
+// The whole document.
+struct File {
+  std::string about;
+  std::string source;  // the code of the source row, "pt"
+  std::map<std::string, Notation> rows;
+};
+
+}  // namespace notation
+
+// The rows by code, ordered byte-wise: "en", "en-GB", "es", "fr", "pt".
+using NotationTable = std::map<std::string, Notation, std::less<>>;
+
+// Combinations or arrangements, as the letter of a count says.
+enum class CountingKind : std::uint8_t { Combinations = 0, Arrangements = 1 };
+
+// Function numbers of the two whole-number functions the item reader acts on.
+inline constexpr std::size_t kNotationFunctionLcm = 9;
+inline constexpr std::size_t kNotationFunctionGcd = 10;
+// sine .. gcd
+inline constexpr std::size_t kNotationFunctionCount = 11;
+
+// The row's name for function number `index` (below kNotationFunctionCount).
+const std::string& notation_function_name(const notation::Functions& functions, std::size_t index);
+
+// The parsed document, read from the embedded text on the first call. A text
+// that cannot be read is a defect of the build: the program stops.
+const notation::File& notation_file();
+
+// The rows by code with every `id` set, built from the document on first use.
+const NotationTable& notation_rows();
+
+// The notation table the engines read; the same map as notation_rows().
+const NotationTable& load_notation_table();
+
+// The number (0 sine .. 10 gcd) of the first function whose name in some row
+// equals `name` byte for byte, trying every row in code order for each
+// function in turn; none when no row names it.
+std::optional<std::size_t> notation_function_index(std::string_view name);
+
+// The row of the document's source language ("pt").
+const Notation& notation_source_row();
+
+// Readers of the document's records (one declaration per record). Only the
+// loader reads them, from the embedded text.
+const JsonRecord<NotationInterval>& json_record(JsonType<NotationInterval>);
+const JsonRecord<Notation>& json_record(JsonType<Notation>);
+
+namespace notation {
+const JsonRecord<Functions>& json_record(JsonType<Functions>);
+const JsonRecord<Truth>& json_record(JsonType<Truth>);
+const JsonRecord<Greek>& json_record(JsonType<Greek>);
+const JsonRecord<Words>& json_record(JsonType<Words>);
+const JsonRecord<Keys>& json_record(JsonType<Keys>);
+const JsonRecord<Counting>& json_record(JsonType<Counting>);
+const JsonRecord<File>& json_record(JsonType<File>);
+}  // namespace notation
+
+}  // namespace kelvra::core
