@@ -11,7 +11,7 @@ namespace {
 // "pt" is U+202F NARROW NO-BREAK SPACE, written as the character itself.
 constexpr std::string_view kNotationDocument = R"json({
   "source": "pt",
-  "about": "How mathematics is written in each language Kelvra knows. The row named by source is the notation the engines write in and the one every lookup falls back to. Read once per process; keep the front end's copy in step.",
+  "about": "Notation rows by language. The source row is what the engines write in and what lookups fall back to.",
   "rows": {
     "en": {
       "decimal": ".",

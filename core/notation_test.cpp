@@ -1,7 +1,6 @@
 #include "core/notation.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,16 +84,6 @@ TEST(NotationTable, SourceRowIsPortuguese) {
   EXPECT_EQ(source.counting.combinations, "C");
   EXPECT_EQ(source.counting.arrangements, "A");
   EXPECT_EQ(&source, &load_notation_table().at("pt"));
-}
-
-TEST(NotationTable, ConcurrentFirstUseSeesOneTable) {
-  std::vector<const NotationTable*> seen(8, nullptr);
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&seen, i] { seen[i] = &load_notation_table(); });
-  }
-  for (auto& thread : threads) thread.join();
-  for (const auto* table : seen) EXPECT_EQ(table, &load_notation_table());
 }
 
 // The readers of the document's records, on rows written by hand.

@@ -51,6 +51,13 @@ struct PolynomialAccess {
     count_in(p, monomial);
     p.terms_.emplace(std::move(monomial), std::move(coefficient));
   }
+
+  // The same at the position lower_bound found for it.
+  static void place_at(Polynomial& p, Polynomial::Terms::iterator hint, const Monomial& monomial,
+                       const BoundedRational& coefficient) {
+    count_in(p, monomial);
+    p.terms_.emplace_hint(hint, monomial, coefficient);
+  }
 };
 
 namespace {
@@ -92,9 +99,10 @@ MathOutcome<void> add_term_into(Polynomial& polynomial, const Monomial& monomial
                                 const BoundedRational& coefficient, ComputationBudget& budget) {
   if (auto charged = check_computation_budget(budget, 1); !charged) return charged;
   Polynomial::Terms& terms = PolynomialAccess::terms(polynomial);
-  const auto found = terms.find(monomial);
-  if (found == terms.end()) {
-    if (!is_zero_value(coefficient)) PolynomialAccess::place(polynomial, monomial, coefficient);
+  // One search serves both the lookup and the insertion.
+  const auto found = terms.lower_bound(monomial);
+  if (found == terms.end() || terms.key_comp()(monomial, found->first)) {
+    if (!is_zero_value(coefficient)) PolynomialAccess::place_at(polynomial, found, monomial, coefficient);
   } else {
     MathOutcome<BoundedRational> sum = rational_add(found->second, coefficient);
     if (!sum) return std::unexpected(std::move(sum.error()));

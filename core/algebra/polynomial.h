@@ -51,6 +51,30 @@ struct MonomialFactor {
 // x < x·y < x² < y.
 using Monomial = std::vector<MonomialFactor>;
 
+// The order of monomials above, spelled out so that the names (a few bytes
+// each) are compared inline: the map lookups of a product spend most of
+// their time here, and a library memcmp call per name dominated it.
+struct MonomialLess {
+  static int compare_names(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]);
+      const auto y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+
+  bool operator()(const Monomial& a, const Monomial& b) const {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      if (const int names = compare_names(a[i].name, b[i].name); names != 0) return names < 0;
+      if (a[i].exponent != b[i].exponent) return a[i].exponent < b[i].exponent;
+    }
+    return a.size() < b.size();
+  }
+};
+
 // Variable name to exponent, sorted by name.
 using ExponentMap = std::map<std::string, std::uint16_t, std::less<>>;
 
@@ -62,7 +86,7 @@ using ExponentMap = std::map<std::string, std::uint16_t, std::less<>>;
 // walk over all terms.
 class Polynomial {
  public:
-  using Terms = std::map<Monomial, BoundedRational>;
+  using Terms = std::map<Monomial, BoundedRational, MonomialLess>;
 
   // The zero polynomial.
   Polynomial() = default;

@@ -36,9 +36,13 @@ Polynomial multiply(const Polynomial& a, const Polynomial& b) {
 
 TEST(PolynomialTest, MonomialsWalkInByteOrderWithPrefixesFirst) {
   const std::vector<Monomial> ascending = {
-      {}, kX, kXY, x_to(2), {{"xa", 1}}, kY, {{"y", 2}},
+      {}, kX, kXY, x_to(2), {{"xa", 1}}, kY, {{"y", 2}}, {{"\xc3\xa9", 1}},
   };
   std::vector<Monomial> shuffled(ascending.rbegin(), ascending.rend());
+  std::sort(shuffled.begin(), shuffled.end(), MonomialLess{});
+  EXPECT_EQ(shuffled, ascending);
+  // The map's order is the plain lexicographic order of the factor lists.
+  std::sort(shuffled.rbegin(), shuffled.rend());
   std::sort(shuffled.begin(), shuffled.end());
   EXPECT_EQ(shuffled, ascending);
 }

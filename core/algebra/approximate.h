@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "core/budget.h"
+#include "core/expr.h"
+
+namespace kelvra::core {
+
+// Values at or beyond this magnitude are no approximation worth showing, and
+// a sum of two of them would cancel to noise.
+inline constexpr double kApproximationMagnitudeLimit = 1e12;
+
+// A double-precision value of an expression without free symbols (angles of
+// trigonometric calls in degrees, real functions in radians), or none: a
+// symbol, a call, a derivative, an unknown function, or any node whose value
+// is not finite and below 10^12. The budget serves only the exact sub-steps.
+std::optional<double> approximate_expr_value(const Expr& expression, ComputationBudget& budget);
+
+// base^exponent, with the odd roots of a negative base taken as real numbers:
+// (−8)^(1/3) is −2. `exact_exponent` is the exponent's exact value when known.
+double real_power(double base, double exponent, const std::optional<BoundedRational>& exact_exponent);
+
+}  // namespace kelvra::core

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/algebra/rational_form.h"
+#include "core/budget.h"
+#include "core/expr.h"
+
+namespace kelvra::core {
+
+// The normal rational form of an expression in its free symbols, with the
+// conditions under which it is defined: the one road from a written line to
+// exact symbolic comparison. Exact numbers (square roots of rationals, exact
+// roots, whole-number functions, trigonometric values at notable angles)
+// are folded in; anything only a real number, or needing a definition or a
+// derivative first, is refused with its own sentence.
+MathOutcome<RationalForm> expr_to_rational_form(const Expr& expression, ComputationBudget& budget);
+
+}  // namespace kelvra::core

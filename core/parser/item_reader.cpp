@@ -1,0 +1,284 @@
+#include "core/parser/item_reader.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <set>
+
+#include "core/algebra/approximate.h"
+#include "core/latex.h"
+#include "core/parser/expression_parser.h"
+#include "core/parser/tokenizer.h"
+#include "core/rewrite.h"
+#include "core/text/unicode_classes.h"
+
+namespace kelvra::core {
+namespace {
+
+using Kind = ScalarTokenKind;
+
+constexpr std::string_view kApprox = "\xE2\x89\x88";  // ≈
+
+MathError needed(std::string_view message) { return math_error_with_code("interpretation_needed", message); }
+
+MathError value_before_approx_error() { return needed("Write \xE2\x89\x88 after a value: x = 900/19 \xE2\x89\x88 47,368."); }
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+std::string trim_end(std::string_view text) {
+  std::u32string scalars = utf8_to_scalars(text);
+  while (!scalars.empty() && is_unicode_white_space(scalars.back())) scalars.pop_back();
+  return scalars_to_utf8(scalars);
+}
+
+std::string trim(std::string_view text) {
+  std::u32string scalars = utf8_to_scalars(text);
+  std::size_t first = 0;
+  while (first < scalars.size() && is_unicode_white_space(scalars[first])) ++first;
+  while (scalars.size() > first && is_unicode_white_space(scalars.back())) scalars.pop_back();
+  return scalars_to_utf8(std::u32string_view(scalars).substr(first));
+}
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// A decimal number as the platform reads one: an optional sign, digits, a
+// point, an exponent. Infinities and NaN are no number a student writes.
+std::optional<double> read_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// S = {x ∈ ℝ | x > 2} is read as the relation x > 2.
+std::string unwrap_set_builder(std::string text) {
+  const std::string trimmed = trim(text);
+  std::string_view rest(trimmed);
+  if (!rest.starts_with('S')) return text;
+  rest.remove_prefix(1);
+  while (!rest.empty() && is_white(rest.front())) rest.remove_prefix(1);
+  if (!rest.starts_with('=')) return text;
+  rest.remove_prefix(1);
+  while (!rest.empty() && is_white(rest.front())) rest.remove_prefix(1);
+  if (!rest.starts_with('{') || !rest.ends_with('}') || rest.size() < 2) return text;
+  const std::string_view content = rest.substr(1, rest.size() - 2);
+  const auto split = content.find_first_of("|:");
+  if (split == std::string_view::npos) return text;
+  return std::string(content.substr(split + 1));
+}
+
+// x = 90° + k·180°, k ∈ ℤ loses its parameter clause.
+std::string drop_parameter_clause(std::string text) {
+  constexpr std::string_view kElement = "\xE2\x88\x88";  // ∈
+  const auto at = text.rfind(kElement);
+  if (at == std::string::npos) return text;
+  std::string after = trim(std::string_view(text).substr(at + kElement.size()));
+  while (!after.empty() && after.back() == ')') after.pop_back();
+  after = trim(after);
+  if (after != "Z" && after != "\xE2\x84\xA4") return text;  // ℤ
+  std::string before = trim_end(std::string_view(text).substr(0, at));
+  if (before.empty() || (before.back() != 'k' && before.back() != 'm' && before.back() != 'n')) return text;
+  before.pop_back();
+  before = trim_end(before);
+  if (!before.empty() && before.back() == '(') before.pop_back();
+  before = trim_end(before);
+  if (!before.empty() && (before.back() == ',' || before.back() == ';')) before.pop_back();
+  return trim_end(before);
+}
+
+std::string rewrite_notations(std::string text) {
+  static constexpr std::pair<std::string_view, std::string_view> kRewrites[] = {
+      {"\\left\\{", "{"},       {"\\right\\}", "}"},        {"\\{", "{"},
+      {"\\}", "}"},             {"\\mathbb{Z}", "\xE2\x84\xA4"}, {"\\mathbb Z", "\xE2\x84\xA4"},
+      {"\\mathbb{R}", "\xE2\x84\x9D"}, {"\\mathbb R", "\xE2\x84\x9D"}, {"\\mid", "|"},
+      {"\\colon", ":"},         {"\\,", " "},               {"\\;", " "},
+  };
+  for (const auto& [from, to] : kRewrites) replace_all(text, from, to);
+  // "\in" becomes ∈, until one is followed by a letter (\infty, \int): that
+  // one and every later one stay as written.
+  for (std::size_t at = text.find("\\in"); at != std::string::npos; at = text.find("\\in", at)) {
+    const std::size_t after = at + 3;
+    if (after < text.size() && ((text[after] >= 'a' && text[after] <= 'z') || (text[after] >= 'A' && text[after] <= 'Z'))) {
+      break;
+    }
+    text.replace(at, 3, "\xE2\x88\x88");
+  }
+  return drop_parameter_clause(unwrap_set_builder(std::move(text)));
+}
+
+MathOutcome<ScalarReading> read_approximation(std::string_view text, std::size_t at, std::string_view prefix) {
+  auto reading = read_scalar_item(text.substr(0, at), prefix);
+  if (!reading) return reading;
+
+  std::string number = trim(text.substr(at + kApprox.size()));
+  replace_all(number, "{,}", ".");
+  replace_all(number, ",", ".");
+  const auto written = read_decimal(number);
+  if (!written) return std::unexpected(needed("Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6."));
+  const auto point = number.find('.');
+  const std::size_t places_found =
+      point == std::string::npos ? 0 : utf8_to_scalars(std::string_view(number).substr(point + 1)).size();
+  const std::size_t places = std::min<std::size_t>(places_found, INT_MAX);
+
+  const Expr* value = nullptr;
+  if (const auto* expression = std::get_if<item::Expression>(&reading->item)) {
+    value = &expression->value;
+  } else if (const auto* relation = std::get_if<item::Relation>(&reading->item); relation && relation->op == "eq") {
+    value = &relation->right;
+  }
+  if (value == nullptr) return std::unexpected(value_before_approx_error());
+  auto budget = start_computation_budget();
+  const auto approximate = approximate_expr_value(*value, budget);
+  if (!approximate) return std::unexpected(value_before_approx_error());
+  const double tolerance = 0.5 * std::pow(10.0, -static_cast<double>(places)) * 1.000000001 + 1e-12;
+  if (std::fabs(*approximate - *written) > tolerance) {
+    return std::unexpected(math_error_with_code(
+        "rounding_wrong", "The number after \xE2\x89\x88 is not the value before it rounded to the places written."));
+  }
+  return reading;
+}
+
+// The relations after the first, joined by one kind of sign.
+MathOutcome<ScalarItem> read_relations(ScalarParser& parser, Expr left) {
+  const ScalarToken relation = parser.tokens[parser.position++];
+  auto right = scalar_parse_expression(parser);
+  if (!right) return std::unexpected(right.error());
+  ScalarRelation first{relation.text, std::move(left), std::move(*right)};
+
+  std::optional<Kind> joiner;
+  std::vector<ScalarRelation> relations;
+  while (parser.position < parser.tokens.size() &&
+         (parser.tokens[parser.position].kind == Kind::And || parser.tokens[parser.position].kind == Kind::Or)) {
+    const Kind kind = parser.tokens[parser.position].kind;
+    if (joiner && *joiner != kind) {
+      return std::unexpected(needed("Use one kind of sign, \xE2\x88\xA7 or \xE2\x88\xA8, between the relations of a line."));
+    }
+    joiner = kind;
+    ++parser.position;
+    auto side = scalar_parse_expression(parser);
+    if (!side) return std::unexpected(side.error());
+    if (parser.position >= parser.tokens.size() || parser.tokens[parser.position].kind != Kind::Relation) {
+      return std::unexpected(needed("Each part joined by \xE2\x88\xA7 or \xE2\x88\xA8 must be a relation."));
+    }
+    const std::string op = parser.tokens[parser.position++].text;
+    auto other = scalar_parse_expression(parser);
+    if (!other) return std::unexpected(other.error());
+    relations.push_back(ScalarRelation{op, std::move(*side), std::move(*other)});
+  }
+  if (!joiner) return ScalarItem(item::Relation{first.op, std::move(first.left), std::move(first.right)});
+  relations.insert(relations.begin(), std::move(first));
+  return ScalarItem(item::Joined{*joiner == Kind::And ? "and" : "or", std::move(relations)});
+}
+
+MathOutcome<ScalarItem> read_item(ScalarParser& parser) {
+  const auto& tokens = parser.tokens;
+  const bool definition = tokens.size() >= 5 && tokens[0].kind == Kind::Symbol && tokens[1].kind == Kind::Open &&
+                          tokens[2].kind == Kind::Symbol && tokens[3].kind == Kind::Close &&
+                          tokens[4].kind == Kind::Relation && tokens[4].text == "eq";
+  if (definition) {
+    if (tokens[0].letter == tokens[2].letter) {
+      return std::unexpected(
+          math_error_with_code("symbol_role", "A function and its bound argument need distinct symbols."));
+    }
+    std::string function = format_symbol_id(parser.prefix, tokens[0].letter);
+    std::string argument = format_symbol_id(parser.prefix, tokens[2].letter);
+    parser.position = 5;
+    auto body = scalar_parse_expression(parser);
+    if (!body) return std::unexpected(body.error());
+    return ScalarItem(item::FunctionDefinition{std::move(function), std::move(argument), std::move(*body)});
+  }
+  auto first = scalar_parse_expression(parser);
+  if (!first) return std::unexpected(first.error());
+  if (parser.position >= tokens.size() || tokens[parser.position].kind != Kind::Relation) {
+    return ScalarItem(item::Expression{std::move(*first)});
+  }
+  return read_relations(parser, std::move(*first));
+}
+
+}  // namespace
+
+MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix) {
+  std::string written(text);
+  replace_all(written, "\\approx", kApprox);
+  if (const auto at = written.rfind(kApprox); at != std::string::npos) {
+    return read_approximation(written, at, prefix);
+  }
+
+  const std::string rewritten = rewrite_notations(std::move(written));
+  auto tokens = scalar_tokenize(rewritten);
+  if (!tokens) return std::unexpected(tokens.error());
+  ScalarParser parser;
+  parser.tokens = std::move(*tokens);
+  parser.prefix = std::string(prefix);
+  auto item = read_item(parser);
+  if (!item) return std::unexpected(item.error());
+  if (parser.position < parser.tokens.size()) {
+    return std::unexpected(needed("Separate the statements or clarify this reading."));
+  }
+
+  std::set<std::string> ids;
+  for (const Expr* expression : scalar_item_expressions(*item)) collect_expr_symbols(*expression, ids);
+  const auto* function = std::get_if<item::FunctionDefinition>(&*item);
+  if (function != nullptr) {
+    ids.insert(function->function);
+    ids.insert(function->argument);
+  }
+  if (ids.size() > kScalarSymbolLimit) {
+    return std::unexpected(math_error_with_code("syntax_limit", "This item exceeds 16 symbols."));
+  }
+  ScalarReading reading;
+  for (const std::string& id : ids) {
+    std::string role = "scalar";
+    if (function != nullptr && id == function->function) role = "function";
+    if (function != nullptr && id == function->argument) role = "boundArgument";
+    reading.symbols.push_back(ScalarSymbol{id, std::string(symbol_display_name(id)), std::move(role)});
+  }
+  reading.conditions = std::move(parser.conditions);
+  reading.item = std::move(*item);
+  return reading;
+}
+
+MathOutcome<Meaning> read_scalar_definition(std::string_view text, std::string_view prefix,
+                                            std::string_view bound_prefix, bool definition_required) {
+  std::string written(text);
+  replace_all(written, "\\coloneqq", ":=");
+  replace_all(written, "!=", "\xE2\x89\xA0");  // ≠
+  const bool marked = written.find(":=") != std::string::npos;
+  replace_all(written, ":=", "=");
+  auto reading = read_scalar_item(written, prefix);
+  if (!reading) return std::unexpected(reading.error());
+
+  return std::visit(
+      [&](auto& v) -> MathOutcome<Meaning> {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, item::Expression>) {
+          return Meaning(std::move(v));
+        } else if constexpr (std::is_same_v<V, item::Relation>) {
+          if (!marked && !definition_required) return Meaning(std::move(v));
+          const auto* symbol = v.left.template as<expr::Symbol>();
+          if (symbol == nullptr || v.op != "eq") {
+            return std::unexpected(math_error_with_code("definition_required",
+                                                        "A scalar definition needs one named symbol on the left."));
+          }
+          return Meaning(item::ScalarDefinition{symbol->id, std::move(v.right)});
+        } else if constexpr (std::is_same_v<V, item::FunctionDefinition>) {
+          std::string argument = std::string(bound_prefix) + ":" + std::string(symbol_display_name(v.argument));
+          Expr body = rename_expr_symbols(v.body, SymbolRenames{{v.argument, argument}});
+          return Meaning(item::FunctionDefinition{std::move(v.function), std::move(argument), std::move(body)});
+        } else {
+          return std::unexpected(math_error_with_code("relation_unavailable",
+                                                      "Relations joined by \xE2\x88\xA7 or \xE2\x88\xA8 are read by "
+                                                      "the step checker only."));
+        }
+      },
+      reading->item);
+}
+
+}  // namespace kelvra::core

@@ -1,0 +1,174 @@
+#include "core/parser/item_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "core/latex.h"
+
+namespace kelvra::core {
+namespace {
+
+Expr sym(std::string_view name) { return make_symbol("s:" + std::string(name)); }
+Expr num(std::int64_t v) { return make_integer(v); }
+Expr add2(Expr a, Expr b) { return expr::Add{{std::move(a), std::move(b)}}; }
+Expr mul2(Expr a, Expr b) { return expr::Multiply{{std::move(a), std::move(b)}}; }
+Expr div2(Expr a, Expr b) { return expr::Divide{std::move(a), std::move(b)}; }
+
+// The item's LaTeX, or the failure as "code: message".
+std::string read(std::string_view text) {
+  auto reading = read_scalar_item(text, "s");
+  if (!reading) return reading.error().code + ": " + reading.error().message;
+  return scalar_item_to_latex(reading->item);
+}
+
+Expr expression_of(std::string_view text) {
+  auto reading = read_scalar_item(text, "s");
+  EXPECT_TRUE(reading) << text << ": " << (reading ? "" : reading.error().message);
+  if (!reading) return Expr();
+  const auto* expression = std::get_if<item::Expression>(&reading->item);
+  EXPECT_NE(expression, nullptr) << text;
+  return expression != nullptr ? expression->value : Expr();
+}
+
+TEST(ExpressionParser, TreesAsWritten) {
+  const std::pair<std::string_view, Expr> cases[] = {
+      {"a - b + c", add2(add2(sym("a"), expr::Negate{sym("b")}), sym("c"))},
+      {"2xy", mul2(mul2(num(2), sym("x")), sym("y"))},
+      {"x(y+1)", expr::Call{"s:x", add2(sym("y"), num(1))}},
+      {"2|x|", mul2(num(2), expr::Absolute{sym("x")})},
+      {"6 \xC3\xB7 2/3", div2(num(6), div2(num(2), num(3)))},
+      {"6/2/3", div2(div2(num(6), num(2)), num(3))},
+      {"-x^2", expr::Negate{expr::IntegerPower{sym("x"), 2}}},
+      {"x^(2)", expr::IntegerPower{sym("x"), 2}},
+      {"x^(-2)", expr::IntegerPower{sym("x"), -2}},
+      {"x^{-1024}", expr::IntegerPower{sym("x"), -1024}},
+      {"x^(1/2)", expr::Power{sym("x"), div2(num(1), num(2))}},
+      {"3\\frac{1}{2}", make_rational(rational_from_parts("7", "2").value())},
+      {"30\xC2\xB0" "15'", make_rational(rational_from_parts("121", "4").value())},
+      {"sen 30\xC2\xB0", expr::Trig{"sen", num(30)}},
+      {"sen x", expr::Real{"sen", sym("x")}},
+      {"sen \xCE\xB1", expr::Trig{"sen", make_symbol("s:\xCE\xB1")}},
+      {"sen \xCE\xB3", expr::Real{"sen", make_symbol("s:\xCE\xB3")}},
+      {"sen(30\xC2\xB0+45\xC2\xB0)", expr::Trig{"sen", add2(num(30), num(45))}},
+      {"sen^2 30\xC2\xB0", expr::IntegerPower{expr::Trig{"sen", num(30)}, 2}},
+      {"sec 60\xC2\xB0", div2(num(1), expr::Trig{"cos", num(60)})},
+      {"\\log_2 8", div2(expr::Real{"ln", num(8)}, expr::Real{"ln", num(2)})},
+      {"mdc(12, 18)", expr::Common{true, {num(12), num(18)}}},
+      {"f'(2)", expr::Derivative{sym("f"), "", 1, Box<Expr>(num(2))}},
+      {"3!!", expr::Factorial{Expr(expr::Factorial{num(3)})}},
+      {"50%", div2(num(50), num(100))},
+      {"1 + 2 + \\ldots + 5", expr::Add{{num(1), num(2), num(3), num(4), num(5)}}},
+  };
+  for (const auto& [text, tree] : cases) {
+    std::vector<BoundedRational> numbers;
+    EXPECT_TRUE(expression_of(text) == tree) << text << " reads " << expr_shape_text(expression_of(text), numbers);
+  }
+  // Read as radians, sen(π/6) is a real function.
+  EXPECT_TRUE(expression_of("sen(\\pi/6)").is<expr::Real>());
+}
+
+TEST(ExpressionParser, Refusals) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", "interpretation_needed: Complete this mathematical statement."},
+      {"xy", "ambiguous_symbols: Separate multiplied symbols with * to confirm their meaning."},
+      {"(x)y", "ambiguous_symbols: Separate multiplied symbols with * to confirm their meaning."},
+      {"2 3", "interpretation_needed: Separate the statements or clarify this reading."},
+      {"|x", "interpretation_needed: Close each absolute value with its bar."},
+      {"(x+1", "interpretation_needed: Close each group in this expression."},
+      {"x^1025", "syntax_limit: Integer exponents are bounded at 1,024."},
+      {"0^0", "undefined_expression: Zero to this power has no admitted meaning."},
+      {"0^{-1}", "undefined_expression: Zero to this power has no admitted meaning."},
+      {"1/0", "undefined_expression: Division by zero is undefined."},
+      {"1/(3-3)", "undefined_expression: Division by zero is undefined."},
+      {"sen 30", "interpretation_needed: Write the angle's degrees: sen 30\xC2\xB0."},
+      {"sen(\xCE\xB1+\xCE\xB2)", "interpretation_needed: Close each group in this expression."},
+      {"mdc(12)", "common_of_whole_numbers: mmc and mdc are of whole numbers greater than zero."},
+      {"f''''", "derivative_unavailable: Kelvra takes derivatives up to the third."},
+      {"2 \\cdot \\ldots / 4",
+       "ellipsis_step: An ellipsis is read among factors that multiply, with no division between them."},
+  };
+  for (const auto& [text, failure] : cases) EXPECT_EQ(read(text), failure) << text;
+  EXPECT_EQ(read("x^1024"), "x^{1024}");
+  EXPECT_EQ(read("0^2"), "0^{2}");
+  EXPECT_EQ(read("x^2.5"), "x^{\\frac{5}{2}}") << "a decimal exponent is a general power";
+}
+
+TEST(ExpressionParser, ConditionsAndLimits) {
+  auto reading = read_scalar_item("1/x + y^{-2}", "s");
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->conditions, (std::vector<std::string>{"x \\ne 0", "y \\ne 0"}));
+
+  EXPECT_TRUE(read_scalar_item(std::string(32, '(') + "1" + std::string(32, ')'), "s"));
+  EXPECT_EQ(read(std::string(33, '(') + "1" + std::string(33, ')')), "syntax_limit: Nesting exceeds 32 levels.");
+
+  // -1 + 1 + … with 64 ones makes 128 nodes (64 numbers, 63 sums, 1 negation).
+  std::string nodes = "-1";
+  for (int i = 1; i < 64; ++i) nodes += "+1";
+  EXPECT_TRUE(read_scalar_item(nodes, "s"));
+  EXPECT_EQ(read(nodes + "+1"), "syntax_limit: This item exceeds 128 syntax nodes.");
+}
+
+TEST(ItemReader, Approximations) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"x = 900/19 \xE2\x89\x88 47,368", "x = \\frac{900}{19}"},
+      {"x = 900/19 \\approx 47{,}368", "x = \\frac{900}{19}"},
+      {"935/7 \xE2\x89\x88 133,6", "\\frac{935}{7}"},
+      {"x = 900/19 \xE2\x89\x88 47,36",
+       "rounding_wrong: The number after \xE2\x89\x88 is not the value before it rounded to the places written."},
+      {"x < 2 \xE2\x89\x88 1,9", "interpretation_needed: Write \xE2\x89\x88 after a value: x = 900/19 \xE2\x89\x88 47,368."},
+      {"x \xE2\x89\x88 2", "interpretation_needed: Write \xE2\x89\x88 after a value: x = 900/19 \xE2\x89\x88 47,368."},
+      {"7/3 \xE2\x89\x88 abc", "interpretation_needed: Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6."},
+      // An infinity or NaN is no rounded value.
+      {"7/3 \xE2\x89\x88 inf", "interpretation_needed: Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6."},
+      {"\xE2\x89\x88 2", "interpretation_needed: Complete this mathematical statement."},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
+}
+
+TEST(ItemReader, SetsParametersJoinsAndDefinitions) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"S = {x | x > 2}", "x > 2"},
+      {"S = \\left\\{x \\in \\mathbb{R} \\mid x > 2\\right\\}", "x > 2"},
+      {"S={x \xE2\x88\x88 \xE2\x84\x9D : x > 2}", "x > 2"},
+      {"x = \\pi/2 + k\\pi, k \\in \\mathbb{Z}", "x = \\frac{\\pi}{2} + k \\cdot \\pi"},
+      {"x > 1 \xE2\x88\xA7 x < 3", "x > 1 \\land x < 3"},
+      {"x > 1 \xE2\x88\xA7 x < 3 \xE2\x88\xA8 x = 5",
+       "interpretation_needed: Use one kind of sign, \xE2\x88\xA7 or \xE2\x88\xA8, between the relations of a line."},
+      {"x > 1 \xE2\x88\xA7 2", "interpretation_needed: Each part joined by \xE2\x88\xA7 or \xE2\x88\xA8 must be a relation."},
+      {"f(f) = 1", "symbol_role: A function and its bound argument need distinct symbols."},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
+
+  auto function = read_scalar_item("f(x) = x^2 + 1", "s");
+  ASSERT_TRUE(function);
+  EXPECT_EQ(function->symbols, (std::vector<ScalarSymbol>{{"s:f", "f", "function"}, {"s:x", "x", "boundArgument"}}));
+  auto under_w = read_scalar_item("f(x) = x^2 + 1", "w");
+  ASSERT_TRUE(under_w);
+  EXPECT_EQ(under_w->symbols.front().id, "w:f");
+  EXPECT_EQ(under_w->symbols.front().name, "f");
+
+  std::string sixteen = "a";
+  for (char c = 'b'; c <= 'p'; ++c) sixteen += std::string("+") + c;
+  EXPECT_TRUE(read_scalar_item(sixteen, "s"));
+  EXPECT_EQ(read(sixteen + "+q"), "syntax_limit: This item exceeds 16 symbols.");
+}
+
+TEST(ScalarDefinition, MarkedRequiredAndRenamed) {
+  const auto meaning = [](std::string_view text, bool required) { return read_scalar_definition(text, "s", "operation", required); };
+  const Meaning three = item::ScalarDefinition{"s:x", num(3)};
+  EXPECT_EQ(meaning("x := 3", false).value(), three);
+  EXPECT_EQ(meaning("x \\coloneqq 3", false).value(), three);
+  EXPECT_EQ(meaning("x = 3", true).value(), three);
+  EXPECT_EQ(meaning("x = 3", false).value(), Meaning(item::Relation{"eq", sym("x"), num(3)}));
+  EXPECT_EQ(meaning("x != 3", false).value(), Meaning(item::Relation{"ne", sym("x"), num(3)}));
+  EXPECT_TRUE(std::holds_alternative<item::Expression>(meaning("2x + 1", true).value()));
+  for (const std::string_view refused : {"3 := x", "x + 1 := 3"}) {
+    EXPECT_EQ(meaning(refused, false).error().code, "definition_required") << refused;
+  }
+  EXPECT_EQ(meaning("x < 3", true).error().message, "A scalar definition needs one named symbol on the left.");
+  EXPECT_EQ(meaning("f(x) = x + y", false).value(),
+            Meaning(item::FunctionDefinition{"s:f", "operation:x", add2(make_symbol("operation:x"), sym("y"))}));
+  EXPECT_EQ(meaning("x = 1 \xE2\x88\xA7 y = 2", false).error().code, "relation_unavailable");
+}
+
+}  // namespace
+}  // namespace kelvra::core
