@@ -272,27 +272,27 @@ std::string relation_to_latex(std::string_view op, const Expr& left, const Expr&
   return expr_to_latex(left, 0) + " " + std::string(relation_symbol(op)) + " " + expr_to_latex(right, 0);
 }
 
+std::string item_to_latex(const item::Expression& item) { return expr_to_latex(item.value, 0); }
+
+std::string item_to_latex(const item::Relation& item) { return relation_to_latex(item.op, item.left, item.right); }
+
+std::string item_to_latex(const item::FunctionDefinition& item) {
+  return std::string(symbol_display_name(item.function)) + "(" + std::string(symbol_display_name(item.argument)) +
+         ") = " + expr_to_latex(item.body, 0);
+}
+
+std::string item_to_latex(const item::Joined& item) {
+  std::string out;
+  for (std::size_t i = 0; i < item.relations.size(); ++i) {
+    if (i > 0) out += item.joiner == "and" ? " \\land " : " \\lor ";
+    const ScalarRelation& relation = item.relations[i];
+    out += relation_to_latex(relation.op, relation.left, relation.right);
+  }
+  return out;
+}
+
 std::string scalar_item_to_latex(const ScalarItem& item) {
-  return std::visit(
-      [&]<typename V>(const V& v) -> std::string {
-        if constexpr (std::is_same_v<V, item::Expression>) {
-          return expr_to_latex(v.value, 0);
-        } else if constexpr (std::is_same_v<V, item::Relation>) {
-          return relation_to_latex(v.op, v.left, v.right);
-        } else if constexpr (std::is_same_v<V, item::FunctionDefinition>) {
-          return std::string(symbol_display_name(v.function)) + "(" + std::string(symbol_display_name(v.argument)) +
-                 ") = " + expr_to_latex(v.body, 0);
-        } else {
-          std::string out;
-          for (std::size_t i = 0; i < v.relations.size(); ++i) {
-            if (i > 0) out += v.joiner == "and" ? " \\land " : " \\lor ";
-            const ScalarRelation& relation = v.relations[i];
-            out += relation_to_latex(relation.op, relation.left, relation.right);
-          }
-          return out;
-        }
-      },
-      item);
+  return std::visit([](const auto& v) { return item_to_latex(v); }, item);
 }
 
 std::string trig_angle_to_latex(const Expr& angle) {

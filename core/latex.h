@@ -18,6 +18,12 @@ namespace kelvra::core {
 // \left( \right).
 std::string expr_to_latex(const Expr& expression, int level = 0);
 std::string scalar_item_to_latex(const ScalarItem& item);
+// The kinds of an item one by one (shared with the stored meanings).
+std::string item_to_latex(const item::Expression& item);
+std::string item_to_latex(const item::Relation& item);
+// f(x) = body, with plain parentheses.
+std::string item_to_latex(const item::FunctionDefinition& item);
+std::string item_to_latex(const item::Joined& item);
 std::string relation_to_latex(std::string_view op, const Expr& left, const Expr& right);
 // The angle of a trigonometric call, in degrees.
 std::string trig_angle_to_latex(const Expr& angle);

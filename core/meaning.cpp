@@ -42,15 +42,10 @@ std::string scalar_item_latex(const Meaning& meaning) {
   return std::visit(
       [](const auto& v) -> std::string {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, item::Expression>) {
-          return expr_to_latex(v.value, 0);
-        } else if constexpr (std::is_same_v<V, item::Relation>) {
-          return relation_to_latex(v.op, v.left, v.right);
-        } else if constexpr (std::is_same_v<V, item::FunctionDefinition>) {
-          return std::string(symbol_display_name(v.function)) + "(" + std::string(symbol_display_name(v.argument)) +
-                 ") = " + expr_to_latex(v.body, 0);
-        } else {
+        if constexpr (std::is_same_v<V, item::ScalarDefinition>) {
           return std::string(symbol_display_name(v.symbol)) + " \\coloneqq " + expr_to_latex(v.value, 0);
+        } else {
+          return item_to_latex(v);
         }
       },
       meaning);
