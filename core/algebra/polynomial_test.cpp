@@ -21,6 +21,7 @@ const MathError kNeedsContext{"needs_context",
                               "Give values to the remaining parameters or choose a symbolic operation."};
 const MathError kDivisionByZero{"undefined_expression", "Polynomial division by zero is undefined."};
 const MathError kCanceled{"canceled", "The calculation was canceled."};
+const MathError kWorkLimit{"computation_limit", "The exact calculation reached its work or time limit."};
 
 const Monomial kX{{"x", 1}};
 const Monomial kY{{"y", 1}};
@@ -122,6 +123,11 @@ TEST(PolynomialTest, ProductsChargeOneStepPerPairAndPerTermAdded) {
   ASSERT_TRUE(product);
   EXPECT_EQ(*product, poly({{1, x_to(2)}, {2, kXY}, {2, kY}, {-1}}));
   EXPECT_EQ(budget.steps, 12u);
+
+  // The pair is charged, then the term added to the product is one step too many.
+  ComputationBudget nearly_spent = start_computation_budget();
+  nearly_spent.steps = kBudgetStepLimit - 1;
+  EXPECT_EQ(failure_of(polynomial_multiply(var("x"), var("y"), nearly_spent)), kWorkLimit);
 
   budget.cancel_flag->store(true);
   EXPECT_EQ(failure_of(polynomial_multiply(a, b, budget)), kCanceled);

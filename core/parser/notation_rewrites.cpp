@@ -1,5 +1,6 @@
 #include "core/parser/notation_rewrites.h"
 
+#include <cstring>
 #include <span>
 
 #include "core/parser/word_lists.h"
@@ -122,19 +123,36 @@ constexpr char32_t kSuperscriptN = U'\u207F';      // ⁿ
 constexpr char32_t kSuperscriptMinus = U'\u207B';  // ⁻
 constexpr char32_t kSubscriptK = U'\u2096';        // ₖ
 
+// Where `pattern` next occurs from `from`. A LaTeX item is full of
+// backslashes and every command pattern starts with one, so the second byte
+// is compared before the whole pattern: about a hundred passes over a long
+// item then cost little more than scanning for the backslashes.
+std::size_t find_pattern(std::string_view text, std::string_view pattern, std::size_t from) {
+  if (pattern.size() > text.size()) return std::string_view::npos;
+  const std::size_t last_start = text.size() - pattern.size();
+  while (from <= last_start) {
+    const void* hit = std::memchr(text.data() + from, pattern.front(), last_start - from + 1);
+    if (hit == nullptr) return std::string_view::npos;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (pattern.size() == 1 || (text[at + 1] == pattern[1] && text.substr(at, pattern.size()) == pattern)) return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
+
 // Replaces every occurrence, left to right without overlap; the replaced
 // text is not searched again. No new text is made when nothing occurs.
 void replace_all(std::string& text, std::string_view find, std::string_view replace) {
-  std::size_t at = text.find(find);
-  if (at == std::string::npos) return;
+  std::size_t at = find_pattern(text, find, 0);
+  if (at == std::string_view::npos) return;
   std::string out;
   out.reserve(text.size());
   std::size_t from = 0;
-  while (at != std::string::npos) {
+  while (at != std::string_view::npos) {
     out.append(text, from, at - from);
     out.append(replace);
     from = at + find.size();
-    at = text.find(find, from);
+    at = find_pattern(text, find, from);
   }
   out.append(text, from, std::string::npos);
   text = std::move(out);
