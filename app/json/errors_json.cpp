@@ -53,4 +53,28 @@ const core::JsonRecord<AppError>& json_record(core::JsonType<AppError>) {
 
 nlohmann::json wire_write_app_error_value(const AppError& error) { return core::write_json_value(error); }
 
+nlohmann::json wire_write_transport_details_value(const TransportDetails& transport) {
+  return core::write_json_value(transport);
+}
+
+core::JsonResult<TransportPhase> wire_read_transport_phase_value(const nlohmann::json& value) {
+  return core::read_json_value<TransportPhase>(value);
+}
+
+core::JsonResult<TransportPhase> wire_read_transport_phase_json(std::string_view text) {
+  return core::read_json_text<TransportPhase>(text);
+}
+
+core::JsonResult<TransportIoKind> wire_read_transport_io_kind_value(const nlohmann::json& value) {
+  return core::read_json_value<TransportIoKind>(value);
+}
+
+core::JsonResult<TransportIoKind> wire_read_transport_io_kind_json(std::string_view text) {
+  return core::read_json_text<TransportIoKind>(text);
+}
+
+nlohmann::json wire_write_text_list_value(const std::vector<std::string>& texts) {
+  return core::write_json_value(texts);
+}
+
 }  // namespace kelvra::app

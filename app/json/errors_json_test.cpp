@@ -85,3 +85,27 @@ TEST(AppErrorJson, SweepOfTheDeclarations) {
 
 }  // namespace
 }  // namespace kelvra::app
+
+namespace kelvra::app {
+namespace {
+
+TEST(AppErrorJson, TransportNameReaders) {
+  EXPECT_EQ(wire_read_transport_phase_value("send").value(), TransportPhase::Send);
+  EXPECT_EQ(wire_read_transport_phase_value(nlohmann::json{{"send", nullptr}}).value(), TransportPhase::Send);
+  EXPECT_EQ(wire_read_transport_phase_json(R"( {"send":null})").value(), TransportPhase::Send);
+  EXPECT_EQ(wire_read_transport_phase_value("Send").error().message,
+            "unknown variant `Send`, expected one of `build`, `connect`, `send`, `read`");
+  EXPECT_EQ(wire_read_transport_phase_value(nlohmann::json{{"send", nullptr}, {"read", nullptr}}).error().message,
+            "invalid value: map, expected map with a single key");
+  EXPECT_EQ(wire_read_transport_phase_value(2).error().message, "invalid type: integer `2`, expected string or map");
+  EXPECT_EQ(wire_read_transport_io_kind_json(R"("broken_pipe")").value(), TransportIoKind::BrokenPipe);
+  EXPECT_EQ(wire_read_transport_io_kind_value("timed-out").error().message.substr(0, 31),
+            "unknown variant `timed-out`, ex");
+  EXPECT_EQ(core::print_json_value(wire_write_transport_details_value(TransportDetails{TransportPhase::Read, {}, {}})),
+            R"({"phase":"read"})");
+  EXPECT_EQ(core::print_json_value(wire_write_text_list_value({"pt-BR", "en-US"})), R"(["pt-BR","en-US"])");
+  EXPECT_EQ(core::print_json_value(wire_write_text_list_value({})), "[]");
+}
+
+}  // namespace
+}  // namespace kelvra::app

@@ -1,11 +1,36 @@
 #include "core/algebra/engine_helpers.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/algebra/item_evaluation.h"
+#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 
 MathOutcome<BoundedRational> rational_from_i64(std::int64_t value) {
   return rational_from_parts(std::to_string(value), "1");
+}
+
+std::optional<BoundedRational> evaluate_item_at_integer_pair(const IntegerPairItem& pair, std::int64_t second_value,
+                                                             ComputationBudget& budget) {
+  MathOutcome<BoundedRational> first = rational_from_i64(pair.first_value);
+  MathOutcome<BoundedRational> second = rational_from_i64(second_value);
+  if (!first || !second) return std::nullopt;
+  SymbolValues values;
+  values.insert_or_assign(pair.first_symbol, make_rational(std::move(*first)));
+  values.insert_or_assign(pair.second_symbol, make_rational(std::move(*second)));
+  MathOutcome<ItemEvaluation> evaluation = evaluate_item_at(pair.item, values, budget);
+  if (!evaluation) return std::nullopt;
+  return std::move(evaluation->value);
+}
+
+std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x) {
+  const Expr substituted = substitute_unknown_x(flatten_sum_terms(terms), expr_from_rational(x));
+  const std::optional<Polynomial> value = evaluate_expr_value(substituted);
+  if (!value) return std::nullopt;
+  return polynomial_constant_value(*value);
 }
 
 MathOutcome<PeriodicFamily> rescale_periodic_family(const BoundedRational& factor, const BoundedRational& shift,
@@ -42,6 +67,11 @@ void cancel_shared_terms(std::vector<Expr>& first, std::vector<Expr>& second) {
     }
   }
   first = std::move(kept);
+}
+
+void remove_equations_with_text(std::vector<WorkingLine>& equations, const WorkingLine& equation) {
+  const std::string text = format_terms_equation_text(equation);
+  std::erase_if(equations, [&text](const WorkingLine& other) { return format_terms_equation_text(other) == text; });
 }
 
 }  // namespace kelvra::core

@@ -7,13 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "core/budget.h"
 #include "core/expr.h"
 #include "core/rational.h"
 #include "core/rewrite.h"
+#include "core/steps/line_terms.h"
 
 namespace kelvra::core {
 
 MathOutcome<BoundedRational> rational_from_i64(std::int64_t value);
+
+// An item in two letters, with the first letter's whole value fixed.
+struct IntegerPairItem {
+  ScalarItem item;
+  std::string first_symbol;
+  std::string second_symbol;
+  std::int64_t first_value = 0;
+};
+// The value evaluate_item_at reports with the first letter at its value and
+// the second at `second_value`; none for every failure.
+std::optional<BoundedRational> evaluate_item_at_integer_pair(const IntegerPairItem& pair, std::int64_t second_value,
+                                                             ComputationBudget& budget);
+
+// The sum of the terms with x at the value; none when it has no exact value
+// there or another letter remains.
+std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x);
 
 // A family base + k·period of solutions of c·x + b: ((base − b)/c, |period/c|).
 struct PeriodicFamily {
@@ -31,5 +49,9 @@ ExprRewriteRule replace_calls_with_symbol(std::string function, std::string symb
 // Each element of `first` equal to one still in `second` is dropped from
 // both; each element of `second` cancels at most one. Orders are kept.
 void cancel_shared_terms(std::vector<Expr>& first, std::vector<Expr>& second);
+
+// Drops every equation whose plain text is that of `equation`, keeping the
+// order of the rest.
+void remove_equations_with_text(std::vector<WorkingLine>& equations, const WorkingLine& equation);
 
 }  // namespace kelvra::core

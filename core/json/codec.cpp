@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "core/text/utf8.h"
+
 namespace kelvra::core {
 namespace {
 
@@ -21,14 +23,18 @@ const JsonFieldOps* find_field(const JsonRecordOps& ops, std::string_view key, s
   return nullptr;
 }
 
+// Keys and names are shown as they came, with any ill-formed UTF-8 (possible
+// in a value built in code) replaced by U+FFFD.
 bool fail_unknown_field(const JsonRecordOps& ops, std::string_view key, JsonReadContext& context) {
-  if (ops.keys.empty()) return context.fail("unknown field `" + std::string(key) + "`, there are no fields");
-  return context.fail("unknown field `" + std::string(key) + "`, expected " + json_name_list(ops.keys));
+  const std::string shown = utf8_lossy(key);
+  if (ops.keys.empty()) return context.fail("unknown field `" + shown + "`, there are no fields");
+  return context.fail("unknown field `" + shown + "`, expected " + json_name_list(ops.keys));
 }
 
 bool fail_unknown_variant(std::span<const std::string_view> names, std::string_view name, JsonReadContext& context) {
-  if (names.empty()) return context.fail("unknown variant `" + std::string(name) + "`, there are no variants");
-  return context.fail("unknown variant `" + std::string(name) + "`, expected " + json_name_list(names));
+  const std::string shown = utf8_lossy(name);
+  if (names.empty()) return context.fail("unknown variant `" + shown + "`, there are no variants");
+  return context.fail("unknown variant `" + shown + "`, expected " + json_name_list(names));
 }
 
 bool find_name(std::span<const std::string_view> names, std::string_view name, std::size_t& index) {

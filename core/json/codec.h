@@ -412,8 +412,13 @@ concept JsonDeclaredRecord = requires { json_record(JsonType<T>{}); };
 template <JsonDeclaredRecord T>
 struct JsonCodec<T> {
   static const JsonRecordOps& ops() { return json_record(JsonType<T>{}).ops(); }
+  // A record is read into a fresh value, so fields it leaves absent take the
+  // record type's own defaults, not whatever the enclosing member held.
   static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
-    return read_json_record(ops(), &out, node, context);
+    T fresh{};
+    if (!read_json_record(ops(), &fresh, node, context)) return false;
+    out = std::move(fresh);
+    return true;
   }
   static void write_text(const T& value, JsonTextWriter& writer) { write_json_record_text(ops(), &value, writer); }
   static nlohmann::json write_value(const T& value) { return write_json_record_value(ops(), &value); }

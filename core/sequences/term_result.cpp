@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <type_traits>
+#include <variant>
+
 #include "core/wire/rational_json.h"
 
 namespace kelvra::core {
@@ -14,6 +17,27 @@ std::string_view status_of(std::string_view code) {
   if (code == "expression_limit" || code == "computation_limit") return "limitExceeded";
   if (code == "undefined_expression") return "undefined";
   return "unavailable";
+}
+
+// Children in the engine's walking order; every name goes into one set.
+void collect_parameter_names(const SequenceExpr& node, std::set<std::string>& names) {
+  std::visit(
+      [&names](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, sequence_expr::Parameter>) {
+          names.insert(v.id);
+        } else if constexpr (std::is_same_v<V, sequence_expr::Negate>) {
+          collect_parameter_names(*v.value, names);
+        } else if constexpr (std::is_same_v<V, sequence_expr::IntegerPower>) {
+          collect_parameter_names(*v.base, names);
+          collect_parameter_names(*v.exponent, names);
+        } else if constexpr (std::is_same_v<V, sequence_expr::Add> || std::is_same_v<V, sequence_expr::Multiply> ||
+                             std::is_same_v<V, sequence_expr::Divide>) {
+          collect_parameter_names(*v.left, names);
+          collect_parameter_names(*v.right, names);
+        }
+      },
+      node.variant());
 }
 
 }  // namespace
@@ -30,6 +54,12 @@ nlohmann::json sequences_write_term_result(const MathOutcome<BoundedRational>& r
   out["approximation"] = rational_to_f64(*result);
   out["value"] = wire_write_rational_value(*result);
   return out;
+}
+
+std::set<std::string> sequences_parameter_names(const SequenceExpr& expression) {
+  std::set<std::string> names;
+  collect_parameter_names(expression, names);
+  return names;
 }
 
 }  // namespace kelvra::core

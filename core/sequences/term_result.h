@@ -2,8 +2,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <set>
+#include <string>
+
 #include "core/errors.h"
 #include "core/rational.h"
+#include "core/sequences/sequence_expr.h"
 
 namespace kelvra::core {
 
@@ -12,5 +16,9 @@ namespace kelvra::core {
 // {status, diagnostic {code, message}} for a failure, the status named after
 // the error's code.
 nlohmann::json sequences_write_term_result(const MathOutcome<BoundedRational>& result);
+
+// The names of the parameter nodes of the expression, in byte order, each
+// once: the values the engine must ask for before it evaluates a term.
+std::set<std::string> sequences_parameter_names(const SequenceExpr& expression);
 
 }  // namespace kelvra::core

@@ -27,5 +27,18 @@ TEST(SequenceTermResult, ValuesAndStatuses) {
   }
 }
 
+TEST(SequenceParameterNames, EveryParameterOnceInByteOrder) {
+  using namespace sequence_expr;
+  const SequenceExpr r = Parameter{"r"};
+  // a·r^(n-1) + b/r - (-Z) with the previous term: every branch is searched.
+  const SequenceExpr body =
+      Add{Multiply{Parameter{"a"}, IntegerPower{r, Add{Index{"n"}, Negate{Rational{rational_one()}}}}},
+          Add{Divide{Parameter{"b"}, r}, Negate{Negate{Add{Parameter{"Z"}, Previous{1}}}}}};
+  EXPECT_EQ(sequences_parameter_names(body), (std::set<std::string>{"Z", "a", "b", "r"}));
+  EXPECT_EQ(sequences_parameter_names(IntegerPower{Index{"n"}, Parameter{"k"}}), (std::set<std::string>{"k"}));
+  EXPECT_TRUE(sequences_parameter_names(Multiply{Index{"n"}, Previous{2}}).empty());
+  EXPECT_TRUE(sequences_parameter_names(Rational{rational_zero()}).empty());
+}
+
 }  // namespace
 }  // namespace kelvra::core

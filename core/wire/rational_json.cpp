@@ -46,4 +46,8 @@ JsonResult<BoundedRational> wire_read_rational_struct_value(const nlohmann::json
   return read_json_value<BoundedRational>(value);
 }
 
+JsonResult<BoundedRational> wire_read_rational_struct(const JsonNode& content) {
+  return read_json_node<BoundedRational>(content, JsonRoad::Content);
+}
+
 }  // namespace kelvra::core

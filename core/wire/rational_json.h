@@ -21,5 +21,7 @@ struct JsonCodec<BoundedRational> {
 
 nlohmann::json wire_write_rational_value(const BoundedRational& value);
 JsonResult<BoundedRational> wire_read_rational_struct_value(const nlohmann::json& value);
+// The strict reading of a rational nested in a tagged body.
+JsonResult<BoundedRational> wire_read_rational_struct(const JsonNode& content);
 
 }  // namespace kelvra::core

@@ -58,5 +58,16 @@ TEST(WireRational, StrictReading) {
   EXPECT_EQ(sorted.error().message, "invalid type: integer `2`, expected a string");
 }
 
+TEST(WireRational, StrictReadingOfNestedContent) {
+  const JsonDocument document = parse_json_document(R"({"denominator":"-4","numerator":"2"})");
+  auto read = wire_read_rational_struct(document.root);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(print_json_value(wire_write_rational_value(*read)), R"({"denominator":"2","numerator":"-1"})");
+  // Buffered content shows a repeated member.
+  auto twice = wire_read_rational_struct(parse_json_document(R"({"numerator":"1","numerator":"2"})").root);
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().message, "duplicate field `numerator`");
+}
+
 }  // namespace
 }  // namespace kelvra::core

@@ -1,0 +1,277 @@
+#include "app/json/marking_json.h"
+
+#include <cmath>
+
+namespace kelvra::app {
+
+using core::JsonFieldOptions;
+using core::JsonOmit;
+using core::JsonPresence;
+using core::JsonUnknownKeys;
+using core::json_field;
+
+namespace {
+
+// Keys written only in some records: the readers take their absence as the
+// writer's, so whatever is written reads back equal.
+constexpr JsonFieldOptions kWhenPresent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+constexpr JsonFieldOptions kWhenNotEmpty{JsonPresence::Defaulted, JsonOmit::WhenEmpty};
+constexpr JsonFieldOptions kWhenTrue{JsonPresence::Defaulted, JsonOmit::WhenFalse};
+
+using LineIndexCodec = core::JsonOptionalCodec<core::JsonUsizeCodec>;
+
+}  // namespace
+
+const core::JsonRecord<SourceSpan>& json_record(core::JsonType<SourceSpan>) {
+  static const core::JsonRecord<SourceSpan> record(
+      "SourceSpan", JsonUnknownKeys::Skip,
+      {json_field<&SourceSpan::record, core::JsonUsizeCodec>("record"),
+       json_field<&SourceSpan::row, core::JsonUsizeCodec>("row"),
+       json_field<&SourceSpan::rows, core::JsonUsizeCodec>("rows")});
+  return record;
+}
+
+const core::JsonRecord<ReadBox>& json_record(core::JsonType<ReadBox>) {
+  static const core::JsonRecord<ReadBox> record(
+      "ReadBox", JsonUnknownKeys::Skip,
+      {json_field<&ReadBox::x>("x"), json_field<&ReadBox::y>("y"), json_field<&ReadBox::w>("w"),
+       json_field<&ReadBox::h>("h")});
+  return record;
+}
+
+const core::JsonRecord<ReadLineCheck>& json_record(core::JsonType<ReadLineCheck>) {
+  static const core::JsonRecord<ReadLineCheck> record(
+      "ReadLineCheck", JsonUnknownKeys::Skip,
+      {json_field<&ReadLineCheck::symbol>("symbol"), json_field<&ReadLineCheck::value>("value"),
+       json_field<&ReadLineCheck::chain>("chain")});
+  return record;
+}
+
+const core::JsonRecord<ReadLine>& json_record(core::JsonType<ReadLine>) {
+  static const core::JsonRecord<ReadLine> record(
+      "ReadLine", JsonUnknownKeys::Skip,
+      {json_field<&ReadLine::text>("text"), json_field<&ReadLine::joined>("joined"),
+       json_field<&ReadLine::from>("from"), json_field<&ReadLine::confidence>("confidence"),
+       json_field<&ReadLine::box>("box"), json_field<&ReadLine::kind>("kind"),
+       json_field<&ReadLine::check>("check", kWhenPresent)});
+  return record;
+}
+
+const core::JsonRecord<LeftOutText>& json_record(core::JsonType<LeftOutText>) {
+  static const core::JsonRecord<LeftOutText> record(
+      "LeftOutText", JsonUnknownKeys::Skip,
+      {json_field<&LeftOutText::text>("text"), json_field<&LeftOutText::why>("why"),
+       json_field<&LeftOutText::from>("from")});
+  return record;
+}
+
+const core::JsonRecord<ReadExercise>& json_record(core::JsonType<ReadExercise>) {
+  static const core::JsonRecord<ReadExercise> record(
+      "ReadExercise", JsonUnknownKeys::Skip,
+      {json_field<&ReadExercise::label>("label"), json_field<&ReadExercise::lines>("lines"),
+       json_field<&ReadExercise::left_out>("leftOut")});
+  return record;
+}
+
+const core::JsonRecord<WrittenReading>& json_record(core::JsonType<WrittenReading>) {
+  static const core::JsonRecord<WrittenReading> record(
+      "WrittenReading", JsonUnknownKeys::Skip,
+      {json_field<&WrittenReading::rules>("rules"), json_field<&WrittenReading::unread>("unread"),
+       json_field<&WrittenReading::exercises>("exercises"),
+       json_field<&WrittenReading::drawings>("drawings", kWhenNotEmpty)});
+  return record;
+}
+
+const core::JsonRecord<RelationRow>& json_record(core::JsonType<RelationRow>) {
+  static const core::JsonRecord<RelationRow> record(
+      "RelationRow", JsonUnknownKeys::Skip,
+      {json_field<&RelationRow::left>("left"), json_field<&RelationRow::right>("right"),
+       json_field<&RelationRow::relation>("operator"), json_field<&RelationRow::holds>("holds")});
+  return record;
+}
+
+const core::JsonRecord<RelationCheck>& json_record(core::JsonType<RelationCheck>) {
+  static const core::JsonRecord<RelationCheck> record(
+      "RelationCheck", JsonUnknownKeys::Skip,
+      {json_field<&RelationCheck::left>("left"), json_field<&RelationCheck::right>("right"),
+       json_field<&RelationCheck::residual>("residual"),
+       json_field<&RelationCheck::undefined>("undefined", kWhenTrue),
+       json_field<&RelationCheck::holds>("holds", kWhenPresent),
+       json_field<&RelationCheck::relations>("relations", kWhenNotEmpty),
+       json_field<&RelationCheck::joiner>("joiner", kWhenPresent),
+       json_field<&RelationCheck::notation>("notation", kWhenPresent)});
+  return record;
+}
+
+const core::JsonRecord<SymbolValue>& json_record(core::JsonType<SymbolValue>) {
+  static const core::JsonRecord<SymbolValue> record(
+      "SymbolValue", JsonUnknownKeys::Skip,
+      {json_field<&SymbolValue::symbol>("symbol"), json_field<&SymbolValue::value>("value")});
+  return record;
+}
+
+const core::JsonRecord<Witness>& json_record(core::JsonType<Witness>) {
+  static const core::JsonRecord<Witness> record(
+      "Witness", JsonUnknownKeys::Skip,
+      {json_field<&Witness::symbol>("symbol"), json_field<&Witness::value>("value"),
+       json_field<&Witness::above>("above"), json_field<&Witness::here>("here"),
+       json_field<&Witness::values>("values", kWhenNotEmpty),
+       json_field<&Witness::notation>("notation", kWhenPresent),
+       json_field<&Witness::solves>("solves", kWhenPresent),
+       json_field<&Witness::outside>("outside", kWhenPresent), json_field<&Witness::near>("near", kWhenTrue),
+       json_field<&Witness::derived>("derived", kWhenPresent),
+       json_field<&Witness::derivative>("derivative", kWhenPresent)});
+  return record;
+}
+
+const core::JsonRecord<PutInCheck>& json_record(core::JsonType<PutInCheck>) {
+  static const core::JsonRecord<PutInCheck> record(
+      "PutInCheck", JsonUnknownKeys::Skip,
+      {json_field<&PutInCheck::symbol>("symbol"), json_field<&PutInCheck::value>("value"),
+       json_field<&PutInCheck::from>("from"), json_field<&PutInCheck::sound>("sound")});
+  return record;
+}
+
+const core::JsonRecord<ChainLink>& json_record(core::JsonType<ChainLink>) {
+  static const core::JsonRecord<ChainLink> record(
+      "ChainLink", JsonUnknownKeys::Skip,
+      {json_field<&ChainLink::member>("member"), json_field<&ChainLink::value>("value"),
+       json_field<&ChainLink::expected>("expected"), json_field<&ChainLink::right>("right")});
+  return record;
+}
+
+const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
+  static const core::JsonRecord<Mark> record(
+      "Mark", JsonUnknownKeys::Skip,
+      {json_field<&Mark::reading>("reading"),
+       json_field<&Mark::verdict>("verdict"),
+       json_field<&Mark::thread, LineIndexCodec>("thread"),
+       json_field<&Mark::against, LineIndexCodec>("against"),
+       json_field<&Mark::differs_from, LineIndexCodec>("differsFrom"),
+       json_field<&Mark::returns>("returns"),
+       json_field<&Mark::carried>("carried"),
+       json_field<&Mark::code>("code"),
+       json_field<&Mark::witness>("witness"),
+       json_field<&Mark::derivative>("derivative", kWhenTrue),
+       json_field<&Mark::case_line, LineIndexCodec>("case"),
+       json_field<&Mark::chain>("chain"),
+       json_field<&Mark::solves>("solves"),
+       json_field<&Mark::slip>("slip"),
+       json_field<&Mark::rule>("rule"),
+       json_field<&Mark::worth>("worth"),
+       json_field<&Mark::steps>("steps"),
+       json_field<&Mark::problem>("problem", kWhenPresent),
+       json_field<&Mark::system>("system", kWhenPresent),
+       json_field<&Mark::formula>("formula", kWhenPresent),
+       json_field<&Mark::triangle>("triangle", kWhenPresent),
+       json_field<&Mark::remainder>("remainder", kWhenPresent),
+       json_field<&Mark::proof>("proof", kWhenPresent),
+       json_field<&Mark::put_in>("putIn", kWhenPresent)});
+  return record;
+}
+
+const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>) {
+  static const core::JsonRecord<MarkerAnswer> record(
+      "MarkerAnswer", JsonUnknownKeys::Skip,
+      {json_field<&MarkerAnswer::marker>("marker"),
+       json_field<&MarkerAnswer::questions, core::JsonUsizeCodec>("questions"),
+       json_field<&MarkerAnswer::lines>("lines")});
+  return record;
+}
+
+nlohmann::json wire_write_written_reading_value(const WrittenReading& reading) {
+  return core::write_json_value(reading);
+}
+
+nlohmann::json wire_write_marker_answer_value(const MarkerAnswer& answer) { return core::write_json_value(answer); }
+
+namespace {
+
+// A value counts as given when it says something: true, a number other than
+// zero, or a text, array or object that is not empty. NaN says nothing.
+bool is_present_value(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+      return value.get_ref<const nlohmann::json::boolean_t&>();
+    case nlohmann::json::value_t::number_integer:
+      return value.get_ref<const nlohmann::json::number_integer_t&>() != 0;
+    case nlohmann::json::value_t::number_unsigned:
+      return value.get_ref<const nlohmann::json::number_unsigned_t&>() != 0;
+    case nlohmann::json::value_t::number_float: {
+      const double number = value.get_ref<const nlohmann::json::number_float_t&>();
+      return number != 0.0 && !std::isnan(number);
+    }
+    case nlohmann::json::value_t::string:
+      // The library's own empty() answers false for every text.
+      return !value.get_ref<const nlohmann::json::string_t&>().empty();
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::object:
+      return !value.empty();
+    default:
+      return false;
+  }
+}
+
+nlohmann::json first_present(const nlohmann::json& first, const nlohmann::json& second) {
+  if (is_present_value(first)) return first;
+  if (is_present_value(second)) return second;
+  return nullptr;
+}
+
+const nlohmann::json& member_of(const nlohmann::json& object, const char* key) {
+  static const nlohmann::json kNull;
+  if (!object.is_object()) return kNull;
+  const auto found = object.find(key);
+  return found == object.end() ? kNull : *found;
+}
+
+std::optional<bool> boolean_member(const nlohmann::json& object, const char* key) {
+  const nlohmann::json& value = member_of(object, key);
+  if (!value.is_boolean()) return std::nullopt;
+  return value.get_ref<const nlohmann::json::boolean_t&>();
+}
+
+std::optional<std::string> text_member(const nlohmann::json& object, const char* key) {
+  const nlohmann::json& value = member_of(object, key);
+  if (!value.is_string()) return std::nullopt;
+  return value.get_ref<const nlohmann::json::string_t&>();
+}
+
+// One row per relation object; members of the wrong type read as their empty
+// defaults (an empty operator, null sides, not holding).
+RelationRow relation_row_of(const nlohmann::json& relation) {
+  RelationRow row;
+  row.relation = text_member(relation, "operator").value_or(std::string());
+  row.left = member_of(relation, "left");
+  row.right = member_of(relation, "right");
+  row.holds = boolean_member(relation, "holds").value_or(false);
+  return row;
+}
+
+}  // namespace
+
+RelationCheck build_relation_check(const nlohmann::json& marker, const nlohmann::json& sides,
+                                   const nlohmann::json& fallback_residual, bool answer_has_premise_sides) {
+  RelationCheck check;
+  check.left = first_present(member_of(marker, "left"), member_of(sides, "left"));
+  check.right = first_present(member_of(marker, "right"), member_of(sides, "right"));
+  check.residual = first_present(member_of(marker, "residual"), fallback_residual);
+  check.holds = boolean_member(sides, "holds");
+  const nlohmann::json& relations = member_of(sides, "relations");
+  if (relations.is_array()) {
+    check.relations.reserve(relations.size());
+    for (const auto& relation : relations) check.relations.push_back(relation_row_of(relation));
+  }
+  check.joiner = text_member(sides, "joiner");
+  check.notation = text_member(sides, "notation");
+  // The raw fallback is tested, not the merged residual: a side the engine
+  // could not evaluate comes with premise sides and no residual of its own.
+  if (const auto defined = boolean_member(sides, "defined")) {
+    check.undefined = !*defined;
+  } else {
+    check.undefined = answer_has_premise_sides && fallback_residual.is_null();
+  }
+  return check;
+}
+
+}  // namespace kelvra::app

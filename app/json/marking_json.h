@@ -1,0 +1,206 @@
+#pragma once
+
+// The structured reading of a written page and the marking of its lines.
+// All of these go to the front end and the store as generic values, so the
+// text that leaves the back end has sorted keys; the declarations below keep
+// the order in which the fields are written.
+//
+// Texts named "a fixed word" (a line's kind, a mark's verdict) stay plain
+// text here: their vocabularies belong to the page reader and the marker.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+// Where a piece of the reading came from in the recognised source.
+struct SourceSpan {
+  std::uint64_t record = 0;
+  std::uint64_t row = 0;
+  std::uint64_t rows = 0;
+  bool operator==(const SourceSpan&) const = default;
+};
+
+struct ReadBox {
+  double x = 0.0;
+  double y = 0.0;
+  double w = 0.0;
+  double h = 0.0;
+  bool operator==(const ReadBox&) const = default;
+};
+
+// A check line of the reading: a value put into a symbol and the chain of
+// working members it is checked through.
+struct ReadLineCheck {
+  std::string symbol;
+  std::string value;
+  std::vector<std::string> chain;
+  bool operator==(const ReadLineCheck&) const = default;
+};
+
+struct ReadLine {
+  std::string text;
+  bool joined = false;
+  std::vector<SourceSpan> from;
+  std::optional<double> confidence;
+  std::optional<ReadBox> box;
+  std::string kind;
+  std::optional<ReadLineCheck> check;
+  bool operator==(const ReadLine&) const = default;
+};
+
+struct LeftOutText {
+  std::string text;
+  std::string why;
+  std::vector<SourceSpan> from;
+  bool operator==(const LeftOutText&) const = default;
+};
+
+struct ReadExercise {
+  std::string label;
+  std::vector<ReadLine> lines;
+  std::vector<LeftOutText> left_out;
+  bool operator==(const ReadExercise&) const = default;
+};
+
+struct WrittenReading {
+  std::uint32_t rules = 0;
+  std::vector<std::string> unread;
+  std::vector<ReadExercise> exercises;
+  std::vector<ReadBox> drawings;
+  bool operator==(const WrittenReading&) const = default;
+};
+
+// One relation of a side, as the engine answered it.
+struct RelationRow {
+  nlohmann::json left;
+  nlohmann::json right;
+  std::string relation;  // the operator code, under the key "operator"
+  bool holds = false;
+  bool operator==(const RelationRow&) const = default;
+};
+
+// How one side of a checked step (premise or conclusion) evaluates at a value.
+struct RelationCheck {
+  nlohmann::json left;
+  nlohmann::json right;
+  nlohmann::json residual;
+  bool undefined = false;
+  std::optional<bool> holds;
+  std::vector<RelationRow> relations;
+  std::optional<std::string> joiner;
+  std::optional<std::string> notation;
+  bool operator==(const RelationCheck&) const = default;
+};
+
+struct SymbolValue {
+  std::string symbol;
+  nlohmann::json value;
+  bool operator==(const SymbolValue&) const = default;
+};
+
+// The counter-example that refutes a line.
+struct Witness {
+  std::string symbol;
+  nlohmann::json value;
+  RelationCheck above;
+  RelationCheck here;
+  std::vector<SymbolValue> values;
+  std::optional<std::string> notation;
+  std::optional<std::string> solves;
+  std::optional<std::string> outside;
+  bool near = false;
+  std::optional<std::string> derived;
+  std::optional<std::string> derivative;
+  bool operator==(const Witness&) const = default;
+};
+
+struct PutInCheck {
+  std::string symbol;
+  std::optional<std::string> value;
+  nlohmann::json from;
+  bool sound = false;
+  bool operator==(const PutInCheck&) const = default;
+};
+
+struct ChainLink {
+  std::string member;
+  nlohmann::json value;
+  nlohmann::json expected;
+  bool right = false;
+  bool operator==(const ChainLink&) const = default;
+};
+
+// The mark of one written line. Line positions are indices into the lines
+// being marked.
+struct Mark {
+  std::optional<std::string> reading;
+  std::string verdict = "unjudged";  // what a line is before any check judges it
+  std::optional<std::uint64_t> thread;
+  std::optional<std::uint64_t> against;
+  std::optional<std::uint64_t> differs_from;
+  bool returns = false;
+  bool carried = false;
+  std::optional<std::string> code;
+  std::optional<Witness> witness;
+  bool derivative = false;
+  std::optional<std::uint64_t> case_line;  // under the key "case"
+  std::optional<std::vector<ChainLink>> chain;
+  std::optional<bool> solves;
+  nlohmann::json slip;
+  std::optional<std::string> rule;
+  nlohmann::json worth;
+  nlohmann::json steps;
+  std::optional<bool> problem;
+  std::optional<bool> system;
+  std::optional<nlohmann::json> formula;
+  std::optional<bool> triangle;
+  std::optional<nlohmann::json> remainder;
+  std::optional<nlohmann::json> proof;
+  std::optional<std::vector<PutInCheck>> put_in;
+  bool operator==(const Mark&) const = default;
+};
+
+struct MarkerAnswer {
+  std::uint32_t marker = 0;
+  std::uint64_t questions = 0;
+  std::vector<Mark> lines;
+  bool operator==(const MarkerAnswer&) const = default;
+};
+
+const core::JsonRecord<SourceSpan>& json_record(core::JsonType<SourceSpan>);
+const core::JsonRecord<ReadBox>& json_record(core::JsonType<ReadBox>);
+const core::JsonRecord<ReadLineCheck>& json_record(core::JsonType<ReadLineCheck>);
+const core::JsonRecord<ReadLine>& json_record(core::JsonType<ReadLine>);
+const core::JsonRecord<LeftOutText>& json_record(core::JsonType<LeftOutText>);
+const core::JsonRecord<ReadExercise>& json_record(core::JsonType<ReadExercise>);
+const core::JsonRecord<WrittenReading>& json_record(core::JsonType<WrittenReading>);
+const core::JsonRecord<RelationRow>& json_record(core::JsonType<RelationRow>);
+const core::JsonRecord<RelationCheck>& json_record(core::JsonType<RelationCheck>);
+const core::JsonRecord<SymbolValue>& json_record(core::JsonType<SymbolValue>);
+const core::JsonRecord<Witness>& json_record(core::JsonType<Witness>);
+const core::JsonRecord<PutInCheck>& json_record(core::JsonType<PutInCheck>);
+const core::JsonRecord<ChainLink>& json_record(core::JsonType<ChainLink>);
+const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>);
+const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>);
+
+// The normalised reading that a marking request carries, as it is answered back.
+nlohmann::json wire_write_written_reading_value(const WrittenReading& reading);
+// The marker's answer for a set of lines.
+nlohmann::json wire_write_marker_answer_value(const MarkerAnswer& answer);
+
+// Turns the engine's answer about one side of a checked step into a
+// RelationCheck. `marker` is the marker's own relation object, `sides` the
+// engine's premiseSides or conclusionSides member and `fallback_residual` its
+// premiseResidual or conclusionResidual member (null when missing). Members of
+// the wrong JSON type count as absent; it never fails.
+RelationCheck build_relation_check(const nlohmann::json& marker, const nlohmann::json& sides,
+                                   const nlohmann::json& fallback_residual, bool answer_has_premise_sides);
+
+}  // namespace kelvra::app

@@ -1,0 +1,140 @@
+#include "app/json/notebook_json.h"
+
+namespace kelvra::app {
+
+using core::JsonFieldOptions;
+using core::JsonOmit;
+using core::JsonPresence;
+using core::JsonUnknownKeys;
+using core::json_field;
+
+namespace {
+
+// An optional member left out when absent, which an array form may also
+// leave off at its end.
+constexpr JsonFieldOptions kLeftOut{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+
+// The question draft's context: absent reads as the member's default (the
+// current mathematics), but a null is no context at all and is refused as
+// the family refuses any non-record.
+struct PresentQuestionContextCodec {
+  using Inner = core::JsonCodec<QuestionContext>;
+  static bool read(const core::JsonNode& node, core::JsonReadContext& context, std::optional<QuestionContext>& out) {
+    QuestionContext value;
+    if (!Inner::read(node, context, value)) return false;
+    out = std::move(value);
+    return true;
+  }
+  static void write_text(const std::optional<QuestionContext>& value, core::JsonTextWriter& writer) {
+    core::JsonOptionalCodec<Inner>::write_text(value, writer);
+  }
+  static nlohmann::json write_value(const std::optional<QuestionContext>& value) {
+    return core::JsonOptionalCodec<Inner>::write_value(value);
+  }
+};
+
+}  // namespace
+
+const core::JsonRecord<NotebookSummary>& json_record(core::JsonType<NotebookSummary>) {
+  static const core::JsonRecord<NotebookSummary> record(
+      "NotebookSummary", JsonUnknownKeys::Skip,
+      {json_field<&NotebookSummary::id>("id"), json_field<&NotebookSummary::title>("title"),
+       json_field<&NotebookSummary::schema_version>("schemaVersion"),
+       json_field<&NotebookSummary::revision>("revision"),
+       json_field<&NotebookSummary::current_math_revision_id>("currentMathRevisionId"),
+       json_field<&NotebookSummary::updated_at>("updatedAt"), json_field<&NotebookSummary::notation>("notation")});
+  return record;
+}
+
+const core::JsonRecord<DraftVersion>& json_record(core::JsonType<DraftVersion>) {
+  static const core::JsonRecord<DraftVersion> record(
+      "DraftVersion", JsonUnknownKeys::Skip,
+      {json_field<&DraftVersion::id>("id"), json_field<&DraftVersion::notebook_id>("notebookId"),
+       json_field<&DraftVersion::parent_id>("parentId"), json_field<&DraftVersion::text>("text"),
+       json_field<&DraftVersion::origin>("origin")});
+  return record;
+}
+
+const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<QuestionDraftVersion>) {
+  static const core::JsonRecord<QuestionDraftVersion> record(
+      "QuestionDraftVersion", JsonUnknownKeys::Skip,
+      {json_field<&QuestionDraftVersion::context, PresentQuestionContextCodec>(
+           "context", {JsonPresence::Defaulted, JsonOmit::WhenAbsent}),
+       json_field<&QuestionDraftVersion::id>("id"), json_field<&QuestionDraftVersion::notebook_id>("notebookId"),
+       json_field<&QuestionDraftVersion::parent_id>("parentId"), json_field<&QuestionDraftVersion::text>("text")});
+  return record;
+}
+
+const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>) {
+  static const core::JsonRecord<Selection> record(
+      "Selection", JsonUnknownKeys::Skip,
+      {json_field<&Selection::geometry_selection>("geometrySelection", kLeftOut),
+       json_field<&Selection::algebra_selection>("algebraSelection", kLeftOut),
+       json_field<&Selection::document_revision_id>("documentRevisionId", kLeftOut),
+       json_field<&Selection::source_revision_id>("sourceRevisionId"),
+       json_field<&Selection::math_revision_id>("mathRevisionId"),
+       json_field<&Selection::draft_version_id>("draftVersionId"),
+       json_field<&Selection::page_collection_revision_id>("pageCollectionRevisionId", kLeftOut),
+       json_field<&Selection::page_review_state_id>("pageReviewStateId", kLeftOut)});
+  return record;
+}
+
+const core::JsonRecord<NotebookAction>& json_record(core::JsonType<NotebookAction>) {
+  static const core::JsonRecord<NotebookAction> record(
+      "NotebookAction", JsonUnknownKeys::Skip,
+      {json_field<&NotebookAction::id>("id"), json_field<&NotebookAction::notebook_id>("notebookId"),
+       json_field<&NotebookAction::parent_action_id>("parentActionId"), json_field<&NotebookAction::kind>("kind"),
+       json_field<&NotebookAction::before>("before"), json_field<&NotebookAction::after>("after"),
+       json_field<&NotebookAction::draft_changed>("draftChanged"),
+       json_field<&NotebookAction::created_at>("createdAt", kLeftOut)});
+  return record;
+}
+
+const core::JsonRecord<RedoFrame>& json_record(core::JsonType<RedoFrame>) {
+  static const core::JsonRecord<RedoFrame> record(
+      "RedoFrame", JsonUnknownKeys::Skip,
+      {json_field<&RedoFrame::action_id>("actionId"), json_field<&RedoFrame::moved_draft>("movedDraft"),
+       json_field<&RedoFrame::resulting_draft_id>("resultingDraftId"),
+       // A frame without movedPageReview reads as not moving the page review.
+       json_field<&RedoFrame::moved_page_review>("movedPageReview", {JsonPresence::Defaulted, JsonOmit::Never}),
+       json_field<&RedoFrame::resulting_page_review_id>("resultingPageReviewId", kLeftOut)});
+  return record;
+}
+
+const core::JsonRecord<ActionRef>& json_record(core::JsonType<ActionRef>) {
+  static const core::JsonRecord<ActionRef> record(
+      "ActionRef", JsonUnknownKeys::Skip, {json_field<&ActionRef::id>("id"), json_field<&ActionRef::kind>("kind")});
+  return record;
+}
+
+const core::JsonRecord<EditingHead>& json_record(core::JsonType<EditingHead>) {
+  static const core::JsonRecord<EditingHead> record(
+      "EditingHead", JsonUnknownKeys::Skip,
+      {json_field<&EditingHead::head_action_id>("headActionId"), json_field<&EditingHead::undo>("undo"),
+       json_field<&EditingHead::redo>("redo")});
+  return record;
+}
+
+nlohmann::json wire_write_notebook_value(const NotebookSummary& notebook) { return core::write_json_value(notebook); }
+nlohmann::json wire_write_draft_version_value(const DraftVersion& draft) { return core::write_json_value(draft); }
+core::JsonResult<std::string> wire_write_draft_version_json(const DraftVersion& draft) {
+  return core::write_json_text(draft);
+}
+nlohmann::json wire_write_question_draft_version_value(const QuestionDraftVersion& draft) {
+  return core::write_json_value(draft);
+}
+core::JsonResult<std::string> wire_write_question_draft_version_json(const QuestionDraftVersion& draft) {
+  return core::write_json_text(draft);
+}
+core::JsonResult<std::string> wire_write_notebook_action_json(const NotebookAction& action) {
+  return core::write_json_text(action);
+}
+nlohmann::json wire_write_redo_frame_list_value(const std::vector<RedoFrame>& frames) {
+  return core::write_json_value(frames);
+}
+core::JsonResult<std::string> wire_write_redo_frame_list_json(const std::vector<RedoFrame>& frames) {
+  return core::write_json_text(frames);
+}
+nlohmann::json wire_write_editing_head_value(const EditingHead& head) { return core::write_json_value(head); }
+
+}  // namespace kelvra::app

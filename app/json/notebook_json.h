@@ -1,0 +1,149 @@
+#pragma once
+
+// The notebook's own records: its header, the versions of the expression and
+// question drafts, the undo chain with the selection on each side of an edit,
+// the redo frames and the editing head. Declared order (the stored text):
+//
+//   NotebookSummary       id, title, schemaVersion, revision, currentMathRevisionId (null), updatedAt, notation
+//   DraftVersion          id, notebookId, parentId (null), text, origin
+//   QuestionDraftVersion  context (left out), id, notebookId, parentId (null), text
+//   Selection             geometrySelection, algebraSelection, documentRevisionId (each left out),
+//                         sourceRevisionId, mathRevisionId (null), draftVersionId,
+//                         pageCollectionRevisionId, pageReviewStateId (each left out)
+//   NotebookAction        id, notebookId, parentActionId (null), kind, before, after, draftChanged,
+//                         createdAt (left out)
+//   RedoFrame             actionId, movedDraft, resultingDraftId, movedPageReview, resultingPageReviewId (left out)
+//   ActionRef             id, kind
+//   EditingHead           headActionId, undo, redo (each null when absent)
+//
+// Every record skips keys it does not know.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/json/ink_json.h"
+#include "app/json/question_context_json.h"
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+// The notebook store's schema version, reported with every notebook header so
+// the front end can tell which records it is looking at.
+inline constexpr std::uint32_t kNotebookSchemaVersion = 16;
+
+struct NotebookSummary {
+  std::string id;
+  std::string title;
+  std::uint32_t schema_version = kNotebookSchemaVersion;
+  std::uint64_t revision = 0;
+  std::optional<std::string> current_math_revision_id;
+  std::string updated_at;
+  std::string notation = "pt";  // the key of the notebook's notation row
+
+  friend bool operator==(const NotebookSummary&, const NotebookSummary&) = default;
+};
+
+// One version of the expression draft.
+struct DraftVersion {
+  std::string id;
+  std::string notebook_id;
+  std::optional<std::string> parent_id;  // the version it replaced
+  std::string text;
+  InputOrigin origin;
+
+  friend bool operator==(const DraftVersion&, const DraftVersion&) = default;
+};
+
+// One version of the tutor question draft. A stored version without a
+// context reads as about the current mathematics, so the context starts
+// there; set it to none to store a version without one.
+struct QuestionDraftVersion {
+  std::optional<QuestionContext> context = QuestionContext{question_context::Current{}};
+  std::string id;
+  std::string notebook_id;
+  std::optional<std::string> parent_id;
+  std::string text;
+
+  friend bool operator==(const QuestionDraftVersion&, const QuestionDraftVersion&) = default;
+};
+
+// What was selected in the notebook at one moment: the heads of its
+// records and the selections of the geometry and algebra views, which are
+// kept as the JSON those views gave.
+struct Selection {
+  std::optional<nlohmann::json> geometry_selection;
+  std::optional<nlohmann::json> algebra_selection;
+  std::optional<std::string> document_revision_id;
+  std::string source_revision_id;
+  std::optional<std::string> math_revision_id;
+  std::string draft_version_id;
+  std::optional<std::string> page_collection_revision_id;
+  std::optional<std::string> page_review_state_id;
+
+  friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+// One undoable edit, chained to the one before it.
+struct NotebookAction {
+  std::string id;
+  std::string notebook_id;
+  std::optional<std::string> parent_action_id;
+  std::string kind;  // as the command applier names the edit
+  Selection before;
+  Selection after;
+  bool draft_changed = false;
+  std::optional<std::string> created_at;
+
+  friend bool operator==(const NotebookAction&, const NotebookAction&) = default;
+};
+
+// One entry of a notebook's redo list: the undone action and where a redo
+// moves the draft and the page review state.
+struct RedoFrame {
+  std::string action_id;
+  bool moved_draft = false;
+  std::string resulting_draft_id;
+  bool moved_page_review = false;
+  std::optional<std::string> resulting_page_review_id;
+
+  friend bool operator==(const RedoFrame&, const RedoFrame&) = default;
+};
+
+struct ActionRef {
+  std::string id;
+  std::string kind;
+
+  friend bool operator==(const ActionRef&, const ActionRef&) = default;
+};
+
+// What undo and redo would do now.
+struct EditingHead {
+  std::optional<std::string> head_action_id;
+  std::optional<ActionRef> undo;  // the head action
+  std::optional<ActionRef> redo;  // the action of the last redo frame
+
+  friend bool operator==(const EditingHead&, const EditingHead&) = default;
+};
+
+const core::JsonRecord<NotebookSummary>& json_record(core::JsonType<NotebookSummary>);
+const core::JsonRecord<DraftVersion>& json_record(core::JsonType<DraftVersion>);
+const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<QuestionDraftVersion>);
+const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>);
+const core::JsonRecord<NotebookAction>& json_record(core::JsonType<NotebookAction>);
+const core::JsonRecord<RedoFrame>& json_record(core::JsonType<RedoFrame>);
+const core::JsonRecord<ActionRef>& json_record(core::JsonType<ActionRef>);
+const core::JsonRecord<EditingHead>& json_record(core::JsonType<EditingHead>);
+
+nlohmann::json wire_write_notebook_value(const NotebookSummary& notebook);
+nlohmann::json wire_write_draft_version_value(const DraftVersion& draft);
+core::JsonResult<std::string> wire_write_draft_version_json(const DraftVersion& draft);
+nlohmann::json wire_write_question_draft_version_value(const QuestionDraftVersion& draft);
+core::JsonResult<std::string> wire_write_question_draft_version_json(const QuestionDraftVersion& draft);
+core::JsonResult<std::string> wire_write_notebook_action_json(const NotebookAction& action);
+nlohmann::json wire_write_redo_frame_list_value(const std::vector<RedoFrame>& frames);
+core::JsonResult<std::string> wire_write_redo_frame_list_json(const std::vector<RedoFrame>& frames);
+nlohmann::json wire_write_editing_head_value(const EditingHead& head);
+
+}  // namespace kelvra::app

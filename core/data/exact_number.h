@@ -1,0 +1,55 @@
+#pragma once
+
+// Exact numbers of data tables: reading them from the texts of cells and
+// keeping them within the size bound of data arithmetic.
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/errors.h"
+
+namespace kelvra::core::data {
+
+// A number read from a cell has at most this many bits in numerator and
+// denominator, the same bound as the core's exact rationals.
+inline constexpr std::size_t kDataInputBitLimit = 256;
+// Results of data arithmetic may grow to twice the input bound; beyond it a
+// statistic is refused rather than computed with huge integers.
+inline constexpr std::size_t kDataArithmeticBitLimit = 512;
+// Longest cell text read as a number, checked before anything is scanned.
+inline constexpr std::size_t kDataNumberTextByteLimit = 512;
+// Most digits one signed integer of a number may have (about 532 bits), so
+// no text makes GMP parse an unbounded integer.
+inline constexpr std::size_t kDataIntegerDigitLimit = 160;
+// Exponents of written numbers stay within ±32, and the decimal scale within
+// ±160, so 10^scale stays a few hundred bits.
+inline constexpr long kDataExponentLimit = 32;
+inline constexpr long kDataScaleLimit = 160;
+
+// An exact number of a data table: reduced, denominator positive (zero is
+// 0/1), each part within kDataArithmeticBitLimit bits. Values come from
+// data_parse_exact_number and data_bound_rational, which keep that.
+struct DataRational {
+  mpq_class value;
+
+  friend bool operator==(const DataRational& a, const DataRational& b) {
+    return mpq_equal(a.value.get_mpq_t(), b.value.get_mpq_t()) != 0;
+  }
+};
+
+// One signed decimal integer: an optional "+" or "-", then 1 to 160 ASCII
+// digits. Fails with "invalid_number".
+MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text);
+
+// A written number of a cell with the given decimal mark ("." or ","): an
+// integer, a decimal, a fraction a/b or a mantissa with an e/E exponent.
+// The text is never trimmed. Fails with "invalid_number".
+MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::string_view decimal_mark);
+
+// The value, reduced, when each part fits kDataArithmeticBitLimit bits; else
+// "arithmetic_limit".
+MathOutcome<DataRational> data_bound_rational(mpq_class value);
+
+}  // namespace kelvra::core::data

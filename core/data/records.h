@@ -1,0 +1,131 @@
+#pragma once
+
+// The records of a captured data table: its specification with the columns
+// and their reading rules, and the rows of typed cells. Plain values; their
+// JSON forms are in core/wire/data_json.h.
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/data/exact_number.h"
+
+namespace kelvra::core::data {
+
+enum class ColumnKind { Numeric, Categorical, Boolean, Text };
+
+// One declared level of a categorical column.
+struct Level {
+  std::string id;
+  std::string label;
+
+  friend bool operator==(const Level&, const Level&) = default;
+};
+
+// How the raw texts of a column are read. A value made without settings has
+// empty token maps; data_default_read_options() is what a column gets when it
+// says nothing about reading.
+struct ColumnInterpretation {
+  bool trim_whitespace = false;
+  std::string decimal_mark = ".";
+  std::vector<std::string> missing_tokens;
+  // Ordered maps: written in byte-wise ascending key order.
+  std::map<std::string, std::string> category_token_map;
+  std::map<std::string, bool> boolean_token_map;
+
+  friend bool operator==(const ColumnInterpretation&, const ColumnInterpretation&) = default;
+};
+
+// No trimming, "." as the decimal mark, no missing or category tokens, and
+// the texts "true" and "false" as the two truth values.
+ColumnInterpretation data_default_read_options();
+
+struct Column {
+  std::string id;
+  std::string name;
+  ColumnKind kind = ColumnKind::Numeric;
+  std::string unit_label;
+  std::vector<Level> category_levels;
+  ColumnInterpretation interpretation = data_default_read_options();
+
+  friend bool operator==(const Column&, const Column&) = default;
+};
+
+struct DataSpecification {
+  std::string kind;
+  std::string name;
+  std::string question;
+  std::string observation_unit;
+  std::string collection_description;
+  std::string origin_kind;
+  std::vector<Column> columns;
+
+  friend bool operator==(const DataSpecification&, const DataSpecification&) = default;
+};
+
+namespace cell_value {
+
+struct Numeric {
+  DataRational value;
+  friend bool operator==(const Numeric&, const Numeric&) = default;
+};
+
+// The id of the level.
+struct Categorical {
+  std::string value;
+  friend bool operator==(const Categorical&, const Categorical&) = default;
+};
+
+struct Boolean {
+  bool value = false;
+  friend bool operator==(const Boolean&, const Boolean&) = default;
+};
+
+struct Text {
+  std::string value;
+  friend bool operator==(const Text&, const Text&) = default;
+};
+
+struct Missing {
+  std::string reason;
+  friend bool operator==(const Missing&, const Missing&) = default;
+};
+
+// The code of the failure that made the text unreadable ("invalid_number").
+struct Invalid {
+  std::string code;
+  friend bool operator==(const Invalid&, const Invalid&) = default;
+};
+
+}  // namespace cell_value
+
+// The typed value of one cell.
+struct CellValue : std::variant<cell_value::Numeric, cell_value::Categorical, cell_value::Boolean, cell_value::Text,
+                                cell_value::Missing, cell_value::Invalid> {
+  using variant::variant;
+};
+
+// One cell as read from its source: `origin` and `required_sources` are kept
+// as given and written back unchanged.
+struct Cell {
+  std::string raw_text;
+  CellValue value;
+  nlohmann::json origin;
+  std::vector<nlohmann::json> required_sources;
+
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One row of a captured table; cells keyed by column id.
+struct Row {
+  std::string id;
+  std::map<std::string, Cell> cells;
+  nlohmann::json origin;
+
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+}  // namespace kelvra::core::data

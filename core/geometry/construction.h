@@ -1,0 +1,212 @@
+#pragma once
+
+// A geometric construction is a list of named objects, each made by one
+// constructor: a free point with two coordinates, or a derived object that
+// names the objects it is built from by their ids. The geometry operations
+// answer the computed objects with a state per member.
+//
+// Coordinates, radii, angles, inputs and factors are function-domain
+// expressions, so a construction can depend on parameters.
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/functions/function_expr.h"
+
+namespace kelvra::core {
+
+// The constructors, in declared order (the order of the JSON tags). Object
+// references are the referenced member's id.
+namespace construct {
+
+struct FreePoint {
+  FunctionExpr x;
+  FunctionExpr y;
+  friend bool operator==(const FreePoint&, const FreePoint&) = default;
+};
+struct Vector {
+  std::string first;
+  std::string second;
+  friend bool operator==(const Vector&, const Vector&) = default;
+};
+struct Midpoint {
+  std::string first;
+  std::string second;
+  friend bool operator==(const Midpoint&, const Midpoint&) = default;
+};
+struct Line {
+  std::string first;
+  std::string second;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+struct Segment {
+  std::string first;
+  std::string second;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+struct Circle {
+  std::string centre;
+  FunctionExpr radius;
+  friend bool operator==(const Circle&, const Circle&) = default;
+};
+struct PointOnCircle {
+  std::string circle;
+  FunctionExpr angle;
+  friend bool operator==(const PointOnCircle&, const PointOnCircle&) = default;
+};
+struct PointOnFunction {
+  std::string function;
+  FunctionExpr input;
+  friend bool operator==(const PointOnFunction&, const PointOnFunction&) = default;
+};
+struct FunctionCurve {
+  std::string function;
+  friend bool operator==(const FunctionCurve&, const FunctionCurve&) = default;
+};
+struct Parallel {
+  std::string line;
+  std::string point;
+  friend bool operator==(const Parallel&, const Parallel&) = default;
+};
+struct Perpendicular {
+  std::string line;
+  std::string point;
+  friend bool operator==(const Perpendicular&, const Perpendicular&) = default;
+};
+struct Projection {
+  std::string point;
+  std::string line;
+  friend bool operator==(const Projection&, const Projection&) = default;
+};
+// Which of the intersection points is meant is the branch text, kept as
+// written.
+struct Intersection {
+  std::string first;
+  std::string second;
+  std::string branch;
+  friend bool operator==(const Intersection&, const Intersection&) = default;
+};
+struct Translation {
+  std::string object;
+  std::string vector;
+  friend bool operator==(const Translation&, const Translation&) = default;
+};
+struct Rotation {
+  std::string object;
+  std::string centre;
+  FunctionExpr angle;
+  friend bool operator==(const Rotation&, const Rotation&) = default;
+};
+struct Reflection {
+  std::string object;
+  std::string line;
+  friend bool operator==(const Reflection&, const Reflection&) = default;
+};
+struct Dilation {
+  std::string object;
+  std::string centre;
+  FunctionExpr factor;
+  friend bool operator==(const Dilation&, const Dilation&) = default;
+};
+
+}  // namespace construct
+
+using ConstructorVariant =
+    std::variant<construct::FreePoint, construct::Vector, construct::Midpoint, construct::Line, construct::Segment,
+                 construct::Circle, construct::PointOnCircle, construct::PointOnFunction, construct::FunctionCurve,
+                 construct::Parallel, construct::Perpendicular, construct::Projection, construct::Intersection,
+                 construct::Translation, construct::Rotation, construct::Reflection, construct::Dilation>;
+
+struct Constructor : ConstructorVariant {
+  using ConstructorVariant::ConstructorVariant;
+  friend bool operator==(const Constructor& a, const Constructor& b) {
+    return static_cast<const ConstructorVariant&>(a) == static_cast<const ConstructorVariant&>(b);
+  }
+};
+
+// One object of a construction: the id other constructors reference, the
+// label shown to the student and how it is made.
+struct ConstructionMember {
+  std::string id;
+  std::string label;
+  Constructor constructor;
+  friend bool operator==(const ConstructionMember&, const ConstructionMember&) = default;
+};
+
+struct GeometryPoint {
+  FunctionExpr x;
+  FunctionExpr y;
+  friend bool operator==(const GeometryPoint&, const GeometryPoint&) = default;
+};
+
+// The computed objects, in declared order.
+namespace geometry_object {
+
+struct Point {
+  GeometryPoint point;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+struct Vector {
+  GeometryPoint origin;
+  GeometryPoint end;
+  friend bool operator==(const Vector&, const Vector&) = default;
+};
+struct Line {
+  GeometryPoint origin;
+  GeometryPoint direction;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+struct Segment {
+  GeometryPoint start;
+  GeometryPoint end;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+// A circle of radius zero is degenerate: it stands for its centre.
+struct Circle {
+  GeometryPoint centre;
+  FunctionExpr radius;
+  bool degenerate = false;
+  friend bool operator==(const Circle&, const Circle&) = default;
+};
+// The graph of the function member with this id.
+struct FunctionCurve {
+  std::string function;
+  friend bool operator==(const FunctionCurve&, const FunctionCurve&) = default;
+};
+// Two objects that coincide, so their intersection is all of them.
+struct CoincidentSet {
+  friend bool operator==(const CoincidentSet&, const CoincidentSet&) = default;
+};
+struct EmptySet {
+  friend bool operator==(const EmptySet&, const EmptySet&) = default;
+};
+
+}  // namespace geometry_object
+
+using GeometryObjectVariant =
+    std::variant<geometry_object::Point, geometry_object::Vector, geometry_object::Line, geometry_object::Segment,
+                 geometry_object::Circle, geometry_object::FunctionCurve, geometry_object::CoincidentSet,
+                 geometry_object::EmptySet>;
+
+struct GeometryObject : GeometryObjectVariant {
+  using GeometryObjectVariant::GeometryObjectVariant;
+  friend bool operator==(const GeometryObject& a, const GeometryObject& b) {
+    return static_cast<const GeometryObjectVariant&>(a) == static_cast<const GeometryObjectVariant&>(b);
+  }
+};
+
+// The computed state of one construction member.
+struct GeometryObjectState {
+  std::string id;
+  std::string label;
+  std::string status;
+  std::optional<GeometryObject> value;
+  std::optional<MathError> diagnostic;
+  std::vector<std::string> dependencies;  // ids of the members it is built from
+  friend bool operator==(const GeometryObjectState&, const GeometryObjectState&) = default;
+};
+
+}  // namespace kelvra::core

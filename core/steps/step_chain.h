@@ -1,0 +1,59 @@
+#pragma once
+
+// One named step between two lines of working, as every step generator
+// answers it: the kind of change, the rule used and the small steps, each
+// with its named values, the parts of the line it rewrites and the whole line
+// after it. Plain values: a generator builds a fresh chain for every call.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/expr.h"
+
+namespace kelvra::core {
+
+// One rewrite inside a small step. Only `from`, `to`, `kept` and `wrote`
+// travel as JSON; the trees stay with the caller that compares lines.
+struct StepPart {
+  std::string from;
+  std::string to;
+  std::vector<Expr> old_terms;       // the like terms a part gathers
+  std::optional<std::string> wrote;  // what the student wrote for this part
+  std::optional<Expr> expression;    // the part after the rewrite, when kept
+  std::optional<bool> kept;          // whether the student kept this part
+  bool operator==(const StepPart&) const = default;
+};
+
+// One candidate of a search the small step made: two texts and whether the
+// candidate worked. Written as a three-element array.
+struct StepAttempt {
+  std::string first;
+  std::string second;
+  bool worked = false;
+  bool operator==(const StepAttempt&) const = default;
+};
+
+struct StepLink {
+  std::string does;
+  std::map<std::string, std::string> values;  // slot name to text, sorted by slot
+  std::vector<StepPart> parts;
+  std::vector<StepAttempt> tried;
+  std::optional<std::string> line;
+  bool operator==(const StepLink&) const = default;
+};
+
+struct StepChain {
+  std::string way;
+  std::string rule;
+  std::vector<StepLink> links;
+  std::optional<std::uint64_t> failed;  // the small step the student's line did not follow
+  bool operator==(const StepChain&) const = default;
+};
+
+// The answer of the small-steps operation is a step chain.
+using SmallSteps = StepChain;
+
+}  // namespace kelvra::core

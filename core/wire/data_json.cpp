@@ -1,0 +1,208 @@
+#include "core/wire/data_json.h"
+
+#include <optional>
+
+namespace kelvra::core {
+
+using namespace data;
+
+namespace {
+
+// A numerator or denominator text of the lenient reading, sign included. A
+// longer text is refused before it is parsed, even when the reduced value
+// would fit.
+constexpr std::size_t kDataPartTextByteLimit = 160;
+
+// The member `name` of an object node; of a name given twice the later one,
+// as a parsed value would keep it. Anything but an object has no members.
+const JsonNode* find_member(const JsonNode& node, std::string_view name) {
+  const auto* object = std::get_if<JsonObject>(&node.storage);
+  if (object == nullptr) return nullptr;
+  const JsonNode* found = nullptr;
+  for (const auto& [key, value] : object->members) {
+    if (key == name) found = &value;
+  }
+  return found;
+}
+
+// A JSON string of at most kDataPartTextByteLimit bytes holding one optional
+// sign and decimal digits.
+std::optional<mpz_class> read_part(const JsonNode* node) {
+  if (node == nullptr) return std::nullopt;
+  const auto* text = std::get_if<std::string>(&node->storage);
+  if (text == nullptr || text->size() > kDataPartTextByteLimit) return std::nullopt;
+  auto value = data_parse_signed_integer(*text);
+  if (!value) return std::nullopt;
+  return std::move(*value);
+}
+
+// Reads a nested record into a fresh value, so that settings left out of the
+// JSON take the record's own defaults, not those of the member's initializer
+// (a column without `interpretation` reads the default boolean tokens; an
+// `interpretation` of {} has none).
+template <typename T>
+struct FreshRecordCodec : JsonCodec<T> {
+  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
+    T value{};
+    if (!JsonCodec<T>::read(node, context, value)) return false;
+    out = std::move(value);
+    return true;
+  }
+};
+
+constexpr JsonFieldOptions kDefaulted{JsonPresence::Defaulted, JsonOmit::Never};
+
+}  // namespace
+
+bool JsonCodec<DataRational>::read(const JsonNode& node, JsonReadContext& context, DataRational& out) {
+  if (node.is_broken()) return context.fail_broken();
+  if (const auto* text = std::get_if<std::string>(&node.storage)) {
+    auto value = data_parse_exact_number(*text, ".");
+    if (!value) return context.fail(value.error().message, JsonErrorKind::Check);
+    out = std::move(*value);
+    return true;
+  }
+  auto numerator = read_part(find_member(node, "numerator"));
+  if (!numerator) return context.fail("Invalid numerator", JsonErrorKind::Check);
+  auto denominator = read_part(find_member(node, "denominator"));
+  if (!denominator || sgn(*denominator) <= 0) {
+    return context.fail("Invalid positive denominator", JsonErrorKind::Check);
+  }
+  auto value = data_bound_rational(mpq_class(*numerator, *denominator));
+  if (!value) return context.fail(value.error().message, JsonErrorKind::Check);
+  out = std::move(*value);
+  return true;
+}
+
+// Both writers put the denominator first: the value form's sorted order.
+void JsonCodec<DataRational>::write_text(const DataRational& value, JsonTextWriter& writer) {
+  writer.open('{');
+  writer.key("denominator");
+  writer.string(value.value.get_den().get_str());
+  writer.key("numerator");
+  writer.string(value.value.get_num().get_str());
+  writer.close('}');
+}
+
+nlohmann::json JsonCodec<DataRational>::write_value(const DataRational& value) {
+  return nlohmann::json{{"denominator", value.value.get_den().get_str()},
+                        {"numerator", value.value.get_num().get_str()}};
+}
+
+const JsonEnum<ColumnKind>& json_enum(JsonType<ColumnKind>) {
+  static const JsonEnum<ColumnKind> names{"numeric", "categorical", "boolean", "text"};
+  return names;
+}
+
+const JsonRecord<Level>& json_record(JsonType<Level>) {
+  static const JsonRecord<Level> record("Level", JsonUnknownKeys::Refuse,
+                                        {json_field<&Level::id>("id"), json_field<&Level::label>("label")});
+  return record;
+}
+
+const JsonRecord<ColumnInterpretation>& json_record(JsonType<ColumnInterpretation>) {
+  static const JsonRecord<ColumnInterpretation> record(
+      "ColumnInterpretation", JsonUnknownKeys::Refuse,
+      {json_field<&ColumnInterpretation::trim_whitespace>("trimWhitespace", kDefaulted),
+       json_field<&ColumnInterpretation::decimal_mark>("decimalMark", kDefaulted),
+       json_field<&ColumnInterpretation::missing_tokens>("missingTokens", kDefaulted),
+       json_field<&ColumnInterpretation::category_token_map>("categoryTokenMap", kDefaulted),
+       json_field<&ColumnInterpretation::boolean_token_map>("booleanTokenMap", kDefaulted)});
+  return record;
+}
+
+const JsonRecord<Column>& json_record(JsonType<Column>) {
+  static const JsonRecord<Column> record(
+      "Column", JsonUnknownKeys::Refuse,
+      {json_field<&Column::id>("id"), json_field<&Column::name>("name"), json_field<&Column::kind>("kind"),
+       json_field<&Column::unit_label>("unitLabel", kDefaulted),
+       json_field<&Column::category_levels>("categoryLevels", kDefaulted),
+       json_field<&Column::interpretation, FreshRecordCodec<ColumnInterpretation>>("interpretation", kDefaulted)});
+  return record;
+}
+
+const JsonRecord<DataSpecification>& json_record(JsonType<DataSpecification>) {
+  static const JsonRecord<DataSpecification> record(
+      "DataSpecification", JsonUnknownKeys::Refuse,
+      {json_field<&DataSpecification::kind>("kind"), json_field<&DataSpecification::name>("name"),
+       json_field<&DataSpecification::question>("question", kDefaulted),
+       json_field<&DataSpecification::observation_unit>("observationUnit", kDefaulted),
+       json_field<&DataSpecification::collection_description>("collectionDescription", kDefaulted),
+       json_field<&DataSpecification::origin_kind>("originKind", kDefaulted),
+       json_field<&DataSpecification::columns>("columns")});
+  return record;
+}
+
+const JsonTaggedFamily<CellValue>& json_tagged(JsonType<CellValue>) {
+  using namespace cell_value;
+  static const JsonTaggedFamily<CellValue> family(
+      "CellValue",
+      {json_variant("numeric", "Numeric", JsonUnknownKeys::Refuse, {json_field<&Numeric::value>("value")}),
+       json_variant("categorical", "Categorical", JsonUnknownKeys::Refuse,
+                    {json_field<&Categorical::value>("value")}),
+       json_variant("boolean", "Boolean", JsonUnknownKeys::Refuse, {json_field<&Boolean::value>("value")}),
+       json_variant("text", "Text", JsonUnknownKeys::Refuse, {json_field<&Text::value>("value")}),
+       json_variant("missing", "Missing", JsonUnknownKeys::Refuse, {json_field<&Missing::reason>("reason")}),
+       json_variant("invalid", "Invalid", JsonUnknownKeys::Refuse, {json_field<&Invalid::code>("code")})});
+  return family;
+}
+
+const JsonRecord<Cell>& json_record(JsonType<Cell>) {
+  static const JsonRecord<Cell> record(
+      "Cell", JsonUnknownKeys::Refuse,
+      {json_field<&Cell::raw_text>("rawText"), json_field<&Cell::value>("value"), json_field<&Cell::origin>("origin"),
+       json_field<&Cell::required_sources>("requiredSources")});
+  return record;
+}
+
+const JsonRecord<Row>& json_record(JsonType<Row>) {
+  static const JsonRecord<Row> record("Row", JsonUnknownKeys::Refuse,
+                                      {json_field<&Row::id>("id"), json_field<&Row::cells>("cells"),
+                                       json_field<&Row::origin>("origin")});
+  return record;
+}
+
+nlohmann::json wire_write_data_specification_value(const DataSpecification& specification) {
+  return write_json_value(specification);
+}
+nlohmann::json wire_write_column_value(const Column& column) { return write_json_value(column); }
+nlohmann::json wire_write_column_interpretation_value(const ColumnInterpretation& interpretation) {
+  return write_json_value(interpretation);
+}
+nlohmann::json wire_write_data_row_value(const Row& row) { return write_json_value(row); }
+nlohmann::json wire_write_data_cell_value(const Cell& cell) { return write_json_value(cell); }
+nlohmann::json wire_write_cell_value_value(const CellValue& value) { return write_json_value(value); }
+nlohmann::json wire_write_data_rational_value(const DataRational& value) { return write_json_value(value); }
+
+namespace {
+
+template <typename T>
+std::expected<void, JsonError> append_json_text(const T& value, std::string& out) {
+  auto text = write_json_text(value);
+  if (!text) return std::unexpected(std::move(text.error()));
+  out += *text;
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, JsonError> wire_write_data_specification_json(const DataSpecification& specification,
+                                                                   std::string& out) {
+  return append_json_text(specification, out);
+}
+
+std::expected<void, JsonError> wire_write_data_row_json(const Row& row, std::string& out) {
+  return append_json_text(row, out);
+}
+
+JsonResult<CellValue> wire_read_cell_value_value(const nlohmann::json& value) {
+  return read_json_value<CellValue>(value);
+}
+JsonResult<DataRational> wire_read_data_rational(const nlohmann::json& value) {
+  return read_json_value<DataRational>(value);
+}
+JsonResult<ColumnKind> wire_read_column_kind_value(const nlohmann::json& value) {
+  return read_json_value<ColumnKind>(value);
+}
+
+}  // namespace kelvra::core

@@ -1,0 +1,194 @@
+#include "core/wire/data_json.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json/testing/record_sweep.h"
+
+namespace kelvra::core {
+namespace {
+
+using namespace data;
+
+DataRational rational(const char* text) { return DataRational{mpq_class(text)}; }
+
+DataSpecification sample_specification() {
+  Column age;
+  age.id = "c1";
+  age.name = "Age";
+  age.kind = ColumnKind::Numeric;
+  age.unit_label = "years";
+  Column colour;
+  colour.id = "c2";
+  colour.name = "Colour\n\x01";
+  colour.kind = ColumnKind::Categorical;
+  colour.category_levels = {{"r", "Red"}, {"b", "Blue"}};
+  colour.interpretation = ColumnInterpretation{true, ",", {"NA"}, {{"b", "b"}, {"a", "r"}}, {}};
+  return DataSpecification{"dataInvestigation", "Pets", "Which?", "a pet", "asked", "observed", {age, colour}};
+}
+
+Row sample_row() {
+  Row row;
+  row.id = "r1";
+  row.origin = nlohmann::json{{"source", "s1"}, {"record", 3}};
+  row.cells["c2"] = Cell{"x", CellValue{cell_value::Invalid{"invalid_number"}}, nullptr, {}};
+  row.cells["c1"] = Cell{"-0.75", CellValue{cell_value::Numeric{rational("-3/4")}},
+                         nlohmann::json{{"field", 1}}, {nlohmann::json("s1"), nlohmann::json{{"b", 2}, {"a", 1}}}};
+  return row;
+}
+
+TEST(DataJson, SpecificationTextIsFixedAndValueSorted) {
+  const DataSpecification specification = sample_specification();
+  const std::string expected_text =
+      R"({"kind":"dataInvestigation","name":"Pets","question":"Which?","observationUnit":"a pet",)"
+      R"("collectionDescription":"asked","originKind":"observed","columns":[)"
+      R"({"id":"c1","name":"Age","kind":"numeric","unitLabel":"years","categoryLevels":[],)"
+      R"("interpretation":{"trimWhitespace":false,"decimalMark":".","missingTokens":[],"categoryTokenMap":{},)"
+      R"("booleanTokenMap":{"false":false,"true":true}}},)"
+      R"({"id":"c2","name":"Colour\n\u0001","kind":"categorical","unitLabel":"",)"
+      R"("categoryLevels":[{"id":"r","label":"Red"},{"id":"b","label":"Blue"}],)"
+      R"("interpretation":{"trimWhitespace":true,"decimalMark":",","missingTokens":["NA"],)"
+      R"("categoryTokenMap":{"a":"r","b":"b"},"booleanTokenMap":{}}}]})";
+  std::string out = "prefix:";
+  ASSERT_TRUE(wire_write_data_specification_json(specification, out));
+  EXPECT_EQ(out, "prefix:" + expected_text);
+  std::string again;
+  ASSERT_TRUE(wire_write_data_specification_json(specification, again));
+  EXPECT_EQ(again, expected_text);
+
+  EXPECT_EQ(print_json_value(wire_write_column_value(specification.columns[1])),
+            R"({"categoryLevels":[{"id":"r","label":"Red"},{"id":"b","label":"Blue"}],)"
+            R"("id":"c2","interpretation":{"booleanTokenMap":{},"categoryTokenMap":{"a":"r","b":"b"},)"
+            R"("decimalMark":",","missingTokens":["NA"],"trimWhitespace":true},"kind":"categorical",)"
+            R"("name":"Colour\n\u0001","unitLabel":""})");
+  EXPECT_EQ(read_json_text<DataSpecification>(expected_text).value(), specification);
+  EXPECT_EQ(read_json_value<DataSpecification>(wire_write_data_specification_value(specification)).value(),
+            specification);
+}
+
+TEST(DataJson, RowTextHasTagFirstAndTheSameLengthAsTheSortedValue) {
+  const Row row = sample_row();
+  std::string text;
+  ASSERT_TRUE(wire_write_data_row_json(row, text));
+  EXPECT_EQ(text,
+            R"({"id":"r1","cells":{"c1":{"rawText":"-0.75","value":{"kind":"numeric",)"
+            R"("value":{"denominator":"4","numerator":"-3"}},"origin":{"field":1},)"
+            R"("requiredSources":["s1",{"a":1,"b":2}]},)"
+            R"("c2":{"rawText":"x","value":{"kind":"invalid","code":"invalid_number"},"origin":null,)"
+            R"("requiredSources":[]}},"origin":{"record":3,"source":"s1"}})");
+  const std::string sorted = print_json_value(wire_write_data_row_value(row));
+  EXPECT_EQ(sorted.size(), text.size());
+  EXPECT_EQ(print_json_value(wire_write_data_cell_value(row.cells.at("c2"))),
+            R"({"origin":null,"rawText":"x","requiredSources":[],"value":{"code":"invalid_number","kind":"invalid"}})");
+  EXPECT_EQ(print_json_value(wire_write_cell_value_value(CellValue{cell_value::Missing{"notRecorded"}})),
+            R"({"kind":"missing","reason":"notRecorded"})");
+  EXPECT_EQ(read_json_text<Row>(text).value(), row);
+  EXPECT_EQ(read_json_value<Row>(wire_write_data_row_value(row)).value(), row);
+  for (const CellValue& value : {CellValue{cell_value::Categorical{"r"}}, CellValue{cell_value::Boolean{true}},
+                                 CellValue{cell_value::Text{"t"}}, CellValue{cell_value::Missing{"m"}}}) {
+    EXPECT_EQ(wire_read_cell_value_value(wire_write_cell_value_value(value)).value(), value);
+  }
+}
+
+TEST(DataJson, RecordRulesOnEveryRoad) {
+  const DataSpecification specification = sample_specification();
+  const Row row = sample_row();
+  test_support::sweep_json_record<DataSpecification>(wire_write_data_specification_value(specification));
+  test_support::sweep_json_record<Column>(wire_write_column_value(specification.columns[1]));
+  test_support::sweep_json_record<ColumnInterpretation>(
+      wire_write_column_interpretation_value(specification.columns[1].interpretation));
+  test_support::sweep_json_record<Level>(nlohmann::json{{"id", "r"}, {"label", "Red"}});
+  test_support::sweep_json_record<Cell>(wire_write_data_cell_value(row.cells.at("c1")), {"origin"});
+  test_support::sweep_json_record<Row>(wire_write_data_row_value(row), {"origin"});
+}
+
+TEST(DataJson, AbsentSettingsAndTheDefaultInterpretation) {
+  const Column bare = read_json_text<Column>(R"({"id":"c1","name":"Age","kind":"numeric"})").value();
+  EXPECT_EQ(bare.unit_label, "");
+  EXPECT_TRUE(bare.category_levels.empty());
+  EXPECT_EQ(bare.interpretation, data_default_read_options());
+  EXPECT_EQ(bare.interpretation.boolean_token_map, (std::map<std::string, bool>{{"false", false}, {"true", true}}));
+  // An interpretation that is given but says nothing has no boolean tokens, on
+  // every road.
+  for (const auto& read : {read_json_text<Column>(R"({"id":"c1","name":"A","kind":"boolean","interpretation":{}})"),
+                           read_json_text<Column>(R"(["c1","A","boolean","",[],{}])"),
+                           read_json_value<Column>(parse_json_value(
+                               R"({"id":"c1","name":"A","kind":"boolean","interpretation":{}})").value())}) {
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->interpretation, ColumnInterpretation{});
+    EXPECT_EQ(read->interpretation.decimal_mark, ".");
+  }
+  const auto specification = read_json_text<DataSpecification>(R"({"kind":"k","name":"n","columns":[]})");
+  ASSERT_TRUE(specification);
+  EXPECT_EQ(specification->question, "");
+  EXPECT_EQ(read_json_text<DataSpecification>(R"({"kind":"k","name":"n"})").error().message,
+            "missing field `columns`");
+}
+
+TEST(DataJson, ReadingCellValuesColumnKindsAndDataNumbers) {
+  struct Case {
+    std::string input;
+    std::string expected;  // "=" and the printed value of what was read, or the failure
+  };
+  const Case cell_values[] = {
+      {R"({"kind":"numeric","value":{"numerator":"6","denominator":"4"}})",
+       R"(={"kind":"numeric","value":{"denominator":"2","numerator":"3"}})"},
+      {R"({"kind":"numeric","value":{"numerator":"6","denominator":"4","note":"x"}})",
+       R"(={"kind":"numeric","value":{"denominator":"2","numerator":"3"}})"},
+      {R"({"kind":"numeric","value":"0.25"})", R"(={"kind":"numeric","value":{"denominator":"4","numerator":"1"}})"},
+      {R"({"kind":"numeric","value":"0,25"})", "Use an exact integer, fraction or finite decimal."},
+      {R"({"kind":"numeric","value":"-3/4"})", R"(={"kind":"numeric","value":{"denominator":"4","numerator":"-3"}})"},
+      {R"({"kind":"numeric","value":{"numerator":"6","denominator":"-4"}})", "Invalid positive denominator"},
+      {R"({"kind":"numeric","value":{"numerator":"6","denominator":"0"}})", "Invalid positive denominator"},
+      {R"({"kind":"numeric","value":{"numerator":"6","denominator":"+4"}})",
+       R"(={"kind":"numeric","value":{"denominator":"2","numerator":"3"}})"},
+      {R"({"kind":"numeric","value":{"numerator":3,"denominator":"4"}})", "Invalid numerator"},
+      {R"({"kind":"numeric","value":{"numerator":"x","denominator":"0"}})", "Invalid numerator"},
+      {R"({"kind":"numeric","value":{"numerator":"+-3","denominator":"4"}})", "Invalid numerator"},
+      {R"({"kind":"numeric","value":{"denominator":"4"}})", "Invalid numerator"},
+      {R"({"kind":"numeric","value":["3","4"]})", "Invalid numerator"},
+      {R"({"kind":"numeric","value":3})", "Invalid numerator"},
+      {R"({"kind":"numeric","value":{"numerator":")" + std::string(161, '1') + R"(","denominator":")" +
+           std::string(161, '1') + R"("}})",
+       "Invalid numerator"},
+      {R"({"kind":"numeric","value":{"numerator":"1)" + std::string(159, '0') + R"(","denominator":"1"}})",
+       "Data arithmetic exceeds 512 bits."},
+      {R"({"kind":"numeric"})", "missing field `value`"},
+      {R"({"kind":"text","value":"x","note":"y"})", "unknown field `note`, expected `value`"},
+      {R"({"kind":"date","value":"x"})",
+       "unknown variant `date`, expected one of `numeric`, `categorical`, `boolean`, `text`, `missing`, `invalid`"},
+      {R"("text")", R"(invalid type: string "text", expected internally tagged enum CellValue)"},
+      {R"({"kind":"boolean","value":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
+      {R"({"kind":"missing","reason":"notRecorded"})", R"(={"kind":"missing","reason":"notRecorded"})"},
+      {R"(["invalid","invalid_number"])", R"(={"code":"invalid_number","kind":"invalid"})"},
+      {R"(["numeric"])", "invalid length 0, expected struct variant CellValue::Numeric with 1 element"},
+  };
+  for (const auto& c : cell_values) {
+    SCOPED_TRACE(c.input.substr(0, 80));
+    for (const auto& read : {read_json_text<CellValue>(c.input),
+                             wire_read_cell_value_value(parse_json_value(c.input).value())}) {
+      if (c.expected.starts_with("=")) {
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(print_json_value(wire_write_cell_value_value(*read)), c.expected.substr(1));
+      } else {
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().message, c.expected);
+      }
+    }
+  }
+  EXPECT_EQ(wire_read_data_rational(nlohmann::json{{"numerator", "-3"}, {"denominator", "4"}}).value(),
+            rational("-3/4"));
+  EXPECT_EQ(print_json_value(wire_write_data_rational_value(rational("-3/4"))),
+            R"({"denominator":"4","numerator":"-3"})");
+
+  EXPECT_EQ(wire_read_column_kind_value("boolean").value(), ColumnKind::Boolean);
+  EXPECT_EQ(wire_read_column_kind_value(nlohmann::json{{"boolean", nullptr}}).value(), ColumnKind::Boolean);
+  EXPECT_EQ(wire_read_column_kind_value(nlohmann::json{{"boolean", 1}}).error().message,
+            "invalid type: integer `1`, expected unit");
+  EXPECT_EQ(wire_read_column_kind_value(nlohmann::json{{"boolean", nullptr}, {"text", nullptr}}).error().message,
+            "invalid value: map, expected map with a single key");
+  EXPECT_EQ(wire_read_column_kind_value("date").error().message,
+            "unknown variant `date`, expected one of `numeric`, `categorical`, `boolean`, `text`");
+}
+
+}  // namespace
+}  // namespace kelvra::core

@@ -1,0 +1,101 @@
+#include "core/wire/logic_json.h"
+
+#include "core/json/name_match.h"
+
+namespace kelvra::core {
+
+using namespace logic;
+
+namespace {
+
+// A formula owned through a box is read and written as the formula itself.
+struct BoxedFormulaCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, Box<Formula>& out) {
+    return JsonCodec<Formula>::read(node, context, *out);
+  }
+  static void write_text(const Box<Formula>& value, JsonTextWriter& writer) {
+    JsonCodec<Formula>::write_text(*value, writer);
+  }
+  static nlohmann::json write_value(const Box<Formula>& value) { return JsonCodec<Formula>::write_value(*value); }
+};
+
+template <auto Left, auto Right>
+JsonVariantDecl left_right_variant(std::string_view tag, std::string_view display) {
+  return json_variant(tag, display, JsonUnknownKeys::Refuse,
+                      {json_field<Left, BoxedFormulaCodec>("left"), json_field<Right, BoxedFormulaCodec>("right")});
+}
+
+template <auto BinderId, auto DisplayName, auto Body>
+JsonVariantDecl quantifier_variant(std::string_view tag, std::string_view display) {
+  return json_variant(tag, display, JsonUnknownKeys::Refuse,
+                      {json_field<BinderId>("binderId"), json_field<DisplayName>("displayName"),
+                       json_field<Body, BoxedFormulaCodec>("body")});
+}
+
+}  // namespace
+
+const JsonEnum<Role>& json_enum(JsonType<Role>) {
+  static const JsonEnum<Role> names{"predicate", "constant", "function", "freeVariable"};
+  return names;
+}
+
+const JsonRecord<Symbol>& json_record(JsonType<Symbol>) {
+  static const JsonRecord<Symbol> record("Symbol", JsonUnknownKeys::Refuse,
+                                         {json_field<&Symbol::id>("id"), json_field<&Symbol::name>("name"),
+                                          json_field<&Symbol::role>("role"), json_field<&Symbol::arity>("arity")});
+  return record;
+}
+
+const JsonTaggedFamily<Term>& json_tagged(JsonType<Term>) {
+  static const JsonTaggedFamily<Term> family(
+      "Term", {json_variant("variable", "Variable", JsonUnknownKeys::Refuse, {json_field<&term::Variable::id>("id")}),
+               json_variant("parameter", "Parameter", JsonUnknownKeys::Refuse,
+                            {json_field<&term::Parameter::id>("id")}),
+               json_variant("constant", "Constant", JsonUnknownKeys::Refuse,
+                            {json_field<&term::Constant::symbol_id>("symbolId")}),
+               json_variant("apply", "Apply", JsonUnknownKeys::Refuse,
+                            {json_field<&term::Apply::symbol_id>("symbolId"),
+                             json_field<&term::Apply::arguments>("arguments")})});
+  return family;
+}
+
+const JsonTaggedFamily<Formula>& json_tagged(JsonType<Formula>) {
+  using namespace formula;
+  static const JsonTaggedFamily<Formula> family(
+      "Formula",
+      {json_variant("predicate", "Predicate", JsonUnknownKeys::Refuse,
+                    {json_field<&Predicate::symbol_id>("symbolId"), json_field<&Predicate::arguments>("arguments")}),
+       json_variant("equal", "Equal", JsonUnknownKeys::Refuse,
+                    {json_field<&Equal::left>("left"), json_field<&Equal::right>("right")}),
+       json_unit_variant("truth", "Truth"), json_unit_variant("falsity", "Falsity"),
+       json_variant("not", "Not", JsonUnknownKeys::Refuse, {json_field<&Not::body, BoxedFormulaCodec>("body")}),
+       left_right_variant<&And::left, &And::right>("and", "And"),
+       left_right_variant<&Or::left, &Or::right>("or", "Or"),
+       left_right_variant<&Implies::left, &Implies::right>("implies", "Implies"),
+       left_right_variant<&Iff::left, &Iff::right>("iff", "Iff"),
+       quantifier_variant<&Forall::binder_id, &Forall::display_name, &Forall::body>("forall", "Forall"),
+       quantifier_variant<&Exists::binder_id, &Exists::display_name, &Exists::body>("exists", "Exists")});
+  return family;
+}
+
+nlohmann::json wire_write_symbol_value(const Symbol& symbol) { return write_json_value(symbol); }
+nlohmann::json wire_write_symbol_role_value(Role role) { return write_json_value(role); }
+nlohmann::json wire_write_logic_term_value(const Term& term) { return write_json_value(term); }
+nlohmann::json wire_write_formula_value(const Formula& formula) { return write_json_value(formula); }
+
+JsonResult<Formula> wire_read_formula_value(const nlohmann::json& value) { return read_json_value<Formula>(value); }
+JsonResult<Formula> wire_read_formula_content(const JsonNode& content) {
+  return read_json_node<Formula>(content, JsonRoad::Content);
+}
+
+JsonResult<Term> wire_read_term_value(const nlohmann::json& value) { return read_json_value<Term>(value); }
+JsonResult<Term> wire_read_logic_term_value(nlohmann::json value) { return read_json_value<Term>(value); }
+JsonResult<Term> wire_read_logic_term_content(const JsonNode& content) {
+  return read_json_node<Term>(content, JsonRoad::Content);
+}
+JsonResult<std::size_t> wire_read_term_kind(std::string_view name) { return match_json_variant<Term>(name); }
+
+JsonResult<Role> wire_read_symbol_role_value(const nlohmann::json& value) { return read_json_value<Role>(value); }
+JsonResult<Role> wire_read_symbol_role_json(std::string_view text) { return read_json_text<Role>(text); }
+
+}  // namespace kelvra::core

@@ -1,0 +1,42 @@
+#pragma once
+
+// JSON forms of first-order formulas, terms and signature symbols. Terms and
+// formulas are tagged by "kind"; every body refuses keys it does not know,
+// except "truth" and "falsity", which carry none and ignore whatever stands
+// beside the tag. Formulas and terms nested in a body are read as buffered
+// content, where a tag may also be given as its position.
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/json/codec.h"
+#include "core/logic/formula.h"
+
+namespace kelvra::core {
+
+const JsonEnum<logic::Role>& json_enum(JsonType<logic::Role>);
+const JsonRecord<logic::Symbol>& json_record(JsonType<logic::Symbol>);
+const JsonTaggedFamily<logic::Term>& json_tagged(JsonType<logic::Term>);
+const JsonTaggedFamily<logic::Formula>& json_tagged(JsonType<logic::Formula>);
+
+// Value writers: generic values, keys sorted at every level once printed.
+nlohmann::json wire_write_symbol_value(const logic::Symbol& symbol);
+nlohmann::json wire_write_symbol_role_value(logic::Role role);
+nlohmann::json wire_write_logic_term_value(const logic::Term& term);
+nlohmann::json wire_write_formula_value(const logic::Formula& formula);
+
+JsonResult<logic::Formula> wire_read_formula_value(const nlohmann::json& value);
+JsonResult<logic::Formula> wire_read_formula_content(const JsonNode& content);
+
+JsonResult<logic::Term> wire_read_term_value(const nlohmann::json& value);
+// The engines' name for the same reading; takes its own copy of the value.
+JsonResult<logic::Term> wire_read_logic_term_value(nlohmann::json value);
+JsonResult<logic::Term> wire_read_logic_term_content(const JsonNode& content);
+// The position of a term kind ("variable" 0 to "apply" 3), or the
+// unknown-variant error listing the four names.
+JsonResult<std::size_t> wire_read_term_kind(std::string_view name);
+
+JsonResult<logic::Role> wire_read_symbol_role_value(const nlohmann::json& value);
+JsonResult<logic::Role> wire_read_symbol_role_json(std::string_view text);
+
+}  // namespace kelvra::core

@@ -1,0 +1,99 @@
+#include "core/wire/probability_model_json.h"
+
+#include <string>
+
+#include "core/text/utf8.h"
+
+namespace kelvra::core {
+namespace {
+
+// Every body of these families admits exactly its own keys.
+constexpr auto kRefuse = JsonUnknownKeys::Refuse;
+
+constexpr std::string_view kTermsKey = "terms";
+
+}  // namespace
+
+const JsonTaggedFamily<PathStep>& json_tagged(JsonType<PathStep>) {
+  using namespace path_step;
+  static const JsonTaggedFamily<PathStep> family(
+      "PathStep",
+      {
+          json_variant("productPart", "ProductPart", kRefuse, {json_field<&ProductPart::part_id>("partId")}),
+          json_variant("alternative", "Alternative", kRefuse,
+                       {json_field<&Alternative::alternative_id>("alternativeId")}),
+      });
+  return family;
+}
+
+const JsonTaggedFamily<ScalarRef>& json_tagged(JsonType<ScalarRef>) {
+  using namespace scalar_ref;
+  static const JsonTaggedFamily<ScalarRef> family(
+      "ScalarRef",
+      {
+          json_variant("literal", "Literal", kRefuse, {json_field<&Literal::value>("value")}),
+          json_variant("parameter", "Parameter", kRefuse, {json_field<&Parameter::parameter_id>("parameterId")}),
+      });
+  return family;
+}
+
+const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>) {
+  using namespace size_ref;
+  static const JsonTaggedFamily<SizeRef> family(
+      "SizeRef",
+      {
+          json_variant("literal", "Literal", kRefuse, {json_field<&Literal::value>("value")}),
+          json_variant("parameter", "Parameter", kRefuse, {json_field<&Parameter::parameter_id>("parameterId")}),
+      });
+  return family;
+}
+
+const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>) {
+  using namespace predicate;
+  static const JsonTaggedFamily<Predicate> family(
+      "Predicate",
+      {
+          json_variant("occurrences", "Occurrences", kRefuse,
+                       {json_field<&Occurrences::member>("member"), json_field<&Occurrences::comparison>("comparison"),
+                        json_field<&Occurrences::bound>("bound")}),
+          json_variant("positionIs", "PositionIs", kRefuse,
+                       {json_field<&PositionIs::position>("position"), json_field<&PositionIs::member>("member")}),
+          json_variant("all", "All", kRefuse, {json_field<&All::terms>(kTermsKey)}),
+          json_variant("any", "Any", kRefuse, {json_field<&Any::terms>(kTermsKey)}),
+          json_variant("not", "Not", kRefuse, {json_field<&Not::term>("term")}),
+      });
+  return family;
+}
+
+const JsonTaggedFamily<EventExpr>& json_tagged(JsonType<EventExpr>) {
+  using namespace event_expr;
+  static const JsonTaggedFamily<EventExpr> family(
+      "EventExpr",
+      {
+          json_unit_variant("empty", "Empty"),
+          json_unit_variant("whole", "Whole"),
+          json_variant("outcomes", "Outcomes", kRefuse, {json_field<&Outcomes::keys>("keys")}),
+          json_variant("primitive", "Primitive", kRefuse,
+                       {json_field<&Primitive::path>("path"), json_field<&Primitive::predicate>("predicate")}),
+          json_variant("tagIs", "TagIs", kRefuse,
+                       {json_field<&TagIs::path>("path"), json_field<&TagIs::alternative_id>("alternativeId")}),
+          json_variant("ref", "Ref", kRefuse, {json_field<&Ref::event_id>("eventId")}),
+          json_variant("not", "Not", kRefuse, {json_field<&Not::term>("term")}),
+          json_variant("all", "All", kRefuse, {json_field<&All::terms>(kTermsKey)}),
+          json_variant("any", "Any", kRefuse, {json_field<&Any::terms>(kTermsKey)}),
+          json_variant(
+              "valueCompare", "ValueCompare", kRefuse,
+              {json_field<&ValueCompare::variable_id>("variableId"),
+               json_field<&ValueCompare::comparison>("comparison"), json_field<&ValueCompare::value>("value")}),
+      });
+  return family;
+}
+
+JsonResult<std::size_t> wire_read_terms_field(std::string_view key) {
+  if (key.size() == kTermsKey.size() && key == kTermsKey) return 0;
+  const std::string_view accepted[] = {kTermsKey};
+  return std::unexpected(
+      JsonError{JsonErrorKind::Data, "unknown field `" + utf8_lossy(key) + "`, expected " + json_name_list(accepted)});
+}
+
+}  // namespace kelvra::core

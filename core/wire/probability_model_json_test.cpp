@@ -1,0 +1,126 @@
+#include "core/wire/probability_model_json.h"
+
+#include <gtest/gtest.h>
+
+#include "core/wire/testing/read_cases.h"
+
+namespace kelvra::core {
+namespace {
+
+using test_support::kContentRoad;
+using test_support::kEveryRoad;
+using test_support::kTextRoad;
+using test_support::run_wire_cases;
+
+TEST(ProbabilityModelJson, EventBodiesAdmitExactlyTheirKeys) {
+  run_wire_cases<EventExpr>({
+      {kEveryRoad, R"({"kind":"ref","eventId":"e1"})", R"(={"kind":"ref","eventId":"e1"})"},
+      {kEveryRoad, R"({"eventId":"e1","kind":"ref"})", R"(={"kind":"ref","eventId":"e1"})"},
+      {kEveryRoad, R"({"kind":"ref"})", "missing field `eventId`"},
+      {kEveryRoad, R"({"kind":"tagIs"})", "missing field `path`"},
+      {kEveryRoad, R"({"kind":"ref","eventId":"e1","note":1})", "unknown field `note`, expected `eventId`"},
+      // An unknown key fails before its value is looked at.
+      {kEveryRoad, R"({"kind":"ref","note":[{"kind":1}],"eventId":"e1"})", "unknown field `note`, expected `eventId`"},
+      {kTextRoad | kContentRoad, R"({"kind":"ref","eventId":"e1","eventId":"e2"})", "duplicate field `eventId`"},
+      {kEveryRoad, R"(["ref","e1"])", R"(={"kind":"ref","eventId":"e1"})"},
+      {kEveryRoad, R"(["ref"])", "invalid length 0, expected struct variant EventExpr::Ref with 1 element"},
+      {kEveryRoad, R"(["ref","e1","e2"])", "invalid length 2, expected 1 element in sequence"},
+      {kEveryRoad, R"(["tagIs",[]])", "invalid length 1, expected struct variant EventExpr::TagIs with 2 elements"},
+      {kEveryRoad, R"({"kind":"outcomes","keys":[]})", R"(={"kind":"outcomes","keys":[]})"},
+      {kEveryRoad, R"({"kind":"outcomes","keys":[1,"H",[2,3],null,{"b":1,"a":2}]})",
+       R"(={"kind":"outcomes","keys":[1,"H",[2,3],null,{"a":2,"b":1}]})"},
+      {kEveryRoad, R"({"kind":"outcomes","keys":"H"})", R"(invalid type: string "H", expected a sequence)"},
+      {kEveryRoad, R"({"kind":"whole","anything":1})", R"(={"kind":"whole"})"},
+      {kEveryRoad, R"(["not",{"kind":"whole"}])", R"(={"kind":"not","term":{"kind":"whole"}})"},
+      {kEveryRoad, "3", "invalid type: integer `3`, expected internally tagged enum EventExpr"},
+  });
+}
+
+TEST(ProbabilityModelJson, ScalarTextsMustBeStrings) {
+  run_wire_cases<ScalarRef>({
+      {kEveryRoad, R"({"kind":"literal","value":"1/2"})", R"(={"kind":"literal","value":"1/2"})"},
+      {kEveryRoad, R"({"kind":"literal","value":7})", "invalid type: integer `7`, expected a string"},
+      {kEveryRoad, R"({"kind":"literal","value":null})", "invalid type: null, expected a string"},
+      {kEveryRoad, R"({"parameterId":"p","kind":"parameter"})", R"(={"kind":"parameter","parameterId":"p"})"},
+      {kEveryRoad, R"(["parameter"])", "invalid length 0, expected struct variant ScalarRef::Parameter with 1 element"},
+  });
+}
+
+TEST(ProbabilityModelJson, PathsAreReadStepByStep) {
+  run_wire_cases<EventExpr>({
+      {kEveryRoad,
+       R"({"kind":"tagIs","path":[{"kind":"productPart","partId":"p"},{"alternativeId":"x","kind":"alternative"}],"alternativeId":"b"})",
+       R"(={"kind":"tagIs","path":[{"kind":"productPart","partId":"p"},{"kind":"alternative","alternativeId":"x"}],"alternativeId":"b"})"},
+      {kEveryRoad, R"({"kind":"tagIs","path":[["alternative","x"]],"alternativeId":"b"})",
+       R"(={"kind":"tagIs","path":[{"kind":"alternative","alternativeId":"x"}],"alternativeId":"b"})"},
+      // The first bad step ends the whole record.
+      {kEveryRoad, R"({"kind":"tagIs","path":[{"kind":"part","partId":"p"},"bad"],"alternativeId":"b"})",
+       "unknown variant `part`, expected `productPart` or `alternative`"},
+      {kEveryRoad, R"({"kind":"tagIs","path":[{"partId":"p"}],"alternativeId":"b"})", "missing field `kind`"},
+      {kEveryRoad, R"({"kind":"tagIs","path":[[]],"alternativeId":"b"})", "missing field `kind`"},
+      {kEveryRoad, R"({"kind":"tagIs","path":["p"],"alternativeId":"b"})",
+       R"(invalid type: string "p", expected internally tagged enum PathStep)"},
+      {kEveryRoad, R"({"kind":"tagIs","path":[{"kind":true}],"alternativeId":"b"})",
+       "invalid type: boolean `true`, expected variant identifier"},
+      {kTextRoad | kContentRoad,
+       R"({"kind":"tagIs","path":[{"kind":"productPart","partId":"p","kind":"alternative"}],"alternativeId":"b"})",
+       "duplicate field `kind`"},
+      {kEveryRoad,
+       R"({"kind":"tagIs","path":[{"kind":"productPart","partId":"p","alternativeId":"x"}],"alternativeId":"b"})",
+       "unknown field `alternativeId`, expected `partId`"},
+  });
+}
+
+TEST(ProbabilityModelJson, NestedEventsAndPredicatesRoundTrip) {
+  const EventExpr event = event_expr::All{{
+      event_expr::Primitive{{path_step::ProductPart{"first"}},
+                            predicate::Any{{predicate::Occurrences{"red", "ge", size_ref::Parameter{"n"}},
+                                            predicate::Not{predicate::PositionIs{2, {{"id", 3}}}}}}},
+      event_expr::ValueCompare{"X", "le", scalar_ref::Literal{"3/4"}},
+      event_expr::Not{event_expr::Empty{}},
+      event_expr::Any{{event_expr::Ref{"e2"}, event_expr::Outcomes{{1, "H"}}}},
+  }};
+  const auto text = write_json_text(event);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"({"kind":"all","terms":[{"kind":"primitive","path":[{"kind":"productPart","partId":"first"}],)"
+                   R"("predicate":{"kind":"any","terms":[{"kind":"occurrences","member":"red","comparison":"ge",)"
+                   R"("bound":{"kind":"parameter","parameterId":"n"}},{"kind":"not","term":{"kind":"positionIs",)"
+                   R"("position":2,"member":{"id":3}}}]}},{"kind":"valueCompare","variableId":"X","comparison":"le",)"
+                   R"("value":{"kind":"literal","value":"3/4"}},{"kind":"not","term":{"kind":"empty"}},)"
+                   R"({"kind":"any","terms":[{"kind":"ref","eventId":"e2"},{"kind":"outcomes","keys":[1,"H"]}]}]})");
+  test_support::expect_both_writers(
+      EventExpr{event_expr::ValueCompare{"X", "le", scalar_ref::Literal{"1"}}},
+      R"({"kind":"valueCompare","variableId":"X","comparison":"le","value":{"kind":"literal","value":"1"}})",
+      R"({"comparison":"le","kind":"valueCompare","value":{"kind":"literal","value":"1"},"variableId":"X"})");
+  EXPECT_EQ(read_json_text<EventExpr>(*text).value(), event);
+  EXPECT_EQ(read_json_value<EventExpr>(write_json_value(event)).value(), event);
+
+  run_wire_cases<Predicate>({
+      {kEveryRoad, R"({"kind":"positionIs","position":4294967296,"member":1})",
+       "invalid value: integer `4294967296`, expected u32"},
+      {kEveryRoad, R"({"kind":"all","terms":[],"term":[]})", "unknown field `term`, expected `terms`"},
+      {kEveryRoad, R"(["any"])", "invalid length 0, expected struct variant Predicate::Any with 1 element"},
+  });
+}
+
+TEST(ProbabilityModelJson, TermsFieldMatchesOneKeyExactly) {
+  EXPECT_EQ(wire_read_terms_field("terms").value(), 0u);
+  struct Refused {
+    std::string_view key;
+    std::string_view message;
+  };
+  const Refused refused[] = {
+      {"Terms", "unknown field `Terms`, expected `terms`"},
+      {"term", "unknown field `term`, expected `terms`"},
+      {"terms ", "unknown field `terms `, expected `terms`"},
+      {"te\xffrms", "unknown field `te\xef\xbf\xbdrms`, expected `terms`"},
+  };
+  for (const Refused& r : refused) {
+    const auto read = wire_read_terms_field(r.key);
+    ASSERT_FALSE(read) << r.key;
+    EXPECT_EQ(read.error().message, r.message);
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::core

@@ -1,0 +1,74 @@
+#pragma once
+
+// Test support for the wire forms: reads one JSON text on the chosen roads
+// and compares what was read (written back by the text writer) or the
+// failure's exact message.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/json/codec.h"
+
+namespace kelvra::core::test_support {
+
+enum WireRoad : unsigned { kTextRoad = 1, kValueRoad = 2, kContentRoad = 4, kEveryRoad = 7 };
+
+struct WireCase {
+  unsigned roads;
+  std::string input;
+  // "=" followed by the text writer's output of what was read, or the
+  // failure's exact message.
+  std::string expected;
+};
+
+template <typename T, typename Codec = JsonCodec<T>>
+void run_wire_cases(std::initializer_list<WireCase> cases) {
+  for (const auto& c : cases) {
+    for (const WireRoad road : {kTextRoad, kValueRoad, kContentRoad}) {
+      if ((c.roads & road) == 0) continue;
+      SCOPED_TRACE(c.input + (road == kTextRoad ? " (text)" : road == kValueRoad ? " (value)" : " (content)"));
+      JsonResult<T> read = std::unexpected(JsonError{});
+      if (road == kTextRoad) {
+        read = read_json_text<T, Codec>(c.input);
+      } else if (road == kValueRoad) {
+        auto value = parse_json_value(c.input);
+        ASSERT_TRUE(value) << value.error().message;
+        read = read_json_value<T, Codec>(*value);
+      } else {
+        const JsonDocument document = parse_json_document(c.input);
+        ASSERT_FALSE(document.syntax_error);
+        read = read_json_node<T, Codec>(document.root, JsonRoad::Content);
+      }
+      if (c.expected.starts_with("=")) {
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ((write_json_text<T, Codec>(*read).value_or("?")), c.expected.substr(1));
+      } else {
+        ASSERT_FALSE(read) << (write_json_text<T, Codec>(*read).value_or("?"));
+        EXPECT_EQ(read.error().message, c.expected);
+      }
+    }
+  }
+}
+
+// Writes `value` with both writers, checks the two texts, and reads each
+// back (text from the text writer, the generic value from the value writer)
+// to an equal value.
+template <typename T>
+void expect_both_writers(const T& value, std::string_view text, std::string_view sorted) {
+  const auto written = write_json_text(value);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, text);
+  const nlohmann::json generic = write_json_value(value);
+  EXPECT_EQ(print_json_value(generic), sorted);
+  auto from_text = read_json_text<T>(*written);
+  ASSERT_TRUE(from_text) << from_text.error().message;
+  EXPECT_TRUE(*from_text == value);
+  auto from_value = read_json_value<T>(generic);
+  ASSERT_TRUE(from_value) << from_value.error().message;
+  EXPECT_TRUE(*from_value == value);
+}
+
+}  // namespace kelvra::core::test_support
