@@ -1,0 +1,37 @@
+#include "core/algebra/rational_form_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/latex.h"
+#include "core/wire/expr_json.h"
+#include "core/wire/meaning_json.h"
+
+namespace kelvra::core {
+
+nlohmann::json condition_to_json(const Polynomial& condition) {
+  const Expr left = polynomial_to_expr(condition);
+  nlohmann::json out = nlohmann::json::object();
+  out["left"] = wire_write_expr_value(left);
+  out["notation"] = expr_to_latex(left, 0) + " \\ne 0";
+  out["operator"] = "ne";
+  out["right"] = wire_write_expr_value(make_integer(0));
+  return out;
+}
+
+nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Polynomial& condition : conditions) out.push_back(condition_to_json(condition));
+  return out;
+}
+
+nlohmann::json rational_form_to_json(const RationalForm& form) {
+  nlohmann::json out = nlohmann::json::object();
+  out["conditions"] = polynomials_to_json(form.conditions);
+  out["kind"] = "expression";
+  out["meaning"] = {{"family", {{"id", "scalar-v1"}, {"version", 2}}},
+                    {"payload", wire_write_meaning_value(Meaning(item::Expression{rational_form_to_expr(form)}))}};
+  out["notation"] = rational_form_to_latex(form);
+  return out;
+}
+
+}  // namespace kelvra::core

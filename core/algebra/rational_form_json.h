@@ -1,0 +1,21 @@
+#pragma once
+
+// Generic JSON objects (sorted keys) of definedness conditions and rational
+// forms, as the engines put them into their results.
+
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/algebra/polynomial.h"
+#include "core/algebra/rational_form.h"
+
+namespace kelvra::core {
+
+// The relation p ≠ 0: {left, notation, operator "ne", right 0}.
+nlohmann::json condition_to_json(const Polynomial& condition);
+nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions);
+// {conditions, kind "expression", meaning {family {id "scalar-v1", version 2}, payload}, notation}.
+nlohmann::json rational_form_to_json(const RationalForm& form);
+
+}  // namespace kelvra::core
