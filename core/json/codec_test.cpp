@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/json/testing/record_sweep.h"
+#include "core/json/testing/read_cases.h"
 
 namespace kelvra::core::codec_test {
 
@@ -105,111 +106,78 @@ struct EntryCodec {
   static nlohmann::json write_value(const Entry&) { return nullptr; }
 };
 
-enum Road : unsigned { kText = 1, kValue = 2, kContent = 4, kAll = 7 };
-
-struct Case {
-  unsigned roads;
-  std::string_view input;
-  // "=" followed by the text writer's output of what was read, or the
-  // failure's exact message.
-  std::string_view expected;
-};
-
-template <typename T, typename Codec = JsonCodec<T>>
-void run_cases(std::initializer_list<Case> cases) {
-  for (const auto& c : cases) {
-    for (const Road road : {kText, kValue, kContent}) {
-      if ((c.roads & road) == 0) continue;
-      SCOPED_TRACE(std::string(c.input) + " on road " + std::to_string(road));
-      JsonResult<T> read = std::unexpected(JsonError{});
-      if (road == kText) {
-        read = read_json_text<T, Codec>(c.input);
-      } else if (road == kValue) {
-        auto value = parse_json_value(c.input);
-        ASSERT_TRUE(value) << value.error().message;
-        read = read_json_value<T, Codec>(*value);
-      } else {
-        const JsonDocument document = parse_json_document(c.input);
-        ASSERT_FALSE(document.syntax_error);
-        read = read_json_node<T, Codec>(document.root, JsonRoad::Content);
-      }
-      if (c.expected.starts_with("=")) {
-        ASSERT_TRUE(read) << read.error().message;
-        EXPECT_EQ((write_json_text<T, Codec>(*read).value_or("?")), c.expected.substr(1));
-      } else {
-        ASSERT_FALSE(read) << (write_json_text<T, Codec>(*read).value_or("?"));
-        EXPECT_EQ(read.error().message, c.expected);
-      }
-    }
-  }
-}
+using test_support::kContentRoad;
+using test_support::kEveryRoad;
+using test_support::kTextRoad;
+using test_support::kValueRoad;
+using test_support::run_wire_cases;
 
 TEST(JsonRecordReading, ObjectFormOnEveryRoad) {
-  run_cases<Point>({
-      {kAll, R"({"x":1,"label":"a","tags":[2],"flag":true})", R"(={"x":1,"label":"a","tags":[2],"flag":true})"},
-      {kAll, R"({"flag":false,"x":-3})", R"(={"x":-3,"label":null})"},
-      {kAll, R"({"x":1,"label":null})", R"(={"x":1,"label":null})"},
-      {kAll, R"({"label":"a"})", "missing field `x`"},
-      {kAll, R"({})", "missing field `x`"},
-      {kText | kContent, R"({"x":1,"x":2})", "duplicate field `x`"},
-      {kValue, R"({"x":1,"x":2})", R"(={"x":2,"label":null})"},
-      {kText | kContent, R"({"x":1,"label":null,"label":"late"})", "duplicate field `label`"},
-      {kAll, R"({"x":1,"y":2})", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
-      {kAll, R"({"X":1})", "unknown field `X`, expected one of `x`, `label`, `tags`, `flag`"},
+  run_wire_cases<Point>({
+      {kEveryRoad, R"({"x":1,"label":"a","tags":[2],"flag":true})", R"(={"x":1,"label":"a","tags":[2],"flag":true})"},
+      {kEveryRoad, R"({"flag":false,"x":-3})", R"(={"x":-3,"label":null})"},
+      {kEveryRoad, R"({"x":1,"label":null})", R"(={"x":1,"label":null})"},
+      {kEveryRoad, R"({"label":"a"})", "missing field `x`"},
+      {kEveryRoad, R"({})", "missing field `x`"},
+      {kTextRoad | kContentRoad, R"({"x":1,"x":2})", "duplicate field `x`"},
+      {kValueRoad, R"({"x":1,"x":2})", R"(={"x":2,"label":null})"},
+      {kTextRoad | kContentRoad, R"({"x":1,"label":null,"label":"late"})", "duplicate field `label`"},
+      {kEveryRoad, R"({"x":1,"y":2})", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
+      {kEveryRoad, R"({"X":1})", "unknown field `X`, expected one of `x`, `label`, `tags`, `flag`"},
       // An entry's failure beats a missing field; of two failing entries the
       // first in road order wins (sorted keys on a parsed value).
-      {kAll, R"({"label":5})", "invalid type: integer `5`, expected a string"},
-      {kText | kContent, R"({"y":1,"x":"bad"})", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
-      {kValue, R"({"y":1,"x":"bad"})", R"(invalid type: string "bad", expected i64)"},
-      {kAll, R"({"x":1.0})", "invalid type: floating point `1.0`, expected i64"},
-      {kAll, R"({"x":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
-      {kAll, R"({"x":1e3})", "invalid type: floating point `1000.0`, expected i64"},
-      {kAll, R"({"x":1,"tags":[4294967296]})", "invalid value: integer `4294967296`, expected u32"},
-      {kAll, R"({"x":1,"tags":[-1]})", "invalid value: integer `-1`, expected u32"},
-      {kAll, R"({"x":1,"tags":{}})", "invalid type: map, expected a sequence"},
+      {kEveryRoad, R"({"label":5})", "invalid type: integer `5`, expected a string"},
+      {kTextRoad | kContentRoad, R"({"y":1,"x":"bad"})", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
+      {kValueRoad, R"({"y":1,"x":"bad"})", R"(invalid type: string "bad", expected i64)"},
+      {kEveryRoad, R"({"x":1.0})", "invalid type: floating point `1.0`, expected i64"},
+      {kEveryRoad, R"({"x":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {kEveryRoad, R"({"x":1e3})", "invalid type: floating point `1000.0`, expected i64"},
+      {kEveryRoad, R"({"x":1,"tags":[4294967296]})", "invalid value: integer `4294967296`, expected u32"},
+      {kEveryRoad, R"({"x":1,"tags":[-1]})", "invalid value: integer `-1`, expected u32"},
+      {kEveryRoad, R"({"x":1,"tags":{}})", "invalid type: map, expected a sequence"},
       // A defaulted field given null is not absent.
-      {kAll, R"({"x":1,"tags":null})", "invalid type: null, expected a sequence"},
-      {kAll, R"({"x":1,"flag":1})", "invalid type: integer `1`, expected a boolean"},
-      {kAll, R"({"x":"a\"b\\c\td"})", R"(invalid type: string "a\"b\\c\td", expected i64)"},
-      {kAll, "null", "invalid type: null, expected struct Point"},
-      {kAll, "true", "invalid type: boolean `true`, expected struct Point"},
+      {kEveryRoad, R"({"x":1,"tags":null})", "invalid type: null, expected a sequence"},
+      {kEveryRoad, R"({"x":1,"flag":1})", "invalid type: integer `1`, expected a boolean"},
+      {kEveryRoad, R"({"x":"a\"b\\c\td"})", R"(invalid type: string "a\"b\\c\td", expected i64)"},
+      {kEveryRoad, "null", "invalid type: null, expected struct Point"},
+      {kEveryRoad, "true", "invalid type: boolean `true`, expected struct Point"},
   });
 }
 
 TEST(JsonRecordReading, SequenceFormCountsByPositionAndRefusesSurplusByRoad) {
-  run_cases<Point>({
-      {kAll, R"([5,"a"])", R"(={"x":5,"label":"a"})"},
-      {kAll, R"([5,null,[1],true])", R"(={"x":5,"label":null,"tags":[1],"flag":true})"},
-      {kAll, R"([5])", "invalid length 1, expected struct Point with 4 elements"},
-      {kAll, R"([])", "invalid length 0, expected struct Point with 4 elements"},
-      {kAll, R"(["5"])", R"(invalid type: string "5", expected i64)"},
-      {kText, R"([5,"a",[],true,9])", "trailing characters"},
-      {kValue, R"([5,"a",[],true,9])", "invalid length 5, expected fewer elements in array"},
-      {kContent, R"([5,"a",[],true,9])", "invalid length 5, expected 4 elements in sequence"},
+  run_wire_cases<Point>({
+      {kEveryRoad, R"([5,"a"])", R"(={"x":5,"label":"a"})"},
+      {kEveryRoad, R"([5,null,[1],true])", R"(={"x":5,"label":null,"tags":[1],"flag":true})"},
+      {kEveryRoad, R"([5])", "invalid length 1, expected struct Point with 4 elements"},
+      {kEveryRoad, R"([])", "invalid length 0, expected struct Point with 4 elements"},
+      {kEveryRoad, R"(["5"])", R"(invalid type: string "5", expected i64)"},
+      {kTextRoad, R"([5,"a",[],true,9])", "trailing characters"},
+      {kValueRoad, R"([5,"a",[],true,9])", "invalid length 5, expected fewer elements in array"},
+      {kContentRoad, R"([5,"a",[],true,9])", "invalid length 5, expected 4 elements in sequence"},
   });
 }
 
 TEST(JsonRecordReading, SyntaxFailuresOfStoredText) {
-  run_cases<Point>({
-      {kText, "", "EOF while parsing a value at line 1 column 0"},
-      {kText, "   ", "EOF while parsing a value at line 1 column 3"},
-      {kText, R"({"x":1} x)", "trailing characters at line 1 column 9"},
-      {kText, R"({"x":1}{})", "trailing characters at line 1 column 8"},
-      {kText, R"({"x":1)", "EOF while parsing an object at line 1 column 6"},
-      {kText, "\xEF\xBB\xBF{\"x\":1}", "expected value at line 1 column 1"},
-      {kText, R"({"x":1,})", "trailing comma at line 1 column 8"},
-      {kText, R"({"x":1 "label":"a"})", "expected `,` or `}` at line 1 column 8"},
-      {kText, R"({"x" 1})", "expected `:` at line 1 column 6"},
-      {kText, R"({1:1})", "key must be a string at line 1 column 2"},
-      {kText, R"({"x":1,"label":nul})", "expected ident at line 1 column 19"},
-      {kText, "{\"x\":1,\n\"label\":x}", "expected value at line 2 column 9"},
-      {kText, R"([5,"a",[1,],true])", "trailing comma at line 1 column 11"},
-      {kText, R"({"x":1,"label":"ab)", "EOF while parsing a string at line 1 column 18"},
+  run_wire_cases<Point>({
+      {kTextRoad, "", "EOF while parsing a value at line 1 column 0"},
+      {kTextRoad, "   ", "EOF while parsing a value at line 1 column 3"},
+      {kTextRoad, R"({"x":1} x)", "trailing characters at line 1 column 9"},
+      {kTextRoad, R"({"x":1}{})", "trailing characters at line 1 column 8"},
+      {kTextRoad, R"({"x":1)", "EOF while parsing an object at line 1 column 6"},
+      {kTextRoad, "\xEF\xBB\xBF{\"x\":1}", "expected value at line 1 column 1"},
+      {kTextRoad, R"({"x":1,})", "trailing comma at line 1 column 8"},
+      {kTextRoad, R"({"x":1 "label":"a"})", "expected `,` or `}` at line 1 column 8"},
+      {kTextRoad, R"({"x" 1})", "expected `:` at line 1 column 6"},
+      {kTextRoad, R"({1:1})", "key must be a string at line 1 column 2"},
+      {kTextRoad, R"({"x":1,"label":nul})", "expected ident at line 1 column 19"},
+      {kTextRoad, "{\"x\":1,\n\"label\":x}", "expected value at line 2 column 9"},
+      {kTextRoad, R"([5,"a",[1,],true])", "trailing comma at line 1 column 11"},
+      {kTextRoad, R"({"x":1,"label":"ab)", "EOF while parsing a string at line 1 column 18"},
       // A record error met before the broken place wins, as it would reading
       // the text from the start.
-      {kText, R"({"y":1,"x":)", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
-      {kText, R"({"x":"1","label":)", R"(invalid type: string "1", expected i64)"},
-      {kText, R"({"x":1,"label":)", "EOF while parsing a value at line 1 column 15"},
+      {kTextRoad, R"({"y":1,"x":)", "unknown field `y`, expected one of `x`, `label`, `tags`, `flag`"},
+      {kTextRoad, R"({"x":"1","label":)", R"(invalid type: string "1", expected i64)"},
+      {kTextRoad, R"({"x":1,"label":)", "EOF while parsing a value at line 1 column 15"},
   });
 }
 
@@ -240,63 +208,63 @@ TEST(JsonParsing, GenericValuesKeepTheLaterOfARepeatedKeyAndSortKeys) {
 }
 
 TEST(JsonTaggedReading, TagsBodiesAndRoads) {
-  run_cases<Shape>({
-      {kAll, R"({"kind":"circle","radius":2})", R"(={"kind":"circle","radius":2})"},
-      {kAll, R"({"radius":2,"kind":"circle"})", R"(={"kind":"circle","radius":2})"},
-      {kAll, R"({"radius":2})", "missing field `kind`"},
-      {kText | kContent, R"({"kind":"circle","kind":"dot"})", "duplicate field `kind`"},
-      {kAll, R"({"kind":"triangle"})", "unknown variant `triangle`, expected one of `circle`, `square`, `dot`"},
+  run_wire_cases<Shape>({
+      {kEveryRoad, R"({"kind":"circle","radius":2})", R"(={"kind":"circle","radius":2})"},
+      {kEveryRoad, R"({"radius":2,"kind":"circle"})", R"(={"kind":"circle","radius":2})"},
+      {kEveryRoad, R"({"radius":2})", "missing field `kind`"},
+      {kTextRoad | kContentRoad, R"({"kind":"circle","kind":"dot"})", "duplicate field `kind`"},
+      {kEveryRoad, R"({"kind":"triangle"})", "unknown variant `triangle`, expected one of `circle`, `square`, `dot`"},
       // The tag is read as soon as it is met, before the body.
-      {kAll, R"({"radius":"x","kind":"nope"})", "unknown variant `nope`, expected one of `circle`, `square`, `dot`"},
-      {kAll, R"({"kind":null})", "invalid type: null, expected variant identifier"},
-      {kAll, R"({"kind":-1})", "invalid type: integer `-1`, expected variant identifier"},
-      {kText | kValue, R"({"kind":1,"side":3})", "invalid type: integer `1`, expected variant identifier"},
-      {kContent, R"({"kind":1,"side":3})", R"(={"kind":"square","side":3,"corner":null})"},
-      {kContent, R"({"kind":3})", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
-      {kAll, R"({"kind":"circle","radius":2,"extra":1})", "unknown field `extra`, expected `radius`"},
-      {kAll, R"({"kind":"square","side":1,"extra":1,"corner":{"x":4}})",
+      {kEveryRoad, R"({"radius":"x","kind":"nope"})", "unknown variant `nope`, expected one of `circle`, `square`, `dot`"},
+      {kEveryRoad, R"({"kind":null})", "invalid type: null, expected variant identifier"},
+      {kEveryRoad, R"({"kind":-1})", "invalid type: integer `-1`, expected variant identifier"},
+      {kTextRoad | kValueRoad, R"({"kind":1,"side":3})", "invalid type: integer `1`, expected variant identifier"},
+      {kContentRoad, R"({"kind":1,"side":3})", R"(={"kind":"square","side":3,"corner":null})"},
+      {kContentRoad, R"({"kind":3})", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      {kEveryRoad, R"({"kind":"circle","radius":2,"extra":1})", "unknown field `extra`, expected `radius`"},
+      {kEveryRoad, R"({"kind":"square","side":1,"extra":1,"corner":{"x":4}})",
        R"(={"kind":"square","side":1,"corner":{"x":4,"label":null}})"},
-      {kAll, R"({"kind":"dot","anything":[1]})", R"(={"kind":"dot"})"},
-      {kAll, R"({"kind":"circle"})", "missing field `radius`"},
-      {kAll, R"(["circle",2])", R"(={"kind":"circle","radius":2})"},
-      {kAll, R"(["circle",2,3])", "invalid length 2, expected 1 element in sequence"},
-      {kAll, R"(["circle"])", "invalid length 0, expected struct variant Shape::Circle with 1 element"},
-      {kAll, R"([])", "missing field `kind`"},
-      {kAll, R"(["dot",1])", "invalid length 1, expected 0 elements in sequence"},
-      {kAll, R"("circle")", R"(invalid type: string "circle", expected internally tagged enum Shape)"},
+      {kEveryRoad, R"({"kind":"dot","anything":[1]})", R"(={"kind":"dot"})"},
+      {kEveryRoad, R"({"kind":"circle"})", "missing field `radius`"},
+      {kEveryRoad, R"(["circle",2])", R"(={"kind":"circle","radius":2})"},
+      {kEveryRoad, R"(["circle",2,3])", "invalid length 2, expected 1 element in sequence"},
+      {kEveryRoad, R"(["circle"])", "invalid length 0, expected struct variant Shape::Circle with 1 element"},
+      {kEveryRoad, R"([])", "missing field `kind`"},
+      {kEveryRoad, R"(["dot",1])", "invalid length 1, expected 0 elements in sequence"},
+      {kEveryRoad, R"("circle")", R"(invalid type: string "circle", expected internally tagged enum Shape)"},
   });
   // Inside a tagged body everything is buffered content, so a position
   // selects the inner variant; in a plain record it does not.
-  run_cases<Holder>({
-      {kAll, R"({"kind":"boxed","shape":{"kind":1,"side":2}})",
+  run_wire_cases<Holder>({
+      {kEveryRoad, R"({"kind":"boxed","shape":{"kind":1,"side":2}})",
        R"(={"kind":"boxed","shape":{"kind":"square","side":2,"corner":null}})"},
   });
-  run_cases<Framed>({
-      {kText | kValue, R"({"shape":{"kind":1,"side":2}})", "invalid type: integer `1`, expected variant identifier"},
+  run_wire_cases<Framed>({
+      {kTextRoad | kValueRoad, R"({"shape":{"kind":1,"side":2}})", "invalid type: integer `1`, expected variant identifier"},
   });
 }
 
 TEST(JsonEnumReading, NamesAndOneKeyObjects) {
-  run_cases<Colour>({
-      {kAll, R"("green")", R"(="green")"},
-      {kAll, R"({"blue":null})", R"(="blue")"},
-      {kAll, R"("pink")", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
-      {kAll, R"({"pink":null})", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
-      {kAll, R"({"red":1})", "invalid type: integer `1`, expected unit"},
-      {kAll, R"({"red":null,"blue":null})", "invalid value: map, expected map with a single key"},
-      {kValue | kContent, R"({})", "invalid value: map, expected map with a single key"},
-      {kValue | kContent, "3", "invalid type: integer `3`, expected string or map"},
-      {kText, R"({})", "expected value"},
-      {kText, "3", "expected value"},
+  run_wire_cases<Colour>({
+      {kEveryRoad, R"("green")", R"(="green")"},
+      {kEveryRoad, R"({"blue":null})", R"(="blue")"},
+      {kEveryRoad, R"("pink")", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
+      {kEveryRoad, R"({"pink":null})", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
+      {kEveryRoad, R"({"red":1})", "invalid type: integer `1`, expected unit"},
+      {kEveryRoad, R"({"red":null,"blue":null})", "invalid value: map, expected map with a single key"},
+      {kValueRoad | kContentRoad, R"({})", "invalid value: map, expected map with a single key"},
+      {kValueRoad | kContentRoad, "3", "invalid type: integer `3`, expected string or map"},
+      {kTextRoad, R"({})", "expected value"},
+      {kTextRoad, "3", "expected value"},
   });
 }
 
 TEST(JsonUntaggedReading, FirstFormThatReadsWins) {
-  run_cases<Entry, EntryCodec>({
-      {kAll, R"("line-1")", R"(="line-1")"},
-      {kAll, R"({"x":1})", R"(={"x":1,"label":null})"},
-      {kAll, R"({"x":"no"})", "data did not match any variant of untagged enum Entry"},
-      {kAll, "5", "data did not match any variant of untagged enum Entry"},
+  run_wire_cases<Entry, EntryCodec>({
+      {kEveryRoad, R"("line-1")", R"(="line-1")"},
+      {kEveryRoad, R"({"x":1})", R"(={"x":1,"label":null})"},
+      {kEveryRoad, R"({"x":"no"})", "data did not match any variant of untagged enum Entry"},
+      {kEveryRoad, "5", "data did not match any variant of untagged enum Entry"},
   });
 }
 

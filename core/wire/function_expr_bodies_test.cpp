@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/wire/function_expr_json.h"
-#include "core/wire/testing/read_cases.h"
+#include "core/json/testing/read_cases.h"
 
 namespace kelvra::core {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/testing/record_sweep.h"
-#include "core/wire/testing/read_cases.h"
+#include "core/json/testing/read_cases.h"
 
 namespace kelvra::core {
 namespace {
