@@ -34,7 +34,7 @@ std::string angle_symbol(std::string_view id) {
 }
 
 std::string count_letter(std::string_view which) {
-  const notation::Counting& counting = notation_source_row().counting;
+  const notation::Counting& counting = lookup_declared_source_notation().counting;
   if (which == "comb") return counting.combinations;
   if (which == "arr") return counting.arrangements;
   return counting.arrangements + "'";

@@ -1,5 +1,6 @@
 #include "core/notation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -210,7 +211,7 @@ const NotationTable& notation_rows() {
 
 const NotationTable& load_notation_table() { return notation_rows(); }
 
-std::optional<std::size_t> notation_function_index(std::string_view name) {
+std::optional<std::size_t> find_function_in_any_notation(std::string_view name) {
   const NotationTable& rows = load_notation_table();
   for (std::size_t index = 0; index < kNotationFunctionCount; ++index) {
     for (const auto& [code, row] : rows) {
@@ -220,7 +221,83 @@ std::optional<std::size_t> notation_function_index(std::string_view name) {
   return std::nullopt;
 }
 
-const Notation& notation_source_row() {
+const Notation* find_notation(std::string_view code) {
+  const NotationTable& rows = load_notation_table();
+  const auto found = rows.find(code);
+  return found == rows.end() ? nullptr : &found->second;
+}
+
+const Notation& lookup_notation(std::optional<std::string_view> code) {
+  if (code) {
+    if (const Notation* row = find_notation(*code)) return *row;
+  }
+  // The fallback is the literal source code, not the document's `source`.
+  const Notation* source = find_notation(kSourceNotationCode);
+  if (source == nullptr) {
+    stop_on_defective_table(JsonError{JsonErrorKind::Check, "no row has the code " + std::string(kSourceNotationCode)});
+  }
+  return *source;
+}
+
+const Notation& lookup_source_notation() { return lookup_notation(std::nullopt); }
+
+namespace {
+
+// The engines write function names in the source language; a constant of the
+// renderer, equal to the row "pt" but not read from the table.
+constexpr std::array<std::string_view, kNotationFunctionCount> kSourceFunctionNames = {
+    "sen", "cos", "tg", "cotg", "sec", "cosec", "arcsen", "arccos", "arctg", "mmc", "mdc"};
+
+// Names LaTeX writes as commands of their own (\sin rather than
+// \operatorname{sin}).
+constexpr std::array<std::string_view, 10> kLatexOperatorNames = {"sin", "cos",    "tan",    "cot",    "sec",
+                                                                  "csc", "arcsin", "arccos", "arctan", "gcd"};
+
+// Every occurrence of `pattern`, left to right without overlap.
+void replace_all(std::string& text, std::string_view pattern, std::string_view replacement) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, from)) {
+    out.append(text, from, at - from);
+    out.append(replacement);
+    from = at + pattern.size();
+  }
+  if (from == 0) return;
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
+}
+
+}  // namespace
+
+std::string render_in_notation(const Notation& row, std::string_view latex) {
+  std::string text(latex);
+  if (row.id == kSourceNotationCode) return text;
+  for (std::size_t index = 0; index < kNotationFunctionCount; ++index) {
+    const std::string pattern = "\\operatorname{" + std::string(kSourceFunctionNames[index]) + "}";
+    if (text.find(pattern) == std::string::npos) continue;
+    const std::string& name = notation_function_name(row.functions, index);
+    const bool is_command =
+        std::find(kLatexOperatorNames.begin(), kLatexOperatorNames.end(), name) != kLatexOperatorNames.end();
+    replace_all(text, pattern, is_command ? "\\" + name : "\\operatorname{" + name + "}");
+  }
+  // A comma mark stays braced, so LaTeX does not space it as punctuation.
+  replace_all(text, "{,}", row.decimal == "," ? std::string_view("{,}") : std::string_view(row.decimal));
+  return text;
+}
+
+std::string write_decimal_mark(const Notation& row, std::string_view number) {
+  std::string text(number);
+  if (const auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, row.decimal);
+  return text;
+}
+
+std::optional<bool> read_truth_word(const Notation& row, std::string_view word) {
+  if (word == row.truth.true_letter) return true;
+  if (word == row.truth.false_letter) return false;
+  return std::nullopt;
+}
+
+const Notation& lookup_declared_source_notation() {
   const NotationTable& rows = load_notation_table();
   const auto found = rows.find(notation_file().source);
   if (found == rows.end()) {

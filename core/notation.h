@@ -108,6 +108,8 @@ inline constexpr std::size_t kNotationFunctionLcm = 9;
 inline constexpr std::size_t kNotationFunctionGcd = 10;
 // sine .. gcd
 inline constexpr std::size_t kNotationFunctionCount = 11;
+// The row every lookup falls back to, and the language the engines write in.
+inline constexpr std::string_view kSourceNotationCode = "pt";
 
 // The row's name for function number `index` (below kNotationFunctionCount).
 const std::string& notation_function_name(const notation::Functions& functions, std::size_t index);
@@ -125,10 +127,33 @@ const NotationTable& load_notation_table();
 // The number (0 sine .. 10 gcd) of the first function whose name in some row
 // equals `name` byte for byte, trying every row in code order for each
 // function in turn; none when no row names it.
-std::optional<std::size_t> notation_function_index(std::string_view name);
+std::optional<std::size_t> find_function_in_any_notation(std::string_view name);
 
-// The row of the document's source language ("pt").
-const Notation& notation_source_row();
+// The row whose code equals `code` as a whole, byte for byte (no case
+// folding, no matching by language or region), or none.
+const Notation* find_notation(std::string_view code);
+
+// The row of `code`, or the row "pt" when the code is absent or names no row.
+const Notation& lookup_notation(std::optional<std::string_view> code);
+
+// The row "pt": what engines that choose no row of their own work in.
+const Notation& lookup_source_notation();
+
+// The row the document names as its source ("pt" with the shipped table).
+const Notation& lookup_declared_source_notation();
+
+// LaTeX the engines wrote in the source notation, rewritten for `row`: the
+// source function names inside \operatorname{...} become the row's names
+// (a plain command where LaTeX has one) and the braced decimal comma becomes
+// the row's decimal mark. Nothing else changes; the source row copies.
+std::string render_in_notation(const Notation& row, std::string_view latex);
+
+// A number formatted with "." as its decimal mark, with its first "." (only
+// the first) replaced by the row's decimal mark.
+std::string write_decimal_mark(const Notation& row, std::string_view number);
+
+// true or false when `word` is the row's letter for it, else none.
+std::optional<bool> read_truth_word(const Notation& row, std::string_view word);
 
 // Readers of the document's records (one declaration per record). Only the
 // loader reads them, from the embedded text.

@@ -1,5 +1,6 @@
 #include "core/notation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,11 @@ TEST(NotationTable, FunctionIndexAcrossRows) {
       {"cosec", 5}, {"arcsen", 6}, {"mmc", 9}, {"mcm", 9},  {"ppcm", 9},  {"lcm", 9},   {"mdc", 10},
       {"mcd", 10}, {"pgcd", 10}, {"gcd", 10}, {"Sen", std::nullopt}, {"", std::nullopt}, {"cossec", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(notation_function_index(c.name), c.index) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(find_function_in_any_notation(c.name), c.index) << c.name;
 }
 
 TEST(NotationTable, SourceRowIsPortuguese) {
-  const Notation& source = notation_source_row();
+  const Notation& source = lookup_declared_source_notation();
   EXPECT_EQ(source.id, "pt");
   EXPECT_EQ(source.counting.combinations, "C");
   EXPECT_EQ(source.counting.arrangements, "A");
@@ -153,6 +154,71 @@ TEST(NotationTable, FileKeepsTheLaterOfTwoRowsWithOneCode) {
   ASSERT_TRUE(file) << file.error().message;
   ASSERT_EQ(file->rows.size(), 1U);
   EXPECT_EQ(file->rows.at("pt").counting.combinations, "K");
+}
+
+TEST(NotationLookup, CodesMatchWholeAndByteForByte) {
+  EXPECT_EQ(lookup_notation("en-GB").id, "en-GB");
+  for (const char* code : {"en-gb", "en-US", "EN", "pt-BR", ""}) {
+    EXPECT_EQ(find_notation(code), nullptr) << code;
+    EXPECT_EQ(lookup_notation(code).id, "pt") << code;
+  }
+  EXPECT_EQ(lookup_notation(std::nullopt).id, "pt");
+  EXPECT_EQ(&lookup_source_notation(), &lookup_notation("pt"));
+  EXPECT_EQ(&lookup_declared_source_notation(), &lookup_source_notation());
+  // Rows are handed out by reference into the one table.
+  EXPECT_EQ(find_notation("fr"), &load_notation_table().at("fr"));
+}
+
+TEST(NotationLookup, FunctionNumberOfANameInAnyRow) {
+  const struct {
+    const char* name;
+    std::optional<std::size_t> number;
+  } cases[] = {{"sen", 0},  {"tg", 2},   {"tan", 2},   {"cotan", 3}, {"cotg", 3},   {"csc", 5},
+               {"cosec", 5}, {"mmc", 9}, {"mcm", 9},   {"ppcm", 9},  {"lcm", 9},    {"mdc", 10},
+               {"pgcd", 10}, {"gcd", 10}, {"Sen", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(find_function_in_any_notation(c.name), c.number) << c.name;
+}
+
+TEST(NotationLookup, RenderSourceLatexInARow) {
+  const struct {
+    const char* row;
+    const char* source;
+    const char* rendered;
+  } cases[] = {
+      {"pt", "\\operatorname{sen}(x) + 2{,}5", "\\operatorname{sen}(x) + 2{,}5"},
+      {"en", "\\operatorname{sen}(x)", "\\sin(x)"},
+      {"en", "\\operatorname{cosec}(x)", "\\csc(x)"},
+      {"en", "\\operatorname{mmc}(4, 6)", "\\operatorname{lcm}(4, 6)"},
+      {"en", "\\operatorname{mdc}(4, 6)", "\\gcd(4, 6)"},
+      {"en", "2{,}5", "2.5"},
+      // The closing brace keeps "sen" from matching inside "arcsen".
+      {"en", "\\operatorname{arcsen}(\\operatorname{sen}(x))", "\\arcsin(\\sin(x))"},
+      {"en", "\\sin(x) + \\operatorname{sen}(y) + \\operatorname{sen}(z)", "\\sin(x) + \\sin(y) + \\sin(z)"},
+      {"en-GB", "\\operatorname{cosec}(x)", "\\operatorname{cosec}(x)"},
+      {"fr", "\\operatorname{tg}(x)", "\\tan(x)"},
+      {"fr", "\\operatorname{mdc}(4, 6)", "\\operatorname{pgcd}(4, 6)"},
+      {"fr", "2{,}5", "2{,}5"},
+      {"es", "\\operatorname{mmc}(4, 6)", "\\operatorname{mcm}(4, 6)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render_in_notation(*find_notation(c.row), c.source), c.rendered) << c.row << ": " << c.source;
+  }
+}
+
+TEST(NotationLookup, DecimalMarkAndTruthWords) {
+  const Notation& pt = lookup_notation("pt");
+  const Notation& en = lookup_notation("en");
+  EXPECT_EQ(write_decimal_mark(pt, "0.25"), "0,25");
+  EXPECT_EQ(write_decimal_mark(pt, "1.5.3"), "1,5.3");
+  EXPECT_EQ(write_decimal_mark(en, "0.25"), "0.25");
+  EXPECT_EQ(write_decimal_mark(pt, "12"), "12");
+
+  EXPECT_EQ(read_truth_word(pt, "V"), true);
+  EXPECT_EQ(read_truth_word(pt, "F"), false);
+  EXPECT_EQ(read_truth_word(pt, "T"), std::nullopt);
+  EXPECT_EQ(read_truth_word(pt, "v"), std::nullopt);
+  EXPECT_EQ(read_truth_word(en, "T"), true);
+  EXPECT_EQ(read_truth_word(en, "V"), std::nullopt);
 }
 
 }  // namespace

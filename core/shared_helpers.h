@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/budget.h"
 #include "core/expr.h"
 #include "core/rational.h"
 
 namespace kelvra::core {
+
+struct FunctionExpr;
 
 // True when some value of the map is zero or positive; false for an empty
 // map and for one whose values are all negative. The map's values are exact
@@ -33,8 +36,22 @@ bool any_value_nonnegative(const Map& values) {
 std::pair<std::vector<Expr>, std::vector<Expr>> partition_by_symbol(std::span<const Expr> expressions,
                                                                     std::string_view symbol);
 
+// A list of named expressions, as the lines around one shared argument give.
+using NamedExprList = std::vector<std::pair<std::string, Expr>>;
+
+// True when every entry has exactly `name` (byte for byte) and an expression
+// exactly equal to `expression`; the first mismatch answers false, an empty
+// list true.
+bool all_entries_match(const NamedExprList& entries, std::string_view name, const Expr& expression,
+                       ComputationBudget& budget);
+
 // Appends the leading run of ASCII letters of `chars` to `out` and answers
 // how many characters it took: the letters of a command name such as frac.
 std::size_t take_leading_letters(std::string& out, std::u32string_view chars);
+
+// Whether a comes before b by their floating-point values without bindings,
+// in IEEE 754 totalOrder (-0 before +0). An expression that cannot be
+// evaluated counts as 0, so a sort of exact roots never fails on one of them.
+bool numeric_order_before(const FunctionExpr& a, const FunctionExpr& b);
 
 }  // namespace kelvra::core

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/polynomial.h"
 
 namespace kelvra::core {
@@ -31,6 +32,24 @@ TEST(SharedHelpers, PartitionBySymbolKeepsOrder) {
   EXPECT_EQ(with, (std::vector<Expr>{two_x, x_squared}));
   EXPECT_EQ(without, (std::vector<Expr>{three, y}));
   EXPECT_EQ(input.size(), 4u);
+}
+
+TEST(SharedHelpers, AllEntriesMatchByNameAndExactValue) {
+  ComputationBudget budget = start_computation_budget();
+  const Expr x = make_symbol("s:x");
+  const Expr two_x = expr::Multiply{{make_integer(2), x}};
+  const Expr x_plus_x = expr::Add{{x, x}};
+  const Expr three_x = expr::Multiply{{make_integer(3), x}};
+  EXPECT_TRUE(all_entries_match({}, "u", two_x, budget));
+  // Written differently, exactly equal.
+  EXPECT_TRUE(all_entries_match({{"u", two_x}, {"u", x_plus_x}}, "u", two_x, budget));
+  EXPECT_FALSE(all_entries_match({{"u", two_x}, {"u", three_x}}, "u", two_x, budget));
+  // Names compare byte for byte.
+  EXPECT_FALSE(all_entries_match({{"U", two_x}}, "u", two_x, budget));
+  // A call of a function without its definition is not proven equal.
+  const Expr sine = expr::Call{"f", x};
+  EXPECT_TRUE(exprs_exactly_equal(sine, sine, budget));
+  EXPECT_FALSE(exprs_exactly_equal(expr::Add{{sine, make_integer(0)}}, sine, budget));
 }
 
 TEST(SharedHelpers, TakeLeadingLetters) {

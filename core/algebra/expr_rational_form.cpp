@@ -182,4 +182,10 @@ MathOutcome<RationalForm> expr_to_rational_form(const Expr& expression, Computat
   return normalize_rational_form(std::move(*form), budget);
 }
 
+bool exprs_exactly_equal(const Expr& left, const Expr& right, ComputationBudget& budget) {
+  if (left == right) return true;
+  const auto form = expr_to_rational_form(expr_difference(left, right), budget);
+  return form && form->numerator.is_zero();
+}
+
 }  // namespace kelvra::core

@@ -14,4 +14,9 @@ namespace kelvra::core {
 // derivative first, is refused with its own sentence.
 MathOutcome<RationalForm> expr_to_rational_form(const Expr& expression, ComputationBudget& budget);
 
+// Whether two trees are exactly equal: equal as trees, or their difference
+// has a rational form with a zero numerator. A difference the rational forms
+// cannot take (or a spent budget) answers false: unproven is not equal.
+bool exprs_exactly_equal(const Expr& left, const Expr& right, ComputationBudget& budget);
+
 }  // namespace kelvra::core

@@ -240,7 +240,7 @@ std::optional<std::size_t> read_superscript_count(std::u32string_view chars, std
     }
   }
   if (n.empty() || p >= chars.size()) return std::nullopt;
-  const auto kind = notation_counting_letter_kind(chars[p]);
+  const auto kind = counting_letter_kind(chars[p]);
   if (!kind) return std::nullopt;
   ++p;
   const bool repetition = p < chars.size() && chars[p] == U'\'';
@@ -268,7 +268,7 @@ std::optional<std::size_t> read_latex_count(std::u32string_view chars, std::size
   if (!n) return std::nullopt;
   p = skip_white_space(chars, n->next);
   if (p >= chars.size()) return std::nullopt;
-  const auto kind = notation_counting_letter_kind(chars[p]);
+  const auto kind = counting_letter_kind(chars[p]);
   if (!kind) return std::nullopt;
   ++p;
   const bool repetition = p < chars.size() && chars[p] == U'\'';

@@ -275,7 +275,7 @@ class Scanner {
     if (word == "mmc" || word == "mdc") {
       gcd = word == "mdc";
     } else {
-      const auto index = notation_function_index(word);
+      const auto index = find_function_in_any_notation(word);
       if (index != kNotationFunctionLcm && index != kNotationFunctionGcd) return std::nullopt;
       gcd = index == kNotationFunctionGcd;
     }

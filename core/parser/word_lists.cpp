@@ -19,14 +19,27 @@ std::optional<char32_t> first_character(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// One word of every row, sorted byte-wise without repeats.
+template <std::string notation::Words::*Word>
+std::vector<std::string> gather_row_words() {
+  std::vector<std::string> out;
+  for (const auto& [code, row] : load_notation_table()) out.push_back(row.words.*Word);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
 const std::vector<std::string>& collect_notation_of_words() {
-  static const std::vector<std::string> words = [] {
-    std::vector<std::string> out;
-    for (const auto& [code, row] : load_notation_table()) out.push_back(row.words.of);
-    std::stable_sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-  }();
+  static const std::vector<std::string> words = gather_row_words<&notation::Words::of>();
+  return words;
+}
+
+const std::vector<std::string>& remainder_words() {
+  static const std::vector<std::string> words = gather_row_words<&notation::Words::remainder>();
   return words;
 }
 
@@ -43,13 +56,15 @@ std::vector<NotationCountingLetter> iterate_notation_counting_letters(const Nota
   return out;
 }
 
-std::optional<CountingKind> notation_counting_letter_kind(char32_t letter) {
+std::optional<CountingKind> counting_letter_kind(char32_t letter) {
   static const std::vector<NotationCountingLetter> letters = [] {
     std::vector<NotationCountingLetter> out = iterate_notation_counting_letters(load_notation_table());
+    // By letter only: a letter two rows give different kinds keeps the kind
+    // gathered first, and only an exact repeat of the pair before goes.
     const auto order = [](const NotationCountingLetter& a, const NotationCountingLetter& b) {
-      return a.letter != b.letter ? a.letter < b.letter : a.kind < b.kind;
+      return a.letter < b.letter;
     };
-    std::sort(out.begin(), out.end(), order);
+    std::stable_sort(out.begin(), out.end(), order);
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
   }();

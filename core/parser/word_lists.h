@@ -17,6 +17,11 @@ namespace kelvra::core {
 // with the shipped table). Built once per process on first use.
 const std::vector<std::string>& collect_notation_of_words();
 
+// The `remainder` word of every row, sorted byte-wise without repeats
+// ("remainder", "reste", "resto" with the shipped table): a written division
+// result is read in any language. Built once per process on first use.
+const std::vector<std::string>& remainder_words();
+
 // One letter of a count and what it counts.
 struct NotationCountingLetter {
   char32_t letter = 0;
@@ -32,7 +37,7 @@ std::vector<NotationCountingLetter> iterate_notation_counting_letters(const Nota
 
 // The kind of a counting letter of any row ("C" combinations; "A", "P" and
 // "V" arrangements with the shipped table), or none. The pairs are gathered
-// once per process, sorted by letter and kind without repeats.
-std::optional<CountingKind> notation_counting_letter_kind(char32_t letter);
+// once per process and sorted by letter; the first pair of a letter answers.
+std::optional<CountingKind> counting_letter_kind(char32_t letter);
 
 }  // namespace kelvra::core

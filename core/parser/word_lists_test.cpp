@@ -8,6 +8,7 @@ namespace {
 TEST(NotationWordLists, OfWordsOncePerWordInByteOrder) {
   EXPECT_EQ(collect_notation_of_words(), (std::vector<std::string>{"de", "of"}));
   EXPECT_EQ(&collect_notation_of_words(), &collect_notation_of_words());
+  EXPECT_EQ(remainder_words(), (std::vector<std::string>{"remainder", "reste", "resto"}));
 }
 
 TEST(NotationWordLists, CountingLettersRowByRow) {
@@ -30,12 +31,12 @@ TEST(NotationWordLists, CountingLettersRowByRow) {
 }
 
 TEST(NotationWordLists, CountingLetterKinds) {
-  EXPECT_EQ(notation_counting_letter_kind(U'C'), CountingKind::Combinations);
-  EXPECT_EQ(notation_counting_letter_kind(U'A'), CountingKind::Arrangements);
-  EXPECT_EQ(notation_counting_letter_kind(U'P'), CountingKind::Arrangements);
-  EXPECT_EQ(notation_counting_letter_kind(U'V'), CountingKind::Arrangements);
-  EXPECT_EQ(notation_counting_letter_kind(U'c'), std::nullopt);
-  EXPECT_EQ(notation_counting_letter_kind(U'K'), std::nullopt);
+  EXPECT_EQ(counting_letter_kind(U'C'), CountingKind::Combinations);
+  EXPECT_EQ(counting_letter_kind(U'A'), CountingKind::Arrangements);
+  EXPECT_EQ(counting_letter_kind(U'P'), CountingKind::Arrangements);
+  EXPECT_EQ(counting_letter_kind(U'V'), CountingKind::Arrangements);
+  EXPECT_EQ(counting_letter_kind(U'c'), std::nullopt);
+  EXPECT_EQ(counting_letter_kind(U'K'), std::nullopt);
 }
 
 }  // namespace
