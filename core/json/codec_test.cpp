@@ -181,6 +181,28 @@ TEST(JsonRecordReading, SyntaxFailuresOfStoredText) {
   });
 }
 
+TEST(JsonRecordReading, NumberWidthsOfStoredFields) {
+  run_wire_cases<std::uint8_t>({
+      {kEveryRoad, "255", "=255"},
+      {kEveryRoad, "256", "invalid value: integer `256`, expected u8"},
+      {kEveryRoad, "-1", "invalid value: integer `-1`, expected u8"},
+      {kEveryRoad, "1.0", "invalid type: floating point `1.0`, expected u8"},
+  });
+  run_wire_cases<std::int32_t>({
+      {kEveryRoad, "-2147483648", "=-2147483648"},
+      {kEveryRoad, "2147483648", "invalid value: integer `2147483648`, expected i32"},
+  });
+  run_wire_cases<std::optional<std::uint32_t>>({
+      {kEveryRoad, " null", "=null"},
+      {kTextRoad, "nul", "EOF while parsing a value at line 1 column 3"},
+      {kTextRoad, "nulx", "expected ident at line 1 column 4"},
+  });
+  run_wire_cases<double>({
+      {kEveryRoad, "2", "=2.0"},
+      {kEveryRoad, "null", "invalid type: null, expected f64"},
+  });
+}
+
 TEST(JsonParsing, NestingStopsAtTheHundredTwentyEighthLevel) {
   const std::string deepest_allowed = std::string(127, '[') + std::string(127, ']');
   EXPECT_TRUE(parse_json_value(deepest_allowed));
