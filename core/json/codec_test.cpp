@@ -203,6 +203,21 @@ TEST(JsonRecordReading, NumberWidthsOfStoredFields) {
   });
 }
 
+TEST(JsonRecordReading, ListsAndMapsOfStoredFields) {
+  run_wire_cases<std::vector<Point>>({
+      {kEveryRoad, "[]", "=[]"},
+      {kEveryRoad, R"([{"x":1},[2,"b"]])", R"(=[{"x":1,"label":null},{"x":2,"label":"b"}])"},
+      {kEveryRoad, "null", "invalid type: null, expected a sequence"},
+      {kTextRoad, R"([{"x":1},])", "trailing comma at line 1 column 10"},
+  });
+  // A key given twice keeps its later value, as in any map read from text.
+  run_wire_cases<std::map<std::string, std::optional<std::int64_t>>>({
+      {kEveryRoad, R"({"b":null,"a":1})", R"(={"a":1,"b":null})"},
+      {kTextRoad, R"({"a":1,"a":2})", R"(={"a":2})"},
+      {kEveryRoad, "[]", "invalid type: sequence, expected a map"},
+  });
+}
+
 TEST(JsonParsing, NestingStopsAtTheHundredTwentyEighthLevel) {
   const std::string deepest_allowed = std::string(127, '[') + std::string(127, ']');
   EXPECT_TRUE(parse_json_value(deepest_allowed));
