@@ -78,6 +78,15 @@ const JsonTaggedFamily<Formula>& json_tagged(JsonType<Formula>) {
   return family;
 }
 
+const JsonRecord<Interpretation>& json_record(JsonType<Interpretation>) {
+  static const JsonRecord<Interpretation> record(
+      "Interpretation", JsonUnknownKeys::Refuse,
+      {json_field<&Interpretation::domain>("domain"), json_field<&Interpretation::constants>("constants"),
+       json_field<&Interpretation::variables>("variables"), json_field<&Interpretation::predicates>("predicates"),
+       json_field<&Interpretation::functions>("functions")});
+  return record;
+}
+
 nlohmann::json wire_write_symbol_value(const Symbol& symbol) { return write_json_value(symbol); }
 nlohmann::json wire_write_symbol_role_value(Role role) { return write_json_value(role); }
 nlohmann::json wire_write_logic_term_value(const Term& term) { return write_json_value(term); }
@@ -97,5 +106,15 @@ JsonResult<std::size_t> wire_read_term_kind(std::string_view name) { return matc
 
 JsonResult<Role> wire_read_symbol_role_value(const nlohmann::json& value) { return read_json_value<Role>(value); }
 JsonResult<Role> wire_read_symbol_role_json(std::string_view text) { return read_json_text<Role>(text); }
+
+nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation) {
+  return write_json_value(interpretation);
+}
+JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& value) {
+  return read_json_value<Interpretation>(value);
+}
+JsonResult<std::size_t> wire_read_interpretation_field(std::string_view key) {
+  return match_json_record_field<Interpretation>(key);
+}
 
 }  // namespace kelvra::core

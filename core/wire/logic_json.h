@@ -11,6 +11,7 @@
 
 #include "core/json/codec.h"
 #include "core/logic/formula.h"
+#include "core/logic/interpretation.h"
 
 namespace kelvra::core {
 
@@ -18,6 +19,10 @@ const JsonEnum<logic::Role>& json_enum(JsonType<logic::Role>);
 const JsonRecord<logic::Symbol>& json_record(JsonType<logic::Symbol>);
 const JsonTaggedFamily<logic::Term>& json_tagged(JsonType<logic::Term>);
 const JsonTaggedFamily<logic::Formula>& json_tagged(JsonType<logic::Formula>);
+// A finite interpretation: the five keys "domain", "constants", "variables",
+// "predicates", "functions" in this order, all required; any other key is
+// refused.
+const JsonRecord<Interpretation>& json_record(JsonType<Interpretation>);
 
 // Value writers: generic values, keys sorted at every level once printed.
 nlohmann::json wire_write_symbol_value(const logic::Symbol& symbol);
@@ -38,5 +43,11 @@ JsonResult<std::size_t> wire_read_term_kind(std::string_view name);
 
 JsonResult<logic::Role> wire_read_symbol_role_value(const nlohmann::json& value);
 JsonResult<logic::Role> wire_read_symbol_role_json(std::string_view text);
+
+nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation);
+JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& value);
+// The position of an interpretation key ("domain" 0 to "functions" 4), or the
+// unknown-field error listing the five keys.
+JsonResult<std::size_t> wire_read_interpretation_field(std::string_view key);
 
 }  // namespace kelvra::core

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json/name_match.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::core {
@@ -89,11 +90,54 @@ const JsonTaggedFamily<EventExpr>& json_tagged(JsonType<EventExpr>) {
   return family;
 }
 
+const JsonRecord<LawEntry>& json_record(JsonType<LawEntry>) {
+  static const JsonRecord<LawEntry> record(
+      "Entry", kRefuse, {json_field<&LawEntry::outcome>("outcome"), json_field<&LawEntry::input_id>("inputId")});
+  return record;
+}
+
+const JsonRecord<MemberValue>& json_record(JsonType<MemberValue>) {
+  static const JsonRecord<MemberValue> record(
+      "MemberValue", kRefuse,
+      {json_field<&MemberValue::member>("member"), json_field<&MemberValue::input_id>("inputId")});
+  return record;
+}
+
+const JsonTaggedFamily<VariableExpr>& json_tagged(JsonType<VariableExpr>) {
+  using namespace variable_expr;
+  static const JsonTaggedFamily<VariableExpr> family(
+      "VariableExpr",
+      {
+          json_variant("valueTable", "ValueTable", kRefuse, {json_field<&ValueTable::entries>("entries")}),
+          json_variant("indicator", "Indicator", kRefuse, {json_field<&Indicator::event_id>("eventId")}),
+          json_variant("occurrences", "Occurrences", kRefuse,
+                       {json_field<&Occurrences::path>("path"), json_field<&Occurrences::member>("member")}),
+          json_variant("memberSum", "MemberSum", kRefuse,
+                       {json_field<&MemberSum::path>("path"), json_field<&MemberSum::values>("values")}),
+      });
+  return family;
+}
+
 JsonResult<std::size_t> wire_read_terms_field(std::string_view key) {
   if (key.size() == kTermsKey.size() && key == kTermsKey) return 0;
   const std::string_view accepted[] = {kTermsKey};
   return std::unexpected(
       JsonError{JsonErrorKind::Data, "unknown field `" + utf8_lossy(key) + "`, expected " + json_name_list(accepted)});
+}
+
+nlohmann::json wire_write_variable_expr_value(const VariableExpr& variable) { return write_json_value(variable); }
+JsonResult<VariableExpr> wire_read_variable_expr_value(const nlohmann::json& value) {
+  return read_json_value<VariableExpr>(value);
+}
+
+JsonResult<std::size_t> wire_read_variable_expr_variant(std::string_view name) {
+  return match_json_variant<VariableExpr>(name);
+}
+JsonResult<std::size_t> wire_read_member_value_field(std::string_view key) {
+  return match_json_record_field<MemberValue>(key);
+}
+JsonResult<std::size_t> wire_read_law_entry_field(std::string_view key) {
+  return match_json_record_field<LawEntry>(key);
 }
 
 }  // namespace kelvra::core
