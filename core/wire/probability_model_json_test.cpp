@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/testing/read_cases.h"
+#include "core/json/testing/record_sweep.h"
 
 namespace kelvra::core {
 namespace {
@@ -119,6 +120,103 @@ TEST(ProbabilityModelJson, TermsFieldMatchesOneKeyExactly) {
     const auto read = wire_read_terms_field(r.key);
     ASSERT_FALSE(read) << r.key;
     EXPECT_EQ(read.error().message, r.message);
+  }
+}
+
+TEST(ProbabilityModelJson, VariableKeyOrderAndRoundTrip) {
+  using namespace variable_expr;
+  test_support::expect_both_writers(VariableExpr{MemberSum{{path_step::ProductPart{"p"}}, {}}},
+                                    R"({"kind":"memberSum","path":[{"kind":"productPart","partId":"p"}],"values":[]})",
+                                    R"({"kind":"memberSum","path":[{"kind":"productPart","partId":"p"}],"values":[]})");
+  // The members stand in list order, each "member" before "inputId" in text.
+  test_support::expect_both_writers(
+      VariableExpr{MemberSum{{}, {MemberValue{{{"id", 2}}, "w2"}, MemberValue{"red", "w1"}}}},
+      R"({"kind":"memberSum","path":[],"values":[{"member":{"id":2},"inputId":"w2"},{"member":"red","inputId":"w1"}]})",
+      R"({"kind":"memberSum","path":[],"values":[{"inputId":"w2","member":{"id":2}},{"inputId":"w1","member":"red"}]})");
+  test_support::expect_both_writers(
+      VariableExpr{ValueTable{{LawEntry{{1, "H"}, "x1"}, LawEntry{nullptr, "x0"}}}},
+      R"({"kind":"valueTable","entries":[{"outcome":[1,"H"],"inputId":"x1"},{"outcome":null,"inputId":"x0"}]})",
+      R"({"entries":[{"inputId":"x1","outcome":[1,"H"]},{"inputId":"x0","outcome":null}],"kind":"valueTable"})");
+  test_support::expect_both_writers(VariableExpr{Indicator{"e1"}}, R"({"kind":"indicator","eventId":"e1"})",
+                                    R"({"eventId":"e1","kind":"indicator"})");
+  test_support::expect_both_writers(
+      VariableExpr{Occurrences{{path_step::Alternative{"a"}}, {{"b", 1}, {"a", 2}}}},
+      R"({"kind":"occurrences","path":[{"kind":"alternative","alternativeId":"a"}],"member":{"a":2,"b":1}})",
+      R"({"kind":"occurrences","member":{"a":2,"b":1},"path":[{"alternativeId":"a","kind":"alternative"}]})");
+  const VariableExpr variable = Occurrences{{path_step::ProductPart{"q"}}, "red"};
+  EXPECT_EQ(wire_read_variable_expr_value(wire_write_variable_expr_value(variable)).value(), variable);
+
+  test_support::sweep_json_record<LawEntry>({{"outcome", {1, "H"}}, {"inputId", "x1"}}, {"outcome"});
+  test_support::sweep_json_record<MemberValue>({{"member", {{"id", 2}}}, {"inputId", "w2"}}, {"member"});
+}
+
+TEST(ProbabilityModelJson, VariableBodiesAdmitExactlyTheirKeys) {
+  constexpr std::string_view kKinds = "expected one of `valueTable`, `indicator`, `occurrences`, `memberSum`";
+  run_wire_cases<VariableExpr>({
+      {kEveryRoad, R"({"kind":"valueTable","entries":[],"x":1})", "unknown field `x`, expected `entries`"},
+      {kEveryRoad, R"({"kind":"indicator","eventId":"e","path":[]})", "unknown field `path`, expected `eventId`"},
+      {kEveryRoad, R"({"kind":"occurrences","path":[],"member":1,"values":[]})",
+       "unknown field `values`, expected `path` or `member`"},
+      {kEveryRoad, R"({"kind":"memberSum","path":[],"values":[],"member":1})",
+       "unknown field `member`, expected `path` or `values`"},
+      {kEveryRoad, R"({"kind":"valueTable"})", "missing field `entries`"},
+      {kEveryRoad, R"({"kind":"occurrences","path":[]})", "missing field `member`"},
+      {kEveryRoad, R"({"member":null,"kind":"occurrences","path":[]})",
+       R"(={"kind":"occurrences","path":[],"member":null})"},
+      {kEveryRoad, R"({"kind":"valueTable","entries":null})", "invalid type: null, expected a sequence"},
+      {kTextRoad | kContentRoad, R"({"kind":"indicator","eventId":"e","eventId":"f"})", "duplicate field `eventId`"},
+      {kEveryRoad, R"({"kind":"sum","path":[]})", "unknown variant `sum`, " + std::string(kKinds)},
+      {kEveryRoad, R"({"kind":"ValueTable","entries":[]})", "unknown variant `ValueTable`, " + std::string(kKinds)},
+      {kEveryRoad, R"("indicator")",
+       R"(invalid type: string "indicator", expected internally tagged enum VariableExpr)"},
+      {kEveryRoad, R"(["memberSum",[],[[{"id":1},"w"]]])",
+       R"(={"kind":"memberSum","path":[],"values":[{"member":{"id":1},"inputId":"w"}]})"},
+      {kEveryRoad, R"(["occurrences",[]])",
+       "invalid length 1, expected struct variant VariableExpr::Occurrences with 2 elements"},
+      // Entries and member values refuse any key besides their two.
+      {kEveryRoad, R"({"kind":"valueTable","entries":[{"outcome":1,"inputId":"a","weight":2}]})",
+       "unknown field `weight`, expected `outcome` or `inputId`"},
+      {kEveryRoad, R"({"kind":"valueTable","entries":[{"inputId":"a"}]})", "missing field `outcome`"},
+      {kEveryRoad, R"({"kind":"valueTable","entries":["a"]})", R"(invalid type: string "a", expected struct Entry)"},
+      {kEveryRoad, R"({"kind":"valueTable","entries":[[1]]})",
+       "invalid length 1, expected struct Entry with 2 elements"},
+      {kEveryRoad, R"({"kind":"memberSum","path":[],"values":[{"member":1,"inputId":"a","note":0}]})",
+       "unknown field `note`, expected `member` or `inputId`"},
+      {kEveryRoad, R"({"kind":"memberSum","path":[],"values":[{"member":1,"inputId":2}]})",
+       "invalid type: integer `2`, expected a string"},
+      {kEveryRoad, R"({"kind":"memberSum","path":[],"values":[7]})",
+       "invalid type: integer `7`, expected struct MemberValue"},
+  });
+}
+
+TEST(ProbabilityModelJson, VariableNameMatchers) {
+  struct Match {
+    JsonResult<std::size_t> (*matcher)(std::string_view);
+    std::string_view name;
+    // "=" and the position, or the failure.
+    std::string_view expected;
+  };
+  const Match matches[] = {
+      {wire_read_variable_expr_variant, "valueTable", "=0"},
+      {wire_read_variable_expr_variant, "memberSum", "=3"},
+      {wire_read_variable_expr_variant, "member_sum",
+       "unknown variant `member_sum`, expected one of `valueTable`, `indicator`, `occurrences`, `memberSum`"},
+      {wire_read_member_value_field, "member", "=0"},
+      {wire_read_member_value_field, "inputId", "=1"},
+      {wire_read_member_value_field, "inputid", "unknown field `inputid`, expected `member` or `inputId`"},
+      {wire_read_law_entry_field, "outcome", "=0"},
+      {wire_read_law_entry_field, "inputId", "=1"},
+      {wire_read_law_entry_field, "member", "unknown field `member`, expected `outcome` or `inputId`"},
+  };
+  for (const Match& m : matches) {
+    const auto read = m.matcher(m.name);
+    if (m.expected.starts_with("=")) {
+      ASSERT_TRUE(read) << m.name;
+      EXPECT_EQ(std::to_string(*read), m.expected.substr(1));
+    } else {
+      ASSERT_FALSE(read) << m.name;
+      EXPECT_EQ(read.error().message, m.expected);
+    }
   }
 }
 
