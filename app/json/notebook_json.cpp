@@ -1,5 +1,7 @@
 #include "app/json/notebook_json.h"
 
+#include <variant>
+
 namespace kelvra::app {
 
 using core::JsonFieldOptions;
@@ -33,6 +35,19 @@ struct PresentQuestionContextCodec {
   }
 };
 
+// A draft about the current mathematics is stored without `context`, as is one
+// without any context: a reader takes the missing key as the current
+// mathematics, so both read back as they were meant.
+core::JsonFieldOps question_draft_context_field() {
+  auto field = json_field<&QuestionDraftVersion::context, PresentQuestionContextCodec>(
+      "context", {JsonPresence::Defaulted, JsonOmit::WhenAbsent});
+  field.omitted = [](const void* record) {
+    const auto& context = static_cast<const QuestionDraftVersion*>(record)->context;
+    return !context.has_value() || std::holds_alternative<question_context::Current>(*context);
+  };
+  return field;
+}
+
 }  // namespace
 
 const core::JsonRecord<NotebookSummary>& json_record(core::JsonType<NotebookSummary>) {
@@ -58,9 +73,8 @@ const core::JsonRecord<DraftVersion>& json_record(core::JsonType<DraftVersion>) 
 const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<QuestionDraftVersion>) {
   static const core::JsonRecord<QuestionDraftVersion> record(
       "QuestionDraftVersion", JsonUnknownKeys::Skip,
-      {json_field<&QuestionDraftVersion::context, PresentQuestionContextCodec>(
-           "context", {JsonPresence::Defaulted, JsonOmit::WhenAbsent}),
-       json_field<&QuestionDraftVersion::id>("id"), json_field<&QuestionDraftVersion::notebook_id>("notebookId"),
+      {question_draft_context_field(), json_field<&QuestionDraftVersion::id>("id"),
+       json_field<&QuestionDraftVersion::notebook_id>("notebookId"),
        json_field<&QuestionDraftVersion::parent_id>("parentId"), json_field<&QuestionDraftVersion::text>("text")});
   return record;
 }

@@ -6,7 +6,7 @@
 //
 //   NotebookSummary       id, title, schemaVersion, revision, currentMathRevisionId (null), updatedAt, notation
 //   DraftVersion          id, notebookId, parentId (null), text, origin
-//   QuestionDraftVersion  context (left out), id, notebookId, parentId (null), text
+//   QuestionDraftVersion  context (left out when absent or current), id, notebookId, parentId (null), text
 //   Selection             geometrySelection, algebraSelection, documentRevisionId (each left out),
 //                         sourceRevisionId, mathRevisionId (null), draftVersionId,
 //                         pageCollectionRevisionId, pageReviewStateId (each left out)
@@ -58,7 +58,7 @@ struct DraftVersion {
 
 // One version of the tutor question draft. A stored version without a
 // context reads as about the current mathematics, so the context starts
-// there; set it to none to store a version without one.
+// there; a version about the current mathematics is stored without one.
 struct QuestionDraftVersion {
   std::optional<QuestionContext> context = QuestionContext{question_context::Current{}};
   std::string id;

@@ -41,9 +41,21 @@ TEST(NotebookJson, DraftVersionsKeepTheirOrderAndTheirOrigin) {
                 .message,
             "missing field `text`");
 
+  // Without a context, or about the current mathematics (which a missing key
+  // reads as), the draft has exactly its four own keys in both forms.
+  for (const std::optional<QuestionContext>& context :
+       {std::optional<QuestionContext>{}, std::optional<QuestionContext>{question_context::Current{}}}) {
+    const QuestionDraftVersion plain{context, "q-1", "n-1", std::nullopt, "Why?"};
+    EXPECT_EQ(wire_write_question_draft_version_json(plain).value(),
+              R"({"id":"q-1","notebookId":"n-1","parentId":null,"text":"Why?"})");
+    EXPECT_EQ(core::print_json_value(wire_write_question_draft_version_value(plain)),
+              R"({"id":"q-1","notebookId":"n-1","parentId":null,"text":"Why?"})");
+    EXPECT_EQ(core::read_json_value<QuestionDraftVersion>(wire_write_question_draft_version_value(plain))
+                  .value()
+                  .context,
+              QuestionContext{question_context::Current{}});
+  }
   QuestionDraftVersion question{std::nullopt, "q-1", "n-1", std::nullopt, "Why?"};
-  EXPECT_EQ(wire_write_question_draft_version_json(question).value(),
-            R"({"id":"q-1","notebookId":"n-1","parentId":null,"text":"Why?"})");
   question.context = question_context::WorkingStep{"w-1"};
   EXPECT_EQ(wire_write_question_draft_version_json(question).value(),
             R"({"context":{"kind":"workingStep","stepId":"w-1"},"id":"q-1","notebookId":"n-1","parentId":null,)"

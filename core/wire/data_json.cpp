@@ -100,9 +100,12 @@ const JsonRecord<Level>& json_record(JsonType<Level>) {
   return record;
 }
 
+// Failures name the reading settings "Interpretation" and the dataset's
+// schema "Specification", the short names the other specification and model
+// records share.
 const JsonRecord<ColumnInterpretation>& json_record(JsonType<ColumnInterpretation>) {
   static const JsonRecord<ColumnInterpretation> record(
-      "ColumnInterpretation", JsonUnknownKeys::Refuse,
+      "Interpretation", JsonUnknownKeys::Refuse,
       {json_field<&ColumnInterpretation::trim_whitespace>("trimWhitespace", kDefaulted),
        json_field<&ColumnInterpretation::decimal_mark>("decimalMark", kDefaulted),
        json_field<&ColumnInterpretation::missing_tokens>("missingTokens", kDefaulted),
@@ -123,7 +126,7 @@ const JsonRecord<Column>& json_record(JsonType<Column>) {
 
 const JsonRecord<DataSpecification>& json_record(JsonType<DataSpecification>) {
   static const JsonRecord<DataSpecification> record(
-      "DataSpecification", JsonUnknownKeys::Refuse,
+      "Specification", JsonUnknownKeys::Refuse,
       {json_field<&DataSpecification::kind>("kind"), json_field<&DataSpecification::name>("name"),
        json_field<&DataSpecification::question>("question", kDefaulted),
        json_field<&DataSpecification::observation_unit>("observationUnit", kDefaulted),

@@ -124,6 +124,26 @@ TEST(DataJson, AbsentSettingsAndTheDefaultInterpretation) {
             "missing field `columns`");
 }
 
+// The schema and the reading settings go by their short names in failures.
+TEST(DataJson, FailuresNameTheRecordsByTheirShortNames) {
+  struct Case {
+    std::string_view input;
+    std::string_view failure;
+  };
+  const Case specification_cases[] = {
+      {R"("pets")", R"(invalid type: string "pets", expected struct Specification)"},
+      {R"(["k"])", "invalid length 1, expected struct Specification with 7 elements"},
+  };
+  for (const auto& c : specification_cases) {
+    EXPECT_EQ(read_json_value<DataSpecification>(parse_json_value(c.input).value()).error().message, c.failure);
+  }
+  EXPECT_EQ(read_json_value<Column>(
+                parse_json_value(R"({"id":"c1","name":"A","kind":"text","interpretation":7})").value())
+                .error()
+                .message,
+            "invalid type: integer `7`, expected struct Interpretation");
+}
+
 TEST(DataJson, ReadingCellValuesColumnKindsAndDataNumbers) {
   struct Case {
     std::string input;
