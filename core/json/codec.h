@@ -17,6 +17,7 @@
 // whose alternatives are the variants in declared order; plain enumerations
 // (`json_enum`) are name lists in the order of the enumerators.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -120,7 +121,11 @@ struct JsonBoolCodec {
 struct JsonDoubleCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, double& out);
   static void write_text(double value, JsonTextWriter& writer) { writer.raw(format_json_double(value)); }
-  static nlohmann::json write_value(double value) { return value; }
+  // A non-finite number has no JSON form: the value holds null, as the text
+  // writer writes it.
+  static nlohmann::json write_value(double value) {
+    return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+  }
 };
 
 // Reads an integer node within [min, max]; `type_name` is the word the

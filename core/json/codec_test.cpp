@@ -339,6 +339,10 @@ TEST(JsonWriting, DoublesAndStrings) {
       {-std::numeric_limits<double>::infinity(), "null"},
   };
   for (const auto& [value, text] : doubles) EXPECT_EQ(format_json_double(value), text) << value;
+  // A generic value holds what the text says: null, not a NaN.
+  EXPECT_TRUE(write_json_value(std::numeric_limits<double>::quiet_NaN()).is_null());
+  EXPECT_TRUE(write_json_value(std::numeric_limits<double>::infinity()).is_null());
+  EXPECT_EQ(write_json_value(0.5), nlohmann::json(0.5));
 
   std::string out;
   append_json_string(out, "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é");

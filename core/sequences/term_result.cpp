@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/wire/math_error_json.h"
 #include "core/wire/rational_json.h"
 
 namespace kelvra::core {
@@ -46,7 +47,7 @@ nlohmann::json sequences_write_term_result(const MathOutcome<BoundedRational>& r
   nlohmann::json out = nlohmann::json::object();
   if (!result) {
     out["status"] = std::string(status_of(result.error().code));
-    out["diagnostic"] = {{"code", result.error().code}, {"message", result.error().message}};
+    out["diagnostic"] = wire_write_math_error_value(result.error());
     return out;
   }
   out["status"] = "exact";
