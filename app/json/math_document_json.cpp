@@ -1,0 +1,119 @@
+#include "app/json/math_document_json.h"
+
+namespace kelvra::app {
+
+using core::JsonFieldOptions;
+using core::JsonOmit;
+using core::JsonPresence;
+using core::JsonUnknownKeys;
+using core::json_field;
+
+namespace {
+
+// The document's reference lists: older versions were written without the
+// lists they did not use, so absent reads as empty and empty is not written.
+// A present list must still be an array.
+constexpr JsonFieldOptions kReferenceList{JsonPresence::Defaulted, JsonOmit::WhenEmpty};
+
+// Leading optional fields: absent or null read as none, and an array form
+// may stop before them.
+constexpr JsonFieldOptions kLeadingOptional{JsonPresence::OptionalWithDefault, JsonOmit::Never};
+
+// A context's version number and a step's per-domain evidence are written
+// only when held.
+constexpr JsonFieldOptions kLeadingOmittable{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+
+}  // namespace
+
+const core::JsonRecord<Document>& json_record(core::JsonType<Document>) {
+  static const core::JsonRecord<Document> record(
+      "Document", JsonUnknownKeys::Skip,
+      {json_field<&Document::constructions>("constructions", kReferenceList),
+       json_field<&Document::algebra_scopes>("algebraScopes", kReferenceList),
+       json_field<&Document::algebra_systems>("algebraSystems", kReferenceList),
+       json_field<&Document::proofs>("proofs", kReferenceList),
+       json_field<&Document::review_batch_id>("reviewBatchId", kLeadingOptional),
+       json_field<&Document::id>("id"), json_field<&Document::notebook_id>("notebookId"),
+       json_field<&Document::parent_id>("parentId"), json_field<&Document::items>("items"),
+       json_field<&Document::working_step_ids>("workingStepIds")});
+  return record;
+}
+
+const core::JsonRecord<Item>& json_record(core::JsonType<Item>) {
+  static const core::JsonRecord<Item> record(
+      "Item", JsonUnknownKeys::Skip,
+      {json_field<&Item::id>("id"), json_field<&Item::notebook_id>("notebookId"),
+       json_field<&Item::item_id>("itemId"), json_field<&Item::parent_version_id>("parentVersionId"),
+       json_field<&Item::authored_text>("authoredText"), json_field<&Item::sources>("sources"),
+       json_field<&Item::scope_id>("scopeId"), json_field<&Item::meaning>("meaning"),
+       json_field<&Item::interpretation_diagnostic>("interpretationDiagnostic"),
+       json_field<&Item::context_version_id>("contextVersionId"), json_field<&Item::created_at>("createdAt")});
+  return record;
+}
+
+const core::JsonRecord<ContextSymbol>& json_record(core::JsonType<ContextSymbol>) {
+  static const core::JsonRecord<ContextSymbol> record(
+      "Symbol", JsonUnknownKeys::Skip,
+      {json_field<&ContextSymbol::id>("id"), json_field<&ContextSymbol::name>("name"),
+       json_field<&ContextSymbol::role>("role")});
+  return record;
+}
+
+const core::JsonRecord<Context>& json_record(core::JsonType<Context>) {
+  static const core::JsonRecord<Context> record(
+      "Context", JsonUnknownKeys::Skip,
+      {json_field<&Context::version>("version", kLeadingOmittable), json_field<&Context::id>("id"),
+       json_field<&Context::notebook_id>("notebookId"), json_field<&Context::parent_id>("parentId"),
+       json_field<&Context::scope_id>("scopeId"), json_field<&Context::domain>("domain"),
+       json_field<&Context::symbols>("symbols"), json_field<&Context::given_values>("givenValues"),
+       json_field<&Context::evaluation_argument>("evaluationArgument"),
+       json_field<&Context::assumptions>("assumptions"),
+       json_field<&Context::target_symbol_id>("targetSymbolId")});
+  return record;
+}
+
+const core::JsonRecord<Step>& json_record(core::JsonType<Step>) {
+  static const core::JsonRecord<Step> record(
+      "Step", JsonUnknownKeys::Skip,
+      {json_field<&Step::data>("data", kLeadingOmittable),
+       json_field<&Step::probability>("probability", kLeadingOmittable),
+       json_field<&Step::counting>("counting", kLeadingOmittable),
+       json_field<&Step::integer>("integer", kLeadingOmittable),
+       json_field<&Step::sequence>("sequence", kLeadingOmittable),
+       json_field<&Step::algebra>("algebra", kLeadingOmittable),
+       json_field<&Step::logic>("logic", kLeadingOmittable), json_field<&Step::id>("id"),
+       json_field<&Step::notebook_id>("notebookId"), json_field<&Step::premises>("premises"),
+       json_field<&Step::conclusion>("conclusion"), json_field<&Step::context_version_id>("contextVersionId"),
+       json_field<&Step::relation>("relation"), json_field<&Step::rule>("rule"),
+       json_field<&Step::explanation>("explanation"), json_field<&Step::evidence_ids>("evidenceIds")});
+  return record;
+}
+
+nlohmann::json wire_write_document_value(const Document& document) { return core::write_json_value(document); }
+core::JsonResult<std::string> wire_write_document_json(const Document& document) {
+  return core::write_json_text(document);
+}
+nlohmann::json wire_write_item_value(const Item& item) { return core::write_json_value(item); }
+core::JsonResult<std::string> wire_write_item_json(const Item& item) { return core::write_json_text(item); }
+nlohmann::json wire_write_context_value(const Context& context) { return core::write_json_value(context); }
+core::JsonResult<std::string> wire_write_context_json(const Context& context) {
+  return core::write_json_text(context);
+}
+nlohmann::json wire_write_context_symbol_value(const ContextSymbol& symbol) { return core::write_json_value(symbol); }
+nlohmann::json wire_write_step_value(const Step& step) { return core::write_json_value(step); }
+core::JsonResult<std::string> wire_write_step_json(const Step& step) { return core::write_json_text(step); }
+
+core::JsonResult<Document> wire_parse_document(std::string_view text) { return core::read_json_text<Document>(text); }
+core::JsonResult<Item> wire_parse_item(std::string_view text) { return core::read_json_text<Item>(text); }
+core::JsonResult<Context> wire_parse_context(std::string_view text) { return core::read_json_text<Context>(text); }
+core::JsonResult<Step> wire_parse_step(std::string_view text) { return core::read_json_text<Step>(text); }
+core::JsonResult<Document> wire_read_document_json(std::string_view text) {
+  return core::read_json_text<Document>(text);
+}
+core::JsonResult<Item> wire_read_item_json(std::string_view text) { return core::read_json_text<Item>(text); }
+core::JsonResult<Context> wire_read_context_json(std::string_view text) {
+  return core::read_json_text<Context>(text);
+}
+core::JsonResult<Step> wire_read_step_json(std::string_view text) { return core::read_json_text<Step>(text); }
+
+}  // namespace kelvra::app
