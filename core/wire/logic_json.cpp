@@ -87,6 +87,45 @@ const JsonRecord<Interpretation>& json_record(JsonType<Interpretation>) {
   return record;
 }
 
+const JsonRecord<ModelEvaluation>& json_record(JsonType<ModelEvaluation>) {
+  static const JsonRecord<ModelEvaluation> record(
+      "ModelEvaluation", JsonUnknownKeys::Refuse,
+      {json_field<&ModelEvaluation::kind>("kind"), json_field<&ModelEvaluation::premises>("premises"),
+       json_field<&ModelEvaluation::goal>("goal"), json_field<&ModelEvaluation::countermodel>("countermodel")});
+  return record;
+}
+
+const JsonRecord<TruthColumn>& json_record(JsonType<TruthColumn>) {
+  static const JsonRecord<TruthColumn> record(
+      "TruthColumn", JsonUnknownKeys::Refuse,
+      {json_field<&TruthColumn::label>("label"), json_field<&TruthColumn::bits>("bits")});
+  return record;
+}
+
+const JsonRecord<TruthTable>& json_record(JsonType<TruthTable>) {
+  static const JsonRecord<TruthTable> record(
+      "TruthTable", JsonUnknownKeys::Refuse,
+      {json_field<&TruthTable::kind>("kind"), json_field<&TruthTable::atoms>("atoms"),
+       json_field<&TruthTable::columns>("columns"), json_field<&TruthTable::premise_columns>("premiseColumns"),
+       json_field<&TruthTable::goal_column>("goalColumn"),
+       json_field<&TruthTable::assignment_count>("assignmentCount"),
+       json_field<&TruthTable::satisfying_premises>("satisfyingPremises"),
+       json_field<&TruthTable::countervaluation>("countervaluation"), json_field<&TruthTable::outcome>("outcome")});
+  return record;
+}
+
+const JsonRecord<ModelSearch>& json_record(JsonType<ModelSearch>) {
+  static const JsonRecord<ModelSearch> record(
+      "ModelSearch", JsonUnknownKeys::Refuse,
+      {json_field<&ModelSearch::kind>("kind"), json_field<&ModelSearch::completed_sizes>("completedSizes"),
+       json_field<&ModelSearch::attempted_interpretations>("attemptedInterpretations"),
+       json_field<&ModelSearch::node_visits>("nodeVisits"),
+       json_field<&ModelSearch::incomplete_size>("incompleteSize"),
+       json_field<&ModelSearch::stop_reason>("stopReason"), json_field<&ModelSearch::model>("model"),
+       json_field<&ModelSearch::evaluation>("evaluation")});
+  return record;
+}
+
 nlohmann::json wire_write_symbol_value(const Symbol& symbol) { return write_json_value(symbol); }
 nlohmann::json wire_write_symbol_role_value(Role role) { return write_json_value(role); }
 nlohmann::json wire_write_logic_term_value(const Term& term) { return write_json_value(term); }
@@ -116,5 +155,12 @@ JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& 
 JsonResult<std::size_t> wire_read_interpretation_field(std::string_view key) {
   return match_json_record_field<Interpretation>(key);
 }
+
+nlohmann::json wire_write_logic_countermodel_value(const ModelEvaluation& evaluation) {
+  return write_json_value(evaluation);
+}
+nlohmann::json wire_write_truth_column_value(const TruthColumn& column) { return write_json_value(column); }
+nlohmann::json wire_write_truth_table_value(const TruthTable& table) { return write_json_value(table); }
+nlohmann::json wire_write_model_search_value(const ModelSearch& search) { return write_json_value(search); }
 
 }  // namespace kelvra::core

@@ -12,6 +12,7 @@
 #include "core/json/codec.h"
 #include "core/logic/formula.h"
 #include "core/logic/interpretation.h"
+#include "core/logic/results.h"
 
 namespace kelvra::core {
 
@@ -49,5 +50,23 @@ JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& 
 // The position of an interpretation key ("domain" 0 to "functions" 4), or the
 // unknown-field error listing the five keys.
 JsonResult<std::size_t> wire_read_interpretation_field(std::string_view key);
+
+// The engine's semantic results, written whole (an absent value as null) and
+// read back refusing keys they do not know:
+//   ModelEvaluation: kind, premises, goal, countermodel
+//   TruthColumn: label, bits
+//   TruthTable: kind, atoms, columns, premiseColumns, goalColumn,
+//     assignmentCount, satisfyingPremises, countervaluation, outcome
+//   ModelSearch: kind, completedSizes, attemptedInterpretations, nodeVisits,
+//     incompleteSize, stopReason, model, evaluation
+const JsonRecord<logic::ModelEvaluation>& json_record(JsonType<logic::ModelEvaluation>);
+const JsonRecord<logic::TruthColumn>& json_record(JsonType<logic::TruthColumn>);
+const JsonRecord<logic::TruthTable>& json_record(JsonType<logic::TruthTable>);
+const JsonRecord<logic::ModelSearch>& json_record(JsonType<logic::ModelSearch>);
+
+nlohmann::json wire_write_logic_countermodel_value(const logic::ModelEvaluation& evaluation);
+nlohmann::json wire_write_truth_column_value(const logic::TruthColumn& column);
+nlohmann::json wire_write_truth_table_value(const logic::TruthTable& table);
+nlohmann::json wire_write_model_search_value(const logic::ModelSearch& search);
 
 }  // namespace kelvra::core

@@ -231,5 +231,58 @@ TEST(LogicJson, InterpretationFieldMatcher) {
             "`functions`");
 }
 
+TEST(LogicJson, ResultValuesKeepEveryKey) {
+  // Without a goal: null goal column and countervaluation, outcome "evaluated".
+  TruthTable table;
+  table.atoms = {"p", "q"};
+  table.columns = {TruthColumn{"p", "c"}, TruthColumn{"p ∧ q", "8"}};
+  table.premise_columns = {0, 1};
+  table.assignment_count = 4;
+  table.satisfying_premises = 1;
+  table.outcome = "evaluated";
+  test_support::expect_both_writers(
+      table,
+      R"({"kind":"logicTruthTable","atoms":["p","q"],)"
+      R"("columns":[{"label":"p","bits":"c"},{"label":"p ∧ q","bits":"8"}],)"
+      R"("premiseColumns":[0,1],"goalColumn":null,"assignmentCount":4,"satisfyingPremises":1,)"
+      R"("countervaluation":null,"outcome":"evaluated"})",
+      R"({"assignmentCount":4,"atoms":["p","q"],"columns":[{"bits":"c","label":"p"},{"bits":"8","label":"p ∧ q"}],)"
+      R"("countervaluation":null,"goalColumn":null,"kind":"logicTruthTable","outcome":"evaluated",)"
+      R"("premiseColumns":[0,1],"satisfyingPremises":1})");
+  table.goal_column = 1;
+  table.countervaluation = std::map<std::string, bool>{{"q", false}, {"p", true}};
+  table.outcome = "refuted";
+  EXPECT_EQ(print_json_value(wire_write_truth_table_value(table)["countervaluation"]), R"({"p":true,"q":false})");
+  EXPECT_EQ(print_json_value(wire_write_truth_column_value(table.columns[0])), R"({"bits":"c","label":"p"})");
+  test_support::sweep_json_record<TruthTable>(wire_write_truth_table_value(table));
+  test_support::sweep_json_record<TruthColumn>(wire_write_truth_column_value(table.columns[0]));
+
+  // Nothing found: null model and evaluation, every count still there.
+  ModelSearch search;
+  search.completed_sizes = {1, 2};
+  search.attempted_interpretations = 40;
+  search.node_visits = 1234;
+  test_support::expect_both_writers(
+      search,
+      R"({"kind":"logicSearch","completedSizes":[1,2],"attemptedInterpretations":40,"nodeVisits":1234,)"
+      R"("incompleteSize":null,"stopReason":"no_countermodel_within_bounds","model":null,"evaluation":null})",
+      R"({"attemptedInterpretations":40,"completedSizes":[1,2],"evaluation":null,"incompleteSize":null,)"
+      R"("kind":"logicSearch","model":null,"nodeVisits":1234,"stopReason":"no_countermodel_within_bounds"})");
+
+  // Without a goal the evaluation has a null goal and is no countermodel.
+  const ModelEvaluation no_goal{"logicModel", {true, false}, std::nullopt, false};
+  EXPECT_EQ(print_json_value(wire_write_logic_countermodel_value(no_goal)),
+            R"({"countermodel":false,"goal":null,"kind":"logicModel","premises":[true,false]})");
+  search.incomplete_size = 3;
+  search.stop_reason = "countermodel";
+  search.model = sample_interpretation();
+  search.evaluation = ModelEvaluation{"logicModel", {true}, false, true};
+  EXPECT_EQ(print_json_value(wire_write_model_search_value(search)["evaluation"]),
+            R"({"countermodel":true,"goal":false,"kind":"logicModel","premises":[true]})");
+  EXPECT_EQ(read_json_value<ModelSearch>(wire_write_model_search_value(search)).value(), search);
+  test_support::sweep_json_record<ModelSearch>(wire_write_model_search_value(search));
+  test_support::sweep_json_record<ModelEvaluation>(wire_write_logic_countermodel_value(*search.evaluation));
+}
+
 }  // namespace
 }  // namespace kelvra::core
