@@ -20,7 +20,7 @@
 
 #include "core/errors.h"
 #include "core/logic/formula.h"
-#include "core/wire/block_kind_json.h"
+#include "core/logic/block_kind.h"
 
 namespace kelvra::core::logic {
 
