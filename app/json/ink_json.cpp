@@ -1,5 +1,7 @@
 #include "app/json/ink_json.h"
 
+#include "core/json/name_match.h"
+
 namespace kelvra::app {
 
 using core::JsonUnknownKeys;
@@ -129,6 +131,29 @@ nlohmann::json wire_write_recognition_attempt_value(const RecognitionAttempt& at
 }
 nlohmann::json wire_write_recognition_state_value(const RecognitionState& state) {
   return core::write_json_value(state);
+}
+
+core::JsonResult<Stroke> wire_parse_stroke(std::string_view text) { return core::read_json_text<Stroke>(text); }
+core::JsonResult<SourceRevision> wire_parse_source_revision(std::string_view text) {
+  return core::read_json_text<SourceRevision>(text);
+}
+core::JsonResult<Candidate> wire_parse_candidate(std::string_view text) {
+  return core::read_json_text<Candidate>(text);
+}
+core::JsonResult<Surface> wire_read_surface_json(std::string_view text) { return core::read_json_text<Surface>(text); }
+core::JsonResult<Sample> wire_read_sample_json(std::string_view text) { return core::read_json_text<Sample>(text); }
+core::JsonResult<std::vector<Sample>> wire_read_sample_list_json(std::string_view text) {
+  return core::read_json_text<std::vector<Sample>>(text);
+}
+core::JsonResult<Stroke> wire_read_stroke_json(std::string_view text) { return core::read_json_text<Stroke>(text); }
+core::JsonResult<SourceRevision> wire_read_source_revision_json(std::string_view text) {
+  return core::read_json_text<SourceRevision>(text);
+}
+core::JsonResult<Candidate> wire_read_candidate_json(std::string_view text) {
+  return core::read_json_text<Candidate>(text);
+}
+core::JsonResult<std::size_t> wire_read_stroke_field(std::string_view key) {
+  return core::match_json_record_field<Stroke>(key);
 }
 
 }  // namespace kelvra::app

@@ -15,9 +15,11 @@
 // Stroke, Surface, Sample and PagePassage refuse keys they do not know; the
 // other records skip them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -166,6 +168,22 @@ nlohmann::json wire_write_recognition_status_value(RecognitionStatus status);
 core::JsonResult<RecognitionStatus> wire_read_recognition_status_value(const nlohmann::json& value);
 nlohmann::json wire_write_recognition_attempt_value(const RecognitionAttempt& attempt);
 nlohmann::json wire_write_recognition_state_value(const RecognitionState& state);
+
+// Readers of one whole stored text: the wire_parse_ entries serve the rows of
+// strokes, sources and candidates, the wire_read_ ones any text of the record.
+core::JsonResult<Stroke> wire_parse_stroke(std::string_view text);
+core::JsonResult<SourceRevision> wire_parse_source_revision(std::string_view text);
+core::JsonResult<Candidate> wire_parse_candidate(std::string_view text);
+core::JsonResult<Surface> wire_read_surface_json(std::string_view text);
+core::JsonResult<Sample> wire_read_sample_json(std::string_view text);
+core::JsonResult<std::vector<Sample>> wire_read_sample_list_json(std::string_view text);
+core::JsonResult<Stroke> wire_read_stroke_json(std::string_view text);
+core::JsonResult<SourceRevision> wire_read_source_revision_json(std::string_view text);
+core::JsonResult<Candidate> wire_read_candidate_json(std::string_view text);
+
+// The position of a stroke's key in declared order; a stroke refuses any
+// other key, with the unknown-field failure that lists its four keys.
+core::JsonResult<std::size_t> wire_read_stroke_field(std::string_view key);
 
 }  // namespace kelvra::app
 

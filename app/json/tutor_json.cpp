@@ -1,5 +1,7 @@
 #include "app/json/tutor_json.h"
 
+#include "core/json/name_match.h"
+
 namespace kelvra::app {
 
 using core::JsonFieldOptions;
@@ -56,5 +58,15 @@ core::JsonResult<std::string> wire_write_tutor_message_json(const TutorMessage& 
   return core::write_json_text(message);
 }
 nlohmann::json wire_write_notebook_view_value(const NotebookView& view) { return core::write_json_value(view); }
+
+core::JsonResult<TutorMessage> wire_parse_tutor_message(std::string_view text) {
+  return core::read_json_text<TutorMessage>(text);
+}
+core::JsonResult<TutorMessage> wire_read_tutor_message_json(std::string_view text) {
+  return core::read_json_text<TutorMessage>(text);
+}
+std::size_t wire_read_tutor_message_field(std::string_view key) {
+  return core::match_json_record_field<TutorMessage>(key).value_or(kTutorMessageOtherField);
+}
 
 }  // namespace kelvra::app

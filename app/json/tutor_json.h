@@ -10,8 +10,10 @@
 // NotebookView is the one object the front end receives when it opens a
 // notebook: a value only, every key always present, absent optionals null.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/errors.h"
@@ -79,5 +81,14 @@ const core::JsonRecord<NotebookView>& json_record(core::JsonType<NotebookView>);
 nlohmann::json wire_write_tutor_message_value(const TutorMessage& message);
 core::JsonResult<std::string> wire_write_tutor_message_json(const TutorMessage& message);
 nlohmann::json wire_write_notebook_view_value(const NotebookView& view);
+
+// Readers of one whole stored text (a row of messages).
+core::JsonResult<TutorMessage> wire_parse_tutor_message(std::string_view text);
+core::JsonResult<TutorMessage> wire_read_tutor_message_json(std::string_view text);
+
+// The position of a message's key in declared order; any other key answers
+// the position one past the last field, and the reader skips it.
+inline constexpr std::size_t kTutorMessageOtherField = 11;
+std::size_t wire_read_tutor_message_field(std::string_view key);
 
 }  // namespace kelvra::app
