@@ -73,6 +73,18 @@ const core::JsonRecord<MathPreview>& json_record(core::JsonType<MathPreview>) {
   return record;
 }
 
+const core::JsonRecord<EquationSolution>& json_record(core::JsonType<EquationSolution>) {
+  static const core::JsonRecord<EquationSolution> record(
+      "EquationSolution", JsonUnknownKeys::Skip,
+      {json_field<&EquationSolution::target_symbol_id>("targetSymbolId"),
+       json_field<&EquationSolution::target_name>("targetName"), json_field<&EquationSolution::notation>("notation"),
+       json_field<&EquationSolution::result>("result"), json_field<&EquationSolution::left>("left"),
+       json_field<&EquationSolution::right>("right"), json_field<&EquationSolution::evaluation>("evaluation"),
+       json_field<&EquationSolution::exact_solutions>("exactSolutions"),
+       json_field<&EquationSolution::verification>("verification")});
+  return record;
+}
+
 nlohmann::json wire_write_math_revision_value(const MathRevision& revision) {
   return core::write_json_value(revision);
 }
@@ -87,5 +99,8 @@ nlohmann::json wire_write_expression_review_value(const ExpressionReview& review
   return core::write_json_value(review);
 }
 nlohmann::json wire_write_math_preview_value(const MathPreview& preview) { return core::write_json_value(preview); }
+nlohmann::json wire_write_equation_solution_value(const EquationSolution& solution) {
+  return core::write_json_value(solution);
+}
 
 }  // namespace kelvra::app

@@ -14,6 +14,9 @@
 //   InputStatement    kind "polynomial" {text, expression} | "parameter" {text, name, value}
 //                     | "evaluation" {text, variable, value}
 //   MathPreview       mathRevisionId, result, evaluation (null)
+//   EquationSolution  targetSymbolId, targetName, notation, result, left, right, evaluation
+//                     (each null when absent), exactSolutions, verification; an answer
+//                     only, never stored
 
 #include <optional>
 #include <string>
@@ -105,11 +108,29 @@ struct MathPreview {
   friend bool operator==(const MathPreview&, const MathPreview&) = default;
 };
 
+// A scalar item solved for its target symbol: the analysis of the whole
+// relation and of each side, the value at the evaluation argument, the
+// solution set as the solving engine gave it, and the verification lines.
+struct EquationSolution {
+  std::string target_symbol_id;
+  std::string target_name;
+  std::string notation;
+  core::MathResult result;
+  std::optional<core::MathResult> left;
+  std::optional<core::MathResult> right;
+  std::optional<core::BoundedRational> evaluation;
+  nlohmann::json exact_solutions;  // passed through unchanged
+  std::vector<std::string> verification;
+
+  friend bool operator==(const EquationSolution&, const EquationSolution&) = default;
+};
+
 const core::JsonRecord<MathRevision>& json_record(core::JsonType<MathRevision>);
 const core::JsonRecord<Evaluation>& json_record(core::JsonType<Evaluation>);
 const core::JsonTaggedFamily<InputStatement>& json_tagged(core::JsonType<InputStatement>);
 const core::JsonRecord<ExpressionReview>& json_record(core::JsonType<ExpressionReview>);
 const core::JsonRecord<MathPreview>& json_record(core::JsonType<MathPreview>);
+const core::JsonRecord<EquationSolution>& json_record(core::JsonType<EquationSolution>);
 
 nlohmann::json wire_write_math_revision_value(const MathRevision& revision);
 core::JsonResult<std::string> wire_write_math_revision_json(const MathRevision& revision);
@@ -117,5 +138,6 @@ nlohmann::json wire_write_evaluation_value(const Evaluation& evaluation);
 core::JsonResult<std::string> wire_write_evaluation_json(const Evaluation& evaluation);
 nlohmann::json wire_write_expression_review_value(const ExpressionReview& review);
 nlohmann::json wire_write_math_preview_value(const MathPreview& preview);
+nlohmann::json wire_write_equation_solution_value(const EquationSolution& solution);
 
 }  // namespace kelvra::app

@@ -93,5 +93,31 @@ TEST(MathJson, SweepOfTheDeclarations) {
                                        {"result", result}});
 }
 
+TEST(MathJson, EquationSolutionIsOneSortedValueWithEveryMember) {
+  core::MathResult result;
+  result.fragment = "x-2";
+  result.expression = "x-2";
+  result.degree = 1;
+  const std::string result_text = core::print_json_value(core::wire_write_math_result_value(result));
+
+  EquationSolution bare{"s:x", "x", "pt", result, std::nullopt, std::nullopt, std::nullopt, nlohmann::json(), {}};
+  EXPECT_EQ(core::print_json_value(wire_write_equation_solution_value(bare)),
+            R"({"evaluation":null,"exactSolutions":null,"left":null,"notation":"pt","result":)" + result_text +
+                R"(,"right":null,"targetName":"x","targetSymbolId":"s:x","verification":[]})");
+
+  EquationSolution full = bare;
+  full.left = result;
+  full.right = core::MathResult{};
+  full.evaluation = q("-7", "2");
+  full.exact_solutions = nlohmann::json{{"kind", "finite"}, {"values", {"2"}}};
+  full.verification = {"x = 2", "2 - 2 = 0"};
+  const nlohmann::json value = wire_write_equation_solution_value(full);
+  EXPECT_EQ(core::print_json_value(value.at("evaluation")), R"({"denominator":"2","numerator":"-7"})");
+  EXPECT_EQ(core::print_json_value(value.at("exactSolutions")), R"({"kind":"finite","values":["2"]})");
+  EXPECT_EQ(core::print_json_value(value.at("left")), result_text);
+  EXPECT_EQ(value.at("verification"), nlohmann::json({"x = 2", "2 - 2 = 0"}));
+  EXPECT_EQ(core::read_json_value<EquationSolution>(value).value(), full);
+}
+
 }  // namespace
 }  // namespace kelvra::app

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "core/json/name_match.h"
+
 namespace kelvra::app {
 
 using core::JsonFieldOptions;
@@ -129,6 +131,14 @@ const core::JsonRecord<EditingHead>& json_record(core::JsonType<EditingHead>) {
   return record;
 }
 
+const core::JsonRecord<Mutation>& json_record(core::JsonType<Mutation>) {
+  static const core::JsonRecord<Mutation> record(
+      "Mutation", JsonUnknownKeys::Refuse,
+      {json_field<&Mutation::command_id>("commandId"), json_field<&Mutation::notebook_id>("notebookId"),
+       json_field<&Mutation::expected_revision>("expectedRevision"), json_field<&Mutation::payload>("payload")});
+  return record;
+}
+
 nlohmann::json wire_write_notebook_value(const NotebookSummary& notebook) { return core::write_json_value(notebook); }
 nlohmann::json wire_write_draft_version_value(const DraftVersion& draft) { return core::write_json_value(draft); }
 core::JsonResult<std::string> wire_write_draft_version_json(const DraftVersion& draft) {
@@ -150,5 +160,23 @@ core::JsonResult<std::string> wire_write_redo_frame_list_json(const std::vector<
   return core::write_json_text(frames);
 }
 nlohmann::json wire_write_editing_head_value(const EditingHead& head) { return core::write_json_value(head); }
+core::JsonResult<std::string> wire_write_selection_json(const Selection& selection) {
+  return core::write_json_text(selection);
+}
+nlohmann::json wire_write_redo_frame_value(const RedoFrame& frame) { return core::write_json_value(frame); }
+
+core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value) {
+  return core::read_json_value<Mutation>(value);
+}
+
+std::size_t wire_read_selection_field(std::string_view key) {
+  return core::match_json_record_field<Selection>(key).value_or(kSelectionOtherField);
+}
+std::size_t wire_read_notebook_action_field(std::string_view key) {
+  return core::match_json_record_field<NotebookAction>(key).value_or(kNotebookActionOtherField);
+}
+core::JsonResult<std::size_t> wire_read_mutation_field(std::string_view key) {
+  return core::match_json_record_field<Mutation>(key);
+}
 
 }  // namespace kelvra::app

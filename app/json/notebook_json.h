@@ -15,12 +15,17 @@
 //   RedoFrame             actionId, movedDraft, resultingDraftId, movedPageReview, resultingPageReviewId (left out)
 //   ActionRef             id, kind
 //   EditingHead           headActionId, undo, redo (each null when absent)
+//   Mutation              commandId, notebookId, expectedRevision, payload
 //
-// Every record skips keys it does not know.
+// Every record skips keys it does not know, except the command envelope
+// Mutation: a command with a member the applier does not know is refused
+// rather than half understood.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/json/ink_json.h"
@@ -127,6 +132,17 @@ struct EditingHead {
   friend bool operator==(const EditingHead&, const EditingHead&) = default;
 };
 
+// The envelope of one notebook command. The front end builds it; the payload
+// is read later by the command it names.
+struct Mutation {
+  std::string command_id;
+  std::string notebook_id;
+  std::uint64_t expected_revision = 0;
+  nlohmann::json payload;  // kept as given, a null included
+
+  friend bool operator==(const Mutation&, const Mutation&) = default;
+};
+
 const core::JsonRecord<NotebookSummary>& json_record(core::JsonType<NotebookSummary>);
 const core::JsonRecord<DraftVersion>& json_record(core::JsonType<DraftVersion>);
 const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<QuestionDraftVersion>);
@@ -135,6 +151,7 @@ const core::JsonRecord<NotebookAction>& json_record(core::JsonType<NotebookActio
 const core::JsonRecord<RedoFrame>& json_record(core::JsonType<RedoFrame>);
 const core::JsonRecord<ActionRef>& json_record(core::JsonType<ActionRef>);
 const core::JsonRecord<EditingHead>& json_record(core::JsonType<EditingHead>);
+const core::JsonRecord<Mutation>& json_record(core::JsonType<Mutation>);
 
 nlohmann::json wire_write_notebook_value(const NotebookSummary& notebook);
 nlohmann::json wire_write_draft_version_value(const DraftVersion& draft);
@@ -145,5 +162,18 @@ core::JsonResult<std::string> wire_write_notebook_action_json(const NotebookActi
 nlohmann::json wire_write_redo_frame_list_value(const std::vector<RedoFrame>& frames);
 core::JsonResult<std::string> wire_write_redo_frame_list_json(const std::vector<RedoFrame>& frames);
 nlohmann::json wire_write_editing_head_value(const EditingHead& head);
+core::JsonResult<std::string> wire_write_selection_json(const Selection& selection);
+nlohmann::json wire_write_redo_frame_value(const RedoFrame& frame);
+
+// The whole-text readers of the stored records are in app/json/stored_readers.h.
+core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value);
+
+// Key positions in declared order. Selection and NotebookAction skip other
+// keys (the position one past their last field); Mutation refuses them.
+inline constexpr std::size_t kSelectionOtherField = 8;
+inline constexpr std::size_t kNotebookActionOtherField = 8;
+std::size_t wire_read_selection_field(std::string_view key);
+std::size_t wire_read_notebook_action_field(std::string_view key);
+core::JsonResult<std::size_t> wire_read_mutation_field(std::string_view key);
 
 }  // namespace kelvra::app

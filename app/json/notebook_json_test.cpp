@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::app {
@@ -183,6 +184,64 @@ TEST(NotebookJson, SweepOfTheDeclarations) {
   const nlohmann::json action_ref{{"id", "a"}, {"kind", "k"}};
   sweep_json_record<ActionRef>(action_ref);
   sweep_json_record<EditingHead>({{"headActionId", "a"}, {"undo", action_ref}, {"redo", action_ref}});
+  sweep_json_record<Mutation>(
+      {{"commandId", "c"}, {"notebookId", "n"}, {"expectedRevision", 4}, {"payload", {{"text", "x"}}}}, {"payload"});
+}
+
+TEST(NotebookJson, StoredSelectionsAndRedoStacksReadAndWriteBackUnchanged) {
+  for (const auto& line : core::test_support::fixture_lines("stored/selection.jsonl")) {
+    SCOPED_TRACE(line);
+    auto read = core::read_json_text<Selection>(line);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(wire_write_selection_json(*read).value(), line);
+  }
+  for (const auto& line : core::test_support::fixture_lines("stored/redo_stack.jsonl")) {
+    SCOPED_TRACE(line);
+    auto read = core::read_json_text<std::vector<RedoFrame>>(line);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(wire_write_redo_frame_list_json(*read).value(), line);
+  }
+}
+
+TEST(NotebookJson, CommandEnvelopeRefusesMembersItDoesNotKnow) {
+  const auto read = wire_read_mutation_value(nlohmann::json::parse(
+      R"({"payload":null,"expectedRevision":0,"notebookId":"","commandId":""})"));
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(*read, (Mutation{"", "", 0, nullptr}));
+  const struct {
+    std::string_view text;
+    std::string_view failure;
+  } refused[] = {
+      {R"({"commandId":"c","notebookId":"n","expectedRevision":1,"payload":{},"kind":"x"})",
+       "unknown field `kind`, expected one of `commandId`, `notebookId`, `expectedRevision`, `payload`"},
+      {R"({"commandId":"c","notebookId":"n","expectedRevision":1})", "missing field `payload`"},
+      {R"({"commandId":"c","notebookId":"n","expectedRevision":-1,"payload":1})",
+       "invalid value: integer `-1`, expected u64"},
+      {R"({"commandId":"c","notebookId":"n","expectedRevision":3.0,"payload":1})",
+       "invalid type: floating point `3.0`, expected u64"},
+      {R"(["c","n",1])", "invalid length 3, expected struct Mutation with 4 elements"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto failed = wire_read_mutation_value(nlohmann::json::parse(c.text));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, c.failure);
+  }
+}
+
+TEST(NotebookJson, FieldPositions) {
+  const std::string_view selection_keys[] = {"geometrySelection",        "algebraSelection", "documentRevisionId",
+                                             "sourceRevisionId",         "mathRevisionId",   "draftVersionId",
+                                             "pageCollectionRevisionId", "pageReviewStateId"};
+  for (std::size_t i = 0; i < std::size(selection_keys); ++i) {
+    EXPECT_EQ(wire_read_selection_field(selection_keys[i]), i);
+  }
+  EXPECT_EQ(wire_read_selection_field("SourceRevisionId"), kSelectionOtherField);
+  EXPECT_EQ(wire_read_notebook_action_field("createdAt"), 7u);
+  EXPECT_EQ(wire_read_notebook_action_field("created"), kNotebookActionOtherField);
+  EXPECT_EQ(wire_read_mutation_field("payload").value(), 3u);
+  EXPECT_EQ(wire_read_mutation_field("Payload").error().message,
+            "unknown field `Payload`, expected one of `commandId`, `notebookId`, `expectedRevision`, `payload`");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/json/question_context_json.h"
 
+#include "core/json/name_match.h"
+
 namespace kelvra::app {
 
 using core::JsonUnknownKeys;
@@ -145,6 +147,74 @@ core::JsonResult<QuestionContext> wire_read_question_context_value(const nlohman
 
 core::JsonResult<QuestionContext> wire_read_question_context_json(std::string_view text) {
   return core::read_json_text<QuestionContext>(text);
+}
+
+nlohmann::json wire_write_sequence_selection_value(const SequenceSelection& selection) {
+  return core::write_json_value(selection);
+}
+core::JsonResult<std::string> wire_write_sequence_selection_json(const SequenceSelection& selection) {
+  return core::write_json_text(selection);
+}
+core::JsonResult<SequenceSelection> wire_read_sequence_selection_value(const nlohmann::json& value) {
+  return core::read_json_value<SequenceSelection>(value);
+}
+core::JsonResult<SequenceSelection> wire_read_sequence_selection_content(const core::JsonNode& content) {
+  return core::read_json_node<SequenceSelection>(content, core::JsonRoad::Content);
+}
+core::JsonResult<std::size_t> wire_read_sequence_selection_variant(std::string_view name) {
+  return core::match_json_variant<SequenceSelection>(name);
+}
+
+nlohmann::json wire_write_integer_selection_value(const IntegerSelection& selection) {
+  return core::write_json_value(selection);
+}
+core::JsonResult<std::string> wire_write_integer_selection_json(const IntegerSelection& selection) {
+  return core::write_json_text(selection);
+}
+core::JsonResult<IntegerSelection> wire_read_integer_selection_value(const nlohmann::json& value) {
+  return core::read_json_value<IntegerSelection>(value);
+}
+core::JsonResult<IntegerSelection> wire_read_integer_selection_content(const core::JsonNode& content) {
+  return core::read_json_node<IntegerSelection>(content, core::JsonRoad::Content);
+}
+core::JsonResult<std::size_t> wire_read_integer_selection_variant(std::string_view name) {
+  return core::match_json_variant<IntegerSelection>(name);
+}
+
+nlohmann::json wire_write_counting_selection_value(const CountingSelection& selection) {
+  return core::write_json_value(selection);
+}
+core::JsonResult<std::string> wire_write_counting_selection_json(const CountingSelection& selection) {
+  return core::write_json_text(selection);
+}
+core::JsonResult<CountingSelection> wire_read_counting_selection_value(const nlohmann::json& value) {
+  return core::read_json_value<CountingSelection>(value);
+}
+core::JsonResult<CountingSelection> wire_read_counting_selection_content(const core::JsonNode& content) {
+  return core::read_json_node<CountingSelection>(content, core::JsonRoad::Content);
+}
+core::JsonResult<std::size_t> wire_read_counting_selection_variant(std::string_view name) {
+  return core::match_json_variant<CountingSelection>(name);
+}
+
+nlohmann::json wire_write_probability_selection_value(const ProbabilitySelection& selection) {
+  return core::write_json_value(selection);
+}
+core::JsonResult<std::string> wire_write_probability_selection_json(const ProbabilitySelection& selection) {
+  return core::write_json_text(selection);
+}
+core::JsonResult<ProbabilitySelection> wire_read_probability_selection_value(const nlohmann::json& value) {
+  return core::read_json_value<ProbabilitySelection>(value);
+}
+core::JsonResult<ProbabilitySelection> wire_read_probability_selection_content(const core::JsonNode& content) {
+  return core::read_json_node<ProbabilitySelection>(content, core::JsonRoad::Content);
+}
+core::JsonResult<std::size_t> wire_read_probability_selection_variant(std::string_view name) {
+  return core::match_json_variant<ProbabilitySelection>(name);
+}
+
+core::JsonResult<std::size_t> wire_read_question_context_variant(std::string_view name) {
+  return core::match_json_variant<QuestionContext>(name);
 }
 
 }  // namespace kelvra::app

@@ -12,9 +12,11 @@
 // not know, the others skip them. Selection and question context bodies
 // refuse unknown keys.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -247,5 +249,31 @@ nlohmann::json wire_write_question_context_value(const QuestionContext& context)
 core::JsonResult<std::string> wire_write_question_context_json(const QuestionContext& context);
 core::JsonResult<QuestionContext> wire_read_question_context_value(const nlohmann::json& value);
 core::JsonResult<QuestionContext> wire_read_question_context_json(std::string_view text);
+
+// The result selections on their own: the view states of the domain
+// workspaces hold them as values, the question context bodies as content.
+nlohmann::json wire_write_sequence_selection_value(const SequenceSelection& selection);
+core::JsonResult<std::string> wire_write_sequence_selection_json(const SequenceSelection& selection);
+core::JsonResult<SequenceSelection> wire_read_sequence_selection_value(const nlohmann::json& value);
+core::JsonResult<SequenceSelection> wire_read_sequence_selection_content(const core::JsonNode& content);
+nlohmann::json wire_write_integer_selection_value(const IntegerSelection& selection);
+core::JsonResult<std::string> wire_write_integer_selection_json(const IntegerSelection& selection);
+core::JsonResult<IntegerSelection> wire_read_integer_selection_value(const nlohmann::json& value);
+core::JsonResult<IntegerSelection> wire_read_integer_selection_content(const core::JsonNode& content);
+nlohmann::json wire_write_counting_selection_value(const CountingSelection& selection);
+core::JsonResult<std::string> wire_write_counting_selection_json(const CountingSelection& selection);
+core::JsonResult<CountingSelection> wire_read_counting_selection_value(const nlohmann::json& value);
+core::JsonResult<CountingSelection> wire_read_counting_selection_content(const core::JsonNode& content);
+nlohmann::json wire_write_probability_selection_value(const ProbabilitySelection& selection);
+core::JsonResult<std::string> wire_write_probability_selection_json(const ProbabilitySelection& selection);
+core::JsonResult<ProbabilitySelection> wire_read_probability_selection_value(const nlohmann::json& value);
+core::JsonResult<ProbabilitySelection> wire_read_probability_selection_content(const core::JsonNode& content);
+
+// Tag positions in declared order, or the unknown-variant failure.
+core::JsonResult<std::size_t> wire_read_question_context_variant(std::string_view name);
+core::JsonResult<std::size_t> wire_read_sequence_selection_variant(std::string_view name);
+core::JsonResult<std::size_t> wire_read_integer_selection_variant(std::string_view name);
+core::JsonResult<std::size_t> wire_read_counting_selection_variant(std::string_view name);
+core::JsonResult<std::size_t> wire_read_probability_selection_variant(std::string_view name);
 
 }  // namespace kelvra::app

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::app {
@@ -143,6 +144,62 @@ TEST(QuestionContextJson, SweepOfTheReferences) {
   sweep_json_record<ScopeRef>({{"scopeId", "s"}, {"versionId", "v"}});
   sweep_json_record<SystemRef>({{"systemId", "s"}, {"versionId", "v"}});
   sweep_json_record<ConstructionRef>({{"constructionId", "c"}, {"versionId", "v"}});
+}
+
+TEST(QuestionContextJson, StoredContextsReadAndWriteBackUnchanged) {
+  for (const auto& line : core::test_support::fixture_lines("stored/question_context.jsonl")) {
+    SCOPED_TRACE(line);
+    auto read = wire_read_question_context_json(line);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(wire_write_question_context_json(*read).value(), line);
+    EXPECT_EQ(wire_read_question_context_value(wire_write_question_context_value(*read)).value(), *read);
+  }
+}
+
+TEST(QuestionContextJson, SelectionsOnTheirOwn) {
+  const SequenceSelection range = selection::Range{2, 5};
+  EXPECT_EQ(wire_write_sequence_selection_json(range).value(), R"({"kind":"range","from":2,"count":5})");
+  EXPECT_EQ(core::print_json_value(wire_write_sequence_selection_value(range)), R"({"count":5,"from":2,"kind":"range"})");
+  EXPECT_EQ(wire_read_sequence_selection_value(nlohmann::json{{"kind", "range"}, {"from", 1}}).error().message,
+            "missing field `count`");
+
+  const IntegerSelection operation = selection::Operation{nlohmann::json::array({1, "a"}), "divisors/2"};
+  EXPECT_EQ(wire_write_integer_selection_json(operation).value(),
+            R"({"kind":"operation","arguments":[1,"a"],"resultPath":"divisors/2"})");
+  EXPECT_EQ(wire_read_integer_selection_value(wire_write_integer_selection_value(operation)).value(), operation);
+
+  const CountingSelection parameter = selection::Parameter{"k"};
+  EXPECT_EQ(wire_write_counting_selection_json(parameter).value(), R"({"kind":"parameter","parameterId":"k"})");
+  EXPECT_EQ(wire_read_counting_selection_value(wire_write_counting_selection_value(parameter)).value(), parameter);
+
+  // Inside a body the tag may be a position; on its own as a value it may not.
+  const core::JsonDocument trial = core::parse_json_document(R"([0,"run-1"])");
+  EXPECT_EQ(wire_read_probability_selection_content(trial.root).value(),
+            ProbabilitySelection{selection::Trial{"run-1"}});
+  EXPECT_EQ(wire_read_probability_selection_value(nlohmann::json::array({0, "run-1"})).error().message,
+            "invalid type: integer `0`, expected variant identifier");
+  EXPECT_EQ(wire_write_probability_selection_json(selection::Input{"p"}).value(), R"({"kind":"input","inputId":"p"})");
+  EXPECT_EQ(wire_read_integer_selection_content(core::parse_json_document(R"({"kind":"input","inputId":"n"})").root)
+                .value(),
+            IntegerSelection{selection::Input{"n"}});
+  EXPECT_EQ(wire_read_sequence_selection_content(core::parse_json_document(R"(["prefix",3])").root).value(),
+            SequenceSelection{selection::Prefix{3}});
+  EXPECT_EQ(wire_read_counting_selection_content(core::parse_json_document("7").root).error().message,
+            "invalid type: integer `7`, expected internally tagged enum CountingSelection");
+}
+
+TEST(QuestionContextJson, TagPositions) {
+  EXPECT_EQ(wire_read_question_context_variant("dataSelection").value(), 0u);
+  EXPECT_EQ(wire_read_question_context_variant("current").value(), 3u);
+  EXPECT_EQ(wire_read_question_context_variant("guideStep").value(), 14u);
+  EXPECT_EQ(wire_read_question_context_variant("DataSelection").error().message.substr(0, 34),
+            "unknown variant `DataSelection`, e");
+  EXPECT_EQ(wire_read_sequence_selection_variant("prefix").value(), 2u);
+  EXPECT_EQ(wire_read_integer_selection_variant("operation").value(), 1u);
+  EXPECT_EQ(wire_read_counting_selection_variant("parameter").value(), 0u);
+  EXPECT_EQ(wire_read_probability_selection_variant("operation").value(), 2u);
+  EXPECT_EQ(wire_read_probability_selection_variant("run").error().message,
+            "unknown variant `run`, expected one of `trial`, `input`, `operation`");
 }
 
 }  // namespace

@@ -1,8 +1,21 @@
 #include "core/wire/expr_json.h"
 
-#include <algorithm>
+#include <string>
+
+#include "core/json/name_match.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::core {
+namespace {
+
+// Positions of the variants whose bodies other families share, in the
+// declared order of the tags.
+constexpr std::size_t kDivideVariant = 5;
+constexpr std::size_t kCallVariant = 7;
+constexpr std::size_t kFunctionArgumentOther = 2;
+constexpr std::size_t kWireRationalOther = 2;
+
+}  // namespace
 
 // Bodies skip unknown keys: a stored node may carry extras such as its LaTeX.
 const JsonTaggedFamily<Expr>& json_tagged(JsonType<Expr>) {
@@ -56,12 +69,28 @@ JsonResult<Expr> wire_read_expr_content(const JsonNode& content) {
   return read_json_node<Expr>(content, JsonRoad::Content);
 }
 
-JsonResult<std::size_t> wire_read_expr_variant(std::string_view name) {
-  const auto& tags = JsonCodec<Expr>::ops().tags;
-  const auto found = std::find(tags.begin(), tags.end(), name);
-  if (found != tags.end()) return static_cast<std::size_t>(found - tags.begin());
-  return std::unexpected(
-      JsonError{JsonErrorKind::Data, "unknown variant `" + std::string(name) + "`, expected " + json_name_list(tags)});
+JsonResult<std::size_t> wire_read_expr_variant(std::string_view name) { return match_json_variant<Expr>(name); }
+
+JsonResult<std::size_t> wire_read_expr_variant_bytes(std::string_view bytes) {
+  auto index = match_json_variant<Expr>(bytes);
+  if (index) return index;
+  return match_json_variant<Expr>(utf8_lossy(bytes));
+}
+
+JsonResult<std::size_t> wire_read_expr_variant_index(std::uint64_t index) {
+  const std::size_t count = JsonCodec<Expr>::ops().variants.size();
+  if (index < count) return static_cast<std::size_t>(index);
+  return std::unexpected(JsonError{JsonErrorKind::Data, "invalid value: integer `" + std::to_string(index) +
+                                                            "`, expected variant index 0 <= i < " +
+                                                            std::to_string(count)});
+}
+
+std::size_t wire_read_function_argument_field(std::string_view key) {
+  return match_json_variant_field<Expr>(kCallVariant, key).value_or(kFunctionArgumentOther);
+}
+
+std::size_t wire_read_wire_rational_field(std::string_view key) {
+  return match_json_variant_field<Expr>(kDivideVariant, key).value_or(kWireRationalOther);
 }
 
 }  // namespace kelvra::core

@@ -6,6 +6,7 @@
 // concern.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "core/expr.h"
@@ -33,5 +34,16 @@ JsonResult<Expr> wire_read_expr_value(const nlohmann::json& value);
 JsonResult<Expr> wire_read_expr_content(const JsonNode& content);
 // A tag's variant position (declared order), or the unknown-variant failure.
 JsonResult<std::size_t> wire_read_expr_variant(std::string_view name);
+// The same for a tag taken as raw bytes: a failure shows ill-formed UTF-8
+// replaced by U+FFFD.
+JsonResult<std::size_t> wire_read_expr_variant_bytes(std::string_view bytes);
+// A tag given as a position (buffered content only): 0 to 18.
+JsonResult<std::size_t> wire_read_expr_variant_index(std::uint64_t index);
+
+// Key positions of the `function`/`argument` bodies (call, real) and of the
+// `numerator`/`denominator` body (divide). Bodies skip other keys: those
+// answer the position one past the last field.
+std::size_t wire_read_function_argument_field(std::string_view key);
+std::size_t wire_read_wire_rational_field(std::string_view key);
 
 }  // namespace kelvra::core

@@ -139,6 +139,21 @@ TEST(ExprJson, VariantNames) {
   ASSERT_FALSE(unknown);
   EXPECT_TRUE(unknown.error().message.starts_with("unknown variant `Count`, expected one of `rational`, "));
   EXPECT_TRUE(unknown.error().message.ends_with(", `factorial`, `count`"));
+
+  EXPECT_EQ(wire_read_expr_variant_bytes("nthRoot").value(), 16U);
+  EXPECT_TRUE(wire_read_expr_variant_bytes("ro\xFFot").error().message.starts_with("unknown variant `ro\uFFFDot`, "));
+  EXPECT_EQ(wire_read_expr_variant_index(18).value(), 18U);
+  EXPECT_EQ(wire_read_expr_variant_index(19).error().message,
+            "invalid value: integer `19`, expected variant index 0 <= i < 19");
+}
+
+TEST(ExprJson, SharedBodyKeyPositions) {
+  EXPECT_EQ(wire_read_function_argument_field("function"), 0U);
+  EXPECT_EQ(wire_read_function_argument_field("argument"), 1U);
+  EXPECT_EQ(wire_read_function_argument_field("Function"), 2U);
+  EXPECT_EQ(wire_read_wire_rational_field("numerator"), 0U);
+  EXPECT_EQ(wire_read_wire_rational_field("denominator"), 1U);
+  EXPECT_EQ(wire_read_wire_rational_field("numerators"), 2U);
 }
 
 }  // namespace

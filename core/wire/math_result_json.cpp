@@ -1,5 +1,7 @@
 #include "core/wire/math_result_json.h"
 
+#include "core/json/name_match.h"
+
 namespace kelvra::core {
 namespace {
 
@@ -77,6 +79,15 @@ const JsonRecord<MathResult>& json_record(JsonType<MathResult>) {
 nlohmann::json wire_write_math_result_value(const MathResult& result) { return write_json_value(result); }
 
 JsonResult<std::string> wire_write_math_result_json(const MathResult& result) { return write_json_text(result); }
+
+JsonResult<MathResult> wire_parse_math_result(std::string_view text) { return read_json_text<MathResult>(text); }
+
+JsonResult<MathResult> wire_read_math_result_json(std::string_view text) { return read_json_text<MathResult>(text); }
+
+std::size_t wire_read_math_result_field(std::string_view key) {
+  // The record skips unknown keys, so the matcher always answers a position.
+  return match_json_record_field<MathResult>(key).value_or(kMathResultOtherField);
+}
 
 JsonResult<Domain> wire_read_domain_value(const nlohmann::json& value) { return read_json_value<Domain>(value); }
 

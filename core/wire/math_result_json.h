@@ -10,7 +10,9 @@
 // approximateCoefficients, discriminant, rootSet, roots, vertex, forms,
 // checks; degree, discriminant and vertex are written as null when absent.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/json/codec.h"
 #include "core/wire/rational_json.h"
@@ -29,6 +31,17 @@ const JsonRecord<MathResult>& json_record(JsonType<MathResult>);
 
 nlohmann::json wire_write_math_result_value(const MathResult& result);
 JsonResult<std::string> wire_write_math_result_json(const MathResult& result);
+
+// The stored analysis (`result_json` of the math results table): one whole
+// text, nothing but whitespace after it. The store turns any failure into
+// its own invalid-data error.
+JsonResult<MathResult> wire_parse_math_result(std::string_view text);
+JsonResult<MathResult> wire_read_math_result_json(std::string_view text);
+
+// The position of a MathResult key in declared order; any other key gives
+// kMathResultOtherField (it is skipped, never refused).
+inline constexpr std::size_t kMathResultOtherField = 14;
+std::size_t wire_read_math_result_field(std::string_view key);
 
 // The number domain of a command argument or a stored record: "real" or
 // "complex", or an object with that name as its one key and null as value.

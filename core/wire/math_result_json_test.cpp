@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::core {
@@ -159,6 +160,94 @@ TEST(MathResultJson, SweepOfTheDeclarations) {
                                  {"vertex", vertex},
                                  {"forms", forms},
                                  {"checks", {check}}});
+}
+
+TEST(MathResultJson, StoredTextsReadAndWriteBackUnchanged) {
+  for (const auto& line : test_support::fixture_lines("stored/math_result.jsonl")) {
+    SCOPED_TRACE(line);
+    auto read = wire_parse_math_result(line);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(wire_write_math_result_json(*read).value(), line);
+    EXPECT_EQ(read_json_value<MathResult>(wire_write_math_result_value(*read)).value(), *read);
+  }
+}
+
+TEST(MathResultJson, KeyOrderAndShapeDoNotMatter) {
+  const MathResult result = full_result();
+  const nlohmann::json value = wire_write_math_result_value(result);
+  // The same members, last key first.
+  std::vector<std::string> members;
+  for (const auto& [key, member] : value.items()) members.push_back(print_json_value(key) + ":" + print_json_value(member));
+  std::string reversed = "{";
+  for (auto it = members.rbegin(); it != members.rend(); ++it) reversed += (reversed.size() > 1 ? "," : "") + *it;
+  reversed += "}";
+  EXPECT_EQ(wire_parse_math_result(reversed).value(), result);
+
+  // The sequence form, the nested records as arrays too.
+  const auto from_array = wire_parse_math_result(
+      R"([null,"f","e",["4","-6"],"real",null,[["1","1"],["0","1"],["0","1"]],[1,0,0],null,"",)"
+      R"([["1",1,0,2]],null,["x",null,null],[["l","a","b",true]]])");
+  ASSERT_TRUE(from_array) << from_array.error().message;
+  EXPECT_EQ(from_array->parameter, q("-2", "3"));
+  EXPECT_EQ(from_array->roots, (std::vector<Root>{Root{"1", 1.0, 0.0, 2}}));
+  EXPECT_EQ(from_array->checks, (std::vector<IdentityCheck>{IdentityCheck{"l", "a", "b", true}}));
+  EXPECT_FALSE(from_array->depends_on_c);
+}
+
+TEST(MathResultJson, WholeRecordFailures) {
+  const std::string r = R"({"numerator":"1","denominator":"1"})";
+  const std::string coefficients = R"({"a":)" + r + R"(,"b":)" + r + R"(,"constant":)" + r + "}";
+  const std::string head = R"({"fragment":"f","expression":"e","domain":"real","coefficients":)" + coefficients +
+                           R"(,"rootSet":"",)";
+  const std::string forms = R"("forms":{"expanded":"x"})";
+  const std::string approximate = R"("approximateCoefficients":{"a":1,"b":2,"constant":3})";
+  struct Case {
+    std::string text;
+    std::string_view failure;
+  };
+  const Case cases[] = {
+      {"null", "invalid type: null, expected struct MathResult"},
+      {head + R"("parameter":null,)" + approximate + R"(,"roots":[],"checks":[],)" + forms + "}",
+       "invalid type: null, expected struct WireRational"},
+      {head + R"("parameter":)" + r + "," + approximate + R"(,"roots":null,"checks":[],)" + forms + "}",
+       "invalid type: null, expected a sequence"},
+      {head + R"("parameter":)" + r + "," + approximate + R"(,"roots":[],"checks":[])" + "}",
+       "missing field `forms`"},
+      {head + R"("parameter":)" + r + "," + approximate + R"(,"roots":[],"checks":[],"forms":{}})",
+       "missing field `expanded`"},
+      {head + R"("parameter":)" + r + R"(,"approximateCoefficients":{"a":null,"b":2,"constant":3},)" +
+           R"("roots":[],"checks":[],)" + forms + "}",
+       "invalid type: null, expected f64"},
+      {head + R"("parameter":)" + r + "," + approximate + R"(,"roots":[],"checks":[7],)" + forms + "}",
+       "invalid type: integer `7`, expected struct IdentityCheck"},
+      {"[]", "invalid length 1, expected struct MathResult with 14 elements"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = wire_parse_math_result(c.text);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, c.failure);
+  }
+  const std::string whole = head + R"("parameter":)" + r + "," + approximate + R"(,"roots":[],"checks":[],)" + forms + "}";
+  ASSERT_TRUE(wire_parse_math_result(whole));
+  EXPECT_TRUE(wire_parse_math_result(whole + " x").error().message.starts_with("trailing characters"));
+  // An unknown member is skipped however it nests, within the depth every
+  // stored text is held to.
+  const std::string nested = std::string(100, '[') + R"({"a":1})" + std::string(100, ']');
+  EXPECT_EQ(wire_parse_math_result(whole.substr(0, whole.size() - 1) + R"(,"note":)" + nested + "}").value(),
+            wire_parse_math_result(whole).value());
+}
+
+TEST(MathResultJson, FieldPositions) {
+  const std::string_view keys[] = {"dependsOnC",   "fragment",  "expression",
+                                   "parameter",    "domain",    "degree",
+                                   "coefficients", "approximateCoefficients", "discriminant",
+                                   "rootSet",      "roots",     "vertex",
+                                   "forms",        "checks"};
+  for (std::size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(wire_read_math_result_field(keys[i]), i) << keys[i];
+  for (const std::string_view other : {"", "Forms", "form", "formss", "kind"}) {
+    EXPECT_EQ(wire_read_math_result_field(other), kMathResultOtherField) << other;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,43 @@
 #include "core/wire/meaning_json.h"
 
+#include "core/json/name_match.h"
+
 namespace kelvra::core {
+namespace {
+
+// Positions of the ScalarItem variants whose bodies the matchers describe.
+constexpr std::size_t kFunctionDefinitionVariant = 2;
+constexpr std::size_t kJoinedVariant = 3;
+
+}  // namespace
+
+const JsonRecord<ScalarRelation>& json_record(JsonType<ScalarRelation>) {
+  static const JsonRecord<ScalarRelation> record(
+      "Related", JsonUnknownKeys::Skip,
+      {json_field<&ScalarRelation::op>("operator"), json_field<&ScalarRelation::left>("left"),
+       json_field<&ScalarRelation::right>("right")});
+  return record;
+}
+
+const JsonTaggedFamily<ScalarItem>& json_tagged(JsonType<ScalarItem>) {
+  using namespace item;
+  constexpr auto kSkip = JsonUnknownKeys::Skip;
+  static const JsonTaggedFamily<ScalarItem> family(
+      "ScalarItem",
+      {
+          json_variant("expression", "Expression", kSkip, {json_field<&Expression::value>("value")}),
+          json_variant("relation", "Relation", kSkip,
+                       {json_field<&Relation::op>("operator"), json_field<&Relation::left>("left"),
+                        json_field<&Relation::right>("right")}),
+          json_variant("functionDefinition", "FunctionDefinition", kSkip,
+                       {json_field<&FunctionDefinition::function>("function"),
+                        json_field<&FunctionDefinition::argument>("argument"),
+                        json_field<&FunctionDefinition::body>("body")}),
+          json_variant("joined", "Joined", kSkip,
+                       {json_field<&Joined::joiner>("joiner"), json_field<&Joined::relations>("relations")}),
+      });
+  return family;
+}
 
 const JsonTaggedFamily<Meaning>& json_tagged(JsonType<Meaning>) {
   using namespace item;
@@ -24,5 +61,33 @@ const JsonTaggedFamily<Meaning>& json_tagged(JsonType<Meaning>) {
 }
 
 nlohmann::json wire_write_meaning_value(const Meaning& meaning) { return write_json_value(meaning); }
+
+nlohmann::json wire_write_scalar_item_value(const ScalarItem& item) { return write_json_value(item); }
+
+nlohmann::json wire_write_related_value(const ScalarRelation& relation) { return write_json_value(relation); }
+
+JsonResult<ScalarItem> wire_read_scalar_item_value(const nlohmann::json& value) {
+  return read_json_value<ScalarItem>(value);
+}
+
+JsonResult<Meaning> wire_read_meaning_value(const nlohmann::json& value) { return read_json_value<Meaning>(value); }
+
+JsonResult<std::size_t> wire_read_scalar_item_variant(std::string_view name) {
+  return match_json_variant<ScalarItem>(name);
+}
+
+std::size_t wire_read_operator_left_right_field(std::string_view key) {
+  return match_json_record_field<ScalarRelation>(key).value_or(JsonCodec<ScalarRelation>::ops().keys.size());
+}
+
+std::size_t wire_read_function_argument_body_field(std::string_view key) {
+  const auto& body = JsonCodec<ScalarItem>::ops().variants[kFunctionDefinitionVariant].body;
+  return match_json_field(body, key).value_or(body.keys.size());
+}
+
+std::size_t wire_read_joiner_relations_field(std::string_view key) {
+  const auto& body = JsonCodec<ScalarItem>::ops().variants[kJoinedVariant].body;
+  return match_json_field(body, key).value_or(body.keys.size());
+}
 
 }  // namespace kelvra::core
