@@ -17,6 +17,9 @@ namespace {
 // An optional member left out when absent, which an array form may also
 // leave off at its end.
 constexpr JsonFieldOptions kLeftOut{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+// An optional member left out when absent, whose element an array form must
+// still hold (null for none) because required members follow it.
+constexpr JsonFieldOptions kNullablePresent{JsonPresence::Optional, JsonOmit::WhenAbsent};
 
 // The question draft's context: absent reads as the member's default (the
 // current mathematics), but a null is no context at all and is refused as
@@ -84,9 +87,9 @@ const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<Questio
 const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>) {
   static const core::JsonRecord<Selection> record(
       "Selection", JsonUnknownKeys::Skip,
-      {json_field<&Selection::geometry_selection>("geometrySelection", kLeftOut),
-       json_field<&Selection::algebra_selection>("algebraSelection", kLeftOut),
-       json_field<&Selection::document_revision_id>("documentRevisionId", kLeftOut),
+      {json_field<&Selection::geometry_selection>("geometrySelection", kNullablePresent),
+       json_field<&Selection::algebra_selection>("algebraSelection", kNullablePresent),
+       json_field<&Selection::document_revision_id>("documentRevisionId", kNullablePresent),
        json_field<&Selection::source_revision_id>("sourceRevisionId"),
        json_field<&Selection::math_revision_id>("mathRevisionId"),
        json_field<&Selection::draft_version_id>("draftVersionId"),

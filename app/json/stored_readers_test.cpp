@@ -213,6 +213,9 @@ TEST(StoredDraftReaders, SelectionKeepsItsViewSelectionsAsGiven) {
        R"(={"sourceRevisionId":"r","mathRevisionId":null,"draftVersionId":"d","pageCollectionRevisionId":"pc",)"
        R"("pageReviewStateId":"ps"})"},
       {kEveryRoad, R"([null,null,null,"r",null])", "invalid length 5, expected struct Selection with 8 elements"},
+      // The leading optionals may be null but not left out.
+      {kEveryRoad, R"([])", "invalid length 0, expected struct Selection with 8 elements"},
+      {kEveryRoad, R"([null])", "invalid length 1, expected struct Selection with 8 elements"},
       {kTextRoad, R"([null,null,null,"r",null,"d",null,null,1])", "trailing characters"},
       {kValueRoad, R"([null,null,null,"r",null,"d",null,null,1])",
        "invalid length 9, expected fewer elements in array"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/testing/fixture.h"
+#include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::core {
@@ -208,6 +210,51 @@ TEST(DataJson, ReadingCellValuesColumnKindsAndDataNumbers) {
             "invalid value: map, expected map with a single key");
   EXPECT_EQ(wire_read_column_kind_value("date").error().message,
             "unknown variant `date`, expected one of `numeric`, `categorical`, `boolean`, `text`");
+}
+
+TEST(DataJson, ColumnRecordsOnTheWire) {
+  using test_support::kEveryRoad;
+  const std::string default_interpretation =
+      R"("interpretation":{"trimWhitespace":false,"decimalMark":".","missingTokens":[],"categoryTokenMap":{},)"
+      R"("booleanTokenMap":{"false":false,"true":true}}})";
+  test_support::run_wire_cases<Column>({
+      // The array form may stop after `kind`: the rest takes its defaults.
+      {kEveryRoad, R"(["c1","Pets","categorical"])",
+       R"(={"id":"c1","name":"Pets","kind":"categorical","unitLabel":"","categoryLevels":[],)" + default_interpretation},
+      // Quotes and backslashes in tokens and map keys are written escaped.
+      {kEveryRoad,
+       R"({"id":"c1","name":"A","kind":"boolean","interpretation":{"missingTokens":["\"-\"","a\\b"],)"
+       R"("categoryTokenMap":{"z\"":"l2","a\\":"l1"},"booleanTokenMap":{"S\u00edm":true,"N\\o":false}}})",
+       R"(={"id":"c1","name":"A","kind":"boolean","unitLabel":"","categoryLevels":[],"interpretation":)"
+       R"({"trimWhitespace":false,"decimalMark":".","missingTokens":["\"-\"","a\\b"],)"
+       R"("categoryTokenMap":{"a\\":"l1","z\"":"l2"},"booleanTokenMap":{"N\\o":false,"Sím":true}}})"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"text","unitLabel":null})",
+       "invalid type: null, expected a string"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"text","categoryLevels":null})",
+       "invalid type: null, expected a sequence"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"text","interpretation":{"categoryTokenMap":null}})",
+       "invalid type: null, expected a map"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"date"})",
+       "unknown variant `date`, expected one of `numeric`, `categorical`, `boolean`, `text`"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"text","unit":"cm"})",
+       "unknown field `unit`, expected one of `id`, `name`, `kind`, `unitLabel`, `categoryLevels`, `interpretation`"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"text","categoryLevels":[{"id":"l1","label":"Red","order":1}]})",
+       "unknown field `order`, expected `id` or `label`"},
+      {kEveryRoad, R"({"id":"c1","name":"A","kind":"text","categoryLevels":[{"label":"Red"}]})", "missing field `id`"},
+      // An empty interpretation array takes every setting's own default: no boolean tokens.
+      {kEveryRoad, R"(["c1","A","text","",[],[]])",
+       R"(={"id":"c1","name":"A","kind":"text","unitLabel":"","categoryLevels":[],"interpretation":)"
+       R"({"trimWhitespace":false,"decimalMark":".","missingTokens":[],"categoryTokenMap":{},"booleanTokenMap":{}}})"},
+  });
+}
+
+TEST(DataJson, StoredColumnsStillRead) {
+  for (const auto& line : test_support::fixture_lines("stored/data_column.jsonl")) {
+    SCOPED_TRACE(line);
+    auto read = read_json_text<Column>(line);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(write_json_text(*read).value(), line);
+  }
 }
 
 }  // namespace
