@@ -8,18 +8,11 @@ using core::JsonPresence;
 using core::JsonUnknownKeys;
 using core::json_field;
 
-namespace {
-
-// Keys written only when set; a reader takes their absence as the writer's.
-constexpr JsonFieldOptions kWhenPresent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-
-}  // namespace
-
 const core::JsonRecord<WorkMove>& json_record(core::JsonType<WorkMove>) {
   static const core::JsonRecord<WorkMove> record(
       "WorkMove", JsonUnknownKeys::Skip,
       {json_field<&WorkMove::does>("does"), json_field<&WorkMove::axioms>("axioms"),
-       json_field<&WorkMove::by>("by", kWhenPresent), json_field<&WorkMove::by_latex>("by_latex", kWhenPresent)});
+       json_field<&WorkMove::by>("by", core::kJsonLeftOutWhenAbsent), json_field<&WorkMove::by_latex>("by_latex", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -27,7 +20,7 @@ const core::JsonRecord<WorkLine>& json_record(core::JsonType<WorkLine>) {
   static const core::JsonRecord<WorkLine> record(
       "WorkLine", JsonUnknownKeys::Skip,
       {json_field<&WorkLine::text>("text"), json_field<&WorkLine::latex>("latex"),
-       json_field<&WorkLine::moved>("moved", kWhenPresent)});
+       json_field<&WorkLine::moved>("moved", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -35,7 +28,7 @@ const core::JsonRecord<Change>& json_record(core::JsonType<Change>) {
   static const core::JsonRecord<Change> record(
       "Change", JsonUnknownKeys::Skip,
       {json_field<&Change::text>("text"), json_field<&Change::latex>("latex"),
-       json_field<&Change::moved>("moved", kWhenPresent),
+       json_field<&Change::moved>("moved", core::kJsonLeftOutWhenAbsent),
        json_field<&Change::authors, core::JsonOptionalCodec<core::JsonUsizeCodec>>("authors")});
   return record;
 }
@@ -43,9 +36,9 @@ const core::JsonRecord<Change>& json_record(core::JsonType<Change>) {
 const core::JsonRecord<WorkSide>& json_record(core::JsonType<WorkSide>) {
   static const core::JsonRecord<WorkSide> record(
       "WorkSide", JsonUnknownKeys::Skip,
-      {json_field<&WorkSide::does>("does"), json_field<&WorkSide::by>("by", kWhenPresent),
-       json_field<&WorkSide::by_latex>("by_latex", kWhenPresent),
-       json_field<&WorkSide::gone>("gone", kWhenPresent)});
+      {json_field<&WorkSide::does>("does"), json_field<&WorkSide::by>("by", core::kJsonLeftOutWhenAbsent),
+       json_field<&WorkSide::by_latex>("by_latex", core::kJsonLeftOutWhenAbsent),
+       json_field<&WorkSide::gone>("gone", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -70,7 +63,7 @@ const core::JsonRecord<WorkCheck>& json_record(core::JsonType<WorkCheck>) {
 const core::JsonRecord<WorkedLines>& json_record(core::JsonType<WorkedLines>) {
   static const core::JsonRecord<WorkedLines> record(
       "WorkedLines", JsonUnknownKeys::Skip,
-      {json_field<&WorkedLines::lines>("lines"), json_field<&WorkedLines::check>("check", kWhenPresent)});
+      {json_field<&WorkedLines::lines>("lines"), json_field<&WorkedLines::check>("check", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -78,8 +71,8 @@ const core::JsonRecord<WorkAttempt>& json_record(core::JsonType<WorkAttempt>) {
   static const core::JsonRecord<WorkAttempt> record(
       "WorkAttempt", JsonUnknownKeys::Skip,
       {json_field<&WorkAttempt::right>("right"), json_field<&WorkAttempt::lines>("lines"),
-       json_field<&WorkAttempt::check>("check", kWhenPresent),
-       json_field<&WorkAttempt::broken>("broken", kWhenPresent)});
+       json_field<&WorkAttempt::check>("check", core::kJsonLeftOutWhenAbsent),
+       json_field<&WorkAttempt::broken>("broken", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

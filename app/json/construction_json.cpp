@@ -10,13 +10,6 @@ using core::JsonOmit;
 using core::JsonPresence;
 using core::JsonUnknownKeys;
 
-namespace {
-
-// A stored array may stop before this last optional element.
-constexpr JsonFieldOptions kMayEndBefore{JsonPresence::OptionalWithDefault, JsonOmit::Never};
-
-}  // namespace
-
 const core::JsonRecord<ConstructionParameter>& json_record(core::JsonType<ConstructionParameter>) {
   static const core::JsonRecord<ConstructionParameter> record(
       "Parameter", JsonUnknownKeys::Skip,
@@ -35,7 +28,7 @@ const core::JsonRecord<Construction>& json_record(core::JsonType<Construction>) 
        json_field<&Construction::parameters>("parameters"),
        json_field<&Construction::current_values>("currentValues"),
        json_field<&Construction::created_at>("createdAt"),
-       json_field<&Construction::branch_of>("branchOf", kMayEndBefore)});
+       json_field<&Construction::branch_of>("branchOf", core::kJsonMayEndBefore)});
   return record;
 }
 
@@ -45,7 +38,7 @@ const core::JsonRecord<Measurement>& json_record(core::JsonType<Measurement>) {
       {json_field<&Measurement::construction_ref>("constructionRef"),
        json_field<&Measurement::object_ref>("objectRef"), json_field<&Measurement::selector>("selector"),
        json_field<&Measurement::parameter_id>("parameterId"),
-       json_field<&Measurement::second_object_ref>("secondObjectRef", kMayEndBefore)});
+       json_field<&Measurement::second_object_ref>("secondObjectRef", core::kJsonMayEndBefore)});
   return record;
 }
 

@@ -60,7 +60,7 @@ using core::JsonUnknownKeys;
 namespace {
 
 // Draft texts not sent are empty, and an array form may stop early.
-constexpr JsonFieldOptions kDraftText{JsonPresence::Defaulted, JsonOmit::Never};
+constexpr JsonFieldOptions kDraftText = core::kJsonDefaulted;
 
 template <typename T>
 std::size_t skipping_field_position(std::string_view key) {

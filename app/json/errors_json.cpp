@@ -8,15 +8,6 @@ using core::JsonPresence;
 using core::JsonUnknownKeys;
 using core::json_field;
 
-namespace {
-
-// Optional parts of an error: absent or null read as none, left out when
-// absent; the array form may end before them only where they are last.
-constexpr JsonFieldOptions kTrailingOptional{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-constexpr JsonFieldOptions kOptional{JsonPresence::Optional, JsonOmit::WhenAbsent};
-
-}  // namespace
-
 const core::JsonEnum<TransportPhase>& json_enum(core::JsonType<TransportPhase>) {
   static const core::JsonEnum<TransportPhase> names{"build", "connect", "send", "read"};
   return names;
@@ -34,8 +25,8 @@ const core::JsonRecord<TransportDetails>& json_record(core::JsonType<TransportDe
   static const core::JsonRecord<TransportDetails> record(
       "TransportDetails", JsonUnknownKeys::Skip,
       {json_field<&TransportDetails::phase>("phase"),
-       json_field<&TransportDetails::io_kind>("ioKind", kTrailingOptional),
-       json_field<&TransportDetails::os_code>("osCode", kTrailingOptional)});
+       json_field<&TransportDetails::io_kind>("ioKind", core::kJsonLeftOutWhenAbsent),
+       json_field<&TransportDetails::os_code>("osCode", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -44,10 +35,10 @@ const core::JsonRecord<AppError>& json_record(core::JsonType<AppError>) {
   static const core::JsonRecord<AppError> record(
       "AppError", JsonUnknownKeys::Skip,
       {json_field<&AppError::code>("code"), json_field<&AppError::message>("message"),
-       json_field<&AppError::transport>("transport", kTrailingOptional),
-       json_field<&AppError::statement_index, StatementIndexCodec>("statementIndex", kOptional),
-       json_field<&AppError::statement_text>("statementText", kOptional),
-       json_field<&AppError::until>("until", kTrailingOptional)});
+       json_field<&AppError::transport>("transport", core::kJsonLeftOutWhenAbsent),
+       json_field<&AppError::statement_index, StatementIndexCodec>("statementIndex", core::kJsonNullablePresent),
+       json_field<&AppError::statement_text>("statementText", core::kJsonNullablePresent),
+       json_field<&AppError::until>("until", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

@@ -12,12 +12,6 @@ using core::json_field;
 
 namespace {
 
-// Keys written only in some records: the readers take their absence as the
-// writer's, so whatever is written reads back equal.
-constexpr JsonFieldOptions kWhenPresent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-constexpr JsonFieldOptions kWhenNotEmpty{JsonPresence::Defaulted, JsonOmit::WhenEmpty};
-constexpr JsonFieldOptions kWhenTrue{JsonPresence::Defaulted, JsonOmit::WhenFalse};
-
 using LineIndexCodec = core::JsonOptionalCodec<core::JsonUsizeCodec>;
 
 }  // namespace
@@ -53,7 +47,7 @@ const core::JsonRecord<ReadLine>& json_record(core::JsonType<ReadLine>) {
       {json_field<&ReadLine::text>("text"), json_field<&ReadLine::joined>("joined"),
        json_field<&ReadLine::from>("from"), json_field<&ReadLine::confidence>("confidence"),
        json_field<&ReadLine::box>("box"), json_field<&ReadLine::kind>("kind"),
-       json_field<&ReadLine::check>("check", kWhenPresent)});
+       json_field<&ReadLine::check>("check", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -78,7 +72,7 @@ const core::JsonRecord<WrittenReading>& json_record(core::JsonType<WrittenReadin
       "WrittenReading", JsonUnknownKeys::Skip,
       {json_field<&WrittenReading::rules>("rules"), json_field<&WrittenReading::unread>("unread"),
        json_field<&WrittenReading::exercises>("exercises"),
-       json_field<&WrittenReading::drawings>("drawings", kWhenNotEmpty)});
+       json_field<&WrittenReading::drawings>("drawings", core::kJsonLeftOutWhenEmpty)});
   return record;
 }
 
@@ -95,11 +89,11 @@ const core::JsonRecord<RelationCheck>& json_record(core::JsonType<RelationCheck>
       "RelationCheck", JsonUnknownKeys::Skip,
       {json_field<&RelationCheck::left>("left"), json_field<&RelationCheck::right>("right"),
        json_field<&RelationCheck::residual>("residual"),
-       json_field<&RelationCheck::undefined>("undefined", kWhenTrue),
-       json_field<&RelationCheck::holds>("holds", kWhenPresent),
-       json_field<&RelationCheck::relations>("relations", kWhenNotEmpty),
-       json_field<&RelationCheck::joiner>("joiner", kWhenPresent),
-       json_field<&RelationCheck::notation>("notation", kWhenPresent)});
+       json_field<&RelationCheck::undefined>("undefined", core::kJsonLeftOutWhenFalse),
+       json_field<&RelationCheck::holds>("holds", core::kJsonLeftOutWhenAbsent),
+       json_field<&RelationCheck::relations>("relations", core::kJsonLeftOutWhenEmpty),
+       json_field<&RelationCheck::joiner>("joiner", core::kJsonLeftOutWhenAbsent),
+       json_field<&RelationCheck::notation>("notation", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -115,12 +109,12 @@ const core::JsonRecord<Witness>& json_record(core::JsonType<Witness>) {
       "Witness", JsonUnknownKeys::Skip,
       {json_field<&Witness::symbol>("symbol"), json_field<&Witness::value>("value"),
        json_field<&Witness::above>("above"), json_field<&Witness::here>("here"),
-       json_field<&Witness::values>("values", kWhenNotEmpty),
-       json_field<&Witness::notation>("notation", kWhenPresent),
-       json_field<&Witness::solves>("solves", kWhenPresent),
-       json_field<&Witness::outside>("outside", kWhenPresent), json_field<&Witness::near>("near", kWhenTrue),
-       json_field<&Witness::derived>("derived", kWhenPresent),
-       json_field<&Witness::derivative>("derivative", kWhenPresent)});
+       json_field<&Witness::values>("values", core::kJsonLeftOutWhenEmpty),
+       json_field<&Witness::notation>("notation", core::kJsonLeftOutWhenAbsent),
+       json_field<&Witness::solves>("solves", core::kJsonLeftOutWhenAbsent),
+       json_field<&Witness::outside>("outside", core::kJsonLeftOutWhenAbsent), json_field<&Witness::near>("near", core::kJsonLeftOutWhenFalse),
+       json_field<&Witness::derived>("derived", core::kJsonLeftOutWhenAbsent),
+       json_field<&Witness::derivative>("derivative", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -152,7 +146,7 @@ const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
        json_field<&Mark::carried>("carried"),
        json_field<&Mark::code>("code"),
        json_field<&Mark::witness>("witness"),
-       json_field<&Mark::derivative>("derivative", kWhenTrue),
+       json_field<&Mark::derivative>("derivative", core::kJsonLeftOutWhenFalse),
        json_field<&Mark::case_line, LineIndexCodec>("case"),
        json_field<&Mark::chain>("chain"),
        json_field<&Mark::solves>("solves"),
@@ -160,13 +154,13 @@ const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
        json_field<&Mark::rule>("rule"),
        json_field<&Mark::worth>("worth"),
        json_field<&Mark::steps>("steps"),
-       json_field<&Mark::problem>("problem", kWhenPresent),
-       json_field<&Mark::system>("system", kWhenPresent),
-       json_field<&Mark::formula>("formula", kWhenPresent),
-       json_field<&Mark::triangle>("triangle", kWhenPresent),
-       json_field<&Mark::remainder>("remainder", kWhenPresent),
-       json_field<&Mark::proof>("proof", kWhenPresent),
-       json_field<&Mark::put_in>("putIn", kWhenPresent)});
+       json_field<&Mark::problem>("problem", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::system>("system", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::formula>("formula", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::triangle>("triangle", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::remainder>("remainder", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::proof>("proof", core::kJsonLeftOutWhenAbsent),
+       json_field<&Mark::put_in>("putIn", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

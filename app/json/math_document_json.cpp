@@ -13,15 +13,15 @@ namespace {
 // The document's reference lists: older versions were written without the
 // lists they did not use, so absent reads as empty and empty is not written.
 // A present list must still be an array.
-constexpr JsonFieldOptions kReferenceList{JsonPresence::Defaulted, JsonOmit::WhenEmpty};
+constexpr JsonFieldOptions kReferenceList = core::kJsonLeftOutWhenEmpty;
 
 // Leading optional fields: absent or null read as none, and an array form
 // may stop before them.
-constexpr JsonFieldOptions kLeadingOptional{JsonPresence::OptionalWithDefault, JsonOmit::Never};
+constexpr JsonFieldOptions kLeadingOptional = core::kJsonMayEndBefore;
 
 // A context's version number and a step's per-domain evidence are written
 // only when held.
-constexpr JsonFieldOptions kLeadingOmittable{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+constexpr JsonFieldOptions kLeadingOmittable = core::kJsonLeftOutWhenAbsent;
 
 }  // namespace
 

@@ -8,24 +8,16 @@ using core::JsonPresence;
 using core::JsonUnknownKeys;
 using core::json_field;
 
-namespace {
-
-// An optional member left out when absent, which an array form may also
-// leave off where nothing required follows.
-constexpr JsonFieldOptions kLeftOut{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-
-}  // namespace
-
 const core::JsonRecord<MathRevision>& json_record(core::JsonType<MathRevision>) {
   static const core::JsonRecord<MathRevision> record(
       "MathRevision", JsonUnknownKeys::Skip,
       {json_field<&MathRevision::id>("id"), json_field<&MathRevision::parent_id>("parentId"),
        json_field<&MathRevision::candidate_id>("candidateId"), json_field<&MathRevision::expression>("expression"),
-       json_field<&MathRevision::accepted_input>("acceptedInput", kLeftOut),
-       json_field<&MathRevision::input_profile>("inputProfile", kLeftOut),
-       json_field<&MathRevision::evaluation_argument>("evaluationArgument", kLeftOut),
+       json_field<&MathRevision::accepted_input>("acceptedInput", core::kJsonLeftOutWhenAbsent),
+       json_field<&MathRevision::input_profile>("inputProfile", core::kJsonLeftOutWhenAbsent),
+       json_field<&MathRevision::evaluation_argument>("evaluationArgument", core::kJsonLeftOutWhenAbsent),
        json_field<&MathRevision::parameter>("parameter"), json_field<&MathRevision::domain>("domain"),
-       json_field<&MathRevision::reason>("reason"), json_field<&MathRevision::created_at>("createdAt", kLeftOut)});
+       json_field<&MathRevision::reason>("reason"), json_field<&MathRevision::created_at>("createdAt", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

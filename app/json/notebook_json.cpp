@@ -14,13 +14,6 @@ using core::json_field;
 
 namespace {
 
-// An optional member left out when absent, which an array form may also
-// leave off at its end.
-constexpr JsonFieldOptions kLeftOut{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-// An optional member left out when absent, whose element an array form must
-// still hold (null for none) because required members follow it.
-constexpr JsonFieldOptions kNullablePresent{JsonPresence::Optional, JsonOmit::WhenAbsent};
-
 // The question draft's context: absent reads as the member's default (the
 // current mathematics), but a null is no context at all and is refused as
 // the family refuses any non-record.
@@ -87,14 +80,14 @@ const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<Questio
 const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>) {
   static const core::JsonRecord<Selection> record(
       "Selection", JsonUnknownKeys::Skip,
-      {json_field<&Selection::geometry_selection>("geometrySelection", kNullablePresent),
-       json_field<&Selection::algebra_selection>("algebraSelection", kNullablePresent),
-       json_field<&Selection::document_revision_id>("documentRevisionId", kNullablePresent),
+      {json_field<&Selection::geometry_selection>("geometrySelection", core::kJsonNullablePresent),
+       json_field<&Selection::algebra_selection>("algebraSelection", core::kJsonNullablePresent),
+       json_field<&Selection::document_revision_id>("documentRevisionId", core::kJsonNullablePresent),
        json_field<&Selection::source_revision_id>("sourceRevisionId"),
        json_field<&Selection::math_revision_id>("mathRevisionId"),
        json_field<&Selection::draft_version_id>("draftVersionId"),
-       json_field<&Selection::page_collection_revision_id>("pageCollectionRevisionId", kLeftOut),
-       json_field<&Selection::page_review_state_id>("pageReviewStateId", kLeftOut)});
+       json_field<&Selection::page_collection_revision_id>("pageCollectionRevisionId", core::kJsonLeftOutWhenAbsent),
+       json_field<&Selection::page_review_state_id>("pageReviewStateId", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -105,7 +98,7 @@ const core::JsonRecord<NotebookAction>& json_record(core::JsonType<NotebookActio
        json_field<&NotebookAction::parent_action_id>("parentActionId"), json_field<&NotebookAction::kind>("kind"),
        json_field<&NotebookAction::before>("before"), json_field<&NotebookAction::after>("after"),
        json_field<&NotebookAction::draft_changed>("draftChanged"),
-       json_field<&NotebookAction::created_at>("createdAt", kLeftOut)});
+       json_field<&NotebookAction::created_at>("createdAt", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -116,7 +109,7 @@ const core::JsonRecord<RedoFrame>& json_record(core::JsonType<RedoFrame>) {
        json_field<&RedoFrame::resulting_draft_id>("resultingDraftId"),
        // A frame without movedPageReview reads as not moving the page review.
        json_field<&RedoFrame::moved_page_review>("movedPageReview", {JsonPresence::Defaulted, JsonOmit::Never}),
-       json_field<&RedoFrame::resulting_page_review_id>("resultingPageReviewId", kLeftOut)});
+       json_field<&RedoFrame::resulting_page_review_id>("resultingPageReviewId", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

@@ -10,10 +10,8 @@ using core::JsonUnknownKeys;
 
 namespace {
 
-// Left out when absent; reads back as none.
-constexpr JsonFieldOptions kLeftOutWhenAbsent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
 // A carried value: null when there is none, and an absent key reads as null.
-constexpr JsonFieldOptions kCarried{JsonPresence::Defaulted, JsonOmit::Never};
+constexpr JsonFieldOptions kCarried = core::kJsonDefaulted;
 
 // One axis of a referencial: exactly two signed 64-bit integers.
 struct IntegerPairCodec {
@@ -89,8 +87,8 @@ const core::JsonRecord<MarkedLine>& json_record(core::JsonType<MarkedLine>) {
       {json_field<&MarkedLine::text>("text"), json_field<&MarkedLine::joined>("joined"),
        json_field<&MarkedLine::kind>("kind"), json_field<&MarkedLine::source>("source"),
        json_field<&MarkedLine::confidence>("confidence"), json_field<&MarkedLine::box>("box"),
-       json_field<&MarkedLine::from>("from"), json_field<&MarkedLine::row>("row", kLeftOutWhenAbsent),
-       json_field<&MarkedLine::name>("name", kLeftOutWhenAbsent), json_field<&MarkedLine::mark>("mark")});
+       json_field<&MarkedLine::from>("from"), json_field<&MarkedLine::row>("row", core::kJsonLeftOutWhenAbsent),
+       json_field<&MarkedLine::name>("name", core::kJsonLeftOutWhenAbsent), json_field<&MarkedLine::mark>("mark")});
   return record;
 }
 
@@ -100,7 +98,7 @@ const core::JsonRecord<MarkedExercise>& json_record(core::JsonType<MarkedExercis
       {json_field<&MarkedExercise::label>("label"), json_field<&MarkedExercise::lines>("lines"),
        json_field<&MarkedExercise::left_out>("leftOut"), json_field<&MarkedExercise::steps>("steps"),
        json_field<&MarkedExercise::verdict>("verdict"),
-       json_field<&MarkedExercise::statement>("statement", kLeftOutWhenAbsent)});
+       json_field<&MarkedExercise::statement>("statement", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -121,7 +119,7 @@ const core::JsonRecord<PageMarking>& json_record(core::JsonType<PageMarking>) {
        json_field<&PageMarking::exercises>("exercises"), json_field<&PageMarking::verdict>("verdict"),
        json_field<&PageMarking::practice>("practice", kCarried),
        json_field<&PageMarking::lesson>("lesson", kCarried),
-       json_field<&PageMarking::rows>("rows", kLeftOutWhenAbsent),
+       json_field<&PageMarking::rows>("rows", core::kJsonLeftOutWhenAbsent),
        json_field<&PageMarking::drawings>("drawings", {JsonPresence::Defaulted, JsonOmit::WhenEmpty})});
   return record;
 }

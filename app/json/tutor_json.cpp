@@ -10,25 +10,17 @@ using core::JsonPresence;
 using core::JsonUnknownKeys;
 using core::json_field;
 
-namespace {
-
-// The trailing optionals of a message: left out when absent, and an array
-// form may end before them.
-constexpr JsonFieldOptions kLeftOut{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-
-}  // namespace
-
 const core::JsonRecord<TutorMessage>& json_record(core::JsonType<TutorMessage>) {
   static const core::JsonRecord<TutorMessage> record(
       "TutorMessage", JsonUnknownKeys::Skip,
       {json_field<&TutorMessage::id>("id"), json_field<&TutorMessage::math_revision_id>("mathRevisionId"),
        json_field<&TutorMessage::role>("role"), json_field<&TutorMessage::text>("text"),
-       json_field<&TutorMessage::status>("status"), json_field<&TutorMessage::request_id>("requestId", kLeftOut),
-       json_field<&TutorMessage::terminal_reason>("terminalReason", kLeftOut),
-       json_field<&TutorMessage::continuation_of>("continuationOf", kLeftOut),
-       json_field<&TutorMessage::guide_id>("guideId", kLeftOut),
-       json_field<&TutorMessage::question_context>("questionContext", kLeftOut),
-       json_field<&TutorMessage::transport>("transport", kLeftOut)});
+       json_field<&TutorMessage::status>("status"), json_field<&TutorMessage::request_id>("requestId", core::kJsonLeftOutWhenAbsent),
+       json_field<&TutorMessage::terminal_reason>("terminalReason", core::kJsonLeftOutWhenAbsent),
+       json_field<&TutorMessage::continuation_of>("continuationOf", core::kJsonLeftOutWhenAbsent),
+       json_field<&TutorMessage::guide_id>("guideId", core::kJsonLeftOutWhenAbsent),
+       json_field<&TutorMessage::question_context>("questionContext", core::kJsonLeftOutWhenAbsent),
+       json_field<&TutorMessage::transport>("transport", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

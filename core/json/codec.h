@@ -311,6 +311,22 @@ struct JsonFieldOptions {
   JsonOmit omit = JsonOmit::Never;
 };
 
+// The field rules records share, named once.
+// Optional and left out when absent; absent or null read as none, and an
+// array form may end before it.
+inline constexpr JsonFieldOptions kJsonLeftOutWhenAbsent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
+// Optional and written as null when absent; an array form may end before it.
+inline constexpr JsonFieldOptions kJsonMayEndBefore{JsonPresence::OptionalWithDefault, JsonOmit::Never};
+// Optional and left out when absent, but an array form must hold its element
+// (null for none) because required fields follow it.
+inline constexpr JsonFieldOptions kJsonNullablePresent{JsonPresence::Optional, JsonOmit::WhenAbsent};
+// Absent reads as the member's default; always written.
+inline constexpr JsonFieldOptions kJsonDefaulted{JsonPresence::Defaulted, JsonOmit::Never};
+// Absent reads as empty, and empty is not written.
+inline constexpr JsonFieldOptions kJsonLeftOutWhenEmpty{JsonPresence::Defaulted, JsonOmit::WhenEmpty};
+// Absent reads as false, and false is not written.
+inline constexpr JsonFieldOptions kJsonLeftOutWhenFalse{JsonPresence::Defaulted, JsonOmit::WhenFalse};
+
 // One field, with the record type erased so the reading rules are compiled
 // once for every record.
 struct JsonFieldOps {

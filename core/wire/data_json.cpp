@@ -50,8 +50,6 @@ struct FreshRecordCodec : JsonCodec<T> {
   }
 };
 
-constexpr JsonFieldOptions kDefaulted{JsonPresence::Defaulted, JsonOmit::Never};
-
 }  // namespace
 
 bool JsonCodec<DataRational>::read(const JsonNode& node, JsonReadContext& context, DataRational& out) {
@@ -106,11 +104,11 @@ const JsonRecord<Level>& json_record(JsonType<Level>) {
 const JsonRecord<ColumnInterpretation>& json_record(JsonType<ColumnInterpretation>) {
   static const JsonRecord<ColumnInterpretation> record(
       "Interpretation", JsonUnknownKeys::Refuse,
-      {json_field<&ColumnInterpretation::trim_whitespace>("trimWhitespace", kDefaulted),
-       json_field<&ColumnInterpretation::decimal_mark>("decimalMark", kDefaulted),
-       json_field<&ColumnInterpretation::missing_tokens>("missingTokens", kDefaulted),
-       json_field<&ColumnInterpretation::category_token_map>("categoryTokenMap", kDefaulted),
-       json_field<&ColumnInterpretation::boolean_token_map>("booleanTokenMap", kDefaulted)});
+      {json_field<&ColumnInterpretation::trim_whitespace>("trimWhitespace", kJsonDefaulted),
+       json_field<&ColumnInterpretation::decimal_mark>("decimalMark", kJsonDefaulted),
+       json_field<&ColumnInterpretation::missing_tokens>("missingTokens", kJsonDefaulted),
+       json_field<&ColumnInterpretation::category_token_map>("categoryTokenMap", kJsonDefaulted),
+       json_field<&ColumnInterpretation::boolean_token_map>("booleanTokenMap", kJsonDefaulted)});
   return record;
 }
 
@@ -118,9 +116,9 @@ const JsonRecord<Column>& json_record(JsonType<Column>) {
   static const JsonRecord<Column> record(
       "Column", JsonUnknownKeys::Refuse,
       {json_field<&Column::id>("id"), json_field<&Column::name>("name"), json_field<&Column::kind>("kind"),
-       json_field<&Column::unit_label>("unitLabel", kDefaulted),
-       json_field<&Column::category_levels>("categoryLevels", kDefaulted),
-       json_field<&Column::interpretation, FreshRecordCodec<ColumnInterpretation>>("interpretation", kDefaulted)});
+       json_field<&Column::unit_label>("unitLabel", kJsonDefaulted),
+       json_field<&Column::category_levels>("categoryLevels", kJsonDefaulted),
+       json_field<&Column::interpretation, FreshRecordCodec<ColumnInterpretation>>("interpretation", kJsonDefaulted)});
   return record;
 }
 
@@ -128,10 +126,10 @@ const JsonRecord<DataSpecification>& json_record(JsonType<DataSpecification>) {
   static const JsonRecord<DataSpecification> record(
       "Specification", JsonUnknownKeys::Refuse,
       {json_field<&DataSpecification::kind>("kind"), json_field<&DataSpecification::name>("name"),
-       json_field<&DataSpecification::question>("question", kDefaulted),
-       json_field<&DataSpecification::observation_unit>("observationUnit", kDefaulted),
-       json_field<&DataSpecification::collection_description>("collectionDescription", kDefaulted),
-       json_field<&DataSpecification::origin_kind>("originKind", kDefaulted),
+       json_field<&DataSpecification::question>("question", kJsonDefaulted),
+       json_field<&DataSpecification::observation_unit>("observationUnit", kJsonDefaulted),
+       json_field<&DataSpecification::collection_description>("collectionDescription", kJsonDefaulted),
+       json_field<&DataSpecification::origin_kind>("originKind", kJsonDefaulted),
        json_field<&DataSpecification::columns>("columns")});
   return record;
 }

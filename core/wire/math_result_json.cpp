@@ -3,13 +3,6 @@
 #include "core/json/name_match.h"
 
 namespace kelvra::core {
-namespace {
-
-// dependsOnC is the one optional member left out when absent (analyses made
-// before it was recorded have none); the other optionals are written as null.
-constexpr JsonFieldOptions kLeftOutWhenAbsent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-
-}  // namespace
 
 const JsonEnum<Domain>& json_enum(JsonType<Domain>) {
   static const JsonEnum<Domain> names{"real", "complex"};
@@ -65,7 +58,7 @@ const JsonRecord<IdentityCheck>& json_record(JsonType<IdentityCheck>) {
 const JsonRecord<MathResult>& json_record(JsonType<MathResult>) {
   static const JsonRecord<MathResult> record(
       "MathResult", JsonUnknownKeys::Skip,
-      {json_field<&MathResult::depends_on_c>("dependsOnC", kLeftOutWhenAbsent),
+      {json_field<&MathResult::depends_on_c>("dependsOnC", kJsonLeftOutWhenAbsent),
        json_field<&MathResult::fragment>("fragment"), json_field<&MathResult::expression>("expression"),
        json_field<&MathResult::parameter>("parameter"), json_field<&MathResult::domain>("domain"),
        json_field<&MathResult::degree>("degree"), json_field<&MathResult::coefficients>("coefficients"),

@@ -31,12 +31,11 @@ const JsonRecord<Subproof>& json_record(JsonType<Subproof>) {
 }
 
 const JsonRecord<Line>& json_record(JsonType<Line>) {
-  constexpr JsonFieldOptions kDefaulted{JsonPresence::Defaulted};
   static const JsonRecord<Line> record(
       "Line", JsonUnknownKeys::Refuse,
       {json_field<&Line::id>("id"), json_field<&Line::formula>("formula"), json_field<&Line::rule>("rule"),
-       json_field<&Line::rule_version>("ruleVersion"), json_field<&Line::citations>("citations", kDefaulted),
-       json_field<&Line::subproofs>("subproofs", kDefaulted), json_field<&Line::arguments>("arguments", kDefaulted)});
+       json_field<&Line::rule_version>("ruleVersion"), json_field<&Line::citations>("citations", kJsonDefaulted),
+       json_field<&Line::subproofs>("subproofs", kJsonDefaulted), json_field<&Line::arguments>("arguments", kJsonDefaulted)});
   return record;
 }
 

@@ -4,13 +4,12 @@ namespace kelvra::core {
 
 const JsonRecord<data::Recipe>& json_record(JsonType<data::Recipe>) {
   using data::Recipe;
-  constexpr JsonFieldOptions kMayBeLeftOut{JsonPresence::OptionalWithDefault};
   static const JsonRecord<Recipe> record(
       "Recipe", JsonUnknownKeys::Refuse,
-      {json_field<&Recipe::filter>("filter", kMayBeLeftOut), json_field<&Recipe::missing>("missing", kMayBeLeftOut),
+      {json_field<&Recipe::filter>("filter", kJsonMayEndBefore), json_field<&Recipe::missing>("missing", kJsonMayEndBefore),
        json_field<&Recipe::selected_columns>("selectedColumns", {JsonPresence::Defaulted}),
-       json_field<&Recipe::group_by>("groupBy", kMayBeLeftOut), json_field<&Recipe::binning>("binning", kMayBeLeftOut),
-       json_field<&Recipe::comparison>("comparison", kMayBeLeftOut)});
+       json_field<&Recipe::group_by>("groupBy", kJsonMayEndBefore), json_field<&Recipe::binning>("binning", kJsonMayEndBefore),
+       json_field<&Recipe::comparison>("comparison", kJsonMayEndBefore)});
   return record;
 }
 

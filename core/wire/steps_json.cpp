@@ -4,9 +4,6 @@ namespace kelvra::core {
 
 namespace {
 
-// Keys written only when set; a reader takes their absence as the writer's.
-constexpr JsonFieldOptions kWhenPresent{JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent};
-
 constexpr std::size_t kAttemptLength = 3;  // [first, second, worked]
 constexpr std::string_view kAttemptExpecting = "an array of length 3";
 
@@ -44,7 +41,7 @@ const JsonRecord<StepPart>& json_record(JsonType<StepPart>) {
   static const JsonRecord<StepPart> record(
       "StepPart", JsonUnknownKeys::Skip,
       {json_field<&StepPart::from>("from"), json_field<&StepPart::to>("to"),
-       json_field<&StepPart::kept>("kept", kWhenPresent), json_field<&StepPart::wrote>("wrote", kWhenPresent)});
+       json_field<&StepPart::kept>("kept", kJsonLeftOutWhenAbsent), json_field<&StepPart::wrote>("wrote", kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -63,7 +60,7 @@ const JsonRecord<StepChain>& json_record(JsonType<StepChain>) {
       "SmallSteps", JsonUnknownKeys::Skip,
       {json_field<&StepChain::way>("way"), json_field<&StepChain::rule>("rule"),
        json_field<&StepChain::links>("links"),
-       json_field<&StepChain::failed, JsonOptionalCodec<JsonUsizeCodec>>("failed", kWhenPresent)});
+       json_field<&StepChain::failed, JsonOptionalCodec<JsonUsizeCodec>>("failed", kJsonLeftOutWhenAbsent)});
   return record;
 }
 
