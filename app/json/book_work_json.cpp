@@ -12,7 +12,8 @@ const core::JsonRecord<WorkMove>& json_record(core::JsonType<WorkMove>) {
   static const core::JsonRecord<WorkMove> record(
       "WorkMove", JsonUnknownKeys::Skip,
       {json_field<&WorkMove::does>("does"), json_field<&WorkMove::axioms>("axioms"),
-       json_field<&WorkMove::by>("by", core::kJsonLeftOutWhenAbsent), json_field<&WorkMove::by_latex>("by_latex", core::kJsonLeftOutWhenAbsent)});
+       json_field<&WorkMove::by>("by", core::kJsonLeftOutWhenAbsent),
+       json_field<&WorkMove::by_latex>("by_latex", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 
@@ -63,7 +64,8 @@ const core::JsonRecord<WorkCheck>& json_record(core::JsonType<WorkCheck>) {
 const core::JsonRecord<WorkedLines>& json_record(core::JsonType<WorkedLines>) {
   static const core::JsonRecord<WorkedLines> record(
       "WorkedLines", JsonUnknownKeys::Skip,
-      {json_field<&WorkedLines::lines>("lines"), json_field<&WorkedLines::check>("check", core::kJsonLeftOutWhenAbsent)});
+      {json_field<&WorkedLines::lines>("lines"),
+       json_field<&WorkedLines::check>("check", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

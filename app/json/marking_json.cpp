@@ -112,7 +112,8 @@ const core::JsonRecord<Witness>& json_record(core::JsonType<Witness>) {
        json_field<&Witness::values>("values", core::kJsonLeftOutWhenEmpty),
        json_field<&Witness::notation>("notation", core::kJsonLeftOutWhenAbsent),
        json_field<&Witness::solves>("solves", core::kJsonLeftOutWhenAbsent),
-       json_field<&Witness::outside>("outside", core::kJsonLeftOutWhenAbsent), json_field<&Witness::near>("near", core::kJsonLeftOutWhenFalse),
+       json_field<&Witness::outside>("outside", core::kJsonLeftOutWhenAbsent),
+       json_field<&Witness::near>("near", core::kJsonLeftOutWhenFalse),
        json_field<&Witness::derived>("derived", core::kJsonLeftOutWhenAbsent),
        json_field<&Witness::derivative>("derivative", core::kJsonLeftOutWhenAbsent)});
   return record;

@@ -17,7 +17,8 @@ const core::JsonRecord<MathRevision>& json_record(core::JsonType<MathRevision>) 
        json_field<&MathRevision::input_profile>("inputProfile", core::kJsonLeftOutWhenAbsent),
        json_field<&MathRevision::evaluation_argument>("evaluationArgument", core::kJsonLeftOutWhenAbsent),
        json_field<&MathRevision::parameter>("parameter"), json_field<&MathRevision::domain>("domain"),
-       json_field<&MathRevision::reason>("reason"), json_field<&MathRevision::created_at>("createdAt", core::kJsonLeftOutWhenAbsent)});
+       json_field<&MathRevision::reason>("reason"),
+       json_field<&MathRevision::created_at>("createdAt", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

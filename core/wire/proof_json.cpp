@@ -35,7 +35,8 @@ const JsonRecord<Line>& json_record(JsonType<Line>) {
       "Line", JsonUnknownKeys::Refuse,
       {json_field<&Line::id>("id"), json_field<&Line::formula>("formula"), json_field<&Line::rule>("rule"),
        json_field<&Line::rule_version>("ruleVersion"), json_field<&Line::citations>("citations", kJsonDefaulted),
-       json_field<&Line::subproofs>("subproofs", kJsonDefaulted), json_field<&Line::arguments>("arguments", kJsonDefaulted)});
+       json_field<&Line::subproofs>("subproofs", kJsonDefaulted),
+       json_field<&Line::arguments>("arguments", kJsonDefaulted)});
   return record;
 }
 

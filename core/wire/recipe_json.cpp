@@ -6,9 +6,11 @@ const JsonRecord<data::Recipe>& json_record(JsonType<data::Recipe>) {
   using data::Recipe;
   static const JsonRecord<Recipe> record(
       "Recipe", JsonUnknownKeys::Refuse,
-      {json_field<&Recipe::filter>("filter", kJsonMayEndBefore), json_field<&Recipe::missing>("missing", kJsonMayEndBefore),
+      {json_field<&Recipe::filter>("filter", kJsonMayEndBefore),
+       json_field<&Recipe::missing>("missing", kJsonMayEndBefore),
        json_field<&Recipe::selected_columns>("selectedColumns", {JsonPresence::Defaulted}),
-       json_field<&Recipe::group_by>("groupBy", kJsonMayEndBefore), json_field<&Recipe::binning>("binning", kJsonMayEndBefore),
+       json_field<&Recipe::group_by>("groupBy", kJsonMayEndBefore),
+       json_field<&Recipe::binning>("binning", kJsonMayEndBefore),
        json_field<&Recipe::comparison>("comparison", kJsonMayEndBefore)});
   return record;
 }

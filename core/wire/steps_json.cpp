@@ -41,7 +41,8 @@ const JsonRecord<StepPart>& json_record(JsonType<StepPart>) {
   static const JsonRecord<StepPart> record(
       "StepPart", JsonUnknownKeys::Skip,
       {json_field<&StepPart::from>("from"), json_field<&StepPart::to>("to"),
-       json_field<&StepPart::kept>("kept", kJsonLeftOutWhenAbsent), json_field<&StepPart::wrote>("wrote", kJsonLeftOutWhenAbsent)});
+       json_field<&StepPart::kept>("kept", kJsonLeftOutWhenAbsent),
+       json_field<&StepPart::wrote>("wrote", kJsonLeftOutWhenAbsent)});
   return record;
 }
 
