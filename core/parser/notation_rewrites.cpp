@@ -169,22 +169,6 @@ void replace_each(std::string& text, std::span<const Replacement> table) {
   }
 }
 
-std::optional<char> superscript_digit(char32_t c) {
-  switch (c) {
-    case U'\u2070':
-      return '0';
-    case U'\u00B9':
-      return '1';
-    case U'\u00B2':
-      return '2';
-    case U'\u00B3':
-      return '3';
-    default:
-      if (c >= U'\u2074' && c <= U'\u2079') return static_cast<char>('4' + (c - U'\u2074'));
-      return std::nullopt;
-  }
-}
-
 std::optional<char> subscript_digit(char32_t c) {
   if (c >= U'\u2080' && c <= U'\u2089') return static_cast<char>('0' + (c - U'\u2080'));
   return std::nullopt;

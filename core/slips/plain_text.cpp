@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/exact_values.h"
+#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 namespace {
@@ -17,8 +18,6 @@ constexpr std::int32_t kAtomLevel = 4;
 
 constexpr std::string_view kMiddleDot = "\u00B7";
 
-bool is_integer(const BoundedRational& value) { return value.denominator() == 1; }
-
 bool is_negative_literal(const Expr& node) {
   const auto* number = node.as<expr::Rational>();
   return number != nullptr && rational_is_negative(number->value);
@@ -28,7 +27,7 @@ std::int32_t own_level(const Expr& node) {
   if (node.is<expr::Add>()) return kSumLevel;
   if (node.is<expr::Multiply>() || node.is<expr::Divide>() || node.is<expr::Negate>()) return kProductLevel;
   if (const auto* number = node.as<expr::Rational>()) {
-    return rational_is_negative(number->value) || !is_integer(number->value) ? kProductLevel : kAtomLevel;
+    return rational_is_negative(number->value) || !is_integer_rational(number->value) ? kProductLevel : kAtomLevel;
   }
   if (node.is<expr::IntegerPower>() || node.is<expr::Power>()) return kPowerLevel;
   return kAtomLevel;
@@ -42,7 +41,7 @@ void write_rational(const BoundedRational& value, std::string& out) {
     // The magnitude at power level: an integer stays bare, a fraction gets
     // brackets, so -3/4 reads -(3/4) and never as (-3)/4.
     const BoundedRational magnitude = rational_abs(value);
-    if (is_integer(magnitude)) {
+    if (is_integer_rational(magnitude)) {
       out += magnitude.numerator().get_str();
     } else {
       out += '(';
@@ -52,7 +51,7 @@ void write_rational(const BoundedRational& value, std::string& out) {
     return;
   }
   out += value.numerator().get_str();
-  if (!is_integer(value)) {
+  if (!is_integer_rational(value)) {
     out += '/';
     out += value.denominator().get_str();
   }
@@ -122,7 +121,7 @@ void write_root(const expr::Root& root, std::string& out) {
   out += "\u221A";
   const Expr& radicand = *root.radicand;
   if (const auto* number = radicand.as<expr::Rational>();
-      number != nullptr && !rational_is_negative(number->value) && is_integer(number->value)) {
+      number != nullptr && !rational_is_negative(number->value) && is_integer_rational(number->value)) {
     out += number->value.numerator().get_str();
   } else if (const auto* symbol = radicand.as<expr::Symbol>()) {
     append_display_name(symbol->id, out);
@@ -275,12 +274,80 @@ void write_expr(const Expr& node, std::int32_t context, std::string& out) {
   }
 }
 
+// The sign of a relation code; every code that is not one of the first five
+// is written as "≥", the sign of "ge".
+std::string_view relation_sign(std::string_view op) {
+  if (op == "eq") return "=";
+  if (op == "ne") return "\u2260";
+  if (op == "lt") return "<";
+  if (op == "le") return "\u2264";
+  if (op == "gt") return ">";
+  return "\u2265";
+}
+
+void write_relation(std::string_view op, const Expr& left, const Expr& right, std::string& out) {
+  write_expr(left, 0, out);
+  out += relation_sign(op);
+  write_expr(right, 0, out);
+}
+
 }  // namespace
 
 std::string format_expr_text(const Expr& expression, std::int32_t context) {
   std::string out;
   write_expr(expression, context, out);
   return out;
+}
+
+std::string expr_text(const Expr& expression) { return format_expr_text(expression, 0); }
+
+std::string format_relation_text(std::string_view op, const Expr& left, const Expr& right) {
+  std::string out;
+  write_relation(op, left, right, out);
+  return out;
+}
+
+std::string format_scalar_item_text(const ScalarItem& item) {
+  std::string out;
+  std::visit(
+      [&out](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, item::Expression>) {
+          write_expr(v.value, 0, out);
+        } else if constexpr (std::is_same_v<V, item::Relation>) {
+          write_relation(v.op, v.left, v.right, out);
+        } else if constexpr (std::is_same_v<V, item::FunctionDefinition>) {
+          append_display_name(v.function, out);
+          out += '(';
+          append_display_name(v.argument, out);
+          out += ")=";
+          write_expr(v.body, 0, out);
+        } else {
+          static_assert(std::is_same_v<V, item::Joined>, "every item has a text");
+          const std::string_view joiner = v.joiner == "and" ? "\u2227" : "\u2228";
+          bool first = true;
+          for (const ScalarRelation& relation : v.relations) {
+            if (!first) out += joiner;
+            write_relation(relation.op, relation.left, relation.right, out);
+            first = false;
+          }
+        }
+      },
+      item);
+  return out;
+}
+
+std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place) {
+  slots.push_back(SlipSlot{"place", expr_text(place)});
+  return slots;
+}
+
+std::optional<std::string_view> relation_code_of_sign(std::string_view sign) {
+  if (sign == "<") return "lt";
+  if (sign == ">") return "gt";
+  if (sign == "\u2264") return "le";
+  if (sign == "\u2265") return "ge";
+  return std::nullopt;
 }
 
 }  // namespace kelvra::core

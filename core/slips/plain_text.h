@@ -5,9 +5,13 @@
 // middle dot where two factors would otherwise run together.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/expr.h"
+#include "core/slips/catalogue.h"
 
 namespace kelvra::core {
 
@@ -15,5 +19,23 @@ namespace kelvra::core {
 // 2 factor, 3 power, 4 atom): a node that binds less tightly than its
 // context asks for is put in brackets. Cannot fail.
 std::string format_expr_text(const Expr& expression, std::int32_t context);
+
+// The tree at the top level: no outer brackets.
+std::string expr_text(const Expr& expression);
+
+// left, the relation's sign, right, without spaces: 2x+1=5, x≤3. A code that
+// is not eq, ne, lt, le or gt is written "≥".
+std::string format_relation_text(std::string_view op, const Expr& left, const Expr& right);
+
+// The item on one line: an expression, a relation, f(x)=body, or relations
+// joined by "∧" (joiner "and") or "∨" (any other joiner).
+std::string format_scalar_item_text(const ScalarItem& item);
+
+// The slots with the slot "place" appended, holding the text of the tree.
+std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place);
+
+// The relation code of a written inequality sign ("<" lt, ">" gt, "≤" le,
+// "≥" ge); none for any other text, "=" and "≠" included.
+std::optional<std::string_view> relation_code_of_sign(std::string_view sign);
 
 }  // namespace kelvra::core

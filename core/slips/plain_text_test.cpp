@@ -1,22 +1,22 @@
 #include "core/slips/plain_text.h"
+#include "core/testing/expr_trees.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvra::core {
 namespace {
 
+using namespace test_support;
+
 Expr q(std::string_view numerator, std::string_view denominator = "1") {
   return make_rational(rational_from_parts(numerator, denominator).value());
 }
-Expr n(std::int64_t value) { return make_integer(value); }
-Expr neg(Expr value) { return expr::Negate{std::move(value)}; }
-Expr sum(std::vector<Expr> terms) { return expr::Add{std::move(terms)}; }
-Expr product(std::vector<Expr> factors) { return expr::Multiply{std::move(factors)}; }
-Expr quotient(Expr numerator, Expr denominator) { return expr::Divide{std::move(numerator), std::move(denominator)}; }
-Expr power(Expr base, std::int32_t exponent) { return expr::IntegerPower{std::move(base), exponent}; }
 
 const Expr x = make_symbol("s:x");
 const Expr y = make_symbol("s:y");
@@ -134,6 +134,43 @@ TEST(PlainText, FunctionsRootsAndCounts) {
       {derivative(x, "s:x", 0), "d(x)"},
   };
   for (const auto& [tree, text] : cases) EXPECT_EQ(format_expr_text(tree, 0), text);
+}
+
+TEST(PlainText, RelationsAndItems) {
+  EXPECT_EQ(format_relation_text("eq", sum({product({n(2), x}), n(1)}), n(5)), "2x+1=5");
+  const std::pair<std::string_view, std::string_view> signs[] = {
+      {"eq", "="}, {"ne", "\u2260"}, {"lt", "<"}, {"le", "\u2264"}, {"gt", ">"},
+      {"ge", "\u2265"}, {"xx", "\u2265"}, {"", "\u2265"}, {"equal", "\u2265"},
+  };
+  for (const auto& [code, sign] : signs) {
+    EXPECT_EQ(format_relation_text(code, x, n(3)), "x" + std::string(sign) + "3") << code;
+  }
+
+  const ScalarRelation above{"gt", x, n(1)};
+  const ScalarRelation below{"lt", x, n(3)};
+  const std::pair<ScalarItem, std::string_view> items[] = {
+      {item::Expression{neg(sum({x, n(1)}))}, "-(x+1)"},
+      {item::Relation{"le", sum({x, n(-1)}), q("1", "2")}, "x-1\u22641/2"},
+      {item::FunctionDefinition{"s:f", "s:x", sum({power(x, 2), n(1)})}, "f(x)=x^2+1"},
+      {item::Joined{"and", {above, below}}, "x>1\u2227x<3"},
+      {item::Joined{"or", {ScalarRelation{"eq", x, n(1)}, ScalarRelation{"eq", x, n(-1)}}}, "x=1\u2228x=-1"},
+      {item::Joined{"AND", {above, below}}, "x>1\u2228x<3"},
+  };
+  for (const auto& [value, text] : items) EXPECT_EQ(format_scalar_item_text(value), text);
+  EXPECT_EQ(expr_text(sum({x, n(1)})), "x+1");
+}
+
+TEST(PlainText, PlaceSlotAndWrittenSigns) {
+  const auto slots = push_place_slot({SlipSlot{"term", "x"}}, product({n(2), sum({x, n(1)})}));
+  EXPECT_EQ(slots, (std::vector<SlipSlot>{{"term", "x"}, {"place", "2(x+1)"}}));
+
+  EXPECT_EQ(relation_code_of_sign("<"), "lt");
+  EXPECT_EQ(relation_code_of_sign(">"), "gt");
+  EXPECT_EQ(relation_code_of_sign("\u2264"), "le");
+  EXPECT_EQ(relation_code_of_sign("\u2265"), "ge");
+  EXPECT_EQ(relation_code_of_sign("\u2260"), std::nullopt);
+  EXPECT_EQ(relation_code_of_sign("="), std::nullopt);
+  EXPECT_EQ(relation_code_of_sign("<="), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,24 @@ bool is_unicode_numeric(char32_t c);
 
 inline bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 inline bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// The ASCII digit a superscript digit (⁰ to ⁹) stands for; students and
+// handwriting recognition write exponents this way.
+inline std::optional<char> superscript_digit(char32_t c) {
+  switch (c) {
+    case U'\u2070':
+      return '0';
+    case U'\u00B9':
+      return '1';
+    case U'\u00B2':
+      return '2';
+    case U'\u00B3':
+      return '3';
+    default:
+      if (c >= U'\u2074' && c <= U'\u2079') return static_cast<char>('4' + (c - U'\u2074'));
+      return std::nullopt;
+  }
+}
 
 namespace detail {
 
