@@ -1,0 +1,142 @@
+#include "core/slips/equation_line_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/parser/item_reader.h"
+#include "core/slips/plain_text.h"
+
+namespace kelvra::core {
+namespace {
+
+ScalarItem read_line(std::string_view text) {
+  auto reading = read_scalar_item(text, "s");
+  EXPECT_TRUE(reading) << text << ": " << reading.error().message;
+  return reading ? reading->item : ScalarItem{};
+}
+
+// One proposal on one line: "code: wrong => right [slots]", with the right
+// text after the right line when it is not that line's own text.
+std::string describe(const LineSlip& slip) {
+  const std::string right = format_scalar_item_text(slip.right_line);
+  std::string out =
+      std::string(slip_code(slip.code)) + ": " + format_scalar_item_text(slip.wrong_line) + " => " + right;
+  if (slip.right_text != right) out += " (" + slip.right_text + ")";
+  out += " [";
+  for (const SlipSlot& slot : slip.slots) {
+    if (out.back() != '[') out += ", ";
+    out += std::string(slot.name) + "=" + slot.value;
+  }
+  return out + "]";
+}
+
+struct CheckerCase {
+  std::string_view line;
+  std::string_view unknown;
+  std::optional<Slip> only;  // look at the proposals of this slip alone
+  std::vector<std::string> proposals;
+};
+
+TEST(EquationLineChecker, OwnStepsProposeTheirLines) {
+  const CheckerCase cases[] = {
+      // Moved terms: each moved term once keeping its sign.
+      {"2x+3=x+5",
+       "s:x",
+       std::nullopt,
+       {"moved-keeps-sign: 2x-x=5+3 => 2x-x=5-3 [term=3, place=3]",
+        "moved-keeps-sign: 2x+x=5-3 => 2x-x=5-3 [term=x, place=x]"}},
+      {"2x+3=x+5", "", std::nullopt, {}},
+      // One member multiplied by the common denominator 6, then the other.
+      {"x/2+1=x/3",
+       "s:x",
+       Slip::OneMember,
+       {"one-member: 3x+6=x/3 => 3x+6=2x [k=6, member=1, op=multiply, place=x/3]",
+        "one-member: x/2+1=2x => 3x+6=2x [k=6, member=2, op=multiply, place=x/2+1]"}},
+      // Only whole divisors of 1: nothing to multiply by.
+      {"x/1+2=5", "s:x", Slip::OneMember, {}},
+      // One member divided by the coefficient; 12 is no member of the unknown.
+      {"3x=12", "s:x", std::nullopt, {"one-member: x=12 => x=4 [k=3, member=1, op=divide, place=12]"}},
+      {"-x=5", "s:x", std::nullopt, {}},
+      {"x=5", "s:x", std::nullopt, {}},
+      // Proportion multiplied straight across, constants folded.
+      {"2/x=3/5",
+       "s:x",
+       Slip::ProportionInLine,
+       {"proportion-in-line: 6=5x => 10=3x [a=2, b=x, c=3, d=5, place=2/x=3/5]"}},
+      // Root lost: both roots offered as the one kept.
+      {"x^2=9",
+       "s:x",
+       std::nullopt,
+       {"root-lost: x=3 => (x-3)(x+3)=0 (x=3 \u2228 x=-3) [equation=x^2=9, kept=3, lost=-3, place=x^2=9]",
+        "root-lost: x=-3 => (x-3)(x+3)=0 (x=3 \u2228 x=-3) [equation=x^2=9, kept=-3, lost=3, place=x^2=9]"}},
+      {"9/4=x^2",
+       "s:x",
+       Slip::RootLost,
+       {"root-lost: x=3/2 => (x-3/2)(x+3/2)=0 (x=3/2 \u2228 x=-3/2) [equation=9/4=x^2, kept=3/2, lost=-3/2, "
+        "place=9/4=x^2]",
+        "root-lost: x=-3/2 => (x-3/2)(x+3/2)=0 (x=3/2 \u2228 x=-3/2) [equation=9/4=x^2, kept=-3/2, lost=3/2, "
+        "place=9/4=x^2]"}},
+      {"x^2=2", "s:x", std::nullopt, {}},
+      {"x^2=-4", "s:x", std::nullopt, {}},
+      {"x^2=0", "s:x", std::nullopt, {}},
+      // Multiplying 0 by 2 leaves the left member as it was: only the right
+      // member's proposal (and the division's) remain.
+      {"0=x/2",
+       "s:x",
+       Slip::OneMember,
+       {"one-member: 0=x => 0=x [k=2, member=2, op=multiply, place=0]",
+        "one-member: 0=x => 0=x [k=1/2, member=2, op=divide, place=0]"}},
+      // Only equations get these steps.
+      {"2x+3<x+5", "s:x", Slip::MovedKeepsSign, {}},
+  };
+  const Notation& notation = lookup_source_notation();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " in " + std::string(c.unknown));
+    std::vector<std::string> proposals;
+    for (const LineSlip& slip : check_equation_line(read_line(c.line), c.unknown, notation)) {
+      if (!c.only || slip.code == *c.only) proposals.push_back(describe(slip));
+    }
+    EXPECT_EQ(proposals, c.proposals);
+  }
+}
+
+TEST(EquationLineChecker, ResultIsSortedByCodeAndTrimmed) {
+  const auto made = [](std::vector<std::pair<Slip, std::size_t>> runs) {
+    std::vector<LineSlip> slips;
+    std::size_t made = 0;
+    for (const auto& [code, count] : runs) {
+      for (std::size_t i = 0; i < count; ++i) {
+        LineSlip slip;
+        slip.code = code;
+        slip.right_text = std::to_string(made++);
+        slips.push_back(std::move(slip));
+      }
+    }
+    return slips;
+  };
+  // Sixty of a code from 14 on keep their first six; sixty of code 5 all stay
+  // up to the cap.
+  auto limited = made({{Slip::DifferenceReversed, 60}});
+  shape_line_slips(limited);
+  ASSERT_EQ(limited.size(), 6u);
+  EXPECT_EQ(limited.back().right_text, "5");
+  auto capped = made({{Slip::MovedKeepsSign, 60}});
+  shape_line_slips(capped);
+  ASSERT_EQ(capped.size(), kLineSlipLimit);
+  EXPECT_EQ(capped.back().right_text, "47");
+
+  // Stable: within one code the order of making survives the sort, and the
+  // limit counts within each code's run after sorting.
+  auto mixed = made({{Slip::TermNotMultiplied, 4}, {Slip::RootLost, 2}, {Slip::TermNotMultiplied, 4}});
+  shape_line_slips(mixed);
+  std::vector<std::string> order;
+  for (const LineSlip& slip : mixed)
+    order.push_back(std::to_string(static_cast<int>(slip.code)) + ":" + slip.right_text);
+  EXPECT_EQ(order, (std::vector<std::string>{"12:4", "12:5", "14:0", "14:1", "14:2", "14:3", "14:6", "14:7"}));
+}
+
+}  // namespace
+}  // namespace kelvra::core
