@@ -94,7 +94,7 @@ MathOutcome<void> count_definition_expansion(ComputationBudget& budget) {
   return check_computation_budget(budget, 0);
 }
 
-MathError expansion_limit_error() {
+MathError work_limit_error() {
   return math_error_with_code(
       kCodeComputationLimit,
       "This expression requires more symbolic expansion than the current notebook supports.");

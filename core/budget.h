@@ -132,6 +132,6 @@ MathOutcome<void> count_definition_expansion(ComputationBudget& budget);
 
 // The error of a polynomial expansion that outgrows what the notebook supports
 // (for example, exponents whose sum leaves the unsigned 32-bit range).
-MathError expansion_limit_error();
+MathError work_limit_error();
 
 }  // namespace kelvra::core

@@ -246,7 +246,7 @@ TEST(ComputationBudgetTest, NodeLimitFailsWithItsSentenceThenPoisonsPlainChecks)
 }
 
 TEST(ComputationBudgetTest, ExpansionLimitError) {
-  EXPECT_EQ(expansion_limit_error(),
+  EXPECT_EQ(work_limit_error(),
             math_error_with_code("computation_limit",
                                  "This expression requires more symbolic expansion than the "
                                  "current notebook supports."));

@@ -46,7 +46,7 @@ MathOutcome<ConditionOutcome> scalar_decide_condition(const ScalarItem& conditio
   const auto* r = std::get_if<BoundedRational>(&*right);
   if (l == nullptr || r == nullptr) return ConditionOutcome::kUndecided;
 
-  if (auto charged = check_expansion_budget(counter, 1); !charged) {
+  if (auto charged = charge_work(counter, 1); !charged) {
     return std::unexpected(std::move(charged.error()));
   }
   MathOutcome<BoundedRational> difference = rational_subtract(*l, *r);

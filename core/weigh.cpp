@@ -52,7 +52,7 @@ MathOutcome<void> add_to_term(TargetPolynomial& polynomial, std::uint32_t power,
   if (found == polynomial.terms.end()) {
     if (is_zero(amount)) return {};
     if (polynomial.terms.size() >= kTargetPolynomialTermLimit) {
-      return std::unexpected(expansion_limit_error());
+      return std::unexpected(work_limit_error());
     }
     polynomial.terms.emplace_hint(found, power, amount);
     return {};
@@ -96,7 +96,7 @@ class Weigher {
   MathOutcome<TargetPolynomial> weigh(const Expr& node) {
     // Charged before the node is looked at, so a tree that is too large
     // fails on its count whatever the node would have done.
-    if (auto charged = check_expansion_budget(counter_, 1); !charged) {
+    if (auto charged = charge_work(counter_, 1); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
     return std::visit([this](const auto& variant) { return weigh_variant(variant); },
@@ -305,10 +305,10 @@ class Weigher {
 
 }  // namespace
 
-MathOutcome<void> check_expansion_budget(std::uint64_t& counter, std::uint64_t amount) {
+MathOutcome<void> charge_work(std::uint64_t& counter, std::uint64_t amount) {
   std::uint64_t next = 0;
   if (__builtin_add_overflow(counter, amount, &next) || next > kExpansionLimit) {
-    return std::unexpected(expansion_limit_error());
+    return std::unexpected(work_limit_error());
   }
   counter = next;
   return {};
@@ -333,7 +333,7 @@ MathOutcome<TargetPolynomial> target_polynomial_add_into(TargetPolynomial accumu
                                                          const TargetPolynomial& addend,
                                                          std::uint64_t& counter) {
   for (const auto& [power, coefficient] : addend.terms) {
-    if (auto charged = check_expansion_budget(counter, 1); !charged) {
+    if (auto charged = charge_work(counter, 1); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
     if (auto added = add_to_term(accumulator, power, coefficient); !added) {
@@ -349,9 +349,9 @@ MathOutcome<TargetPolynomial> target_polynomial_multiply(const TargetPolynomial&
   std::uint64_t pairs = 0;
   if (__builtin_mul_overflow(static_cast<std::uint64_t>(a.terms.size()),
                              static_cast<std::uint64_t>(b.terms.size()), &pairs)) {
-    return std::unexpected(expansion_limit_error());
+    return std::unexpected(work_limit_error());
   }
-  if (auto charged = check_expansion_budget(counter, pairs); !charged) {
+  if (auto charged = charge_work(counter, pairs); !charged) {
     return std::unexpected(std::move(charged.error()));
   }
   TargetPolynomial product;
@@ -359,7 +359,7 @@ MathOutcome<TargetPolynomial> target_polynomial_multiply(const TargetPolynomial&
     for (const auto& [q, y] : b.terms) {
       std::uint32_t power = 0;
       if (__builtin_add_overflow(p, q, &power)) {
-        return std::unexpected(expansion_limit_error());
+        return std::unexpected(work_limit_error());
       }
       MathOutcome<BoundedRational> term = rational_multiply(x, y);
       if (!term) return std::unexpected(std::move(term.error()));
@@ -381,7 +381,7 @@ MathOutcome<BoundedRational> target_polynomial_value_at(const TargetPolynomial& 
     std::uint32_t exponent = power;
     while (exponent > 0) {
       if ((exponent & 1) != 0) {
-        if (auto charged = check_expansion_budget(counter, 1); !charged) {
+        if (auto charged = charge_work(counter, 1); !charged) {
           return std::unexpected(std::move(charged.error()));
         }
         MathOutcome<BoundedRational> product = rational_multiply(raised, base);
@@ -390,7 +390,7 @@ MathOutcome<BoundedRational> target_polynomial_value_at(const TargetPolynomial& 
       }
       exponent >>= 1;
       if (exponent > 0) {
-        if (auto charged = check_expansion_budget(counter, 1); !charged) {
+        if (auto charged = charge_work(counter, 1); !charged) {
           return std::unexpected(std::move(charged.error()));
         }
         MathOutcome<BoundedRational> square = rational_multiply(base, base);
@@ -400,7 +400,7 @@ MathOutcome<BoundedRational> target_polynomial_value_at(const TargetPolynomial& 
     }
     // One unit for the term's product and one for its sum.
     constexpr std::uint64_t kTermCharge = 2;
-    if (auto charged = check_expansion_budget(counter, kTermCharge); !charged) {
+    if (auto charged = charge_work(counter, kTermCharge); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
     MathOutcome<BoundedRational> term = rational_multiply(coefficient, raised);

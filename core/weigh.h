@@ -104,7 +104,7 @@ MathOutcome<BoundedRational> target_polynomial_value_at(const TargetPolynomial& 
 
 // Charges `amount` units: refused, leaving the counter unchanged, when the
 // counter would pass kExpansionLimit.
-MathOutcome<void> check_expansion_budget(std::uint64_t& counter, std::uint64_t amount);
+MathOutcome<void> charge_work(std::uint64_t& counter, std::uint64_t amount);
 
 // "needs_context" naming the symbol by its display name.
 MathError report_missing_symbol_value(std::string_view id);

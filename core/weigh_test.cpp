@@ -316,14 +316,14 @@ TEST(TargetPolynomialTest, FromConstant) {
   EXPECT_EQ(target_polynomial_from_constant(q(-3, 4)), poly({{0, q(-3, 4)}}));
 }
 
-TEST(CheckExpansionBudgetTest, ChargesUpToTheLimit) {
+TEST(ChargeWorkTest, ChargesUpToTheLimit) {
   std::uint64_t counter = 16'000;
-  EXPECT_TRUE(check_expansion_budget(counter, 384).has_value());
+  EXPECT_TRUE(charge_work(counter, 384).has_value());
   EXPECT_EQ(counter, kExpansionLimit);
   counter = 16'000;
-  EXPECT_EQ(check_expansion_budget(counter, 385), std::unexpected(kExpansionLimitError));
+  EXPECT_EQ(charge_work(counter, 385), std::unexpected(kExpansionLimitError));
   EXPECT_EQ(counter, 16'000u);
-  EXPECT_FALSE(check_expansion_budget(counter, std::numeric_limits<std::uint64_t>::max()));
+  EXPECT_FALSE(charge_work(counter, std::numeric_limits<std::uint64_t>::max()));
   EXPECT_EQ(counter, 16'000u);
 }
 
