@@ -1,0 +1,288 @@
+#include "core/algebra/scalar_solve.h"
+
+#include <utility>
+#include <variant>
+
+#include "core/algebra/real_root.h"
+#include "core/latex.h"
+#include "core/wire/math_result_json.h"
+#include "core/wire/real_root_json.h"
+#include "core/working/polynomial_analysis.h"
+
+namespace kelvra::core {
+namespace {
+
+constexpr std::string_view kCodeRelationUnavailable = "relation_unavailable";
+constexpr std::string_view kCodeCheckFailed = "check_failed";
+
+// Units charged once the analyses are done, for the checks that follow.
+constexpr std::uint64_t kSolveCheckWork = 4;
+// The highest power the analysis of a polynomial line accepts.
+constexpr std::uint32_t kSolvableDegree = 2;
+
+MathError joined_refusal() {
+  return math_error_with_code(kCodeRelationUnavailable,
+                              "Relations joined by ∧ or ∨ are compared as sets, not calculated here.");
+}
+
+MathError inequality_refusal() {
+  return math_error_with_code(kCodeRelationUnavailable,
+                              "This relation is preserved; inequality solving is not available in this profile.");
+}
+
+MathError degree_refusal() {
+  return math_error_with_code(kCodeDegreeUnavailable, "Polynomial calculation currently supports degree at most two.");
+}
+
+bool has_power_above_two(const TargetPolynomial& polynomial) {
+  return !polynomial.terms.empty() && polynomial.terms.rbegin()->first > kSolvableDegree;
+}
+
+// The analysis writes its forms in the letter x; every x stands for the
+// target (no LaTeX command the analysis writes contains an x).
+void rename_letter_x(std::string& text, std::string_view name) {
+  if (name == "x" || text.find('x') == std::string::npos) return;
+  std::string renamed;
+  renamed.reserve(text.size() + 8);
+  for (const char ch : text) {
+    if (ch == 'x') {
+      renamed += name;
+    } else {
+      renamed += ch;
+    }
+  }
+  text = std::move(renamed);
+}
+
+void rename_forms_and_checks(MathResult& result, std::string_view name) {
+  rename_letter_x(result.forms.expanded, name);
+  if (result.forms.completed_square) rename_letter_x(*result.forms.completed_square, name);
+  if (result.forms.factored) rename_letter_x(*result.forms.factored, name);
+  for (IdentityCheck& check : result.checks) {
+    rename_letter_x(check.left, name);
+    rename_letter_x(check.right, name);
+  }
+}
+
+MathOutcome<MathResult> analyze_polynomial(const TargetPolynomial& polynomial, Domain domain,
+                                           std::uint64_t& counter) {
+  return polynomial_analyze_text_for_solving(target_polynomial_to_text(polynomial), rational_zero(), domain,
+                                             counter);
+}
+
+TargetPolynomial negated(const TargetPolynomial& polynomial) {
+  TargetPolynomial result = polynomial;
+  for (auto& [power, coefficient] : result.terms) coefficient = rational_negate(coefficient);
+  return result;
+}
+
+nlohmann::json solution_value(RealRoot exact, std::uint8_t multiplicity) {
+  nlohmann::json value = nlohmann::json::object();
+  value["exact"] = wire_write_real_root_value(exact);
+  value["multiplicity"] = multiplicity;
+  return value;
+}
+
+}  // namespace
+
+std::string target_polynomial_to_text(const TargetPolynomial& polynomial) {
+  if (polynomial.terms.empty()) return "0";
+  std::string text;
+  for (const auto& [power, coefficient] : polynomial.terms) {
+    if (!text.empty()) text += '+';
+    text += '(';
+    text += coefficient.numerator().get_str();
+    if (coefficient.denominator() != 1) {
+      text += '/';
+      text += coefficient.denominator().get_str();
+    }
+    text += ")*x^";
+    text += std::to_string(power);
+  }
+  return text;
+}
+
+MathOutcome<TargetPolynomial> target_polynomial_remainder(TargetPolynomial dividend, const TargetPolynomial& divisor,
+                                                          std::uint64_t& counter) {
+  if (divisor.terms.empty()) {
+    return std::unexpected(math_error_with_code(kCodeCheckFailed, "A root equation is required."));
+  }
+  const auto& [divisor_power, divisor_lead] = *divisor.terms.rbegin();
+  while (!dividend.terms.empty() && dividend.terms.rbegin()->first >= divisor_power) {
+    if (counter > kExpansionLimit - 1) return std::unexpected(work_limit_error());
+    ++counter;
+    const auto& [dividend_power, dividend_lead] = *dividend.terms.rbegin();
+    auto quotient = rational_divide(dividend_lead, divisor_lead);
+    if (!quotient) return std::unexpected(std::move(quotient.error()));
+    const std::uint32_t shift = dividend_power - divisor_power;
+    // −q·x^shift·divisor, added in.
+    TargetPolynomial subtrahend;
+    for (const auto& [power, coefficient] : divisor.terms) {
+      auto product = rational_multiply(*quotient, coefficient);
+      if (!product) return std::unexpected(std::move(product.error()));
+      subtrahend.terms.emplace_hint(subtrahend.terms.end(), power + shift, rational_negate(*product));
+    }
+    auto reduced = target_polynomial_add_into(std::move(dividend), subtrahend, counter);
+    if (!reduced) return std::unexpected(std::move(reduced.error()));
+    dividend = std::move(*reduced);
+  }
+  return dividend;
+}
+
+MathOutcome<BoundedRational> scalar_pick_rational_root(const BoundedRational& a, const BoundedRational& b,
+                                                       std::string_view root_text, const BoundedRational& s) {
+  const BoundedRational minus_b = rational_negate(b);
+  auto two_a = rational_add(a, a);
+  if (!two_a) return two_a;
+  auto lower_numerator = rational_subtract(minus_b, s);
+  if (!lower_numerator) return lower_numerator;
+  auto first = rational_divide(*lower_numerator, *two_a);
+  if (!first) return first;
+  auto upper_numerator = rational_add(minus_b, s);
+  if (!upper_numerator) return upper_numerator;
+  auto second = rational_divide(*upper_numerator, *two_a);
+  if (!second) return second;
+  if (rational_to_latex(*first) == root_text) return first;
+  return second;
+}
+
+MathOutcome<std::optional<MathResult>> scalar_analyze_side(Domain domain, std::uint64_t& counter,
+                                                           std::string_view target, const TargetPolynomial& side) {
+  if (has_power_above_two(side)) return std::optional<MathResult>{};
+  auto analysis = analyze_polynomial(side, domain, counter);
+  if (!analysis) return std::unexpected(std::move(analysis.error()));
+  const std::string_view name = symbol_display_name(target);
+  rename_letter_x(analysis->expression, name);
+  rename_forms_and_checks(*analysis, name);
+  return std::optional<MathResult>(std::move(*analysis));
+}
+
+MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::string_view target,
+                                                  const ScalarContext& context, Domain domain,
+                                                  const std::optional<BoundedRational>& point,
+                                                  std::uint64_t& counter) {
+  if (std::holds_alternative<item::Joined>(item)) return std::unexpected(joined_refusal());
+
+  std::vector<TargetPolynomial> weighed;
+  for (const Expr* expression : scalar_item_expressions(item)) {
+    auto polynomial = scalar_weigh_expression(*expression, target, context, counter);
+    if (!polynomial) return std::unexpected(std::move(polynomial.error()));
+    weighed.push_back(std::move(*polynomial));
+  }
+
+  const auto* relation = std::get_if<item::Relation>(&item);
+  TargetPolynomial equation;
+  if (relation) {
+    if (relation->op != "eq") return std::unexpected(inequality_refusal());
+    auto difference = target_polynomial_add_into(weighed[0], negated(weighed[1]), counter);
+    if (!difference) return std::unexpected(std::move(difference.error()));
+    equation = std::move(*difference);
+  } else {
+    equation = weighed[0];
+  }
+  if (has_power_above_two(equation)) return std::unexpected(degree_refusal());
+
+  const std::string_view name = symbol_display_name(target);
+  ScalarSolution solution;
+  solution.target_id = target;
+  solution.target_name = name;
+  solution.item_latex = scalar_item_to_latex(item);
+
+  auto analysis = analyze_polynomial(equation, domain, counter);
+  if (!analysis) return std::unexpected(std::move(analysis.error()));
+  solution.analysis = std::move(*analysis);
+  solution.analysis.expression = solution.item_latex;
+  rename_forms_and_checks(solution.analysis, name);
+
+  if (relation) {
+    auto left = scalar_analyze_side(domain, counter, target, weighed[0]);
+    if (!left) return std::unexpected(std::move(left.error()));
+    auto right = scalar_analyze_side(domain, counter, target, weighed[1]);
+    if (!right) return std::unexpected(std::move(right.error()));
+    solution.left_analysis = std::move(*left);
+    solution.right_analysis = std::move(*right);
+  }
+
+  if (auto charged = charge_work(counter, kSolveCheckWork); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+
+  const MathResult& result = solution.analysis;
+  if (point) {
+    auto value = polynomial_evaluate_at(result.coefficients, *point);
+    if (!value) return std::unexpected(std::move(value.error()));
+    solution.value_at_point = std::move(*value);
+  }
+
+  const BoundedRational& a = result.coefficients.a;
+  const BoundedRational& b = result.coefficients.b;
+  const BoundedRational& c = result.coefficients.constant;
+  std::optional<BoundedRational> discriminant_root;
+  if (result.discriminant) discriminant_root = rational_exact_sqrt(*result.discriminant);
+
+  nlohmann::json values = nlohmann::json::array();
+  for (const Root& root : result.roots) {
+    std::optional<BoundedRational> rational_root;
+    if (sgn(a.numerator()) == 0) {
+      auto linear = rational_divide(rational_negate(c), b);
+      if (!linear) return std::unexpected(std::move(linear.error()));
+      rational_root = std::move(*linear);
+    } else if (discriminant_root) {
+      auto picked = scalar_pick_rational_root(a, b, root.exact, *discriminant_root);
+      if (!picked) return std::unexpected(std::move(picked.error()));
+      rational_root = std::move(*picked);
+    }
+
+    if (rational_root) {
+      if (relation) {
+        auto left_value = target_polynomial_value_at(weighed[0], *rational_root, counter);
+        if (!left_value) return std::unexpected(std::move(left_value.error()));
+        auto right_value = target_polynomial_value_at(weighed[1], *rational_root, counter);
+        if (!right_value) return std::unexpected(std::move(right_value.error()));
+        if (*left_value != *right_value) {
+          return std::unexpected(
+              math_error_with_code(kCodeCheckFailed, "The original equation sides disagree at this solution."));
+        }
+        std::string line(name);
+        line += " = ";
+        line += rational_to_latex(*rational_root);
+        line += ": both original sides = ";
+        line += rational_to_latex(*left_value);
+        solution.check_lines.push_back(std::move(line));
+      }
+      values.push_back(solution_value(RealRoot{real_root::Rational{std::move(*rational_root)}}, root.multiplicity));
+      continue;
+    }
+
+    if (relation) {
+      auto left_remainder = target_polynomial_remainder(weighed[0], equation, counter);
+      if (!left_remainder) return std::unexpected(std::move(left_remainder.error()));
+      auto right_remainder = target_polynomial_remainder(weighed[1], equation, counter);
+      if (!right_remainder) return std::unexpected(std::move(right_remainder.error()));
+      if (*left_remainder != *right_remainder) {
+        return std::unexpected(
+            math_error_with_code(kCodeCheckFailed, "The original sides do not agree modulo the exact root equation."));
+      }
+      solution.check_lines.emplace_back(
+          "Exact substitution: the original sides have equal remainders modulo the quadratic root equation.");
+    }
+    // The first root of the analysis is the one with the minus sign in front
+    // of the radical over |2a|; written over 2a that is the "minus" branch
+    // only when a is positive.
+    const double leading = rational_to_f64(a);
+    const bool first = values.empty();
+    const bool minus = first ? leading > 0 : leading < 0;
+    values.push_back(solution_value(RealRoot{real_root::QuadraticRoot{a, b, c, minus ? "minus" : "plus"}},
+                                    root.multiplicity));
+  }
+
+  solution.solutions = nlohmann::json::object();
+  solution.solutions["kind"] = "solutions";
+  solution.solutions["domain"] = write_json_value(domain);
+  solution.solutions["targetSymbolId"] = solution.target_id;
+  solution.solutions["set"] = result.root_set;
+  solution.solutions["values"] = std::move(values);
+  return solution;
+}
+
+}  // namespace kelvra::core
