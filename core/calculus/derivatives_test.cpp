@@ -1,0 +1,81 @@
+#include "core/calculus/derivatives.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/latex.h"
+#include "core/parser/item_reader.h"
+#include "core/testing/expr_trees.h"
+
+namespace kelvra::core {
+namespace {
+
+using test_support::read_test_expression;
+using test_support::read_test_item;
+
+// The written derivative's value as LaTeX, or its failure as "code: message".
+std::string value_of(std::string_view text, const ExprDefinitions& definitions) {
+  const Expr written = read_test_expression(text);
+  const auto* derivative = written.as<expr::Derivative>();
+  if (derivative == nullptr) return "not a derivative";
+  std::optional<Expr> at;
+  if (derivative->at) at = **derivative->at;
+  auto budget = start_computation_budget();
+  auto value = compute_derivative(*derivative->of, derivative->by, derivative->order, at, definitions, budget);
+  if (!value) return value.error().code + ": " + value.error().message;
+  return expr_to_latex(*value);
+}
+
+ExprDefinitions school_definitions() {
+  ExprDefinitions definitions;
+  definitions.scalars.emplace("s:y", read_test_expression("x^2"));
+  definitions.scalars.emplace("s:z", read_test_expression("x^2 + a"));
+  definitions.scalars.emplace("s:x", read_test_expression("5"));
+  const ScalarItem cube = read_test_item("f(x) = x^3");
+  const auto& function = std::get<item::FunctionDefinition>(cube);
+  definitions.functions.emplace(function.function, FunctionDefinitionBody{function.argument, function.body});
+  return definitions;
+}
+
+TEST(ComputeDerivative, WrittenDerivativesTakeTheirValue) {
+  const std::string letter_needed = "needs_context: Write what the letter is above it: y = … or f(x) = …";
+  const std::string unnamed = "needs_context: Name the letter the derivative is taken by: d/dx.";
+  const std::string unavailable =
+      "derivative_unavailable: Kelvra takes this derivative in a later version: |x|, an angle in degrees, or more "
+      "than the third.";
+  const struct {
+    std::string_view text;
+    std::string expected;
+  } cases[] = {
+      {"\\frac{d}{dx}(x^3 - 2x)", "3 \\cdot x^{2} + -2"},
+      // The letter differentiated by is never replaced by its own definition.
+      {"\\frac{d}{dx}(x)", "1"},
+      {"dy/dx", "2 \\cdot x"},
+      {"d^2y/dx^2", "2"},
+      {"\\frac{d}{dx}(f(x) + y)", "3 \\cdot x^{2} + 2 \\cdot x"},
+      // An inner derivative is taken first.
+      {"\\frac{d}{dx}(\\frac{d}{dx}(x^3))", "6 \\cdot x"},
+      {"dw/dx", letter_needed},
+      {"\\frac{d}{dx}(g(x))", "needs_context: Write the function's definition above it: f(x) = …"},
+      {"\\frac{d}{dx}(|x|)", unavailable},
+      // Primes: a function by its own argument, at the point when one is given.
+      {"f'(x)", "3 \\cdot x^{2}"},
+      {"f'(2)", "12"},
+      {"f''(x)", "6 \\cdot x"},
+      {"f'''(2)", "6"},
+      {"y'", "2 \\cdot x"},
+      {"y'(3)", "6"},
+      {"z'", unnamed},
+      {"(x^2 + 3x)'", "2 \\cdot x + 3"},
+      {"(x \\cdot w)'", unnamed},
+      {"w'", letter_needed},
+      // A total differential d(x²) is not a derivative of an order 1 to 3.
+      {"\u2145(x^2)", unavailable},
+  };
+  const ExprDefinitions definitions = school_definitions();
+  for (const auto& c : cases) EXPECT_EQ(value_of(c.text, definitions), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace kelvra::core
