@@ -19,4 +19,16 @@ AppError invalid_data_error() {
   return new_app_error("invalid_data", "The notebook command or stored record is invalid.");
 }
 
+std::string engine_error_display(const core::MathError& error) { return error.message; }
+
+AppError math_error_to_app_error(const core::MathError& error) {
+  return new_app_error_with_message(error.code, engine_error_display(error));
+}
+
+AppError app_error_with_statement(AppError error, std::uint64_t statement_index, std::string_view statement_text) {
+  error.statement_index = statement_index;
+  error.statement_text = std::string(statement_text);
+  return error;
+}
+
 }  // namespace kelvra::app

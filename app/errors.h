@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
+
 namespace kelvra::app {
 
 // The stage at which a request to an outside service failed.
@@ -59,5 +61,18 @@ AppError new_app_error_with_message(std::string_view code, std::string message);
 // A notebook command payload or stored JSON record that does not encode or
 // decode. The reader's own text is dropped on purpose: the user never sees it.
 AppError invalid_data_error();
+
+// An engine failure shown to the user: its message alone; the code is for the
+// front end to branch on, never part of the sentence.
+std::string engine_error_display(const core::MathError& error);
+
+// An engine failure passed on as a command error: the engine's code and its
+// display text, nothing else.
+AppError math_error_to_app_error(const core::MathError& error);
+
+// Points an error at one statement of a typed block (counted from 0), so the
+// front end can mark the line the user has to change. Any earlier statement
+// is replaced.
+AppError app_error_with_statement(AppError error, std::uint64_t statement_index, std::string_view statement_text);
 
 }  // namespace kelvra::app
