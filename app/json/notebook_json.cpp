@@ -135,6 +135,29 @@ const core::JsonRecord<Mutation>& json_record(core::JsonType<Mutation>) {
   return record;
 }
 
+// A reference without its key reads as null, the same as a record that had no
+// id: replay treats both as nothing to read back.
+const core::JsonRecord<ReceiptAssetRef>& json_record(core::JsonType<ReceiptAssetRef>) {
+  static const core::JsonRecord<ReceiptAssetRef> record(
+      "ReceiptAssetRef", JsonUnknownKeys::Skip,
+      {json_field<&ReceiptAssetRef::asset_id>("_assetId", core::kJsonDefaulted)});
+  return record;
+}
+
+const core::JsonRecord<ReceiptReviewRef>& json_record(core::JsonType<ReceiptReviewRef>) {
+  static const core::JsonRecord<ReceiptReviewRef> record(
+      "ReceiptReviewRef", JsonUnknownKeys::Skip,
+      {json_field<&ReceiptReviewRef::review_id>("_reviewId", core::kJsonDefaulted)});
+  return record;
+}
+
+const core::JsonRecord<ReceiptVersionRef>& json_record(core::JsonType<ReceiptVersionRef>) {
+  static const core::JsonRecord<ReceiptVersionRef> record(
+      "ReceiptVersionRef", JsonUnknownKeys::Skip,
+      {json_field<&ReceiptVersionRef::version_id>("_versionId", core::kJsonDefaulted)});
+  return record;
+}
+
 nlohmann::json wire_write_notebook_value(const NotebookSummary& notebook) { return core::write_json_value(notebook); }
 nlohmann::json wire_write_draft_version_value(const DraftVersion& draft) { return core::write_json_value(draft); }
 core::JsonResult<std::string> wire_write_draft_version_json(const DraftVersion& draft) {

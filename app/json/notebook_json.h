@@ -16,6 +16,9 @@
 //   ActionRef             id, kind
 //   EditingHead           headActionId, undo, redo (each null when absent)
 //   Mutation              commandId, notebookId, expectedRevision, payload
+//   ReceiptAssetRef       _assetId (null)
+//   ReceiptReviewRef      _reviewId (null)
+//   ReceiptVersionRef     _versionId (null)
 //
 // Every record skips keys it does not know, except the command envelope
 // Mutation: a command with a member the applier does not know is refused
@@ -143,6 +146,23 @@ struct Mutation {
   friend bool operator==(const Mutation&, const Mutation&) = default;
 };
 
+// What a stored command receipt keeps in place of a bulky record: the
+// record's id exactly as the answer held it, or null when it had none. The
+// records themselves are read again by id when the receipt is replayed, so a
+// receipt stays small however large the images, strokes or drafts are.
+struct ReceiptAssetRef {
+  nlohmann::json asset_id;  // an image asset of a page entry
+  friend bool operator==(const ReceiptAssetRef&, const ReceiptAssetRef&) = default;
+};
+struct ReceiptReviewRef {
+  nlohmann::json review_id;  // the page review state
+  friend bool operator==(const ReceiptReviewRef&, const ReceiptReviewRef&) = default;
+};
+struct ReceiptVersionRef {
+  nlohmann::json version_id;  // an expression or question draft version
+  friend bool operator==(const ReceiptVersionRef&, const ReceiptVersionRef&) = default;
+};
+
 const core::JsonRecord<NotebookSummary>& json_record(core::JsonType<NotebookSummary>);
 const core::JsonRecord<DraftVersion>& json_record(core::JsonType<DraftVersion>);
 const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<QuestionDraftVersion>);
@@ -152,6 +172,9 @@ const core::JsonRecord<RedoFrame>& json_record(core::JsonType<RedoFrame>);
 const core::JsonRecord<ActionRef>& json_record(core::JsonType<ActionRef>);
 const core::JsonRecord<EditingHead>& json_record(core::JsonType<EditingHead>);
 const core::JsonRecord<Mutation>& json_record(core::JsonType<Mutation>);
+const core::JsonRecord<ReceiptAssetRef>& json_record(core::JsonType<ReceiptAssetRef>);
+const core::JsonRecord<ReceiptReviewRef>& json_record(core::JsonType<ReceiptReviewRef>);
+const core::JsonRecord<ReceiptVersionRef>& json_record(core::JsonType<ReceiptVersionRef>);
 
 nlohmann::json wire_write_notebook_value(const NotebookSummary& notebook);
 nlohmann::json wire_write_draft_version_value(const DraftVersion& draft);

@@ -236,6 +236,9 @@ StoreResult<QueryRows> run_query(StoreConnection& connection, std::string_view s
 }
 
 StoreResult<StoreTransaction> begin_with(StoreConnection& connection, std::string_view sql) {
+  if (store_in_transaction(connection)) {
+    return std::unexpected(layer_failure("A transaction is already open on this connection."));
+  }
   auto begun = store_execute(connection, sql);
   if (!begun) return std::unexpected(std::move(begun.error()));
   return SqlAccess::make_transaction(connection);
@@ -467,6 +470,11 @@ StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection
 }
 
 // Transactions.
+
+bool store_in_transaction(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  return db != nullptr && sqlite3_get_autocommit(db) == 0;
+}
 
 StoreTransaction::~StoreTransaction() { store_rollback_unfinished(*this); }
 

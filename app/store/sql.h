@@ -316,7 +316,11 @@ StoreResult<std::vector<T>> store_query_column(const PreparedQuery& query, const
 }
 
 // Transactions. Nested transactions are not supported: a second begin on a
-// connection inside a transaction fails.
+// connection inside a transaction fails before BEGIN is sent.
+//
+// Whether a transaction is open on the connection (SQLite is out of
+// autocommit mode); a closed connection has none.
+bool store_in_transaction(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection);
 // COMMIT; when it fails, ROLLBACK is attempted and the COMMIT failure answered.

@@ -1,0 +1,43 @@
+#include "app/store/ids.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+namespace kelvra::app {
+
+namespace {
+
+// 128 bits, of which 122 are random once the version and variant are set.
+constexpr std::size_t kUuidBytes = 16;
+
+void ensure_random_source() {
+  // sodium_init is safe to call from several threads and answers 1 once it
+  // has run; only -1 means the random source is unusable.
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) std::abort();
+}
+
+}  // namespace
+
+std::string new_uuid_text() {
+  ensure_random_source();
+  std::array<std::uint8_t, kUuidBytes> bytes{};
+  randombytes_buf(bytes.data(), bytes.size());
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(36);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+    text.push_back(kHexDigits[bytes[i] >> 4]);
+    text.push_back(kHexDigits[bytes[i] & 0x0F]);
+  }
+  return text;
+}
+
+}  // namespace kelvra::app

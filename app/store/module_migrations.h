@@ -1,0 +1,40 @@
+#pragma once
+
+// Schema steps 4 to 16 of the notebook database: the tables of the page store,
+// guides, the math document and the study modules. Each step reads the schema
+// version itself, runs in its own immediate transaction and ends by setting
+// its version; the page store step also runs on every open, because it
+// recovers extraction work a crash interrupted.
+
+#include <string_view>
+
+#include "app/errors.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// Steps 4 to 16 in order; the first failure ends the run, and the steps
+// committed before it stay.
+Result<void> run_module_migrations(StoreConnection& connection);
+
+Result<void> store_migrate_page_tables(StoreConnection& connection);              // 4, runs every open
+Result<void> store_migrate_guide_tables(StoreConnection& connection);            // 5
+Result<void> migrate_math_documents(StoreConnection& connection);    // 6
+Result<void> store_migrate_logic_tables(StoreConnection& connection);            // 7
+Result<void> store_migrate_algebra_tables(StoreConnection& connection);          // 8
+Result<void> store_migrate_geometry_tables(StoreConnection& connection);         // 9
+Result<void> store_migrate_sequence_tables(StoreConnection& connection);         // 10
+Result<void> store_migrate_integer_tables(StoreConnection& connection);          // 11
+Result<void> store_migrate_counting_tables(StoreConnection& connection);         // 12
+Result<void> store_migrate_probability_tables(StoreConnection& connection);      // 13
+Result<void> store_migrate_data_tables(StoreConnection& connection);             // 14
+Result<void> store_migrate_page_markings(StoreConnection& connection);     // 15
+Result<void> store_migrate_notation_column(StoreConnection& connection);         // 16
+
+// Gives a notebook without a page collection head its first, empty page
+// collection and page review state with their heads (ordinal 0). Runs inside
+// the caller's transaction: the page store step above, and notebook creation.
+// A notebook that already has a collection head is left as it is.
+Result<void> store_ensure_page_heads(StoreConnection& connection, std::string_view notebook_id);
+
+}  // namespace kelvra::app

@@ -1,0 +1,323 @@
+#include "app/store/module_migrations.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/testing/temp_folder.h"
+
+namespace kelvra::app {
+namespace {
+
+using testing::TempFolder;
+
+// The version-2 base schema exactly as a new store receives it; the steps
+// under test only need its tables to refer to.
+constexpr std::string_view kBaseSchema =
+    "CREATE TABLE notebooks(id TEXT PRIMARY KEY, title TEXT NOT NULL, revision INTEGER NOT NULL, current_source_id "
+    "TEXT REFERENCES sources(id) DEFERRABLE INITIALLY DEFERRED, current_math_id TEXT REFERENCES mathematics(id) "
+    "DEFERRABLE INITIALLY DEFERRED, updated_at TEXT NOT NULL);"
+    "CREATE TABLE strokes(notebook_id TEXT NOT NULL REFERENCES notebooks(id), id TEXT NOT NULL, data TEXT NOT NULL, "
+    "PRIMARY KEY(notebook_id,id));"
+    "CREATE TABLE sources(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
+    "NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE candidates(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), source_id TEXT "
+    "NOT NULL REFERENCES sources(id), data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE mathematics(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
+    "NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE messages(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), math_id TEXT "
+    "REFERENCES mathematics(id), request_id TEXT NOT NULL, data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE commands(id TEXT PRIMARY KEY, notebook_id TEXT REFERENCES notebooks(id), payload_hash TEXT NOT "
+    "NULL, result TEXT NOT NULL);"
+    "CREATE TABLE drafts(notebook_id TEXT PRIMARY KEY REFERENCES notebooks(id), expression TEXT NOT NULL);"
+    "CREATE TABLE requests(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), kind TEXT NOT "
+    "NULL, source_id TEXT REFERENCES sources(id), math_id TEXT REFERENCES mathematics(id), source_hash TEXT, status "
+    "TEXT NOT NULL, metadata TEXT);"
+    "CREATE INDEX sources_book ON sources(notebook_id,ordinal);"
+    "CREATE INDEX math_book ON mathematics(notebook_id,ordinal);"
+    "CREATE INDEX messages_book ON messages(notebook_id,ordinal);"
+    "CREATE INDEX candidates_source ON candidates(notebook_id,source_id,ordinal);";
+
+// What steps 4 to 16 add to sqlite_master, sorted.
+const std::set<std::string> kModuleNames = {
+    "algebra_scope_versions", "algebra_scopes_book", "algebra_system_versions", "algebra_systems_book",
+    "algebra_view_state", "counting_contexts", "counting_contexts_book", "counting_view_state", "data_asset_chunks",
+    "data_asset_chunks_book", "data_assets", "data_assets_book", "data_chunks", "data_chunks_book", "data_contexts",
+    "data_contexts_book", "data_imports", "data_imports_book", "data_source_dependencies", "data_sources_book",
+    "data_versions", "data_versions_book", "data_view_state", "geometry_constructions",
+    "geometry_constructions_book", "geometry_view_state", "guide_attempts", "guide_attempts_book",
+    "guide_message_contexts", "guide_positions", "image_assets", "integer_contexts", "integer_contexts_book",
+    "integer_view_state", "logic_checks", "logic_checks_proof", "logic_models", "logic_models_book",
+    "logic_proof_versions", "logic_proofs_book", "logic_view_state", "math_contexts", "math_document_heads",
+    "math_documents", "math_evidence", "math_items", "math_items_book", "math_review_batches", "math_steps",
+    "math_steps_book", "math_view_state", "page_attempts_version", "page_collection_heads", "page_collections",
+    "page_derivatives", "page_extraction_attempts", "page_extraction_jobs", "page_import_chunks", "page_imports",
+    "page_jobs_status", "page_marking_heads", "page_markings", "page_reading_heads", "page_reading_versions",
+    "page_readings_book", "page_review_heads", "page_review_state", "page_versions", "page_versions_book",
+    "probability_contexts", "probability_contexts_book", "probability_run_request", "probability_runs",
+    "probability_view_state", "question_contexts", "sequence_contexts", "sequence_contexts_book",
+    "sequence_view_state", "source_pages",
+};
+
+class ModuleMigrationsTest : public ::testing::Test {
+ protected:
+  // A store as the earlier steps leave it at `version`, holding `notebooks`.
+  StoreConnection open_store(std::uint32_t version, const std::vector<std::string>& notebooks = {"nb-1", "nb-2"}) {
+    auto opened = store_open_connection(folder_.file("notebooks.sqlite3"));
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
+    StoreConnection connection = std::move(*opened);
+    must(store_execute_batch(connection, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;"));
+    must(store_execute_batch(connection, kBaseSchema));
+    for (const std::string& id : notebooks) add_notebook(connection, id);
+    must(store_set_pragma(connection, "user_version", version));
+    return connection;
+  }
+
+  static void add_notebook(StoreConnection& connection, const std::string& id) {
+    must(store_execute(connection, "INSERT INTO notebooks(id,title,revision,updated_at) VALUES(?1,'T',0,'now')",
+                       {id}));
+  }
+
+  template <typename T>
+  static void must(const StoreResult<T>& done) {
+    ASSERT_TRUE(done) << done.error().message;
+  }
+
+  static std::uint32_t version(StoreConnection& connection) { return store_read_user_version(connection).value(); }
+
+  static std::set<std::string> schema_names(StoreConnection& connection) {
+    auto query = store_prepare(connection, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'");
+    auto names = store_query_column<std::string>(query.value()).value();
+    return {names.begin(), names.end()};
+  }
+
+  static std::set<std::string> module_names(StoreConnection& connection) {
+    std::set<std::string> out;
+    for (const std::string& name : schema_names(connection)) {
+      if (kModuleNames.contains(name)) out.insert(name);
+    }
+    return out;
+  }
+
+  static std::int64_t count(StoreConnection& connection, const std::string& sql, const SqlParams& params = {}) {
+    return store_query_value<std::int64_t>(connection, sql, params).value();
+  }
+
+  // Everything the steps could have changed, for comparing two runs.
+  static std::vector<std::tuple<std::string, std::string>> snapshot(StoreConnection& connection) {
+    auto query = store_prepare(connection,
+                               "SELECT name,coalesce(sql,'') FROM sqlite_master UNION ALL "
+                               "SELECT 'collection '||id,data FROM page_collections UNION ALL "
+                               "SELECT 'head '||notebook_id,collection_id FROM page_collection_heads UNION ALL "
+                               "SELECT 'review '||id,data FROM page_review_state UNION ALL "
+                               "SELECT 'view '||notebook_id,state_id FROM page_review_heads UNION ALL "
+                               "SELECT 'notation '||id,notation FROM notebooks ORDER BY 1,2");
+    return store_query_all<std::string, std::string>(query.value()).value();
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(ModuleMigrationsTest, FromVersionThreeEveryStepRunsAndASecondRunChangesNothing) {
+  StoreConnection connection = open_store(3);
+  ASSERT_TRUE(run_module_migrations(connection));
+  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(module_names(connection), kModuleNames);
+  EXPECT_EQ(schema_names(connection).size(), kModuleNames.size() + 13);  // nothing beyond the base schema
+
+  // The unique run index refuses a second run of one request in one notebook.
+  must(store_execute(connection, "INSERT INTO probability_runs VALUES('r1','nb-1','q','{}')"));
+  EXPECT_FALSE(store_execute(connection, "INSERT INTO probability_runs VALUES('r2','nb-1','q','{}')"));
+  must(store_execute(connection, "INSERT INTO probability_runs VALUES('r3','nb-2','q','{}')"));
+
+  const auto first = snapshot(connection);
+  ASSERT_TRUE(run_module_migrations(connection));
+  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(snapshot(connection), first);
+}
+
+TEST_F(ModuleMigrationsTest, EveryNotebookGetsItsFirstPageCollectionAndView) {
+  StoreConnection connection = open_store(3, {"nb-1", "nb \"quoted\""});
+  ASSERT_TRUE(store_migrate_page_tables(connection));
+  EXPECT_EQ(version(connection), 4u);
+
+  for (const std::string notebook : {"nb-1", "nb \"quoted\""}) {
+    SCOPED_TRACE(notebook);
+    auto collection = store_query_row<std::string, std::string, std::int64_t>(
+        connection,
+        "SELECT c.id,c.data,c.ordinal FROM page_collections c JOIN page_collection_heads h ON h.collection_id=c.id "
+        "WHERE h.notebook_id=?1 AND c.notebook_id=?1",
+        {notebook});
+    ASSERT_TRUE(collection);
+    const auto& [collection_id, collection_data, collection_ordinal] = *collection;
+    EXPECT_EQ(collection_ordinal, 0);
+    EXPECT_EQ(nlohmann::json::parse(collection_data),
+              (nlohmann::json{{"id", collection_id}, {"notebookId", notebook}, {"parentId", nullptr},
+                              {"entries", nlohmann::json::array()}}));
+    EXPECT_TRUE(collection_data.starts_with("{\"id\":"));  // declared key order, not sorted
+
+    auto view = store_query_row<std::string, std::string, std::int64_t>(
+        connection,
+        "SELECT s.id,s.data,s.ordinal FROM page_review_state s JOIN page_review_heads h ON h.state_id=s.id "
+        "WHERE h.notebook_id=?1 AND s.notebook_id=?1",
+        {notebook});
+    ASSERT_TRUE(view);
+    const auto& [state_id, state_data, state_ordinal] = *view;
+    EXPECT_EQ(state_ordinal, 0);
+    EXPECT_EQ(nlohmann::json::parse(state_data),
+              (nlohmann::json{{"id", state_id}, {"selectedPageId", nullptr}, {"sourceMode", "writing"},
+                              {"interpretationMode", "mathematics"}, {"passages", nlohmann::json::array()}}));
+    EXPECT_NE(state_id, collection_id);
+    // Fresh ids are version-4 UUIDs in lower-case hyphenated form.
+    for (const std::string& id : {collection_id, state_id}) {
+      ASSERT_EQ(id.size(), 36u) << id;
+      EXPECT_EQ(id[14], '4') << id;
+      EXPECT_NE(std::string_view("89ab").find(id[19]), std::string_view::npos) << id;
+      EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) {
+        return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+      })) << id;
+    }
+  }
+
+  // A notebook made later gets its state on the next open; one that has a
+  // collection head but lost its view head is left alone.
+  add_notebook(connection, "nb-3");
+  must(store_execute(connection, "DELETE FROM page_review_heads WHERE notebook_id='nb-1'"));
+  must(store_set_pragma(connection, "user_version", 16));
+  ASSERT_TRUE(store_migrate_page_tables(connection));
+  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM page_collection_heads"), 3);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM page_collections"), 3);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM page_review_heads WHERE notebook_id='nb-1'"), 0);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM page_review_heads WHERE notebook_id='nb-3'"), 1);
+}
+
+TEST_F(ModuleMigrationsTest, PageStoreRecoversInterruptedExtractionWorkOnEveryOpen) {
+  StoreConnection connection = open_store(16, {"nb-1"});
+  ASSERT_TRUE(store_migrate_page_tables(connection));
+  must(store_execute_batch(connection,
+                           "INSERT INTO source_pages VALUES('p','nb-1','t');"
+                           "INSERT INTO page_versions VALUES('v','nb-1','p','{}',1);"
+                           "INSERT INTO page_imports VALUES('i','nb-1','{}','token','receiving',NULL);"));
+  struct Row {
+    const char* table;
+    const char* id;
+    const char* status;
+    const char* recovered;
+  };
+  const Row rows[] = {
+      {"page_extraction_jobs", "j-pending", "pending", "interrupted"},
+      {"page_extraction_jobs", "j-save-failed", "save-failed", "interrupted"},
+      {"page_extraction_jobs", "j-running", "running", "running"},
+      {"page_extraction_jobs", "j-complete", "complete", "complete"},
+      {"page_extraction_attempts", "a-pending", "pending", "interrupted"},
+      {"page_extraction_attempts", "a-queued", "queued", "canceled"},
+      {"page_extraction_attempts", "a-complete", "complete", "complete"},
+      {"page_extraction_attempts", "a-save-failed", "save-failed", "save-failed"},
+  };
+  for (const Row& row : rows) {
+    const std::string data = nlohmann::json{{"id", row.id}, {"status", row.status}, {"keep", 1}}.dump();
+    if (std::string_view(row.table) == "page_extraction_jobs") {
+      must(store_execute(connection, "INSERT INTO page_extraction_jobs VALUES(?1,'nb-1',?2,?3,1)",
+                         {row.id, row.status, data}));
+    } else {
+      must(store_execute(connection, "INSERT INTO page_extraction_attempts VALUES(?1,'nb-1','j-running','v',?2,?3,1)",
+                         {row.id, row.status, data}));
+    }
+  }
+
+  ASSERT_TRUE(store_migrate_page_tables(connection));
+  EXPECT_EQ(version(connection), 16u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    auto stored = store_query_row<std::string, std::string>(
+        connection, std::string("SELECT status,data FROM ") + row.table + " WHERE id=?1", {row.id});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::get<0>(*stored), row.recovered);
+    const auto data = nlohmann::json::parse(std::get<1>(*stored));
+    EXPECT_EQ(data["status"], row.recovered);
+    EXPECT_EQ(data["keep"], 1);
+  }
+  // Imports survive a restart untouched.
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM page_imports WHERE status='receiving' AND publication_token='token'"),
+            1);
+}
+
+TEST_F(ModuleMigrationsTest, AStoreAtVersionTenRunsOnlyTheLaterSteps) {
+  StoreConnection connection = open_store(10);
+  ASSERT_TRUE(run_module_migrations(connection));
+  EXPECT_EQ(version(connection), 16u);
+  const std::set<std::string> names = module_names(connection);
+  for (const char* skipped : {"guide_attempts", "math_documents", "logic_checks", "algebra_view_state",
+                              "geometry_constructions", "sequence_contexts"}) {
+    EXPECT_FALSE(names.contains(skipped)) << skipped;
+  }
+  for (const char* created : {"page_collections", "integer_contexts", "counting_view_state", "probability_runs",
+                              "data_sources_book", "page_marking_heads"}) {
+    EXPECT_TRUE(names.contains(created)) << created;
+  }
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='pt'"), 2);
+}
+
+TEST_F(ModuleMigrationsTest, NotationColumnIsAddedOnceWithItsDefault) {
+  StoreConnection connection = open_store(15);
+  ASSERT_TRUE(store_migrate_notation_column(connection));
+  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='pt'"), 2);
+  must(store_execute(connection, "INSERT INTO notebooks(id,title,revision,updated_at) VALUES('nb-3','T',0,'now')"));
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='pt'"), 3);
+
+  // A file that has the column but an older version only has its version
+  // raised; adding the column twice would fail.
+  must(store_execute(connection, "UPDATE notebooks SET notation='fr' WHERE id='nb-1'"));
+  must(store_set_pragma(connection, "user_version", 15));
+  ASSERT_TRUE(store_migrate_notation_column(connection));
+  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM pragma_table_info('notebooks') WHERE name='notation'"), 1);
+  EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='fr'"), 1);
+}
+
+TEST_F(ModuleMigrationsTest, AFailingStepLeavesTheVersionThePreviousStepSet) {
+  struct Case {
+    std::uint32_t start;
+    const char* existing_table;  // made before the step that creates it without "IF NOT EXISTS"
+    std::uint32_t stops_at;
+    const char* absent;          // created by the failing step after its first statement
+  };
+  const Case cases[] = {
+      {3, "sequence_contexts", 9, "sequence_view_state"},
+      {10, "integer_contexts", 10, "integer_view_state"},
+      {3, "counting_contexts", 11, "counting_view_state"},
+      {12, "data_chunks", 13, "data_view_state"},
+      {14, "page_markings", 14, "page_marking_heads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing_table);
+    {
+      StoreConnection connection = open_store(c.start);
+      must(store_execute(connection, std::string("CREATE TABLE ") + c.existing_table + "(id TEXT)"));
+      auto migrated = run_module_migrations(connection);
+      ASSERT_FALSE(migrated);
+      EXPECT_EQ(migrated.error().code, "storage_error");
+      EXPECT_EQ(migrated.error().message, "The notebook storage operation could not be completed.");
+      EXPECT_EQ(version(connection), c.stops_at);
+      EXPECT_FALSE(schema_names(connection).contains(c.absent));
+      EXPECT_TRUE(schema_names(connection).contains("page_collections"));
+      // The failed step's transaction is gone: a new one can start.
+      auto again = store_begin_immediate(connection);
+      ASSERT_TRUE(again);
+      must(store_commit(std::move(*again)));
+    }
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directories(folder_.path());
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app

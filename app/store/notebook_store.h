@@ -1,0 +1,72 @@
+#pragma once
+
+// Opening the notebook database of one store folder: the folder's exclusive
+// lock, the checks that refuse a file we cannot trust, the schema steps up to
+// the current version and the repair of work an earlier run left in flight.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/errors.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+inline constexpr char kNotebookLockFileName[] = "notebook.lock";
+inline constexpr char kNotebookDatabaseFileName[] = "notebooks.sqlite3";
+// The schema version this program writes; a higher stored one belongs to a
+// newer program and is refused untouched.
+inline constexpr std::uint32_t kNotebookStoreVersion = 16;
+
+// The open handle of a store folder's `notebook.lock`, holding the exclusive
+// lock on it. The lock belongs to the open file, not to the process, so a
+// second open in the same program is refused as well; closing releases it.
+class NotebookLock {
+ public:
+  NotebookLock() = default;
+  explicit NotebookLock(int fd) : fd_(fd) {}
+  NotebookLock(NotebookLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  NotebookLock& operator=(NotebookLock&& other) noexcept;
+  NotebookLock(const NotebookLock&) = delete;
+  NotebookLock& operator=(const NotebookLock&) = delete;
+  ~NotebookLock() { release(); }
+
+  bool is_held() const { return fd_ >= 0; }
+  // Closes the handle, which releases the lock.
+  void release();
+
+ private:
+  int fd_ = -1;
+};
+
+// The open store of one folder. Members are destroyed in reverse order, so the
+// connection is closed before the lock is released and no other opener can
+// meet a connection still at work.
+struct NotebookStore {
+  NotebookLock lock;
+  StoreConnection connection;
+  std::string path;  // the full path of the database file
+};
+
+// Opens, checks, migrates and recovers the store in `folder`, creating the
+// folder when missing. The only entry point for callers.
+Result<NotebookStore> open_notebook_store(const std::string& folder);
+
+// Takes ownership of an open connection and the held lock; on success they
+// become the store's, on failure both are closed before the error returns
+// (which also discards a transaction a failed step left open).
+Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path);
+
+// The version-3 step: the editing tables, the first editing records of every
+// notebook and the origins of older mathematics, in one transaction.
+Result<void> migrate_editing_tables(StoreConnection& connection);
+
+// The version-3 step's outcome as opening reports it: an unreadable stored
+// record there means the database, not a command, is damaged.
+Result<void> draft_migration_error(Result<void> outcome);
+
+// Every probability run still pending, and its request, becomes interrupted.
+Result<void> recover_probability_runs(StoreConnection& connection);
+
+}  // namespace kelvra::app

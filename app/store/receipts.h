@@ -1,0 +1,69 @@
+#pragma once
+
+// Command receipts. Every notebook command is idempotent by its commandId:
+// the answer of an applied command is kept in `commands` with a hash of the
+// command, so a repeated request (a retry after a lost answer) gets the same
+// answer back instead of applying the edit twice, and a different command
+// under a used id is refused. Receipts keep references in place of bulky
+// records (image assets, page review state, ink, drafts, mathematics); replay
+// reads those records again by id.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// Ids the front end sends are short keys, never free text: a bounded length
+// keeps them cheap as primary keys and in every receipt.
+inline constexpr std::size_t kRecordIdMaxLength = 128;
+// The stored receipt form with references in place of bulky records; a
+// receipt without this marker is replayed as stored.
+inline constexpr int kCommandReceiptVersion = 2;
+
+// The text member `key` of an object, or invalid_request "Missing <key>."
+// when the value is not an object or the member is absent or not text.
+Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key);
+
+// 1 to 128 characters, each an ASCII letter, digit, "-" or "_"; otherwise
+// invalid_request "The record identifier is invalid.".
+Result<void> validate_record_id(std::string_view id);
+
+// A non-negative whole number as itself; a negative number, a fraction or any
+// other value gives none.
+std::optional<std::uint64_t> json_as_unsigned(const nlohmann::json& value);
+
+// Lower-case hexadecimal SHA-256 of the compact text {"args":...,"command":...}
+// with every object's keys in byte-wise order, so args that differ only in
+// member order hash alike. A value nested too deeply to be written gives
+// invalid_data.
+Result<std::string> hash_command_payload(std::string_view command, const nlohmann::json& args);
+
+// The stored receipt of an answer (the answer itself is left as it is), or
+// invalid_request "Missing stroke patch." when a source change has no
+// `addedStrokes` array.
+Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer);
+
+// Inserts the one `commands` row of an applied command; runs inside the
+// command's transaction. A second row for the same id is refused by the
+// primary key and reported as a storage failure. `notebook_id` is absent only
+// for a command that has no notebook yet.
+Result<void> store_insert_command_receipt(StoreConnection& connection, std::string_view command_id,
+                                          std::optional<std::string_view> notebook_id,
+                                          std::string_view payload_hash, const nlohmann::json& receipt);
+
+// Looks the command's `commandId` up before any transaction is opened:
+// none when the id was never used (apply the command), the stored answer
+// rebuilt from the current records when the hash matches, command_conflict
+// when the id was used for another command. Writes nothing.
+Result<std::optional<nlohmann::json>> replay_command_receipt(StoreConnection& connection, std::string_view command,
+                                                             const nlohmann::json& args);
+
+}  // namespace kelvra::app
