@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/json/format.h"
+#include "app/json/page_json.h"
+#include "app/store/ids.h"
 
 namespace kelvra::app {
 namespace {
@@ -223,36 +225,6 @@ Result<void> run_schema_step(StoreConnection& connection, std::uint32_t version,
   return set_version_and_commit(std::move(*transaction), version);
 }
 
-// A fresh version-4 UUID in lower-case hyphenated form, drawn from SQLite's
-// own cryptographic generator so migration needs no second source of
-// randomness. `random()&3` rather than abs(random())%4: abs overflows on the
-// smallest integer.
-constexpr std::string_view kFreshUuid =
-    "SELECT lower(hex(randomblob(4))||'-'||hex(randomblob(2))||'-4'||substr(hex(randomblob(2)),2)||'-'||"
-    "substr('89ab',1+(random()&3),1)||substr(hex(randomblob(2)),2)||'-'||hex(randomblob(6)))";
-
-Result<std::string> fresh_record_id(StoreConnection& connection) {
-  auto id = store_query_value<std::string>(connection, kFreshUuid);
-  if (!id) return storage_failure(std::move(id.error()));
-  return std::move(*id);
-}
-
-std::string empty_page_collection_json(std::string_view collection_id, std::string_view notebook_id) {
-  std::string out = "{\"id\":";
-  core::append_json_string(out, collection_id);
-  out += ",\"notebookId\":";
-  core::append_json_string(out, notebook_id);
-  out += ",\"parentId\":null,\"entries\":[]}";
-  return out;
-}
-
-std::string first_page_review_state_json(std::string_view state_id) {
-  std::string out = "{\"id\":";
-  core::append_json_string(out, state_id);
-  out += ",\"selectedPageId\":null,\"sourceMode\":\"writing\",\"interpretationMode\":\"mathematics\",\"passages\":[]}";
-  return out;
-}
-
 Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params = {}) {
   auto done = store_execute(connection, sql, params);
   if (!done) return storage_failure(std::move(done.error()));
@@ -269,20 +241,25 @@ Result<void> store_ensure_page_heads(StoreConnection& connection, std::string_vi
   // set up before, and a half set-up is not this step's to guess at.
   if (*has_head == 1) return {};
 
-  auto collection_id = fresh_record_id(connection);
-  if (!collection_id) return std::unexpected(std::move(collection_id.error()));
+  // The first collection has no parent and no pages.
+  const PageCollection collection{new_uuid_text(), std::string(notebook_id), std::nullopt, {}};
+  auto collection_text = wire_write_page_collection_json(collection);
+  if (!collection_text) return std::unexpected(invalid_data_error());
   auto inserted = execute(connection, "INSERT INTO page_collections VALUES(?1,?2,?3,0)",
-                          {*collection_id, notebook_id, empty_page_collection_json(*collection_id, notebook_id)});
+                          {collection.id, notebook_id, *collection_text});
   if (!inserted) return inserted;
-  inserted = execute(connection, "INSERT INTO page_collection_heads VALUES(?1,?2)", {notebook_id, *collection_id});
+  inserted = execute(connection, "INSERT INTO page_collection_heads VALUES(?1,?2)", {notebook_id, collection.id});
   if (!inserted) return inserted;
 
-  auto state_id = fresh_record_id(connection);
-  if (!state_id) return std::unexpected(std::move(state_id.error()));
+  // The first review view: the writing source read as mathematics, nothing
+  // selected.
+  const PageReviewState state{new_uuid_text(), std::nullopt, "writing", "mathematics", {}};
+  auto state_text = wire_write_page_review_state_json(state);
+  if (!state_text) return std::unexpected(invalid_data_error());
   inserted = execute(connection, "INSERT INTO page_review_state VALUES(?1,?2,?3,0)",
-                     {*state_id, notebook_id, first_page_review_state_json(*state_id)});
+                     {state.id, notebook_id, *state_text});
   if (!inserted) return inserted;
-  return execute(connection, "INSERT INTO page_review_heads VALUES(?1,?2)", {notebook_id, *state_id});
+  return execute(connection, "INSERT INTO page_review_heads VALUES(?1,?2)", {notebook_id, state.id});
 }
 
 Result<void> store_migrate_page_tables(StoreConnection& connection) {

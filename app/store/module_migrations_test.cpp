@@ -10,39 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "app/store/notebook_store.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app {
 namespace {
 
 using testing::TempFolder;
-
-// The version-2 base schema exactly as a new store receives it; the steps
-// under test only need its tables to refer to.
-constexpr std::string_view kBaseSchema =
-    "CREATE TABLE notebooks(id TEXT PRIMARY KEY, title TEXT NOT NULL, revision INTEGER NOT NULL, current_source_id "
-    "TEXT REFERENCES sources(id) DEFERRABLE INITIALLY DEFERRED, current_math_id TEXT REFERENCES mathematics(id) "
-    "DEFERRABLE INITIALLY DEFERRED, updated_at TEXT NOT NULL);"
-    "CREATE TABLE strokes(notebook_id TEXT NOT NULL REFERENCES notebooks(id), id TEXT NOT NULL, data TEXT NOT NULL, "
-    "PRIMARY KEY(notebook_id,id));"
-    "CREATE TABLE sources(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE candidates(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), source_id TEXT "
-    "NOT NULL REFERENCES sources(id), data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE mathematics(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE messages(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), math_id TEXT "
-    "REFERENCES mathematics(id), request_id TEXT NOT NULL, data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE commands(id TEXT PRIMARY KEY, notebook_id TEXT REFERENCES notebooks(id), payload_hash TEXT NOT "
-    "NULL, result TEXT NOT NULL);"
-    "CREATE TABLE drafts(notebook_id TEXT PRIMARY KEY REFERENCES notebooks(id), expression TEXT NOT NULL);"
-    "CREATE TABLE requests(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), kind TEXT NOT "
-    "NULL, source_id TEXT REFERENCES sources(id), math_id TEXT REFERENCES mathematics(id), source_hash TEXT, status "
-    "TEXT NOT NULL, metadata TEXT);"
-    "CREATE INDEX sources_book ON sources(notebook_id,ordinal);"
-    "CREATE INDEX math_book ON mathematics(notebook_id,ordinal);"
-    "CREATE INDEX messages_book ON messages(notebook_id,ordinal);"
-    "CREATE INDEX candidates_source ON candidates(notebook_id,source_id,ordinal);";
 
 // What steps 4 to 16 add to sqlite_master, sorted.
 const std::set<std::string> kModuleNames = {
@@ -73,7 +47,7 @@ class ModuleMigrationsTest : public ::testing::Test {
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
     StoreConnection connection = std::move(*opened);
     must(store_execute_batch(connection, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;"));
-    must(store_execute_batch(connection, kBaseSchema));
+    must(store_execute_batch(connection, kBaseSchemaTables));
     for (const std::string& id : notebooks) add_notebook(connection, id);
     must(store_set_pragma(connection, "user_version", version));
     return connection;

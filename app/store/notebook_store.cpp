@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -36,32 +37,12 @@ void NotebookLock::release() {
 
 namespace {
 
-constexpr std::string_view kBaseSchemaBatch =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE notebooks(id TEXT PRIMARY KEY, title TEXT NOT NULL, revision INTEGER NOT NULL, current_source_id "
-    "TEXT REFERENCES sources(id) DEFERRABLE INITIALLY DEFERRED, current_math_id TEXT REFERENCES mathematics(id) "
-    "DEFERRABLE INITIALLY DEFERRED, updated_at TEXT NOT NULL);"
-    "CREATE TABLE strokes(notebook_id TEXT NOT NULL REFERENCES notebooks(id), id TEXT NOT NULL, data TEXT NOT NULL, "
-    "PRIMARY KEY(notebook_id,id));"
-    "CREATE TABLE sources(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE candidates(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), source_id TEXT "
-    "NOT NULL REFERENCES sources(id), data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE mathematics(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE messages(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), math_id TEXT "
-    "REFERENCES mathematics(id), request_id TEXT NOT NULL, data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE commands(id TEXT PRIMARY KEY, notebook_id TEXT REFERENCES notebooks(id), payload_hash TEXT NOT "
-    "NULL, result TEXT NOT NULL);"
-    "CREATE TABLE drafts(notebook_id TEXT PRIMARY KEY REFERENCES notebooks(id), expression TEXT NOT NULL);"
-    "CREATE TABLE requests(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), kind TEXT NOT "
-    "NULL, source_id TEXT REFERENCES sources(id), math_id TEXT REFERENCES mathematics(id), source_hash TEXT, status "
-    "TEXT NOT NULL, metadata TEXT);"
-    "CREATE INDEX sources_book ON sources(notebook_id,ordinal);"
-    "CREATE INDEX math_book ON mathematics(notebook_id,ordinal);"
-    "CREATE INDEX messages_book ON messages(notebook_id,ordinal);"
-    "CREATE INDEX candidates_source ON candidates(notebook_id,source_id,ordinal);"
-    "PRAGMA user_version=2; COMMIT;";
+// The base schema in one transaction, stamped version 2.
+const std::string& base_schema_batch() {
+  static const std::string batch =
+      std::string("BEGIN IMMEDIATE;") + std::string(kBaseSchemaTables) + "PRAGMA user_version=2; COMMIT;";
+  return batch;
+}
 
 // Version 1 already has every base table; only the stamp moves.
 constexpr std::string_view kStampVersionTwoBatch = "BEGIN IMMEDIATE; PRAGMA user_version=2; COMMIT;";
@@ -246,7 +227,7 @@ Result<void> migrate_and_recover(StoreConnection& connection) {
   if (stored == 1) {
     if (auto done = run_transaction_batch(connection, kStampVersionTwoBatch); !done) return done;
   } else if (stored == 0) {
-    if (auto done = run_transaction_batch(connection, kBaseSchemaBatch); !done) return done;
+    if (auto done = run_transaction_batch(connection, base_schema_batch()); !done) return done;
   }
   if (auto done = run_batch(connection, kRequestIndexesBatch); !done) return done;
   if (stored < 3) {

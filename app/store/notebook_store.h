@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/errors.h"
@@ -18,6 +19,34 @@ inline constexpr char kNotebookDatabaseFileName[] = "notebooks.sqlite3";
 // The schema version this program writes; a higher stored one belongs to a
 // newer program and is refused untouched.
 inline constexpr std::uint32_t kNotebookStoreVersion = 16;
+
+// The version-2 base tables and indexes, without transaction or version
+// stamp: opening runs them for a new store, and tests build older stores
+// from the same text.
+inline constexpr std::string_view kBaseSchemaTables =
+    "CREATE TABLE notebooks(id TEXT PRIMARY KEY, title TEXT NOT NULL, revision INTEGER NOT NULL, current_source_id "
+    "TEXT REFERENCES sources(id) DEFERRABLE INITIALLY DEFERRED, current_math_id TEXT REFERENCES mathematics(id) "
+    "DEFERRABLE INITIALLY DEFERRED, updated_at TEXT NOT NULL);"
+    "CREATE TABLE strokes(notebook_id TEXT NOT NULL REFERENCES notebooks(id), id TEXT NOT NULL, data TEXT NOT NULL, "
+    "PRIMARY KEY(notebook_id,id));"
+    "CREATE TABLE sources(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
+    "NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE candidates(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), source_id TEXT "
+    "NOT NULL REFERENCES sources(id), data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE mathematics(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
+    "NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE messages(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), math_id TEXT "
+    "REFERENCES mathematics(id), request_id TEXT NOT NULL, data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
+    "CREATE TABLE commands(id TEXT PRIMARY KEY, notebook_id TEXT REFERENCES notebooks(id), payload_hash TEXT NOT "
+    "NULL, result TEXT NOT NULL);"
+    "CREATE TABLE drafts(notebook_id TEXT PRIMARY KEY REFERENCES notebooks(id), expression TEXT NOT NULL);"
+    "CREATE TABLE requests(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), kind TEXT NOT "
+    "NULL, source_id TEXT REFERENCES sources(id), math_id TEXT REFERENCES mathematics(id), source_hash TEXT, status "
+    "TEXT NOT NULL, metadata TEXT);"
+    "CREATE INDEX sources_book ON sources(notebook_id,ordinal);"
+    "CREATE INDEX math_book ON mathematics(notebook_id,ordinal);"
+    "CREATE INDEX messages_book ON messages(notebook_id,ordinal);"
+    "CREATE INDEX candidates_source ON candidates(notebook_id,source_id,ordinal);";
 
 // The open handle of a store folder's `notebook.lock`, holding the exclusive
 // lock on it. The lock belongs to the open file, not to the process, so a

@@ -22,28 +22,6 @@ namespace {
 
 using testing::TempFolder;
 
-// The base tables as an older program wrote them, for stores stamped 1 or 2.
-constexpr std::string_view kOlderBaseTables =
-    "CREATE TABLE notebooks(id TEXT PRIMARY KEY, title TEXT NOT NULL, revision INTEGER NOT NULL, current_source_id "
-    "TEXT REFERENCES sources(id) DEFERRABLE INITIALLY DEFERRED, current_math_id TEXT REFERENCES mathematics(id) "
-    "DEFERRABLE INITIALLY DEFERRED, updated_at TEXT NOT NULL);"
-    "CREATE TABLE strokes(notebook_id TEXT NOT NULL REFERENCES notebooks(id), id TEXT NOT NULL, data TEXT NOT NULL, "
-    "PRIMARY KEY(notebook_id,id));"
-    "CREATE TABLE sources(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE candidates(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), source_id TEXT "
-    "NOT NULL REFERENCES sources(id), data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE mathematics(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE messages(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), math_id TEXT "
-    "REFERENCES mathematics(id), request_id TEXT NOT NULL, data TEXT NOT NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE commands(id TEXT PRIMARY KEY, notebook_id TEXT REFERENCES notebooks(id), payload_hash TEXT NOT "
-    "NULL, result TEXT NOT NULL);"
-    "CREATE TABLE drafts(notebook_id TEXT PRIMARY KEY REFERENCES notebooks(id), expression TEXT NOT NULL);"
-    "CREATE TABLE requests(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), kind TEXT NOT "
-    "NULL, source_id TEXT REFERENCES sources(id), math_id TEXT REFERENCES mathematics(id), source_hash TEXT, status "
-    "TEXT NOT NULL, metadata TEXT);";
-
 // A plain connection to a store's database, for building fixtures and
 // looking at what opening left behind.
 class RawDatabase {
@@ -99,7 +77,7 @@ std::string math_text(std::string id, std::optional<std::string> candidate_id) {
 // with a candidate whose source belongs to "nb-a".
 void write_older_store(const TempFolder& folder, std::uint32_t version) {
   RawDatabase db(folder);
-  db.run(kOlderBaseTables);
+  db.run(kBaseSchemaTables);
   db.run(
       "INSERT INTO notebooks VALUES('nb-a','Algebra',3,'src-a',NULL,'2024-01-01T00:00:00Z');"
       "INSERT INTO notebooks VALUES('nb-b','Other',1,NULL,NULL,'2024-01-01T00:00:00Z');"
@@ -340,7 +318,7 @@ TEST(OpenNotebookStore, RefusesFilesItCannotTrust) {
       {"a base table missing",
        [](const TempFolder& folder) {
          RawDatabase db(folder);
-         db.run(kOlderBaseTables);
+         db.run(kBaseSchemaTables);
          db.run("DROP TABLE drafts; PRAGMA user_version=5;");
        },
        "", "storage_corrupt", "The notebook database is missing required records."},
@@ -359,7 +337,7 @@ TEST(OpenNotebookStore, AnUnreadableMathematicsRecordLeavesTheStoreAtVersionTwo)
   TempFolder folder;
   {
     RawDatabase db(folder);
-    db.run(kOlderBaseTables);
+    db.run(kBaseSchemaTables);
     db.run(
         "INSERT INTO notebooks VALUES('nb','Book',1,NULL,NULL,'now');"
         "INSERT INTO mathematics VALUES('m','nb','{\"id\":',1);"
@@ -378,7 +356,7 @@ TEST(OpenNotebookStore, AnUnreadableMathematicsRecordLeavesTheStoreAtVersionTwo)
 TEST(MigrateEditingTables, RefusesToRunInsideAnotherTransactionAndLeavesItOpen) {
   TempFolder folder;
   RawDatabase db(folder);
-  db.run(kOlderBaseTables);
+  db.run(kBaseSchemaTables);
   StoreConnection connection = store_open_connection(folder.file(kNotebookDatabaseFileName)).value();
   ASSERT_TRUE(store_execute_batch(connection, "BEGIN; INSERT INTO drafts VALUES('nb','x');"));
   const auto outcome = migrate_editing_tables(connection);

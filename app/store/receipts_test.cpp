@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
+#include "app/store/notebook_store.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
@@ -21,29 +23,6 @@ using testing::TempFolder;
 constexpr std::string_view kInvalidId = "The record identifier is invalid.";
 constexpr std::string_view kConflict = "This command identity has already been used for different content.";
 constexpr std::string_view kNotInNotebook = "This record does not belong to the notebook.";
-
-// The tables receipts touch, as the notebook store creates them; the two page
-// tables stand in for the page store's own with the columns replay reads.
-constexpr std::string_view kSchema =
-    "CREATE TABLE notebooks(id TEXT PRIMARY KEY, title TEXT NOT NULL, revision INTEGER NOT NULL, current_source_id "
-    "TEXT REFERENCES sources(id) DEFERRABLE INITIALLY DEFERRED, current_math_id TEXT REFERENCES mathematics(id) "
-    "DEFERRABLE INITIALLY DEFERRED, updated_at TEXT NOT NULL);"
-    "CREATE TABLE strokes(notebook_id TEXT NOT NULL REFERENCES notebooks(id), id TEXT NOT NULL, data TEXT NOT NULL, "
-    "PRIMARY KEY(notebook_id,id));"
-    "CREATE TABLE sources(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE mathematics(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL REFERENCES notebooks(id), data TEXT NOT "
-    "NULL, ordinal INTEGER NOT NULL);"
-    "CREATE TABLE commands(id TEXT PRIMARY KEY, notebook_id TEXT REFERENCES notebooks(id), payload_hash TEXT NOT "
-    "NULL, result TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS draft_versions(id TEXT PRIMARY KEY,notebook_id TEXT NOT NULL REFERENCES "
-    "notebooks(id),parent_id TEXT,data TEXT NOT NULL,ordinal INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS question_draft_versions(id TEXT PRIMARY KEY,notebook_id TEXT NOT NULL REFERENCES "
-    "notebooks(id),parent_id TEXT,data TEXT NOT NULL,ordinal INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS math_results(math_id TEXT PRIMARY KEY REFERENCES mathematics(id),result_json TEXT "
-    "NOT NULL,evaluation_json TEXT);"
-    "CREATE TABLE image_assets(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL, data TEXT NOT NULL);"
-    "CREATE TABLE page_review_state(id TEXT PRIMARY KEY, notebook_id TEXT NOT NULL, data TEXT NOT NULL);";
 
 void expect_error(const AppError& error, std::string_view code, std::string_view message) {
   EXPECT_EQ(error.code, code);
@@ -170,21 +149,32 @@ TEST(WriteCommandReceiptTest, SourceWithoutStrokePatchIsRefused) {
 
 class ReceiptStoreTest : public ::testing::Test {
  protected:
+  // A real store, so replay reads the tables exactly as opening makes them.
   void SetUp() override {
-    auto opened = store_open_connection(folder_.file("notebooks.sqlite3"));
-    ASSERT_TRUE(opened);
-    connection_.emplace(std::move(*opened));
-    ASSERT_TRUE(store_execute_batch(*connection_, kSchema));
+    auto opened = open_notebook_store(folder_.path().string());
+    ASSERT_TRUE(opened) << opened.error().message;
+    store_.emplace(std::move(*opened));
+    ASSERT_TRUE(store_execute_batch(connection(),
+                                    "INSERT INTO notebooks(id,title,revision,updated_at) VALUES('n1','T',0,'now');"
+                                    "INSERT INTO notebooks(id,title,revision,updated_at) VALUES('n2','T',0,'now');"));
   }
 
-  StoreConnection& connection() { return *connection_; }
+  StoreConnection& connection() { return store_->connection; }
 
   void put(std::string_view table, std::string_view id, const std::string& data, std::string_view notebook = "n1") {
-    const std::string sql = "INSERT INTO " + std::string(table) + "(id,notebook_id,data" +
-                            (table == "sources" || table == "mathematics" || table.ends_with("versions")
-                                 ? ",ordinal) VALUES(?1,?2,?3,1)"
-                                 : ") VALUES(?1,?2,?3)");
-    ASSERT_TRUE(store_execute(connection(), sql, {id, notebook, data}));
+    // The columns each table requires beside its record; an image's digest
+    // is only unique per notebook, so its id serves.
+    std::string columns = "id,notebook_id,data";
+    std::string values = "?1,?2,?3";
+    if (table == "sources" || table == "mathematics" || table.ends_with("versions") || table == "page_review_state") {
+      columns += ",ordinal";
+      values += ",1";
+    } else if (table == "image_assets") {
+      columns += ",sha256,bytes";
+      values += ",?1,x''";
+    }
+    const std::string sql = "INSERT INTO " + std::string(table) + "(" + columns + ") VALUES(" + values + ")";
+    ASSERT_TRUE(store_execute(connection(), sql, {id, notebook, data})) << sql;
   }
   template <typename Record>
   void put_record(std::string_view table, std::string_view id, const Record& record) {
@@ -209,7 +199,7 @@ class ReceiptStoreTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  std::optional<StoreConnection> connection_;
+  std::optional<NotebookStore> store_;
 };
 
 TEST_F(ReceiptStoreTest, ReplayRebuildsTheAnswerFromCurrentRecords) {
