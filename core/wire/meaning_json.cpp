@@ -1,5 +1,8 @@
 #include "core/wire/meaning_json.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/json/name_match.h"
 
 namespace kelvra::core {
@@ -8,6 +11,24 @@ namespace {
 // Positions of the ScalarItem variants whose bodies the matchers describe.
 constexpr std::size_t kFunctionDefinitionVariant = 2;
 constexpr std::size_t kJoinedVariant = 3;
+
+// A read item and a meaning share their first three variants, tags, bodies
+// and all; each family adds its own fourth.
+std::vector<JsonVariantDecl> shared_item_variants(JsonVariantDecl fourth) {
+  using namespace item;
+  constexpr auto kSkip = JsonUnknownKeys::Skip;
+  std::vector<JsonVariantDecl> variants;
+  variants.push_back(json_variant("expression", "Expression", kSkip, {json_field<&Expression::value>("value")}));
+  variants.push_back(json_variant("relation", "Relation", kSkip,
+                                  {json_field<&Relation::op>("operator"), json_field<&Relation::left>("left"),
+                                   json_field<&Relation::right>("right")}));
+  variants.push_back(json_variant("functionDefinition", "FunctionDefinition", kSkip,
+                                  {json_field<&FunctionDefinition::function>("function"),
+                                   json_field<&FunctionDefinition::argument>("argument"),
+                                   json_field<&FunctionDefinition::body>("body")}));
+  variants.push_back(std::move(fourth));
+  return variants;
+}
 
 }  // namespace
 
@@ -21,42 +42,19 @@ const JsonRecord<ScalarRelation>& json_record(JsonType<ScalarRelation>) {
 
 const JsonTaggedFamily<ScalarItem>& json_tagged(JsonType<ScalarItem>) {
   using namespace item;
-  constexpr auto kSkip = JsonUnknownKeys::Skip;
   static const JsonTaggedFamily<ScalarItem> family(
-      "ScalarItem",
-      {
-          json_variant("expression", "Expression", kSkip, {json_field<&Expression::value>("value")}),
-          json_variant("relation", "Relation", kSkip,
-                       {json_field<&Relation::op>("operator"), json_field<&Relation::left>("left"),
-                        json_field<&Relation::right>("right")}),
-          json_variant("functionDefinition", "FunctionDefinition", kSkip,
-                       {json_field<&FunctionDefinition::function>("function"),
-                        json_field<&FunctionDefinition::argument>("argument"),
-                        json_field<&FunctionDefinition::body>("body")}),
-          json_variant("joined", "Joined", kSkip,
-                       {json_field<&Joined::joiner>("joiner"), json_field<&Joined::relations>("relations")}),
-      });
+      "ScalarItem", shared_item_variants(json_variant(
+                        "joined", "Joined", JsonUnknownKeys::Skip,
+                        {json_field<&Joined::joiner>("joiner"), json_field<&Joined::relations>("relations")})));
   return family;
 }
 
 const JsonTaggedFamily<Meaning>& json_tagged(JsonType<Meaning>) {
   using namespace item;
-  constexpr auto kSkip = JsonUnknownKeys::Skip;
   static const JsonTaggedFamily<Meaning> family(
-      "Meaning",
-      {
-          json_variant("expression", "Expression", kSkip, {json_field<&Expression::value>("value")}),
-          json_variant("relation", "Relation", kSkip,
-                       {json_field<&Relation::op>("operator"), json_field<&Relation::left>("left"),
-                        json_field<&Relation::right>("right")}),
-          json_variant("functionDefinition", "FunctionDefinition", kSkip,
-                       {json_field<&FunctionDefinition::function>("function"),
-                        json_field<&FunctionDefinition::argument>("argument"),
-                        json_field<&FunctionDefinition::body>("body")}),
-          json_variant("scalarDefinition", "ScalarDefinition", kSkip,
-                       {json_field<&ScalarDefinition::symbol>("symbol"),
-                        json_field<&ScalarDefinition::value>("value")}),
-      });
+      "Meaning", shared_item_variants(json_variant(
+                     "scalarDefinition", "ScalarDefinition", JsonUnknownKeys::Skip,
+                     {json_field<&ScalarDefinition::symbol>("symbol"), json_field<&ScalarDefinition::value>("value")})));
   return family;
 }
 
