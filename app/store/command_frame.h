@@ -1,0 +1,76 @@
+#pragma once
+
+// What every branch of the notebook command applier starts from and what it
+// hands back. The applier reads the frame inside the command's transaction
+// after the revision check; a branch reads its own arguments from the
+// envelope's payload and reports what it changed; the shared tail records the
+// undoable action, raises the revision and answers from fresh reads.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/ink_json.h"
+#include "app/json/notebook_json.h"
+#include "app/store/notebook_state.h"
+#include "app/store/notebook_store.h"
+
+namespace kelvra::app {
+
+struct PreparedMathChange;      // app/store/math_revisions.h
+struct PreparedDocumentChange;  // app/store/document_change.h
+struct PageImportExtra;         // comes with the page store
+
+// Inputs a caller computed outside the transaction. Each is absent unless the
+// command's own service path prepared it.
+struct PreparedInputs {
+  std::shared_ptr<const PreparedMathChange> math;
+  std::optional<nlohmann::json> tutor_context;  // the TutorContext of a request
+  std::shared_ptr<const PageImportExtra> page_import;
+  std::shared_ptr<const PreparedDocumentChange> document_change;
+};
+
+struct CommandFrame {
+  std::string command;  // the kind, which is also the IPC command's name
+  std::string command_id;
+  std::string payload_hash;
+  Mutation mutation;
+  NotebookSummary notebook;  // as read at the start
+  std::int64_t base_revision = 0;
+  std::int64_t new_revision = 0;  // written by the shared tail only
+  Selection before;
+  SourceRevision source;
+  QuestionDraftVersion question_draft;
+  EditingPosition editing_head;
+  PreparedInputs prepared;
+
+  const std::string& notebook_id() const { return mutation.notebook_id; }
+  const nlohmann::json& payload() const { return mutation.payload; }
+};
+
+struct BranchOutcome {
+  bool changed = false;
+  std::optional<std::string> action_kind;  // kind of the undoable action to record
+  std::optional<std::string> request_id;   // a request the branch started
+  std::vector<std::string> added_stroke_ids;
+  std::optional<AppError> computation_diagnostic;
+};
+
+// One branch: runs inside the transaction on the store's connection.
+using CommandBranch = Result<BranchOutcome> (*)(CommandFrame& frame, NotebookStore& store);
+
+// The kinds one group of branches serves; the applier matches names exactly.
+struct CommandKind {
+  std::string_view name;
+  CommandBranch branch;
+};
+using CommandKinds = std::span<const CommandKind>;
+
+}  // namespace kelvra::app

@@ -1,0 +1,80 @@
+#include "app/store/notebook_creation.h"
+
+#include <utility>
+
+#include "app/json/ink_json.h"
+#include "app/store/editing_state.h"
+#include "app/store/ids.h"
+#include "app/store/module_migrations.h"
+#include "core/notation.h"
+#include "core/text/unicode_classes.h"
+
+namespace kelvra::app {
+
+namespace {
+
+AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
+
+Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  if (auto done = store_execute(connection, sql, params); !done) return std::unexpected(mapped(std::move(done.error())));
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> validate_notebook_title(std::string_view title) {
+  std::u32string scalars = core::utf8_to_scalars(title);
+  std::size_t begin = 0;
+  std::size_t end = scalars.size();
+  while (begin < end && core::is_unicode_white_space(scalars[begin])) ++begin;
+  while (end > begin && core::is_unicode_white_space(scalars[end - 1])) --end;
+  std::size_t length = end - begin;
+  if (length == 0 || length > kNotebookTitleMaxCharacters) {
+    return std::unexpected(new_app_error("invalid_request", "Use a notebook name between 1 and 200 characters."));
+  }
+  return core::scalars_to_utf8(std::u32string_view(scalars).substr(begin, length));
+}
+
+std::string read_notation_argument(const nlohmann::json& args) {
+  if (args.is_object()) {
+    auto found = args.find("notation");
+    if (found != args.end() && found->is_string()) {
+      const auto& code = found->get_ref<const std::string&>();
+      if (core::find_notation(code) != nullptr) return code;
+    }
+  }
+  return std::string(core::kSourceNotationCode);
+}
+
+Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::string_view title,
+                                              std::string_view notation) {
+  std::string notebook_id = new_uuid_text();
+  if (auto done = execute(connection,
+                          "INSERT INTO notebooks(id,title,revision,updated_at,notation) "
+                          "VALUES(?1,?2,1,strftime('%Y-%m-%dT%H:%M:%fZ','now'),?3)",
+                          {notebook_id, title, notation});
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+
+  SourceRevision source{.id = new_uuid_text(), .parent_id = std::nullopt, .active_stroke_ids = {}};
+  auto source_text = wire_write_source_revision_json(source);
+  if (!source_text) return std::unexpected(invalid_data_error());
+  if (auto done = execute(connection, "INSERT INTO sources VALUES(?1,?2,?3,1)",
+                          {source.id, notebook_id, std::move(*source_text)});
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  if (auto done = execute(connection, "UPDATE notebooks SET current_source_id=?1 WHERE id=?2", {source.id, notebook_id});
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+
+  if (auto done = store_init_editing_state(connection, notebook_id, false); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  if (auto done = store_ensure_page_heads(connection, notebook_id); !done) return std::unexpected(std::move(done.error()));
+  return notebook_id;
+}
+
+}  // namespace kelvra::app

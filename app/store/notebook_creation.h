@@ -1,0 +1,33 @@
+#pragma once
+
+// A notebook's birth: its row, its first (empty) ink source, its first
+// editing records and its first page records, written together inside the
+// caller's transaction so a notebook never exists half made.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// Notebook names are short labels for the list, counted in characters.
+inline constexpr std::size_t kNotebookTitleMaxCharacters = 200;
+
+// The title without surrounding white space, 1 to 200 characters; otherwise
+// invalid_request "Use a notebook name between 1 and 200 characters.".
+Result<std::string> validate_notebook_title(std::string_view title);
+
+// The notation code a command names in its `notation` member when the
+// notation table has exactly that code, else "pt". Never fails.
+std::string read_notation_argument(const nlohmann::json& args);
+
+// Writes a new notebook at revision 1 with the given (already validated)
+// title and notation and answers its fresh id.
+Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::string_view title,
+                                              std::string_view notation);
+
+}  // namespace kelvra::app

@@ -1,0 +1,68 @@
+#pragma once
+
+// Reads of a notebook's current state. The notebook row names the current ink
+// source and mathematics; head rows name the current drafts, the undo
+// position and the writing surface. Every read takes the store's connection
+// (inside the caller's transaction when there is one); a required head row
+// that is missing is a storage failure, a stored record that does not decode
+// is invalid_data.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/errors.h"
+#include "app/json/ink_json.h"
+#include "app/json/math_json.h"
+#include "app/json/notebook_json.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// The undo position of a notebook as stored: the head action (none before
+// the first undoable edit) and the redo stack, oldest frame first.
+struct EditingPosition {
+  std::optional<std::string> head_action_id;
+  std::vector<RedoFrame> redo;
+
+  friend bool operator==(const EditingPosition&, const EditingPosition&) = default;
+};
+
+// A revision's stored analysis.
+struct StoredMathResult {
+  core::MathResult result;
+  std::optional<Evaluation> evaluation;
+};
+
+// The notebook row; not_found "This notebook is unavailable." when absent.
+Result<NotebookSummary> store_read_notebook(StoreConnection& connection, std::string_view notebook_id);
+Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id);
+// Makes `active_stroke_ids` the current source unless the current revision
+// already lists exactly these ids in this order; answers the revision that is
+// current afterwards.
+Result<SourceRevision> store_save_source_revision(StoreConnection& connection, std::string_view notebook_id,
+                                                  const std::vector<std::string>& active_stroke_ids,
+                                                  std::int64_t ordinal);
+Result<Surface> store_read_paper_extent(StoreConnection& connection, std::string_view notebook_id);
+Result<DraftVersion> store_read_current_draft(StoreConnection& connection, std::string_view notebook_id);
+// The current question draft with its authoritative context.
+Result<QuestionDraftVersion> store_read_current_question(StoreConnection& connection, std::string_view notebook_id);
+Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std::string_view notebook_id);
+Result<ActionRef> store_read_action_summary(StoreConnection& connection, std::string_view notebook_id,
+                                            std::string_view action_id);
+Result<EditingHead> store_read_editing_view(StoreConnection& connection, std::string_view notebook_id);
+// None for no id or no stored analysis.
+Result<std::optional<StoredMathResult>> store_load_math_result(StoreConnection& connection,
+                                                               const std::optional<std::string>& math_id);
+Result<std::optional<InputOrigin>> store_read_math_input_origin(StoreConnection& connection,
+                                                                const std::optional<std::string>& math_id);
+// With a source revision id: the newest recognition request of that source,
+// whatever its status; without: the newest pending one.
+Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
+    StoreConnection& connection, std::string_view notebook_id, const std::optional<std::string>& source_revision_id);
+
+// What is current in the notebook now (heads, document, view selections).
+Result<Selection> store_read_notebook_selection(StoreConnection& connection, std::string_view notebook_id);
+
+}  // namespace kelvra::app

@@ -1,0 +1,7 @@
+#include "app/store/requests.h"
+
+namespace kelvra::app {
+
+CommandKinds request_command_kinds() { return {}; }
+
+}  // namespace kelvra::app
