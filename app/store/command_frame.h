@@ -25,7 +25,7 @@
 namespace kelvra::app {
 
 struct PreparedMathChange;      // app/store/math_revisions.h
-struct PreparedDocumentChange;  // app/store/document_change.h
+struct MathDocumentChange;      // app/store/document_change.h
 struct PageImportExtra;         // comes with the page store
 
 // Inputs a caller computed outside the transaction. Each is absent unless the
@@ -34,7 +34,7 @@ struct PreparedInputs {
   std::shared_ptr<const PreparedMathChange> math;
   std::optional<nlohmann::json> tutor_context;  // the TutorContext of a request
   std::shared_ptr<const PageImportExtra> page_import;
-  std::shared_ptr<const PreparedDocumentChange> document_change;
+  std::shared_ptr<const MathDocumentChange> document_change;
 };
 
 struct CommandFrame {

@@ -1,9 +1,18 @@
 #pragma once
 
-// The guide records of a notebook as the notebook store reads them: question
-// contexts of question drafts.
+// The guide records of a notebook as the notebook store reads and moves
+// them: guide attempts (joined with the request that produced them), the
+// guide position the notebook shows, question contexts of question drafts
+// and the guide contexts of tutor messages. The operations run on the
+// caller's connection, inside the caller's transaction when they write.
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
@@ -11,9 +20,54 @@
 
 namespace kelvra::app {
 
+// The profile whose guides are anchored on a polynomial math revision.
+inline constexpr std::string_view kPolynomialGuideProfile = "polynomial-guide-v1";
+// The text of the passages a question about page readings may carry, in
+// Unicode scalar values, so the tutor's context stays bounded.
+inline constexpr std::size_t kQuestionReadingMaxChars = 32000;
+
+// The stored attempt object with rawResponse, result, status, terminalReason
+// and diagnostic set from its row and its request; not_found "This guide
+// does not belong to the notebook." when the notebook has no such guide.
+Result<nlohmann::json> store_read_guide_attempt(StoreConnection& connection, std::string_view notebook_id,
+                                                std::string_view guide_id);
+
+// Passes only when the payload's `guideId` names a guide of the notebook
+// whose anchor carries the payload's `expectedMathRevisionId`, and that id
+// is the notebook's current math revision; otherwise stale_guide.
+Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_view notebook_id,
+                                      const nlohmann::json& payload,
+                                      const std::optional<std::string>& current_math_revision_id);
+
+// Checks a question context against the notebook and answers the context
+// value to use for a question, or none when the context needs none (the
+// current mathematics). A guide-step context must name a step of a prepared
+// guide of this notebook.
+Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const QuestionContext& context);
+
+// Stores {guideId, open, stepId} from the payload as the notebook's guide
+// position, after checking that the step resolves.
+Result<void> store_set_guide_position(StoreConnection& connection, std::string_view notebook_id,
+                                      const nlohmann::json& payload);
+
+// The stored guide position, or JSON null when the notebook has none.
+Result<nlohmann::json> store_read_guide_position(StoreConnection& connection, std::string_view notebook_id);
+
 // The context stored for a question draft version; a version without one is
 // about the current mathematics.
 Result<QuestionContext> store_read_question_context(StoreConnection& connection, std::string_view notebook_id,
                                                     std::string_view draft_id);
+
+// One summary {checkStatus, diagnostic, id, mathRevisionId, status, title}
+// per given tutor message that started a guide, in the order of the ids;
+// messages without a guide are skipped.
+Result<nlohmann::json> store_list_guide_summaries(StoreConnection& connection, std::string_view notebook_id,
+                                                  const std::vector<std::string>& message_ids);
+
+// Adds `guides`, `guidePositions`, `questionContexts` and
+// `guideMessageContexts` to a whole-notebook state object.
+Result<void> store_export_guides(StoreConnection& connection, std::string_view notebook_id, nlohmann::json& state);
 
 }  // namespace kelvra::app

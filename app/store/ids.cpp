@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace kelvra::app {
 
@@ -38,6 +39,23 @@ std::string new_uuid_text() {
     text.push_back(kHexDigits[bytes[i] & 0x0F]);
   }
   return text;
+}
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+  // sodium_init is idempotent and SHA-256 needs nothing from it; its outcome
+  // does not matter here.
+  static const int sodium_ready = sodium_init();
+  (void)sodium_ready;
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
+  std::string hex(digest.size() * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+  hex.pop_back();
+  return hex;
+}
+
+std::string sha256_hex(std::string_view text) {
+  return sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace kelvra::app

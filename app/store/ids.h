@@ -1,8 +1,12 @@
 #pragma once
 
-// Identifiers the store gives the records it creates.
+// Identifiers the store gives the records it creates, and the hashes it
+// keeps to recognise content it has seen before.
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <cstdint>
 
 namespace kelvra::app {
 
@@ -10,5 +14,9 @@ namespace kelvra::app {
 // with hyphens. It cannot fail: without a working random source no id could
 // be trusted to be unique, so the program stops instead.
 std::string new_uuid_text();
+
+// Lower-case hexadecimal SHA-256 of the bytes.
+std::string sha256_hex(std::span<const std::uint8_t> bytes);
+std::string sha256_hex(std::string_view text);
 
 }  // namespace kelvra::app

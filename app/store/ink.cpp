@@ -1,7 +1,207 @@
 #include "app/store/ink.h"
 
+#include <array>
+#include <cmath>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+
+#include "app/store/drafts.h"
+#include "app/store/math_document_store.h"
+#include "app/store/notebook_state.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "core/json/codec.h"
+
 namespace kelvra::app {
 
-CommandKinds ink_command_kinds() { return {}; }
+namespace {
+
+constexpr std::string_view kStrokeShapeMessage = "This pen stroke has invalid surface dimensions or samples.";
+constexpr std::string_view kStrokeSamplesMessage = "The pen stroke contains invalid samples.";
+
+constexpr std::string_view kSelectStrokeSql = "SELECT data FROM strokes WHERE notebook_id=?1 AND id=?2";
+constexpr std::string_view kInsertStrokeSql = "INSERT INTO strokes VALUES(?1,?2,?3)";
+// One statement that compares with the stored values, so the extent never
+// depends on an earlier read of it.
+constexpr std::string_view kGrowPaperExtentSql =
+    "UPDATE paper_extents SET width=CASE WHEN width>?1 THEN width ELSE ?1 END,height=CASE WHEN height>?2 THEN "
+    "height ELSE ?2 END WHERE notebook_id=?3";
+constexpr std::string_view kStrokeExistsSql =
+    "SELECT EXISTS(SELECT 1 FROM strokes WHERE notebook_id=?1 AND id=?2)";
+constexpr std::string_view kDetachMathSql = "UPDATE notebooks SET current_math_id=NULL WHERE id=?1";
+
+bool surface_side_ok(double side) { return std::isfinite(side) && side > 0.0 && side <= kPenSurfaceMaxSide; }
+
+bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
+
+bool is_ink_origin(const InputOrigin& origin) { return std::holds_alternative<input_origin::Ink>(origin); }
+
+// Erasing the last active stroke leaves nothing for ink-derived input to
+// stand on: current mathematics accepted from ink stops being current (the
+// revision itself stays stored) and an ink-derived draft gives way to an
+// empty typed one. Typed input is left alone.
+Result<void> detach_input_from_erased_ink(StoreConnection& connection, const CommandFrame& frame) {
+  const std::string& notebook_id = frame.notebook_id();
+  auto math_origin = store_read_math_input_origin(connection, frame.before.math_revision_id);
+  if (!math_origin) return std::unexpected(std::move(math_origin.error()));
+  if (*math_origin && is_ink_origin(**math_origin)) {
+    auto detached = store_execute(connection, kDetachMathSql, {notebook_id});
+    if (!detached) return std::unexpected(storage_error_to_app_error(std::move(detached.error())));
+  }
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  if (is_ink_origin(draft->origin)) {
+    auto saved =
+        store_save_draft_version(connection, notebook_id, "", InputOrigin{input_origin::Typed{}}, frame.new_revision);
+    if (!saved) return std::unexpected(std::move(saved.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> validate_pen_stroke(const Stroke& stroke) {
+  if (auto id = validate_record_id(stroke.id); !id) return id;
+  const std::string& pointer = stroke.pointer_type;
+  const bool pointer_ok = pointer == "mouse" || pointer == "touch" || pointer == "pen";
+  const double width = stroke.surface.width;
+  const double height = stroke.surface.height;
+  const std::size_t count = stroke.samples.size();
+  if (!pointer_ok || !surface_side_ok(width) || !surface_side_ok(height) || count < 1 ||
+      count > kPenStrokeMaxSamples) {
+    return std::unexpected(new_app_error("invalid_request", kStrokeShapeMessage));
+  }
+  double previous_elapsed = 0.0;
+  for (const Sample& sample : stroke.samples) {
+    if (!within(sample.x, 0.0, width) || !within(sample.y, 0.0, height) ||
+        !within(sample.elapsed_ms, previous_elapsed, kPenSampleMaxElapsedMs) || !within(sample.pressure, 0.0, 1.0)) {
+      return std::unexpected(new_app_error("invalid_request", kStrokeSamplesMessage));
+    }
+    previous_elapsed = sample.elapsed_ms;
+  }
+  return {};
+}
+
+Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view notebook_id,
+                                   const Stroke& stroke) {
+  auto text = wire_write_stroke_json(stroke);
+  if (!text) return std::unexpected(invalid_data_error());
+  auto stored = store_query_row_if_any<std::string>(connection, kSelectStrokeSql, {notebook_id, stroke.id});
+  if (!stored) return std::unexpected(storage_error_to_app_error(std::move(stored.error())));
+  if (*stored) {
+    // A resent stroke is harmless only when it is the very same stroke.
+    if (std::get<0>(**stored) == *text) return false;
+    return std::unexpected(new_app_error("immutable_stroke", "Original ink samples cannot be overwritten."));
+  }
+  auto inserted = store_execute(connection, kInsertStrokeSql, {notebook_id, stroke.id, std::move(*text)});
+  if (!inserted) return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
+  auto grown =
+      store_execute(connection, kGrowPaperExtentSql, {stroke.surface.width, stroke.surface.height, notebook_id});
+  if (!grown) return std::unexpected(storage_error_to_app_error(std::move(grown.error())));
+  return true;
+}
+
+Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& connection,
+                                                            std::string_view notebook_id,
+                                                            const nlohmann::json& ids) {
+  // The whole list must read before any id is judged.
+  if (!ids.is_array()) return std::unexpected(invalid_data_error());
+  std::vector<std::string> active;
+  active.reserve(ids.size());
+  for (const nlohmann::json& id : ids) {
+    if (!id.is_string()) return std::unexpected(invalid_data_error());
+    active.push_back(id.get_ref<const std::string&>());
+  }
+
+  auto exists_query = store_prepare(connection, kStrokeExistsSql);
+  if (!exists_query) return std::unexpected(storage_error_to_app_error(std::move(exists_query.error())));
+  // Views into `active`, which no longer grows.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(active.size());
+  for (const std::string& id : active) {
+    if (auto valid = validate_record_id(id); !valid) return std::unexpected(std::move(valid.error()));
+    if (!seen.insert(id).second) {
+      return std::unexpected(new_app_error("invalid_request", "A stroke can only appear once."));
+    }
+    auto rows = store_query_rows(*exists_query, {notebook_id, id});
+    if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+    if (rows->empty()) return std::unexpected(storage_error_to_app_error(no_rows_failure()));
+    auto exists = rows->row(0).get<bool>(0);
+    if (!exists) return std::unexpected(storage_error_to_app_error(std::move(exists.error())));
+    if (!*exists) {
+      return std::unexpected(new_app_error("invalid_request", "An active stroke does not belong to this notebook."));
+    }
+  }
+  return active;
+}
+
+Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection, std::string_view notebook_id,
+                                                     std::span<const std::string> stroke_ids) {
+  std::vector<Stroke> strokes;
+  strokes.reserve(stroke_ids.size());
+  for (const std::string& id : stroke_ids) {
+    auto stroke = store_read_stroke(connection, "strokes", notebook_id, id);
+    if (!stroke) return std::unexpected(std::move(stroke.error()));
+    strokes.push_back(std::move(*stroke));
+  }
+  return strokes;
+}
+
+Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) {
+  StoreConnection& connection = store.connection;
+  const std::string& notebook_id = frame.notebook_id();
+  const nlohmann::json& payload = frame.payload();
+  const bool payload_is_object = payload.is_object();
+  BranchOutcome outcome;
+
+  // 1. The new stroke; null counts as present and then fails to read.
+  const auto add_stroke = payload_is_object ? payload.find("addStroke") : payload.end();
+  const bool has_add_stroke = payload_is_object && add_stroke != payload.end();
+  if (has_add_stroke) {
+    auto stroke = core::read_json_value<Stroke>(*add_stroke);
+    if (!stroke) return std::unexpected(invalid_data_error());
+    if (auto valid = validate_pen_stroke(*stroke); !valid) return std::unexpected(std::move(valid.error()));
+    auto added = store_save_pen_stroke(connection, notebook_id, *stroke);
+    if (!added) return std::unexpected(std::move(added.error()));
+    if (*added) outcome.added_stroke_ids.push_back(std::move(stroke->id));
+  }
+
+  // 2. The complete active list; it may name the stroke stored just now.
+  const auto listed = payload_is_object ? payload.find("activeStrokeIds") : payload.end();
+  if (!payload_is_object || listed == payload.end()) {
+    return std::unexpected(new_app_error("invalid_request", "An ink edit needs its active strokes."));
+  }
+  auto active = store_check_active_strokes(connection, notebook_id, *listed);
+  if (!active) return std::unexpected(std::move(active.error()));
+
+  // 3. A new source revision unless the list is exactly the current one.
+  auto saved = store_save_source_revision(connection, notebook_id, *active, frame.new_revision);
+  if (!saved) return std::unexpected(std::move(saved.error()));
+
+  // 4. What changed. A resent stroke still makes the edit a "stroke" edit.
+  outcome.changed = saved->id != frame.before.source_revision_id || !outcome.added_stroke_ids.empty();
+  if (outcome.changed) outcome.action_kind = has_add_stroke ? "stroke" : "erase";
+
+  // 5. The last stroke erased.
+  if (outcome.changed && active->empty() && !frame.source.active_stroke_ids.empty()) {
+    if (auto detached = detach_input_from_erased_ink(connection, frame); !detached) {
+      return std::unexpected(std::move(detached.error()));
+    }
+  }
+
+  // 6. Items whose strokes are gone need their sources reviewed.
+  if (auto refreshed = store_review_document_sources(connection, notebook_id, false); !refreshed) {
+    return std::unexpected(std::move(refreshed.error()));
+  }
+  return outcome;
+}
+
+namespace {
+constexpr std::array<CommandKind, 1> kInkCommandKinds{{{"apply_ink_edit", &apply_ink_edit}}};
+}  // namespace
+
+CommandKinds ink_command_kinds() { return kInkCommandKinds; }
 
 }  // namespace kelvra::app

@@ -1,10 +1,69 @@
 #pragma once
 
 // Ink: pen strokes and the source revisions that make them active.
+//
+// A stroke is stored once under its own id and never changes; a source
+// revision lists the strokes visible at one moment, in drawing order. Erasing
+// deletes nothing: it makes a new source revision without the erased
+// strokes. The notebook's paper extent grows to cover every stroke stored and
+// never shrinks. apply_ink_edit is the only command that stores strokes.
 
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/ink_json.h"
 #include "app/store/command_frame.h"
+#include "app/store/notebook_store.h"
+#include "app/store/sql.h"
 
 namespace kelvra::app {
+
+// A surface side beyond this is no writing surface a front end draws on; it
+// also bounds how far one stroke can grow the paper extent.
+inline constexpr double kPenSurfaceMaxSide = 10'000.0;
+// One stroke stays a few megabytes of stored text at most.
+inline constexpr std::size_t kPenStrokeMaxSamples = 100'000;
+// Sample times count from the start of the stroke; no stroke lasts a day.
+inline constexpr double kPenSampleMaxElapsedMs = 86'400'000.0;
+
+// The checks a stroke passes before it is stored, in this order: its id
+// (invalid_request "The record identifier is invalid."), its pointer type,
+// surface and sample count (invalid_request "This pen stroke has invalid
+// surface dimensions or samples."), then every sample in drawing order
+// (invalid_request "The pen stroke contains invalid samples.").
+Result<void> validate_pen_stroke(const Stroke& stroke);
+
+// Stores a validated stroke unless it is already stored. Answers true when a
+// row was inserted (the paper extent then grows to the stroke's surface where
+// that is larger), false when the same id already holds exactly this text;
+// the same id with any other text is immutable_stroke "Original ink samples
+// cannot be overwritten.". Runs inside the caller's transaction.
+Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view notebook_id,
+                                   const Stroke& stroke);
+
+// Reads an edit's complete active list: a list of texts (else invalid_data),
+// each id following the record-id rule, none twice ("A stroke can only
+// appear once.") and each naming a stored stroke of the notebook ("An active
+// stroke does not belong to this notebook."); the first failing id ends it.
+Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& connection,
+                                                            std::string_view notebook_id,
+                                                            const nlohmann::json& ids);
+
+// The notebook's strokes with these ids, in the order given; an id that names
+// no stroke of the notebook is not_found "This record does not belong to the
+// notebook.".
+Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection, std::string_view notebook_id,
+                                                     std::span<const std::string> stroke_ids);
+
+// The branch of apply_ink_edit: payload {addStroke (optional Stroke),
+// activeStrokeIds (required list of ids)}.
+Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store);
 
 CommandKinds ink_command_kinds();
 

@@ -1,7 +1,446 @@
 #include "app/store/math_revisions.h"
 
+#include <array>
+#include <utility>
+#include <variant>
+
+#include "app/math/polynomial_block.h"
+#include "app/store/drafts.h"
+#include "app/store/ids.h"
+#include "app/store/notebook_state.h"
+#include "app/store/page_store.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "core/wire/math_result_json.h"
+#include "core/wire/rational_json.h"
+#include "core/working/polynomial_analysis.h"
+
 namespace kelvra::app {
 
-CommandKinds math_revision_command_kinds() { return {}; }
+namespace {
+
+constexpr std::string_view kAcceptExpression = "accept_expression";
+constexpr std::string_view kSetParameter = "set_parameter";
+constexpr std::string_view kSetDomain = "set_domain";
+constexpr std::string_view kSetEvaluationArgument = "set_evaluation_argument";
+constexpr std::string_view kRestoreRevision = "restore_revision";
+constexpr std::string_view kApplyGuidedCase = "apply_guided_case";
+
+constexpr std::string_view kMathematicsTable = "mathematics";
+constexpr std::string_view kReasonAccepted = "accepted";
+
+AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
+
+Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  auto done = store_execute(connection, sql, params);
+  if (!done) return std::unexpected(mapped(std::move(done.error())));
+  return {};
+}
+
+// The member `key` of an object payload; none when the payload is no object
+// or lacks it (a null member is present).
+const nlohmann::json* payload_member(const nlohmann::json& payload, std::string_view key) {
+  if (!payload.is_object()) return nullptr;
+  const auto found = payload.find(key);
+  return found == payload.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> payload_text(const nlohmann::json& payload, std::string_view key) {
+  const nlohmann::json* member = payload_member(payload, key);
+  if (member == nullptr || !member->is_string()) return std::nullopt;
+  return member->get<std::string>();
+}
+
+// The command's own arguments; null when the command carries none.
+const nlohmann::json& command_payload(const nlohmann::json& args) {
+  static const nlohmann::json kNull;
+  const nlohmann::json* payload = payload_member(args, "payload");
+  return payload == nullptr ? kNull : *payload;
+}
+
+InputOrigin origin_or_legacy(const std::optional<InputOrigin>& origin) {
+  return origin ? *origin : InputOrigin{input_origin::LegacyUnattributed{}};
+}
+
+const input_origin::Ink* ink_origin(const InputOrigin& origin) { return std::get_if<input_origin::Ink>(&origin); }
+
+// The text a revision was accepted from, as a draft shows it.
+const std::string& revision_input(const MathRevision& revision) {
+  return revision.accepted_input ? *revision.accepted_input : revision.expression;
+}
+
+struct Analysis {
+  core::MathResult result;
+  std::optional<Evaluation> evaluation;
+};
+
+Result<core::MathResult> analyze_revision(const MathRevision& revision) {
+  auto result = core::polynomial_analyze_text(revision.expression, revision.parameter, revision.domain);
+  if (!result) return std::unexpected(math_error_to_app_error(result.error()));
+  return std::move(*result);
+}
+
+Result<PreparedMathChange> prepare_restore(const MathState& state) {
+  if (!state.requested) {
+    return std::unexpected(new_app_error("invalid_request", "The earlier mathematical revision is unavailable."));
+  }
+  PreparedMathChange change;
+  change.revision = *state.requested;
+  change.origin = origin_or_legacy(state.origin);
+  auto result = analyze_revision(change.revision);
+  if (!result) {
+    // The revision is still made current; the failure travels with the answer.
+    change.computation_diagnostic = std::move(result.error());
+    return change;
+  }
+  auto evaluation = evaluate_recorded_polynomial(*result, change.revision.evaluation_argument);
+  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+  change.result = std::move(*result);
+  change.evaluation = std::move(*evaluation);
+  return change;
+}
+
+Result<PreparedMathChange> prepare_accept(const nlohmann::json& payload, const MathState& state) {
+  auto expression = require_text_field(payload, "expression");
+  if (!expression) return std::unexpected(std::move(expression.error()));
+
+  if (const auto draft_version_id = payload_text(payload, "draftVersionId")) {
+    if (*draft_version_id != state.draft.id || *expression != state.draft.text) {
+      return std::unexpected(new_app_error("draft_conflict", "Review the latest saved draft before accepting."));
+    }
+  }
+
+  const std::optional<std::string> candidate_id = payload_text(payload, "candidateId");
+  InputOrigin origin{input_origin::Typed{}};
+  if (*expression == state.draft.text) {
+    origin = state.draft.origin;
+  } else if (candidate_id) {
+    origin = input_origin::Ink{.source_revision_id = state.source.id, .candidate_id = candidate_id, .corrected = true};
+  }
+  if (const auto* ink = ink_origin(origin); ink != nullptr && ink->source_revision_id != state.source.id) {
+    return std::unexpected(new_app_error(
+        "stale_candidate", "This draft belongs to earlier writing. Review current writing or choose Use as typed."));
+  }
+
+  auto block = read_polynomial_block(*expression);
+  if (!block) return std::unexpected(std::move(block.error()));
+  core::BoundedRational parameter = block->parameter          ? *block->parameter
+                                    : state.current.has_value() ? state.current->parameter
+                                                                : core::rational_one();
+  const core::Domain domain = state.current ? state.current->domain : core::Domain::Real;
+
+  auto result = core::polynomial_analyze(block->definition, parameter, domain);
+  if (!result) return std::unexpected(math_error_to_app_error(result.error()));
+  auto evaluation = evaluate_recorded_polynomial(*result, block->evaluation_argument);
+  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+
+  MathRevision revision{
+      .id = new_uuid_text(),
+      .parent_id = state.notebook.current_math_revision_id,
+      .candidate_id = candidate_id_or_ink_origin(candidate_id, origin),
+      .expression = std::move(block->expression),
+      .accepted_input = std::move(*expression),
+      .input_profile = std::string(kAcceptedInputProfile),
+      .evaluation_argument = std::move(block->evaluation_argument),
+      .parameter = std::move(parameter),
+      .domain = domain,
+      .reason = std::string(kReasonAccepted),
+      .created_at = std::nullopt,
+  };
+  return PreparedMathChange{.computation_diagnostic = std::nullopt,
+                            .revision = std::move(revision),
+                            .result = std::move(*result),
+                            .evaluation = std::move(*evaluation),
+                            .origin = std::move(origin)};
+}
+
+// Applies the one member a set command changes to the copied revision.
+Result<void> apply_set_member(std::string_view command, const nlohmann::json& payload, MathRevision& revision) {
+  if (command == kSetEvaluationArgument) {
+    const nlohmann::json* value = payload_member(payload, "value");
+    if (value == nullptr) {
+      return std::unexpected(new_app_error("invalid_request", "Choose an evaluation argument or clear it."));
+    }
+    if (value->is_null()) {
+      revision.evaluation_argument.reset();
+      return {};
+    }
+    auto argument = core::wire_read_rational_struct_value(*value);
+    if (!argument) return std::unexpected(invalid_data_error());
+    revision.evaluation_argument = std::move(*argument);
+  } else if (command == kSetParameter) {
+    const nlohmann::json* value = payload_member(payload, "parameter");
+    if (value == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a parameter value."));
+    auto parameter = core::wire_read_rational_struct_value(*value);
+    if (!parameter) return std::unexpected(invalid_data_error());
+    revision.parameter = std::move(*parameter);
+  } else if (command == kSetDomain) {
+    const nlohmann::json* value = payload_member(payload, "domain");
+    if (value == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a domain."));
+    // A variant name as text, or the one-entry object {"complex": null}.
+    if (!value->is_string() && !value->is_object()) return std::unexpected(invalid_data_error());
+    auto domain = core::wire_read_domain_value(*value);
+    if (!domain) return std::unexpected(invalid_data_error());
+    revision.domain = *domain;
+  }
+  return {};
+}
+
+Result<PreparedMathChange> prepare_set(std::string_view command, const nlohmann::json& payload,
+                                       const MathState& state) {
+  InputOrigin origin = origin_or_legacy(state.origin);
+  if (!state.current) {
+    return std::unexpected(new_app_error("invalid_request", "Accept an expression before changing its mathematics."));
+  }
+  MathRevision revision = *state.current;
+  revision.id = new_uuid_text();
+  revision.parent_id = state.current->id;
+  revision.reason = std::string(command);
+  revision.created_at.reset();
+  if (auto applied = apply_set_member(command, payload, revision); !applied) {
+    return std::unexpected(std::move(applied.error()));
+  }
+
+  auto result = analyze_revision(revision);
+  if (!result) return std::unexpected(std::move(result.error()));
+  auto evaluation = evaluate_recorded_polynomial(*result, revision.evaluation_argument);
+  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+  return PreparedMathChange{.computation_diagnostic = std::nullopt,
+                            .revision = std::move(revision),
+                            .result = std::move(*result),
+                            .evaluation = std::move(*evaluation),
+                            .origin = std::move(origin)};
+}
+
+std::string_view action_kind_of(std::string_view command) {
+  if (command == kAcceptExpression) return "accept";
+  if (command == kSetParameter) return "parameter";
+  if (command == kSetDomain) return "domain";
+  if (command == kSetEvaluationArgument) return "evaluation";
+  if (command == kRestoreRevision) return "restore";
+  if (command == kApplyGuidedCase) return "guided_case";
+  return command;
+}
+
+// The checks of an accepted input against the notebook as it is now, inside
+// the transaction: the page passages it came from, and the ink it was read
+// from must still be the current writing.
+Result<void> check_accepted_origin(CommandFrame& frame, StoreConnection& connection, const InputOrigin& origin) {
+  if (auto pages = store_check_pages_origin(connection, frame.notebook_id(), origin); !pages) {
+    return std::unexpected(std::move(pages.error()));
+  }
+  const auto* ink = ink_origin(origin);
+  if (ink == nullptr) return {};
+  if (ink->source_revision_id != frame.before.source_revision_id) {
+    return std::unexpected(new_app_error("stale_candidate", "Review the current writing before accepting."));
+  }
+  if (ink->candidate_id) {
+    auto candidate = store_read_candidate(connection, frame.notebook_id(), *ink->candidate_id);
+    if (!candidate) return std::unexpected(std::move(candidate.error()));
+    if (candidate->source_revision_id != ink->source_revision_id) {
+      return std::unexpected(new_app_error("stale_candidate", "The candidate source changed."));
+    }
+  }
+  return {};
+}
+
+Result<void> write_revision(StoreConnection& connection, const CommandFrame& frame, const MathRevision& revision,
+                            const PreparedMathChange& change) {
+  auto revision_text = wire_write_math_revision_json(revision);
+  if (!revision_text) return std::unexpected(invalid_data_error());
+  auto origin_text = wire_write_input_origin_json(change.origin);
+  if (!origin_text) return std::unexpected(invalid_data_error());
+  const std::string& notebook_id = frame.notebook_id();
+
+  if (auto done = execute(connection, "INSERT OR IGNORE INTO mathematics VALUES(?1,?2,?3,?4)",
+                          {revision.id, notebook_id, std::move(*revision_text), frame.new_revision});
+      !done) {
+    return done;
+  }
+  if (auto done = execute(connection, "INSERT OR IGNORE INTO math_input_origins VALUES(?1,?2,?3)",
+                          {revision.id, notebook_id, std::move(*origin_text)});
+      !done) {
+    return done;
+  }
+  if (change.result) {
+    if (auto done = store_save_math_result(connection, revision.id, *change.result, change.evaluation); !done) {
+      return done;
+    }
+  }
+  return execute(connection, "UPDATE notebooks SET current_math_id=?1 WHERE id=?2", {revision.id, notebook_id});
+}
+
+// The expression draft follows an accepted or restored revision. Answers
+// whether the current draft version moved away from the one before.
+Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection, const MathRevision& revision,
+                               const InputOrigin& origin, const std::optional<MathRevision>& replaced) {
+  auto draft = store_read_current_draft(connection, frame.notebook_id());
+  if (!draft) return std::unexpected(std::move(draft.error()));
+
+  bool save = false;
+  if (frame.command == kAcceptExpression) {
+    const auto draft_version_id = payload_text(frame.payload(), "draftVersionId");
+    save = !draft_version_id || *draft_version_id == draft->id;
+  } else if (frame.command == kRestoreRevision) {
+    save = replaced.has_value() && matches_revision_input(draft->text, *replaced);
+  }
+  if (!save) return false;
+
+  auto saved = store_save_draft_version(connection, frame.notebook_id(), revision_input(revision), origin,
+                                        frame.new_revision);
+  if (!saved) return std::unexpected(std::move(saved.error()));
+  return saved->id != frame.before.draft_version_id;
+}
+
+constexpr std::array<CommandKind, 5> kMathRevisionKinds{{
+    {kAcceptExpression, &apply_math_revision_change},
+    {kSetParameter, &apply_math_revision_change},
+    {kSetDomain, &apply_math_revision_change},
+    {kSetEvaluationArgument, &apply_math_revision_change},
+    {kRestoreRevision, &apply_math_revision_change},
+}};
+
+}  // namespace
+
+Result<MathState> store_read_math_state(StoreConnection& connection, std::string_view notebook_id,
+                                        const std::optional<std::string>& requested_id) {
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  MathState state;
+  state.notebook = std::move(*notebook);
+
+  if (const auto& current_id = state.notebook.current_math_revision_id) {
+    auto current = store_read_math_revision(connection, kMathematicsTable, notebook_id, *current_id);
+    if (!current) return std::unexpected(std::move(current.error()));
+    state.current = std::move(*current);
+  }
+  if (requested_id) {
+    auto requested = store_read_math_revision(connection, kMathematicsTable, notebook_id, *requested_id);
+    if (!requested) return std::unexpected(std::move(requested.error()));
+    state.requested = std::move(*requested);
+  }
+
+  auto source = store_read_current_source(connection, notebook_id);
+  if (!source) return std::unexpected(std::move(source.error()));
+  state.source = std::move(*source);
+
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  state.draft = std::move(*draft);
+
+  auto origin = store_read_math_input_origin(connection,
+                                             requested_id ? requested_id : state.notebook.current_math_revision_id);
+  if (!origin) return std::unexpected(std::move(origin.error()));
+  state.origin = std::move(*origin);
+  return state;
+}
+
+Result<MathState> store_read_command_math_state(StoreConnection& connection, std::string_view command,
+                                                const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  const nlohmann::json& payload = command_payload(args);
+
+  auto state = store_read_math_state(connection, *notebook_id, payload_text(payload, "mathRevisionId"));
+  if (!state) return state;
+  if (command == kAcceptExpression) {
+    if (const auto draft_version_id = payload_text(payload, "draftVersionId")) {
+      auto draft = store_read_draft_version(connection, "draft_versions", *notebook_id, *draft_version_id);
+      if (!draft) return std::unexpected(std::move(draft.error()));
+      state->draft = std::move(*draft);
+    }
+  }
+  return state;
+}
+
+Result<bool> same_math_revision(const MathRevision& prepared, const InputOrigin& prepared_origin,
+                                StoreConnection& connection, const MathRevision& current) {
+  if (prepared.expression != current.expression || prepared.parameter != current.parameter ||
+      prepared.domain != current.domain || prepared.evaluation_argument != current.evaluation_argument ||
+      prepared.accepted_input != current.accepted_input) {
+    return false;
+  }
+  auto stored_origin = store_read_math_input_origin(connection, current.id);
+  if (!stored_origin) return std::unexpected(std::move(stored_origin.error()));
+  return stored_origin->has_value() && **stored_origin == prepared_origin;
+}
+
+bool matches_revision_input(std::string_view text, const MathRevision& revision) {
+  return text == revision_input(revision);
+}
+
+Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const nlohmann::json& args,
+                                                     const MathState& state) {
+  const nlohmann::json& payload = command_payload(args);
+  if (command == kRestoreRevision) return prepare_restore(state);
+  if (command == kAcceptExpression) return prepare_accept(payload, state);
+  return prepare_set(command, payload, state);
+}
+
+Result<void> store_save_math_result(StoreConnection& connection, std::string_view math_id,
+                                    const core::MathResult& result, const std::optional<Evaluation>& evaluation) {
+  auto result_text = core::wire_write_math_result_json(result);
+  if (!result_text) return std::unexpected(invalid_data_error());
+  std::optional<std::string> evaluation_text;
+  if (evaluation) {
+    auto text = wire_write_evaluation_json(*evaluation);
+    if (!text) return std::unexpected(invalid_data_error());
+    evaluation_text = std::move(*text);
+  }
+  return execute(connection, "INSERT OR IGNORE INTO math_results VALUES(?1,?2,?3)",
+                 {math_id, std::move(*result_text), evaluation_text});
+}
+
+Result<BranchOutcome> apply_math_revision_change(CommandFrame& frame, NotebookStore& store) {
+  if (!frame.prepared.math) {
+    return std::unexpected(new_app_error("invalid_request", "Mathematical preparation is required."));
+  }
+  const PreparedMathChange& change = *frame.prepared.math;
+  StoreConnection& connection = store.connection;
+  const bool restoring = frame.command == kRestoreRevision;
+
+  // A restored revision keeps the time it was first stored.
+  MathRevision revision = change.revision;
+  if (!restoring) {
+    auto now = store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')");
+    if (!now) return std::unexpected(mapped(std::move(now.error())));
+    revision.created_at = std::move(*now);
+  }
+
+  if (frame.command == kAcceptExpression) {
+    if (auto checked = check_accepted_origin(frame, connection, change.origin); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+  }
+
+  std::optional<MathRevision> replaced;
+  bool same = false;
+  if (frame.before.math_revision_id) {
+    auto current = store_read_math_revision(connection, kMathematicsTable, frame.notebook_id(),
+                                            *frame.before.math_revision_id);
+    if (!current) return std::unexpected(std::move(current.error()));
+    auto equal = same_math_revision(revision, change.origin, connection, *current);
+    if (!equal) return std::unexpected(std::move(equal.error()));
+    same = *equal && (!restoring || revision.id == current->id);
+    replaced = std::move(*current);
+  }
+
+  BranchOutcome outcome;
+  if (!same) {
+    if (auto written = write_revision(connection, frame, revision, change); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+    outcome.changed = true;
+  }
+
+  auto draft_moved = follow_with_draft(frame, connection, revision, change.origin, replaced);
+  if (!draft_moved) return std::unexpected(std::move(draft_moved.error()));
+  outcome.changed = outcome.changed || *draft_moved;
+  outcome.action_kind = std::string(action_kind_of(frame.command));
+  outcome.computation_diagnostic = change.computation_diagnostic;
+  return outcome;
+}
+
+CommandKinds math_revision_command_kinds() { return kMathRevisionKinds; }
 
 }  // namespace kelvra::app

@@ -1,7 +1,5 @@
 #include "app/store/receipts.h"
 
-#include <sodium.h>
-
 #include <array>
 #include <limits>
 #include <utility>
@@ -11,6 +9,8 @@
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/stored_readers.h"
+#include "app/store/notebook_state.h"
+#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/parse.h"
 #include "core/wire/math_result_json.h"
@@ -29,8 +29,6 @@ constexpr std::string_view kSelectDraft = "SELECT data FROM draft_versions WHERE
 constexpr std::string_view kSelectQuestionDraft =
     "SELECT data FROM question_draft_versions WHERE notebook_id=?1 AND id=?2";
 constexpr std::string_view kSelectMathematics = "SELECT data FROM mathematics WHERE notebook_id=?1 AND id=?2";
-constexpr std::string_view kSelectMathResult =
-    "SELECT result_json,evaluation_json FROM math_results WHERE math_id=?1";
 constexpr std::string_view kSelectStrokesUpTo =
     "SELECT data FROM strokes WHERE notebook_id=?1 AND rowid<=?2 ORDER BY rowid";
 
@@ -168,19 +166,12 @@ Result<void> restore_draft(StoreConnection& connection, std::string_view sql,
 // when none is stored.
 Result<std::pair<nlohmann::json, nlohmann::json>> read_math_analysis(StoreConnection& connection,
                                                                      const std::string& math_id) {
-  auto row = store_query_row_if_any<std::string, std::optional<std::string>>(connection, kSelectMathResult, {math_id});
-  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  auto stored = store_load_math_result(connection, math_id);
+  if (!stored) return std::unexpected(std::move(stored.error()));
   std::pair<nlohmann::json, nlohmann::json> analysis{nullptr, nullptr};
-  if (!*row) return analysis;
-  const auto& [result_text, evaluation_text] = **row;
-  auto result = core::wire_parse_math_result(result_text);
-  if (!result) return std::unexpected(invalid_data_error());
-  analysis.first = core::wire_write_math_result_value(*result);
-  if (evaluation_text) {
-    auto evaluation = wire_parse_evaluation(*evaluation_text);
-    if (!evaluation) return std::unexpected(invalid_data_error());
-    analysis.second = wire_write_evaluation_value(*evaluation);
-  }
+  if (!*stored) return analysis;
+  analysis.first = core::wire_write_math_result_value((*stored)->result);
+  if ((*stored)->evaluation) analysis.second = wire_write_evaluation_value(*(*stored)->evaluation);
   return analysis;
 }
 
@@ -310,16 +301,7 @@ Result<std::string> hash_command_payload(std::string_view command, const nlohman
   if (writer.too_deep()) return std::unexpected(invalid_data_error());
   const std::string text = std::move(writer).take();
 
-  // Idempotent and safe from any thread; SHA-256 itself needs nothing from it,
-  // so its outcome does not matter here.
-  static const int sodium_ready = sodium_init();
-  (void)sodium_ready;
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  std::string hex(digest.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-  hex.pop_back();
-  return hex;
+  return sha256_hex(text);
 }
 
 Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer) {

@@ -1,37 +1,489 @@
 #include "app/store/view_states.h"
 
+#include <array>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 
-#include "core/json/parse.h"
+#include "app/json/construction_json.h"
+#include "app/json/logic_context_json.h"
+#include "app/json/scope_json.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/view_common.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
 namespace {
 
-Result<nlohmann::json> read_view_state(StoreConnection& connection, std::string_view sql, std::string_view notebook_id,
-                                       nlohmann::json default_state) {
-  auto row = store_query_row_if_any<std::string>(connection, sql, {notebook_id});
-  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
-  if (!*row) return default_state;
-  auto state = core::parse_json_value(std::get<0>(**row));
-  if (!state) return std::unexpected(invalid_data_error());
-  return std::move(*state);
+constexpr std::string_view kSelectGeometryView = "SELECT data FROM geometry_view_state WHERE notebook_id=?1";
+constexpr std::string_view kUpsertGeometryView =
+    "INSERT INTO geometry_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
+constexpr std::string_view kSelectAlgebraView = "SELECT data FROM algebra_view_state WHERE notebook_id=?1";
+constexpr std::string_view kUpsertAlgebraView =
+    "INSERT INTO algebra_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
+constexpr std::string_view kSelectLogicView = "SELECT data FROM logic_view_state WHERE notebook_id=?1";
+constexpr std::string_view kUpsertLogicView =
+    "INSERT INTO logic_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
+
+// The panel members each save copies from a patch, in the order they are
+// checked; any other patch member is ignored.
+constexpr std::array<std::string_view, 9> kGeometryViewMembers = {
+    "functionDraft", "constructionDraft", "inputDraft", "operationDraft", "lens",
+    "compare",       "bounds",            "tableRows",  "scrollTop"};
+constexpr std::array<std::string_view, 5> kAlgebraViewMembers = {"reviewDraft", "systemDraft", "operationDraft",
+                                                                 "lens", "scrollTop"};
+constexpr std::array<std::string_view, 5> kLogicProofMembers = {"lens", "expandedBlocks", "scrollTop", "draft",
+                                                                "blockId"};
+constexpr std::array<std::string_view, 4> kLogicLenses = {"truth", "models", "meaning", "working"};
+
+nlohmann::json default_selection_state() {
+  return nlohmann::json::object({{"generation", 0}, {"selection", nullptr}});
+}
+
+AppError refusal(std::string_view message) { return new_app_error("invalid_request", message); }
+
+// A member of an object, null when absent or when the value is no object.
+const nlohmann::json& member_or_null(const nlohmann::json& value, std::string_view key) {
+  static const nlohmann::json null_value;
+  if (!value.is_object()) return null_value;
+  const auto found = value.find(key);
+  return found == value.end() ? null_value : *found;
+}
+
+const std::string* text_member(const nlohmann::json& value, std::string_view key) {
+  const auto& member = member_or_null(value, key);
+  return member.is_string() ? &member.get_ref<const std::string&>() : nullptr;
+}
+
+// A stored state that is not an object cannot take a merge; no save writes
+// one, so it can only come from outside and is read as the default.
+nlohmann::json mergeable_state(nlohmann::json state, nlohmann::json default_state) {
+  return state.is_object() ? std::move(state) : std::move(default_state);
+}
+
+// The generation rule of the geometry and algebra saves: a patch without a
+// whole non-negative generation is applied without an order check. Answers
+// false when the patch is stale and must be dropped.
+bool apply_optional_generation(nlohmann::json& state, const nlohmann::json& patch) {
+  const auto generation = json_as_unsigned(member_or_null(patch, "generation"));
+  if (!generation) return true;
+  if (*generation <= stored_view_generation(state)) return false;
+  state["generation"] = *generation;
+  return true;
+}
+
+template <std::size_t N>
+Result<void> copy_bounded_members(nlohmann::json& state, const nlohmann::json& patch,
+                                  const std::array<std::string_view, N>& members, std::string_view too_long) {
+  if (!patch.is_object()) return {};
+  for (const auto name : members) {
+    const auto found = patch.find(name);
+    if (found == patch.end()) continue;
+    if (view_json_size(*found) > kWorkspaceViewValueMaxBytes) return std::unexpected(refusal(too_long));
+    state[std::string(name)] = *found;
+  }
+  return {};
+}
+
+Result<Document> require_document(StoreConnection& connection, std::string_view notebook_id,
+                                   std::string_view no_document) {
+  auto document = store_read_current_document(connection, notebook_id);
+  if (!document) return std::unexpected(std::move(document.error()));
+  if (!*document) return std::unexpected(refusal(no_document));
+  return std::move(**document);
+}
+
+Result<void> check_geometry_selection(StoreConnection& connection, std::string_view notebook_id,
+                                      const nlohmann::json& selection) {
+  auto document = require_document(connection, notebook_id, "Open a mathematical document.");
+  if (!document) return std::unexpected(std::move(document.error()));
+  const auto* construction_id = text_member(selection, "constructionId");
+  const ConstructionRef* entry = nullptr;
+  if (construction_id) {
+    for (const auto& ref : document->constructions) {
+      if (ref.construction_id == *construction_id) {
+        entry = &ref;
+        break;
+      }
+    }
+  }
+  if (!entry) return std::unexpected(refusal("Choose an active construction."));
+  auto construction = store_read_geometry_construction(connection, "geometry_constructions", notebook_id,
+                                                       entry->version_id);
+  if (!construction) return std::unexpected(std::move(construction.error()));
+  if (const auto* object_id = text_member(selection, "objectId")) {
+    bool member = false;
+    for (const auto& item : construction->members) member = member || item.item_id == *object_id;
+    if (!member) return std::unexpected(refusal("Select an object in this construction."));
+  }
+  return {};
+}
+
+Result<void> check_algebra_selection(StoreConnection& connection, std::string_view notebook_id,
+                                     const nlohmann::json& selection) {
+  auto document = require_document(connection, notebook_id, "Open a document first.");
+  if (!document) return std::unexpected(std::move(document.error()));
+  const auto* scope_id = text_member(selection, "scopeId");
+  const ScopeRef* group_ref = nullptr;
+  if (scope_id) {
+    for (const auto& ref : document->algebra_scopes) {
+      if (ref.scope_id == *scope_id) {
+        group_ref = &ref;
+        break;
+      }
+    }
+  }
+  if (!group_ref) return std::unexpected(refusal("Select an active algebra group."));
+  auto group = store_read_algebra_scope(connection, "algebra_scope_versions", notebook_id, group_ref->version_id);
+  if (!group) return std::unexpected(std::move(group.error()));
+  if (const auto* item_id = text_member(selection, "itemId")) {
+    bool member = false;
+    for (const auto& item : group->members) member = member || item.item_id == *item_id;
+    if (!member) return std::unexpected(refusal("Select an item in this group."));
+  }
+  if (const auto* system_id = text_member(selection, "systemId")) {
+    const SystemRef* system_ref = nullptr;
+    for (const auto& ref : document->algebra_systems) {
+      if (ref.system_id == *system_id) {
+        system_ref = &ref;
+        break;
+      }
+    }
+    if (!system_ref) return std::unexpected(refusal("Select an active system."));
+    auto system =
+        store_read_algebra_system(connection, "algebra_system_versions", notebook_id, system_ref->version_id);
+    if (!system) return std::unexpected(std::move(system.error()));
+    if (system->scope.scope_id != group->scope_id || system->scope.version_id != group->id) {
+      return std::unexpected(refusal("The system belongs to another group."));
+    }
+  }
+  return {};
+}
+
+// Sets `key` of an object selection to the first member's item id, or null
+// when there is no member.
+void point_at_first_member(nlohmann::json& selection, std::string_view key, const nlohmann::json& members) {
+  if (members.is_array() && !members.empty()) {
+    selection[std::string(key)] = member_or_null(members.front(), "itemId");
+  } else {
+    selection[std::string(key)] = nullptr;
+  }
+}
+
+bool members_hold_item(const nlohmann::json& members, const nlohmann::json& item_id) {
+  if (!members.is_array()) return false;
+  for (const auto& member : members) {
+    if (member_or_null(member, "itemId") == item_id) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-// TODO(views): the default objects of the two workspaces.
-Result<nlohmann::json> store_read_geometry_view_state(StoreConnection& connection, std::string_view notebook_id) {
-  return read_view_state(connection, "SELECT data FROM geometry_view_state WHERE notebook_id=?1", notebook_id,
-                         nlohmann::json::object());
+// ---------------------------------------------------------------------------
+// Geometry.
+
+Result<nlohmann::json> store_read_geometry_view(StoreConnection& connection, std::string_view notebook_id) {
+  return store_read_view_row(connection, kSelectGeometryView, notebook_id, default_selection_state());
 }
 
-Result<nlohmann::json> store_read_algebra_view_state(StoreConnection& connection, std::string_view notebook_id) {
-  return read_view_state(connection, "SELECT data FROM algebra_view_state WHERE notebook_id=?1", notebook_id,
-                         nlohmann::json::object());
+Result<void> store_save_geometry_view(StoreConnection& connection, std::string_view notebook_id,
+                                      const nlohmann::json& patch) {
+  auto read = store_read_geometry_view(connection, notebook_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto state = mergeable_state(std::move(*read), default_selection_state());
+  if (!apply_optional_generation(state, patch)) return {};
+
+  if (patch.is_object()) {
+    if (const auto selection = patch.find("selection"); selection != patch.end()) {
+      if (!selection->is_null()) {
+        auto checked = check_geometry_selection(connection, notebook_id, *selection);
+        if (!checked) return checked;
+      }
+      state["selection"] = *selection;
+    }
+  }
+  auto copied = copy_bounded_members(state, patch, kGeometryViewMembers, "Keep each view draft within 32 KiB.");
+  if (!copied) return copied;
+  return store_upsert_view_row(connection, kUpsertGeometryView, notebook_id, state);
+}
+
+Result<std::vector<nlohmann::json>> summarise_document_constructions(StoreConnection& connection,
+                                                                     std::string_view notebook_id,
+                                                                     const std::vector<ConstructionRef>& refs) {
+  std::vector<nlohmann::json> summaries;
+  summaries.reserve(refs.size());
+  for (const auto& ref : refs) {
+    auto construction =
+        store_read_geometry_construction(connection, "geometry_constructions", notebook_id, ref.version_id);
+    if (!construction) return std::unexpected(std::move(construction.error()));
+    auto whole = wire_write_construction_value(*construction);
+    nlohmann::json members = nlohmann::json::array();
+    for (const auto& member : construction->members) members.push_back(core::write_json_value(member));
+    summaries.push_back(nlohmann::json::object({
+        {"ref", wire_write_construction_ref_value(ref)},
+        {"title", construction->title},
+        {"scopeRef", core::write_json_value(construction->scope_ref)},
+        {"members", std::move(members)},
+        {"parameters", std::move(whole["parameters"])},
+        {"currentValues", std::move(whole["currentValues"])},
+        {"branchOf", construction->branch_of ? wire_write_construction_ref_value(*construction->branch_of)
+                                             : nlohmann::json()},
+    }));
+  }
+  return summaries;
+}
+
+Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection, std::string_view notebook_id,
+                                                     const std::vector<ConstructionRef>& constructions) {
+  auto summaries = summarise_document_constructions(connection, notebook_id, constructions);
+  if (!summaries) return std::unexpected(std::move(summaries.error()));
+  auto state = store_read_geometry_view(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+
+  if (state->is_object()) {
+    const auto selection = state->find("selection");
+    if (selection != state->end() && !selection->is_null()) {
+      const auto& construction_id = member_or_null(*selection, "constructionId");
+      const nlohmann::json* found = nullptr;
+      for (const auto& summary : *summaries) {
+        if (member_or_null(summary["ref"], "constructionId") == construction_id) {
+          found = &summary;
+          break;
+        }
+      }
+      if (!found) {
+        *selection = nullptr;
+      } else {
+        const auto& members = (*found)["members"];
+        if (!members_hold_item(members, member_or_null(*selection, "objectId"))) {
+          point_at_first_member(*selection, "objectId", members);
+        }
+      }
+    }
+  }
+  return nlohmann::json::object({{"constructions", std::move(*summaries)}, {"viewState", std::move(*state)}});
+}
+
+// ---------------------------------------------------------------------------
+// Connected algebra.
+
+Result<nlohmann::json> store_read_algebra_view(StoreConnection& connection, std::string_view notebook_id) {
+  return store_read_view_row(connection, kSelectAlgebraView, notebook_id, default_selection_state());
+}
+
+Result<void> store_save_algebra_view(StoreConnection& connection, std::string_view notebook_id,
+                                     const nlohmann::json& patch) {
+  auto read = store_read_algebra_view(connection, notebook_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto state = mergeable_state(std::move(*read), default_selection_state());
+  if (!apply_optional_generation(state, patch)) return {};
+
+  if (patch.is_object()) {
+    if (const auto selection = patch.find("selection"); selection != patch.end()) {
+      if (!selection->is_null()) {
+        auto checked = check_algebra_selection(connection, notebook_id, *selection);
+        if (!checked) return checked;
+      }
+      state["selection"] = *selection;
+    }
+  }
+  auto copied = copy_bounded_members(state, patch, kAlgebraViewMembers, "Keep this view draft within 32 KiB.");
+  if (!copied) return copied;
+  return store_upsert_view_row(connection, kUpsertAlgebraView, notebook_id, state);
+}
+
+Result<std::vector<nlohmann::json>> summarise_document_groups(StoreConnection& connection,
+                                                              std::string_view notebook_id,
+                                                              const std::vector<ScopeRef>& refs) {
+  std::vector<nlohmann::json> summaries;
+  summaries.reserve(refs.size());
+  for (const auto& ref : refs) {
+    auto group = store_read_algebra_scope(connection, "algebra_scope_versions", notebook_id, ref.version_id);
+    if (!group) return std::unexpected(std::move(group.error()));
+    nlohmann::json members = nlohmann::json::array();
+    for (const auto& member : group->members) members.push_back(core::write_json_value(member));
+    summaries.push_back(nlohmann::json::object({
+        {"branchOf", group->branch_of ? core::write_json_value(*group->branch_of) : nlohmann::json()},
+        {"contextVersionId", group->context_version_id},
+        {"members", std::move(members)},
+        {"ref", core::write_json_value(ref)},
+        {"title", group->title},
+    }));
+  }
+  return summaries;
+}
+
+Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection, std::string_view notebook_id,
+                                                    const Document& document) {
+  auto summaries = summarise_document_groups(connection, notebook_id, document.algebra_scopes);
+  if (!summaries) return std::unexpected(std::move(summaries.error()));
+  nlohmann::json systems = nlohmann::json::array();
+  std::vector<std::string> system_ids;
+  system_ids.reserve(document.algebra_systems.size());
+  for (const auto& ref : document.algebra_systems) {
+    auto system = store_read_algebra_system(connection, "algebra_system_versions", notebook_id, ref.version_id);
+    if (!system) return std::unexpected(std::move(system.error()));
+    system_ids.push_back(system->system_id);
+    systems.push_back(wire_write_system_value(*system));
+  }
+  auto state = store_read_algebra_view(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+
+  if (state->is_object()) {
+    const auto selection = state->find("selection");
+    if (selection != state->end() && !selection->is_null()) {
+      const auto& scope_id = member_or_null(*selection, "scopeId");
+      const nlohmann::json* found = nullptr;
+      for (const auto& summary : *summaries) {
+        if (member_or_null(summary["ref"], "scopeId") == scope_id) {
+          found = &summary;
+          break;
+        }
+      }
+      if (!found) {
+        *selection = nullptr;
+      } else {
+        const auto& members = (*found)["members"];
+        const auto& item_id = member_or_null(*selection, "itemId");
+        if (!item_id.is_null() && !members_hold_item(members, item_id)) {
+          point_at_first_member(*selection, "itemId", members);
+        }
+        const auto& system_id = member_or_null(*selection, "systemId");
+        if (!system_id.is_null()) {
+          bool current = false;
+          if (system_id.is_string()) {
+            for (const auto& id : system_ids) current = current || id == system_id.get_ref<const std::string&>();
+          }
+          if (!current) {
+            (*selection)["systemId"] = nullptr;
+            point_at_first_member(*selection, "itemId", members);
+          }
+        }
+      }
+    }
+  }
+  return nlohmann::json::object(
+      {{"groups", std::move(*summaries)}, {"systems", std::move(systems)}, {"viewState", std::move(*state)}});
+}
+
+// ---------------------------------------------------------------------------
+// Logic.
+
+Result<nlohmann::json> store_read_logic_view(StoreConnection& connection, std::string_view notebook_id) {
+  return store_read_view_row(connection, kSelectLogicView, notebook_id, nlohmann::json::object({{"generation", 0}}));
+}
+
+Result<void> store_save_logic_view(StoreConnection& connection, std::string_view notebook_id,
+                                   const nlohmann::json& patch) {
+  auto read = store_read_logic_view(connection, notebook_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto state = mergeable_state(std::move(*read), nlohmann::json::object({{"generation", 0}}));
+  if (!patch.is_object()) return store_upsert_view_row(connection, kUpsertLogicView, notebook_id, state);
+
+  if (const auto member = patch.find("generation"); member != patch.end()) {
+    const auto generation = json_as_unsigned(*member);
+    if (!generation) return std::unexpected(refusal("Use a view generation number."));
+    if (*generation <= stored_view_generation(state)) return {};
+    state["generation"] = *generation;
+  }
+
+  // The current document is read once, and only when a proof is named.
+  std::optional<Document> document;
+  auto current_document = [&]() -> Result<const Document*> {
+    if (!document) {
+      auto read_document = require_document(connection, notebook_id, "Open an argument first.");
+      if (!read_document) return std::unexpected(std::move(read_document.error()));
+      document = std::move(*read_document);
+    }
+    return &*document;
+  };
+  auto document_has_proof = [](const Document& doc, std::string_view proof_id) {
+    for (const auto& ref : doc.proofs) {
+      if (ref.proof_id == proof_id) return true;
+    }
+    return false;
+  };
+
+  if (const auto selection = patch.find("selection"); selection != patch.end()) {
+    const auto* kind = text_member(*selection, "kind");
+    if (!kind || (*kind != "item" && *kind != "proof")) {
+      return std::unexpected(refusal("Choose an item or proof selection."));
+    }
+    if (*kind == "proof") {
+      auto doc = current_document();
+      if (!doc) return std::unexpected(std::move(doc.error()));
+      const auto* proof_id = text_member(*selection, "proofId");
+      if (!proof_id || !document_has_proof(**doc, *proof_id)) {
+        return std::unexpected(refusal("Select an active proof."));
+      }
+    }
+    state["selection"] = *selection;
+  }
+
+  if (const auto* proof_id = text_member(patch, "proofId")) {
+    auto valid = validate_record_id(*proof_id);
+    if (!valid) return std::unexpected(std::move(valid.error()));
+    auto doc = current_document();
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    if (!document_has_proof(**doc, *proof_id)) return std::unexpected(refusal("This proof is no longer active."));
+    auto& proofs = state["proofs"];
+    if (!proofs.is_object()) proofs = nlohmann::json::object();
+    auto& entry = proofs[*proof_id];
+    if (!entry.is_object()) entry = nlohmann::json::object();
+    for (const auto name : kLogicProofMembers) {
+      const auto found = patch.find(name);
+      if (found == patch.end()) continue;
+      if (name == "lens") {
+        bool known = false;
+        if (found->is_string()) {
+          for (const auto lens : kLogicLenses) known = known || found->get_ref<const std::string&>() == lens;
+        }
+        if (!known) return std::unexpected(refusal("Choose a logic view."));
+      }
+      if (view_json_size(*found) > kLogicViewValueMaxBytes) {
+        return std::unexpected(refusal("The unfinished input exceeds its 16 KiB allowance."));
+      }
+      entry[std::string(name)] = *found;
+    }
+  }
+  return store_upsert_view_row(connection, kUpsertLogicView, notebook_id, state);
+}
+
+Result<nlohmann::json> store_read_logic_math_view(StoreConnection& connection, std::string_view notebook_id,
+                                                  const std::vector<ProofRef>& proofs) {
+  nlohmann::json summaries = nlohmann::json::array();
+  for (const auto& ref : proofs) {
+    auto proof = store_read_logic_proof(connection, notebook_id, ref.version_id);
+    if (!proof) return std::unexpected(std::move(proof.error()));
+    summaries.push_back(nlohmann::json::object({
+        {"contextVersionId", proof->context_version_id},
+        {"hasGoal", proof->goal.has_value()},
+        {"premiseCount", proof->premises.size()},
+        {"proofId", proof->proof_id},
+        {"title", proof->title},
+        {"versionId", proof->id},
+    }));
+  }
+  auto state = store_read_logic_view(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  if (state->is_object()) {
+    const auto selection = state->find("selection");
+    if (selection != state->end()) {
+      const auto* kind = text_member(*selection, "kind");
+      if (kind && *kind == "proof") {
+        const auto* proof_id = text_member(*selection, "proofId");
+        bool current = false;
+        if (proof_id) {
+          for (const auto& ref : proofs) current = current || ref.proof_id == *proof_id;
+        }
+        if (!current) *selection = nullptr;
+      }
+    }
+  }
+  return nlohmann::json::object({{"proofs", std::move(summaries)}, {"viewState", std::move(*state)}});
 }
 
 }  // namespace kelvra::app

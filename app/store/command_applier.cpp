@@ -1,0 +1,409 @@
+#include "app/store/command_applier.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/json/errors_json.h"
+#include "app/json/math_json.h"
+#include "app/json/notebook_json.h"
+#include "app/json/tutor_json.h"
+#include "app/store/domain_commands.h"
+#include "app/store/drafts.h"
+#include "app/store/guide_store.h"
+#include "app/store/ink.h"
+#include "app/store/math_revisions.h"
+#include "app/store/notebook_creation.h"
+#include "app/store/notebook_views.h"
+#include "app/store/page_store.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/requests.h"
+#include "app/store/undo_redo.h"
+#include "app/store/view_investigation.h"
+#include "app/store/view_math.h"
+#include "app/store/view_states.h"
+#include "core/wire/math_result_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
+
+const std::array<CommandKinds (*)(), 7>& command_kind_groups() {
+  static const std::array<CommandKinds (*)(), 7> groups = {
+      &notebook_view_command_kinds, &draft_command_kinds,     &undo_redo_command_kinds,
+      &ink_command_kinds,           &math_revision_command_kinds, &request_command_kinds,
+      &domain_command_kinds,
+  };
+  return groups;
+}
+
+std::optional<CommandBranch> find_branch(std::string_view command) {
+  for (auto group : command_kind_groups()) {
+    for (const CommandKind& kind : group()) {
+      if (kind.name == command) return kind.branch;
+    }
+  }
+  return std::nullopt;
+}
+
+// The kinds that edit the single polynomial revision; a notebook that has a
+// math document edits its items through their own review instead.
+constexpr std::array<std::string_view, 5> kSingleRevisionKinds = {
+    "accept_expression", "set_parameter", "set_domain", "set_evaluation_argument", "restore_revision"};
+
+// View kinds always report the math view, whether or not they raised the
+// revision, so the workspace shows what was saved.
+constexpr std::array<std::string_view, 13> kMathViewKinds = {
+    "set_math_view",       "set_data_view",      "set_probability_view", "set_logic_view",
+    "set_integer_view",    "set_counting_view",  "set_sequence_view",    "set_algebra_view",
+    "set_geometry_view",   "begin_data_import",  "write_data_import_chunk", "finish_data_import",
+    "discard_data_import"};
+
+bool is_one_of(std::string_view command, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), command) != names.end();
+}
+
+Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  if (auto done = store_execute(connection, sql, params); !done) return std::unexpected(mapped(std::move(done.error())));
+  return {};
+}
+
+// The stored revision as SQLite holds it, signed; a stored value the front
+// end cannot have seen (negative) still reads so the limit check can refuse
+// it.
+Result<std::int64_t> read_stored_revision(StoreConnection& connection, std::string_view notebook_id) {
+  auto row = store_query_row_if_any<std::int64_t>(connection, "SELECT revision FROM notebooks WHERE id=?1",
+                                                  {notebook_id});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!*row) return std::unexpected(new_app_error("not_found", "This notebook is unavailable."));
+  return std::get<0>(**row);
+}
+
+// Strokes that became active during the command, in the order of the
+// current list, then those the branch added that the list does not show.
+std::vector<std::string> added_stroke_ids(const SourceRevision& start, const SourceRevision& current,
+                                          const std::vector<std::string>& branch_added) {
+  std::vector<std::string> ids;
+  for (const auto& id : current.active_stroke_ids) {
+    if (std::find(start.active_stroke_ids.begin(), start.active_stroke_ids.end(), id) ==
+        start.active_stroke_ids.end()) {
+      ids.push_back(id);
+    }
+  }
+  for (const auto& id : branch_added) {
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  return ids;
+}
+
+Result<nlohmann::json> source_change(StoreConnection& connection, const CommandFrame& frame,
+                                     const SourceRevision& current, const BranchOutcome& outcome) {
+  const std::string& notebook_id = frame.notebook_id();
+  auto strokes = store_read_strokes_by_id(connection, notebook_id,
+                                          added_stroke_ids(frame.source, current, outcome.added_stroke_ids));
+  if (!strokes) return std::unexpected(std::move(strokes.error()));
+  nlohmann::json added = nlohmann::json::array();
+  for (const Stroke& stroke : *strokes) added.push_back(wire_write_stroke_value(stroke));
+
+  auto candidate = store_query_row_if_any<std::string>(
+      connection,
+      "SELECT data FROM candidates WHERE notebook_id=?1 AND source_id=?2 ORDER BY ordinal DESC LIMIT 1",
+      {notebook_id, current.id});
+  if (!candidate) return std::unexpected(mapped(std::move(candidate.error())));
+  nlohmann::json candidate_value = nullptr;
+  if (*candidate) {
+    auto parsed = parse_stored_json(std::get<0>(**candidate));
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    candidate_value = std::move(*parsed);
+  }
+
+  RecognitionState recognition;
+  auto current_attempt = store_read_recognition_attempt(connection, notebook_id, current.id);
+  if (!current_attempt) return std::unexpected(std::move(current_attempt.error()));
+  recognition.current_source_attempt = std::move(*current_attempt);
+  auto active_attempt = store_read_recognition_attempt(connection, notebook_id, std::nullopt);
+  if (!active_attempt) return std::unexpected(std::move(active_attempt.error()));
+  recognition.active_attempt = std::move(*active_attempt);
+
+  nlohmann::json change = nlohmann::json::object();
+  change["revision"] = wire_write_source_revision_value(current);
+  change["addedStrokes"] = std::move(added);
+  change["candidate"] = std::move(candidate_value);
+  change["recognition"] = wire_write_recognition_state_value(recognition);
+  return change;
+}
+
+Result<nlohmann::json> mathematics_change(StoreConnection& connection, const std::string& notebook_id,
+                                          const std::optional<std::string>& math_id,
+                                          const std::optional<AppError>& diagnostic) {
+  nlohmann::json change = nlohmann::json::object();
+  change["revision"] = nullptr;
+  if (math_id) {
+    auto revision = store_read_math_revision(connection, "mathematics", notebook_id, *math_id);
+    if (!revision) return std::unexpected(std::move(revision.error()));
+    change["revision"] = wire_write_math_revision_value(*revision);
+  }
+  auto stored = store_load_math_result(connection, math_id);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  change["result"] = *stored ? core::wire_write_math_result_value((*stored)->result) : nlohmann::json(nullptr);
+  change["evaluation"] = *stored && (*stored)->evaluation ? wire_write_evaluation_value(*(*stored)->evaluation)
+                                                          : nlohmann::json(nullptr);
+  auto origin = store_read_math_input_origin(connection, math_id);
+  if (!origin) return std::unexpected(std::move(origin.error()));
+  change["origin"] = *origin ? wire_write_input_origin_value(**origin) : nlohmann::json(nullptr);
+  change["computationDiagnostic"] = diagnostic ? wire_write_app_error_value(*diagnostic) : nlohmann::json(nullptr);
+  return change;
+}
+
+Result<nlohmann::json> request_messages(StoreConnection& connection, const std::string& request_id) {
+  auto query = store_prepare(connection, "SELECT data FROM messages WHERE request_id=?1 ORDER BY ordinal");
+  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  auto texts = store_query_column<std::string>(*query, {request_id});
+  if (!texts) return std::unexpected(mapped(std::move(texts.error())));
+  nlohmann::json messages = nlohmann::json::array();
+  for (const auto& text : *texts) {
+    auto message = parse_tutor_message(text);
+    if (!message) return std::unexpected(std::move(message.error()));
+    messages.push_back(wire_write_tutor_message_value(*message));
+  }
+  return messages;
+}
+
+// The members of the changes object, each read fresh after the branch and
+// present only when the command touched what it names.
+Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandFrame& frame,
+                                     const BranchOutcome& outcome, const Selection& after) {
+  const std::string& notebook_id = frame.notebook_id();
+  const std::string& command = frame.command;
+  nlohmann::json changes = nlohmann::json::object();
+
+  if (frame.before.document_revision_id != after.document_revision_id || is_one_of(command, kMathViewKinds)) {
+    auto view = store_read_math_view(connection, notebook_id);
+    if (!view) return std::unexpected(std::move(view.error()));
+    changes["mathDocument"] = view->value_or(nullptr);
+  }
+  if (command == "prepare_math_items") {
+    auto batch = store_query_row_if_any<std::string>(
+        connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1",
+        {notebook_id});
+    if (!batch) return std::unexpected(mapped(std::move(batch.error())));
+    changes["mathReviewBatchId"] = *batch ? nlohmann::json(std::get<0>(**batch)) : nlohmann::json(nullptr);
+  }
+  if (frame.before.page_collection_revision_id != after.page_collection_revision_id ||
+      frame.before.page_review_state_id != after.page_review_state_id || command == "adopt_page_extraction" ||
+      command == "save_page_reading") {
+    auto pages = store_read_pages_state(connection, notebook_id);
+    if (!pages) return std::unexpected(std::move(pages.error()));
+    changes["pages"] = std::move(*pages);
+  }
+  if (frame.before.source_revision_id != after.source_revision_id || !outcome.added_stroke_ids.empty() ||
+      command == "recognize_source") {
+    auto current = store_read_current_source(connection, notebook_id);
+    if (!current) return std::unexpected(std::move(current.error()));
+    auto source = source_change(connection, frame, *current, outcome);
+    if (!source) return std::unexpected(std::move(source.error()));
+    changes["source"] = std::move(*source);
+    auto extent = store_read_paper_extent(connection, notebook_id);
+    if (!extent) return std::unexpected(std::move(extent.error()));
+    changes["paperExtent"] = wire_write_surface_value(*extent);
+  }
+  if (frame.before.math_revision_id != after.math_revision_id) {
+    auto mathematics = mathematics_change(connection, notebook_id, after.math_revision_id,
+                                          outcome.computation_diagnostic);
+    if (!mathematics) return std::unexpected(std::move(mathematics.error()));
+    changes["mathematics"] = std::move(*mathematics);
+  }
+  if (frame.before.draft_version_id != after.draft_version_id || command == "recover_draft" ||
+      command == "save_expression_draft") {
+    auto draft = store_read_current_draft(connection, notebook_id);
+    if (!draft) return std::unexpected(std::move(draft.error()));
+    changes["draft"] = wire_write_draft_version_value(*draft);
+  }
+  {
+    // The question draft is not part of the selection: compare its id with
+    // the one read before the branch.
+    auto question = store_read_current_question(connection, notebook_id);
+    if (!question) return std::unexpected(std::move(question.error()));
+    if (question->id != frame.question_draft.id || command == "save_question_draft") {
+      changes["questionDraft"] = wire_write_question_draft_version_value(*question);
+    }
+  }
+  if (outcome.changed) {
+    auto editing = store_read_editing_view(connection, notebook_id);
+    if (!editing) return std::unexpected(std::move(editing.error()));
+    changes["editing"] = wire_write_editing_head_value(*editing);
+  }
+  if (outcome.request_id && command != "recognize_source") {
+    auto messages = request_messages(connection, *outcome.request_id);
+    if (!messages) return std::unexpected(std::move(messages.error()));
+    changes["messages"] = std::move(*messages);
+  }
+  if (command == "set_guide_view") {
+    auto position = store_read_guide_position(connection, notebook_id);
+    if (!position) return std::unexpected(std::move(position.error()));
+    changes["guideView"] = std::move(*position);
+  }
+  return changes;
+}
+
+Result<nlohmann::json> build_answer(StoreConnection& connection, const CommandFrame& frame,
+                                    const BranchOutcome& outcome, nlohmann::json changes) {
+  auto notebook = store_read_notebook(connection, frame.notebook_id());
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  nlohmann::json mutation = nlohmann::json::object();
+  mutation["baseRevision"] = frame.base_revision;
+  mutation["changes"] = std::move(changes);
+  mutation["commandId"] = frame.command_id;
+  mutation["kind"] = "notebookMutation";
+  mutation["notebook"] = wire_write_notebook_value(*notebook);
+  mutation["version"] = 1;
+  if (!outcome.request_id) return mutation;
+
+  nlohmann::json admission = nlohmann::json::object();
+  admission["admission"] = std::move(mutation);
+  admission["requestId"] = *outcome.request_id;
+  if (frame.command == "start_guide" || frame.command == "retry_guide") admission["guideId"] = *outcome.request_id;
+  return admission;
+}
+
+// Steps after BEGIN for every kind but create_notebook: the envelope and
+// revision checks, the before-state, the branch and the shared tail.
+Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& frame, const nlohmann::json& args) {
+  StoreConnection& connection = store.connection;
+
+  auto mutation = wire_read_mutation_value(args);
+  if (!mutation) return std::unexpected(invalid_data_error());
+  frame.mutation = std::move(*mutation);
+  if (auto valid = validate_record_id(frame.notebook_id()); !valid) return std::unexpected(std::move(valid.error()));
+
+  auto stored_revision = read_stored_revision(connection, frame.notebook_id());
+  if (!stored_revision) return std::unexpected(std::move(stored_revision.error()));
+  // The envelope carries an unsigned number; one above the signed range can
+  // never match a stored revision.
+  if (frame.mutation.expected_revision > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+      static_cast<std::int64_t>(frame.mutation.expected_revision) != *stored_revision) {
+    return std::unexpected(new_app_error("revision_conflict",
+                                         "The notebook changed. Reload its saved state before applying this edit."));
+  }
+  if (*stored_revision < 0 || *stored_revision == std::numeric_limits<std::int64_t>::max()) {
+    return std::unexpected(new_app_error("invalid_request", "Notebook revision limit reached."));
+  }
+  frame.base_revision = *stored_revision;
+  frame.new_revision = *stored_revision + 1;
+
+  auto notebook = store_read_notebook(connection, frame.notebook_id());
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  frame.notebook = std::move(*notebook);
+
+  auto before = store_read_notebook_selection(connection, frame.notebook_id());
+  if (!before) return std::unexpected(std::move(before.error()));
+  frame.before = std::move(*before);
+  auto source = store_read_current_source(connection, frame.notebook_id());
+  if (!source) return std::unexpected(std::move(source.error()));
+  frame.source = std::move(*source);
+  auto question = store_read_current_question(connection, frame.notebook_id());
+  if (!question) return std::unexpected(std::move(question.error()));
+  frame.question_draft = std::move(*question);
+  auto editing_head = store_read_editing_head(connection, frame.notebook_id());
+  if (!editing_head) return std::unexpected(std::move(editing_head.error()));
+  frame.editing_head = std::move(*editing_head);
+
+  auto branch = find_branch(frame.command);
+  if (branch && frame.before.document_revision_id && is_one_of(frame.command, kSingleRevisionKinds)) {
+    return std::unexpected(
+        new_app_error("item_context_required", "Use the selected mathematical item's review and context controls."));
+  }
+  if (!branch) return std::unexpected(new_app_error("unknown_command", "This notebook command is unavailable."));
+
+  auto outcome = (*branch)(frame, store);
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+
+  auto after = store_read_notebook_selection(connection, frame.notebook_id());
+  if (!after) return std::unexpected(std::move(after.error()));
+  if (outcome->changed && outcome->action_kind) {
+    auto recorded = store_record_action(connection, frame.notebook_id(), frame.editing_head, *outcome->action_kind,
+                                        frame.before, *after, frame.new_revision);
+    if (!recorded) return std::unexpected(std::move(recorded.error()));
+  }
+  if (outcome->changed) {
+    if (auto raised = execute(connection,
+                              "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') "
+                              "WHERE id=?2",
+                              {frame.new_revision, frame.notebook_id()});
+        !raised) {
+      return std::unexpected(std::move(raised.error()));
+    }
+  }
+
+  auto changes = build_changes(connection, frame, *outcome, *after);
+  if (!changes) return std::unexpected(std::move(changes.error()));
+  auto answer = build_answer(connection, frame, *outcome, std::move(*changes));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  auto receipt = write_command_receipt(*answer);
+  if (!receipt) return std::unexpected(std::move(receipt.error()));
+  if (auto stored = store_insert_command_receipt(connection, frame.command_id, frame.notebook_id(),
+                                                 frame.payload_hash, *receipt);
+      !stored) {
+    return std::unexpected(std::move(stored.error()));
+  }
+  return answer;
+}
+
+}  // namespace
+
+Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command, nlohmann::json args,
+                                              PreparedInputs prepared) {
+  StoreConnection& connection = store.connection;
+  auto replayed = replay_command_receipt(connection, command, args);
+  if (!replayed) return std::unexpected(std::move(replayed.error()));
+  if (*replayed) return std::move(**replayed);
+
+  CommandFrame frame;
+  frame.command = std::string(command);
+  auto command_id = require_text_field(args, "commandId");
+  if (!command_id) return std::unexpected(std::move(command_id.error()));
+  if (auto valid = validate_record_id(*command_id); !valid) return std::unexpected(std::move(valid.error()));
+  frame.command_id = std::move(*command_id);
+  auto payload_hash = hash_command_payload(command, args);
+  if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
+  frame.payload_hash = std::move(*payload_hash);
+  frame.prepared = std::move(prepared);
+
+  auto transaction = store_begin(connection);
+  if (!transaction) return std::unexpected(mapped(std::move(transaction.error())));
+
+  if (command == "create_notebook") {
+    auto created = store_create_notebook(connection, args, frame.command_id, frame.payload_hash);
+    if (!created) return std::unexpected(std::move(created.error()));
+    if (auto committed = store_commit(std::move(*transaction)); !committed) {
+      return std::unexpected(mapped(std::move(committed.error())));
+    }
+    return created;
+  }
+
+  auto answer = apply_in_transaction(store, frame, args);
+  if (!answer) return answer;  // the guard rolls everything back
+  if (auto committed = store_commit(std::move(*transaction)); !committed) {
+    return std::unexpected(mapped(std::move(committed.error())));
+  }
+  return answer;
+}
+
+Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,
+                                                    nlohmann::json args,
+                                                    std::shared_ptr<const PreparedMathChange> prepared_math) {
+  PreparedInputs prepared;
+  prepared.math = std::move(prepared_math);
+  return apply_notebook_command(store, command, std::move(args), std::move(prepared));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,250 @@
+#include "app/store/data_imports.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/store/domain_record_inserts.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/store_error.h"
+#include "app/store/ids.h"
+#include "core/json/format.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kUpdateImport = "UPDATE data_imports SET data=?1 WHERE id=?2 AND notebook_id=?3";
+constexpr std::string_view kUpdateAsset = "UPDATE data_assets SET data=?1 WHERE id=?2 AND notebook_id=?3";
+constexpr std::string_view kCountChunk = "SELECT count(*) FROM data_asset_chunks WHERE notebook_id=?1 AND id=?2";
+constexpr std::string_view kCountRetainingVersions =
+    "SELECT count(*) FROM data_versions WHERE notebook_id=?1 AND data LIKE ?2";
+constexpr std::string_view kDeleteChunks =
+    "DELETE FROM data_asset_chunks WHERE notebook_id=?1 AND json_extract(data,'$.assetId')=?2";
+constexpr std::string_view kSelectChunks =
+    "SELECT data FROM data_asset_chunks WHERE notebook_id=?1 AND json_extract(data,'$.assetId')=?2 ORDER BY "
+    "CAST(json_extract(data,'$.offset') AS INTEGER)";
+constexpr std::string_view kDefaultImportName = "Imported table";
+
+AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
+AppError refusal(std::string_view message) { return new_app_error("invalid_request", message); }
+
+// A member of a stored or sent object, null when absent (or when the value
+// is no object at all).
+const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
+  static const nlohmann::json null_value;
+  if (!object.is_object()) return null_value;
+  const auto found = object.find(key);
+  return found == object.end() ? null_value : *found;
+}
+
+// A count that a missing or unreadable member leaves at 0.
+std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
+  return json_as_unsigned(member_or_null(record, key)).value_or(0);
+}
+
+// Whether a value is a list of byte values 0 to 255.
+bool is_byte_list(const nlohmann::json& value) {
+  if (!value.is_array()) return false;
+  return std::all_of(value.begin(), value.end(), [](const nlohmann::json& element) {
+    const auto byte = json_as_unsigned(element);
+    return byte && *byte <= 255;
+  });
+}
+
+// Appends a list that passed is_byte_list.
+void append_bytes(const nlohmann::json& values, std::vector<std::uint8_t>& out) {
+  out.reserve(out.size() + values.size());
+  for (const auto& element : values) out.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+}
+
+Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  auto done = store_execute(connection, sql, params);
+  if (!done) return std::unexpected(mapped(std::move(done.error())));
+  return {};
+}
+
+Result<std::int64_t> count(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  auto counted = store_query_value<std::int64_t>(connection, sql, params);
+  if (!counted) return std::unexpected(mapped(std::move(counted.error())));
+  return *counted;
+}
+
+// A stored record of this notebook; a row that is not an object cannot be
+// one of these records.
+Result<nlohmann::json> read_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                   std::string_view id) {
+  auto record = store_read_record_json(connection, table, notebook_id, id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record->is_object()) return std::unexpected(invalid_data_error());
+  return std::move(*record);
+}
+
+Result<void> update_record(StoreConnection& connection, std::string_view sql, std::string_view notebook_id,
+                           std::string_view id, const nlohmann::json& record) {
+  return execute(connection, sql, {core::print_json_value(record), id, notebook_id});
+}
+
+Result<void> begin_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
+                          const nlohmann::json& payload) {
+  const auto byte_length = json_as_unsigned(member_or_null(payload, "byteLength"));
+  if (!byte_length || *byte_length > kDataImportMaxBytes) {
+    return std::unexpected(refusal("Choose a file within 8 MiB."));
+  }
+  const auto& sent_name = member_or_null(payload, "name");
+  const bool usable_name =
+      sent_name.is_string() && sent_name.get_ref<const std::string&>().size() <= kDataImportNameMaxBytes;
+  const std::string name = usable_name ? sent_name.get<std::string>() : std::string(kDefaultImportName);
+
+  const nlohmann::json asset = {{"id", import_id},
+                                {"notebookId", notebook_id},
+                                {"status", "staging"},
+                                {"name", name},
+                                {"byteLength", *byte_length}};
+  if (auto stored = store_insert_immutable_record(connection, "data_assets", notebook_id, import_id, asset); !stored) {
+    return stored;
+  }
+  const nlohmann::json record = {{"id", import_id},       {"notebookId", notebook_id},
+                                 {"assetId", import_id},  {"status", "staging"},
+                                 {"received", 0},         {"byteLength", *byte_length},
+                                 {"name", name}};
+  return store_insert_immutable_record(connection, "data_imports", notebook_id, import_id, record);
+}
+
+Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
+                         const nlohmann::json& payload) {
+  auto record = read_record(connection, "data_imports", notebook_id, import_id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  if (member_or_null(*record, "status") != "staging") {
+    return std::unexpected(refusal("This original is already sealed or discarded."));
+  }
+  const auto& sent_bytes = member_or_null(payload, "bytes");
+  if (!is_byte_list(sent_bytes)) return std::unexpected(invalid_data_error());
+  const auto offset = json_as_unsigned(member_or_null(payload, "offset"));
+  if (!offset) return std::unexpected(refusal("Supply an upload offset."));
+
+  // Compared without forming offset + length, which a huge offset overflows.
+  const std::uint64_t length = sent_bytes.size();
+  const std::uint64_t byte_length = stored_count(*record, "byteLength");
+  if (length == 0 || length > kDataImportChunkMaxBytes || *offset > byte_length || length > byte_length - *offset) {
+    return std::unexpected(refusal("Use chunks of 1\u201365536 bytes within the declared original."));
+  }
+  const std::uint64_t end = *offset + length;
+  const std::uint64_t received = stored_count(*record, "received");
+  if (*offset > received) return std::unexpected(refusal("Resume at the acknowledged byte offset."));
+
+  const std::string chunk_id = import_id + ":" + std::to_string(*offset);
+  if (*offset < received) {
+    auto existing = count(connection, kCountChunk, {notebook_id, chunk_id});
+    if (!existing) return std::unexpected(std::move(existing.error()));
+    if (*existing < 1) return std::unexpected(refusal("Retry the original acknowledged chunk boundary."));
+  }
+  const nlohmann::json chunk = {{"id", chunk_id},
+                                {"notebookId", notebook_id},
+                                {"assetId", import_id},
+                                {"offset", *offset},
+                                {"bytes", sent_bytes}};
+  if (auto stored = store_insert_immutable_record(connection, "data_asset_chunks", notebook_id, chunk_id, chunk);
+      !stored) {
+    return stored;
+  }
+  (*record)["received"] = std::max(received, end);
+  return update_record(connection, kUpdateImport, notebook_id, import_id, *record);
+}
+
+Result<void> finish_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
+                           const nlohmann::json& payload) {
+  auto record = read_record(connection, "data_imports", notebook_id, import_id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  if (member_or_null(*record, "status") == "discarded" ||
+      member_or_null(*record, "received") != member_or_null(*record, "byteLength")) {
+    return std::unexpected(refusal("Finish uploading all original bytes."));
+  }
+  auto bytes = store_assemble_data_asset(connection, notebook_id, import_id);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  const std::string digest = sha256_hex(*bytes);
+  if (const auto& sent = member_or_null(payload, "sha256"); sent.is_string() && sent != digest) {
+    return std::unexpected(refusal("The uploaded original hash differs."));
+  }
+
+  auto asset = read_record(connection, "data_assets", notebook_id, import_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  (*asset)["sha256"] = digest;
+  (*asset)["status"] = "sealed";
+  (*record)["status"] = "sealed";
+  if (auto written = update_record(connection, kUpdateAsset, notebook_id, import_id, *asset); !written) {
+    return written;
+  }
+  return update_record(connection, kUpdateImport, notebook_id, import_id, *record);
+}
+
+Result<void> discard_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id) {
+  auto record = read_record(connection, "data_imports", notebook_id, import_id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  // The id goes into the pattern as it is: its "_" matches any character,
+  // which can only make a discard more cautious.
+  auto retained = count(connection, kCountRetainingVersions, {notebook_id, "%" + import_id + "%"});
+  if (!retained) return std::unexpected(std::move(retained.error()));
+  if (*retained >= 1) return std::unexpected(refusal("The original is retained by a dataset."));
+  (*record)["status"] = "discarded";
+  if (auto written = update_record(connection, kUpdateImport, notebook_id, import_id, *record); !written) {
+    return written;
+  }
+  return execute(connection, kDeleteChunks, {notebook_id, import_id});
+}
+
+}  // namespace
+
+Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
+                                             std::string_view command, const nlohmann::json& payload) {
+  auto import_id = require_text_field(payload, "importId");
+  if (!import_id) return std::unexpected(std::move(import_id.error()));
+  if (auto valid = validate_record_id(*import_id); !valid) return valid;
+
+  if (command == "begin_data_import") return begin_import(connection, notebook_id, *import_id, payload);
+  if (command == "write_data_import_chunk") return write_chunk(connection, notebook_id, *import_id, payload);
+  if (command == "finish_data_import") return finish_import(connection, notebook_id, *import_id, payload);
+  if (command == "discard_data_import") return discard_import(connection, notebook_id, *import_id);
+  return std::unexpected(refusal("Unknown import command."));
+}
+
+Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& connection,
+                                                            std::string_view notebook_id,
+                                                            std::string_view asset_id) {
+  auto asset = read_record(connection, "data_assets", notebook_id, asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  auto query = store_prepare(connection, kSelectChunks);
+  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  auto texts = store_query_column<std::string>(*query, {notebook_id, asset_id});
+  if (!texts) return std::unexpected(mapped(std::move(texts.error())));
+
+  std::vector<std::uint8_t> bytes;
+  for (const std::string& text : *texts) {
+    auto chunk = parse_stored_json(text);
+    if (!chunk) return std::unexpected(std::move(chunk.error()));
+    const auto offset = json_as_unsigned(member_or_null(*chunk, "offset"));
+    if (!offset || *offset != bytes.size()) {
+      return std::unexpected(refusal("Original import has an incomplete byte range."));
+    }
+    const auto& values = member_or_null(*chunk, "bytes");
+    if (!is_byte_list(values)) return std::unexpected(invalid_data_error());
+    // Checked before the bytes are taken, so memory never grows past the bound.
+    if (values.size() > kDataImportMaxBytes - bytes.size()) return std::unexpected(refusal("Import exceeds 8 MiB."));
+    append_bytes(values, bytes);
+  }
+
+  if (member_or_null(*asset, "status") == "sealed") {
+    const auto byte_length = json_as_unsigned(member_or_null(*asset, "byteLength"));
+    const auto& sealed_digest = member_or_null(*asset, "sha256");
+    if (!byte_length || *byte_length != bytes.size() || !sealed_digest.is_string() ||
+        sealed_digest != sha256_hex(bytes)) {
+      return std::unexpected(refusal("Original import hash differs from its sealed record."));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,42 @@
+#pragma once
+
+// Uploading a table file into a notebook. The front end sends the file in
+// byte chunks at given offsets; every chunk is kept as its own record, the
+// import counts the bytes acknowledged so far, and finishing assembles the
+// chunks, checks the SHA-256 digest and seals the file. The commands of one
+// upload may arrive repeated or out of order after a lost answer: each
+// repetition is either a no-op or a refusal, never a second copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// An uploaded table file is at most this size; larger tables do not belong
+// in a study notebook.
+inline constexpr std::uint64_t kDataImportMaxBytes = 8388608;
+// One chunk is at most this many bytes, so one command stays small.
+inline constexpr std::uint64_t kDataImportChunkMaxBytes = 65536;
+// A display name longer than this many bytes (UTF-8) is replaced.
+inline constexpr std::size_t kDataImportNameMaxBytes = 512;
+
+// One staging command (begin_data_import, write_data_import_chunk,
+// finish_data_import, discard_data_import) with its payload, inside the
+// caller's transaction. Never touches the notebook revision.
+Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
+                                             std::string_view command, const nlohmann::json& payload);
+
+// The bytes of one stored file, in offset order; a sealed file must still
+// give its recorded size and digest.
+Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& connection,
+                                                            std::string_view notebook_id,
+                                                            std::string_view asset_id);
+
+}  // namespace kelvra::app

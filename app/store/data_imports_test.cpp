@@ -1,0 +1,219 @@
+#include "app/store/data_imports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/store/record_readers.h"
+#include "app/testing/notebook_fixture.h"
+
+namespace kelvra::app {
+namespace {
+
+using testing::TestNotebook;
+
+// SHA-256 of no bytes and of the bytes {1, 2, 3}.
+constexpr std::string_view kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+constexpr std::string_view kOneTwoThreeDigest = "039058c6f2c0cb492c533b0a4d14ef77cc0f78abccced5287d84a1a2011cfb81";
+
+struct ImportBook {
+  Result<void> run(std::string_view command, nlohmann::json payload) {
+    return store_apply_data_import_command(fixture.connection(), fixture.notebook_id, command, payload);
+  }
+  Result<void> begin(const std::string& id, nlohmann::json byte_length, nlohmann::json name = "table.csv") {
+    return run("begin_data_import", {{"importId", id}, {"byteLength", std::move(byte_length)}, {"name", name}});
+  }
+  Result<void> chunk(const std::string& id, nlohmann::json offset, nlohmann::json bytes) {
+    return run("write_data_import_chunk", {{"importId", id}, {"offset", std::move(offset)}, {"bytes", bytes}});
+  }
+  Result<void> finish(const std::string& id, std::optional<std::string> digest = std::nullopt) {
+    nlohmann::json payload = {{"importId", id}};
+    if (digest) payload["sha256"] = *digest;
+    return run("finish_data_import", payload);
+  }
+  nlohmann::json record(std::string_view table, std::string_view id) {
+    return store_read_record_json(fixture.connection(), table, fixture.notebook_id, id).value();
+  }
+
+  TestNotebook fixture;
+};
+
+Result<void> outcome_of(const Result<std::vector<std::uint8_t>>& assembled) {
+  if (!assembled) return std::unexpected(assembled.error());
+  return {};
+}
+
+void expect_refused(const Result<void>& result, std::string_view code, std::string_view message,
+                    const std::string& name) {
+  ASSERT_FALSE(result) << name;
+  EXPECT_EQ(result.error().code, code) << name;
+  EXPECT_EQ(result.error().message, message) << name;
+}
+
+TEST(DataImports, UploadsInChunksAndSealsTheAssembledFile) {
+  ImportBook book;
+  ASSERT_TRUE(book.begin("imp", 3));
+  ASSERT_TRUE(book.chunk("imp", 0, {1, 2}));
+  ASSERT_TRUE(book.chunk("imp", 0, {1, 2}));  // a retried chunk changes nothing
+  ASSERT_TRUE(book.chunk("imp", 2, {3}));
+  EXPECT_EQ(book.record("data_imports", "imp")["received"], 3);
+  EXPECT_EQ(book.record("data_asset_chunks", "imp:2")["bytes"], nlohmann::json({3}));
+
+  std::string upper(kOneTwoThreeDigest);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  expect_refused(book.finish("imp", upper), "invalid_request",
+                 "The uploaded original hash differs.", "upper-case digest");
+  ASSERT_TRUE(book.finish("imp", std::string(kOneTwoThreeDigest)));
+  ASSERT_TRUE(book.finish("imp"));  // a second finish verifies and keeps the seal
+  const auto asset = book.record("data_assets", "imp");
+  EXPECT_EQ(asset["status"], "sealed");
+  EXPECT_EQ(asset["sha256"], kOneTwoThreeDigest);
+  EXPECT_EQ(book.record("data_imports", "imp"),
+            nlohmann::json({{"assetId", "imp"}, {"byteLength", 3}, {"id", "imp"}, {"name", "table.csv"},
+                            {"notebookId", book.fixture.notebook_id}, {"received", 3}, {"status", "sealed"}}));
+  EXPECT_EQ(store_assemble_data_asset(book.fixture.connection(), book.fixture.notebook_id, "imp").value(),
+            (std::vector<std::uint8_t>{1, 2, 3}));
+  expect_refused(book.chunk("imp", 3, {4}), "invalid_request", "This original is already sealed or discarded.",
+                 "write after seal");
+
+  // An empty file seals at once with the digest of no bytes.
+  ASSERT_TRUE(book.begin("empty", 0));
+  expect_refused(book.chunk("empty", 0, {1}), "invalid_request",
+                 "Use chunks of 1\u201365536 bytes within the declared original.", "chunk into empty file");
+  ASSERT_TRUE(book.finish("empty"));
+  EXPECT_EQ(book.record("data_assets", "empty")["sha256"], kEmptyDigest);
+}
+
+TEST(DataImports, BeginBoundsTheFileAndKeepsAUsableName) {
+  ImportBook book;
+  struct Case {
+    std::string id;
+    nlohmann::json byte_length;
+    nlohmann::json name;
+    std::optional<std::string> kept_name;  // none: refused
+  };
+  const Case cases[] = {
+      {"max", 8388608, "t", "t"},
+      {"over", 8388609, "t", std::nullopt},
+      {"negative", -1, "t", std::nullopt},
+      {"fraction", 1.5, "t", std::nullopt},
+      {"missing", nullptr, "t", std::nullopt},
+      {"name512", 1, std::string(512, 'n'), std::string(512, 'n')},
+      {"name513", 1, std::string(513, 'n'), "Imported table"},
+      {"nametext", 1, 7, "Imported table"},
+      {"nameempty", 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto begun = book.begin(c.id, c.byte_length, c.name);
+    if (!c.kept_name) {
+      expect_refused(begun, "invalid_request", "Choose a file within 8 MiB.", c.id);
+      continue;
+    }
+    ASSERT_TRUE(begun) << c.id;
+    EXPECT_EQ(book.record("data_imports", c.id)["name"], *c.kept_name) << c.id;
+    EXPECT_EQ(book.record("data_assets", c.id)["status"], "staging") << c.id;
+  }
+
+  ASSERT_TRUE(book.begin("max", 8388608, "t"));  // the same begin again, before any chunk
+  ASSERT_TRUE(book.chunk("name512", 0, {9}));
+  expect_refused(book.begin("name512", 1, std::string(512, 'n')), "invalid_request",
+                 "The immutable record identity already has different contents.", "begin after a chunk");
+}
+
+TEST(DataImports, ChunksMustFollowTheAcknowledgedBytes) {
+  ImportBook book;
+  ASSERT_TRUE(book.begin("imp", 70000));
+  ASSERT_TRUE(book.chunk("imp", 0, nlohmann::json(std::vector<int>(65536, 7))));
+  EXPECT_EQ(book.record("data_asset_chunks", "imp:0")["id"], "imp:0");
+  struct Case {
+    std::string name;
+    nlohmann::json offset;
+    nlohmann::json bytes;
+    std::string code;
+    std::string message;
+  };
+  const std::string kChunk = "Use chunks of 1\u201365536 bytes within the declared original.";
+  const Case cases[] = {
+      {"bytes absent", 65536, nullptr, "invalid_data", "The notebook command or stored record is invalid."},
+      {"byte over 255", 65536, {256}, "invalid_data", "The notebook command or stored record is invalid."},
+      {"byte a fraction", 65536, {1.5}, "invalid_data", "The notebook command or stored record is invalid."},
+      {"bytes text", 65536, "abc", "invalid_data", "The notebook command or stored record is invalid."},
+      {"offset negative", -1, {1}, "invalid_request", "Supply an upload offset."},
+      {"offset absent", nullptr, {1}, "invalid_request", "Supply an upload offset."},
+      {"empty chunk", 65536, nlohmann::json::array(), "invalid_request", kChunk},
+      {"chunk too long", 65536, nlohmann::json(std::vector<int>(65537, 1)), "invalid_request", kChunk},
+      {"past the declared end", 65536, nlohmann::json(std::vector<int>(4465, 1)), "invalid_request", kChunk},
+      {"huge offset", std::numeric_limits<std::uint64_t>::max(), {1}, "invalid_request", kChunk},
+      {"beyond received", 65537, {1}, "invalid_request", "Resume at the acknowledged byte offset."},
+      {"inside a chunk", 10, {7}, "invalid_request", "Retry the original acknowledged chunk boundary."},
+      {"retry with other bytes", 0, nlohmann::json(std::vector<int>(65536, 8)), "invalid_request",
+       "The immutable record identity already has different contents."},
+  };
+  for (const Case& c : cases) expect_refused(book.chunk("imp", c.offset, c.bytes), c.code, c.message, c.name);
+
+  ASSERT_TRUE(book.chunk("imp", 65536, nlohmann::json(std::vector<int>(4464, 1))));
+  EXPECT_EQ(book.record("data_imports", "imp")["received"], 70000);
+  expect_refused(book.chunk("other", 0, {1}), "not_found", "This record does not belong to the notebook.",
+                 "unknown import");
+}
+
+TEST(DataImports, DiscardIsRefusedWhileADatasetRetainsTheOriginal) {
+  ImportBook book;
+  ASSERT_TRUE(book.begin("imp", 2));
+  ASSERT_TRUE(book.chunk("imp", 0, {1}));
+  ASSERT_TRUE(store_execute(book.fixture.connection(), "INSERT INTO data_versions VALUES('v1',?1,?2)",
+                            {book.fixture.notebook_id, R"({"sources":["IMP"]})"}));
+  expect_refused(book.run("discard_data_import", {{"importId", "imp"}}), "invalid_request",
+                 "The original is retained by a dataset.", "retained");
+  ASSERT_TRUE(store_execute(book.fixture.connection(), "DELETE FROM data_versions"));
+
+  ASSERT_TRUE(book.run("discard_data_import", {{"importId", "imp"}}));
+  ASSERT_TRUE(book.run("discard_data_import", {{"importId", "imp"}}));
+  EXPECT_EQ(book.record("data_imports", "imp")["status"], "discarded");
+  EXPECT_EQ(book.record("data_assets", "imp")["status"], "staging");
+  EXPECT_EQ(store_query_value<std::int64_t>(book.fixture.connection(), "SELECT count(*) FROM data_asset_chunks")
+                .value(),
+            0);
+  expect_refused(book.chunk("imp", 1, {2}), "invalid_request", "This original is already sealed or discarded.",
+                 "write after discard");
+  expect_refused(book.finish("imp"), "invalid_request", "Finish uploading all original bytes.", "finish discarded");
+}
+
+TEST(DataImports, CommonChecksAndAssemblyRefuseDamagedRecords) {
+  ImportBook book;
+  expect_refused(book.run("begin_data_import", {{"byteLength", 1}}), "invalid_request", "Missing importId.",
+                 "no id");
+  expect_refused(book.run("begin_data_import", {{"importId", "a:b"}, {"byteLength", 1}}), "invalid_request",
+                 "The record identifier is invalid.", "bad id");
+  expect_refused(book.run("rename_data_import", {{"importId", "imp"}}), "invalid_request",
+                 "Unknown import command.", "unknown command");
+
+  ASSERT_TRUE(book.begin("imp", 3));
+  ASSERT_TRUE(book.chunk("imp", 0, {1, 2}));
+  expect_refused(book.finish("imp"), "invalid_request", "Finish uploading all original bytes.", "incomplete");
+  ASSERT_TRUE(book.chunk("imp", 2, {3}));
+  ASSERT_TRUE(book.finish("imp"));
+
+  auto& connection = book.fixture.connection();
+  const auto assemble = [&] {
+    return outcome_of(store_assemble_data_asset(connection, book.fixture.notebook_id, "imp"));
+  };
+  // A sealed file whose stored bytes changed no longer matches its seal.
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=json_set(data,'$.bytes',json('[9]')) "
+                                        "WHERE id='imp:2'"));
+  expect_refused(assemble(), "invalid_request", "Original import hash differs from its sealed record.", "tampered");
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=json_set(data,'$.offset',3) "
+                                        "WHERE id='imp:2'"));
+  expect_refused(assemble(), "invalid_request", "Original import has an incomplete byte range.", "gap");
+  expect_refused(outcome_of(store_assemble_data_asset(connection, book.fixture.notebook_id, "none")),
+                 "not_found", "This record does not belong to the notebook.", "no asset");
+}
+
+}  // namespace
+}  // namespace kelvra::app

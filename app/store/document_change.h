@@ -1,0 +1,84 @@
+#pragma once
+
+// Saving a prepared change of a notebook's mathematics. A command that
+// accepts items, sets a context, appends a working step or removes or
+// reorders items is computed before the command's transaction; what it
+// computed arrives here whole and is stored inside that transaction: the
+// document must not have moved since, the sources the new records cite must
+// exist (and, for newly accepted input, be current), and every record is
+// appended in a fixed order before the new document version becomes current.
+// Either everything is stored or the caller rolls everything back.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/batch_json.h"
+#include "app/json/math_document_json.h"
+#include "app/json/notebook_json.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// A list of sources longer than this is refused before any is read: an item
+// cites a handful of places, never a whole notebook.
+inline constexpr std::size_t kSourceReferencesMax = 20;
+
+// Everything one prepared command adds to the notebook's mathematics.
+struct MathDocumentChange {
+  std::optional<std::string> base_document_id;  // the current document when it was prepared
+  std::vector<DraftVersion> draft_versions;     // history only, never made current
+  std::vector<std::vector<nlohmann::json>> accepted_source_lists;  // must cite current sources
+  std::optional<Batch> review_batch;
+  std::vector<Context> contexts;
+  std::vector<Item> items;
+  std::vector<nlohmann::json> evidence;  // objects, each with a text `id`
+  std::vector<Step> steps;
+  std::optional<Document> document;  // the new document version, made current
+  // The domain workspaces' own records, each handed to its domain's store.
+  // Those stores come with their workspaces; until then a change carrying
+  // any of these is refused whole.
+  std::optional<nlohmann::json> logic_part;
+  std::optional<nlohmann::json> algebra_part;
+  std::optional<nlohmann::json> geometry_part;
+  std::optional<nlohmann::json> sequence_contexts;
+  std::optional<nlohmann::json> integer_contexts;
+  std::optional<nlohmann::json> counting_contexts;
+  std::optional<nlohmann::json> probability_contexts;
+  std::optional<nlohmann::json> data_records;
+  std::optional<std::string> selected_item_id;  // the item the math view selects afterwards
+};
+
+// The name the notebook command applier's inputs use for it.
+using PreparedDocumentChange = MathDocumentChange;
+
+// Stores the change inside the caller's transaction, in this order: the
+// staleness check (stale_document "The document changed during
+// preparation."), draft versions, the accepted source lists, the review
+// batch, contexts, items, evidence, working steps, the new document and its
+// head, then the math view selection. Every createdAt written is one
+// timestamp. The first failure is returned; the caller rolls back.
+Result<void> store_save_math_change(StoreConnection& connection, std::string_view notebook_id,
+                                    const MathDocumentChange& change);
+
+// Checks a list of source references against the notebook, first failure
+// first: more than twenty, an unknown kind, a page passage the page store
+// refuses, a draft version or ink source revision of another notebook. With
+// `require_current`, ink must name the notebook's current ink source
+// (stale_source "Review the current ink before accepting.") and passages must
+// lie on active pages.
+Result<void> store_check_source_refs(StoreConnection& connection, std::string_view notebook_id,
+                                     const std::vector<nlohmann::json>& references, bool require_current);
+
+// Makes a document version of this notebook current, or clears the head with
+// none. A document that is not a row of this notebook is not_found and the
+// head stays as it was.
+Result<void> store_write_document_head(StoreConnection& connection, std::string_view notebook_id,
+                                       const std::optional<std::string>& document_id);
+
+}  // namespace kelvra::app

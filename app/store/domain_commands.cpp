@@ -1,0 +1,60 @@
+#include "app/store/domain_commands.h"
+
+#include <array>
+#include <utility>
+
+#include "app/store/data_imports.h"
+#include "app/store/document_change.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The math-item commands: their mathematics was computed before the
+// transaction; here the prepared change is only committed. Each records an
+// undoable action under its own name, except preparing items for review,
+// which changes nothing the person would undo.
+Result<BranchOutcome> commit_prepared_change(CommandFrame& frame, NotebookStore& store) {
+  if (!frame.prepared.document_change) {
+    return std::unexpected(new_app_error("invalid_request", "Prepare the mathematical change first."));
+  }
+  if (auto saved = store_save_math_change(store.connection, frame.notebook_id(), *frame.prepared.document_change);
+      !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  BranchOutcome outcome;
+  outcome.changed = true;
+  if (frame.command != "prepare_math_items") outcome.action_kind = frame.command;
+  return outcome;
+}
+
+// Staging an upload changes no state the notebook revision or undo covers:
+// the receipt alone makes a repeated command answer the same.
+Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& store) {
+  if (auto applied = store_apply_data_import_command(store.connection, frame.notebook_id(), frame.command,
+                                                     frame.payload());
+      !applied) {
+    return std::unexpected(std::move(applied.error()));
+  }
+  return BranchOutcome{};
+}
+
+constexpr std::array<CommandKind, 11> kDomainCommandKinds = {{
+    {"prepare_math_items", &commit_prepared_change},
+    {"accept_math_items", &commit_prepared_change},
+    {"set_math_context", &commit_prepared_change},
+    {"remove_math_item", &commit_prepared_change},
+    {"reorder_math_items", &commit_prepared_change},
+    {"append_working_step", &commit_prepared_change},
+    {"remove_working_step", &commit_prepared_change},
+    {"begin_data_import", &stage_data_import},
+    {"write_data_import_chunk", &stage_data_import},
+    {"finish_data_import", &stage_data_import},
+    {"discard_data_import", &stage_data_import},
+}};
+
+}  // namespace
+
+CommandKinds domain_command_kinds() { return kDomainCommandKinds; }
+
+}  // namespace kelvra::app

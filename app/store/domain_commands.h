@@ -1,0 +1,19 @@
+#pragma once
+
+// Math-item and data-upload commands: branches of the notebook command
+// applier that commit a change prepared before the transaction or hand the
+// payload to the store that owns its rules.
+
+#include "app/store/command_frame.h"
+
+namespace kelvra::app {
+
+// The seven math-item kinds (prepare_math_items, accept_math_items,
+// set_math_context, remove_math_item, reorder_math_items,
+// append_working_step, remove_working_step), which commit the prepared
+// document change, and the four data-upload staging kinds
+// (begin_data_import, write_data_import_chunk, finish_data_import,
+// discard_data_import), which never raise the revision.
+CommandKinds domain_command_kinds();
+
+}  // namespace kelvra::app

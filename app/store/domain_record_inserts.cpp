@@ -1,0 +1,107 @@
+#include "app/store/domain_record_inserts.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+
+#include "app/store/store_error.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// Table names become part of the SQL text, so each insert accepts only the
+// tables it serves.
+constexpr std::array<std::string_view, 6> kFoundationTables = {
+    "math_items", "math_steps", "math_review_batches", "math_contexts", "math_documents", "math_evidence"};
+constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "probability_contexts"};
+constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
+constexpr std::array<std::string_view, 7> kImmutableTables = {
+    "math_items", "data_contexts", "data_assets", "data_imports", "data_asset_chunks", "data_chunks",
+    "data_source_dependencies"};
+
+constexpr std::string_view kDataStorageTotal =
+    "SELECT coalesce(sum(length(data)),0) FROM (SELECT data FROM data_assets WHERE notebook_id=?1 UNION ALL SELECT "
+    "data FROM data_asset_chunks WHERE notebook_id=?1 UNION ALL SELECT data FROM data_chunks WHERE notebook_id=?1 "
+    "UNION ALL SELECT data FROM data_imports WHERE notebook_id=?1)";
+
+AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
+
+bool serves(std::span<const std::string_view> tables, std::string_view table) {
+  return std::find(tables.begin(), tables.end(), table) != tables.end();
+}
+
+Result<void> insert_row(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                        std::string_view record_id, std::string_view text) {
+  std::string sql = "INSERT INTO ";
+  sql += table;
+  sql += " VALUES(?1,?2,?3)";
+  if (auto done = store_execute(connection, sql, {record_id, notebook_id, text}); !done) {
+    return std::unexpected(mapped(std::move(done.error())));
+  }
+  return {};
+}
+
+Result<void> insert_bounded(StoreConnection& connection, std::span<const std::string_view> tables,
+                            std::string_view table, std::string_view notebook_id, std::string_view record_id,
+                            std::string_view text, std::string_view refusal) {
+  if (!serves(tables, table)) return std::unexpected(invalid_data_error());
+  if (text.size() > kDomainRecordMaxBytes) return std::unexpected(new_app_error("invalid_request", refusal));
+  return insert_row(connection, table, notebook_id, record_id, text);
+}
+
+}  // namespace
+
+Result<void> store_insert_record_text(StoreConnection& connection, std::string_view table,
+                                      std::string_view notebook_id, std::string_view record_id,
+                                      std::string_view text) {
+  if (!serves(kFoundationTables, table)) return std::unexpected(invalid_data_error());
+  return insert_row(connection, table, notebook_id, record_id, text);
+}
+
+Result<void> store_insert_probability_record_text(StoreConnection& connection, std::string_view table,
+                                                  std::string_view notebook_id, std::string_view record_id,
+                                                  std::string_view text) {
+  return insert_bounded(connection, kProbabilityTables, table, notebook_id, record_id, text,
+                        "Keep each probability record within 256 KiB.");
+}
+
+Result<void> store_insert_integer_record_text(StoreConnection& connection, std::string_view table,
+                                              std::string_view notebook_id, std::string_view record_id,
+                                              std::string_view text) {
+  return insert_bounded(connection, kIntegerTables, table, notebook_id, record_id, text,
+                        "Keep each integer record within 256 KiB.");
+}
+
+Result<void> store_insert_immutable_record_text(StoreConnection& connection, std::string_view table,
+                                                std::string_view notebook_id, std::string_view record_id,
+                                                std::string_view text) {
+  if (!serves(kImmutableTables, table)) return std::unexpected(invalid_data_error());
+
+  std::string lookup = "SELECT notebook_id,data FROM ";
+  lookup += table;
+  lookup += " WHERE id=?1";
+  auto stored = store_query_row_if_any<std::string, std::string>(connection, lookup, {record_id});
+  if (!stored) return std::unexpected(mapped(std::move(stored.error())));
+  if (*stored) {
+    const auto& [stored_notebook, stored_text] = **stored;
+    if (stored_notebook == notebook_id && stored_text == text) return {};
+    return std::unexpected(
+        new_app_error("invalid_request", "The immutable record identity already has different contents."));
+  }
+
+  auto total = store_query_value<std::int64_t>(connection, kDataStorageTotal, {notebook_id});
+  if (!total) return std::unexpected(mapped(std::move(total.error())));
+  // The sum of lengths is never negative; compare without a sum that could
+  // overflow.
+  const std::uint64_t stored_bytes = *total < 0 ? 0 : static_cast<std::uint64_t>(*total);
+  if (stored_bytes > kNotebookDataStorageMaxBytes || text.size() > kNotebookDataStorageMaxBytes - stored_bytes) {
+    return std::unexpected(new_app_error("data_storage_limit", "Data storage in this notebook exceeds 256 MiB."));
+  }
+  return insert_row(connection, table, notebook_id, record_id, text);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,104 @@
+#include "app/store/domain_record_inserts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/testing/notebook_fixture.h"
+
+namespace kelvra::app {
+namespace {
+
+using testing::TestNotebook;
+
+std::int64_t count_rows(StoreConnection& connection, std::string_view sql) {
+  return store_query_value<std::int64_t>(connection, sql).value();
+}
+
+// A JSON text of exactly `bytes` bytes.
+std::string text_of_size(std::size_t bytes) { return "\"" + std::string(bytes - 2, 'a') + "\""; }
+
+TEST(DomainRecordInserts, BoundedInsertsAcceptTheirLimitExactly) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  ASSERT_TRUE(store_insert_probability_record_text(connection, "probability_contexts", fixture.notebook_id, "p1",
+                                                   text_of_size(kDomainRecordMaxBytes)));
+  auto over = store_insert_probability_record_text(connection, "probability_contexts", fixture.notebook_id, "p2",
+                                                   text_of_size(kDomainRecordMaxBytes + 1));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "Keep each probability record within 256 KiB.");
+  auto integer = store_insert_integer_record_text(connection, "integer_contexts", fixture.notebook_id, "i1",
+                                                  text_of_size(kDomainRecordMaxBytes + 1));
+  ASSERT_FALSE(integer);
+  EXPECT_EQ(integer.error().message, "Keep each integer record within 256 KiB.");
+  EXPECT_EQ(count_rows(connection, "SELECT count(*) FROM probability_contexts"), 1);
+  EXPECT_EQ(count_rows(connection, "SELECT count(*) FROM integer_contexts"), 0);
+
+  // A table an insert does not serve never reaches the SQL text.
+  auto foreign = store_insert_record_text(connection, "notebooks", fixture.notebook_id, "x", "{}");
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(foreign.error().code, "invalid_data");
+}
+
+TEST(DomainRecordInserts, PlainInsertNeverReplacesAStoredVersion) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  ASSERT_TRUE(store_insert_record(connection, "math_evidence", fixture.notebook_id, "e1",
+                                  nlohmann::json{{"z", 1}, {"a", 2}}));
+  auto again = store_insert_record(connection, "math_evidence", fixture.notebook_id, "e1", nlohmann::json{{"a", 3}});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().code, "storage_error");
+  // Generic values are written with sorted keys.
+  EXPECT_EQ(store_query_value<std::string>(connection, "SELECT data FROM math_evidence WHERE id='e1'").value(),
+            R"({"a":2,"z":1})");
+}
+
+TEST(DomainRecordInserts, ImmutableRecordsKeepTheirContents) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  const std::string other = testing::add_test_notebook(fixture.store);
+  const nlohmann::json record = {{"id", "c1"}, {"rows", 3}};
+  ASSERT_TRUE(store_insert_immutable_record(connection, "data_contexts", fixture.notebook_id, "c1", record));
+  ASSERT_TRUE(store_insert_immutable_record(connection, "data_contexts", fixture.notebook_id, "c1", record));
+  EXPECT_EQ(count_rows(connection, "SELECT count(*) FROM data_contexts"), 1);
+
+  for (const auto& [notebook, value] : {std::pair{fixture.notebook_id, nlohmann::json{{"id", "c1"}, {"rows", 4}}},
+                                        std::pair{other, record}}) {
+    auto refused = store_insert_immutable_record(connection, "data_contexts", notebook, "c1", value);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "invalid_request");
+    EXPECT_EQ(refused.error().message, "The immutable record identity already has different contents.");
+  }
+}
+
+TEST(DomainRecordInserts, NotebookDataIsBoundedForNewIdsOnly) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  // Contexts never count towards the bound, though they are measured.
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_contexts", fixture.notebook_id, "ctx",
+                                                 text_of_size(1000)));
+  // 268,435,000 stored bytes, 456 short of the bound: a view in front of one
+  // of the counted tables stands in for that many chunks, so the test need
+  // not write a quarter of a gigabyte.
+  ASSERT_TRUE(store_execute(connection, "CREATE TEMP VIEW data_chunks AS WITH RECURSIVE r(n) AS (SELECT 1 UNION "
+                                        "ALL SELECT n+1 FROM r WHERE n<5000) SELECT 'c'||n AS id,'" +
+                                            fixture.notebook_id + "' AS notebook_id,zeroblob(53687) AS data FROM r"));
+
+  auto over = store_insert_immutable_record_text(connection, "data_imports", fixture.notebook_id, "i2",
+                                                 text_of_size(457));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().code, "data_storage_limit");
+  EXPECT_EQ(over.error().message, "Data storage in this notebook exceeds 256 MiB.");
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_imports", fixture.notebook_id, "i1",
+                                                 text_of_size(456)));
+  // At the bound, an identical record under a stored id is still accepted.
+  EXPECT_TRUE(store_insert_immutable_record_text(connection, "data_imports", fixture.notebook_id, "i1",
+                                                 text_of_size(456)));
+  // Another notebook has its own allowance.
+  const std::string other = testing::add_test_notebook(fixture.store);
+  EXPECT_TRUE(store_insert_immutable_record_text(connection, "data_imports", other, "i3", text_of_size(457)));
+}
+
+}  // namespace
+}  // namespace kelvra::app

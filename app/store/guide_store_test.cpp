@@ -1,0 +1,314 @@
+#include "app/store/guide_store.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/json/guide_json.h"
+#include "app/store/page_store.h"
+#include "app/testing/notebook_fixture.h"
+#include "app/testing/page_store_records.h"
+#include "core/json/format.h"
+
+namespace kelvra::app {
+namespace {
+
+using testing::TestNotebook;
+
+constexpr std::string_view kStaleGuide =
+    "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.";
+constexpr std::string_view kNotThisNotebook = "This guide does not belong to the notebook.";
+
+void expect_error(const AppError& error, std::string_view code, std::string_view message) {
+  EXPECT_EQ(error.code, code);
+  EXPECT_EQ(error.message, message);
+}
+
+ResolvedGuide sample_guide() {
+  const auto step = [](std::string id, std::vector<std::string> case_ids) {
+    return GuideStep{std::move(id), "Step", "Explain.", Operation{"rule", 1, std::move(case_ids), nullptr},
+                     "forms",       {},     "ready",    std::nullopt};
+  };
+  return ResolvedGuide{ProfileId{"polynomial-guide-v1", 1},
+                       1,
+                       "Vertex form",
+                       "checked",
+                       {GuideCase{"current", "now", nlohmann::json{{"n", 0}}, std::nullopt},
+                        GuideCase{"c1", "a = 1", nlohmann::json{{"n", 1}}, std::nullopt},
+                        GuideCase{"c2", "a = 2", nlohmann::json{{"n", 2}}, std::nullopt}},
+                       {step("s1", {"current"}), step("s2", {"c2", "c1"})},
+                       nlohmann::json::object()};
+}
+
+struct GuideRow {
+  std::string profile = "polynomial-guide-v1";
+  std::string anchor_math = "m1";
+  std::string status = "complete";
+  std::optional<std::string> metadata = std::nullopt;
+  std::optional<ResolvedGuide> result = sample_guide();
+  std::string raw_response = "{\"plan\":1}";
+};
+
+// A guide request and its attempt row, as starting and finishing a guide
+// leave them.
+std::string add_guide(TestNotebook& fixture, const GuideRow& row = {}) {
+  const std::string id = new_uuid_text();
+  const nlohmann::json data{
+      {"anchor",
+       {{"mathRevisionId", row.anchor_math},
+        {"profile", {{"id", row.profile}, {"version", 1}}},
+        {"snapshot", nullptr},
+        {"sourceOrigin", {{"kind", "typed"}}},
+        {"sourceRevisionId", "s0"}}},
+      {"id", id},
+      {"notebookId", fixture.notebook_id},
+      {"question", "Why?"},
+      {"questionDraftVersionId", "q0"},
+      {"retryOf", nullptr}};
+  auto& connection = fixture.connection();
+  testing::must(store_execute(connection, "INSERT INTO requests VALUES(?1,?2,'guide',NULL,NULL,NULL,?3,?4)",
+                              {id, fixture.notebook_id, row.status, row.metadata})
+                    .has_value());
+  std::optional<std::string> result;
+  if (row.result) result = wire_write_resolved_guide_json(*row.result).value();
+  testing::must(store_execute(connection, "INSERT INTO guide_attempts VALUES(?1,?2,?3,?4,?5)",
+                              {id, fixture.notebook_id, core::print_json_value(data), row.raw_response, result})
+                    .has_value());
+  return id;
+}
+
+TEST(GuideStoreTest, AttemptJoinsItsRequest) {
+  TestNotebook fixture;
+  const auto done = add_guide(fixture, {.metadata = R"({"terminalReason":"completed","error":{"code":"x"}})"});
+  const auto stopped = add_guide(fixture, {.status = "interrupted",
+                                           .metadata = R"({"terminalReason":"completed"})",
+                                           .result = std::nullopt,
+                                           .raw_response = ""});
+
+  const auto attempt = store_read_guide_attempt(fixture.connection(), fixture.notebook_id, done).value();
+  EXPECT_EQ(attempt["id"], done);
+  EXPECT_EQ(attempt["question"], "Why?");
+  EXPECT_EQ(attempt["rawResponse"], "{\"plan\":1}");
+  EXPECT_EQ(attempt["result"], core::write_json_value(sample_guide()));
+  EXPECT_EQ(attempt["status"], "complete");
+  EXPECT_EQ(attempt["terminalReason"], "completed");
+  EXPECT_EQ(attempt["diagnostic"], (nlohmann::json{{"code", "x"}}));
+
+  const auto interrupted = store_read_guide_attempt(fixture.connection(), fixture.notebook_id, stopped).value();
+  EXPECT_EQ(interrupted["terminalReason"], "app_stopped");
+  EXPECT_EQ(interrupted["result"], nullptr);
+  EXPECT_EQ(interrupted["rawResponse"], "");
+  EXPECT_EQ(interrupted["diagnostic"], nullptr);
+
+  const auto other = testing::add_test_notebook(fixture.store);
+  expect_error(store_read_guide_attempt(fixture.connection(), other, done).error(), "not_found", kNotThisNotebook);
+}
+
+TEST(GuideStoreTest, StoredAttemptThatIsNotAnObjectIsInvalidData) {
+  TestNotebook fixture;
+  const auto id = add_guide(fixture);
+  ASSERT_TRUE(store_execute(fixture.connection(), "UPDATE guide_attempts SET data='[1]' WHERE id=?1", {id}));
+  EXPECT_EQ(store_read_guide_attempt(fixture.connection(), fixture.notebook_id, id).error().code, "invalid_data");
+}
+
+TEST(GuideStoreTest, AnchorMustMatchExpectedAndCurrentRevision) {
+  TestNotebook fixture;
+  const auto guide = add_guide(fixture);
+  struct Case {
+    const char* name;
+    nlohmann::json payload;
+    std::optional<std::string> current;
+    std::string_view code;  // empty: passes
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"fits", {{"guideId", guide}, {"expectedMathRevisionId", "m1"}}, "m1", "", ""},
+      {"no current mathematics", {{"guideId", guide}, {"expectedMathRevisionId", "m1"}}, {}, "stale_guide",
+       kStaleGuide},
+      {"current moved on", {{"guideId", guide}, {"expectedMathRevisionId", "m1"}}, "m2", "stale_guide", kStaleGuide},
+      {"anchor elsewhere", {{"guideId", guide}, {"expectedMathRevisionId", "m2"}}, "m2", "stale_guide", kStaleGuide},
+      {"no guide id", {{"expectedMathRevisionId", "m1"}}, "m1", "invalid_request", "Missing guideId."},
+      {"unknown guide before expected id", {{"guideId", "nope"}}, "m1", "not_found", kNotThisNotebook},
+      {"no expected id", {{"guideId", guide}}, "m1", "invalid_request", "Missing expectedMathRevisionId."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto checked = store_check_guide_anchor(fixture.connection(), fixture.notebook_id, c.payload, c.current);
+    if (c.code.empty()) {
+      EXPECT_TRUE(checked.has_value());
+    } else {
+      ASSERT_FALSE(checked.has_value());
+      expect_error(checked.error(), c.code, c.message);
+    }
+  }
+}
+
+TEST(GuideStoreTest, GuideStepResolvesToItsCasesAndAnchor) {
+  TestNotebook fixture;
+  const auto polynomial = add_guide(fixture);
+  const auto scalar = add_guide(fixture, {.profile = "scalar-algebra-v1"});
+  const QuestionContext step_two{question_context::GuideStep{polynomial, "s2"}};
+
+  const auto resolved = store_resolve_guide_step(fixture.connection(), fixture.notebook_id, step_two).value();
+  ASSERT_TRUE(resolved.has_value());
+  const auto guide = sample_guide();
+  // The guide's case order, not the step's.
+  EXPECT_EQ((*resolved)["cases"], nlohmann::json::array({wire_write_guide_case_value(guide.cases[1]),
+                                                          wire_write_guide_case_value(guide.cases[2])}));
+  EXPECT_EQ((*resolved)["guideTitle"], "Vertex form");
+  EXPECT_EQ((*resolved)["mathematicalRevisionId"], "m1");
+  EXPECT_EQ((*resolved)["profile"], wire_write_profile_id_value(guide.profile));
+  EXPECT_EQ((*resolved)["questionContext"], wire_write_question_context_value(step_two));
+  EXPECT_EQ((*resolved)["sourceOrigin"], (nlohmann::json{{"kind", "typed"}}));
+  EXPECT_EQ((*resolved)["step"], wire_write_guide_step_value(guide.steps[1]));
+
+  const auto current_only =
+      store_resolve_guide_step(fixture.connection(), fixture.notebook_id,
+                               question_context::GuideStep{scalar, "s1"})
+          .value();
+  EXPECT_EQ((*current_only)["cases"], nlohmann::json::array({wire_write_guide_case_value(guide.cases[0])}));
+  EXPECT_EQ((*current_only)["mathematicalRevisionId"], nullptr);
+
+  EXPECT_EQ(store_resolve_guide_step(fixture.connection(), fixture.notebook_id, question_context::Current{}).value(),
+            std::nullopt);
+}
+
+TEST(GuideStoreTest, GuideStepRefusals) {
+  TestNotebook fixture;
+  const auto ready = add_guide(fixture);
+  const auto unchecked = add_guide(fixture, {.result = std::nullopt});
+  const auto unreadable = add_guide(fixture);
+  ASSERT_TRUE(store_execute(fixture.connection(), "UPDATE guide_attempts SET result='{\"title\":1}' WHERE id=?1",
+                            {unreadable}));
+  struct Case {
+    std::string guide_id;
+    std::string step_id;
+    std::string_view code;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {ready, "s9", "not_found", "This step does not belong to the guide."},
+      {unchecked, "s1", "guide_unavailable", "This guide has no prepared steps."},
+      {unreadable, "s1", "guide_unavailable", "This guide has no prepared steps."},
+      {"nope", "s1", "not_found", kNotThisNotebook},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step_id + " of " + c.guide_id);
+    const auto resolved = store_resolve_guide_step(fixture.connection(), fixture.notebook_id,
+                                                   question_context::GuideStep{c.guide_id, c.step_id});
+    ASSERT_FALSE(resolved.has_value());
+    expect_error(resolved.error(), c.code, c.message);
+  }
+}
+
+TEST(GuideStoreTest, SourceReadingQuestionChecksItsPassages) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  const auto page = testing::add_test_page(connection, fixture.notebook_id);
+  const auto reading =
+      store_save_page_reading(connection, fixture.notebook_id, page.version.id, "$x$ and $y$", std::nullopt, false, 1)
+          .value();
+  const QuestionContext about_reading{question_context::SourceReading{
+      {{page.version.id, reading.id, 0, 3}, {page.version.id, reading.id, 8, 11}}}};
+  const auto resolved = store_resolve_guide_step(connection, fixture.notebook_id, about_reading).value();
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ((*resolved)["facts"]["reading"], "x\n\ny");
+  EXPECT_EQ((*resolved)["facts"]["interpretationState"], "source-reading");
+  EXPECT_EQ((*resolved)["mathematicalRevisionId"], nullptr);
+
+  const QuestionContext mismatched{question_context::SourceReading{{{page.version.id, reading.id, 0, 12}}}};
+  EXPECT_EQ(store_resolve_guide_step(connection, fixture.notebook_id, mismatched).error().message,
+            "The passage does not match its saved reading.");
+
+  // Twenty passages of 1,601 characters join to 32,058 characters.
+  const auto long_reading = store_save_page_reading(connection, fixture.notebook_id, page.version.id,
+                                                    std::string(1601, 'x'), std::nullopt, false, 1)
+                                .value();
+  const QuestionContext too_long{question_context::SourceReading{
+      std::vector<PagePassage>(20, PagePassage{page.version.id, long_reading.id, 0, 1601})}};
+  expect_error(store_resolve_guide_step(connection, fixture.notebook_id, too_long).error(), "context_limit",
+               "Select a shorter passage for this question.");
+}
+
+TEST(GuideStoreTest, PositionIsCheckedAndReplaced) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  const auto guide = add_guide(fixture);
+  EXPECT_EQ(store_read_guide_position(connection, fixture.notebook_id).value(), nullptr);
+
+  struct Case {
+    nlohmann::json payload;
+    std::string_view code;
+    std::string_view message;
+  };
+  const Case refusals[] = {
+      {{{"stepId", "s1"}, {"open", true}}, "invalid_request", "Missing guideId."},
+      {{{"guideId", guide}, {"open", true}}, "invalid_request", "Missing stepId."},
+      {{{"guideId", guide}, {"stepId", "s9"}, {"open", true}}, "not_found", "This step does not belong to the guide."},
+      {{{"guideId", guide}, {"stepId", "s1"}, {"open", "true"}}, "invalid_request",
+       "Choose whether the guide is open."},
+      {{{"guideId", guide}, {"stepId", "s1"}}, "invalid_request", "Choose whether the guide is open."},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(core::print_json_value(c.payload));
+    expect_error(store_set_guide_position(connection, fixture.notebook_id, c.payload).error(), c.code, c.message);
+  }
+
+  ASSERT_TRUE(store_set_guide_position(connection, fixture.notebook_id,
+                                       {{"guideId", guide}, {"stepId", "s1"}, {"open", true}, {"extra", 1}}));
+  ASSERT_TRUE(store_set_guide_position(connection, fixture.notebook_id,
+                                       {{"guideId", guide}, {"stepId", "s2"}, {"open", false}}));
+  EXPECT_EQ(store_query_value<std::string>(connection, "SELECT data FROM guide_positions WHERE notebook_id=?1",
+                                           {fixture.notebook_id})
+                .value(),
+            R"({"guideId":")" + guide + R"(","open":false,"stepId":"s2"})");
+  EXPECT_EQ(store_query_value<std::int64_t>(connection, "SELECT COUNT(*) FROM guide_positions").value(), 1);
+  EXPECT_EQ(store_read_guide_position(connection, fixture.notebook_id).value(),
+            (nlohmann::json{{"guideId", guide}, {"open", false}, {"stepId", "s2"}}));
+}
+
+TEST(GuideStoreTest, SummariesSkipMessagesWithoutAGuide) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  const auto guide = add_guide(fixture, {.metadata = R"({"error":"late"})"});
+  const auto add_message = [&](const std::string& id, const std::string& request, const char* role) {
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO messages VALUES(?1,?2,NULL,?3,?4,1)",
+                              {id, fixture.notebook_id, request, std::string(R"({"role":")") + role + "\"}"}));
+  };
+  add_message("asked", guide, "user");
+  add_message("answered", guide, "tutor");
+  add_message("chat", "other-request", "tutor");
+
+  const auto summaries =
+      store_list_guide_summaries(connection, fixture.notebook_id, {"asked", "answered", "chat", "missing"}).value();
+  EXPECT_EQ(summaries, nlohmann::json::array({{{"checkStatus", "checked"},
+                                               {"diagnostic", "late"},
+                                               {"id", guide},
+                                               {"mathRevisionId", "m1"},
+                                               {"status", "complete"},
+                                               {"title", "Vertex form"}}}));
+}
+
+TEST(GuideStoreTest, ExportAddsTheFourGuideArrays) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  nlohmann::json empty = nlohmann::json::object();
+  ASSERT_TRUE(store_export_guides(connection, fixture.notebook_id, empty));
+  EXPECT_EQ(empty, (nlohmann::json{{"guideMessageContexts", nlohmann::json::array()},
+                                   {"guidePositions", nlohmann::json::array()},
+                                   {"guides", nlohmann::json::array()},
+                                   {"questionContexts", nlohmann::json::array()}}));
+
+  const auto guide = add_guide(fixture, {.result = std::nullopt});
+  nlohmann::json state = nlohmann::json::object();
+  ASSERT_TRUE(store_export_guides(connection, fixture.notebook_id, state));
+  ASSERT_EQ(state["guides"].size(), 1U);
+  EXPECT_EQ(state["guides"][0]["attempt"]["id"], guide);
+  EXPECT_EQ(state["guides"][0]["rawResponse"], "{\"plan\":1}");
+  EXPECT_EQ(state["guides"][0]["result"], nullptr);
+}
+
+}  // namespace
+}  // namespace kelvra::app

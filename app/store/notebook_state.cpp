@@ -1,0 +1,269 @@
+#include "app/store/notebook_state.h"
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#include "app/json/stored_readers.h"
+#include "app/store/guide_store.h"
+#include "app/store/ids.h"
+#include "app/store/page_store.h"
+#include "app/store/record_readers.h"
+#include "app/store/view_states.h"
+#include "core/wire/math_result_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kSelectNotebook =
+    "SELECT id,title,revision,current_math_id,updated_at,notation FROM notebooks WHERE id=?1";
+constexpr std::string_view kSelectCurrentSource =
+    "SELECT s.data FROM sources s JOIN notebooks n ON n.current_source_id=s.id WHERE n.id=?1";
+constexpr std::string_view kInsertSource = "INSERT INTO sources VALUES(?1,?2,?3,?4)";
+constexpr std::string_view kUpdateCurrentSource = "UPDATE notebooks SET current_source_id=?1 WHERE id=?2";
+constexpr std::string_view kSelectPaperExtent = "SELECT width,height FROM paper_extents WHERE notebook_id=?1";
+constexpr std::string_view kSelectCurrentDraft =
+    "SELECT d.data FROM draft_versions d JOIN current_drafts h ON h.draft_id=d.id WHERE h.notebook_id=?1";
+constexpr std::string_view kSelectCurrentQuestion =
+    "SELECT d.data FROM question_draft_versions d JOIN current_questions h ON h.draft_id=d.id WHERE "
+    "h.notebook_id=?1";
+constexpr std::string_view kSelectEditingHead = "SELECT head_id,redo FROM editing_heads WHERE notebook_id=?1";
+constexpr std::string_view kSelectMathResult = "SELECT result_json,evaluation_json FROM math_results WHERE math_id=?1";
+constexpr std::string_view kSelectMathInputOrigin = "SELECT data FROM math_input_origins WHERE math_id=?1";
+constexpr std::string_view kSelectDocumentHead = "SELECT document_id FROM math_document_heads WHERE notebook_id=?1";
+constexpr std::string_view kSelectAttemptOfSource =
+    "SELECT id,source_id,status,metadata FROM requests\n"
+    "WHERE notebook_id=?1 AND kind='recognition' AND source_id=?2\n"
+    "ORDER BY rowid DESC LIMIT 1";
+constexpr std::string_view kSelectPendingAttempt =
+    "SELECT id,source_id,status,metadata FROM requests\n"
+    "WHERE notebook_id=?1 AND kind='recognition' AND status=?2\n"
+    "ORDER BY rowid DESC LIMIT 1";
+
+AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
+
+AppError notebook_unavailable_error() { return new_app_error("not_found", "This notebook is unavailable."); }
+
+// The `data` text a head row names; a missing head is a storage failure.
+Result<std::string> read_required_text(StoreConnection& connection, std::string_view sql,
+                                       std::string_view notebook_id) {
+  auto text = store_query_value<std::string>(connection, sql, {notebook_id});
+  if (!text) return std::unexpected(mapped(std::move(text.error())));
+  return std::move(*text);
+}
+
+// The "selection" member of a view state; a state without one (or one that
+// is null) selects nothing.
+std::optional<nlohmann::json> view_selection(const nlohmann::json& state) {
+  if (!state.is_object()) return std::nullopt;
+  const auto found = state.find("selection");
+  if (found == state.end() || found->is_null()) return std::nullopt;
+  return *found;
+}
+
+}  // namespace
+
+Result<NotebookSummary> store_read_notebook(StoreConnection& connection, std::string_view notebook_id) {
+  auto row = store_query_row_if_any<std::string, std::string, std::int64_t, std::optional<std::string>, std::string,
+                                    std::string>(connection, kSelectNotebook, {notebook_id});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!*row) return std::unexpected(notebook_unavailable_error());
+  auto& [id, title, revision, current_math_id, updated_at, notation] = **row;
+  // Revisions only ever count up from 1; a negative one was written by
+  // something other than this store.
+  if (revision < 0) return std::unexpected(invalid_data_error());
+  NotebookSummary summary;
+  summary.id = std::move(id);
+  summary.title = std::move(title);
+  summary.revision = static_cast<std::uint64_t>(revision);
+  summary.current_math_revision_id = std::move(current_math_id);
+  summary.updated_at = std::move(updated_at);
+  summary.notation = std::move(notation);
+  return summary;
+}
+
+Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id) {
+  auto text = read_required_text(connection, kSelectCurrentSource, notebook_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return parse_source_revision(*text);
+}
+
+Result<SourceRevision> store_save_source_revision(StoreConnection& connection, std::string_view notebook_id,
+                                                  const std::vector<std::string>& active_stroke_ids,
+                                                  std::int64_t ordinal) {
+  auto current = store_read_current_source(connection, notebook_id);
+  if (!current) return current;
+  // The order of strokes is part of the source: a reordering is a change.
+  if (current->active_stroke_ids == active_stroke_ids) return current;
+
+  SourceRevision revision;
+  revision.id = new_uuid_text();
+  revision.parent_id = std::move(current->id);
+  revision.active_stroke_ids = active_stroke_ids;
+  auto text = wire_write_source_revision_json(revision);
+  if (!text) return std::unexpected(invalid_data_error());
+  if (auto inserted = store_execute(connection, kInsertSource, {revision.id, notebook_id, std::move(*text), ordinal});
+      !inserted) {
+    return std::unexpected(mapped(std::move(inserted.error())));
+  }
+  if (auto updated = store_execute(connection, kUpdateCurrentSource, {revision.id, notebook_id}); !updated) {
+    return std::unexpected(mapped(std::move(updated.error())));
+  }
+  return revision;
+}
+
+Result<Surface> store_read_paper_extent(StoreConnection& connection, std::string_view notebook_id) {
+  auto row = store_query_row<double, double>(connection, kSelectPaperExtent, {notebook_id});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  return Surface{std::get<0>(*row), std::get<1>(*row)};
+}
+
+Result<DraftVersion> store_read_current_draft(StoreConnection& connection, std::string_view notebook_id) {
+  auto text = read_required_text(connection, kSelectCurrentDraft, notebook_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return parse_draft_version(*text);
+}
+
+Result<QuestionDraftVersion> store_read_current_question(StoreConnection& connection, std::string_view notebook_id) {
+  auto text = read_required_text(connection, kSelectCurrentQuestion, notebook_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto question = parse_question_draft_version(*text);
+  if (!question) return question;
+  // The question_contexts row is the authority; the copy inside the version
+  // text only says what the version was written with.
+  auto context = store_read_question_context(connection, notebook_id, question->id);
+  if (!context) return std::unexpected(std::move(context.error()));
+  question->context = std::move(*context);
+  return question;
+}
+
+Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std::string_view notebook_id) {
+  auto row = store_query_row<std::optional<std::string>, std::string>(connection, kSelectEditingHead, {notebook_id});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  auto& [head_id, redo_text] = *row;
+  auto redo = wire_parse_redo_frame_list(redo_text);
+  if (!redo) return std::unexpected(invalid_data_error());
+  return EditingPosition{std::move(head_id), std::move(*redo)};
+}
+
+Result<ActionRef> store_read_action_summary(StoreConnection& connection, std::string_view notebook_id,
+                                            std::string_view action_id) {
+  auto action = store_read_notebook_action(connection, notebook_id, action_id);
+  if (!action) return std::unexpected(std::move(action.error()));
+  return ActionRef{std::move(action->id), std::move(action->kind)};
+}
+
+Result<EditingHead> store_read_editing_view(StoreConnection& connection, std::string_view notebook_id) {
+  auto position = store_read_editing_head(connection, notebook_id);
+  if (!position) return std::unexpected(std::move(position.error()));
+  EditingHead view;
+  if (position->head_action_id) {
+    auto undo = store_read_action_summary(connection, notebook_id, *position->head_action_id);
+    if (!undo) return std::unexpected(std::move(undo.error()));
+    view.undo = std::move(*undo);
+  }
+  if (!position->redo.empty()) {
+    auto redo = store_read_action_summary(connection, notebook_id, position->redo.back().action_id);
+    if (!redo) return std::unexpected(std::move(redo.error()));
+    view.redo = std::move(*redo);
+  }
+  view.head_action_id = std::move(position->head_action_id);
+  return view;
+}
+
+Result<std::optional<StoredMathResult>> store_load_math_result(StoreConnection& connection,
+                                                               const std::optional<std::string>& math_id) {
+  if (!math_id) return std::nullopt;
+  auto row = store_query_row_if_any<std::string, std::optional<std::string>>(connection, kSelectMathResult, {*math_id});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!*row) return std::nullopt;
+  const auto& [result_text, evaluation_text] = **row;
+  auto result = core::wire_parse_math_result(result_text);
+  if (!result) return std::unexpected(invalid_data_error());
+  StoredMathResult stored{std::move(*result), std::nullopt};
+  if (evaluation_text) {
+    auto evaluation = wire_parse_evaluation(*evaluation_text);
+    if (!evaluation) return std::unexpected(invalid_data_error());
+    stored.evaluation = std::move(*evaluation);
+  }
+  return stored;
+}
+
+Result<std::optional<InputOrigin>> store_read_math_input_origin(StoreConnection& connection,
+                                                                const std::optional<std::string>& math_id) {
+  if (!math_id) return std::nullopt;
+  auto row = store_query_row_if_any<std::string>(connection, kSelectMathInputOrigin, {*math_id});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!*row) return std::nullopt;
+  auto origin = parse_stored_record<InputOrigin>(std::get<0>(**row));
+  if (!origin) return std::unexpected(std::move(origin.error()));
+  return std::optional<InputOrigin>(std::move(*origin));
+}
+
+Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
+    StoreConnection& connection, std::string_view notebook_id, const std::optional<std::string>& source_revision_id) {
+  auto row = source_revision_id
+                 ? store_query_row_if_any<std::string, std::optional<std::string>, std::string,
+                                          std::optional<std::string>>(connection, kSelectAttemptOfSource,
+                                                                      {notebook_id, *source_revision_id})
+                 : store_query_row_if_any<std::string, std::optional<std::string>, std::string,
+                                          std::optional<std::string>>(connection, kSelectPendingAttempt,
+                                                                      {notebook_id, "pending"});
+  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!*row) return std::nullopt;
+  auto& [request_id, source_id, status_text, metadata_text] = **row;
+
+  auto status = wire_read_recognition_status_value(nlohmann::json(status_text));
+  if (!status) return std::unexpected(invalid_data_error());
+  RecognitionAttempt attempt;
+  attempt.request_id = std::move(request_id);
+  // Recognition requests are always made for a source; the column is only
+  // nullable because other kinds of request share the table.
+  attempt.source_revision_id = std::move(source_id).value_or(std::string());
+  attempt.status = *status;
+  if (metadata_text) {
+    auto metadata = parse_stored_json(*metadata_text);
+    if (!metadata) return std::unexpected(std::move(metadata.error()));
+    if (metadata->is_object()) {
+      if (const auto error = metadata->find("error"); error != metadata->end()) {
+        auto read = core::read_json_value<AppError>(*error);
+        if (!read) return std::unexpected(invalid_data_error());
+        attempt.error = std::move(*read);
+      }
+    }
+  }
+  return std::optional<RecognitionAttempt>(std::move(attempt));
+}
+
+Result<Selection> store_read_notebook_selection(StoreConnection& connection, std::string_view notebook_id) {
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  auto geometry = store_read_geometry_view(connection, notebook_id);
+  if (!geometry) return std::unexpected(std::move(geometry.error()));
+  auto algebra = store_read_algebra_view(connection, notebook_id);
+  if (!algebra) return std::unexpected(std::move(algebra.error()));
+  auto document = store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
+  if (!document) return std::unexpected(mapped(std::move(document.error())));
+  auto source = store_read_current_source(connection, notebook_id);
+  if (!source) return std::unexpected(std::move(source.error()));
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  auto collection = store_read_page_collection(connection, notebook_id);
+  if (!collection) return std::unexpected(std::move(collection.error()));
+  auto review = store_read_page_review_state(connection, notebook_id);
+  if (!review) return std::unexpected(std::move(review.error()));
+
+  Selection selection;
+  selection.geometry_selection = view_selection(*geometry);
+  selection.algebra_selection = view_selection(*algebra);
+  if (*document) selection.document_revision_id = std::move(std::get<0>(**document));
+  selection.source_revision_id = std::move(source->id);
+  selection.math_revision_id = std::move(notebook->current_math_revision_id);
+  selection.draft_version_id = std::move(draft->id);
+  selection.page_collection_revision_id = std::move(collection->id);
+  selection.page_review_state_id = std::move(review->id);
+  return selection;
+}
+
+}  // namespace kelvra::app

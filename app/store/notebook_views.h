@@ -1,0 +1,24 @@
+#pragma once
+
+// Renaming a notebook and saving what each workspace shows: branches of the
+// notebook command applier that change the notebook's own row or one of its
+// nine view states. None of them is undoable.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/store/command_frame.h"
+
+namespace kelvra::app {
+
+CommandKinds notebook_view_command_kinds();
+
+// The create_notebook command inside the applier's open transaction: reads
+// `title` and `notation` from `args`, writes the notebook, answers its open
+// view and stores that answer whole as the command's receipt. The caller
+// commits.
+Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const nlohmann::json& args,
+                                             std::string_view command_id, std::string_view payload_hash);
+
+}  // namespace kelvra::app

@@ -1,0 +1,322 @@
+#include "app/store/record_readers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "core/json/parse.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// One extra row beyond a page tells whether older records exist, without a
+// separate count query.
+constexpr std::size_t kHistoryPageProbe = kHistoryPageSize + 1;
+
+AppError history_page_unavailable_error() {
+  return new_app_error("invalid_request", "The history page is unavailable.");
+}
+
+template <typename T, typename Parse>
+Result<HistoryPage<T>> read_history_page(StoreConnection& connection, std::string_view table,
+                                         std::string_view notebook_id, const std::optional<std::string>& cursor,
+                                         Parse parse) {
+  SqlValue bound;  // NULL: no bound, the newest records
+  if (cursor) {
+    auto ordinal = store_query_value<std::int64_t>(
+        connection, "SELECT ordinal FROM " + std::string(table) + " WHERE notebook_id=?1 AND id=?2",
+        {notebook_id, *cursor});
+    if (!ordinal) {
+      if (ordinal.error().kind == StoreError::Kind::NoRows) return std::unexpected(history_page_unavailable_error());
+      return std::unexpected(storage_error_to_app_error(std::move(ordinal.error())));
+    }
+    bound = *ordinal;
+  }
+  auto query = store_prepare(connection, "SELECT data FROM " + std::string(table) +
+                                             " WHERE notebook_id=?1 AND (?2 IS NULL OR ordinal<?2) ORDER BY ordinal "
+                                             "DESC LIMIT 101");
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto texts = store_query_column<std::string>(*query, {notebook_id, std::move(bound)});
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
+
+  HistoryPage<T> page;
+  page.has_more = texts->size() == kHistoryPageProbe;
+  if (texts->size() > kHistoryPageSize) texts->resize(kHistoryPageSize);
+  page.records.reserve(texts->size());
+  // Newest first from SQL; the page is answered oldest first.
+  for (auto it = texts->rbegin(); it != texts->rend(); ++it) {
+    auto record = parse(*it);
+    if (!record) return std::unexpected(std::move(record.error()));
+    page.records.push_back(std::move(*record));
+  }
+  return page;
+}
+
+template <typename T, typename Parse>
+Result<std::vector<T>> read_full_history(StoreConnection& connection, std::string_view table,
+                                         std::string_view notebook_id, Parse parse) {
+  auto query = store_prepare(connection,
+                             "SELECT data FROM " + std::string(table) + " WHERE notebook_id=?1 ORDER BY ordinal,rowid");
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto texts = store_query_column<std::string>(*query, {notebook_id});
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
+  std::vector<T> records;
+  records.reserve(texts->size());
+  for (const auto& text : *texts) {
+    auto record = parse(text);
+    if (!record) return std::unexpected(std::move(record.error()));
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+}  // namespace
+
+AppError record_not_in_notebook_error() {
+  return new_app_error("not_found", "This record does not belong to the notebook.");
+}
+
+// ---------------------------------------------------------------------------
+// Parsers.
+
+Result<nlohmann::json> parse_stored_json(std::string_view text) {
+  auto value = core::parse_json_value(text);
+  if (!value) return std::unexpected(invalid_data_error());
+  return std::move(*value);
+}
+
+Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_stored_record<DraftVersion>(text); }
+Result<MathRevision> parse_math_revision(std::string_view text) { return parse_stored_record<MathRevision>(text); }
+Result<TutorMessage> parse_tutor_message(std::string_view text) { return parse_stored_record<TutorMessage>(text); }
+Result<SourceRevision> parse_source_revision(std::string_view text) {
+  return parse_stored_record<SourceRevision>(text);
+}
+Result<QuestionDraftVersion> parse_question_draft_version(std::string_view text) {
+  return parse_stored_record<QuestionDraftVersion>(text);
+}
+Result<Stroke> parse_stroke(std::string_view text) { return parse_stored_record<Stroke>(text); }
+Result<Candidate> parse_candidate(std::string_view text) { return parse_stored_record<Candidate>(text); }
+Result<ImageAsset> parse_image_asset(std::string_view text) { return parse_stored_record<ImageAsset>(text); }
+Result<PageVersion> parse_page_version(std::string_view text) { return parse_stored_record<PageVersion>(text); }
+Result<PageCollection> parse_page_collection(std::string_view text) {
+  return parse_stored_record<PageCollection>(text);
+}
+Result<PageReviewState> parse_page_review_state(std::string_view text) {
+  return parse_stored_record<PageReviewState>(text);
+}
+Result<QuestionContext> parse_question_context(std::string_view text) {
+  return parse_stored_record<QuestionContext>(text);
+}
+
+// ---------------------------------------------------------------------------
+// One record by notebook and id.
+
+Result<std::string> store_read_record_text(StoreConnection& connection, std::string_view table,
+                                           std::string_view notebook_id, std::string_view record_id) {
+  auto text = store_query_value<std::string>(
+      connection, "SELECT data FROM " + std::string(table) + " WHERE notebook_id=?1 AND id=?2",
+      {notebook_id, record_id});
+  if (!text) {
+    if (text.error().kind == StoreError::Kind::NoRows) return std::unexpected(record_not_in_notebook_error());
+    return std::unexpected(storage_error_to_app_error(std::move(text.error())));
+  }
+  return std::move(*text);
+}
+
+Result<nlohmann::json> store_read_record_json(StoreConnection& connection, std::string_view table,
+                                              std::string_view notebook_id, std::string_view record_id) {
+  auto text = store_read_record_text(connection, table, notebook_id, record_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return parse_stored_json(*text);
+}
+
+Result<Item> store_read_math_item(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                  std::string_view record_id) {
+  return store_read_typed_record<Item>(connection, table, notebook_id, record_id);
+}
+Result<Step> store_read_working_step(StoreConnection& connection, std::string_view table,
+                                     std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<Step>(connection, table, notebook_id, record_id);
+}
+Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
+                                      std::string_view record_id) {
+  return store_read_typed_record<Batch>(connection, "math_review_batches", notebook_id, record_id);
+}
+Result<Context> store_read_math_context(StoreConnection& connection, std::string_view table,
+                                        std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<Context>(connection, table, notebook_id, record_id);
+}
+Result<Document> store_read_math_document(StoreConnection& connection, std::string_view table,
+                                          std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<Document>(connection, table, notebook_id, record_id);
+}
+Result<DraftVersion> store_read_draft_version(StoreConnection& connection, std::string_view table,
+                                              std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<DraftVersion>(connection, table, notebook_id, record_id);
+}
+Result<MathRevision> store_read_math_revision(StoreConnection& connection, std::string_view table,
+                                              std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<MathRevision>(connection, table, notebook_id, record_id);
+}
+Result<TutorMessage> store_read_tutor_message(StoreConnection& connection, std::string_view notebook_id,
+                                              std::string_view record_id) {
+  return store_read_typed_record<TutorMessage>(connection, "messages", notebook_id, record_id);
+}
+Result<NotebookAction> store_read_notebook_action(StoreConnection& connection, std::string_view notebook_id,
+                                                  std::string_view record_id) {
+  return store_read_typed_record<NotebookAction>(connection, "notebook_actions", notebook_id, record_id);
+}
+Result<SourceRevision> store_read_source_revision(StoreConnection& connection, std::string_view table,
+                                                  std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<SourceRevision>(connection, table, notebook_id, record_id);
+}
+Result<QuestionDraftVersion> store_read_question_draft_version(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               std::string_view record_id) {
+  return store_read_typed_record<QuestionDraftVersion>(connection, "question_draft_versions", notebook_id,
+                                                       record_id);
+}
+Result<Stroke> store_read_stroke(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                 std::string_view record_id) {
+  return store_read_typed_record<Stroke>(connection, table, notebook_id, record_id);
+}
+Result<Candidate> store_read_candidate(StoreConnection& connection, std::string_view notebook_id,
+                                       std::string_view record_id) {
+  return store_read_typed_record<Candidate>(connection, "candidates", notebook_id, record_id);
+}
+Result<ImageAsset> store_read_image_asset(StoreConnection& connection, std::string_view table,
+                                          std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<ImageAsset>(connection, table, notebook_id, record_id);
+}
+Result<PageReading> store_read_page_reading(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<PageReading>(connection, table, notebook_id, record_id);
+}
+Result<PageVersion> store_read_page_version(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<PageVersion>(connection, table, notebook_id, record_id);
+}
+Result<PageCollection> store_read_page_collection_version(StoreConnection& connection, std::string_view table,
+                                                          std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<PageCollection>(connection, table, notebook_id, record_id);
+}
+Result<PageReviewState> store_read_page_review_state(StoreConnection& connection, std::string_view table,
+                                                     std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<PageReviewState>(connection, table, notebook_id, record_id);
+}
+Result<LogicContext> store_read_logic_context(StoreConnection& connection, std::string_view notebook_id,
+                                              std::string_view record_id) {
+  return store_read_typed_record<LogicContext>(connection, "math_contexts", notebook_id, record_id);
+}
+Result<Proof> store_read_logic_proof(StoreConnection& connection, std::string_view notebook_id,
+                                     std::string_view record_id) {
+  return store_read_typed_record<Proof>(connection, "logic_proof_versions", notebook_id, record_id);
+}
+Result<Construction> store_read_geometry_construction(StoreConnection& connection, std::string_view table,
+                                                      std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<Construction>(connection, table, notebook_id, record_id);
+}
+Result<IntegerContext> store_read_integer_context(StoreConnection& connection, std::string_view table,
+                                                  std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<IntegerContext>(connection, table, notebook_id, record_id);
+}
+Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
+                                       std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<Scope>(connection, table, notebook_id, record_id);
+}
+Result<System> store_read_algebra_system(StoreConnection& connection, std::string_view table,
+                                         std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<System>(connection, table, notebook_id, record_id);
+}
+Result<SequenceContext> store_read_sequence_context(StoreConnection& connection, std::string_view table,
+                                                    std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<SequenceContext>(connection, table, notebook_id, record_id);
+}
+
+// ---------------------------------------------------------------------------
+// Histories.
+
+Result<HistoryPage<MathRevision>> store_read_math_history_page(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const std::optional<std::string>& cursor) {
+  return read_history_page<MathRevision>(connection, "mathematics", notebook_id, cursor, parse_math_revision);
+}
+
+Result<HistoryPage<TutorMessage>> store_read_message_history_page(StoreConnection& connection,
+                                                                  std::string_view notebook_id,
+                                                                  const std::optional<std::string>& cursor) {
+  return read_history_page<TutorMessage>(connection, "messages", notebook_id, cursor, parse_tutor_message);
+}
+
+Result<std::vector<TutorMessage>> store_read_notebook_messages(StoreConnection& connection,
+                                                               std::string_view notebook_id) {
+  return read_full_history<TutorMessage>(connection, "messages", notebook_id, parse_tutor_message);
+}
+
+Result<std::vector<nlohmann::json>> store_read_table_records(StoreConnection& connection, std::string_view table,
+                                                             std::string_view notebook_id) {
+  return read_full_history<nlohmann::json>(connection, table, notebook_id, parse_stored_json);
+}
+
+Result<void> store_insert_capped_record(StoreConnection& connection, std::string_view table,
+                                        std::string_view notebook_id, std::string_view record_id,
+                                        const nlohmann::json& record) {
+  auto text = core::write_json_text(record);
+  if (!text) return std::unexpected(invalid_data_error());
+  if (text->size() > kCappedRecordMaxBytes) {
+    return std::unexpected(new_app_error("result_limit", "This logic record exceeds 256 KiB."));
+  }
+  auto inserted = store_execute(connection, "INSERT INTO " + std::string(table) + " VALUES(?1,?2,?3)",
+                                {record_id, notebook_id, std::move(*text)});
+  if (!inserted) return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Shared rules.
+
+std::string request_terminal_reason(const std::optional<std::string>& reason, std::string_view final_status) {
+  if (reason) return *reason;
+  if (final_status == "interrupted") return "app_stopped";
+  if (final_status == "canceled") return "user_canceled";
+  if (final_status == "complete") return "stop";
+  return "network_error";
+}
+
+std::optional<std::string> candidate_id_or_ink_origin(const std::optional<std::string>& candidate_id,
+                                                      const InputOrigin& origin) {
+  if (candidate_id) return candidate_id;
+  if (const auto* ink = std::get_if<input_origin::Ink>(&origin)) return ink->candidate_id;
+  return std::nullopt;
+}
+
+std::optional<nlohmann::json> replace_item_when_plain(const std::optional<nlohmann::json>& replace_item,
+                                                      const nlohmann::json& args) {
+  static constexpr std::array<std::string_view, 4> kNonPlainKeys = {"mode", "specification", "inputs", "name"};
+  if (!replace_item) return std::nullopt;
+  if (args.is_object()) {
+    for (const auto key : kNonPlainKeys) {
+      if (args.contains(key)) return std::nullopt;
+    }
+  }
+  return replace_item;
+}
+
+Result<nlohmann::json> store_read_json_rows(StoreConnection& connection, std::string_view sql,
+                                            std::string_view notebook_id) {
+  auto query = store_prepare(connection, sql);
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto texts = store_query_column<std::string>(*query, {notebook_id});
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& text : *texts) {
+    auto value = parse_stored_json(text);
+    if (!value) return std::unexpected(std::move(value.error()));
+    rows.push_back(std::move(*value));
+  }
+  return rows;
+}
+
+}  // namespace kelvra::app

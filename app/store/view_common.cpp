@@ -1,0 +1,73 @@
+#include "app/store/view_common.h"
+
+#include <tuple>
+#include <utility>
+
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "core/json/format.h"
+
+namespace kelvra::app {
+
+Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::string_view select_sql,
+                                           std::string_view notebook_id, nlohmann::json default_state) {
+  auto row = store_query_row_if_any<std::string>(connection, select_sql, {notebook_id});
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (!*row) return default_state;
+  return parse_stored_json(std::get<0>(**row));
+}
+
+Result<void> store_upsert_view_row(StoreConnection& connection, std::string_view upsert_sql,
+                                   std::string_view notebook_id, const nlohmann::json& state) {
+  auto written = store_execute(connection, upsert_sql, {notebook_id, core::print_json_value(state)});
+  if (!written) return std::unexpected(storage_error_to_app_error(std::move(written.error())));
+  return {};
+}
+
+std::size_t view_json_size(const nlohmann::json& value) { return core::print_json_value(value).size(); }
+
+std::size_t view_text_characters(std::string_view text) {
+  // Every scalar value starts with exactly one byte that is not a UTF-8
+  // continuation byte; texts reach here already checked as UTF-8.
+  std::size_t count = 0;
+  for (const char byte : text) {
+    if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) ++count;
+  }
+  return count;
+}
+
+Result<std::optional<std::string>> store_read_document_head(StoreConnection& connection,
+                                                            std::string_view notebook_id) {
+  auto row = store_query_row_if_any<std::optional<std::string>>(
+      connection, "SELECT document_id FROM math_document_heads WHERE notebook_id=?1", {notebook_id});
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (!*row) return std::optional<std::string>();
+  return std::move(std::get<0>(**row));
+}
+
+Result<std::optional<Document>> store_read_current_document(StoreConnection& connection,
+                                                            std::string_view notebook_id) {
+  auto head = store_read_document_head(connection, notebook_id);
+  if (!head) return std::unexpected(std::move(head.error()));
+  if (!*head) return std::optional<Document>();
+  auto document = store_read_math_document(connection, "math_documents", notebook_id, **head);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return std::optional<Document>(std::move(*document));
+}
+
+bool item_has_family_id(const Item& item, std::string_view family_id) {
+  if (!item.meaning || !item.meaning->is_object()) return false;
+  const auto family = item.meaning->find("family");
+  if (family == item.meaning->end() || !family->is_object()) return false;
+  const auto id = family->find("id");
+  return id != family->end() && id->is_string() && id->get_ref<const std::string&>() == family_id;
+}
+
+std::uint64_t stored_view_generation(const nlohmann::json& state) {
+  if (!state.is_object()) return 0;
+  const auto found = state.find("generation");
+  if (found == state.end()) return 0;
+  return json_as_unsigned(*found).value_or(0);
+}
+
+}  // namespace kelvra::app
