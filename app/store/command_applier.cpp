@@ -72,11 +72,6 @@ bool is_one_of(std::string_view command, std::span<const std::string_view> names
   return std::find(names.begin(), names.end(), command) != names.end();
 }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  if (auto done = store_execute(connection, sql, params); !done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
 // The stored revision as SQLite holds it, signed; a stored value the front
 // end cannot have seen (negative) still reads so the limit check can refuse
 // it.
@@ -335,7 +330,7 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
     if (!recorded) return std::unexpected(std::move(recorded.error()));
   }
   if (outcome->changed) {
-    if (auto raised = execute(connection,
+    if (auto raised = store_execute_mapped(connection,
                               "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') "
                               "WHERE id=?2",
                               {frame.new_revision, frame.notebook_id()});

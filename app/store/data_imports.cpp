@@ -61,12 +61,6 @@ void append_bytes(const nlohmann::json& values, std::vector<std::uint8_t>& out) 
   for (const auto& element : values) out.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
 }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
 Result<std::int64_t> count(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
   auto counted = store_query_value<std::int64_t>(connection, sql, params);
   if (!counted) return std::unexpected(mapped(std::move(counted.error())));
@@ -85,7 +79,7 @@ Result<nlohmann::json> read_record(StoreConnection& connection, std::string_view
 
 Result<void> update_record(StoreConnection& connection, std::string_view sql, std::string_view notebook_id,
                            std::string_view id, const nlohmann::json& record) {
-  return execute(connection, sql, {core::print_json_value(record), id, notebook_id});
+  return store_execute_mapped(connection, sql, {core::print_json_value(record), id, notebook_id});
 }
 
 Result<void> begin_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
@@ -193,7 +187,7 @@ Result<void> discard_import(StoreConnection& connection, std::string_view notebo
   if (auto written = update_record(connection, kUpdateImport, notebook_id, import_id, *record); !written) {
     return written;
   }
-  return execute(connection, kDeleteChunks, {notebook_id, import_id});
+  return store_execute_mapped(connection, kDeleteChunks, {notebook_id, import_id});
 }
 
 }  // namespace

@@ -43,12 +43,6 @@ constexpr std::string_view kDraftConflictMessage =
 
 AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
 // Unicode scalar values of valid UTF-8 text: every byte but a continuation
 // byte starts one. Text reaching here came through the JSON reader, which
 // accepts only valid UTF-8.
@@ -155,7 +149,7 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
   // A new edit ends the redo branch, as an undoable action would; adopting a
   // candidate only follows the ink and keeps it.
   if (*intent != DraftIntent::AdoptCandidate && !frame.editing_head.redo.empty()) {
-    if (auto done = execute(connection, kEmptyRedo, {notebook_id}); !done) return std::unexpected(done.error());
+    if (auto done = store_execute_mapped(connection, kEmptyRedo, {notebook_id}); !done) return std::unexpected(done.error());
     outcome.changed = true;
   }
   return outcome;
@@ -218,7 +212,7 @@ Result<BranchOutcome> clear_thought(CommandFrame& frame, NotebookStore& store) {
       !done) {
     return std::unexpected(std::move(done.error()));
   }
-  if (auto done = execute(connection, kClearCurrentMath, {notebook_id}); !done) return std::unexpected(done.error());
+  if (auto done = store_execute_mapped(connection, kClearCurrentMath, {notebook_id}); !done) return std::unexpected(done.error());
 
   auto after = store_read_notebook_selection(connection, notebook_id);
   if (!after) return std::unexpected(std::move(after.error()));
@@ -266,7 +260,7 @@ Result<DraftVersion> store_save_draft_version(StoreConnection& connection, std::
   auto json = wire_write_draft_version_json(draft);
   if (!json) return std::unexpected(invalid_data_error());
 
-  if (auto done = execute(connection, kInsertDraftVersion,
+  if (auto done = store_execute_mapped(connection, kInsertDraftVersion,
                           {draft.id, notebook_id, draft.parent_id, std::move(*json), ordinal});
       !done) {
     return std::unexpected(std::move(done.error()));
@@ -281,8 +275,8 @@ Result<void> store_switch_current_draft(StoreConnection& connection, std::string
                                         std::string_view draft_id) {
   auto version = store_read_draft_version(connection, "draft_versions", notebook_id, draft_id);
   if (!version) return std::unexpected(std::move(version.error()));
-  if (auto done = execute(connection, kUpdateCurrentDraft, {draft_id, notebook_id}); !done) return done;
-  return execute(connection, kMirrorDraftText, {notebook_id, std::move(version->text)});
+  if (auto done = store_execute_mapped(connection, kUpdateCurrentDraft, {draft_id, notebook_id}); !done) return done;
+  return store_execute_mapped(connection, kMirrorDraftText, {notebook_id, std::move(version->text)});
 }
 
 InputOrigin take_draft_origin(DraftVersion&& draft) { return std::move(draft.origin); }
@@ -313,16 +307,16 @@ Result<QuestionDraftVersion> store_save_question_draft(StoreConnection& connecti
   auto context_json = wire_write_question_context_json(context);
   if (!context_json) return std::unexpected(invalid_data_error());
 
-  if (auto done = execute(connection, kInsertQuestionVersion,
+  if (auto done = store_execute_mapped(connection, kInsertQuestionVersion,
                           {question.id, notebook_id, question.parent_id, std::move(*json), ordinal});
       !done) {
     return std::unexpected(std::move(done.error()));
   }
-  if (auto done = execute(connection, kUpdateCurrentQuestion, {question.id, notebook_id}); !done) {
+  if (auto done = store_execute_mapped(connection, kUpdateCurrentQuestion, {question.id, notebook_id}); !done) {
     return std::unexpected(std::move(done.error()));
   }
   // The context row is what reads trust, so it is written for `current` too.
-  if (auto done = execute(connection, kInsertQuestionContext, {question.id, notebook_id, std::move(*context_json)});
+  if (auto done = store_execute_mapped(connection, kInsertQuestionContext, {question.id, notebook_id, std::move(*context_json)});
       !done) {
     return std::unexpected(std::move(done.error()));
   }

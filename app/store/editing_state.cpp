@@ -20,12 +20,6 @@ Result<bool> head_row_exists(StoreConnection& connection, std::string_view sql, 
   return *exists;
 }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
 Result<void> init_first_draft(StoreConnection& connection, std::string_view notebook_id, bool legacy) {
   auto stored = store_query_row_if_any<std::string>(connection, "SELECT expression FROM drafts WHERE notebook_id=?1",
                                                     {notebook_id});
@@ -39,12 +33,12 @@ Result<void> init_first_draft(StoreConnection& connection, std::string_view note
   auto text = wire_write_draft_version_json(draft);
   if (!text) return std::unexpected(invalid_data_error());
 
-  if (auto done = execute(connection, "INSERT INTO draft_versions VALUES(?1,?2,NULL,?3,0)",
+  if (auto done = store_execute_mapped(connection, "INSERT INTO draft_versions VALUES(?1,?2,NULL,?3,0)",
                           {draft.id, notebook_id, std::move(*text)});
       !done) {
     return done;
   }
-  return execute(connection, "INSERT INTO current_drafts VALUES(?1,?2)", {notebook_id, draft.id});
+  return store_execute_mapped(connection, "INSERT INTO current_drafts VALUES(?1,?2)", {notebook_id, draft.id});
 }
 
 Result<void> init_first_question(StoreConnection& connection, std::string_view notebook_id) {
@@ -54,12 +48,12 @@ Result<void> init_first_question(StoreConnection& connection, std::string_view n
   auto text = wire_write_question_draft_version_json(question);
   if (!text) return std::unexpected(invalid_data_error());
 
-  if (auto done = execute(connection, "INSERT INTO question_draft_versions VALUES(?1,?2,NULL,?3,0)",
+  if (auto done = store_execute_mapped(connection, "INSERT INTO question_draft_versions VALUES(?1,?2,NULL,?3,0)",
                           {question.id, notebook_id, std::move(*text)});
       !done) {
     return done;
   }
-  return execute(connection, "INSERT INTO current_questions VALUES(?1,?2)", {notebook_id, question.id});
+  return store_execute_mapped(connection, "INSERT INTO current_questions VALUES(?1,?2)", {notebook_id, question.id});
 }
 
 // The largest surface any stroke of the notebook was drawn on, but never
@@ -88,11 +82,11 @@ Result<void> store_init_editing_state(StoreConnection& connection, std::string_v
     if (auto done = init_first_question(connection, notebook_id); !done) return done;
   }
 
-  if (auto done = execute(connection, "INSERT OR IGNORE INTO editing_heads(notebook_id) VALUES(?1)", {notebook_id});
+  if (auto done = store_execute_mapped(connection, "INSERT OR IGNORE INTO editing_heads(notebook_id) VALUES(?1)", {notebook_id});
       !done) {
     return done;
   }
-  return execute(connection, kInitPaperExtentSql, {notebook_id});
+  return store_execute_mapped(connection, kInitPaperExtentSql, {notebook_id});
 }
 
 }  // namespace kelvra::app

@@ -31,12 +31,6 @@ constexpr std::string_view kReasonAccepted = "accepted";
 
 AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
 // The member `key` of an object payload; none when the payload is no object
 // or lacks it (a null member is present).
 const nlohmann::json* payload_member(const nlohmann::json& payload, std::string_view key) {
@@ -252,12 +246,12 @@ Result<void> write_revision(StoreConnection& connection, const CommandFrame& fra
   if (!origin_text) return std::unexpected(invalid_data_error());
   const std::string& notebook_id = frame.notebook_id();
 
-  if (auto done = execute(connection, "INSERT OR IGNORE INTO mathematics VALUES(?1,?2,?3,?4)",
+  if (auto done = store_execute_mapped(connection, "INSERT OR IGNORE INTO mathematics VALUES(?1,?2,?3,?4)",
                           {revision.id, notebook_id, std::move(*revision_text), frame.new_revision});
       !done) {
     return done;
   }
-  if (auto done = execute(connection, "INSERT OR IGNORE INTO math_input_origins VALUES(?1,?2,?3)",
+  if (auto done = store_execute_mapped(connection, "INSERT OR IGNORE INTO math_input_origins VALUES(?1,?2,?3)",
                           {revision.id, notebook_id, std::move(*origin_text)});
       !done) {
     return done;
@@ -267,7 +261,7 @@ Result<void> write_revision(StoreConnection& connection, const CommandFrame& fra
       return done;
     }
   }
-  return execute(connection, "UPDATE notebooks SET current_math_id=?1 WHERE id=?2", {revision.id, notebook_id});
+  return store_execute_mapped(connection, "UPDATE notebooks SET current_math_id=?1 WHERE id=?2", {revision.id, notebook_id});
 }
 
 // The expression draft follows an accepted or restored revision. Answers
@@ -387,7 +381,7 @@ Result<void> store_save_math_result(StoreConnection& connection, std::string_vie
     if (!text) return std::unexpected(invalid_data_error());
     evaluation_text = std::move(*text);
   }
-  return execute(connection, "INSERT OR IGNORE INTO math_results VALUES(?1,?2,?3)",
+  return store_execute_mapped(connection, "INSERT OR IGNORE INTO math_results VALUES(?1,?2,?3)",
                  {math_id, std::move(*result_text), evaluation_text});
 }
 

@@ -225,12 +225,6 @@ Result<void> run_schema_step(StoreConnection& connection, std::uint32_t version,
   return set_version_and_commit(std::move(*transaction), version);
 }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params = {}) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return storage_failure(std::move(done.error()));
-  return {};
-}
-
 }  // namespace
 
 Result<void> store_ensure_page_heads(StoreConnection& connection, std::string_view notebook_id) {
@@ -245,10 +239,10 @@ Result<void> store_ensure_page_heads(StoreConnection& connection, std::string_vi
   const PageCollection collection{new_uuid_text(), std::string(notebook_id), std::nullopt, {}};
   auto collection_text = wire_write_page_collection_json(collection);
   if (!collection_text) return std::unexpected(invalid_data_error());
-  auto inserted = execute(connection, "INSERT INTO page_collections VALUES(?1,?2,?3,0)",
+  auto inserted = store_execute_mapped(connection, "INSERT INTO page_collections VALUES(?1,?2,?3,0)",
                           {collection.id, notebook_id, *collection_text});
   if (!inserted) return inserted;
-  inserted = execute(connection, "INSERT INTO page_collection_heads VALUES(?1,?2)", {notebook_id, collection.id});
+  inserted = store_execute_mapped(connection, "INSERT INTO page_collection_heads VALUES(?1,?2)", {notebook_id, collection.id});
   if (!inserted) return inserted;
 
   // The first review view: the writing source read as mathematics, nothing
@@ -256,10 +250,10 @@ Result<void> store_ensure_page_heads(StoreConnection& connection, std::string_vi
   const PageReviewState state{new_uuid_text(), std::nullopt, "writing", "mathematics", {}};
   auto state_text = wire_write_page_review_state_json(state);
   if (!state_text) return std::unexpected(invalid_data_error());
-  inserted = execute(connection, "INSERT INTO page_review_state VALUES(?1,?2,?3,0)",
+  inserted = store_execute_mapped(connection, "INSERT INTO page_review_state VALUES(?1,?2,?3,0)",
                      {state.id, notebook_id, *state_text});
   if (!inserted) return inserted;
-  return execute(connection, "INSERT INTO page_review_heads VALUES(?1,?2)", {notebook_id, state.id});
+  return store_execute_mapped(connection, "INSERT INTO page_review_heads VALUES(?1,?2)", {notebook_id, state.id});
 }
 
 Result<void> store_migrate_page_tables(StoreConnection& connection) {
@@ -289,7 +283,7 @@ Result<void> store_migrate_page_tables(StoreConnection& connection) {
       "WHERE status IN ('pending','save-failed')",
   };
   for (std::string_view recovery : kRecoveries) {
-    auto recovered = execute(connection, recovery);
+    auto recovered = store_execute_mapped(connection, recovery);
     if (!recovered) return recovered;
   }
 
@@ -355,7 +349,7 @@ Result<void> store_migrate_notation_column(StoreConnection& connection) {
   auto transaction = store_begin_immediate(connection);
   if (!transaction) return storage_failure(std::move(transaction.error()));
   if (!*exists) {
-    auto added = execute(connection, kAddNotationColumn);
+    auto added = store_execute_mapped(connection, kAddNotationColumn);
     if (!added) return added;
   }
   return set_version_and_commit(std::move(*transaction), kNotationVersion);

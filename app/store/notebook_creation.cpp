@@ -11,17 +11,6 @@
 
 namespace kelvra::app {
 
-namespace {
-
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  if (auto done = store_execute(connection, sql, params); !done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
-}  // namespace
-
 Result<std::string> validate_notebook_title(std::string_view title) {
   std::u32string scalars = core::utf8_to_scalars(title);
   std::size_t begin = 0;
@@ -49,7 +38,7 @@ std::string read_notation_argument(const nlohmann::json& args) {
 Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::string_view title,
                                               std::string_view notation) {
   std::string notebook_id = new_uuid_text();
-  if (auto done = execute(connection,
+  if (auto done = store_execute_mapped(connection,
                           "INSERT INTO notebooks(id,title,revision,updated_at,notation) "
                           "VALUES(?1,?2,1,strftime('%Y-%m-%dT%H:%M:%fZ','now'),?3)",
                           {notebook_id, title, notation});
@@ -60,12 +49,12 @@ Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::
   SourceRevision source{.id = new_uuid_text(), .parent_id = std::nullopt, .active_stroke_ids = {}};
   auto source_text = wire_write_source_revision_json(source);
   if (!source_text) return std::unexpected(invalid_data_error());
-  if (auto done = execute(connection, "INSERT INTO sources VALUES(?1,?2,?3,1)",
+  if (auto done = store_execute_mapped(connection, "INSERT INTO sources VALUES(?1,?2,?3,1)",
                           {source.id, notebook_id, std::move(*source_text)});
       !done) {
     return std::unexpected(std::move(done.error()));
   }
-  if (auto done = execute(connection, "UPDATE notebooks SET current_source_id=?1 WHERE id=?2", {source.id, notebook_id});
+  if (auto done = store_execute_mapped(connection, "UPDATE notebooks SET current_source_id=?1 WHERE id=?2", {source.id, notebook_id});
       !done) {
     return std::unexpected(std::move(done.error()));
   }

@@ -34,12 +34,6 @@ Result<std::string> record_text(const T& record) {
   return std::move(*text);
 }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(storage_failure(std::move(done.error())));
-  return {};
-}
-
 bool names_active_page(const std::vector<PagePassage>& passages, const std::vector<std::string>& active) {
   return std::ranges::any_of(passages, [&](const PagePassage& passage) {
     return std::ranges::find(active, passage.page_version_id) != active.end();
@@ -137,12 +131,12 @@ Result<bool> store_save_page_collection(StoreConnection& connection, std::string
                             .entries = std::move(entries)};
   auto text = record_text(collection);
   if (!text) return std::unexpected(std::move(text.error()));
-  if (auto inserted = execute(connection, "INSERT INTO page_collections VALUES(?1,?2,?3,?4)",
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO page_collections VALUES(?1,?2,?3,?4)",
                               {collection.id, notebook_id, std::move(*text), ordinal});
       !inserted) {
     return std::unexpected(std::move(inserted.error()));
   }
-  if (auto moved = execute(connection, "UPDATE page_collection_heads SET collection_id=?1 WHERE notebook_id=?2",
+  if (auto moved = store_execute_mapped(connection, "UPDATE page_collection_heads SET collection_id=?1 WHERE notebook_id=?2",
                            {collection.id, notebook_id});
       !moved) {
     return std::unexpected(std::move(moved.error()));
@@ -159,12 +153,12 @@ Result<bool> store_save_page_review_state(StoreConnection& connection, std::stri
   state.id = new_uuid_text();
   auto text = record_text(state);
   if (!text) return std::unexpected(std::move(text.error()));
-  if (auto inserted = execute(connection, "INSERT INTO page_review_state VALUES(?1,?2,?3,?4)",
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO page_review_state VALUES(?1,?2,?3,?4)",
                               {state.id, notebook_id, std::move(*text), ordinal});
       !inserted) {
     return std::unexpected(std::move(inserted.error()));
   }
-  if (auto moved = execute(connection, "UPDATE page_review_heads SET state_id=?1 WHERE notebook_id=?2",
+  if (auto moved = store_execute_mapped(connection, "UPDATE page_review_heads SET state_id=?1 WHERE notebook_id=?2",
                            {state.id, notebook_id});
       !moved) {
     return std::unexpected(std::move(moved.error()));
@@ -187,12 +181,12 @@ Result<PageReading> store_save_page_reading(StoreConnection& connection, std::st
                       .corrected = corrected};
   auto data = record_text(reading);
   if (!data) return std::unexpected(std::move(data.error()));
-  if (auto inserted = execute(connection, "INSERT INTO page_reading_versions VALUES(?1,?2,?3,?4,?5)",
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO page_reading_versions VALUES(?1,?2,?3,?4,?5)",
                               {reading.id, notebook_id, page_version_id, std::move(*data), ordinal});
       !inserted) {
     return std::unexpected(std::move(inserted.error()));
   }
-  if (auto head = execute(connection,
+  if (auto head = store_execute_mapped(connection,
                           "INSERT INTO page_reading_heads VALUES(?1,?2) ON CONFLICT(page_version_id) DO UPDATE SET "
                           "reading_id=excluded.reading_id",
                           {page_version_id, reading.id});
@@ -214,7 +208,7 @@ Result<void> store_settle_removed_pages(StoreConnection& connection, std::string
     auto origin = store_read_math_input_origin(connection, notebook->current_math_revision_id);
     if (!origin) return std::unexpected(std::move(origin.error()));
     if (*origin && pages_origin_without_active_page(**origin, active)) {
-      if (auto cleared = execute(connection, "UPDATE notebooks SET current_math_id=NULL WHERE id=?1", {notebook_id});
+      if (auto cleared = store_execute_mapped(connection, "UPDATE notebooks SET current_math_id=NULL WHERE id=?1", {notebook_id});
           !cleared) {
         return std::unexpected(std::move(cleared.error()));
       }
@@ -236,7 +230,7 @@ Result<void> store_settle_removed_pages(StoreConnection& connection, std::string
   if (!queued) return std::unexpected(storage_failure(std::move(queued.error())));
   for (const auto& [attempt_id, page_version_id] : *queued) {
     if (std::ranges::find(active, page_version_id) != active.end()) continue;
-    if (auto canceled = execute(connection,
+    if (auto canceled = store_execute_mapped(connection,
                                 "UPDATE page_extraction_attempts SET status='canceled',"
                                 "data=json_set(data,'$.status','canceled') WHERE id=?1",
                                 {attempt_id});
@@ -253,7 +247,7 @@ Result<void> store_move_page_heads(StoreConnection& connection, std::string_view
   if (collection_id) {
     auto version = store_read_page_collection_version(connection, "page_collections", notebook_id, *collection_id);
     if (!version) return std::unexpected(std::move(version.error()));
-    if (auto moved = execute(connection, "UPDATE page_collection_heads SET collection_id=?1 WHERE notebook_id=?2",
+    if (auto moved = store_execute_mapped(connection, "UPDATE page_collection_heads SET collection_id=?1 WHERE notebook_id=?2",
                              {*collection_id, notebook_id});
         !moved) {
       return std::unexpected(std::move(moved.error()));
@@ -262,7 +256,7 @@ Result<void> store_move_page_heads(StoreConnection& connection, std::string_view
   if (review_state_id) {
     auto version = store_read_page_review_state(connection, "page_review_state", notebook_id, *review_state_id);
     if (!version) return std::unexpected(std::move(version.error()));
-    if (auto moved = execute(connection, "UPDATE page_review_heads SET state_id=?1 WHERE notebook_id=?2",
+    if (auto moved = store_execute_mapped(connection, "UPDATE page_review_heads SET state_id=?1 WHERE notebook_id=?2",
                              {*review_state_id, notebook_id});
         !moved) {
       return std::unexpected(std::move(moved.error()));
@@ -284,7 +278,7 @@ Result<void> store_clear_notebook_pages(StoreConnection& connection, std::string
     return std::unexpected(std::move(saved.error()));
   }
   // The chunks of an interrupted import stay stored, so it can be resumed.
-  if (auto interrupted = execute(connection,
+  if (auto interrupted = store_execute_mapped(connection,
                                  "UPDATE page_imports SET status='interrupted',publication_token=NULL WHERE "
                                  "notebook_id=?1 AND status NOT IN ('complete','discarded')",
                                  {notebook_id});

@@ -504,4 +504,11 @@ void store_rollback_unfinished(StoreTransaction& transaction) {
   if (StoreConnection* connection = SqlAccess::connection(transaction)) (void)store_execute(*connection, "ROLLBACK");
 }
 
+Result<void> store_execute_mapped(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  if (auto done = store_execute(connection, sql, params); !done) {
+    return std::unexpected(storage_error_to_app_error(std::move(done.error())));
+  }
+  return {};
+}
+
 }  // namespace kelvra::app

@@ -241,6 +241,9 @@ StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chron
 // Runs exactly one statement that returns no rows; answers the rows changed.
 StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::string_view sql,
                                          const SqlParams& params = {});
+// store_execute for the store operations, whose failures are AppErrors: the
+// count of changed rows is dropped and a failure is mapped for the front end.
+Result<void> store_execute_mapped(StoreConnection& connection, std::string_view sql, const SqlParams& params = {});
 // Runs every statement of a script in order, stopping at the first failure
 // (what ran before it stays in effect).
 StoreResult<void> store_execute_batch(StoreConnection& connection, std::string_view sql);

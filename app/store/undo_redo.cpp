@@ -22,12 +22,6 @@ namespace {
 
 AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
 
-Result<void> execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
-  auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
-  return {};
-}
-
 AppError not_in_notebook() { return new_app_error("not_found", "This record does not belong to the notebook."); }
 
 // A head may only point at a record of its own notebook; a plain existence
@@ -44,7 +38,7 @@ Result<void> write_editing_head(StoreConnection& connection, std::string_view no
                                 const std::optional<std::string>& head_id, const std::vector<RedoFrame>& redo) {
   auto text = wire_write_redo_frame_list_json(redo);
   if (!text) return std::unexpected(invalid_data_error());
-  return execute(connection, "UPDATE editing_heads SET head_id=?1,redo=?2 WHERE notebook_id=?3",
+  return store_execute_mapped(connection, "UPDATE editing_heads SET head_id=?1,redo=?2 WHERE notebook_id=?3",
                  {head_id, std::move(*text), notebook_id});
 }
 
@@ -177,12 +171,12 @@ Result<std::string> store_record_action(StoreConnection& connection, std::string
 
   auto text = wire_write_notebook_action_json(action);
   if (!text) return std::unexpected(invalid_data_error());
-  if (auto inserted = execute(connection, "INSERT INTO notebook_actions VALUES(?1,?2,?3,?4,?5)",
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO notebook_actions VALUES(?1,?2,?3,?4,?5)",
                               {action.id, notebook_id, action.parent_action_id, std::move(*text), new_revision});
       !inserted) {
     return std::unexpected(std::move(inserted.error()));
   }
-  if (auto moved = execute(connection, "UPDATE editing_heads SET head_id=?1,redo='[]' WHERE notebook_id=?2",
+  if (auto moved = store_execute_mapped(connection, "UPDATE editing_heads SET head_id=?1,redo='[]' WHERE notebook_id=?2",
                            {action.id, notebook_id});
       !moved) {
     return std::unexpected(std::move(moved.error()));
@@ -220,7 +214,7 @@ Result<void> store_apply_selection(StoreConnection& connection, std::string_view
       return found;
     }
   }
-  if (auto moved = execute(connection, "UPDATE notebooks SET current_source_id=?1,current_math_id=?2 WHERE id=?3",
+  if (auto moved = store_execute_mapped(connection, "UPDATE notebooks SET current_source_id=?1,current_math_id=?2 WHERE id=?3",
                            {target.source_revision_id, target.math_revision_id, notebook_id});
       !moved) {
     return moved;
