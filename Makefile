@@ -11,7 +11,7 @@ APP_ID      ?= com.kelvra.app.notebook
 # Let CI's fresh clone in another folder reuse this machine's compiler cache.
 export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps build run test test-build bench clean
 

@@ -4,6 +4,8 @@
 
 namespace kelvra::app {
 
+AppError invalid_request_error(std::string_view message) { return new_app_error("invalid_request", message); }
+
 AppError new_app_error(std::string_view code, std::string_view message) {
   return new_app_error_with_message(code, std::string(message));
 }

@@ -57,6 +57,8 @@ using Result = std::expected<T, AppError>;
 
 AppError new_app_error(std::string_view code, std::string_view message);
 AppError new_app_error_with_message(std::string_view code, std::string message);
+// The refusal of a request whose arguments or target do not hold.
+AppError invalid_request_error(std::string_view message);
 
 // A notebook command payload or stored JSON record that does not encode or
 // decode. The reader's own text is dropped on purpose: the user never sees it.

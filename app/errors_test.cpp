@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::app {
+namespace kelvra::app::errors_test {
 namespace {
 
 TEST(AppErrors, EngineFailureKeepsCodeAndMessageOnly) {
@@ -21,4 +21,4 @@ TEST(AppErrors, StatementReplacesAnEarlierOne) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::errors_test

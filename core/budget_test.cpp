@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace kelvra::core {
+namespace kelvra::core::budget_test {
 namespace {
 
 using std::chrono::nanoseconds;
@@ -253,4 +253,4 @@ TEST(ComputationBudgetTest, ExpansionLimitError) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::budget_test

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::conditions_test {
 namespace {
 
 BoundedRational q(long numerator, long denominator = 1) {
@@ -124,4 +124,4 @@ TEST(ScalarConditionSideValueTest, ValueUndecidedOrError) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::conditions_test

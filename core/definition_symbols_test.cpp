@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::definition_symbols_test {
 namespace {
 
 TEST(DefinitionSymbolKinds, CallsScalarsAndConflicts) {
@@ -24,4 +24,4 @@ TEST(DefinitionSymbolKinds, CallsScalarsAndConflicts) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::definition_symbols_test

@@ -12,4 +12,8 @@ std::ostream& operator<<(std::ostream& out, const MathError& error) {
   return out << error.code << ": " << error.message;
 }
 
+MathError interpretation_needed_error(std::string_view message) {
+  return math_error_with_code("interpretation_needed", message);
+}
+
 }  // namespace kelvra::core

@@ -35,6 +35,8 @@ inline constexpr std::string_view kCodeInvalidExpression = "invalid_expression";
 // Builds an error from a fixed code and a copy of the message. Every engine
 // goes through here so that the shape of an error stays in one place.
 MathError math_error_with_code(std::string_view code, std::string_view message);
+// A reading that needs the student to write the item more plainly.
+MathError interpretation_needed_error(std::string_view message);
 
 // "code: message", for logs and test failure output.
 std::ostream& operator<<(std::ostream& out, const MathError& error);

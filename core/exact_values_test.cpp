@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::exact_values_test {
 namespace {
 
 const MathError kCommonNotWhole{"common_of_whole_numbers",
@@ -275,4 +275,4 @@ TEST(ExactValueErrorsTest, ReportedSentences) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::exact_values_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::expr_test {
 namespace {
 
 TEST(Expr, TreesAreDeepCopiedValuesComparedByStructure) {
@@ -53,4 +53,4 @@ TEST(Expr, ItemsDifferencesAndDisplayNames) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::expr_test

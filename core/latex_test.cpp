@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::latex_test {
 namespace {
 
 Expr x() { return make_symbol("s:x"); }
@@ -99,4 +99,4 @@ TEST(Latex, SymbolsOfAnExpression) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::latex_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::meaning_test {
 namespace {
 
 Expr sym(std::string_view name) { return make_symbol("s:" + std::string(name)); }
@@ -44,4 +44,4 @@ TEST(Meaning, InputNames) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::meaning_test

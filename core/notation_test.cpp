@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::notation_test {
 namespace {
 
 TEST(NotationTable, RowsInCodeOrderWithTheirIds) {
@@ -222,4 +222,4 @@ TEST(NotationLookup, DecimalMarkAndTruthWords) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::notation_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::numeric_test {
 namespace {
 
 TEST(SaturatingDoubleToI64, TruncatesTowardZeroAndClampsAtTheEnds) {
@@ -23,4 +23,4 @@ TEST(SaturatingDoubleToI64, TruncatesTowardZeroAndClampsAtTheEnds) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::numeric_test

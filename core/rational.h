@@ -56,6 +56,8 @@ class BoundedRational {
   mpq_class value_;
 };
 
+inline bool rational_is_zero(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
+
 // Construction.
 BoundedRational rational_zero();
 BoundedRational rational_one();

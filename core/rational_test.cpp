@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::rational_test {
 namespace {
 
 const MathError kNotDecimalIntegers{
@@ -529,4 +529,4 @@ TEST(RationalToLatexTest, IntegersPlainFractionsWithOutsideMinus) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::rational_test

@@ -4,7 +4,7 @@
 
 #include "core/latex.h"
 
-namespace kelvra::core {
+namespace kelvra::core::rewrite_test {
 namespace {
 
 Expr sym(std::string_view name) { return make_symbol("s:" + std::string(name)); }
@@ -100,4 +100,4 @@ TEST(Rewrite, DerivativesExpandToTheirValues) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::rewrite_test

@@ -7,7 +7,7 @@
 #include "core/algebra/expr_rational_form.h"
 #include "core/algebra/polynomial.h"
 
-namespace kelvra::core {
+namespace kelvra::core::shared_helpers_test {
 namespace {
 
 TEST(SharedHelpers, AnyValueNonnegative) {
@@ -68,4 +68,4 @@ TEST(SharedHelpers, TakeLeadingLetters) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::shared_helpers_test

@@ -29,8 +29,6 @@ MathError zero_division_undefined_error() {
 
 // Read off the numerator's sign; comparing with rational_zero() would build
 // a fresh value on every term of every product.
-bool is_zero(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
-
 bool depends_on_target(const TargetPolynomial& polynomial) {
   // Ascending order: the last power is the highest.
   return !polynomial.terms.empty() && polynomial.terms.rbegin()->first != 0;
@@ -50,7 +48,7 @@ MathOutcome<void> add_to_term(TargetPolynomial& polynomial, std::uint32_t power,
                               const BoundedRational& amount) {
   const auto found = polynomial.terms.find(power);
   if (found == polynomial.terms.end()) {
-    if (is_zero(amount)) return {};
+    if (rational_is_zero(amount)) return {};
     if (polynomial.terms.size() >= kTargetPolynomialTermLimit) {
       return std::unexpected(work_limit_error());
     }
@@ -59,7 +57,7 @@ MathOutcome<void> add_to_term(TargetPolynomial& polynomial, std::uint32_t power,
   }
   MathOutcome<BoundedRational> sum = rational_add(found->second, amount);
   if (!sum) return std::unexpected(std::move(sum.error()));
-  if (is_zero(*sum)) {
+  if (rational_is_zero(*sum)) {
     polynomial.terms.erase(found);
   } else {
     found->second = std::move(*sum);
@@ -168,7 +166,7 @@ class Weigher {
     const BoundedRational divisor = constant_term(*denominator);
     Outcome numerator = weigh(*node.numerator);
     if (!numerator) return numerator;
-    if (numerator->terms.empty() && is_zero(divisor)) {
+    if (numerator->terms.empty() && rational_is_zero(divisor)) {
       return std::unexpected(zero_division_undefined_error());
     }
     for (auto& [power, coefficient] : numerator->terms) {
@@ -323,7 +321,7 @@ MathError report_missing_symbol_value(std::string_view id) {
 
 TargetPolynomial target_polynomial_from_constant(BoundedRational value) {
   TargetPolynomial polynomial;
-  if (!is_zero(value)) {
+  if (!rational_is_zero(value)) {
     polynomial.terms.emplace(0, std::move(value));
   }
   return polynomial;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::weigh_test {
 namespace {
 
 const MathError kExpansionLimitError{
@@ -345,4 +345,4 @@ TEST(ScalarQuadraticCoefficientsTest, DegreeAtMostTwo) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::weigh_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::app_config_test {
 namespace {
 
 std::vector<std::string> directives(std::string_view policy) {
@@ -52,4 +52,4 @@ TEST(AppConfig, TheUpdaterSettingsNameOneEndpointAndTheKey) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::app_config_test

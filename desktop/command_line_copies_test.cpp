@@ -11,7 +11,7 @@
 #include "app/copy/copy_staging.h"
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::command_line_copies_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ TEST(CommandLineCopiesTest, TakesTheExtensionAfterTheLastDotOfTheLastComponent) 
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::command_line_copies_test

@@ -9,7 +9,7 @@
 #include "app/json/errors_json.h"
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::notebook_runtime_test {
 namespace {
 
 using nlohmann::json;
@@ -136,4 +136,4 @@ TEST(StartupStatusTest, DescribesEachStateWithSortedKeys) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::notebook_runtime_test

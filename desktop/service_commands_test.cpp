@@ -17,7 +17,7 @@
 #include "app/service/service_entry.h"
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::service_commands_test {
 namespace {
 
 using nlohmann::json;
@@ -288,4 +288,4 @@ TEST(ServiceCommandNamesTest, EveryNameOnceAndServedOnlyWithItsHandling) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::service_commands_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::shell_commands_test {
 namespace {
 
 using nlohmann::json;
@@ -146,4 +146,4 @@ TEST(CopyOpenedTest, ABrokenQueueTakesNothingAndAnswersNull) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::shell_commands_test

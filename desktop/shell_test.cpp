@@ -13,7 +13,7 @@
 #include "app/service/notebook_service.h"
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::shell_test {
 namespace {
 
 using nlohmann::json;
@@ -169,4 +169,4 @@ TEST(ShellStartTimeTest, AClockBeforeTheEpochCountsAsZero) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::shell_test

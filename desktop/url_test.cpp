@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::url_test {
 namespace {
 
 struct SerialisationCase {
@@ -174,4 +174,4 @@ TEST(ParseUrlTest, ReadsBytesThatAreNotUtf8AsReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::url_test

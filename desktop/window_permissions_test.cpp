@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::window_permissions_test {
 namespace {
 
 constexpr std::string_view kOwnPage = "kelvra://kelvra.localhost/index.html";
@@ -72,4 +72,4 @@ TEST(WindowPermissions, PagesOfAnyOtherOriginMayCallNothing) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::window_permissions_test

@@ -11,7 +11,7 @@
 
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::app {
+namespace kelvra::app::copy_staging_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,4 +114,4 @@ TEST(StageOpenedCopyTest, RefusesWhatIsNotARegularFileWithTheSystemsWords) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::copy_staging_test

@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::account_json_test {
 namespace {
 
 TEST(AccountJson, DeviceProofSortsAndKnownAccountKeepsItsOrder) {
@@ -28,4 +28,4 @@ TEST(AccountJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::account_json_test

@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::book_work_json_test {
 namespace {
 
 using nlohmann::json;
@@ -99,4 +99,4 @@ TEST(BookWorkJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::book_work_json_test

@@ -7,7 +7,7 @@
 #include "core/json/testing/record_sweep.h"
 #include "core/rational.h"
 
-namespace kelvra::app {
+namespace kelvra::app::construction_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -149,4 +149,4 @@ TEST(ConstructionJson, StoredVersionsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::construction_json_test

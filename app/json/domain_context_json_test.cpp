@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::domain_context_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -251,4 +251,4 @@ TEST(DomainContextJson, StoredContextsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::domain_context_json_test

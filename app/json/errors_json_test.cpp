@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::errors_json_test {
 namespace {
 
 TEST(AppErrorJson, WritersKeepTheirKeyOrderAndLeaveAbsentPartsOut) {
@@ -67,9 +67,9 @@ TEST(AppErrorJson, ReadingRules) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::errors_json_test
 
-namespace kelvra::app {
+namespace kelvra::app::errors_json_test {
 namespace {
 
 TEST(AppErrorJson, SweepOfTheDeclarations) {
@@ -84,9 +84,9 @@ TEST(AppErrorJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::errors_json_test
 
-namespace kelvra::app {
+namespace kelvra::app::errors_json_test {
 namespace {
 
 TEST(AppErrorJson, TransportNameReaders) {
@@ -108,4 +108,4 @@ TEST(AppErrorJson, TransportNameReaders) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::errors_json_test

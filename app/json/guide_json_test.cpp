@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::guide_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -239,4 +239,4 @@ TEST(GuideJson, StoredGuidesStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::guide_json_test

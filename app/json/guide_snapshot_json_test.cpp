@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::guide_snapshot_json_test {
 namespace {
 
 using nlohmann::json;
@@ -76,4 +76,4 @@ TEST(GuideSnapshotJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::guide_snapshot_json_test

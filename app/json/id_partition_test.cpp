@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::app {
+namespace kelvra::app::id_partition_test {
 namespace {
 
 TEST(IdPartition, SplitsByExactMembershipKeepingOrderAndDuplicates) {
@@ -18,4 +18,4 @@ TEST(IdPartition, SplitsByExactMembershipKeepingOrderAndDuplicates) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::id_partition_test

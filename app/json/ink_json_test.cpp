@@ -6,7 +6,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::ink_json_test {
 namespace {
 
 Stroke sample_stroke() {
@@ -163,4 +163,4 @@ TEST(InkJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::ink_json_test

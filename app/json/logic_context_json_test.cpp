@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::logic_context_json_test {
 namespace {
 
 using core::logic::BlockKind;
@@ -268,4 +268,4 @@ TEST(LogicContextJson, StoredFixtures) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::logic_context_json_test

@@ -6,7 +6,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::marking_json_test {
 namespace {
 
 using nlohmann::json;
@@ -257,4 +257,4 @@ TEST(MarkingJson, RelationCheckFromTheEngineAnswer) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::marking_json_test

@@ -8,7 +8,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::math_document_json_test {
 namespace {
 
 using core::test_support::expect_both_writers;
@@ -516,4 +516,4 @@ TEST(MathDocumentJson, StoredTextsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::math_document_json_test

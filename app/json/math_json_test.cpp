@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::math_json_test {
 namespace {
 
 core::BoundedRational q(std::string_view numerator, std::string_view denominator = "1") {
@@ -120,4 +120,4 @@ TEST(MathJson, EquationSolutionIsOneSortedValueWithEveryMember) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::math_json_test

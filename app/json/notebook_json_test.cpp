@@ -5,7 +5,7 @@
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_json_test {
 namespace {
 
 TEST(NotebookJson, NotebookSummaryAndEditingHeadWriteAbsentOptionalsAsNull) {
@@ -245,4 +245,4 @@ TEST(NotebookJson, FieldPositions) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_json_test

@@ -5,7 +5,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::page_json_test {
 namespace {
 
 using core::test_support::expect_both_writers;
@@ -187,4 +187,4 @@ TEST(PageJson, ReadingAndReviewStateReadingRules) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::page_json_test

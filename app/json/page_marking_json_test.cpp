@@ -8,7 +8,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::page_marking_json_test {
 namespace {
 
 using core::test_support::kEveryRoad;
@@ -157,4 +157,4 @@ TEST(PageMarkingJson, StoredMarkingsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::page_marking_json_test

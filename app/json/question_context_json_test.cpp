@@ -5,7 +5,7 @@
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::question_context_json_test {
 namespace {
 
 namespace qc = question_context;
@@ -203,4 +203,4 @@ TEST(QuestionContextJson, TagPositions) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::question_context_json_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kelvra::app {
+namespace kelvra::app::retake_base_test {
 namespace {
 
 struct Entry {
@@ -37,4 +37,4 @@ TEST(RetakeBase, FindsOnlyTheEntryTheRetakeWasBasedOn) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::retake_base_test

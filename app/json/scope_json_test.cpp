@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::scope_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -145,4 +145,4 @@ TEST(ScopeJson, StoredVersionsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::scope_json_test

@@ -12,7 +12,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::stored_readers_test {
 namespace {
 
 using core::test_support::fixture_lines;
@@ -600,4 +600,4 @@ TEST(StoredWholeTextEntries, FixturesRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::stored_readers_test

@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::tutor_json_test {
 namespace {
 
 TutorMessage message(std::string id, std::optional<std::string> math_revision_id, std::string role, std::string text,
@@ -106,4 +106,4 @@ TEST(TutorJson, SweepOfTheMessage) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::tutor_json_test

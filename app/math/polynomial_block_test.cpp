@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kelvra::app {
+namespace kelvra::app::polynomial_block_test {
 namespace {
 
 core::BoundedRational q(std::string_view numerator, std::string_view denominator = "1") {
@@ -339,4 +339,4 @@ TEST(PolynomialBlock, EvaluatesARecordedAnalysis) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::polynomial_block_test

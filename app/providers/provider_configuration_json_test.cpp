@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app {
+namespace kelvra::app::provider_configuration_json_test {
 namespace {
 
 TEST(ProviderConfigurationJson, WritersKeepTheirKeyOrderAndWriteNoDiagnosticAsNull) {
@@ -34,4 +34,4 @@ TEST(ProviderConfigurationJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::provider_configuration_json_test

@@ -14,7 +14,7 @@
 #include "app/testing/temp_folder.h"
 #include "core/json/format.h"
 
-namespace kelvra::app {
+namespace kelvra::app::provider_settings_test {
 namespace {
 
 using Variables = std::map<std::string, std::string, std::less<>>;
@@ -279,4 +279,4 @@ TEST(ProviderStatus, SaysWhetherKeysAreSetNeverWhatTheyAre) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::provider_settings_test

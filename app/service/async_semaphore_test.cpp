@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-namespace kelvra::app {
+namespace kelvra::app::async_semaphore_test {
 namespace {
 
 using State = QueuedAcquisition::State;
@@ -78,4 +78,4 @@ TEST(AsyncSemaphoreTest, ClosingRefusesWaitersAndLaterAcquires) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::async_semaphore_test

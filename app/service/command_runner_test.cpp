@@ -7,7 +7,7 @@
 
 #include "app/testing/service_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::command_runner_test {
 namespace {
 
 using nlohmann::json;
@@ -98,4 +98,4 @@ TEST(NotebookEditPathTest, ExportAnswersTheWholeNotebook) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::command_runner_test

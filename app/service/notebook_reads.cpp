@@ -17,6 +17,7 @@
 #include "core/wire/math_result_json.h"
 #include "core/wire/rational_json.h"
 #include "core/working/polynomial_analysis.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -29,12 +30,6 @@ std::optional<std::string> optional_text(const nlohmann::json& args, std::string
   return found->get<std::string>();
 }
 
-const nlohmann::json* member(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  const auto found = args.find(key);
-  return found == args.end() ? nullptr : &*found;
-}
-
 // The parameter and domain a preview or evaluation is asked for: both
 // required, each refused with its own sentence when absent.
 struct PreviewInputs {
@@ -43,11 +38,11 @@ struct PreviewInputs {
 };
 
 Result<PreviewInputs> read_preview_inputs(const nlohmann::json& args) {
-  const auto* parameter = member(args, "parameter");
+  const auto* parameter = core::json_member(args, "parameter");
   if (parameter == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a parameter."));
   auto value = core::wire_read_rational_struct_value(*parameter);
   if (!value) return std::unexpected(invalid_data_error());
-  const auto* domain = member(args, "domain");
+  const auto* domain = core::json_member(args, "domain");
   if (domain == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a domain."));
   auto read_domain = core::wire_read_domain_value(*domain);
   if (!read_domain) return std::unexpected(invalid_data_error());
@@ -118,7 +113,7 @@ Task<CommandAnswer> list_notebooks_arm(ServiceHandle service, std::string, nlohm
 
 Task<CommandAnswer> list_notebook_summaries_arm(ServiceHandle service, std::string, nlohmann::json args) {
   std::uint64_t limit = kDefaultSummaryPage;
-  if (const auto* given = member(args, "limit"); given != nullptr) {
+  if (const auto* given = core::json_member(args, "limit"); given != nullptr) {
     if (given->is_number_unsigned()) {
       limit = given->get<std::uint64_t>();
     } else if (given->is_number_integer() && given->get<std::int64_t>() >= 0) {

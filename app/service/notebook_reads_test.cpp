@@ -6,7 +6,7 @@
 
 #include "app/testing/service_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_reads_test {
 namespace {
 
 using nlohmann::json;
@@ -176,4 +176,4 @@ TEST(NotebookReadsTest, ProviderStatusNeedsNoStore) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_reads_test

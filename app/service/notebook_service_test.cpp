@@ -13,7 +13,7 @@
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_service_test {
 namespace {
 
 using nlohmann::json;
@@ -210,4 +210,4 @@ TEST(ComputationTest, FiftyConcurrentCallersLeakNoPermit) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_service_test

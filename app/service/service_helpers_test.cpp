@@ -12,7 +12,7 @@
 
 #include "core/json/format.h"
 
-namespace kelvra::app {
+namespace kelvra::app::service_helpers_test {
 namespace {
 
 using nlohmann::json;
@@ -292,4 +292,4 @@ TEST(ReadNotebookIdValueTest, CopiesTheIdOrAnswersNull) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::service_helpers_test

@@ -35,8 +35,6 @@ namespace kelvra::app {
 
 namespace {
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 const std::array<CommandKinds (*)(), 7>& command_kind_groups() {
   static const std::array<CommandKinds (*)(), 7> groups = {
       &notebook_view_command_kinds, &draft_command_kinds,     &undo_redo_command_kinds,
@@ -78,7 +76,7 @@ bool is_one_of(std::string_view command, std::span<const std::string_view> names
 Result<std::int64_t> read_stored_revision(StoreConnection& connection, std::string_view notebook_id) {
   auto row = store_query_row_if_any<std::int64_t>(connection, "SELECT revision FROM notebooks WHERE id=?1",
                                                   {notebook_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::unexpected(new_app_error("not_found", "This notebook is unavailable."));
   return std::get<0>(**row);
 }
@@ -113,7 +111,7 @@ Result<nlohmann::json> source_change(StoreConnection& connection, const CommandF
       connection,
       "SELECT data FROM candidates WHERE notebook_id=?1 AND source_id=?2 ORDER BY ordinal DESC LIMIT 1",
       {notebook_id, current.id});
-  if (!candidate) return std::unexpected(mapped(std::move(candidate.error())));
+  if (!candidate) return std::unexpected(storage_error_to_app_error(std::move(candidate.error())));
   nlohmann::json candidate_value = nullptr;
   if (*candidate) {
     auto parsed = parse_stored_json(std::get<0>(**candidate));
@@ -161,9 +159,9 @@ Result<nlohmann::json> mathematics_change(StoreConnection& connection, const std
 
 Result<nlohmann::json> request_messages(StoreConnection& connection, const std::string& request_id) {
   auto query = store_prepare(connection, "SELECT data FROM messages WHERE request_id=?1 ORDER BY ordinal");
-  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto texts = store_query_column<std::string>(*query, {request_id});
-  if (!texts) return std::unexpected(mapped(std::move(texts.error())));
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
   nlohmann::json messages = nlohmann::json::array();
   for (const auto& text : *texts) {
     auto message = parse_tutor_message(text);
@@ -190,7 +188,7 @@ Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandF
     auto batch = store_query_row_if_any<std::string>(
         connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1",
         {notebook_id});
-    if (!batch) return std::unexpected(mapped(std::move(batch.error())));
+    if (!batch) return std::unexpected(storage_error_to_app_error(std::move(batch.error())));
     changes["mathReviewBatchId"] = *batch ? nlohmann::json(std::get<0>(**batch)) : nlohmann::json(nullptr);
   }
   if (frame.before.page_collection_revision_id != after.page_collection_revision_id ||
@@ -374,13 +372,13 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   frame.prepared = std::move(prepared);
 
   auto transaction = store_begin(connection);
-  if (!transaction) return std::unexpected(mapped(std::move(transaction.error())));
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
 
   if (command == "create_notebook") {
     auto created = store_create_notebook(connection, args, frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
-      return std::unexpected(mapped(std::move(committed.error())));
+      return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
     }
     return created;
   }
@@ -388,7 +386,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   auto answer = apply_in_transaction(store, frame, args);
   if (!answer) return answer;  // the guard rolls everything back
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
-    return std::unexpected(mapped(std::move(committed.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return answer;
 }

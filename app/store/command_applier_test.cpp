@@ -8,7 +8,7 @@
 
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::command_applier_test {
 namespace {
 
 using testing::TestNotebook;
@@ -170,4 +170,4 @@ TEST(NotebookCommandApplier, RefusesBadEnvelopesAndUnknownKinds) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::command_applier_test

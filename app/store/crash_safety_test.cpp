@@ -20,7 +20,7 @@
 #include "app/store/notebook_store.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::crash_safety_test {
 namespace {
 
 // Enough kills to land in every phase of a command (before BEGIN, inside the
@@ -127,4 +127,4 @@ TEST(NotebookStoreCrashSafety, KilledWriterLosesNoAcknowledgedCommand) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::crash_safety_test

@@ -29,9 +29,6 @@ constexpr std::string_view kSelectChunks =
     "CAST(json_extract(data,'$.offset') AS INTEGER)";
 constexpr std::string_view kDefaultImportName = "Imported table";
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-AppError refusal(std::string_view message) { return new_app_error("invalid_request", message); }
-
 // A member of a stored or sent object, null when absent (or when the value
 // is no object at all).
 const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
@@ -63,7 +60,7 @@ void append_bytes(const nlohmann::json& values, std::vector<std::uint8_t>& out) 
 
 Result<std::int64_t> count(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
   auto counted = store_query_value<std::int64_t>(connection, sql, params);
-  if (!counted) return std::unexpected(mapped(std::move(counted.error())));
+  if (!counted) return std::unexpected(storage_error_to_app_error(std::move(counted.error())));
   return *counted;
 }
 
@@ -86,7 +83,7 @@ Result<void> begin_import(StoreConnection& connection, std::string_view notebook
                           const nlohmann::json& payload) {
   const auto byte_length = json_as_unsigned(member_or_null(payload, "byteLength"));
   if (!byte_length || *byte_length > kDataImportMaxBytes) {
-    return std::unexpected(refusal("Choose a file within 8 MiB."));
+    return std::unexpected(invalid_request_error("Choose a file within 8 MiB."));
   }
   const auto& sent_name = member_or_null(payload, "name");
   const bool usable_name =
@@ -113,28 +110,28 @@ Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
   if (member_or_null(*record, "status") != "staging") {
-    return std::unexpected(refusal("This original is already sealed or discarded."));
+    return std::unexpected(invalid_request_error("This original is already sealed or discarded."));
   }
   const auto& sent_bytes = member_or_null(payload, "bytes");
   if (!is_byte_list(sent_bytes)) return std::unexpected(invalid_data_error());
   const auto offset = json_as_unsigned(member_or_null(payload, "offset"));
-  if (!offset) return std::unexpected(refusal("Supply an upload offset."));
+  if (!offset) return std::unexpected(invalid_request_error("Supply an upload offset."));
 
   // Compared without forming offset + length, which a huge offset overflows.
   const std::uint64_t length = sent_bytes.size();
   const std::uint64_t byte_length = stored_count(*record, "byteLength");
   if (length == 0 || length > kDataImportChunkMaxBytes || *offset > byte_length || length > byte_length - *offset) {
-    return std::unexpected(refusal("Use chunks of 1\u201365536 bytes within the declared original."));
+    return std::unexpected(invalid_request_error("Use chunks of 1\u201365536 bytes within the declared original."));
   }
   const std::uint64_t end = *offset + length;
   const std::uint64_t received = stored_count(*record, "received");
-  if (*offset > received) return std::unexpected(refusal("Resume at the acknowledged byte offset."));
+  if (*offset > received) return std::unexpected(invalid_request_error("Resume at the acknowledged byte offset."));
 
   const std::string chunk_id = import_id + ":" + std::to_string(*offset);
   if (*offset < received) {
     auto existing = count(connection, kCountChunk, {notebook_id, chunk_id});
     if (!existing) return std::unexpected(std::move(existing.error()));
-    if (*existing < 1) return std::unexpected(refusal("Retry the original acknowledged chunk boundary."));
+    if (*existing < 1) return std::unexpected(invalid_request_error("Retry the original acknowledged chunk boundary."));
   }
   const nlohmann::json chunk = {{"id", chunk_id},
                                 {"notebookId", notebook_id},
@@ -155,13 +152,13 @@ Result<void> finish_import(StoreConnection& connection, std::string_view noteboo
   if (!record) return std::unexpected(std::move(record.error()));
   if (member_or_null(*record, "status") == "discarded" ||
       member_or_null(*record, "received") != member_or_null(*record, "byteLength")) {
-    return std::unexpected(refusal("Finish uploading all original bytes."));
+    return std::unexpected(invalid_request_error("Finish uploading all original bytes."));
   }
   auto bytes = store_assemble_data_asset(connection, notebook_id, import_id);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::string digest = sha256_hex(*bytes);
   if (const auto& sent = member_or_null(payload, "sha256"); sent.is_string() && sent != digest) {
-    return std::unexpected(refusal("The uploaded original hash differs."));
+    return std::unexpected(invalid_request_error("The uploaded original hash differs."));
   }
 
   auto asset = read_record(connection, "data_assets", notebook_id, import_id);
@@ -182,7 +179,7 @@ Result<void> discard_import(StoreConnection& connection, std::string_view notebo
   // which can only make a discard more cautious.
   auto retained = count(connection, kCountRetainingVersions, {notebook_id, "%" + import_id + "%"});
   if (!retained) return std::unexpected(std::move(retained.error()));
-  if (*retained >= 1) return std::unexpected(refusal("The original is retained by a dataset."));
+  if (*retained >= 1) return std::unexpected(invalid_request_error("The original is retained by a dataset."));
   (*record)["status"] = "discarded";
   if (auto written = update_record(connection, kUpdateImport, notebook_id, import_id, *record); !written) {
     return written;
@@ -202,7 +199,7 @@ Result<void> store_apply_data_import_command(StoreConnection& connection, std::s
   if (command == "write_data_import_chunk") return write_chunk(connection, notebook_id, *import_id, payload);
   if (command == "finish_data_import") return finish_import(connection, notebook_id, *import_id, payload);
   if (command == "discard_data_import") return discard_import(connection, notebook_id, *import_id);
-  return std::unexpected(refusal("Unknown import command."));
+  return std::unexpected(invalid_request_error("Unknown import command."));
 }
 
 Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& connection,
@@ -211,9 +208,9 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
   auto asset = read_record(connection, "data_assets", notebook_id, asset_id);
   if (!asset) return std::unexpected(std::move(asset.error()));
   auto query = store_prepare(connection, kSelectChunks);
-  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto texts = store_query_column<std::string>(*query, {notebook_id, asset_id});
-  if (!texts) return std::unexpected(mapped(std::move(texts.error())));
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
 
   std::vector<std::uint8_t> bytes;
   for (const std::string& text : *texts) {
@@ -221,12 +218,12 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
     if (!chunk) return std::unexpected(std::move(chunk.error()));
     const auto offset = json_as_unsigned(member_or_null(*chunk, "offset"));
     if (!offset || *offset != bytes.size()) {
-      return std::unexpected(refusal("Original import has an incomplete byte range."));
+      return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
     }
     const auto& values = member_or_null(*chunk, "bytes");
     if (!is_byte_list(values)) return std::unexpected(invalid_data_error());
     // Checked before the bytes are taken, so memory never grows past the bound.
-    if (values.size() > kDataImportMaxBytes - bytes.size()) return std::unexpected(refusal("Import exceeds 8 MiB."));
+    if (values.size() > kDataImportMaxBytes - bytes.size()) return std::unexpected(invalid_request_error("Import exceeds 8 MiB."));
     append_bytes(values, bytes);
   }
 
@@ -235,7 +232,7 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
     const auto& sealed_digest = member_or_null(*asset, "sha256");
     if (!byte_length || *byte_length != bytes.size() || !sealed_digest.is_string() ||
         sealed_digest != sha256_hex(bytes)) {
-      return std::unexpected(refusal("Original import hash differs from its sealed record."));
+      return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));
     }
   }
   return bytes;

@@ -13,7 +13,7 @@
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::data_imports_test {
 namespace {
 
 using testing::TestNotebook;
@@ -216,4 +216,4 @@ TEST(DataImports, CommonChecksAndAssemblyRefuseDamagedRecords) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::data_imports_test

@@ -18,15 +18,13 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kInsertDraftVersion =
+constexpr std::string_view kInsertChangedDraftVersion =
     "INSERT INTO draft_versions VALUES(?1,?2,NULL,?3,(SELECT revision FROM notebooks WHERE id=?2)+1)";
 constexpr std::string_view kSelectCurrentInk =
     "SELECT s.data FROM sources s JOIN notebooks n ON n.current_source_id=s.id WHERE n.id=?1";
 constexpr std::string_view kUpsertDocumentHead =
     "INSERT INTO math_document_heads VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET "
     "document_id=excluded.document_id";
-
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
 
 AppError unknown_source_reference() { return new_app_error("invalid_request", "Unknown source reference."); }
 
@@ -67,7 +65,7 @@ Result<void> check_ink_reference(StoreConnection& connection, std::string_view n
   if (!require_current) return {};
 
   auto current_text = store_query_value<std::string>(connection, kSelectCurrentInk, {notebook_id});
-  if (!current_text) return std::unexpected(mapped(std::move(current_text.error())));
+  if (!current_text) return std::unexpected(storage_error_to_app_error(std::move(current_text.error())));
   auto current = parse_source_revision(*current_text);
   if (!current) return std::unexpected(std::move(current.error()));
   if (current->id != *revision_id) {
@@ -103,8 +101,8 @@ Result<void> save_draft_versions(StoreConnection& connection, std::string_view n
   for (const DraftVersion& draft : drafts) {
     auto text = wire_write_draft_version_json(draft);
     if (!text) return std::unexpected(invalid_data_error());
-    if (auto done = store_execute(connection, kInsertDraftVersion, {draft.id, notebook_id, std::move(*text)}); !done) {
-      return std::unexpected(mapped(std::move(done.error())));
+    if (auto done = store_execute(connection, kInsertChangedDraftVersion, {draft.id, notebook_id, std::move(*text)}); !done) {
+      return std::unexpected(storage_error_to_app_error(std::move(done.error())));
     }
   }
   return {};
@@ -184,7 +182,7 @@ Result<void> store_write_document_head(StoreConnection& connection, std::string_
     if (!document) return std::unexpected(std::move(document.error()));
   }
   if (auto done = store_execute(connection, kUpsertDocumentHead, {notebook_id, document_id}); !done) {
-    return std::unexpected(mapped(std::move(done.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(done.error())));
   }
   return {};
 }
@@ -203,7 +201,7 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   }
 
   auto now = store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')");
-  if (!now) return std::unexpected(mapped(std::move(now.error())));
+  if (!now) return std::unexpected(storage_error_to_app_error(std::move(now.error())));
   const std::string& created_at = *now;
 
   if (auto saved = save_draft_versions(connection, notebook_id, change.draft_versions); !saved) return saved;

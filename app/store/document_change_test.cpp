@@ -12,7 +12,7 @@
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::document_change_test {
 namespace {
 
 using testing::TestNotebook;
@@ -344,4 +344,4 @@ TEST(DocumentHead, MovesOnlyToADocumentOfTheNotebook) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::document_change_test

@@ -11,7 +11,7 @@
 #include "app/store/document_change.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::domain_commands_test {
 namespace {
 
 using testing::TestNotebook;
@@ -157,4 +157,4 @@ TEST(DataUploadCommands, StageWithoutRaisingTheRevisionAndReplayTheirReceipt) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::domain_commands_test

@@ -7,7 +7,7 @@
 
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::domain_export_test {
 namespace {
 
 using testing::TestNotebook;
@@ -133,4 +133,4 @@ TEST(DomainExportTest, ARowThatIsNoJsonFailsTheExport) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::domain_export_test

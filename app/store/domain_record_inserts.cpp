@@ -28,8 +28,6 @@ constexpr std::string_view kDataStorageTotal =
     "data FROM data_asset_chunks WHERE notebook_id=?1 UNION ALL SELECT data FROM data_chunks WHERE notebook_id=?1 "
     "UNION ALL SELECT data FROM data_imports WHERE notebook_id=?1)";
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 bool serves(std::span<const std::string_view> tables, std::string_view table) {
   return std::find(tables.begin(), tables.end(), table) != tables.end();
 }
@@ -40,7 +38,7 @@ Result<void> insert_row(StoreConnection& connection, std::string_view table, std
   sql += table;
   sql += " VALUES(?1,?2,?3)";
   if (auto done = store_execute(connection, sql, {record_id, notebook_id, text}); !done) {
-    return std::unexpected(mapped(std::move(done.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(done.error())));
   }
   return {};
 }
@@ -85,7 +83,7 @@ Result<void> store_insert_immutable_record_text(StoreConnection& connection, std
   lookup += table;
   lookup += " WHERE id=?1";
   auto stored = store_query_row_if_any<std::string, std::string>(connection, lookup, {record_id});
-  if (!stored) return std::unexpected(mapped(std::move(stored.error())));
+  if (!stored) return std::unexpected(storage_error_to_app_error(std::move(stored.error())));
   if (*stored) {
     const auto& [stored_notebook, stored_text] = **stored;
     if (stored_notebook == notebook_id && stored_text == text) return {};
@@ -94,7 +92,7 @@ Result<void> store_insert_immutable_record_text(StoreConnection& connection, std
   }
 
   auto total = store_query_value<std::int64_t>(connection, kDataStorageTotal, {notebook_id});
-  if (!total) return std::unexpected(mapped(std::move(total.error())));
+  if (!total) return std::unexpected(storage_error_to_app_error(std::move(total.error())));
   // The sum of lengths is never negative; compare without a sum that could
   // overflow.
   const std::uint64_t stored_bytes = *total < 0 ? 0 : static_cast<std::uint64_t>(*total);

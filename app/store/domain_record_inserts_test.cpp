@@ -7,7 +7,7 @@
 
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::domain_record_inserts_test {
 namespace {
 
 using testing::TestNotebook;
@@ -101,4 +101,4 @@ TEST(DomainRecordInserts, NotebookDataIsBoundedForNewIdsOnly) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::domain_record_inserts_test

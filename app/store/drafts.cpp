@@ -41,8 +41,6 @@ constexpr std::string_view kSelectDraftOfMath =
 constexpr std::string_view kDraftConflictMessage =
     "A newer draft is already saved. Keep the current text and refresh its saved version.";
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 // Unicode scalar values of valid UTF-8 text: every byte but a continuation
 // byte starts one. Text reaching here came through the JSON reader, which
 // accepts only valid UTF-8.
@@ -328,14 +326,14 @@ Result<nlohmann::json> store_list_draft_versions(StoreConnection& connection, st
   std::optional<std::int64_t> cursor;
   if (before_version_id) {
     auto ordinal = store_query_value<std::int64_t>(connection, kSelectHistoryCursor, {*before_version_id, notebook_id});
-    if (!ordinal) return std::unexpected(mapped(std::move(ordinal.error())));
+    if (!ordinal) return std::unexpected(storage_error_to_app_error(std::move(ordinal.error())));
     cursor = *ordinal;
   }
 
   auto query = store_prepare(connection, kSelectHistoryPage);
-  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto rows = store_query_column<std::string>(*query, {notebook_id, cursor});
-  if (!rows) return std::unexpected(mapped(std::move(rows.error())));
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
 
   const bool has_more = rows->size() > kDraftHistoryPageSize;
   if (has_more) rows->resize(kDraftHistoryPageSize);
@@ -364,7 +362,7 @@ Result<MathRevisionDraft> store_find_draft_for_math(StoreConnection& connection,
   if (!origin_json) return std::unexpected(invalid_data_error());
   auto row = store_query_row_if_any<std::string>(connection, kSelectDraftOfMath,
                                                  {math_revision_id, notebook_id, text, std::move(*origin_json)});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
 
   MathRevisionDraft found;
   found.revision = std::move(*revision);

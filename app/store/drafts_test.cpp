@@ -18,7 +18,7 @@
 #include "core/json/codec.h"
 #include "core/json/format.h"
 
-namespace kelvra::app {
+namespace kelvra::app::drafts_test {
 namespace {
 
 using testing::TestNotebook;
@@ -648,4 +648,4 @@ TEST(DraftCommandsTest, ClearThoughtCountsADocumentRefreshAsAChange) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::drafts_test

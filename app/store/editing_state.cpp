@@ -10,20 +10,18 @@ namespace kelvra::app {
 
 namespace {
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 // A head row that is already there is what the notebook's history hangs on;
 // only a missing one is made.
 Result<bool> head_row_exists(StoreConnection& connection, std::string_view sql, std::string_view notebook_id) {
   auto exists = store_query_value<bool>(connection, sql, {notebook_id});
-  if (!exists) return std::unexpected(mapped(std::move(exists.error())));
+  if (!exists) return std::unexpected(storage_error_to_app_error(std::move(exists.error())));
   return *exists;
 }
 
 Result<void> init_first_draft(StoreConnection& connection, std::string_view notebook_id, bool legacy) {
   auto stored = store_query_row_if_any<std::string>(connection, "SELECT expression FROM drafts WHERE notebook_id=?1",
                                                     {notebook_id});
-  if (!stored) return std::unexpected(mapped(std::move(stored.error())));
+  if (!stored) return std::unexpected(storage_error_to_app_error(std::move(stored.error())));
 
   DraftVersion draft;
   draft.id = new_uuid_text();

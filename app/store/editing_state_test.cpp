@@ -10,7 +10,7 @@
 #include "app/testing/temp_folder.h"
 #include "core/json/codec.h"
 
-namespace kelvra::app {
+namespace kelvra::app::editing_state_test {
 namespace {
 
 // Only the tables the first editing records touch.
@@ -103,4 +103,4 @@ TEST_F(StoreInitEditingState, AStorageFailureIsMapped) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::editing_state_test

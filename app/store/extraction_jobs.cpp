@@ -10,8 +10,6 @@ namespace kelvra::app {
 
 namespace {
 
-AppError storage_failure(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 // Writes a job's status column and the status inside its data together, in
 // whatever transaction the caller has open. An unknown job changes nothing.
 Result<void> write_extraction_job_status(StoreConnection& connection, std::string_view job_id,
@@ -27,9 +25,9 @@ Result<nlohmann::json> read_job_attempt_summaries(StoreConnection& connection, s
   auto query = store_prepare(connection,
                              "SELECT id,status,page_version_id FROM page_extraction_attempts WHERE job_id=?1 "
                              "ORDER BY ordinal,rowid");
-  if (!query) return std::unexpected(storage_failure(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto rows = store_query_all<std::string, std::string, std::string>(*query, {job_id});
-  if (!rows) return std::unexpected(storage_failure(std::move(rows.error())));
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   nlohmann::json attempts = nlohmann::json::array();
   for (auto& [id, status, page_version_id] : *rows) {
     attempts.push_back(
@@ -45,7 +43,7 @@ Result<nlohmann::json> store_next_extraction_job(StoreConnection& connection) {
       connection,
       "SELECT j.id,j.notebook_id,n.title,j.status FROM page_extraction_jobs j JOIN notebooks n ON n.id=j.notebook_id "
       "WHERE j.status IN ('pending','save-failed') ORDER BY j.rowid LIMIT 1");
-  if (!job) return std::unexpected(storage_failure(std::move(job.error())));
+  if (!job) return std::unexpected(storage_error_to_app_error(std::move(job.error())));
   if (!job->has_value()) return nlohmann::json(nullptr);
   auto& [job_id, notebook_id, title, status] = **job;
 
@@ -61,11 +59,11 @@ Result<nlohmann::json> store_next_extraction_job(StoreConnection& connection) {
 Result<void> store_set_extraction_job_status(StoreConnection& connection, std::string_view notebook_id,
                                              std::string_view job_id, std::string_view status) {
   auto transaction = store_begin(connection);
-  if (!transaction) return std::unexpected(storage_failure(std::move(transaction.error())));
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
 
   auto owner = store_query_row_if_any<std::string>(
       connection, "SELECT notebook_id FROM page_extraction_jobs WHERE id=?1", {job_id});
-  if (!owner) return std::unexpected(storage_failure(std::move(owner.error())));
+  if (!owner) return std::unexpected(storage_error_to_app_error(std::move(owner.error())));
   if (!owner->has_value()) {
     return std::unexpected(new_app_error("invalid_request", "The extraction job is unavailable."));
   }
@@ -75,7 +73,7 @@ Result<void> store_set_extraction_job_status(StoreConnection& connection, std::s
 
   auto current = store_query_value<std::string>(connection, "SELECT status FROM page_extraction_jobs WHERE id=?1",
                                                 {job_id});
-  if (!current) return std::unexpected(storage_failure(std::move(current.error())));
+  if (!current) return std::unexpected(storage_error_to_app_error(std::move(current.error())));
   // A job that already ended stays as it ended, so a stop that races with the
   // job's own end is harmless. Dropping the guard ends the read transaction.
   if (*current != "pending" && *current != "save-failed") return {};
@@ -85,7 +83,7 @@ Result<void> store_set_extraction_job_status(StoreConnection& connection, std::s
   // again. The job stays active until the next opening interrupts it.
   auto revision =
       store_query_value<std::int64_t>(connection, "SELECT revision FROM notebooks WHERE id=?1", {notebook_id});
-  if (!revision) return std::unexpected(storage_failure(std::move(revision.error())));
+  if (!revision) return std::unexpected(storage_error_to_app_error(std::move(revision.error())));
   if (*revision == std::numeric_limits<std::int64_t>::max()) {
     return std::unexpected(new_app_error("invalid_request", "Notebook revision limit reached."));
   }
@@ -114,7 +112,7 @@ Result<void> store_set_extraction_job_status(StoreConnection& connection, std::s
     return raised;
   }
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
-    return std::unexpected(storage_failure(std::move(committed.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return {};
 }

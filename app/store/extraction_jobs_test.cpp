@@ -13,7 +13,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 
-namespace kelvra::app {
+namespace kelvra::app::extraction_jobs_test {
 namespace {
 
 using testing::add_test_notebook;
@@ -231,4 +231,4 @@ TEST(ExtractionJobsTest, RefusalsAndFailuresLeaveTheStoreUnchanged) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::extraction_jobs_test

@@ -12,24 +12,14 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
 namespace {
 
-AppError storage_failure(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
-// A member of a stored object, or none when the value is not an object or
-// lacks it: stored texts come from older versions too, so their shape is
-// never taken on trust.
-const nlohmann::json* member(const nlohmann::json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(std::string(key));
-  return found == value.end() ? nullptr : &*found;
-}
-
 nlohmann::json member_or_null(const nlohmann::json& value, std::string_view key) {
-  const auto* found = member(value, key);
+  const auto* found = core::json_member(value, key);
   return found == nullptr ? nlohmann::json(nullptr) : *found;
 }
 
@@ -59,7 +49,7 @@ Result<nlohmann::json> guide_step_question(StoreConnection& connection, std::str
   auto attempt = store_read_guide_attempt(connection, notebook_id, guide_step.guide_id);
   if (!attempt) return std::unexpected(std::move(attempt.error()));
   std::optional<ResolvedGuide> guide;
-  if (const auto* result = member(*attempt, "result"); result != nullptr && !result->is_null()) {
+  if (const auto* result = core::json_member(*attempt, "result"); result != nullptr && !result->is_null()) {
     if (auto read = wire_read_resolved_guide_value(*result)) guide = std::move(*read);
   }
   if (!guide) return std::unexpected(new_app_error("guide_unavailable", "This guide has no prepared steps."));
@@ -80,7 +70,7 @@ Result<nlohmann::json> guide_step_question(StoreConnection& connection, std::str
   }
   const nlohmann::json anchor = member_or_null(*attempt, "anchor");
   const nlohmann::json profile = member_or_null(anchor, "profile");
-  const nlohmann::json* profile_id = member(profile, "id");
+  const nlohmann::json* profile_id = core::json_member(profile, "id");
   const bool polynomial = profile_id != nullptr && profile_id->is_string() &&
                           profile_id->get_ref<const std::string&>() == kPolynomialGuideProfile;
   return nlohmann::json{
@@ -93,7 +83,6 @@ Result<nlohmann::json> guide_step_question(StoreConnection& connection, std::str
       {"step", wire_write_guide_step_value(*step)}};
 }
 
-
 }  // namespace
 
 Result<nlohmann::json> store_read_guide_attempt(StoreConnection& connection, std::string_view notebook_id,
@@ -104,7 +93,7 @@ Result<nlohmann::json> store_read_guide_attempt(StoreConnection& connection, std
       "SELECT g.data,g.raw_response,g.result,r.status,r.metadata FROM guide_attempts g JOIN requests r ON r.id=g.id "
       "WHERE g.id=?1 AND g.notebook_id=?2",
       {guide_id, notebook_id});
-  if (!row) return std::unexpected(storage_failure(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::unexpected(new_app_error("not_found", "This guide does not belong to the notebook."));
   auto& [data_text, raw_response, result_text, status, metadata_text] = **row;
   auto attempt = parse_stored_json(data_text);
@@ -137,7 +126,7 @@ Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_v
   auto expected = require_text_field(payload, "expectedMathRevisionId");
   if (!expected) return std::unexpected(std::move(expected.error()));
   const nlohmann::json anchor = member_or_null(*attempt, "anchor");
-  const auto* anchored = member(anchor, "mathRevisionId");
+  const auto* anchored = core::json_member(anchor, "mathRevisionId");
   const bool fits = current_math_revision_id && *current_math_revision_id == *expected && anchored != nullptr &&
                     anchored->is_string() && anchored->get_ref<const std::string&>() == *expected;
   if (!fits) return std::unexpected(stale_guide_error());
@@ -167,7 +156,7 @@ Result<void> store_set_guide_position(StoreConnection& connection, std::string_v
   if (auto resolved = store_resolve_guide_step(connection, notebook_id, context); !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
-  const auto* open = member(payload, "open");
+  const auto* open = core::json_member(payload, "open");
   if (open == nullptr || !open->is_boolean()) {
     return std::unexpected(new_app_error("invalid_request", "Choose whether the guide is open."));
   }
@@ -175,14 +164,14 @@ Result<void> store_set_guide_position(StoreConnection& connection, std::string_v
   auto stored = store_execute(
       connection, "INSERT INTO guide_positions VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data",
       {notebook_id, core::print_json_value(position)});
-  if (!stored) return std::unexpected(storage_failure(std::move(stored.error())));
+  if (!stored) return std::unexpected(storage_error_to_app_error(std::move(stored.error())));
   return {};
 }
 
 Result<nlohmann::json> store_read_guide_position(StoreConnection& connection, std::string_view notebook_id) {
   auto row = store_query_row_if_any<std::string>(connection, "SELECT data FROM guide_positions WHERE notebook_id=?1",
                                                  {notebook_id});
-  if (!row) return std::unexpected(storage_failure(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return nlohmann::json(nullptr);
   return parse_stored_json(std::get<0>(**row));
 }
@@ -191,7 +180,7 @@ Result<QuestionContext> store_read_question_context(StoreConnection& connection,
                                                     std::string_view draft_id) {
   auto row = store_query_row_if_any<std::string>(
       connection, "SELECT data FROM question_contexts WHERE notebook_id=?1 AND draft_id=?2", {notebook_id, draft_id});
-  if (!row) return std::unexpected(storage_failure(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return QuestionContext{question_context::Current{}};
   auto context = wire_read_question_context_json(std::get<0>(**row));
   if (!context) return std::unexpected(invalid_data_error());
@@ -207,7 +196,7 @@ Result<nlohmann::json> store_list_guide_summaries(StoreConnection& connection, s
         "SELECT g.id FROM guide_attempts g JOIN messages m ON m.request_id=g.id WHERE m.id=?1 AND m.notebook_id=?2 "
         "AND json_extract(m.data,'$.role')='tutor'",
         {message_id, notebook_id});
-    if (!guide) return std::unexpected(storage_failure(std::move(guide.error())));
+    if (!guide) return std::unexpected(storage_error_to_app_error(std::move(guide.error())));
     if (!*guide) continue;
     const std::string& guide_id = std::get<0>(**guide);
     auto row = store_query_row<std::string, std::string, std::optional<std::string>, SqlValue, SqlValue>(
@@ -215,7 +204,7 @@ Result<nlohmann::json> store_list_guide_summaries(StoreConnection& connection, s
         "SELECT g.data,r.status,r.metadata,json_extract(g.result,'$.title'),json_extract(g.result,'$.status') FROM "
         "guide_attempts g JOIN requests r ON r.id=g.id WHERE g.id=?1 AND g.notebook_id=?2",
         {guide_id, notebook_id});
-    if (!row) return std::unexpected(storage_failure(std::move(row.error())));
+    if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
     auto& [data_text, status, metadata_text, title, check_status] = *row;
     auto data = parse_stored_json(data_text);
     if (!data) return std::unexpected(std::move(data.error()));

@@ -12,7 +12,7 @@
 #include "app/testing/page_store_records.h"
 #include "core/json/format.h"
 
-namespace kelvra::app {
+namespace kelvra::app::guide_store_test {
 namespace {
 
 using testing::TestNotebook;
@@ -311,4 +311,4 @@ TEST(GuideStoreTest, ExportAddsTheFourGuideArrays) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::guide_store_test

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace kelvra::app {
+namespace kelvra::app::ids_test {
 namespace {
 
 TEST(NewUuidText, IsLowerCaseVersionFourInHyphenatedGroups) {
@@ -31,4 +31,4 @@ TEST(NewUuidText, GivesADifferentIdEachTime) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::ids_test

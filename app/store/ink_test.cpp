@@ -18,7 +18,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/json/codec.h"
 
-namespace kelvra::app {
+namespace kelvra::app::ink_test {
 namespace {
 
 using testing::TestNotebook;
@@ -440,4 +440,4 @@ TEST_F(InkEditTest, InkInputStaysWhileStrokesRemain) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::ink_test

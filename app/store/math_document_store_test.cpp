@@ -15,7 +15,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/json/format.h"
 
-namespace kelvra::app {
+namespace kelvra::app::math_document_store_test {
 namespace {
 
 using testing::TestNotebook;
@@ -429,4 +429,4 @@ TEST(ItemSourcesFromDraftTest, OneReferencePerOrigin) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::math_document_store_test

@@ -14,6 +14,7 @@
 #include "core/wire/math_result_json.h"
 #include "core/wire/rational_json.h"
 #include "core/working/polynomial_analysis.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -29,18 +30,8 @@ constexpr std::string_view kApplyGuidedCase = "apply_guided_case";
 constexpr std::string_view kMathematicsTable = "mathematics";
 constexpr std::string_view kReasonAccepted = "accepted";
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
-// The member `key` of an object payload; none when the payload is no object
-// or lacks it (a null member is present).
-const nlohmann::json* payload_member(const nlohmann::json& payload, std::string_view key) {
-  if (!payload.is_object()) return nullptr;
-  const auto found = payload.find(key);
-  return found == payload.end() ? nullptr : &*found;
-}
-
 std::optional<std::string> payload_text(const nlohmann::json& payload, std::string_view key) {
-  const nlohmann::json* member = payload_member(payload, key);
+  const nlohmann::json* member = core::json_member(payload, key);
   if (member == nullptr || !member->is_string()) return std::nullopt;
   return member->get<std::string>();
 }
@@ -48,7 +39,7 @@ std::optional<std::string> payload_text(const nlohmann::json& payload, std::stri
 // The command's own arguments; null when the command carries none.
 const nlohmann::json& command_payload(const nlohmann::json& args) {
   static const nlohmann::json kNull;
-  const nlohmann::json* payload = payload_member(args, "payload");
+  const nlohmann::json* payload = core::json_member(args, "payload");
   return payload == nullptr ? kNull : *payload;
 }
 
@@ -151,7 +142,7 @@ Result<PreparedMathChange> prepare_accept(const nlohmann::json& payload, const M
 // Applies the one member a set command changes to the copied revision.
 Result<void> apply_set_member(std::string_view command, const nlohmann::json& payload, MathRevision& revision) {
   if (command == kSetEvaluationArgument) {
-    const nlohmann::json* value = payload_member(payload, "value");
+    const nlohmann::json* value = core::json_member(payload, "value");
     if (value == nullptr) {
       return std::unexpected(new_app_error("invalid_request", "Choose an evaluation argument or clear it."));
     }
@@ -163,13 +154,13 @@ Result<void> apply_set_member(std::string_view command, const nlohmann::json& pa
     if (!argument) return std::unexpected(invalid_data_error());
     revision.evaluation_argument = std::move(*argument);
   } else if (command == kSetParameter) {
-    const nlohmann::json* value = payload_member(payload, "parameter");
+    const nlohmann::json* value = core::json_member(payload, "parameter");
     if (value == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a parameter value."));
     auto parameter = core::wire_read_rational_struct_value(*value);
     if (!parameter) return std::unexpected(invalid_data_error());
     revision.parameter = std::move(*parameter);
   } else if (command == kSetDomain) {
-    const nlohmann::json* value = payload_member(payload, "domain");
+    const nlohmann::json* value = core::json_member(payload, "domain");
     if (value == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a domain."));
     // A variant name as text, or the one-entry object {"complex": null}.
     if (!value->is_string() && !value->is_object()) return std::unexpected(invalid_data_error());
@@ -403,7 +394,7 @@ Result<BranchOutcome> apply_math_revision_change(CommandFrame& frame, NotebookSt
   MathRevision revision = change.revision;
   if (!restoring) {
     auto now = store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')");
-    if (!now) return std::unexpected(mapped(std::move(now.error())));
+    if (!now) return std::unexpected(storage_error_to_app_error(std::move(now.error())));
     revision.created_at = std::move(*now);
   }
 

@@ -18,7 +18,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/wire/math_result_json.h"
 
-namespace kelvra::app {
+namespace kelvra::app::math_revisions_test {
 namespace {
 
 using nlohmann::json;
@@ -483,4 +483,4 @@ TEST(MathRevisionTest, MatchesRevisionInputPrefersTheAcceptedInput) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::math_revisions_test

@@ -13,7 +13,7 @@
 #include "app/store/notebook_store.h"
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::app {
+namespace kelvra::app::module_migrations_test {
 namespace {
 
 using testing::TempFolder;
@@ -294,4 +294,4 @@ TEST_F(ModuleMigrationsTest, AFailingStepLeavesTheVersionThePreviousStepSet) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::module_migrations_test

@@ -18,7 +18,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/json/codec.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_export_test {
 namespace {
 
 using testing::TestNotebook;
@@ -289,4 +289,4 @@ TEST(NotebookExportTest, TheFirstFailureEndsTheWholeRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_export_test

@@ -19,15 +19,13 @@ namespace kelvra::app {
 
 namespace {
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 // A current_math_id whose row is missing reads as no current mathematics,
 // not as a failure: the view still opens.
 Result<std::optional<MathRevision>> read_current_math(StoreConnection& connection, std::string_view notebook_id,
                                                       const std::optional<std::string>& math_id) {
   auto row = store_query_row_if_any<std::string>(connection, "SELECT data FROM mathematics WHERE notebook_id=?1 AND id=?2",
                                                  {notebook_id, math_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<MathRevision>();
   auto revision = parse_math_revision(std::get<0>(**row));
   if (!revision) return std::unexpected(std::move(revision.error()));
@@ -39,7 +37,7 @@ Result<std::optional<Candidate>> read_latest_candidate(StoreConnection& connecti
   auto row = store_query_row_if_any<std::string>(
       connection, "SELECT data FROM candidates WHERE notebook_id=?1 AND source_id=?2 ORDER BY ordinal DESC LIMIT 1",
       {notebook_id, source_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<Candidate>();
   auto candidate = parse_candidate(std::get<0>(**row));
   if (!candidate) return std::unexpected(std::move(candidate.error()));
@@ -49,16 +47,16 @@ Result<std::optional<Candidate>> read_latest_candidate(StoreConnection& connecti
 Result<std::optional<std::string>> read_optional_text(StoreConnection& connection, std::string_view sql,
                                                       std::string_view notebook_id) {
   auto row = store_query_row_if_any<std::optional<std::string>>(connection, sql, {notebook_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<std::string>();
   return std::get<0>(**row);
 }
 
 Result<std::vector<std::string>> read_ids(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
   auto query = store_prepare(connection, sql);
-  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto ids = store_query_column<std::string>(*query, params);
-  if (!ids) return std::unexpected(mapped(std::move(ids.error())));
+  if (!ids) return std::unexpected(storage_error_to_app_error(std::move(ids.error())));
   return std::move(*ids);
 }
 

@@ -7,7 +7,7 @@
 #include "app/json/tutor_json.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_opening_test {
 namespace {
 
 using testing::TestNotebook;
@@ -122,4 +122,4 @@ TEST(NotebookOpening, SummaryShowsTheCurrentPolynomialAndTheLatestQuestion) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_opening_test

@@ -9,7 +9,7 @@
 #include "app/store/notebook_state.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_snapshot_test {
 namespace {
 
 using testing::TestNotebook;
@@ -104,4 +104,4 @@ TEST(NotebookSnapshotTest, TheDatabasePathIsTheFileTheStoreOpened) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_snapshot_test

@@ -43,15 +43,13 @@ constexpr std::string_view kSelectPendingAttempt =
     "WHERE notebook_id=?1 AND kind='recognition' AND status=?2\n"
     "ORDER BY rowid DESC LIMIT 1";
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 AppError notebook_unavailable_error() { return new_app_error("not_found", "This notebook is unavailable."); }
 
 // The `data` text a head row names; a missing head is a storage failure.
 Result<std::string> read_required_text(StoreConnection& connection, std::string_view sql,
                                        std::string_view notebook_id) {
   auto text = store_query_value<std::string>(connection, sql, {notebook_id});
-  if (!text) return std::unexpected(mapped(std::move(text.error())));
+  if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
   return std::move(*text);
 }
 
@@ -91,7 +89,7 @@ Result<NotebookSummary> summary_of_row(NotebookRow row) {
 Result<NotebookSummary> store_read_notebook(StoreConnection& connection, std::string_view notebook_id) {
   auto row = store_query_row_if_any<std::string, std::string, std::int64_t, std::optional<std::string>, std::string,
                                     std::string>(connection, kSelectNotebook, {notebook_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::unexpected(notebook_unavailable_error());
   return summary_of_row(std::move(**row));
 }
@@ -100,13 +98,13 @@ Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& c
   // One statement for the whole list: a statement per notebook would take
   // and release the database's read lock once per notebook.
   auto rows = store_query_rows(connection, kSelectAllNotebooks);
-  if (!rows) return std::unexpected(mapped(std::move(rows.error())));
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   std::vector<NotebookSummary> notebooks;
   notebooks.reserve(rows->size());
   for (std::size_t i = 0; i < rows->size(); ++i) {
     auto row = decode_row<std::string, std::string, std::int64_t, std::optional<std::string>, std::string,
                           std::string>(rows->row(i));
-    if (!row) return std::unexpected(mapped(std::move(row.error())));
+    if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
     auto summary = summary_of_row(std::move(*row));
     if (!summary) return std::unexpected(std::move(summary.error()));
     notebooks.push_back(std::move(*summary));
@@ -136,17 +134,17 @@ Result<SourceRevision> store_save_source_revision(StoreConnection& connection, s
   if (!text) return std::unexpected(invalid_data_error());
   if (auto inserted = store_execute(connection, kInsertSource, {revision.id, notebook_id, std::move(*text), ordinal});
       !inserted) {
-    return std::unexpected(mapped(std::move(inserted.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   if (auto updated = store_execute(connection, kUpdateCurrentSource, {revision.id, notebook_id}); !updated) {
-    return std::unexpected(mapped(std::move(updated.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
   }
   return revision;
 }
 
 Result<Surface> store_read_paper_extent(StoreConnection& connection, std::string_view notebook_id) {
   auto row = store_query_row<double, double>(connection, kSelectPaperExtent, {notebook_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   return Surface{std::get<0>(*row), std::get<1>(*row)};
 }
 
@@ -171,7 +169,7 @@ Result<QuestionDraftVersion> store_read_current_question(StoreConnection& connec
 
 Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std::string_view notebook_id) {
   auto row = store_query_row<std::optional<std::string>, std::string>(connection, kSelectEditingHead, {notebook_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   auto& [head_id, redo_text] = *row;
   auto redo = wire_parse_redo_frame_list(redo_text);
   if (!redo) return std::unexpected(invalid_data_error());
@@ -207,7 +205,7 @@ Result<std::optional<StoredMathResult>> store_load_math_result(StoreConnection& 
                                                                const std::optional<std::string>& math_id) {
   if (!math_id) return std::nullopt;
   auto row = store_query_row_if_any<std::string, std::optional<std::string>>(connection, kSelectMathResult, {*math_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::nullopt;
   const auto& [result_text, evaluation_text] = **row;
   auto result = core::wire_parse_math_result(result_text);
@@ -225,7 +223,7 @@ Result<std::optional<InputOrigin>> store_read_math_input_origin(StoreConnection&
                                                                 const std::optional<std::string>& math_id) {
   if (!math_id) return std::nullopt;
   auto row = store_query_row_if_any<std::string>(connection, kSelectMathInputOrigin, {*math_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::nullopt;
   auto origin = parse_stored_record<InputOrigin>(std::get<0>(**row));
   if (!origin) return std::unexpected(std::move(origin.error()));
@@ -241,7 +239,7 @@ Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
                  : store_query_row_if_any<std::string, std::optional<std::string>, std::string,
                                           std::optional<std::string>>(connection, kSelectPendingAttempt,
                                                                       {notebook_id, "pending"});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::nullopt;
   auto& [request_id, source_id, status_text, metadata_text] = **row;
 
@@ -275,7 +273,7 @@ Result<Selection> store_read_notebook_selection(StoreConnection& connection, std
   auto algebra = store_read_algebra_view(connection, notebook_id);
   if (!algebra) return std::unexpected(std::move(algebra.error()));
   auto document = store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
-  if (!document) return std::unexpected(mapped(std::move(document.error())));
+  if (!document) return std::unexpected(storage_error_to_app_error(std::move(document.error())));
   auto source = store_read_current_source(connection, notebook_id);
   if (!source) return std::unexpected(std::move(source.error()));
   auto draft = store_read_current_draft(connection, notebook_id);

@@ -10,7 +10,7 @@
 #include "core/json/format.h"
 #include "core/wire/math_result_json.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_state_test {
 namespace {
 
 using testing::TestNotebook;
@@ -331,4 +331,4 @@ TEST_F(NotebookStateTest, SelectionCopiesTheHeadsOfTheNotebook) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_state_test

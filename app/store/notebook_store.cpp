@@ -88,17 +88,15 @@ constexpr std::string_view kRequestIndexesBatch =
 constexpr std::array<std::string_view, 9> kBaseTables = {
     "notebooks", "strokes", "sources", "candidates", "mathematics", "messages", "commands", "drafts", "requests"};
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 Result<void> run_batch(StoreConnection& connection, std::string_view sql) {
   auto done = store_execute_batch(connection, sql);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
+  if (!done) return std::unexpected(storage_error_to_app_error(std::move(done.error())));
   return {};
 }
 
 Result<void> run_statement(StoreConnection& connection, std::string_view sql, const SqlParams& params = {}) {
   auto done = store_execute(connection, sql, params);
-  if (!done) return std::unexpected(mapped(std::move(done.error())));
+  if (!done) return std::unexpected(storage_error_to_app_error(std::move(done.error())));
   return {};
 }
 
@@ -106,21 +104,21 @@ Result<void> run_statement(StoreConnection& connection, std::string_view sql, co
 // fail it or, worse, swallow its work into someone else's.
 Result<void> run_transaction_batch(StoreConnection& connection, std::string_view sql) {
   if (store_in_transaction(connection)) {
-    return std::unexpected(mapped(layer_failure("A transaction is already open on this connection.")));
+    return std::unexpected(storage_error_to_app_error(layer_failure("A transaction is already open on this connection.")));
   }
   return run_batch(connection, sql);
 }
 
 Result<void> check_existing_file(StoreConnection& connection) {
   auto check = store_query_value<std::string>(connection, "PRAGMA quick_check");
-  if (!check) return std::unexpected(mapped(std::move(check.error())));
+  if (!check) return std::unexpected(storage_error_to_app_error(std::move(check.error())));
   if (*check != "ok") {
     return std::unexpected(new_app_error("storage_corrupt", "The notebook database is corrupt or unreadable."));
   }
   for (std::string_view table : kBaseTables) {
     auto exists = store_query_value<bool>(
         connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1)", {table});
-    if (!exists) return std::unexpected(mapped(std::move(exists.error())));
+    if (!exists) return std::unexpected(storage_error_to_app_error(std::move(exists.error())));
     if (!*exists) {
       return std::unexpected(new_app_error("storage_corrupt", "The notebook database is missing required records."));
     }
@@ -139,7 +137,7 @@ Result<InputOrigin> legacy_math_origin(StoreConnection& connection, const MathRe
       "SELECT c.source_id FROM candidates c JOIN sources s ON s.id=c.source_id AND s.notebook_id=c.notebook_id "
       "WHERE c.id=?1 AND c.notebook_id=?2",
       {*revision.candidate_id, notebook_id});
-  if (!source) return std::unexpected(mapped(std::move(source.error())));
+  if (!source) return std::unexpected(storage_error_to_app_error(std::move(source.error())));
   if (!*source) return InputOrigin{input_origin::LegacyUnattributed{}};
   return InputOrigin{input_origin::Ink{std::move(std::get<0>(**source)), revision.candidate_id, true}};
 }
@@ -147,9 +145,9 @@ Result<InputOrigin> legacy_math_origin(StoreConnection& connection, const MathRe
 // Steps 2 to 5 of the version-3 step, inside the transaction the batch began.
 Result<void> fill_editing_records(StoreConnection& connection) {
   auto notebooks_query = store_prepare(connection, "SELECT id FROM notebooks");
-  if (!notebooks_query) return std::unexpected(mapped(std::move(notebooks_query.error())));
+  if (!notebooks_query) return std::unexpected(storage_error_to_app_error(std::move(notebooks_query.error())));
   auto notebook_ids = store_query_column<std::string>(*notebooks_query);
-  if (!notebook_ids) return std::unexpected(mapped(std::move(notebook_ids.error())));
+  if (!notebook_ids) return std::unexpected(storage_error_to_app_error(std::move(notebook_ids.error())));
   for (const std::string& notebook_id : *notebook_ids) {
     if (auto done = store_init_editing_state(connection, notebook_id, true); !done) return done;
   }
@@ -157,9 +155,9 @@ Result<void> fill_editing_records(StoreConnection& connection) {
   auto math_query = store_prepare(connection,
                                   "SELECT m.id,m.notebook_id,m.data FROM mathematics m LEFT JOIN math_input_origins "
                                   "o ON o.math_id=m.id WHERE o.math_id IS NULL");
-  if (!math_query) return std::unexpected(mapped(std::move(math_query.error())));
+  if (!math_query) return std::unexpected(storage_error_to_app_error(std::move(math_query.error())));
   auto math_rows = store_query_all<std::string, std::string, std::string>(*math_query);
-  if (!math_rows) return std::unexpected(mapped(std::move(math_rows.error())));
+  if (!math_rows) return std::unexpected(storage_error_to_app_error(std::move(math_rows.error())));
   for (const auto& [math_id, notebook_id, data] : *math_rows) {
     auto revision = wire_parse_math_revision(data);
     if (!revision) return std::unexpected(invalid_data_error());
@@ -175,7 +173,7 @@ Result<void> fill_editing_records(StoreConnection& connection) {
   }
 
   auto version = store_read_user_version(connection);
-  if (!version) return std::unexpected(mapped(std::move(version.error())));
+  if (!version) return std::unexpected(storage_error_to_app_error(std::move(version.error())));
   if (*version < 3) {
     if (auto done = run_statement(connection, "PRAGMA user_version=3"); !done) return done;
   }
@@ -188,9 +186,9 @@ Result<void> recover_tutor_messages(StoreConnection& connection) {
   auto query = store_prepare(connection,
                              "SELECT id,data FROM messages WHERE json_extract(data,'$.status') IN "
                              "('pending','streaming')");
-  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto rows = store_query_all<std::string, std::string>(*query);
-  if (!rows) return std::unexpected(mapped(std::move(rows.error())));
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   for (const auto& [id, data] : *rows) {
     auto message = wire_parse_tutor_message(data);
     if (!message) return std::unexpected(invalid_data_error());
@@ -214,7 +212,7 @@ Result<void> recover_interrupted_work(StoreConnection& connection) {
 
 Result<void> migrate_and_recover(StoreConnection& connection) {
   auto version = store_read_user_version(connection);
-  if (!version) return std::unexpected(mapped(std::move(version.error())));
+  if (!version) return std::unexpected(storage_error_to_app_error(std::move(version.error())));
   const std::uint32_t stored = *version;
   if (stored > kNotebookStoreVersion) {
     return std::unexpected(new_app_error("newer_schema", "This notebook store requires a newer Kelvra version."));
@@ -269,10 +267,10 @@ Result<NotebookStore> open_notebook_store(const std::string& folder) {
 
   std::string path = (absolute / kNotebookDatabaseFileName).string();
   auto connection = store_open_connection(path);
-  if (!connection) return std::unexpected(mapped(std::move(connection.error())));
+  if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
   if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
     connection->close();
-    return std::unexpected(mapped(std::move(timeout.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
   return migrate_notebook_store(std::move(*connection), std::move(*lock), std::move(path));
 }
@@ -293,7 +291,7 @@ Result<void> migrate_editing_tables(StoreConnection& connection) {
   // Checked apart from the batch: a transaction that is not ours must be
   // left for its owner, never rolled back below.
   if (store_in_transaction(connection)) {
-    return std::unexpected(mapped(layer_failure("A transaction is already open on this connection.")));
+    return std::unexpected(storage_error_to_app_error(layer_failure("A transaction is already open on this connection.")));
   }
   auto outcome = run_batch(connection, kEditingTablesBatch);
   if (outcome) outcome = fill_editing_records(connection);
@@ -313,9 +311,9 @@ Result<void> draft_migration_error(Result<void> outcome) {
 Result<void> recover_probability_runs(StoreConnection& connection) {
   auto query =
       store_prepare(connection, "SELECT id,data FROM probability_runs WHERE json_extract(data,'$.status')='pending'");
-  if (!query) return std::unexpected(mapped(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto rows = store_query_all<std::string, std::string>(*query);
-  if (!rows) return std::unexpected(mapped(std::move(rows.error())));
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   for (const auto& [id, data] : *rows) {
     auto run = core::parse_json_value(data);
     if (!run || !run->is_object()) return std::unexpected(invalid_data_error());

@@ -17,7 +17,7 @@
 #include "app/testing/temp_folder.h"
 #include "core/json/codec.h"
 
-namespace kelvra::app {
+namespace kelvra::app::notebook_store_test {
 namespace {
 
 using testing::TempFolder;
@@ -377,4 +377,4 @@ TEST(DraftMigrationError, OnlyInvalidDataBecomesAnUnreadableRecord) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::notebook_store_test

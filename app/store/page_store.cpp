@@ -16,14 +16,12 @@ namespace kelvra::app {
 
 namespace {
 
-AppError storage_failure(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 // The one current record a head row names; a missing head is a storage
 // failure, a record that does not read is invalid_data.
 template <typename T>
 Result<T> read_current_record(StoreConnection& connection, std::string_view sql, std::string_view notebook_id) {
   auto text = store_query_value<std::string>(connection, sql, {notebook_id});
-  if (!text) return std::unexpected(storage_failure(std::move(text.error())));
+  if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
   return parse_stored_record<T>(*text);
 }
 
@@ -115,7 +113,7 @@ Result<std::optional<std::string>> store_read_page_reading_head(StoreConnection&
                                                                 std::string_view page_version_id) {
   auto row = store_query_row_if_any<std::string>(
       connection, "SELECT reading_id FROM page_reading_heads WHERE page_version_id=?1", {page_version_id});
-  if (!row) return std::unexpected(storage_failure(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<std::string>();
   return std::optional<std::string>(std::move(std::get<0>(**row)));
 }
@@ -225,9 +223,9 @@ Result<void> store_settle_removed_pages(StoreConnection& connection, std::string
   auto query = store_prepare(connection,
                              "SELECT id,page_version_id FROM page_extraction_attempts WHERE notebook_id=?1 AND "
                              "status='queued'");
-  if (!query) return std::unexpected(storage_failure(std::move(query.error())));
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto queued = store_query_all<std::string, std::string>(*query, {notebook_id});
-  if (!queued) return std::unexpected(storage_failure(std::move(queued.error())));
+  if (!queued) return std::unexpected(storage_error_to_app_error(std::move(queued.error())));
   for (const auto& [attempt_id, page_version_id] : *queued) {
     if (std::ranges::find(active, page_version_id) != active.end()) continue;
     if (auto canceled = store_execute_mapped(connection,
@@ -350,7 +348,7 @@ Result<ImageAsset> store_read_page_derivative(StoreConnection& connection, std::
       "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND purpose=?3 AND "
       "profile=?4",
       {page_version_id, quarter_turns, purpose, kPageImageProfile});
-  if (!asset_id) return std::unexpected(storage_failure(std::move(asset_id.error())));
+  if (!asset_id) return std::unexpected(storage_error_to_app_error(std::move(asset_id.error())));
   return store_read_image_asset(connection, "image_assets", notebook_id, *asset_id);
 }
 
@@ -364,7 +362,7 @@ Result<std::optional<nlohmann::json>> store_find_reusable_extraction(StoreConnec
       "json_extract(data,'$.preparedHash')=?2 AND json_extract(data,'$.adapterProfile')=?3 "
       "ORDER BY ordinal DESC,rowid DESC LIMIT 1",
       {notebook_id, prepared_hash, adapter_profile});
-  if (!row) return std::unexpected(storage_failure(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<nlohmann::json>();
   auto data = parse_stored_json(std::get<0>(**row));
   if (!data) return std::unexpected(std::move(data.error()));
@@ -384,7 +382,7 @@ Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string
       "SELECT id,status FROM page_extraction_attempts WHERE page_version_id=?1 ORDER BY ordinal DESC,rowid DESC "
       "LIMIT 1",
       {entry.page_version_id});
-  if (!attempt) return std::unexpected(storage_failure(std::move(attempt.error())));
+  if (!attempt) return std::unexpected(storage_error_to_app_error(std::move(attempt.error())));
   auto preview = store_read_page_derivative(connection, notebook_id, entry.page_version_id, entry.quarter_turns,
                                             "preview");
   if (!preview) return std::unexpected(std::move(preview.error()));
@@ -417,7 +415,6 @@ Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string
   return out;
 }
 
-
 }  // namespace
 
 Result<nlohmann::json> store_read_pages_state(StoreConnection& connection, std::string_view notebook_id) {
@@ -431,7 +428,7 @@ Result<nlohmann::json> store_read_pages_state(StoreConnection& connection, std::
   }
   auto retained = store_query_value<std::int64_t>(
       connection, "SELECT COALESCE(SUM(length(bytes)),0) FROM image_assets WHERE notebook_id=?1", {notebook_id});
-  if (!retained) return std::unexpected(storage_failure(std::move(retained.error())));
+  if (!retained) return std::unexpected(storage_error_to_app_error(std::move(retained.error())));
   auto review = store_read_page_review_state(connection, notebook_id);
   if (!review) return std::unexpected(std::move(review.error()));
   return nlohmann::json{{"collectionId", std::move(collection->id)},

@@ -13,7 +13,7 @@
 #include "app/testing/page_store_records.h"
 #include "core/text/unicode_classes.h"
 
-namespace kelvra::app {
+namespace kelvra::app::page_store_test {
 namespace {
 
 using testing::add_test_extraction_attempt;
@@ -436,4 +436,4 @@ TEST(PageStoreTest, ExportListsEveryPageRecordOfTheNotebook) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::page_store_test

@@ -9,7 +9,7 @@
 #include "app/json/math_document_json.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::question_context_store_test {
 namespace {
 
 using testing::TestNotebook;
@@ -158,4 +158,4 @@ TEST(QuestionContextTest, CurrentMathematicsAndGuideStepsHaveNoObjectHere) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::question_context_store_test

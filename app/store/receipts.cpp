@@ -28,8 +28,6 @@ constexpr std::string_view kSelectStrokesUpTo =
 // The three image members of a page entry, in the order they are rewritten.
 constexpr std::array<std::string_view, 3> kPageAssetKeys = {"original", "preview", "thumbnail"};
 
-AppError invalid_request(std::string_view message) { return new_app_error("invalid_request", message); }
-
 // The `id` member of a record as the answer held it, or null.
 nlohmann::json id_of(const nlohmann::json& record) {
   if (!record.is_object()) return nullptr;
@@ -120,12 +118,12 @@ Result<void> restore_pages(StoreConnection& connection, const std::optional<std:
 
 Result<void> restore_source(StoreConnection& connection, const std::optional<std::string>& notebook_id,
                             nlohmann::json& source) {
-  if (!source.is_object()) return std::unexpected(invalid_request("Invalid source receipt."));
+  if (!source.is_object()) return std::unexpected(invalid_request_error("Invalid source receipt."));
   const nlohmann::json source_id = take_member(source, "_sourceId");
   const nlohmann::json stroke_ids_value = take_member(source, "_strokeIds");
   auto stroke_ids = core::read_json_value<std::vector<std::string>>(stroke_ids_value);
   if (!stroke_ids) return std::unexpected(invalid_data_error());
-  if (!source_id.is_string()) return std::unexpected(invalid_request("Invalid source receipt."));
+  if (!source_id.is_string()) return std::unexpected(invalid_request_error("Invalid source receipt."));
   auto revision = read_typed_record<SourceRevision>(
       connection, "sources", notebook_id, source_id.get<std::string>(),
       [](std::string_view text) { return core::read_json_text<SourceRevision>(text); });
@@ -145,7 +143,7 @@ template <typename Record, typename Parse>
 Result<void> restore_draft(StoreConnection& connection, std::string_view table,
                            const std::optional<std::string>& notebook_id, nlohmann::json& slot, Parse parse) {
   auto ref = core::read_json_value<ReceiptVersionRef>(slot);
-  if (!ref || !ref->version_id.is_string()) return std::unexpected(invalid_request("Invalid draft receipt."));
+  if (!ref || !ref->version_id.is_string()) return std::unexpected(invalid_request_error("Invalid draft receipt."));
   auto record = read_typed_record<Record>(connection, table, notebook_id, ref->version_id.get<std::string>(), parse);
   if (!record) return std::unexpected(std::move(record.error()));
   slot = std::move(*record);
@@ -265,7 +263,7 @@ Result<void> validate_record_id(std::string_view id) {
   };
   bool valid = !id.empty() && id.size() <= kRecordIdMaxLength;
   for (std::size_t i = 0; valid && i < id.size(); ++i) valid = allowed(id[i]);
-  if (!valid) return std::unexpected(invalid_request("The record identifier is invalid."));
+  if (!valid) return std::unexpected(invalid_request_error("The record identifier is invalid."));
   return {};
 }
 
@@ -324,7 +322,7 @@ Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer) {
   if (const auto source = changes.find("source"); source != changes.end()) {
     const auto added = source->is_object() ? source->find("addedStrokes") : source->end();
     if (!source->is_object() || added == source->end() || !added->is_array()) {
-      return std::unexpected(invalid_request("Missing stroke patch."));
+      return std::unexpected(invalid_request_error("Missing stroke patch."));
     }
     nlohmann::json stroke_ids = nlohmann::json::array();
     for (const auto& stroke : *added) stroke_ids.push_back(id_of(stroke));

@@ -15,7 +15,7 @@
 #include "core/json/testing/record_sweep.h"
 #include "core/wire/math_result_json.h"
 
-namespace kelvra::app {
+namespace kelvra::app::receipts_test {
 namespace {
 
 using testing::TempFolder;
@@ -361,4 +361,4 @@ TEST(JsonAsUnsignedTest, TakesOnlyNonNegativeWholeNumbers) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::receipts_test

@@ -1,6 +1,5 @@
 #include "app/store/recognition.h"
 
-
 #include <array>
 #include <limits>
 #include <utility>
@@ -13,8 +12,6 @@
 
 namespace kelvra::app {
 namespace {
-
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
 
 AppError recognition_limit_error() {
   return new_app_error("recognition_limit", "Your writing is saved. Select a smaller expression for recognition.");
@@ -59,7 +56,7 @@ Result<std::optional<std::string>> store_find_reused_recognition(StoreConnection
       "r.notebook_id=old.notebook_id AND old.status='complete' JOIN candidates c ON c.source_id=old.source_id AND "
       "c.notebook_id=old.notebook_id WHERE r.id=?1 ORDER BY c.ordinal DESC LIMIT 1",
       {request_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<std::string>();
   return std::move(std::get<0>(**row));
 }
@@ -68,7 +65,7 @@ Result<Candidate> store_complete_recognition(StoreConnection& connection, std::s
                                              std::string_view latex, const nlohmann::json& metadata,
                                              const std::optional<std::string>& error) {
   auto kind = store_query_value<std::string>(connection, "SELECT kind FROM requests WHERE id=?1", {request_id});
-  if (!kind) return std::unexpected(mapped(std::move(kind.error())));
+  if (!kind) return std::unexpected(storage_error_to_app_error(std::move(kind.error())));
   if (*kind != "recognition") {
     return std::unexpected(new_app_error("invalid_request", "Only recognition produces an interpretation."));
   }
@@ -100,7 +97,7 @@ Result<Candidate> store_complete_recognition(StoreConnection& connection, std::s
   const std::string metadata_text = core::print_json_value(metadata);
 
   auto transaction = store_begin(connection);
-  if (!transaction) return std::unexpected(mapped(std::move(transaction.error())));
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
   // The revision was read as unsigned; anything from the signed maximum up
   // cannot be raised (and a negative stored revision never reads as valid).
   constexpr auto kLargestRevision = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -113,22 +110,22 @@ Result<Candidate> store_complete_recognition(StoreConnection& connection, std::s
                                     {candidate.id, row->notebook_id, candidate.source_revision_id,
                                      std::move(*candidate_text), new_revision});
       !inserted) {
-    return std::unexpected(mapped(std::move(inserted.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   if (auto updated = store_execute(connection, "UPDATE requests SET status='complete',metadata=?1 WHERE id=?2",
                                    {metadata_text, request_id});
       !updated) {
-    return std::unexpected(mapped(std::move(updated.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
   }
   if (auto raised = store_execute(
           connection,
           "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
           {new_revision, row->notebook_id});
       !raised) {
-    return std::unexpected(mapped(std::move(raised.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(raised.error())));
   }
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
-    return std::unexpected(mapped(std::move(committed.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return candidate;
 }

@@ -15,7 +15,7 @@
 #include "app/store/requests.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::recognition_test {
 namespace {
 
 using nlohmann::json;
@@ -231,4 +231,4 @@ TEST_F(RecognitionTest, CompletingIsRefusedWithoutAPendingRecognition) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::recognition_test

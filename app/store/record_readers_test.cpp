@@ -7,7 +7,7 @@
 
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app {
+namespace kelvra::app::record_readers_test {
 namespace {
 
 using testing::TestNotebook;
@@ -246,4 +246,4 @@ TEST(SharedStoreRules, ReplaceItemCountsOnlyForAPlainReview) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::record_readers_test

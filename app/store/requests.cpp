@@ -38,8 +38,6 @@ constexpr std::string_view kLogicProfile = "logic-classical-v1";
 constexpr std::string_view kScalarAlgebraProfile = "scalar-algebra-v1";
 constexpr std::string_view kPolynomialProfile = "polynomial-guide-v1";
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
 template <std::size_t N>
@@ -212,7 +210,7 @@ Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connecti
   }
   auto metadata = store_query_row_if_any<std::string>(
       connection, "SELECT data FROM message_metadata WHERE message_id=?1", {*message_id});
-  if (!metadata) return std::unexpected(mapped(std::move(metadata.error())));
+  if (!metadata) return std::unexpected(storage_error_to_app_error(std::move(metadata.error())));
   if (*metadata) {
     auto value = parse_stored_json(std::get<0>(**metadata));
     if (!value) return std::unexpected(std::move(value.error()));
@@ -222,7 +220,7 @@ Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connecti
   }
   auto request_id = store_query_value<std::string>(
       connection, "SELECT request_id FROM messages WHERE id=?1 AND notebook_id=?2", {*message_id, notebook_id});
-  if (!request_id) return std::unexpected(mapped(std::move(request_id.error())));
+  if (!request_id) return std::unexpected(storage_error_to_app_error(std::move(request_id.error())));
   auto question = store_read_request_question(connection, *request_id);
   if (!question) return std::unexpected(std::move(question.error()));
   admission.question = std::move(*question);
@@ -317,7 +315,7 @@ Result<void> insert_guide_attempt(StoreConnection& connection, std::string_view 
   if (auto inserted = store_execute(connection, "INSERT INTO guide_attempts(id,notebook_id,data) VALUES(?1,?2,?3)",
                                     {admission.request_id, notebook_id, core::print_json_value(record)});
       !inserted) {
-    return std::unexpected(mapped(std::move(inserted.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   return {};
 }
@@ -330,7 +328,7 @@ Result<void> insert_message(StoreConnection& connection, std::string_view notebo
                                     {message.id, notebook_id, message.math_revision_id, *message.request_id,
                                      std::move(*text), ordinal});
       !inserted) {
-    return std::unexpected(mapped(std::move(inserted.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   if (message.question_context) {
     auto context_text = wire_write_question_context_json(*message.question_context);
@@ -338,7 +336,7 @@ Result<void> insert_message(StoreConnection& connection, std::string_view notebo
     if (auto inserted = store_execute(connection, "INSERT INTO guide_message_contexts VALUES(?1,?2,?3)",
                                       {message.id, notebook_id, std::move(*context_text)});
         !inserted) {
-      return std::unexpected(mapped(std::move(inserted.error())));
+      return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
     }
   }
   return {};
@@ -350,7 +348,7 @@ Result<void> insert_tutor_messages(CommandFrame& frame, StoreConnection& connect
   if (auto inserted = store_execute(connection, "INSERT INTO tutor_contexts VALUES(?1,?2)",
                                     {admission.request_id, context_text});
       !inserted) {
-    return std::unexpected(mapped(std::move(inserted.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   std::optional<QuestionContext> question_context;
   if (const auto& value = member_or_null(admission.tutor_context, "questionContext"); !value.is_null()) {
@@ -398,7 +396,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
                                                  "SELECT EXISTS(SELECT 1 FROM requests WHERE notebook_id=?1 AND "
                                                  "kind='recognition' AND status='pending')",
                                                  {notebook_id});
-  if (!pending) return std::unexpected(mapped(std::move(pending.error())));
+  if (!pending) return std::unexpected(storage_error_to_app_error(std::move(pending.error())));
   if (*pending) return std::unexpected(new_app_error("request_pending", kRequestPendingMessage));
 
   if (!frame.before.document_revision_id && frame.before.math_revision_id) {
@@ -479,7 +477,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
           {admission.request_id, notebook_id, tutor ? "tutor" : "recognition", source_id, admission.math_id,
            admission.source_hash});
       !inserted) {
-    return std::unexpected(mapped(std::move(inserted.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   if (is_guide(kind)) {
     if (auto done = insert_guide_attempt(connection, notebook_id, admission); !done) {
@@ -550,7 +548,7 @@ Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_vi
   auto data = store_query_value<std::string>(
       connection, "SELECT data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'",
       {request_id});
-  if (!data) return std::unexpected(mapped(std::move(data.error())));
+  if (!data) return std::unexpected(storage_error_to_app_error(std::move(data.error())));
   auto message = parse_tutor_message(*data);
   if (!message) return std::unexpected(std::move(message.error()));
   if (message->status != "pending" && message->status != "streaming") return false;
@@ -563,7 +561,7 @@ Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_vi
   if (!text) return std::unexpected(invalid_data_error());
   if (auto updated = store_execute(connection, "UPDATE messages SET data=?1 WHERE id=?2", {std::move(*text), message->id});
       !updated) {
-    return std::unexpected(mapped(std::move(updated.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
   }
   return true;
 }
@@ -587,20 +585,20 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
   if (!row) return std::unexpected(std::move(row.error()));
 
   auto transaction = store_begin(connection);
-  if (!transaction) return std::unexpected(mapped(std::move(transaction.error())));
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
   // A revision at the signed maximum cannot be raised; SQLite would turn the
   // sum into a floating-point value and the notebook could never be edited
   // again. The request stays pending until the next opening interrupts it.
   auto revision = store_query_value<std::int64_t>(connection, "SELECT revision FROM notebooks WHERE id=?1",
                                                   {row->notebook_id});
-  if (!revision) return std::unexpected(mapped(std::move(revision.error())));
+  if (!revision) return std::unexpected(storage_error_to_app_error(std::move(revision.error())));
   if (*revision == std::numeric_limits<std::int64_t>::max()) return std::unexpected(revision_limit_error());
 
   std::string final_status(status);
   auto tutor_row = store_query_row_if_any<std::string, std::string>(
       connection, "SELECT id,data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'",
       {request_id});
-  if (!tutor_row) return std::unexpected(mapped(std::move(tutor_row.error())));
+  if (!tutor_row) return std::unexpected(storage_error_to_app_error(std::move(tutor_row.error())));
   if (*tutor_row) {
     auto& [message_id, data] = **tutor_row;
     auto message = parse_tutor_message(data);
@@ -624,7 +622,7 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
                                       "SET data=excluded.data",
                                       {message_id, core::print_json_value(ending)});
           !stored) {
-        return std::unexpected(mapped(std::move(stored.error())));
+        return std::unexpected(storage_error_to_app_error(std::move(stored.error())));
       }
       message->status = final_status;
       message->terminal_reason = reason;
@@ -633,7 +631,7 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
       if (!text) return std::unexpected(invalid_data_error());
       if (auto updated = store_execute(connection, "UPDATE messages SET data=?1 WHERE id=?2", {std::move(*text), message_id});
           !updated) {
-        return std::unexpected(mapped(std::move(updated.error())));
+        return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
       }
     }
   }
@@ -641,24 +639,24 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
   if (auto updated = store_execute(connection, "UPDATE requests SET status=?1,metadata=?2 WHERE id=?3 AND status='pending'",
                                    {final_status, core::print_json_value(metadata), request_id});
       !updated) {
-    return std::unexpected(mapped(std::move(updated.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
   }
   if (auto raised = store_execute(
           connection,
           "UPDATE notebooks SET revision=revision+1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?1",
           {row->notebook_id});
       !raised) {
-    return std::unexpected(mapped(std::move(raised.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(raised.error())));
   }
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
-    return std::unexpected(mapped(std::move(committed.error())));
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return true;
 }
 
 Result<std::string> store_read_request_status(StoreConnection& connection, std::string_view request_id) {
   auto row = store_query_row_if_any<std::string>(connection, "SELECT status FROM requests WHERE id=?1", {request_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::unexpected(request_unavailable_error());
   return std::move(std::get<0>(**row));
 }
@@ -666,7 +664,7 @@ Result<std::string> store_read_request_status(StoreConnection& connection, std::
 Result<RequestRow> store_read_request_row(StoreConnection& connection, std::string_view request_id) {
   auto row = store_query_row_if_any<std::string, std::optional<std::string>, std::optional<std::string>>(
       connection, "SELECT notebook_id,source_id,math_id FROM requests WHERE id=?1", {request_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::unexpected(request_unavailable_error());
   auto& [notebook_id, source_id, math_id] = **row;
   return RequestRow{std::move(notebook_id), std::move(source_id), std::move(math_id)};
@@ -677,14 +675,14 @@ Result<std::string> store_read_request_question(StoreConnection& connection, std
       connection,
       "SELECT json_extract(data,'$.text') FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='user'",
       {request_id});
-  if (!text) return std::unexpected(mapped(std::move(text.error())));
+  if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
   return std::move(*text);
 }
 
 Result<nlohmann::json> store_read_tutor_context(StoreConnection& connection, std::string_view request_id) {
   auto row = store_query_row_if_any<std::optional<std::string>>(
       connection, "SELECT data FROM tutor_contexts WHERE request_id=?1", {request_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row || !std::get<0>(**row)) return nlohmann::json(nullptr);
   return parse_stored_json(*std::get<0>(**row));
 }
@@ -700,7 +698,7 @@ Result<std::optional<std::string>> store_read_last_user_math_id(StoreConnection&
       "SELECT math_id FROM messages WHERE notebook_id=?1 AND json_extract(data,'$.role')='user' ORDER BY ordinal "
       "DESC LIMIT 1",
       {notebook_id});
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return std::optional<std::string>();
   return std::move(std::get<0>(**row));
 }
@@ -710,7 +708,7 @@ Result<nlohmann::json> store_read_global_tutor_activity(StoreConnection& connect
       connection,
       "SELECT r.id,r.notebook_id,n.title,r.status FROM requests r JOIN notebooks n ON n.id=r.notebook_id WHERE "
       "r.kind='tutor' AND r.status='pending' ORDER BY r.rowid LIMIT 1");
-  if (!row) return std::unexpected(mapped(std::move(row.error())));
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return nlohmann::json(nullptr);
   auto& [request_id, notebook_id, title, status] = **row;
   nlohmann::json activity = nlohmann::json::object();

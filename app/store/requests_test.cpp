@@ -22,7 +22,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/json/codec.h"
 
-namespace kelvra::app {
+namespace kelvra::app::requests_test {
 namespace {
 
 using nlohmann::json;
@@ -679,4 +679,4 @@ TEST_F(GuideRequestTest, SetGuideViewStoresThePositionOnlyWhenItMoves) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::requests_test

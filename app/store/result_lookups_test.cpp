@@ -16,7 +16,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/wire/math_result_json.h"
 
-namespace kelvra::app {
+namespace kelvra::app::result_lookups_test {
 namespace {
 
 using testing::must;
@@ -161,4 +161,4 @@ TEST_F(ResultLookupsTest, MissingActionIsNotFound) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::result_lookups_test

@@ -6,7 +6,7 @@
 
 #include "app/testing/temp_folder.h"
 
-namespace kelvra::app {
+namespace kelvra::app::sql_test {
 namespace {
 
 using testing::TempFolder;
@@ -325,4 +325,4 @@ TEST(SqlValueDecoding, ConvertsOnlyWhatReadsBackExactly) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::sql_test

@@ -20,8 +20,6 @@ namespace kelvra::app {
 
 namespace {
 
-AppError mapped(StoreError error) { return storage_error_to_app_error(std::move(error)); }
-
 AppError not_in_notebook() { return new_app_error("not_found", "This record does not belong to the notebook."); }
 
 // A head may only point at a record of its own notebook; a plain existence
@@ -29,7 +27,7 @@ AppError not_in_notebook() { return new_app_error("not_found", "This record does
 Result<void> require_record(StoreConnection& connection, std::string_view sql, std::string_view notebook_id,
                             std::string_view record_id) {
   auto exists = store_query_value<bool>(connection, sql, {notebook_id, record_id});
-  if (!exists) return std::unexpected(mapped(std::move(exists.error())));
+  if (!exists) return std::unexpected(storage_error_to_app_error(std::move(exists.error())));
   if (!*exists) return std::unexpected(not_in_notebook());
   return {};
 }
@@ -166,7 +164,7 @@ Result<std::string> store_record_action(StoreConnection& connection, std::string
       .created_at = std::nullopt,
   };
   auto created_at = store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')");
-  if (!created_at) return std::unexpected(mapped(std::move(created_at.error())));
+  if (!created_at) return std::unexpected(storage_error_to_app_error(std::move(created_at.error())));
   action.created_at = std::move(*created_at);
 
   auto text = wire_write_notebook_action_json(action);

@@ -25,7 +25,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/wire/math_result_json.h"
 
-namespace kelvra::app {
+namespace kelvra::app::undo_redo_test {
 namespace {
 
 using testing::must;
@@ -457,4 +457,4 @@ TEST_F(UndoRedoTest, RepeatedCommandIdUndoesOnce) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::undo_redo_test

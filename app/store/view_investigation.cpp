@@ -11,21 +11,14 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
 namespace {
 
-AppError refusal(std::string_view message) { return new_app_error("invalid_request", message); }
-
 nlohmann::json default_investigation_state() {
   return nlohmann::json::object({{"generation", 0}, {"items", nlohmann::json::object()}});
-}
-
-const nlohmann::json* object_member(const nlohmann::json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
 }
 
 bool text_is_one_of(const nlohmann::json& value, std::span<const std::string_view> names) {
@@ -174,30 +167,30 @@ const PatchWorkspace kCountingPatch{
 Result<void> check_patch_value(const PatchWorkspace& workspace, PatchRule rule, const nlohmann::json& value) {
   switch (rule) {
     case PatchRule::BoundedIdentifier:
-      if (!is_text_within_bytes(value, kViewIdentifierMaxBytes)) return std::unexpected(refusal("Use a bounded selection."));
+      if (!is_text_within_bytes(value, kViewIdentifierMaxBytes)) return std::unexpected(invalid_request_error("Use a bounded selection."));
       return {};
     case PatchRule::TypedValue:
       if (!(value.is_null() || value.is_string() || value.is_array() || value.is_object())) {
-        return std::unexpected(refusal("Supply a typed view selection."));
+        return std::unexpected(invalid_request_error("Supply a typed view selection."));
       }
       return {};
     case PatchRule::Prefix:
       if (!value.is_array() || value.size() > kViewPrefixMaxEntries) {
-        return std::unexpected(refusal("Choose a bounded prefix."));
+        return std::unexpected(invalid_request_error("Choose a bounded prefix."));
       }
       return {};
     case PatchRule::Inputs:
-      if (!value.is_object()) return std::unexpected(refusal("Supply selected input IDs."));
+      if (!value.is_object()) return std::unexpected(invalid_request_error("Supply selected input IDs."));
       for (const auto& [name, id] : value.items()) {
-        if (!is_text_within_bytes(id, kViewIdentifierMaxBytes)) return std::unexpected(refusal("Use bounded input IDs."));
+        if (!is_text_within_bytes(id, kViewIdentifierMaxBytes)) return std::unexpected(invalid_request_error("Use bounded input IDs."));
       }
       return {};
     case PatchRule::Compare:
-      if (!value.is_boolean()) return std::unexpected(refusal("Choose a comparison state."));
+      if (!value.is_boolean()) return std::unexpected(invalid_request_error("Choose a comparison state."));
       return {};
     case PatchRule::Scroll:
       if (!value.is_number() || !(value.get<double>() >= 0.0)) {
-        return std::unexpected(refusal("Choose a valid scroll offset."));
+        return std::unexpected(invalid_request_error("Choose a valid scroll offset."));
       }
       return {};
     case PatchRule::Selection:
@@ -208,26 +201,26 @@ Result<void> check_patch_value(const PatchWorkspace& workspace, PatchRule rule, 
       if (bounded) {
         for (const auto& request : value) bounded = bounded && request.is_object();
       }
-      if (!bounded) return std::unexpected(refusal("Retain at most four calculation requests."));
+      if (!bounded) return std::unexpected(invalid_request_error("Retain at most four calculation requests."));
       return {};
     }
     case PatchRule::Draft:
-      if (!value.is_object()) return std::unexpected(refusal("Keep draft fields in an object."));
+      if (!value.is_object()) return std::unexpected(invalid_request_error("Keep draft fields in an object."));
       for (const auto& [name, text] : value.items()) {
         if (!is_text_within_bytes(text, workspace.draft_max_bytes)) {
-          return std::unexpected(refusal("Keep bounded draft strings."));
+          return std::unexpected(invalid_request_error("Keep bounded draft strings."));
         }
       }
       return {};
     case PatchRule::Lens:
-      if (!text_is_one_of(value, workspace.lenses)) return std::unexpected(refusal(workspace.lens_refused));
+      if (!text_is_one_of(value, workspace.lenses)) return std::unexpected(invalid_request_error(workspace.lens_refused));
       return {};
     case PatchRule::OutcomeView:
-      if (!text_is_one_of(value, workspace.outcome_views)) return std::unexpected(refusal("Choose an outcome view."));
+      if (!text_is_one_of(value, workspace.outcome_views)) return std::unexpected(invalid_request_error("Choose an outcome view."));
       return {};
     case PatchRule::ComparisonView:
       if (!text_is_one_of(value, workspace.comparison_views)) {
-        return std::unexpected(refusal(workspace.comparison_refused));
+        return std::unexpected(invalid_request_error(workspace.comparison_refused));
       }
       return {};
   }
@@ -235,7 +228,7 @@ Result<void> check_patch_value(const PatchWorkspace& workspace, PatchRule rule, 
 }
 
 Result<void> check_workspace_patch(const PatchWorkspace& workspace, const nlohmann::json& patch) {
-  if (!patch.is_object()) return std::unexpected(refusal(workspace.not_object));
+  if (!patch.is_object()) return std::unexpected(invalid_request_error(workspace.not_object));
   // Members come in byte-wise order of their names; the first failure wins.
   for (const auto& [name, value] : patch.items()) {
     const PatchMember* member = nullptr;
@@ -245,7 +238,7 @@ Result<void> check_workspace_patch(const PatchWorkspace& workspace, const nlohma
         break;
       }
     }
-    if (!member) return std::unexpected(refusal(workspace.unknown_member));
+    if (!member) return std::unexpected(invalid_request_error(workspace.unknown_member));
     auto checked = check_patch_value(workspace, member->rule, value);
     if (!checked) return checked;
   }
@@ -426,7 +419,7 @@ Result<void> check_view_item(StoreConnection& connection, std::string_view noteb
                              std::string_view wrong_family) {
   auto document = store_read_current_document(connection, notebook_id);
   if (!document) return std::unexpected(std::move(document.error()));
-  if (!*document) return std::unexpected(refusal(no_document));
+  if (!*document) return std::unexpected(invalid_request_error(no_document));
   const ItemRef* entry = nullptr;
   for (const auto& ref : (*document)->items) {
     if (ref.item_id == item_id) {
@@ -434,10 +427,10 @@ Result<void> check_view_item(StoreConnection& connection, std::string_view noteb
       break;
     }
   }
-  if (!entry) return std::unexpected(refusal(not_active));
+  if (!entry) return std::unexpected(invalid_request_error(not_active));
   auto item = store_read_math_item(connection, "math_items", notebook_id, entry->version_id);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (!item_has_family_id(*item, family_id)) return std::unexpected(refusal(wrong_family));
+  if (!item_has_family_id(*item, family_id)) return std::unexpected(invalid_request_error(wrong_family));
   return {};
 }
 
@@ -453,20 +446,20 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
                                      std::string_view notebook_id, const nlohmann::json& payload) {
   auto state = read_mergeable_state(connection, workspace.select_sql, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
-  const auto* generation_member = object_member(payload, "generation");
+  const auto* generation_member = core::json_member(payload, "generation");
   const auto generation = generation_member ? json_as_unsigned(*generation_member) : std::nullopt;
-  if (!generation) return std::unexpected(refusal("Qualify this view update with its generation."));
+  if (!generation) return std::unexpected(invalid_request_error("Qualify this view update with its generation."));
   if (*generation <= stored_view_generation(*state)) return {};
   (*state)["generation"] = *generation;
 
-  if (const auto* review_draft = object_member(payload, "reviewDraft")) {
+  if (const auto* review_draft = core::json_member(payload, "reviewDraft")) {
     if (view_json_size(*review_draft) > workspace.review_draft_max_bytes) {
-      return std::unexpected(refusal(workspace.review_draft_refused));
+      return std::unexpected(invalid_request_error(workspace.review_draft_refused));
     }
     (*state)["reviewDraft"] = *review_draft;
   }
 
-  if (const auto* patch = object_member(payload, "itemView")) {
+  if (const auto* patch = core::json_member(payload, "itemView")) {
     auto checked = workspace.check_patch(*patch);
     if (!checked) return checked;
     auto item_id = require_text_field(payload, "itemId");
@@ -474,14 +467,14 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
     auto item = check_view_item(connection, notebook_id, *item_id, workspace.no_document, workspace.not_active,
                                 workspace.family_id, workspace.wrong_family);
     if (!item) return item;
-    if (view_json_size(*patch) > workspace.patch_max_bytes) return std::unexpected(refusal(workspace.patch_refused));
-    if (!patch->is_object()) return std::unexpected(refusal("Supply a view patch."));
+    if (view_json_size(*patch) > workspace.patch_max_bytes) return std::unexpected(invalid_request_error(workspace.patch_refused));
+    if (!patch->is_object()) return std::unexpected(invalid_request_error("Supply a view patch."));
     auto& entry = item_entry(*state, *item_id);
     for (const auto& [name, value] : patch->items()) entry[name] = value;
   }
 
   if (view_json_size(*state) > kInvestigationViewStateMaxBytes) {
-    return std::unexpected(refusal(workspace.state_refused));
+    return std::unexpected(invalid_request_error(workspace.state_refused));
   }
   return store_upsert_view_row(connection, workspace.upsert_sql, notebook_id, *state);
 }
@@ -538,36 +531,36 @@ Result<void> store_save_data_view(StoreConnection& connection, std::string_view 
                                   const nlohmann::json& payload) {
   auto state = read_mergeable_state(connection, kSelectDataView, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
-  const auto* generation_member = object_member(payload, "generation");
+  const auto* generation_member = core::json_member(payload, "generation");
   const auto generation = generation_member ? json_as_unsigned(*generation_member) : std::nullopt;
-  if (!generation) return std::unexpected(refusal("Qualify the saved view with a generation."));
+  if (!generation) return std::unexpected(invalid_request_error("Qualify the saved view with a generation."));
   if (*generation <= stored_view_generation(*state)) return {};
   if (view_json_size(payload) > kDataViewPayloadMaxBytes) {
-    return std::unexpected(refusal("Keep view drafts within 256 KiB; use an import for larger tables."));
+    return std::unexpected(invalid_request_error("Keep view drafts within 256 KiB; use an import for larger tables."));
   }
 
-  if (const auto* review_draft = object_member(payload, "reviewDraft")) (*state)["reviewDraft"] = *review_draft;
+  if (const auto* review_draft = core::json_member(payload, "reviewDraft")) (*state)["reviewDraft"] = *review_draft;
 
-  const auto* item_id = object_member(payload, "itemId");
-  const auto* patch = object_member(payload, "itemView");
+  const auto* item_id = core::json_member(payload, "itemId");
+  const auto* patch = core::json_member(payload, "itemView");
   if (item_id && item_id->is_string() && patch) {
     const auto& id = item_id->get_ref<const std::string&>();
     auto item = check_view_item(connection, notebook_id, id, "Open a document.", "Choose an active Data item.",
                                 "data-investigation-v1", "Choose a Data view.");
     if (!item) return item;
-    if (!patch->is_object()) return std::unexpected(refusal("Supply a view patch."));
+    if (!patch->is_object()) return std::unexpected(invalid_request_error("Supply a view patch."));
     auto& entry = item_entry(*state, id);
     for (const auto& [name, value] : patch->items()) {
       bool known = false;
       for (const auto member : kDataViewMembers) known = known || name == member;
-      if (!known) return std::unexpected(refusal("Unknown Data view field."));
+      if (!known) return std::unexpected(invalid_request_error("Unknown Data view field."));
       entry[name] = value;
     }
   }
 
   (*state)["generation"] = *generation;
   if (view_json_size(*state) > kInvestigationViewStateMaxBytes) {
-    return std::unexpected(refusal("Data view state exceeds 512 KiB."));
+    return std::unexpected(invalid_request_error("Data view state exceeds 512 KiB."));
   }
   return store_upsert_view_row(connection, kUpsertDataView, notebook_id, *state);
 }
@@ -597,7 +590,7 @@ Result<void> store_check_sequence_view_patch(const nlohmann::json& patch) {
     if (value.is_null()) continue;  // a null member counts as absent
     if (!read_sequence_member(name, value, in_range)) return std::unexpected(invalid_data_error());
   }
-  if (!in_range) return std::unexpected(refusal("Choose a valid sequence view and plot bounds."));
+  if (!in_range) return std::unexpected(invalid_request_error("Choose a valid sequence view and plot bounds."));
   return {};
 }
 

@@ -7,7 +7,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 
-namespace kelvra::app {
+namespace kelvra::app::view_investigation_test {
 namespace {
 
 using nlohmann::json;
@@ -368,4 +368,4 @@ TEST(InvestigationPatchCheckTest, SequencePatchReadsFirstThenChecksRanges) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::view_investigation_test

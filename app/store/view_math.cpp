@@ -11,6 +11,7 @@
 #include "app/store/view_investigation.h"
 #include "app/store/view_states.h"
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -25,8 +26,6 @@ constexpr std::array<std::string_view, 5> kItemLenses = {"graph", "forms", "work
 constexpr std::array<std::string_view, 7> kWorkingRelations = {"on",      "graph",   "solves",    "implies",
                                                                "comment", "through", "equivalent"};
 constexpr std::array<std::string_view, 3> kWorkingRules = {"", "add_both_sides", "multiply_both_sides"};
-
-AppError refusal(std::string_view message) { return new_app_error("invalid_request", message); }
 
 template <std::size_t N>
 bool is_one_of(const nlohmann::json& value, const std::array<std::string_view, N>& names) {
@@ -49,12 +48,6 @@ std::string leading_characters(const std::string& text, std::size_t limit) {
   return text;
 }
 
-const nlohmann::json* object_member(const nlohmann::json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
-}
-
 bool is_text_within(const nlohmann::json& value, std::size_t max_characters) {
   return value.is_string() && view_text_characters(value.get_ref<const std::string&>()) <= max_characters;
 }
@@ -69,27 +62,27 @@ bool is_scroll_position(const nlohmann::json& value) {
 Result<void> check_item_view_value(StoreConnection& connection, std::string_view notebook_id, std::string_view key,
                                    const nlohmann::json& value) {
   if (key == "lens") {
-    if (!is_one_of(value, kItemLenses)) return std::unexpected(refusal("Choose an item view."));
+    if (!is_one_of(value, kItemLenses)) return std::unexpected(invalid_request_error("Choose an item view."));
   } else if (key == "scrollTop") {
-    if (!is_scroll_position(value)) return std::unexpected(refusal("Invalid scroll position."));
+    if (!is_scroll_position(value)) return std::unexpected(invalid_request_error("Invalid scroll position."));
   } else if (key == "workingDraft") {
     if (!is_text_within(value, kWorkingLineMaxCharacters)) {
-      return std::unexpected(refusal("A working draft holds at most 1024 characters."));
+      return std::unexpected(invalid_request_error("A working draft holds at most 1024 characters."));
     }
   } else if (key == "workingRelation") {
-    if (!is_one_of(value, kWorkingRelations)) return std::unexpected(refusal("Choose a working relationship."));
+    if (!is_one_of(value, kWorkingRelations)) return std::unexpected(invalid_request_error("Choose a working relationship."));
   } else if (key == "workingRule") {
-    if (!is_one_of(value, kWorkingRules)) return std::unexpected(refusal("Choose a working rule."));
+    if (!is_one_of(value, kWorkingRules)) return std::unexpected(invalid_request_error("Choose a working rule."));
   } else if (key == "workingTerm") {
     if (!is_text_within(value, kWorkingLineMaxCharacters)) {
-      return std::unexpected(refusal("A rule argument holds at most 1024 characters."));
+      return std::unexpected(invalid_request_error("A rule argument holds at most 1024 characters."));
     }
   } else if (key == "workingPremise") {
     auto premise = core::read_json_value<ItemRef>(value);
     if (!premise) return std::unexpected(invalid_data_error());
     auto item = store_read_math_item(connection, "math_items", notebook_id, premise->version_id);
     if (!item) return std::unexpected(std::move(item.error()));
-    if (item->item_id != premise->item_id) return std::unexpected(refusal("This premise belongs to another item."));
+    if (item->item_id != premise->item_id) return std::unexpected(invalid_request_error("This premise belongs to another item."));
   }
   return {};
 }
@@ -106,8 +99,8 @@ std::set<std::string> concluded_item_ids(StoreConnection& connection, std::strin
   for (const auto& step_id : document.working_step_ids) {
     auto step = store_read_working_step(connection, "math_steps", notebook_id, step_id);
     if (!step) continue;
-    const auto* ref = object_member(step->conclusion, "ref");
-    const auto* item_id = ref ? object_member(*ref, "itemId") : nullptr;
+    const auto* ref = core::json_member(step->conclusion, "ref");
+    const auto* item_id = ref ? core::json_member(*ref, "itemId") : nullptr;
     if (item_id && item_id->is_string()) concluded.insert(item_id->get<std::string>());
   }
   return concluded;
@@ -118,13 +111,13 @@ std::set<std::string> concluded_item_ids(StoreConnection& connection, std::strin
 Result<nlohmann::json> probability_run_targets(StoreConnection& connection, std::string_view notebook_id,
                                                const nlohmann::json& probability_view) {
   nlohmann::json targets = nlohmann::json::object();
-  const auto* items = object_member(probability_view, "items");
+  const auto* items = core::json_member(probability_view, "items");
   if (!items || !items->is_object()) return targets;
   for (const auto& [item_id, view] : items->items()) {
-    const auto* selection = object_member(view, "selection");
+    const auto* selection = core::json_member(view, "selection");
     if (!selection) continue;
-    const auto* kind = object_member(*selection, "kind");
-    const auto* run_id = object_member(*selection, "runId");
+    const auto* kind = core::json_member(*selection, "kind");
+    const auto* run_id = core::json_member(*selection, "runId");
     if (!kind || *kind != "trial" || !run_id || !run_id->is_string()) continue;
     const auto& id = run_id->get_ref<const std::string&>();
     auto row = store_query_row_if_any<std::string>(connection, kSelectRun, {notebook_id, id});
@@ -132,8 +125,8 @@ Result<nlohmann::json> probability_run_targets(StoreConnection& connection, std:
     if (!*row) continue;
     auto run = parse_stored_json(std::get<0>(**row));
     if (!run) return std::unexpected(std::move(run.error()));
-    const auto* item_ref = object_member(*run, "itemRef");
-    const auto* context_id = object_member(*run, "contextId");
+    const auto* item_ref = core::json_member(*run, "itemRef");
+    const auto* context_id = core::json_member(*run, "contextId");
     targets[id] = nlohmann::json::object(
         {{"itemRef", item_ref ? *item_ref : nlohmann::json()}, {"contextId", context_id ? *context_id : nlohmann::json()}});
   }
@@ -143,10 +136,10 @@ Result<nlohmann::json> probability_run_targets(StoreConnection& connection, std:
 }  // namespace
 
 nlohmann::json math_item_summary(const Item& item) {
-  const nlohmann::json* payload = item.meaning ? object_member(*item.meaning, "payload") : nullptr;
-  const nlohmann::json* kind = payload ? object_member(*payload, "kind") : nullptr;
-  const nlohmann::json* domain = payload ? object_member(*payload, "domain") : nullptr;
-  const nlohmann::json* family = item.meaning ? object_member(*item.meaning, "family") : nullptr;
+  const nlohmann::json* payload = item.meaning ? core::json_member(*item.meaning, "payload") : nullptr;
+  const nlohmann::json* kind = payload ? core::json_member(*payload, "kind") : nullptr;
+  const nlohmann::json* domain = payload ? core::json_member(*payload, "domain") : nullptr;
+  const nlohmann::json* family = item.meaning ? core::json_member(*item.meaning, "family") : nullptr;
   const bool function_spec = kind && kind->is_string() && kind->get_ref<const std::string&>() == "functionSpec";
   return nlohmann::json::object({
       {"itemId", item.item_id},
@@ -181,7 +174,7 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
   }
 
   nlohmann::json selected_item_id;
-  if (const auto* stored = object_member(*view_state, "selectedItemId"); stored && stored->is_string()) {
+  if (const auto* stored = core::json_member(*view_state, "selectedItemId"); stored && stored->is_string()) {
     for (const auto& ref : document.items) {
       if (ref.item_id == stored->get_ref<const std::string&>()) {
         selected_item_id = ref.item_id;
@@ -212,8 +205,8 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
 
   nlohmann::json item_view;
   if (selected_item_id.is_string()) {
-    if (const auto* items = object_member(*view_state, "items")) {
-      if (const auto* entry = object_member(*items, selected_item_id.get_ref<const std::string&>())) item_view = *entry;
+    if (const auto* items = core::json_member(*view_state, "items")) {
+      if (const auto* entry = core::json_member(*items, selected_item_id.get_ref<const std::string&>())) item_view = *entry;
     }
   }
   const std::size_t item_count = document.items.size();
@@ -247,18 +240,18 @@ Result<void> store_save_math_view(StoreConnection& connection, std::string_view 
 
   std::optional<std::string> addressed;
   for (const auto key : {"selectedItemId", "itemId"}) {
-    if (const auto* member = object_member(patch, key); member && member->is_string()) {
+    if (const auto* member = core::json_member(patch, key); member && member->is_string()) {
       addressed = member->get<std::string>();
       break;
     }
   }
   if (!addressed) {
-    if (const auto* stored = object_member(state, "selectedItemId"); stored && stored->is_string()) {
+    if (const auto* stored = core::json_member(state, "selectedItemId"); stored && stored->is_string()) {
       addressed = stored->get<std::string>();
     }
   }
 
-  const auto* selected = object_member(patch, "selectedItemId");
+  const auto* selected = core::json_member(patch, "selectedItemId");
   if (selected) {
     auto algebra = store_save_algebra_view(connection, notebook_id, nlohmann::json::object({{"selection", nullptr}}));
     if (!algebra) return algebra;
@@ -276,10 +269,10 @@ Result<void> store_save_math_view(StoreConnection& connection, std::string_view 
   if (addressed) {
     auto document = store_read_current_document(connection, notebook_id);
     if (!document) return std::unexpected(std::move(document.error()));
-    if (!*document) return std::unexpected(refusal("Open a mathematical document first."));
+    if (!*document) return std::unexpected(invalid_request_error("Open a mathematical document first."));
     bool active = false;
     for (const auto& ref : (*document)->items) active = active || ref.item_id == *addressed;
-    if (!active) return std::unexpected(refusal("Select an active mathematical item."));
+    if (!active) return std::unexpected(invalid_request_error("Select an active mathematical item."));
 
     if (selected) state["selectedItemId"] = *selected;
     auto& items = state["items"];
@@ -287,7 +280,7 @@ Result<void> store_save_math_view(StoreConnection& connection, std::string_view 
     auto& entry = items[*addressed];
     if (!entry.is_object()) entry = nlohmann::json::object();
     for (const auto key : kItemViewKeys) {
-      const auto* value = object_member(patch, key);
+      const auto* value = core::json_member(patch, key);
       if (!value) continue;
       auto checked = check_item_view_value(connection, notebook_id, key, *value);
       if (!checked) return checked;

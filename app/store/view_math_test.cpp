@@ -10,7 +10,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 
-namespace kelvra::app {
+namespace kelvra::app::view_math_test {
 namespace {
 
 using nlohmann::json;
@@ -267,4 +267,4 @@ TEST(MathViewCommandTest, ViewCommandsAnswerTheMathViewAndRollBackARefusal) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::view_math_test

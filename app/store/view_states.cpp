@@ -43,8 +43,6 @@ nlohmann::json default_selection_state() {
   return nlohmann::json::object({{"generation", 0}, {"selection", nullptr}});
 }
 
-AppError refusal(std::string_view message) { return new_app_error("invalid_request", message); }
-
 // A member of an object, null when absent or when the value is no object.
 const nlohmann::json& member_or_null(const nlohmann::json& value, std::string_view key) {
   static const nlohmann::json null_value;
@@ -81,7 +79,7 @@ Result<void> copy_bounded_members(nlohmann::json& state, const nlohmann::json& p
   for (const auto name : members) {
     const auto found = patch.find(name);
     if (found == patch.end()) continue;
-    if (view_json_size(*found) > kWorkspaceViewValueMaxBytes) return std::unexpected(refusal(too_long));
+    if (view_json_size(*found) > kWorkspaceViewValueMaxBytes) return std::unexpected(invalid_request_error(too_long));
     state[std::string(name)] = *found;
   }
   return {};
@@ -91,7 +89,7 @@ Result<Document> require_document(StoreConnection& connection, std::string_view 
                                    std::string_view no_document) {
   auto document = store_read_current_document(connection, notebook_id);
   if (!document) return std::unexpected(std::move(document.error()));
-  if (!*document) return std::unexpected(refusal(no_document));
+  if (!*document) return std::unexpected(invalid_request_error(no_document));
   return std::move(**document);
 }
 
@@ -109,14 +107,14 @@ Result<void> check_geometry_selection(StoreConnection& connection, std::string_v
       }
     }
   }
-  if (!entry) return std::unexpected(refusal("Choose an active construction."));
+  if (!entry) return std::unexpected(invalid_request_error("Choose an active construction."));
   auto construction = store_read_geometry_construction(connection, "geometry_constructions", notebook_id,
                                                        entry->version_id);
   if (!construction) return std::unexpected(std::move(construction.error()));
   if (const auto* object_id = text_member(selection, "objectId")) {
     bool member = false;
     for (const auto& item : construction->members) member = member || item.item_id == *object_id;
-    if (!member) return std::unexpected(refusal("Select an object in this construction."));
+    if (!member) return std::unexpected(invalid_request_error("Select an object in this construction."));
   }
   return {};
 }
@@ -135,13 +133,13 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
       }
     }
   }
-  if (!group_ref) return std::unexpected(refusal("Select an active algebra group."));
+  if (!group_ref) return std::unexpected(invalid_request_error("Select an active algebra group."));
   auto group = store_read_algebra_scope(connection, "algebra_scope_versions", notebook_id, group_ref->version_id);
   if (!group) return std::unexpected(std::move(group.error()));
   if (const auto* item_id = text_member(selection, "itemId")) {
     bool member = false;
     for (const auto& item : group->members) member = member || item.item_id == *item_id;
-    if (!member) return std::unexpected(refusal("Select an item in this group."));
+    if (!member) return std::unexpected(invalid_request_error("Select an item in this group."));
   }
   if (const auto* system_id = text_member(selection, "systemId")) {
     const SystemRef* system_ref = nullptr;
@@ -151,12 +149,12 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
         break;
       }
     }
-    if (!system_ref) return std::unexpected(refusal("Select an active system."));
+    if (!system_ref) return std::unexpected(invalid_request_error("Select an active system."));
     auto system =
         store_read_algebra_system(connection, "algebra_system_versions", notebook_id, system_ref->version_id);
     if (!system) return std::unexpected(std::move(system.error()));
     if (system->scope.scope_id != group->scope_id || system->scope.version_id != group->id) {
-      return std::unexpected(refusal("The system belongs to another group."));
+      return std::unexpected(invalid_request_error("The system belongs to another group."));
     }
   }
   return {};
@@ -389,7 +387,7 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
 
   if (const auto member = patch.find("generation"); member != patch.end()) {
     const auto generation = json_as_unsigned(*member);
-    if (!generation) return std::unexpected(refusal("Use a view generation number."));
+    if (!generation) return std::unexpected(invalid_request_error("Use a view generation number."));
     if (*generation <= stored_view_generation(state)) return {};
     state["generation"] = *generation;
   }
@@ -414,14 +412,14 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
   if (const auto selection = patch.find("selection"); selection != patch.end()) {
     const auto* kind = text_member(*selection, "kind");
     if (!kind || (*kind != "item" && *kind != "proof")) {
-      return std::unexpected(refusal("Choose an item or proof selection."));
+      return std::unexpected(invalid_request_error("Choose an item or proof selection."));
     }
     if (*kind == "proof") {
       auto doc = current_document();
       if (!doc) return std::unexpected(std::move(doc.error()));
       const auto* proof_id = text_member(*selection, "proofId");
       if (!proof_id || !document_has_proof(**doc, *proof_id)) {
-        return std::unexpected(refusal("Select an active proof."));
+        return std::unexpected(invalid_request_error("Select an active proof."));
       }
     }
     state["selection"] = *selection;
@@ -432,7 +430,7 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
     if (!valid) return std::unexpected(std::move(valid.error()));
     auto doc = current_document();
     if (!doc) return std::unexpected(std::move(doc.error()));
-    if (!document_has_proof(**doc, *proof_id)) return std::unexpected(refusal("This proof is no longer active."));
+    if (!document_has_proof(**doc, *proof_id)) return std::unexpected(invalid_request_error("This proof is no longer active."));
     auto& proofs = state["proofs"];
     if (!proofs.is_object()) proofs = nlohmann::json::object();
     auto& entry = proofs[*proof_id];
@@ -445,10 +443,10 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
         if (found->is_string()) {
           for (const auto lens : kLogicLenses) known = known || found->get_ref<const std::string&>() == lens;
         }
-        if (!known) return std::unexpected(refusal("Choose a logic view."));
+        if (!known) return std::unexpected(invalid_request_error("Choose a logic view."));
       }
       if (view_json_size(*found) > kLogicViewValueMaxBytes) {
-        return std::unexpected(refusal("The unfinished input exceeds its 16 KiB allowance."));
+        return std::unexpected(invalid_request_error("The unfinished input exceeds its 16 KiB allowance."));
       }
       entry[std::string(name)] = *found;
     }

@@ -8,7 +8,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 
-namespace kelvra::app {
+namespace kelvra::app::view_states_test {
 namespace {
 
 using nlohmann::json;
@@ -340,4 +340,4 @@ TEST(ViewStatesTest, AStoredStateThatIsNoObjectIsMergedAsTheDefault) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::view_states_test

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace kelvra::core {
+namespace kelvra::core::approximate_test {
 namespace {
 
 Expr num(std::int64_t v) { return make_integer(v); }
@@ -37,4 +37,4 @@ TEST(ApproximateValue, RealNumbersAndOddRoots) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::approximate_test

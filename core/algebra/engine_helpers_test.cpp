@@ -4,7 +4,7 @@
 
 #include "core/parser/item_reader.h"
 
-namespace kelvra::core {
+namespace kelvra::core::engine_helpers_test {
 namespace {
 
 TEST(EngineHelpers, ListsFamiliesAndCallRewrites) {
@@ -99,4 +99,4 @@ TEST(EngineHelpers, RemovesEveryEquationThatReadsTheSame) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::engine_helpers_test

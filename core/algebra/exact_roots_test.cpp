@@ -6,7 +6,7 @@
 
 #include "core/algebra/testing/polynomial_terms.h"
 
-namespace kelvra::core {
+namespace kelvra::core::exact_roots_test {
 namespace {
 
 using testing::failure_of;
@@ -102,4 +102,4 @@ TEST(ExactRootsTest, WideIntegerRootsAreFoundExactly) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::exact_roots_test

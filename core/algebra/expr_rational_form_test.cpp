@@ -5,7 +5,7 @@
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 
-namespace kelvra::core {
+namespace kelvra::core::expr_rational_form_test {
 namespace {
 
 // The form's LaTeX with its conditions, or "code: message".
@@ -56,4 +56,4 @@ TEST(ExprRationalForm, SameTrigCallIsOneVariable) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::expr_rational_form_test

@@ -4,7 +4,7 @@
 
 #include "core/parser/item_reader.h"
 
-namespace kelvra::core {
+namespace kelvra::core::item_evaluation_test {
 namespace {
 
 ScalarItem item_of(std::string_view text) {
@@ -60,4 +60,4 @@ TEST(ItemEvaluation, RelationsExpressionsAndJoins) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::item_evaluation_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::letter_value_test {
 namespace {
 
 Expr x() { return make_symbol("s:x"); }
@@ -52,4 +52,4 @@ TEST(EvaluateWithLetterValue, ValuesNoValuesAndFailures) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::letter_value_test

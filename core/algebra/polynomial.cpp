@@ -71,8 +71,6 @@ MathError needs_context_error() {
   return math_error_with_code("needs_context", "Give values to the remaining parameters or choose a symbolic operation.");
 }
 
-bool is_zero_value(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
-
 const BoundedRational& coefficient_of(const Polynomial& a, const Monomial& monomial) {
   static const BoundedRational zero;
   const auto found = a.terms().find(monomial);
@@ -102,11 +100,11 @@ MathOutcome<void> add_term_into(Polynomial& polynomial, const Monomial& monomial
   // One search serves both the lookup and the insertion.
   const auto found = terms.lower_bound(monomial);
   if (found == terms.end() || terms.key_comp()(monomial, found->first)) {
-    if (!is_zero_value(coefficient)) PolynomialAccess::place_at(polynomial, found, monomial, coefficient);
+    if (!rational_is_zero(coefficient)) PolynomialAccess::place_at(polynomial, found, monomial, coefficient);
   } else {
     MathOutcome<BoundedRational> sum = rational_add(found->second, coefficient);
     if (!sum) return std::unexpected(std::move(sum.error()));
-    if (is_zero_value(*sum)) {
+    if (rational_is_zero(*sum)) {
       PolynomialAccess::count_out(polynomial, found->first);
       terms.erase(found);
     } else {
@@ -172,10 +170,10 @@ MathOutcome<void> reduce_surds(Monomial& monomial, BoundedRational& coefficient)
 Polynomial Polynomial::from_terms(Terms terms) {
   Polynomial p;
   for (auto& [monomial, coefficient] : terms) {
-    if (is_zero_value(coefficient)) continue;
+    if (rational_is_zero(coefficient)) continue;
     PolynomialAccess::count_in(p, monomial);
   }
-  std::erase_if(terms, [](const auto& term) { return is_zero_value(term.second); });
+  std::erase_if(terms, [](const auto& term) { return rational_is_zero(term.second); });
   p.terms_ = std::move(terms);
   return p;
 }
@@ -240,7 +238,7 @@ MathOutcome<Polynomial> polynomial_multiply(const Polynomial& a, const Polynomia
 MathOutcome<Polynomial> polynomial_scale(const Polynomial& a, const BoundedRational& factor,
                                          ComputationBudget& budget) {
   Polynomial constant;
-  if (!is_zero_value(factor)) PolynomialAccess::place(constant, Monomial{}, factor);
+  if (!rational_is_zero(factor)) PolynomialAccess::place(constant, Monomial{}, factor);
   return polynomial_multiply(a, constant, budget);
 }
 
@@ -379,7 +377,7 @@ MathOutcome<PolynomialDivision> polynomial_divide_in(const Polynomial& dividend,
       return std::unexpected(std::move(added.error()));
     }
     Polynomial step_term;
-    if (!is_zero_value(*step_coefficient)) {
+    if (!rational_is_zero(*step_coefficient)) {
       PolynomialAccess::place(step_term, step_monomial, rational_negate(*step_coefficient));
     }
     MathOutcome<Polynomial> removed = polynomial_multiply(step_term, divisor, budget);

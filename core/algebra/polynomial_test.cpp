@@ -8,7 +8,7 @@
 
 #include "core/algebra/testing/polynomial_terms.h"
 
-namespace kelvra::core {
+namespace kelvra::core::polynomial_test {
 namespace {
 
 using testing::failure_of;
@@ -257,4 +257,4 @@ TEST(PolynomialTest, PolynomialsWriteBackFromTheGreatestMonomialDown) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::polynomial_test

@@ -6,7 +6,7 @@
 #include "core/algebra/expr_rational_form.h"
 #include "core/json/format.h"
 
-namespace kelvra::core {
+namespace kelvra::core::rational_form_json_test {
 namespace {
 
 TEST(RationalFormJson, ConditionsAndForms) {
@@ -25,4 +25,4 @@ TEST(RationalFormJson, ConditionsAndForms) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::rational_form_json_test

@@ -7,7 +7,7 @@
 
 #include "core/algebra/testing/polynomial_terms.h"
 
-namespace kelvra::core {
+namespace kelvra::core::rational_form_test {
 namespace {
 
 using testing::failure_of;
@@ -147,4 +147,4 @@ TEST(RationalFormTest, ValuesExpressionsAndLatex) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::rational_form_test

@@ -10,7 +10,7 @@
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 
-namespace kelvra::core {
+namespace kelvra::core::scalar_solve_test {
 namespace {
 
 constexpr std::string_view kX = "s:x";
@@ -243,4 +243,4 @@ TEST(ScalarSolve, PickRationalRoot) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::scalar_solve_test

@@ -5,8 +5,6 @@
 namespace kelvra::core {
 namespace {
 
-bool rational_is_zero(const BoundedRational& value) { return mpq_sgn(value.as_mpq().get_mpq_t()) == 0; }
-
 }  // namespace
 
 std::optional<std::size_t> find_inconsistent_row(std::span<const std::vector<BoundedRational>> rows,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::solving_helpers_test {
 namespace {
 
 using Row = std::vector<BoundedRational>;
@@ -65,4 +65,4 @@ TEST(SolvingHelpers, BothSidesKeepTheSideFirst) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::solving_helpers_test

@@ -8,7 +8,7 @@
 #include "core/parser/item_reader.h"
 #include "core/testing/expr_trees.h"
 
-namespace kelvra::core {
+namespace kelvra::core::derivatives_test {
 namespace {
 
 using test_support::read_test_expression;
@@ -78,4 +78,4 @@ TEST(ComputeDerivative, WrittenDerivativesTakeTheirValue) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::derivatives_test

@@ -9,7 +9,7 @@
 #include "core/parser/item_reader.h"
 #include "core/testing/expr_trees.h"
 
-namespace kelvra::core {
+namespace kelvra::core::differentiate_test {
 namespace {
 
 using test_support::read_test_expression;
@@ -183,4 +183,4 @@ TEST(Differentiate, EveryNodeSpendsTheBudget) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::differentiate_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core::data {
+namespace kelvra::core::data::exact_number_test {
 namespace {
 
 std::string pow2(unsigned long bits) {
@@ -88,4 +88,4 @@ TEST(DataBoundRational, FiveHundredTwelveBitsPass) {
 }
 
 }  // namespace
-}  // namespace kelvra::core::data
+}  // namespace kelvra::core::data::exact_number_test

@@ -11,7 +11,7 @@
 
 #include "core/shared_helpers.h"
 
-namespace kelvra::core {
+namespace kelvra::core::numeric_eval_test {
 namespace {
 
 namespace fe = function_expr;
@@ -362,4 +362,4 @@ TEST(NumericOrderBefore, SortsRootsByValue) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::numeric_eval_test

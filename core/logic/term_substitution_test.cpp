@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core::logic {
+namespace kelvra::core::logic::term_substitution_test {
 namespace {
 
 Term var(std::string id) { return term::Variable{std::move(id)}; }
@@ -38,4 +38,4 @@ TEST(LogicSubstituteTerm, ReplacesOnlyMatchingVariablesInOnePass) {
 }
 
 }  // namespace
-}  // namespace kelvra::core::logic
+}  // namespace kelvra::core::logic::term_substitution_test

@@ -4,7 +4,7 @@
 
 #include "core/latex.h"
 
-namespace kelvra::core {
+namespace kelvra::core::ellipsis_test {
 namespace {
 
 EllipsisEntry term(Expr e, bool negative = false) { return EllipsisEntry{negative, std::move(e)}; }
@@ -59,4 +59,4 @@ TEST(Ellipsis, TermLimits) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::ellipsis_test

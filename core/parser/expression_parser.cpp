@@ -16,8 +16,6 @@ using Kind = ScalarTokenKind;
 constexpr char32_t kAlpha = U'\u03B1';
 constexpr char32_t kBeta = U'\u03B2';
 
-MathError needed(std::string_view message) { return math_error_with_code("interpretation_needed", message); }
-
 MathError exponent_limit_error() {
   return math_error_with_code("syntax_limit", "Integer exponents are bounded at 1,024.");
 }
@@ -30,7 +28,7 @@ MathError common_error() {
   return math_error_with_code("common_of_whole_numbers", "mmc and mdc are of whole numbers greater than zero.");
 }
 
-MathError counting_form_error() { return needed("Write \u207FC\u2096 as {}^{n}C_{k}."); }
+MathError counting_form_error() { return interpretation_needed_error("Write \u207FC\u2096 as {}^{n}C_{k}."); }
 
 const ScalarToken* peek(const ScalarParser& p, std::size_t ahead = 0) {
   const std::size_t at = p.position + ahead;
@@ -225,7 +223,7 @@ MathOutcome<Expr> scalar_count_node(ScalarParser& parser, Expr node) {
 }
 
 MathOutcome<void> scalar_expect_close(ScalarParser& parser) {
-  if (!peek_is(parser, Kind::Close)) return std::unexpected(needed("Close each group in this expression."));
+  if (!peek_is(parser, Kind::Close)) return std::unexpected(interpretation_needed_error("Close each group in this expression."));
   ++parser.position;
   return {};
 }
@@ -412,7 +410,7 @@ MathOutcome<Expr> scalar_parse_power(ScalarParser& parser) {
 
 MathOutcome<Expr> scalar_parse_primary(ScalarParser& parser) {
   const ScalarToken* current = peek(parser);
-  if (current == nullptr) return std::unexpected(needed("Complete this mathematical statement."));
+  if (current == nullptr) return std::unexpected(interpretation_needed_error("Complete this mathematical statement."));
   const ScalarToken token = *current;
   ++parser.position;
 
@@ -478,7 +476,7 @@ MathOutcome<Expr> scalar_parse_primary(ScalarParser& parser) {
       auto value = nested(parser, [&]() -> MathOutcome<Expr> {
         auto inner = scalar_parse_expression(parser);
         if (!inner) return inner;
-        if (!peek_is(parser, Kind::Bar)) return std::unexpected(needed("Close each absolute value with its bar."));
+        if (!peek_is(parser, Kind::Bar)) return std::unexpected(interpretation_needed_error("Close each absolute value with its bar."));
         ++parser.position;
         return inner;
       });
@@ -512,7 +510,7 @@ MathOutcome<Expr> scalar_parse_primary(ScalarParser& parser) {
         append_utf8(id, token.letter);
         return scalar_count_node(parser, make_symbol(std::move(id)));
       }
-      if (!peek_is(parser, Kind::Open)) return std::unexpected(needed("Write a differential as d(\u2026)."));
+      if (!peek_is(parser, Kind::Open)) return std::unexpected(interpretation_needed_error("Write a differential as d(\u2026)."));
       auto operand = scalar_parse_primary(parser);
       if (!operand) return operand;
       // Order 0 marks the differential d(u).
@@ -538,7 +536,7 @@ MathOutcome<Expr> scalar_parse_primary(ScalarParser& parser) {
       return scalar_count_node(parser, expr::Count{std::string(token.name), std::move(*n), std::move(*k)});
     }
     default:
-      return std::unexpected(needed("Review the operators and operands in this statement."));
+      return std::unexpected(interpretation_needed_error("Review the operators and operands in this statement."));
   }
 }
 
@@ -631,12 +629,12 @@ MathOutcome<Expr> scalar_parse_trig_call(ScalarParser& parser, std::string_view 
     if (!value) return std::unexpected(value.error());
     angle = scalar_count_node(parser, make_rational(std::move(*value)));
   } else if (token != nullptr && token->kind == Kind::Number) {
-    return std::unexpected(needed("Write the angle's degrees: sen 30\u00B0."));
+    return std::unexpected(interpretation_needed_error("Write the angle's degrees: sen 30\u00B0."));
   } else if (token != nullptr && is_angle_letter(*token)) {
     ++parser.position;
     angle = scalar_count_node(parser, make_symbol(format_symbol_id(parser.prefix, token->letter)));
   } else {
-    return std::unexpected(needed("A function of an angle takes a number of degrees or an angle's letter, \u03B1 or "
+    return std::unexpected(interpretation_needed_error("A function of an angle takes a number of degrees or an angle's letter, \u03B1 or "
                                   "\u03B2: sen 30\u00B0, sen \u03B1."));
   }
   if (!*angle) return *angle;

@@ -11,6 +11,7 @@
 #include "core/parser/tokenizer.h"
 #include "core/rewrite.h"
 #include "core/text/unicode_classes.h"
+#include "core/text/replace.h"
 
 namespace kelvra::core {
 namespace {
@@ -19,14 +20,8 @@ using Kind = ScalarTokenKind;
 
 constexpr std::string_view kApprox = "\xE2\x89\x88";  // ≈
 
-MathError needed(std::string_view message) { return math_error_with_code("interpretation_needed", message); }
-
-MathError value_before_approx_error() { return needed("Write \xE2\x89\x88 after a value: x = 900/19 \xE2\x89\x88 47,368."); }
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
+MathError value_before_approx_error() {
+  return interpretation_needed_error("Write \xE2\x89\x88 after a value: x = 900/19 \xE2\x89\x88 47,368.");
 }
 
 std::string trim_end(std::string_view text) {
@@ -100,7 +95,7 @@ std::string rewrite_notations(std::string text) {
       {"\\mathbb{R}", "\xE2\x84\x9D"}, {"\\mathbb R", "\xE2\x84\x9D"}, {"\\mid", "|"},
       {"\\colon", ":"},         {"\\,", " "},               {"\\;", " "},
   };
-  for (const auto& [from, to] : kRewrites) replace_all(text, from, to);
+  for (const auto& [from, to] : kRewrites) replace_every(text, from, to);
   // "\in" becomes ∈, until one is followed by a letter (\infty, \int): that
   // one and every later one stay as written.
   for (std::size_t at = text.find("\\in"); at != std::string::npos; at = text.find("\\in", at)) {
@@ -118,10 +113,10 @@ MathOutcome<ScalarReading> read_approximation(std::string_view text, std::size_t
   if (!reading) return reading;
 
   std::string number = trim(text.substr(at + kApprox.size()));
-  replace_all(number, "{,}", ".");
-  replace_all(number, ",", ".");
+  replace_every(number, "{,}", ".");
+  replace_every(number, ",", ".");
   const auto written = read_decimal(number);
-  if (!written) return std::unexpected(needed("Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6."));
+  if (!written) return std::unexpected(interpretation_needed_error("Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6."));
   const auto point = number.find('.');
   const std::size_t places_found =
       point == std::string::npos ? 0 : utf8_to_scalars(std::string_view(number).substr(point + 1)).size();
@@ -158,14 +153,14 @@ MathOutcome<ScalarItem> read_relations(ScalarParser& parser, Expr left) {
          (parser.tokens[parser.position].kind == Kind::And || parser.tokens[parser.position].kind == Kind::Or)) {
     const Kind kind = parser.tokens[parser.position].kind;
     if (joiner && *joiner != kind) {
-      return std::unexpected(needed("Use one kind of sign, \xE2\x88\xA7 or \xE2\x88\xA8, between the relations of a line."));
+      return std::unexpected(interpretation_needed_error("Use one kind of sign, \xE2\x88\xA7 or \xE2\x88\xA8, between the relations of a line."));
     }
     joiner = kind;
     ++parser.position;
     auto side = scalar_parse_expression(parser);
     if (!side) return std::unexpected(side.error());
     if (parser.position >= parser.tokens.size() || parser.tokens[parser.position].kind != Kind::Relation) {
-      return std::unexpected(needed("Each part joined by \xE2\x88\xA7 or \xE2\x88\xA8 must be a relation."));
+      return std::unexpected(interpretation_needed_error("Each part joined by \xE2\x88\xA7 or \xE2\x88\xA8 must be a relation."));
     }
     const std::string op = parser.tokens[parser.position++].text;
     auto other = scalar_parse_expression(parser);
@@ -206,7 +201,7 @@ MathOutcome<ScalarItem> read_item(ScalarParser& parser) {
 
 MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix) {
   std::string written(text);
-  replace_all(written, "\\approx", kApprox);
+  replace_every(written, "\\approx", kApprox);
   if (const auto at = written.rfind(kApprox); at != std::string::npos) {
     return read_approximation(written, at, prefix);
   }
@@ -220,7 +215,7 @@ MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_v
   auto item = read_item(parser);
   if (!item) return std::unexpected(item.error());
   if (parser.position < parser.tokens.size()) {
-    return std::unexpected(needed("Separate the statements or clarify this reading."));
+    return std::unexpected(interpretation_needed_error("Separate the statements or clarify this reading."));
   }
 
   std::set<std::string> ids;
@@ -248,10 +243,10 @@ MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_v
 MathOutcome<Meaning> read_scalar_definition(std::string_view text, std::string_view prefix,
                                             std::string_view bound_prefix, bool definition_required) {
   std::string written(text);
-  replace_all(written, "\\coloneqq", ":=");
-  replace_all(written, "!=", "\xE2\x89\xA0");  // ≠
+  replace_every(written, "\\coloneqq", ":=");
+  replace_every(written, "!=", "\xE2\x89\xA0");  // ≠
   const bool marked = written.find(":=") != std::string::npos;
-  replace_all(written, ":=", "=");
+  replace_every(written, ":=", "=");
   auto reading = read_scalar_item(written, prefix);
   if (!reading) return std::unexpected(reading.error());
 

@@ -4,7 +4,7 @@
 
 #include "core/latex.h"
 
-namespace kelvra::core {
+namespace kelvra::core::item_reader_test {
 namespace {
 
 Expr sym(std::string_view name) { return make_symbol("s:" + std::string(name)); }
@@ -171,4 +171,4 @@ TEST(ScalarDefinition, MarkedRequiredAndRenamed) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::item_reader_test

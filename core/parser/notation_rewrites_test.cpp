@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::notation_rewrites_test {
 namespace {
 
 struct RewriteCase {
@@ -155,4 +155,4 @@ TEST(NotationRewrites, IllFormedBytesBecomeReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::notation_rewrites_test

@@ -7,7 +7,7 @@
 
 #include "core/text/unicode_classes.h"
 
-namespace kelvra::core {
+namespace kelvra::core::tokenizer_test {
 namespace {
 
 constexpr std::string_view kKindNames[] = {
@@ -280,4 +280,4 @@ TEST(ScalarTokenizer, OfWordMatch) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::tokenizer_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::word_lists_test {
 namespace {
 
 TEST(NotationWordLists, OfWordsOncePerWordInByteOrder) {
@@ -40,4 +40,4 @@ TEST(NotationWordLists, CountingLetterKinds) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::word_lists_test

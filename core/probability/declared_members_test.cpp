@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::declared_members_test {
 namespace {
 
 TEST(DeclaredMembers, KeepsOnlyDeclaredIdentities) {
@@ -20,4 +20,4 @@ TEST(DeclaredMembers, KeepsOnlyDeclaredIdentities) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::declared_members_test

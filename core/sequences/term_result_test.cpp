@@ -5,7 +5,7 @@
 
 #include "core/json/format.h"
 
-namespace kelvra::core {
+namespace kelvra::core::term_result_test {
 namespace {
 
 TEST(SequenceTermResult, ValuesAndStatuses) {
@@ -41,4 +41,4 @@ TEST(SequenceParameterNames, EveryParameterOnceInByteOrder) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::term_result_test

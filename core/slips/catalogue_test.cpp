@@ -6,7 +6,7 @@
 
 #include "core/expr.h"
 
-namespace kelvra::core {
+namespace kelvra::core::catalogue_test {
 namespace {
 
 struct NumberedCode {
@@ -152,4 +152,4 @@ TEST(SlipCatalogue, CandidateGetsPlaceLastAndPartsOnRequest) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::catalogue_test

@@ -9,7 +9,7 @@
 #include "core/parser/item_reader.h"
 #include "core/slips/plain_text.h"
 
-namespace kelvra::core {
+namespace kelvra::core::equation_line_checker_test {
 namespace {
 
 ScalarItem read_line(std::string_view text) {
@@ -139,4 +139,4 @@ TEST(EquationLineChecker, ResultIsSortedByCodeAndTrimmed) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::equation_line_checker_test

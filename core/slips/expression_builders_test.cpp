@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::expression_builders_test {
 namespace {
 
 using namespace test_support;
@@ -190,4 +190,4 @@ TEST(ExpressionBuilders, ShapeQuestions) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::expression_builders_test

@@ -6,7 +6,7 @@
 
 #include "core/slips/plain_text.h"
 
-namespace kelvra::core {
+namespace kelvra::core::line_slips_test {
 namespace {
 
 BoundedRational q(std::string_view numerator, std::string_view denominator = "1") {
@@ -102,4 +102,4 @@ TEST(LineSlips, DivisionByMagnitude) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::line_slips_test

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::normal_forms_test {
 namespace {
 
 using namespace test_support;
@@ -97,4 +97,4 @@ TEST(NormalForms, ItemsMatchOnTheirNormalisedExpressions) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::normal_forms_test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::plain_text_test {
 namespace {
 
 using namespace test_support;
@@ -174,4 +174,4 @@ TEST(PlainText, PlaceSlotAndWrittenSigns) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::plain_text_test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::scaling_test {
 namespace {
 
 using namespace test_support;
@@ -131,4 +131,4 @@ TEST(Scaling, DenominatorsAndTheirMultiple) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::scaling_test

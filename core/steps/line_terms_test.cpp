@@ -5,7 +5,7 @@
 #include "core/algebra/testing/polynomial_terms.h"
 #include "core/parser/item_reader.h"
 
-namespace kelvra::core {
+namespace kelvra::core::line_terms_test {
 namespace {
 
 using testing::poly;
@@ -79,4 +79,4 @@ TEST(LineTerms, EquationTextJoinsEachSideIntoOneSum) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::line_terms_test

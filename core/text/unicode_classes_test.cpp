@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::unicode_classes_test {
 namespace {
 
 TEST(UnicodeClasses, WhiteSpaceIsTheUnicodeProperty) {
@@ -49,4 +49,4 @@ TEST(UnicodeClasses, Utf8RoundTripAndRepair) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::unicode_classes_test

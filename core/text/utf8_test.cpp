@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::utf8_test {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -35,4 +35,4 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::utf8_test

@@ -4,7 +4,7 @@
 
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::block_kind_json_test {
 namespace {
 
 using logic::BlockKind;
@@ -32,4 +32,4 @@ TEST(BlockKindJson, Reading) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::block_kind_json_test

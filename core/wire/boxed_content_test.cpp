@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::boxed_content_test {
 namespace {
 
 TEST(BoxedContent, OperandsReadIntoTheirOwnNodeOrFailUnchanged) {
@@ -23,4 +23,4 @@ TEST(BoxedContent, OperandsReadIntoTheirOwnNodeOrFailUnchanged) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::boxed_content_test

@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::data_json_test {
 namespace {
 
 using namespace data;
@@ -258,4 +258,4 @@ TEST(DataJson, StoredColumnsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::data_json_test

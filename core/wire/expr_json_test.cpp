@@ -4,7 +4,7 @@
 
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::expr_json_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -157,4 +157,4 @@ TEST(ExprJson, SharedBodyKeyPositions) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::expr_json_test

@@ -8,7 +8,7 @@
 #include "core/wire/function_expr_json.h"
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::function_expr_bodies_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -125,4 +125,4 @@ TEST(FunctionExprBodies, EveryBodyRoundTrips) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::function_expr_bodies_test

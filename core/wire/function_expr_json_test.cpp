@@ -5,7 +5,7 @@
 #include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::function_expr_json_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -180,4 +180,4 @@ TEST(FunctionExprJson, Reading) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::function_expr_json_test

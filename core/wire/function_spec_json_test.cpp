@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::function_spec_json_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -121,4 +121,4 @@ TEST(FunctionSpecJson, StoredSpecificationsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::function_spec_json_test

@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::geometry_json_test {
 namespace {
 
 using nlohmann::json;
@@ -170,4 +170,4 @@ TEST(GeometryJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::geometry_json_test

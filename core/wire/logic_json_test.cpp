@@ -5,7 +5,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::logic_json_test {
 namespace {
 
 using namespace logic;
@@ -285,4 +285,4 @@ TEST(LogicJson, ResultValuesKeepEveryKey) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::logic_json_test

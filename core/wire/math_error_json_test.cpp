@@ -5,7 +5,7 @@
 #include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::math_error_json_test {
 namespace {
 
 TEST(MathErrorJson, CodeBeforeMessageInBothWriters) {
@@ -18,4 +18,4 @@ TEST(MathErrorJson, CodeBeforeMessageInBothWriters) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::math_error_json_test

@@ -7,7 +7,7 @@
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::math_result_json_test {
 namespace {
 
 BoundedRational q(std::string_view numerator, std::string_view denominator = "1") {
@@ -251,4 +251,4 @@ TEST(MathResultJson, FieldPositions) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::math_result_json_test

@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::meaning_json_test {
 namespace {
 
 using test_support::kEveryRoad;
@@ -135,4 +135,4 @@ TEST(ScalarItemJson, SweepOfRelated) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::meaning_json_test

@@ -5,7 +5,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::probability_model_json_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -221,4 +221,4 @@ TEST(ProbabilityModelJson, VariableNameMatchers) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::probability_model_json_test

@@ -5,7 +5,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::proof_json_test {
 namespace {
 
 using namespace logic;
@@ -247,4 +247,4 @@ TEST(ProofJson, FieldMatchers) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::proof_json_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelvra::core {
+namespace kelvra::core::rational_json_test {
 namespace {
 
 TEST(WireRational, WritesLowestTermsWithTheSignOnTheNumerator) {
@@ -70,4 +70,4 @@ TEST(WireRational, StrictReadingOfNestedContent) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::rational_json_test

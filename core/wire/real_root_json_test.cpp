@@ -4,7 +4,7 @@
 
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::real_root_json_test {
 namespace {
 
 TEST(RealRootJson, KeyOrderOfBothWriters) {
@@ -39,4 +39,4 @@ TEST(RealRootJson, IntervalsWriteUnboundedEndsAsNull) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::real_root_json_test

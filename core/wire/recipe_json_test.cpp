@@ -5,7 +5,7 @@
 #include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
 
-namespace kelvra::core {
+namespace kelvra::core::recipe_json_test {
 namespace {
 
 using test_support::kEveryRoad;
@@ -47,4 +47,4 @@ TEST(RecipeJson, Reading) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::recipe_json_test

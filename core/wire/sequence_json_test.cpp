@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::sequence_json_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -179,4 +179,4 @@ TEST(SequenceJson, StoredSpecificationsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::sequence_json_test

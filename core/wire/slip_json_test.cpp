@@ -5,7 +5,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::slip_json_test {
 namespace {
 
 struct SlipJsonCase {
@@ -50,4 +50,4 @@ TEST(SlipJson, ReadsOnlyCatalogueCodes) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::slip_json_test

@@ -4,7 +4,7 @@
 
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core {
+namespace kelvra::core::steps_json_test {
 namespace {
 
 using nlohmann::json;
@@ -82,4 +82,4 @@ TEST(StepsJson, SweepOfTheDeclarations) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::steps_json_test

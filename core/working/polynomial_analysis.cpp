@@ -16,12 +16,10 @@ constexpr std::string_view kExpandedCheckLabel = "Expanded coefficients";
 constexpr std::string_view kCompletedSquareCheckLabel = "Completed-square coefficients";
 constexpr std::string_view kFactoredCheckLabel = "Factored coefficients";
 
-bool is_zero(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
-
 // One term of the expanded form, signed the way a student writes it: "-"
 // before the first term, " - " or " + " between terms.
 void append_expanded_term(std::string& out, const BoundedRational& coefficient, std::string_view monomial) {
-  if (is_zero(coefficient)) return;
+  if (rational_is_zero(coefficient)) return;
   const bool negative = rational_is_negative(coefficient);
   if (out.empty()) {
     if (negative) out += '-';
@@ -93,7 +91,7 @@ std::string format_leading_coefficient_latex(const BoundedRational& value) {
 }
 
 void append_signed_term_latex(std::string& out, const BoundedRational& value) {
-  if (is_zero(value)) return;
+  if (rational_is_zero(value)) return;
   out += rational_is_negative(value) ? " - " : " + ";
   out += rational_to_latex(rational_abs(value));
 }
@@ -132,7 +130,7 @@ std::string format_quadratic_root_latex(const BoundedRational& h, const BoundedR
     if (imaginary) part += 'i';
   }
   const char sign_char = sign == RootSign::Minus ? '-' : '+';
-  if (is_zero(h)) {
+  if (rational_is_zero(h)) {
     if (sign == RootSign::Minus) part.insert(part.begin(), '-');
     return part;
   }
@@ -168,7 +166,7 @@ MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const B
   result.vertex = Vertex{h, v};
 
   std::string completed = format_leading_coefficient_latex(a);
-  if (is_zero(m)) {
+  if (rational_is_zero(m)) {
     completed += "x^{2}";
   } else {
     completed += rational_is_negative(m) ? "\\left(x - " : "\\left(x + ";
@@ -258,11 +256,11 @@ MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, con
   auto& [k, b, a] = *collected;
 
   std::optional<std::uint8_t> degree;
-  if (!is_zero(a)) {
+  if (!rational_is_zero(a)) {
     degree = 2;
-  } else if (!is_zero(b)) {
+  } else if (!rational_is_zero(b)) {
     degree = 1;
-  } else if (!is_zero(k)) {
+  } else if (!rational_is_zero(k)) {
     degree = 0;
   }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::polynomial_analysis_test {
 namespace {
 
 // "n" or "n/d".
@@ -344,4 +344,4 @@ TEST(PolynomialAnalysis, EvaluateAt) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::polynomial_analysis_test

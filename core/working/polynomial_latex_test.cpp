@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvra::core {
+namespace kelvra::core::polynomial_latex_test {
 namespace {
 
 const MathError kNeedsGroups{"invalid_expression", "A LaTeX fraction needs two braced groups."};
@@ -84,4 +84,4 @@ TEST(PolynomialLatex, BracedGroupSkipsWhiteSpaceAndCountsNesting) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::polynomial_latex_test

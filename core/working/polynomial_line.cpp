@@ -17,8 +17,6 @@ MathError reader_error(std::string_view message) {
   return math_error_with_code(kCodeInvalidExpression, message);
 }
 
-bool is_zero(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
-
 // The token of a single character of the notation's table, if it has one.
 std::optional<PolynomialToken> single_character_token(char32_t c) {
   const auto plain = [](Kind kind) {
@@ -281,7 +279,7 @@ class PolynomialParser {
       dividend.literal = std::move(*quotient);
     }
     if (auto charged = charge_work(work_, dividend.polynomial.size()); !charged) return charged;
-    if (is_zero(*divisor.literal)) {
+    if (rational_is_zero(*divisor.literal)) {
       return std::unexpected(reader_error("Division by zero is undefined."));
     }
     for (auto& [monomial, coefficient] : dividend.polynomial) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelvra::core {
+namespace kelvra::core::polynomial_line_test {
 namespace {
 
 const MathError kWorkLimit{
@@ -271,4 +271,4 @@ TEST(PolynomialLine, TokensCompareByKindBracketAndText) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::polynomial_line_test

@@ -6,8 +6,6 @@ namespace kelvra::core {
 
 namespace {
 
-bool is_zero(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
-
 // Adds `coefficient` under `monomial`: a zero sum removes the term, and a new
 // monomial in a full polynomial is refused. `hint` is where the search
 // starts; walks in increasing order pass the previous position so that an
@@ -25,7 +23,7 @@ MathOutcome<XcPolynomial::iterator> accumulate_term(XcPolynomial& polynomial,
   if (at != polynomial.end() && at->first == monomial) {
     auto sum = rational_add(at->second, coefficient);
     if (!sum) return std::unexpected(std::move(sum.error()));
-    if (is_zero(*sum)) return polynomial.erase(at);
+    if (rational_is_zero(*sum)) return polynomial.erase(at);
     at->second = std::move(*sum);
     return std::next(at);
   }
@@ -46,7 +44,7 @@ MathError degree_overflow_error() {
 
 XcPolynomial xc_polynomial_constant(BoundedRational value) {
   XcPolynomial polynomial;
-  if (!is_zero(value)) polynomial.emplace(XcMonomial{}, std::move(value));
+  if (!rational_is_zero(value)) polynomial.emplace(XcMonomial{}, std::move(value));
   return polynomial;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvra::core {
+namespace kelvra::core::xc_polynomial_test {
 namespace {
 
 const MathError kWorkLimit{
@@ -159,4 +159,4 @@ TEST(XcPolynomialArithmetic, MultiplyRefusesBeforeWorkAndOnLimits) {
 }
 
 }  // namespace
-}  // namespace kelvra::core
+}  // namespace kelvra::core::xc_polynomial_test

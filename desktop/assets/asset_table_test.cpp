@@ -9,7 +9,7 @@
 #include "desktop/app_config.h"
 #include "desktop/tools/asset_packer.h"
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::asset_table_test {
 namespace {
 
 namespace tools = kelvra::desktop::tools;
@@ -208,4 +208,4 @@ TEST(EmbeddedAssets, TheBuiltFrontEndIsEmbeddedWholeWithItsScriptHashes) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::asset_table_test

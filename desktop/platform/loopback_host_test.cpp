@@ -19,7 +19,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::loopback_host_test {
 namespace {
 
 namespace asio = boost::asio;
@@ -384,4 +384,4 @@ TEST_F(LoopbackHostTest, InterruptEndsRunWithStatusZero) {
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::loopback_host_test
