@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/app_config.h"
+#include "core/testing/source_folders.h"
 #include "desktop/tools/asset_packer.h"
 
 namespace kelvra::desktop::asset_table_test {
@@ -14,7 +15,7 @@ namespace {
 
 namespace tools = kelvra::desktop::tools;
 
-const std::filesystem::path kFixtureDist = std::filesystem::path(KELVRA_ASSET_FIXTURE_DIR) / "dist";
+const std::filesystem::path kFixtureDist = core::test_support::source_folder("desktop/assets/testdata") / "dist";
 
 // The SHA-256 of the fixture script, computed outside the program
 // (openssl dgst -sha256 -binary | base64).

@@ -24,33 +24,33 @@ struct WireCase {
   std::string expected;
 };
 
+// Reads `input` on one road and writes what was read with the text writer:
+// "=" and the text, or the failure's message.
+using WireRoundTrip = std::string (*)(const std::string& input, WireRoad road);
+
+void run_wire_cases_with(WireRoundTrip round_trip, std::initializer_list<WireCase> cases);
+
+template <typename T, typename Codec = JsonCodec<T>>
+std::string wire_round_trip(const std::string& input, WireRoad road) {
+  JsonResult<T> read = std::unexpected(JsonError{});
+  if (road == kTextRoad) {
+    read = read_json_text<T, Codec>(input);
+  } else if (road == kValueRoad) {
+    auto value = parse_json_value(input);
+    if (!value) return "the case's input is no JSON value: " + value.error().message;
+    read = read_json_value<T, Codec>(*value);
+  } else {
+    const JsonDocument document = parse_json_document(input);
+    if (document.syntax_error) return "the case's input is no JSON document";
+    read = read_json_node<T, Codec>(document.root, JsonRoad::Content);
+  }
+  if (!read) return read.error().message;
+  return "=" + write_json_text<T, Codec>(*read).value_or("?");
+}
+
 template <typename T, typename Codec = JsonCodec<T>>
 void run_wire_cases(std::initializer_list<WireCase> cases) {
-  for (const auto& c : cases) {
-    for (const WireRoad road : {kTextRoad, kValueRoad, kContentRoad}) {
-      if ((c.roads & road) == 0) continue;
-      SCOPED_TRACE(c.input + (road == kTextRoad ? " (text)" : road == kValueRoad ? " (value)" : " (content)"));
-      JsonResult<T> read = std::unexpected(JsonError{});
-      if (road == kTextRoad) {
-        read = read_json_text<T, Codec>(c.input);
-      } else if (road == kValueRoad) {
-        auto value = parse_json_value(c.input);
-        ASSERT_TRUE(value) << value.error().message;
-        read = read_json_value<T, Codec>(*value);
-      } else {
-        const JsonDocument document = parse_json_document(c.input);
-        ASSERT_FALSE(document.syntax_error);
-        read = read_json_node<T, Codec>(document.root, JsonRoad::Content);
-      }
-      if (c.expected.starts_with("=")) {
-        ASSERT_TRUE(read) << read.error().message;
-        EXPECT_EQ((write_json_text<T, Codec>(*read).value_or("?")), c.expected.substr(1));
-      } else {
-        ASSERT_FALSE(read) << (write_json_text<T, Codec>(*read).value_or("?"));
-        EXPECT_EQ(read.error().message, c.expected);
-      }
-    }
-  }
+  run_wire_cases_with(&wire_round_trip<T, Codec>, cases);
 }
 
 // Writes `value` with both writers, checks the two texts, and reads each

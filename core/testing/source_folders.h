@@ -1,0 +1,13 @@
+#pragma once
+
+// Test support: folders of the source tree that tests read fixtures from.
+
+#include <filesystem>
+#include <string_view>
+
+namespace kelvra::core::test_support {
+
+// `relative` under the repository root, e.g. "testdata".
+std::filesystem::path source_folder(std::string_view relative);
+
+}  // namespace kelvra::core::test_support
