@@ -53,7 +53,9 @@ if(kelvra_web_package)
     "${kelvra_web_dir}/package.json"
     "${kelvra_web_dir}/package-lock.json"
     "${kelvra_web_dir}/vite.config.*"
-    "${kelvra_web_dir}/tsconfig*.json")
+    "${kelvra_web_dir}/tsconfig*.json"
+    # The notation table, shared with the program and imported from outside web/.
+    "${CMAKE_SOURCE_DIR}/src/shared/notation.json")
   add_custom_command(
     OUTPUT "${kelvra_web_stamp}"
     COMMAND "${KELVRA_NPM}" run build -- --outDir "${kelvra_web_dist}" --emptyOutDir

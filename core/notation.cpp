@@ -5,92 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/notation_document.h"
+
 namespace kelvra::core {
 namespace {
-
-// The document as the build ships it. The thousands separator of "fr" and
-// "pt" is U+202F NARROW NO-BREAK SPACE, written as the character itself.
-constexpr std::string_view kNotationDocument = R"json({
-  "source": "pt",
-  "about": "Notation rows by language. The source row is what the engines write in and what lookups fall back to.",
-  "rows": {
-    "en": {
-      "decimal": ".",
-      "thousands": ",",
-      "pointSeparator": ", ",
-      "interval": { "open": "(", "close": ")", "separator": ", " },
-      "functions": {
-        "sine": "sin", "cosine": "cos", "tangent": "tan", "cotangent": "cot", "secant": "sec", "cosecant": "csc",
-        "arcsine": "arcsin", "arccosine": "arccos", "arctangent": "arctan", "lcm": "lcm", "gcd": "gcd"
-      },
-      "greek": { "alpha": "alpha", "beta": "beta" },
-      "counting": { "combinations": "C", "arrangements": "P" },
-      "words": { "of": "of", "remainder": "remainder" },
-      "keys": {},
-      "truth": { "true": "T", "false": "F" }
-    },
-    "en-GB": {
-      "decimal": ".",
-      "thousands": ",",
-      "pointSeparator": ", ",
-      "interval": { "open": "(", "close": ")", "separator": ", " },
-      "functions": {
-        "sine": "sin", "cosine": "cos", "tangent": "tan", "cotangent": "cot", "secant": "sec", "cosecant": "cosec",
-        "arcsine": "arcsin", "arccosine": "arccos", "arctangent": "arctan", "lcm": "lcm", "gcd": "gcd"
-      },
-      "greek": { "alpha": "alpha", "beta": "beta" },
-      "counting": { "combinations": "C", "arrangements": "P" },
-      "words": { "of": "of", "remainder": "remainder" },
-      "keys": {},
-      "truth": { "true": "T", "false": "F" }
-    },
-    "fr": {
-      "decimal": ",",
-      "thousands": " ",
-      "pointSeparator": " ; ",
-      "interval": { "open": "]", "close": "[", "separator": " ; " },
-      "functions": {
-        "sine": "sin", "cosine": "cos", "tangent": "tan", "cotangent": "cotan", "secant": "sec", "cosecant": "cosec",
-        "arcsine": "arcsin", "arccosine": "arccos", "arctangent": "arctan", "lcm": "ppcm", "gcd": "pgcd"
-      },
-      "greek": { "alpha": "alpha", "beta": "beta" },
-      "counting": { "combinations": "C", "arrangements": "A" },
-      "words": { "of": "de", "remainder": "reste" },
-      "keys": { "of": "d" },
-      "truth": { "true": "V", "false": "F" }
-    },
-    "es": {
-      "decimal": ",",
-      "thousands": ".",
-      "pointSeparator": "; ",
-      "interval": { "open": "]", "close": "[", "separator": ", " },
-      "functions": {
-        "sine": "sen", "cosine": "cos", "tangent": "tg", "cotangent": "cotg", "secant": "sec", "cosecant": "cosec",
-        "arcsine": "arcsen", "arccosine": "arccos", "arctangent": "arctg", "lcm": "mcm", "gcd": "mcd"
-      },
-      "greek": { "alpha": "alfa", "beta": "beta" },
-      "counting": { "combinations": "C", "arrangements": "V" },
-      "words": { "of": "de", "remainder": "resto" },
-      "keys": { "of": "d" },
-      "truth": { "true": "V", "false": "F" }
-    },
-    "pt": {
-      "decimal": ",",
-      "thousands": " ",
-      "pointSeparator": "; ",
-      "interval": { "open": "]", "close": "[", "separator": ", " },
-      "functions": {
-        "sine": "sen", "cosine": "cos", "tangent": "tg", "cotangent": "cotg", "secant": "sec", "cosecant": "cosec",
-        "arcsine": "arcsen", "arccosine": "arccos", "arctangent": "arctg", "lcm": "mmc", "gcd": "mdc"
-      },
-      "greek": { "alpha": "alfa", "beta": "beta" },
-      "counting": { "combinations": "C", "arrangements": "A" },
-      "words": { "of": "de", "remainder": "resto" },
-      "keys": { "of": "d" },
-      "truth": { "true": "V", "false": "F" }
-    }
-  }
-})json";
 
 // The names of the eleven functions in function-number order.
 constexpr std::array<std::string notation::Functions::*, kNotationFunctionCount> kFunctionMembers = {
@@ -189,7 +107,7 @@ const std::string& notation_function_name(const notation::Functions& functions, 
 
 const notation::File& notation_file() {
   static const notation::File file = [] {
-    auto read = read_json_text<notation::File>(kNotationDocument);
+    auto read = read_json_text<notation::File>(notation_document_text());
     if (!read) stop_on_defective_table(read.error());
     return std::move(*read);
   }();

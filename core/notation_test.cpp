@@ -1,10 +1,14 @@
 #include "core/notation.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/notation_document.h"
 
 namespace kelvra::core::notation_test {
 namespace {
@@ -22,6 +26,22 @@ TEST(NotationTable, RowsInCodeOrderWithTheirIds) {
   // The document's own rows carry no id.
   EXPECT_TRUE(notation_file().rows.at("pt").id.empty());
   EXPECT_EQ(notation_file().source, "pt");
+}
+
+TEST(NotationTable, EmbedsTheSharedFileByteForByte) {
+  const std::string_view text = notation_document_text();
+  // The file's own member order and characters, nothing added or escaped: the
+  // narrow no-break space of "fr" and "pt" is the character itself.
+  EXPECT_TRUE(text.starts_with("{\n  \"source\": \"pt\",\n  \"about\": \"")) << text.substr(0, 40);
+  EXPECT_TRUE(text.ends_with("}\n"));
+  EXPECT_EQ(text.find('\0'), std::string_view::npos);
+  EXPECT_LT(text.find("\"fr\": {"), text.find("\"es\": {"));
+  std::size_t narrow_spaces = 0;
+  for (auto at = text.find("\"thousands\": \"\u202F\""); at != std::string_view::npos;
+       at = text.find("\"thousands\": \"\u202F\"", at + 1)) {
+    ++narrow_spaces;
+  }
+  EXPECT_EQ(narrow_spaces, 2U);
 }
 
 TEST(NotationTable, ContentsOfTheRows) {

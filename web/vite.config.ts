@@ -32,6 +32,12 @@ function namedChunk(id: string): string | undefined {
 export default defineConfig({
   base: './',
   plugins: [react()],
+  // The notation table lives outside web/ (the program embeds the same file);
+  // the dev server serves only the folders listed here. Paths are relative to
+  // web/.
+  server: {
+    fs: { allow: ['.', '../src/shared'] },
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,5 +1,6 @@
 // The notation table: how numbers, separators, function names and counting
 // letters are written in each notation.
+import notationFile from '../../../src/shared/notation.json';
 
 export type FunctionMeaning =
   | 'sine' | 'cosine' | 'tangent' | 'cotangent' | 'secant' | 'cosecant'
@@ -21,75 +22,16 @@ export interface NotationRow {
   truth: { true: string; false: string };
 }
 
-const NARROW_NO_BREAK_SPACE = '\u202f';
+// A row as the shared file writes it: no id (its key is its code), and a
+// `keys` object that is empty where the row has no key letter.
+type NotationFileRow = Omit<NotationRow, 'id' | 'keys'> & { keys: { of?: string | null } };
 
-export const NOTATION_ROWS: Record<string, NotationRow> = {
-  en: {
-    id: 'en', decimal: '.', thousands: ',', pointSeparator: ', ',
-    interval: { open: '(', close: ')', separator: ', ' },
-    functions: {
-      sine: 'sin', cosine: 'cos', tangent: 'tan', cotangent: 'cot', secant: 'sec', cosecant: 'csc',
-      arcsine: 'arcsin', arccosine: 'arccos', arctangent: 'arctan', lcm: 'lcm', gcd: 'gcd',
-    },
-    greek: { alpha: 'alpha', beta: 'beta' },
-    counting: { combinations: 'C', arrangements: 'P' },
-    words: { of: 'of', remainder: 'remainder' },
-    keys: { of: null },
-    truth: { true: 'T', false: 'F' },
-  },
-  'en-GB': {
-    id: 'en-GB', decimal: '.', thousands: ',', pointSeparator: ', ',
-    interval: { open: '(', close: ')', separator: ', ' },
-    functions: {
-      sine: 'sin', cosine: 'cos', tangent: 'tan', cotangent: 'cot', secant: 'sec', cosecant: 'cosec',
-      arcsine: 'arcsin', arccosine: 'arccos', arctangent: 'arctan', lcm: 'lcm', gcd: 'gcd',
-    },
-    greek: { alpha: 'alpha', beta: 'beta' },
-    counting: { combinations: 'C', arrangements: 'P' },
-    words: { of: 'of', remainder: 'remainder' },
-    keys: { of: null },
-    truth: { true: 'T', false: 'F' },
-  },
-  fr: {
-    id: 'fr', decimal: ',', thousands: NARROW_NO_BREAK_SPACE, pointSeparator: ' ; ',
-    interval: { open: ']', close: '[', separator: ' ; ' },
-    functions: {
-      sine: 'sin', cosine: 'cos', tangent: 'tan', cotangent: 'cotan', secant: 'sec', cosecant: 'cosec',
-      arcsine: 'arcsin', arccosine: 'arccos', arctangent: 'arctan', lcm: 'ppcm', gcd: 'pgcd',
-    },
-    greek: { alpha: 'alpha', beta: 'beta' },
-    counting: { combinations: 'C', arrangements: 'A' },
-    words: { of: 'de', remainder: 'reste' },
-    keys: { of: 'd' },
-    truth: { true: 'V', false: 'F' },
-  },
-  es: {
-    id: 'es', decimal: ',', thousands: '.', pointSeparator: '; ',
-    interval: { open: ']', close: '[', separator: ', ' },
-    functions: {
-      sine: 'sen', cosine: 'cos', tangent: 'tg', cotangent: 'cotg', secant: 'sec', cosecant: 'cosec',
-      arcsine: 'arcsen', arccosine: 'arccos', arctangent: 'arctg', lcm: 'mcm', gcd: 'mcd',
-    },
-    greek: { alpha: 'alfa', beta: 'beta' },
-    counting: { combinations: 'C', arrangements: 'V' },
-    words: { of: 'de', remainder: 'resto' },
-    keys: { of: 'd' },
-    truth: { true: 'V', false: 'F' },
-  },
-  pt: {
-    id: 'pt', decimal: ',', thousands: NARROW_NO_BREAK_SPACE, pointSeparator: '; ',
-    interval: { open: ']', close: '[', separator: ', ' },
-    functions: {
-      sine: 'sen', cosine: 'cos', tangent: 'tg', cotangent: 'cotg', secant: 'sec', cosecant: 'cosec',
-      arcsine: 'arcsen', arccosine: 'arccos', arctangent: 'arctg', lcm: 'mmc', gcd: 'mdc',
-    },
-    greek: { alpha: 'alfa', beta: 'beta' },
-    counting: { combinations: 'C', arrangements: 'A' },
-    words: { of: 'de', remainder: 'resto' },
-    keys: { of: 'd' },
-    truth: { true: 'V', false: 'F' },
-  },
-};
+// The program embeds the same file, so both sides read one table.
+const FILE_ROWS: Record<string, NotationFileRow> = notationFile.rows;
+
+export const NOTATION_ROWS: Record<string, NotationRow> = Object.fromEntries(
+  Object.entries(FILE_ROWS).map(([id, row]) => [id, { id, ...row, keys: { of: row.keys.of ?? null } }]),
+);
 
 export const SOURCE_ROW_ID = 'pt';
 export const SOURCE_ROW: NotationRow = NOTATION_ROWS[SOURCE_ROW_ID];
