@@ -22,7 +22,7 @@
 #include "desktop/platform/loopback_host.h"
 #include "desktop/shell.h"
 
-namespace kelvra::desktop {
+namespace kelvra::desktop::served_commands_test {
 namespace {
 
 // The whole IPC command table of the program: names not served yet must be
@@ -208,9 +208,11 @@ TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactly
   // Releasing the close ends the program: the command reached the shell.
   ASSERT_TRUE(served.contains(kServedWalkClosingCommand));
   const ServedWalkReply closing = program.post(kServedWalkClosingCommand);
-  if (closing.answered) EXPECT_EQ(closing.body, "null");
+  if (closing.answered) {
+    EXPECT_EQ(closing.body, "null");
+  }
   EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 }  // namespace
-}  // namespace kelvra::desktop
+}  // namespace kelvra::desktop::served_commands_test

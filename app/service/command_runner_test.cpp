@@ -102,7 +102,9 @@ TEST(NotebookEditPathTest, EveryServedNameReachesTheApplierBranchOfItsKind) {
     // branch then makes of the empty payload, the kind is known.
     auto answer = test.run(name, name == "create_notebook" ? json{{"commandId", "walk-create"}, {"title", "Walk"}}
                                                            : test.edit(notebook, json::object()));
-    if (!answer) EXPECT_NE(answer.error().code, "unknown_command") << answer.error().message;
+    if (!answer) {
+      EXPECT_NE(answer.error().code, "unknown_command") << answer.error().message;
+    }
   }
   EXPECT_GT(edits, 20);
 }
