@@ -1,6 +1,5 @@
 #include "desktop/service_commands.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -11,77 +10,6 @@
 namespace kelvra::desktop {
 
 namespace {
-
-using Group = ServiceCommandGroup;
-
-constexpr ServiceCommandName kServiceCommandNames[] = {
-    {"undo_edit", Group::NotebookEdit},
-    {"redo_edit", Group::NotebookEdit},
-    {"clear_thought", Group::NotebookEdit},
-    {"recover_draft", Group::NotebookEdit},
-    {"save_question_draft", Group::NotebookEdit},
-    {"set_math_view", Group::NotebookEdit},
-
-    {"prepare_math_items", Group::MathItemEdit},
-    {"accept_math_items", Group::MathItemEdit},
-    {"set_math_context", Group::MathItemEdit},
-    {"append_working_step", Group::MathItemEdit},
-    {"remove_math_item", Group::MathItemEdit},
-    {"remove_working_step", Group::MathItemEdit},
-    {"reorder_math_items", Group::MathItemEdit},
-
-    {"continue_tutor", Group::TutorContinuation},
-
-    {"list_notebook_summaries", Group::Read},
-    {"list_draft_versions", Group::Read},
-    {"list_math_items", Group::Read},
-    {"list_working_steps", Group::Read},
-    {"read_working_step", Group::Read},
-    {"read_math_item", Group::Read},
-    {"inspect_math_revision", Group::Read},
-    {"global_tutor_activity", Group::Read},
-    {"provider_status", Group::Read},
-
-    {"review_math_items", Group::Computation},
-    {"run_math_operation", Group::Computation},
-    {"cancel_math_operation", Group::Computation},
-
-    {"create_notebook", Group::NotebookWork},
-    {"list_notebooks", Group::NotebookWork},
-    {"open_notebook", Group::NotebookWork},
-    {"apply_ink_edit", Group::NotebookWork},
-    {"save_expression_draft", Group::NotebookWork},
-    {"recognize_source", Group::NotebookWork},
-    {"validate_expression", Group::NotebookWork},
-    {"evaluate_expression", Group::NotebookWork},
-    {"review_expression", Group::NotebookWork},
-    {"preview_math", Group::NotebookWork},
-    {"rename_notebook", Group::NotebookWork},
-    {"ask_tutor", Group::NotebookWork},
-    {"cancel_request", Group::NotebookWork},
-    {"choose_lines", Group::NotebookWork},
-    {"mark_lines", Group::NotebookWork},
-    {"book_work", Group::NotebookWork},
-    {"voice_clip", Group::NotebookWork},
-    {"mark_page", Group::NotebookWork},
-    {"write_page", Group::NotebookWork},
-    {"read_hand", Group::NotebookWork},
-    {"amend_page_marking", Group::NotebookWork},
-    {"read_page_marking", Group::NotebookWork},
-    {"list_page_markings", Group::NotebookWork},
-    {"start_guide", Group::NotebookWork},
-    {"retry_guide", Group::NotebookWork},
-    {"open_guide", Group::NotebookWork},
-    {"set_guide_view", Group::NotebookWork},
-    {"apply_guided_case", Group::NotebookWork},
-    {"retry_guide_result_save", Group::NotebookWork},
-
-    {"accept_expression", Group::MathChange},
-    {"set_parameter", Group::MathChange},
-    {"set_domain", Group::MathChange},
-    {"set_evaluation_argument", Group::MathChange},
-    {"restore_revision", Group::MathChange},
-};
 
 // One start of the service for a retry. Whatever becomes of the job (it
 // ends, fails or is dropped with the pool) and of the task awaiting it, the
@@ -181,12 +109,14 @@ app::Task<IpcReply> retry_open_store(RuntimeSlot slot) {
   co_return ipc_reply(settled ? std::move(*settled) : current_status(*slot));
 }
 
-std::span<const ServiceCommandName> service_command_names() { return kServiceCommandNames; }
+bool is_served_command(std::string_view name) { return app::find_command_arm(name) != nullptr; }
 
-bool is_served_command(std::string_view name) {
-  const bool listed = std::any_of(std::begin(kServiceCommandNames), std::end(kServiceCommandNames),
-                                  [name](const ServiceCommandName& command) { return command.name == name; });
-  return listed && app::find_command_arm(name) != nullptr;
+std::vector<std::string_view> served_service_command_names() {
+  std::vector<std::string_view> names;
+  for (const auto& command : app::runner_commands()) {
+    if (is_served_command(command.name)) names.push_back(command.name);
+  }
+  return names;
 }
 
 }  // namespace kelvra::desktop

@@ -8,9 +8,9 @@
 
 #include <expected>
 #include <nlohmann/json.hpp>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/errors.h"
 #include "app/service/run_time.h"
@@ -39,28 +39,12 @@ inline constexpr std::string_view kRetryOpenStoreCommand = "retry_open_store";
 // the call: the status shows "blocked" with the failure as its error.
 app::Task<IpcReply> retry_open_store(RuntimeSlot slot);
 
-// How the service handles a command, as the front end's commands are grouped.
-enum class ServiceCommandGroup {
-  NotebookEdit,       // notebook edits applied directly
-  MathItemEdit,       // math-item edits with a change prepared before the store transaction
-  TutorContinuation,  // continuing an incomplete tutor answer
-  Read,               // reads that change no notebook
-  Computation,        // exact computations and their cancellation
-  NotebookWork,       // notebooks, ink, expressions, tutor requests, marking, book work, voice clips, guides
-  MathChange,         // expression changes that record a new math revision
-};
-
-struct ServiceCommandName {
-  std::string_view name;
-  ServiceCommandGroup group;
-};
-
-// Every IPC command name served through the wrapper, by group; names are
-// unique. `retry_open_store` is not among them: it never reaches the service.
-std::span<const ServiceCommandName> service_command_names();
-
-// True when the name is a service command whose handling exists in the
-// service now; a name whose handling comes later is not dispatched yet.
+// The service's command table is the one list of the commands it serves:
+// a name is served through the wrapper exactly when the service finds its
+// arm. `retry_open_store` is not one of them: it never reaches the service.
 bool is_served_command(std::string_view name);
+
+// The names of the service's table that are served now, in its order.
+std::vector<std::string_view> served_service_command_names();
 
 }  // namespace kelvra::desktop

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <future>
 #include <latch>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -268,23 +267,6 @@ TEST(RetryOpenStoreTest, AStartDroppedBeforeItRanLeavesTheRuntimeBlocked) {
   EXPECT_FALSE(state.opening);
   EXPECT_FALSE(state.service);
   EXPECT_EQ(state.failure, app::new_app_error("storage_unavailable", "Opening the notebook store was interrupted."));
-}
-
-TEST(ServiceCommandNamesTest, EveryNameOnceAndServedOnlyWithItsHandling) {
-  std::set<std::string_view> seen;
-  for (const auto& command : service_command_names()) EXPECT_TRUE(seen.insert(command.name).second) << command.name;
-  EXPECT_EQ(seen.size(), 60u);
-  EXPECT_FALSE(seen.contains(kRetryOpenStoreCommand));
-
-  for (const auto& command : service_command_names()) {
-    EXPECT_EQ(is_served_command(command.name), app::find_command_arm(command.name) != nullptr) << command.name;
-  }
-  EXPECT_TRUE(is_served_command("create_notebook"));
-  EXPECT_TRUE(is_served_command("cancel_math_operation"));
-  // Handled by the service, but not an IPC command of these groups.
-  EXPECT_FALSE(is_served_command("export_notebook"));
-  EXPECT_FALSE(is_served_command("retry_open_store"));
-  EXPECT_FALSE(is_served_command(""));
 }
 
 }  // namespace

@@ -163,9 +163,8 @@ std::vector<std::string_view> dispatched_command_names() {
   std::vector<std::string_view> names;
   for (const auto& entry : kSyncCommands) names.push_back(entry.name);
   names.push_back(kRetryOpenStoreCommand);
-  for (const auto& command : service_command_names()) {
-    if (is_served_command(command.name)) names.push_back(command.name);
-  }
+  const auto served = served_service_command_names();
+  names.insert(names.end(), served.begin(), served.end());
   return names;
 }
 

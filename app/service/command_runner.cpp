@@ -116,7 +116,9 @@ AppError unknown_command_error() {
 
 CommandArm find_command_arm(std::string_view name) {
   for (const auto& command : runner_commands()) {
-    if (command.name.size() == name.size() && command.name == name) return command.arm;
+    if (command.name.size() != name.size() || command.name != name) continue;
+    if (command.arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
+    return command.arm;
   }
   // Other "account_" and "copy_" names go to the account and copy forwards,
   // which are not part of this build: they are unknown like any other name.

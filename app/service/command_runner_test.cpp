@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/service/command_arms.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::command_runner_test {
@@ -86,6 +87,26 @@ TEST(NotebookEditPathTest, NewMathematicsIsComputedOutsideTheStoreOrRefusedWhenB
   EXPECT_EQ(mathematics["revision"]["expression"], "p(x) = x^2 - 1");
   EXPECT_FALSE(mathematics["result"].is_null());
   EXPECT_EQ(test.service->computation_permits->available(), kComputationPermits);
+}
+
+TEST(NotebookEditPathTest, EveryServedNameReachesTheApplierBranchOfItsKind) {
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  int edits = 0;
+  for (const auto& command : runner_commands()) {
+    if (find_command_arm(command.name) != &notebook_edit_path) continue;
+    const std::string name(command.name);
+    SCOPED_TRACE(name);
+    ++edits;
+    // A valid envelope passes the receipt and revision checks; whatever the
+    // branch then makes of the empty payload, the kind is known.
+    auto answer = test.run(name, name == "create_notebook" ? json{{"commandId", "walk-create"}, {"title", "Walk"}}
+                                                           : test.edit(notebook, json::object()));
+    if (!answer) {
+      EXPECT_NE(answer.error().code, "unknown_command") << answer.error().message;
+    }
+  }
+  EXPECT_GT(edits, 20);
 }
 
 TEST(NotebookEditPathTest, ExportAnswersTheWholeNotebook) {

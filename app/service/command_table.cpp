@@ -6,8 +6,11 @@ namespace kelvra::app {
 
 namespace {
 
-// The whole name table. Later parts of the application give their names an
-// arm here; until then a name without an arm is answered as unknown.
+// The whole name table, and the one list of the commands that exist: the
+// desktop serves a name exactly when `find_command_arm` finds its arm. Later
+// parts of the application give their names an arm here; until then a name
+// without an arm is answered as unknown. A name goes on the notebook edit
+// path only with the applier's branch for it; without one it is not served.
 constexpr RunnerCommand kRunnerCommands[] = {
     // Notebook edit path.
     {"create_notebook", notebook_edit_path},
@@ -38,13 +41,6 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"write_data_import_chunk", notebook_edit_path},
     {"finish_data_import", notebook_edit_path},
     {"discard_data_import", notebook_edit_path},
-    {"reorder_pages", notebook_edit_path},
-    {"remove_page", notebook_edit_path},
-    {"rotate_page", notebook_edit_path},
-    {"save_page_reading", notebook_edit_path},
-    {"save_page_review_state", notebook_edit_path},
-    {"prepare_page_draft", notebook_edit_path},
-    {"adopt_page_extraction", notebook_edit_path},
     // Notebook and expression reads.
     {"list_notebooks", list_notebooks_arm},
     {"list_notebook_summaries", list_notebook_summaries_arm},
@@ -176,6 +172,13 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_page_asset", nullptr},
     {"read_page_reading", nullptr},
     {"delete_page", nullptr},
+    {"reorder_pages", nullptr},
+    {"remove_page", nullptr},
+    {"rotate_page", nullptr},
+    {"save_page_reading", nullptr},
+    {"save_page_review_state", nullptr},
+    {"prepare_page_draft", nullptr},
+    {"adopt_page_extraction", nullptr},
     {"list_page_extractions", nullptr},
     {"extract_pages", nullptr},
     {"page_extraction_activity", nullptr},

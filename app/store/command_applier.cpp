@@ -35,6 +35,10 @@ namespace kelvra::app {
 
 namespace {
 
+// The one kind applied outside the branch groups: it makes the notebook
+// that every other kind needs.
+constexpr std::string_view kCreateNotebookKind = "create_notebook";
+
 const std::array<CommandKinds (*)(), 7>& command_kind_groups() {
   static const std::array<CommandKinds (*)(), 7> groups = {
       &notebook_view_command_kinds, &draft_command_kinds,     &undo_redo_command_kinds,
@@ -192,8 +196,7 @@ Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandF
     changes["mathReviewBatchId"] = *batch ? nlohmann::json(std::get<0>(**batch)) : nlohmann::json(nullptr);
   }
   if (frame.before.page_collection_revision_id != after.page_collection_revision_id ||
-      frame.before.page_review_state_id != after.page_review_state_id || command == "adopt_page_extraction" ||
-      command == "save_page_reading") {
+      frame.before.page_review_state_id != after.page_review_state_id) {
     auto pages = store_read_pages_state(connection, notebook_id);
     if (!pages) return std::unexpected(std::move(pages.error()));
     changes["pages"] = std::move(*pages);
@@ -374,7 +377,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
 
-  if (command == "create_notebook") {
+  if (command == kCreateNotebookKind) {
     auto created = store_create_notebook(connection, args, frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
@@ -389,6 +392,10 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
     return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return answer;
+}
+
+bool has_notebook_command_branch(std::string_view command) {
+  return command == kCreateNotebookKind || find_branch(command).has_value();
 }
 
 Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,

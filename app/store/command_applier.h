@@ -26,6 +26,11 @@ namespace kelvra::app {
 Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command, nlohmann::json args,
                                               PreparedInputs prepared = {});
 
+// True when the applier has a branch for the command (create_notebook, or a
+// kind of one of its branch groups); any other name is refused inside the
+// transaction, after the receipt and revision checks.
+bool has_notebook_command_branch(std::string_view command);
+
 // The entry the command runner uses for most notebook commands: only the
 // prepared mathematics, never a tutor context, page import or document change.
 Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,

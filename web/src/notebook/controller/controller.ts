@@ -57,9 +57,6 @@ const DRAFT_FIRST_COMMANDS = new Set([
   'redo_edit',
   'clear_thought',
   'finish_page_import',
-  'remove_page',
-  'reorder_pages',
-  'rotate_page',
 ]);
 
 export type DraftKind = 'expression' | 'question';
@@ -192,7 +189,6 @@ export class NotebookController {
   private readonly finishedRequests = new RecentKeys(REMEMBERED_REQUESTS);
   private readonly listeners = new Set<() => void>();
   private loadingEarlier = false;
-  private tutorReads = 0;
   private beforeLeave: (() => Promise<void> | void) | null = null;
   private closing = false;
 
@@ -203,6 +199,7 @@ export class NotebookController {
   inputGeneration = 0;
   version = 0;
   liveTutor: LiveTutor | null = null;
+  // The running tutor request, as the tutor events report it.
   globalTutor: TutorActivity | null = null;
 
   constructor(options: ControllerOptions) {
@@ -303,7 +300,6 @@ export class NotebookController {
   async refresh(notebookId: string, force = false): Promise<NotebookView> {
     const view = this.adopt(await this.invoke('open_notebook', { notebookId }), force);
     void this.refreshList().catch(() => {});
-    void this.readTutorActivity();
     return view;
   }
 
@@ -320,21 +316,8 @@ export class NotebookController {
     this.emit();
   }
 
-  async readTutorActivity(): Promise<void> {
-    const read = ++this.tutorReads;
-    try {
-      const activity = await this.invoke('global_tutor_activity');
-      if (read !== this.tutorReads) return;
-      this.globalTutor = isRecord(activity) ? (activity as unknown as TutorActivity) : null;
-      this.emit();
-    } catch {
-      // A background read: the next event or navigation reads again.
-    }
-  }
-
   // Reads the first state of the interface; list failures are shown.
   async start(): Promise<void> {
-    void this.readTutorActivity();
     await Promise.all([
       this.readProviders().catch((failure) => this.showFailure(failure)),
       this.refreshList().catch((failure) => this.showFailure(failure)),
@@ -730,7 +713,6 @@ export class NotebookController {
           title: title ?? useNotebookWords.anotherInvestigation,
           status: 'pending',
         };
-        this.tutorReads += 1;
         refresh();
         this.emit();
         return;
@@ -752,7 +734,6 @@ export class NotebookController {
         if (this.liveTutor?.requestId === requestId) this.liveTutor = null;
         if (this.globalTutor?.requestId === requestId) {
           this.globalTutor = null;
-          this.tutorReads += 1;
         }
         if (kind === 'requestFailed' && !recognition && notebookId === this.currentId) {
           this.error = event.error !== undefined ? errorText(event.error) : useNotebookWords.providerRequestFailed;
