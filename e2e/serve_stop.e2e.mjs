@@ -139,10 +139,15 @@ const scenarios = {
       const event = await events.next();
       if (event !== 'event: kelvra-close-requested\ndata: null\n\n') throw new Error(`unexpected event ${JSON.stringify(event)}`);
       await expectStillRunning(program, 'the held exit');
-      const answer = await request(program.port, 'POST', '/ipc/finish_close', '{"args":{}}');
-      const body = await text(answer);
-      if (answer.statusCode !== 200 || body !== 'null') throw new Error(`finish_close answered ${answer.statusCode} ${body}`);
+      // The program may end before its answer is written: the page is
+      // closing anyway. An answer that does arrive must be the success.
+      const answer = request(program.port, 'POST', '/ipc/finish_close', '{"args":{}}').then(
+        async (response) => `${response.statusCode} ${await text(response)}`,
+        () => 'no answer',
+      );
       await expectStopsWithin(program, STOP_WITHIN_MS, 'the stop after finish_close');
+      const answered = await answer;
+      if (answered !== '200 null' && answered !== 'no answer') throw new Error(`finish_close answered ${answered}`);
     } finally {
       program.child.kill('SIGKILL');
     }
