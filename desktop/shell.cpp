@@ -40,6 +40,15 @@ bool service_running(Shell& shell) {
 
 bool is_release(const Shell& shell) { return shell.options.identifier == kReleaseIdentifier; }
 
+// The released exit: the service records that it stops while the runtime
+// is held, so no command starts new work against it meanwhile.
+void stop_service_for_exit(Shell& shell) {
+  if (!shell.runtime) return;
+  if (auto runtime = lock_notebook_runtime(*shell.runtime)) {
+    if (auto service = runtime_service_handle(**runtime)) app::interrupt_running_work(**service);
+  }
+}
+
 using SyncCommand = IpcReply (*)(Shell&, const IpcRequest&);
 
 IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
@@ -205,20 +214,19 @@ bool handle_window_close(Shell& shell) {
 bool handle_exit_request(Shell& shell) {
   if (!is_release(shell)) {
     if (!service_running(shell)) shell.close_released = true;
-    if (!shell.close_released) {
+    // A held exit waits for a page to answer it. With no page listening
+    // (a loopback host whose browser is closed) none ever will, so the
+    // exit goes ahead.
+    if (!shell.close_released && shell.host->has_listener()) {
       shell.host->emit(kCloseRequestedEvent, nullptr);
       return false;
     }
   }
-  if (shell.runtime) {
-    if (auto runtime = lock_notebook_runtime(*shell.runtime)) {
-      // The service records the stop while the runtime is held, so no
-      // command starts new work against it meanwhile.
-      if (auto service = runtime_service_handle(**runtime)) app::interrupt_running_work(**service);
-    }
-  }
+  stop_service_for_exit(shell);
   return true;
 }
+
+void handle_forced_exit(Shell& shell) { stop_service_for_exit(shell); }
 
 ShellHandlers shell_handlers(const ShellHandle& shell) {
   // The host keeps its handlers and the shell keeps its host: the handlers
@@ -241,6 +249,9 @@ ShellHandlers shell_handlers(const ShellHandle& shell) {
   handlers.exit_requested = [weak]() {
     auto live = weak.lock();
     return !live || handle_exit_request(*live);
+  };
+  handlers.exit_forced = [weak]() {
+    if (auto live = weak.lock()) handle_forced_exit(*live);
   };
   handlers.permission = [](std::string_view page_address, PermissionKind kind) {
     return decide_webview_permission(page_address, kind);

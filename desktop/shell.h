@@ -83,6 +83,9 @@ IpcReply startup_status_command(Shell& shell);
 // exit; false holds it and asks the pages to finish their work.
 bool handle_window_close(Shell& shell);
 bool handle_exit_request(Shell& shell);
+// The application exits whatever the rules say: the service records that
+// it stops, as on a released exit.
+void handle_forced_exit(Shell& shell);
 
 // The handlers a host runs the shell with.
 ShellHandlers shell_handlers(const ShellHandle& shell);

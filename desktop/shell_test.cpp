@@ -4,14 +4,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+
 #include "app/service/notebook_service.h"
+#include "app/service/service_entry.h"
+#include "app/store/sql.h"
 #include "app/testing/temp_folder.h"
+#include "desktop/platform/loopback_host.h"
 
 namespace kelvra::desktop::shell_test {
 namespace {
@@ -27,6 +37,7 @@ class RecordingHost : public WebHost {
     events.emplace_back(std::string(event), payload);
   }
   void request_exit(int status) override { exits.push_back(status); }
+  bool has_listener() const override { return true; }
   bool open_with_default_handler(const std::string& address) override {
     opened.push_back(address);
     return true;
@@ -160,6 +171,136 @@ TEST(ShellCloseTest, TheReleaseBuildNeverHoldsAClose) {
   EXPECT_TRUE(handle_window_close(*test.shell));
   EXPECT_TRUE(handle_exit_request(*test.shell));
   EXPECT_TRUE(test.host->events.empty());
+}
+
+// The shell served by a real loopback host on its own thread, as the
+// program runs it with --serve.
+class ShellOnLoopback {
+ public:
+  static constexpr std::string_view kToken = "shell-exit-token";
+
+  ShellOnLoopback() : run_time(1, 2) {
+    std::promise<std::string> announced;
+    LoopbackHostOptions host_options;
+    host_options.token = std::string(kToken);
+    host_options.on_listening = [&announced](const std::string& address) { announced.set_value(address); };
+    host = make_loopback_host(std::move(host_options));
+    ShellOptions options;
+    options.identifier = "com.kelvra.app.notebook";
+    options.data_folder = folder.path() / "data";
+    options.local_folder = folder.path() / "local";
+    shell = std::make_shared<Shell>(host, std::move(options), run_time);
+    auto address = announced.get_future();
+    ended = run_ended.get_future().share();
+    thread = std::thread([this, handlers = shell_handlers(shell)] {
+      status = host->run(handlers);
+      run_ended.set_value();
+    });
+    if (address.wait_for(std::chrono::seconds(30)) != std::future_status::ready) std::abort();
+    const std::string text = address.get();
+    port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+  }
+  // After a failed test: the page streams are gone by now, so an exit
+  // request is soon let through.
+  ~ShellOnLoopback() {
+    if (!thread.joinable()) return;
+    do {
+      host->request_exit(0);
+    } while (ended.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+    thread.join();
+  }
+
+  app::testing::TempFolder folder;
+  app::ServiceRunTime run_time;
+  WebHostHandle host;
+  ShellHandle shell;
+  std::thread thread;
+  std::promise<void> run_ended;
+  std::shared_future<void> ended;
+  int status = -1;
+  std::uint16_t port = 0;
+};
+
+// A page's event stream, read with blocking calls.
+class ShellExitEventStream {
+ public:
+  explicit ShellExitEventStream(std::uint16_t port) : socket_(io_) {
+    socket_.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), port));
+    const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nX-Kelvra-Token: " + std::string(ShellOnLoopback::kToken) + "\r\n\r\n";
+    boost::asio::write(socket_, boost::asio::buffer(request));
+    read_until("\r\n\r\n");
+  }
+
+  // The next event, keep-alive comments skipped.
+  std::string next_event() {
+    for (;;) {
+      std::string event = read_until("\n\n");
+      if (!event.starts_with(":")) return event;
+    }
+  }
+
+ private:
+  std::string read_until(const std::string& delimiter) {
+    const std::size_t length = boost::asio::read_until(socket_, boost::asio::dynamic_buffer(raw_), delimiter);
+    std::string text = raw_.substr(0, length);
+    raw_.erase(0, length);
+    return text;
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+  std::string raw_;
+};
+
+// An interrupt ends the program within a second when no page can answer
+// the close request (the page was opened once and its browser closed), and
+// a second interrupt does even while a page listens. Either way the
+// request still running is recorded as interrupted by the stop.
+TEST(ShellLoopbackExitTest, InterruptsEndTheProgramAndRecordInterruptedWork) {
+  for (const bool page_listening : {false, true}) {
+    SCOPED_TRACE(page_listening ? "a page listens" : "no page listens");
+    ShellOnLoopback test;
+    app::ServiceHandle service = slot_service_handle(*test.shell->runtime).value();
+    auto created = test.run_time.run(app::run_service_command(
+        service, "create_notebook", {{"commandId", "c-stop"}, {"title", "Stopped"}}));
+    ASSERT_TRUE(created) << created.error().message;
+    {
+      auto guard = app::lock_notebook_store(*service);
+      ASSERT_TRUE(app::store_execute(guard->connection(),
+                                     "INSERT INTO requests(id,notebook_id,kind,status) VALUES(?1,?2,'tutor','pending')",
+                                     {"running-request", (*created)["notebook"]["id"].get<std::string>()}));
+    }
+    auto running = app::register_request(service, "running-request").value();
+
+    std::optional<ShellExitEventStream> page(std::in_place, test.port);
+    if (!page_listening) {
+      page.reset();
+      for (int i = 0; i < 500 && test.host->has_listener(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_FALSE(test.host->has_listener());
+    }
+    const auto& ended = test.ended;
+    std::raise(SIGTERM);
+    if (page_listening) {
+      EXPECT_EQ(page->next_event(), "event: kelvra-close-requested\ndata: null\n\n");
+      EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+      std::raise(SIGTERM);
+    }
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    test.thread.join();
+    EXPECT_EQ(test.status, 0);
+
+    EXPECT_TRUE(running.cancel().stop_requested());
+    auto guard = app::lock_notebook_store(*service);
+    EXPECT_EQ(app::store_query_value<std::string>(
+                  guard->connection(),
+                  "SELECT status || ' ' || json_extract(metadata,'$.terminalReason') FROM requests WHERE id=?1",
+                  {"running-request"})
+                  .value(),
+              "interrupted app_stopped");
+  }
 }
 
 TEST(ShellStartTimeTest, AClockBeforeTheEpochCountsAsZero) {

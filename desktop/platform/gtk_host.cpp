@@ -180,6 +180,8 @@ class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHos
   void emit(std::string_view event, const nlohmann::json& payload) override;
   void request_exit(int status) override;
   bool open_with_default_handler(const std::string& address) override;
+  // The window always shows one of our pages, which listens for events.
+  bool has_listener() const override { return true; }
 
  private:
   bool build_window();
@@ -209,6 +211,7 @@ class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHos
   bool running_ = false;
   bool quitting_ = false;
   int exit_status_ = 0;
+  int signals_received_ = 0;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkWidget* window_ = nullptr;
@@ -491,7 +494,15 @@ gboolean GtkHost::permission_request(WebKitWebView*, WebKitPermissionRequest* re
 }
 
 gboolean GtkHost::unix_signal(gpointer self) {
-  static_cast<GtkHost*>(self)->exit_requested(0);
+  auto* host = static_cast<GtkHost*>(self);
+  // The first interrupt asks for the exit like any other request; a second
+  // one means it, even while the page still holds the exit.
+  if (++host->signals_received_ == 1) {
+    host->exit_requested(0);
+  } else if (!host->quitting_ && host->running_) {
+    if (host->handlers_.exit_forced) host->handlers_.exit_forced();
+    host->quit(0);
+  }
   return G_SOURCE_CONTINUE;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
@@ -148,6 +149,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Queues text on the event stream; false when the listener is too far
   // behind to take it.
   bool send_text(std::shared_ptr<const std::string> text);
+  // Reads an event stream until the page closes it, so that a listener
+  // that went away is dropped at once, not at the next failed write.
+  void watch_for_end();
   void close();
 
  private:
@@ -162,6 +166,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::deque<std::shared_ptr<const std::string>> outbox_;
   std::size_t outbox_bytes_ = 0;
   bool writing_ = false;
+  // Whatever a listener sends after its request is read here and dropped.
+  std::array<char, 512> ignored_input_{};
 };
 
 // Everything runs on the thread that called `run`, inside `io_`; the public
@@ -175,6 +181,7 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void emit(std::string_view event, const nlohmann::json& payload) override;
   void request_exit(int status) override;
   bool open_with_default_handler(const std::string& address) override;
+  bool has_listener() const override { return listener_count_.load() > 0; }
 
   void handle(const std::shared_ptr<Connection>& connection, Request request);
   void drop_listener(const std::shared_ptr<Connection>& connection);
@@ -191,6 +198,8 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void wait_for_signal();
   void keep_events_alive();
   void consider_exit(int status);
+  void force_exit(int status);
+  void end_loop(int status);
   bool carries_token(const Request& request) const;
   bool is_loopback_host(std::string_view host) const;
   bool is_own_origin(std::string_view origin) const;
@@ -215,6 +224,9 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   std::map<std::uint64_t, PendingCall> pending_;
   std::uint64_t next_call_ = 1;
   std::set<std::shared_ptr<Connection>> listeners_;
+  // The size of `listeners_`, readable from any thread.
+  std::atomic<std::size_t> listener_count_ = 0;
+  int signals_received_ = 0;
   bool stopping_ = false;
   int exit_status_ = 0;
 };
@@ -275,6 +287,17 @@ void Connection::write_next() {
                     });
 }
 
+void Connection::watch_for_end() {
+  socket_.async_read_some(asio::buffer(ignored_input_), [self = shared_from_this()](beast::error_code error,
+                                                                                     std::size_t) {
+    if (error) {
+      self->host_.drop_listener(self);
+      return;
+    }
+    self->watch_for_end();
+  });
+}
+
 void Connection::close() {
   beast::error_code ignored;
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
@@ -332,6 +355,7 @@ int LoopbackHost::run(ShellHandlers handlers) {
   keep_alive_timer_.cancel();
   for (const auto& listener : listeners_) listener->close();
   listeners_.clear();
+  listener_count_ = 0;
   for (auto& [id, call] : pending_) call.connection->close();
   pending_.clear();
   return exit_status_;
@@ -348,7 +372,13 @@ void LoopbackHost::accept_next() {
 void LoopbackHost::wait_for_signal() {
   signals_->async_wait([this](beast::error_code error, int) {
     if (error) return;
-    consider_exit(0);
+    // The first interrupt asks for the exit like any other request; a
+    // second one means it, even while a page still holds the exit.
+    if (++signals_received_ == 1) {
+      consider_exit(0);
+    } else {
+      force_exit(0);
+    }
     wait_for_signal();
   });
 }
@@ -366,6 +396,16 @@ void LoopbackHost::keep_events_alive() {
 void LoopbackHost::consider_exit(int status) {
   if (stopping_) return;
   if (handlers_.exit_requested && !handlers_.exit_requested()) return;
+  end_loop(status);
+}
+
+void LoopbackHost::force_exit(int status) {
+  if (stopping_) return;
+  if (handlers_.exit_forced) handlers_.exit_forced();
+  end_loop(status);
+}
+
+void LoopbackHost::end_loop(int status) {
   stopping_ = true;
   exit_status_ = status;
   io_.stop();
@@ -478,11 +518,15 @@ void LoopbackHost::serve_page(const std::shared_ptr<Connection>& connection, std
 void LoopbackHost::open_events(const std::shared_ptr<Connection>& connection) {
   static const auto head = std::make_shared<const std::string>(kEventStreamHead);
   listeners_.insert(connection);
+  listener_count_ = listeners_.size();
   connection->send_text(head);
+  connection->watch_for_end();
 }
 
 void LoopbackHost::drop_listener(const std::shared_ptr<Connection>& connection) {
-  if (listeners_.erase(connection) > 0) connection->close();
+  if (listeners_.erase(connection) == 0) return;
+  listener_count_ = listeners_.size();
+  connection->close();
 }
 
 void LoopbackHost::broadcast(const std::shared_ptr<const std::string>& text) {

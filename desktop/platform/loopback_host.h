@@ -11,6 +11,9 @@
 //
 // The token travels as the cookie `kelvra-token` (set by the first page load
 // that carries `?token=<token>`) or as the header `X-Kelvra-Token`.
+//
+// SIGINT and SIGTERM ask for the exit like any exit request; a second one
+// ends the program whatever the shell answers.
 
 #include <cstddef>
 #include <cstdint>

@@ -100,6 +100,9 @@ struct ShellHandlers {
   // The application is about to exit (last window gone or exit asked for):
   // true lets it exit.
   std::function<bool()> exit_requested;
+  // The application exits whatever `exit_requested` would answer (a second
+  // interrupt signal): the shell only lets the service record the stop.
+  std::function<void()> exit_forced;
   // A page asks for a device permission; `page_address` is the address of
   // the page on display. True grants.
   std::function<bool(std::string_view page_address, PermissionKind kind)> permission;
@@ -116,6 +119,11 @@ class WebHost {
   // Sends an event to every page. Safe from any thread; a page that is not
   // listening, or a closed window, drops it silently.
   virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+
+  // True while some page receives the events. A page that listens can be
+  // asked to finish its work before the application exits; without one,
+  // nobody would ever answer. Safe from any thread.
+  virtual bool has_listener() const = 0;
 
   // Asks the loop to end with `status`; the exit handler is consulted first
   // unless the close was already released. Safe from any thread.
