@@ -13,7 +13,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build run test test-build bench clean
+.PHONY: all deps build run test test-build bench build-cost clean
 
 all: build
 
@@ -44,6 +44,11 @@ test: test-build
 
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# The cost of a cold and of a warm `make test` of the committed HEAD, in
+# clean clones with a compiler cache of their own (see scripts/build_cost).
+build-cost: deps
+	@bash scripts/build_cost
 
 clean:
 	rm -rf build
