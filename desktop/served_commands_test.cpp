@@ -4,23 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <future>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http.hpp>
-
-#include "app/service/run_time.h"
-#include "app/testing/temp_folder.h"
-#include "desktop/platform/loopback_host.h"
 #include "desktop/shell.h"
+#include "desktop/testing/shell_on_loopback.h"
 
 namespace kelvra::desktop::served_commands_test {
 namespace {
@@ -93,87 +83,8 @@ constexpr std::string_view kServedWalkCommandTable[] = {
     "copy_sizes", "copy_make", "copy_cancel", "copy_kept", "copy_receive", "copy_read", "copy_restore", "copy_hand",
 };
 
-constexpr std::string_view kServedWalkToken = "served-walk-token";
 // The one command that ends the host when it is served: it is sent last.
 constexpr std::string_view kServedWalkClosingCommand = "finish_close";
-
-struct ServedWalkReply {
-  unsigned status = 0;
-  std::string body;
-  bool answered = false;
-};
-
-// The program as `kelvra --serve` runs it, over a temporary data folder.
-class ServedWalkProgram {
- public:
-  ServedWalkProgram() : run_time_(1, 2) {
-    LoopbackHostOptions options;
-    options.token = std::string(kServedWalkToken);
-    std::promise<std::string> announced;
-    options.on_listening = [&announced](const std::string& address) { announced.set_value(address); };
-    host_ = make_loopback_host(std::move(options));
-
-    ShellOptions shell_options;
-    shell_options.identifier = "com.kelvra.app.notebook";
-    shell_options.data_folder = folder_.path() / "data";
-    shell_options.local_folder = folder_.path() / "local";
-    shell_ = std::make_shared<Shell>(host_, std::move(shell_options), run_time_);
-
-    auto address = announced.get_future();
-    thread_ = std::thread([this, handlers = shell_handlers(shell_)] { status_ = host_->run(handlers); });
-    if (address.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      ADD_FAILURE() << "the host never listened";
-      return;
-    }
-    const std::string text = address.get();
-    const std::string prefix = "http://127.0.0.1:";
-    port_ = static_cast<std::uint16_t>(std::stoi(text.substr(prefix.size())));
-  }
-
-  ~ServedWalkProgram() {
-    if (!thread_.joinable()) return;
-    // Without the shell the host's exit handler lets it go at once.
-    shell_.reset();
-    host_->request_exit(0);
-    thread_.join();
-  }
-
-  ServedWalkReply post(std::string_view name) {
-    namespace http = boost::beast::http;
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::socket socket(io);
-    boost::beast::error_code error;
-    socket.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), port_), error);
-    if (error) return {};
-    http::request<http::string_body> request{http::verb::post, "/ipc/" + std::string(name), 11};
-    request.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
-    request.set("X-Kelvra-Token", std::string(kServedWalkToken));
-    request.body() = R"({"args":{}})";
-    request.prepare_payload();
-    http::write(socket, request, error);
-    if (error) return {};
-    boost::beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(socket, buffer, response, error);
-    if (error) return {};
-    return {response.result_int(), response.body(), true};
-  }
-
-  // The host's exit status once it has ended by itself.
-  int wait_for_exit() {
-    thread_.join();
-    return status_;
-  }
-
- private:
-  app::testing::TempFolder folder_;
-  app::ServiceRunTime run_time_;
-  WebHostHandle host_;
-  ShellHandle shell_;
-  std::thread thread_;
-  int status_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactlyWhenServed) {
   const std::set<std::string_view> table(std::begin(kServedWalkCommandTable), std::end(kServedWalkCommandTable));
@@ -188,11 +99,11 @@ TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactly
     EXPECT_TRUE(served.contains(name)) << name;
   }
 
-  ServedWalkProgram program;
+  testing::ShellOnLoopback program;
   for (const auto name : kServedWalkCommandTable) {
     if (name == kServedWalkClosingCommand) continue;
     SCOPED_TRACE(std::string(name));
-    const ServedWalkReply reply = program.post(name);
+    const testing::LoopbackReply reply = program.post_command(name);
     ASSERT_TRUE(reply.answered);
     const std::string not_found = nlohmann::json(unknown_command_text(name)).dump();
     if (served.contains(name)) {
@@ -207,7 +118,7 @@ TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactly
 
   // Releasing the close ends the program: the command reached the shell.
   ASSERT_TRUE(served.contains(kServedWalkClosingCommand));
-  const ServedWalkReply closing = program.post(kServedWalkClosingCommand);
+  const testing::LoopbackReply closing = program.post_command(kServedWalkClosingCommand);
   if (closing.answered) {
     EXPECT_EQ(closing.body, "null");
   }

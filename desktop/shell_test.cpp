@@ -22,6 +22,7 @@
 #include "app/store/sql.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/platform/loopback_host.h"
+#include "desktop/testing/shell_on_loopback.h"
 
 namespace kelvra::desktop::shell_test {
 namespace {
@@ -173,53 +174,7 @@ TEST(ShellCloseTest, TheReleaseBuildNeverHoldsAClose) {
   EXPECT_TRUE(test.host->events.empty());
 }
 
-// The shell served by a real loopback host on its own thread, as the
-// program runs it with --serve.
-class ShellOnLoopback {
- public:
-  static constexpr std::string_view kToken = "shell-exit-token";
-
-  ShellOnLoopback() : run_time(1, 2) {
-    std::promise<std::string> announced;
-    LoopbackHostOptions host_options;
-    host_options.token = std::string(kToken);
-    host_options.on_listening = [&announced](const std::string& address) { announced.set_value(address); };
-    host = make_loopback_host(std::move(host_options));
-    ShellOptions options;
-    options.identifier = "com.kelvra.app.notebook";
-    options.data_folder = folder.path() / "data";
-    options.local_folder = folder.path() / "local";
-    shell = std::make_shared<Shell>(host, std::move(options), run_time);
-    auto address = announced.get_future();
-    ended = run_ended.get_future().share();
-    thread = std::thread([this, handlers = shell_handlers(shell)] {
-      status = host->run(handlers);
-      run_ended.set_value();
-    });
-    if (address.wait_for(std::chrono::seconds(30)) != std::future_status::ready) std::abort();
-    const std::string text = address.get();
-    port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
-  }
-  // After a failed test: the page streams are gone by now, so an exit
-  // request is soon let through.
-  ~ShellOnLoopback() {
-    if (!thread.joinable()) return;
-    do {
-      host->request_exit(0);
-    } while (ended.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
-    thread.join();
-  }
-
-  app::testing::TempFolder folder;
-  app::ServiceRunTime run_time;
-  WebHostHandle host;
-  ShellHandle shell;
-  std::thread thread;
-  std::promise<void> run_ended;
-  std::shared_future<void> ended;
-  int status = -1;
-  std::uint16_t port = 0;
-};
+using testing::ShellOnLoopback;
 
 // A page's event stream, read with blocking calls.
 class ShellExitEventStream {
