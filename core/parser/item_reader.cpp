@@ -108,36 +108,40 @@ std::string rewrite_notations(std::string text) {
   return drop_parameter_clause(unwrap_set_builder(std::move(text)));
 }
 
-MathOutcome<ScalarReading> read_approximation(std::string_view text, std::size_t at, std::string_view prefix) {
-  auto reading = read_scalar_item(text.substr(0, at), prefix);
-  if (!reading) return reading;
-
-  std::string number = trim(text.substr(at + kApprox.size()));
+// Checks the number written after one "≈" as the value of `reading` rounded
+// to the places written. Every "≈" of a line checks the same value, so it is
+// computed once and kept in `value`.
+std::optional<MathError> check_rounding(const ScalarReading& reading, std::string_view written_number,
+                                        std::optional<double>& value) {
+  std::string number = trim(written_number);
   replace_every(number, "{,}", ".");
   replace_every(number, ",", ".");
   const auto written = read_decimal(number);
-  if (!written) return std::unexpected(interpretation_needed_error("Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6."));
+  if (!written) return interpretation_needed_error("Write a number after \xE2\x89\x88: 935/7 \xE2\x89\x88 133,6.");
   const auto point = number.find('.');
   const std::size_t places_found =
       point == std::string::npos ? 0 : utf8_to_scalars(std::string_view(number).substr(point + 1)).size();
   const std::size_t places = std::min<std::size_t>(places_found, INT_MAX);
 
-  const Expr* value = nullptr;
-  if (const auto* expression = std::get_if<item::Expression>(&reading->item)) {
-    value = &expression->value;
-  } else if (const auto* relation = std::get_if<item::Relation>(&reading->item); relation && relation->op == "eq") {
-    value = &relation->right;
+  if (!value) {
+    const Expr* checked = nullptr;
+    if (const auto* expression = std::get_if<item::Expression>(&reading.item)) {
+      checked = &expression->value;
+    } else if (const auto* relation = std::get_if<item::Relation>(&reading.item); relation && relation->op == "eq") {
+      checked = &relation->right;
+    }
+    if (checked == nullptr) return value_before_approx_error();
+    auto budget = start_computation_budget();
+    const auto approximate = approximate_expr_value(*checked, budget);
+    if (!approximate) return value_before_approx_error();
+    value = *approximate;
   }
-  if (value == nullptr) return std::unexpected(value_before_approx_error());
-  auto budget = start_computation_budget();
-  const auto approximate = approximate_expr_value(*value, budget);
-  if (!approximate) return std::unexpected(value_before_approx_error());
   const double tolerance = 0.5 * std::pow(10.0, -static_cast<double>(places)) * 1.000000001 + 1e-12;
-  if (std::fabs(*approximate - *written) > tolerance) {
-    return std::unexpected(math_error_with_code(
-        "rounding_wrong", "The number after \xE2\x89\x88 is not the value before it rounded to the places written."));
+  if (std::fabs(*value - *written) > tolerance) {
+    return math_error_with_code(
+        "rounding_wrong", "The number after \xE2\x89\x88 is not the value before it rounded to the places written.");
   }
-  return reading;
+  return std::nullopt;
 }
 
 // The relations after the first, joined by one kind of sign.
@@ -197,15 +201,8 @@ MathOutcome<ScalarItem> read_item(ScalarParser& parser) {
   return read_relations(parser, std::move(*first));
 }
 
-}  // namespace
-
-MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix) {
-  std::string written(text);
-  replace_every(written, "\\approx", kApprox);
-  if (const auto at = written.rfind(kApprox); at != std::string::npos) {
-    return read_approximation(written, at, prefix);
-  }
-
+// An item without "≈": the notation rewrites, the item and its symbols.
+MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view prefix) {
   const std::string rewritten = rewrite_notations(std::move(written));
   auto tokens = scalar_tokenize(rewritten);
   if (!tokens) return std::unexpected(tokens.error());
@@ -240,8 +237,32 @@ MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_v
   return reading;
 }
 
+}  // namespace
+
+MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix) {
+  // Refused before any rewrite, so that every pass below stays short.
+  if (text.size() > kMaxItemBytes) return std::unexpected(scalar_item_too_long_error());
+  std::string written(text);
+  replace_every(written, "\\approx", kApprox);
+  // In "v ≈ a ≈ b" the value is the part before the first "≈", and the
+  // number after each "≈" must be that value rounded, checked left to right.
+  std::size_t at = written.find(kApprox);
+  if (at == std::string::npos) return read_exact_item(std::move(written), prefix);
+  auto reading = read_exact_item(written.substr(0, at), prefix);
+  if (!reading) return reading;
+  std::optional<double> value;
+  while (at != std::string::npos) {
+    const std::size_t number = at + kApprox.size();
+    at = written.find(kApprox, number);
+    const std::string_view part = std::string_view(written).substr(number, at == std::string::npos ? at : at - number);
+    if (auto failure = check_rounding(*reading, part, value)) return std::unexpected(std::move(*failure));
+  }
+  return reading;
+}
+
 MathOutcome<Meaning> read_scalar_definition(std::string_view text, std::string_view prefix,
                                             std::string_view bound_prefix, bool definition_required) {
+  if (text.size() > kMaxItemBytes) return std::unexpected(scalar_item_too_long_error());
   std::string written(text);
   replace_every(written, "\\coloneqq", ":=");
   replace_every(written, "!=", "\xE2\x89\xA0");  // ≠

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/latex.h"
 
 namespace kelvra::core::item_reader_test {
@@ -122,6 +124,41 @@ TEST(ItemReader, Approximations) {
       {"\xE2\x89\x88 2", "interpretation_needed: Complete this mathematical statement."},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
+}
+
+std::string item_reader_repeated(std::string_view unit, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
+TEST(ItemReader, LongTextsAreRefusedBeforeAnyWork) {
+  const std::string too_long = "syntax_limit: Keep each mathematical item within 1,024 characters.";
+  const std::string approx_pairs = item_reader_repeated("1\xE2\x89\x88", 5000) + "1";
+  // Each "\in" is rewritten in place: seconds of work on a text this long.
+  const std::string two_megabytes = item_reader_repeated("\\in ", 512 * 1024);
+  const auto started = std::chrono::steady_clock::now();
+  for (const std::string* text : {&approx_pairs, &two_megabytes}) {
+    EXPECT_EQ(read(*text), too_long) << text->size() << " bytes";
+    const auto definition = read_scalar_definition(*text, "s", "operation", false);
+    ASSERT_FALSE(definition);
+    EXPECT_EQ(definition.error().code + ": " + definition.error().message, too_long);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+  // Within the byte bound the text is read as it always was: a chain of
+  // roundings is checked without one nested reading per "≈", and 1,024
+  // four-byte characters are measured by the tokenizer, not refused early.
+  const std::string four_byte_letter = "\xF0\x9D\x91\xA5";  // 𝑥
+  const std::pair<std::string, std::string> within[] = {
+      {item_reader_repeated("1\xE2\x89\x88", 1000) + "1", "1"},
+      {item_reader_repeated("1\xE2\x89\x88", 1000) + "2",
+       "rounding_wrong: The number after \xE2\x89\x88 is not the value before it rounded to the places written."},
+      {item_reader_repeated(four_byte_letter, 1024),
+       "interpretation_needed: This notation is preserved for correction or discussion."},
+      {item_reader_repeated(four_byte_letter, 1025), too_long},
+  };
+  for (const auto& [text, expected] : within) EXPECT_EQ(read(text), expected) << text.size() << " bytes";
 }
 
 TEST(ItemReader, SetsParametersJoinsAndDefinitions) {

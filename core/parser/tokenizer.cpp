@@ -15,11 +15,6 @@ constexpr std::string_view kCodeSyntaxLimit = "syntax_limit";
 constexpr std::string_view kCodeInterpretationNeeded = "interpretation_needed";
 constexpr std::string_view kCodeDerivativeUnavailable = "derivative_unavailable";
 
-// A valid scalar value takes at most four bytes, and each ill-formed subpart
-// (at most three bytes) becomes one replacement character: a text of more
-// bytes than this is over the limit without counting.
-constexpr std::size_t kMaxItemBytes = 4 * kMaxItemCharacters;
-
 // A run of primes is counted in eight bits; a longer run is refused rather
 // than wrapped round into a lower derivative.
 constexpr std::size_t kMaxPrimes = std::numeric_limits<std::uint8_t>::max();
@@ -35,9 +30,6 @@ MathError interpretation_needed(std::string_view message) {
   return math_error_with_code(kCodeInterpretationNeeded, message);
 }
 
-MathError item_too_long_error() {
-  return math_error_with_code(kCodeSyntaxLimit, "Keep each mathematical item within 1,024 characters.");
-}
 MathError logarithm_base_error() {
   return interpretation_needed("Write a logarithm's base as a number or a letter: \\log_{2}.");
 }
@@ -537,9 +529,13 @@ std::optional<std::size_t> match_of_word(std::u32string_view chars, std::size_t 
   return std::nullopt;
 }
 
+MathError scalar_item_too_long_error() {
+  return math_error_with_code(kCodeSyntaxLimit, "Keep each mathematical item within 1,024 characters.");
+}
+
 MathOutcome<std::vector<ScalarToken>> scalar_tokenize(std::string_view text) {
   if (text.size() > kMaxItemBytes || count_scalars(text) > kMaxItemCharacters) {
-    return std::unexpected(item_too_long_error());
+    return std::unexpected(scalar_item_too_long_error());
   }
   return Scanner(utf8_to_scalars(normalize_item_notation(text))).run();
 }

@@ -20,6 +20,14 @@ namespace kelvra::core {
 // refused before any work: it bounds every rewrite pass and the scan.
 inline constexpr std::size_t kMaxItemCharacters = 1024;
 
+// A valid scalar value takes at most four bytes, and each ill-formed subpart
+// (at most three bytes) becomes one replacement character: a text of more
+// bytes than this is over the limit without counting.
+inline constexpr std::size_t kMaxItemBytes = 4 * kMaxItemCharacters;
+
+// The refusal of an item over kMaxItemCharacters.
+MathError scalar_item_too_long_error();
+
 // Declaration order is part of the token's meaning; keep it.
 enum class ScalarTokenKind : std::uint8_t {
   Number,
