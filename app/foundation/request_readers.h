@@ -1,0 +1,25 @@
+#pragma once
+
+// Item lookups every family applier of math-document commands shares. Their
+// refusals reach the user unchanged. (Reading a required text argument and
+// minting record ids are `require_text_field` and `new_uuid_text` of the
+// store.)
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/foundation/document_state.h"
+
+namespace kelvra::app {
+
+// The item version that the payload's "item" ({itemId, versionId}) names,
+// as a reference into the state. stale_item when no version matches; when
+// the payload has "contextVersionId" (whatever its value) it must equal the
+// version's context version id, else stale_context.
+Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload);
+
+// The context version of an item version; invalid_request "The mathematical
+// context is unavailable." when it has none or the state lacks it.
+Result<const Context*> find_item_context(const MathDocumentState& state, const Item& item);
+
+}  // namespace kelvra::app
