@@ -161,27 +161,35 @@ TrigExactValue trig_exact_value(std::string_view function, const BoundedRational
 
 MathOutcome<BoundedRational> compute_common_of_whole_numbers(bool greatest,
                                                               std::span<const BoundedRational> values) {
+  std::vector<mpq_class> exact;
+  exact.reserve(values.size());
+  for (const BoundedRational& value : values) exact.push_back(value.as_mpq());
+  return compute_common_of_whole_numbers(greatest, exact);
+}
+
+MathOutcome<BoundedRational> compute_common_of_whole_numbers(bool greatest,
+                                                              std::span<const mpq_class> values) {
   if (values.size() < 2) {
     return std::unexpected(report_common_not_whole());
   }
   mpz_class accumulator;
   bool first = true;
-  for (const BoundedRational& value : values) {
-    if (!is_whole(value) || sgn(value.numerator()) <= 0) {
+  for (const mpq_class& value : values) {
+    if (value.get_den() != 1 || sgn(value.get_num()) <= 0) {
       return std::unexpected(report_common_not_whole());
     }
     if (first) {
-      accumulator = value.numerator();
+      accumulator = value.get_num();
       first = false;
     } else {
       mpz_class divisor;
-      mpz_gcd(divisor.get_mpz_t(), accumulator.get_mpz_t(), value.numerator().get_mpz_t());
+      mpz_gcd(divisor.get_mpz_t(), accumulator.get_mpz_t(), value.get_num_mpz_t());
       if (greatest) {
         accumulator = std::move(divisor);
       } else {
         // Divided first, so the intermediate never exceeds the result.
         mpz_divexact(accumulator.get_mpz_t(), accumulator.get_mpz_t(), divisor.get_mpz_t());
-        accumulator *= value.numerator();
+        accumulator *= value.get_num();
       }
     }
     if (over_bound(accumulator)) {

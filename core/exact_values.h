@@ -54,6 +54,11 @@ std::optional<Expr> trig_sine_of_reference_angle(int degrees);
 // whole number above zero; an accumulator over 256 bits is refused.
 MathOutcome<BoundedRational> compute_common_of_whole_numbers(bool greatest,
                                                               std::span<const BoundedRational> values);
+// The same over unbounded values, for callers holding a count past the
+// 256-bit bound: mdc(7, 100!) is 7, while mdc(100!, 7) is refused because
+// its accumulator starts at 100!.
+MathOutcome<BoundedRational> compute_common_of_whole_numbers(bool greatest,
+                                                              std::span<const mpq_class> values);
 
 // n·(n−1)·…·(n−k+1), 1 for k = 0. Meant for k ≤ n; a larger k runs through
 // the factor 0 and gives 0.
@@ -68,9 +73,10 @@ MathOutcome<std::uint32_t> read_whole_count_argument(const BoundedRational& valu
 //
 // The answer is an unbounded integer, not a BoundedRational: 1000! and
 // 1000^1000 are valid counts, far past the 256 bits every BoundedRational is
-// guaranteed to keep. Callers that go on computing bring the count into the
-// bound with whole_count_to_rational, which refuses an oversized count with
-// the 256-bit sentence.
+// guaranteed to keep. Arithmetic that takes such a count in works on it
+// exactly and bounds only its own result, so 100!/98! is 9,900 while 100! + 1
+// is refused; whole_count_to_rational is the gate for a count that must
+// itself become a value.
 MathOutcome<mpz_class> compute_count_of_whole_numbers(std::string_view name,
                                                       const BoundedRational& n,
                                                       const std::optional<BoundedRational>& k);

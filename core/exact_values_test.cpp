@@ -243,8 +243,9 @@ TEST(CountOfWholeNumbersTest, LargeCountsAreExactButStayOutsideTheBound) {
   mpz_bin_uiui(binomial.get_mpz_t(), 1000, 500);
   EXPECT_EQ(count_or_zero_marker(compute_count_of_whole_numbers("comb", q(1000), q(500))), binomial);
 
-  // Going on with such a count refuses with the 256-bit sentence; it never
-  // turns into a value the rest of the core cannot hold, and it has no
+  // Made into a value of its own, such a count is refused with the 256-bit
+  // sentence (arithmetic that takes it in bounds only its own result); it
+  // never turns into a value the rest of the core cannot hold, and it has no
   // approximation.
   for (const mpz_class& count : {fact, arr_rep}) {
     MathOutcome<BoundedRational> bounded = whole_count_to_rational(count);

@@ -1,9 +1,12 @@
 #include "core/weigh.h"
 
+#include <gmpxx.h>
+
 #include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/budget.h"
@@ -25,6 +28,41 @@ MathError trig_without_value_error() {
 
 MathError zero_division_undefined_error() {
   return refusal(kCodeUndefinedExpression, "Division by zero is undefined.");
+}
+
+// The code rational_divide gives a nonzero value over zero.
+MathError zero_division_invalid_error() {
+  return refusal(kCodeInvalidExpression, "Division by zero is undefined.");
+}
+
+// A whole-number count past the 256-bit bound (1000! is a valid count). It
+// is never a coefficient: it travels exact into the one operation that takes
+// it in, and that operation bounds its own result, so 100!/98! weighs to
+// 9,900 while 100! + 1 is refused. Negation and absolute value keep its size
+// and pass it on, so −100!/98! is −9,900.
+struct LargeCount {
+  mpz_class value;
+};
+
+// What a node weighs to before its result has to be a polynomial.
+using Weighed = std::variant<TargetPolynomial, LargeCount>;
+
+// A count within the bound is an ordinary constant; a larger one travels on.
+Weighed weighed_count(mpz_class count) {
+  MathOutcome<BoundedRational> bounded = whole_count_to_rational(count);
+  if (bounded) return target_polynomial_from_constant(std::move(*bounded));
+  return LargeCount{std::move(count)};
+}
+
+// The weighed value as a polynomial: a large count left over here is a
+// result of its own, and so is refused with the bound's sentence.
+MathOutcome<TargetPolynomial> as_polynomial(Weighed weighed) {
+  if (auto* large = std::get_if<LargeCount>(&weighed)) {
+    MathOutcome<BoundedRational> bounded = whole_count_to_rational(large->value);
+    if (!bounded) return std::unexpected(std::move(bounded.error()));
+    return target_polynomial_from_constant(std::move(*bounded));
+  }
+  return std::move(std::get<TargetPolynomial>(weighed));
 }
 
 // Read off the numerator's sign; comparing with rational_zero() would build
@@ -85,13 +123,83 @@ MathOutcome<TargetPolynomial> power_by_squaring(TargetPolynomial base, std::uint
   return result;
 }
 
+// sum + count: one addend term, so one unit, and only the constant term
+// changes.
+MathOutcome<TargetPolynomial> add_large_count_into(TargetPolynomial sum, const mpz_class& count,
+                                                   std::uint64_t& counter) {
+  if (auto charged = charge_work(counter, 1); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  const auto found = sum.terms.find(0);
+  mpq_class exact(count);
+  if (found != sum.terms.end()) exact += found->second.as_mpq();
+  MathOutcome<BoundedRational> value = rational_check_bound(std::move(exact));
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (rational_is_zero(*value)) {
+    if (found != sum.terms.end()) sum.terms.erase(found);
+  } else if (found != sum.terms.end()) {
+    found->second = std::move(*value);
+  } else if (sum.terms.size() >= kTargetPolynomialTermLimit) {
+    return std::unexpected(work_limit_error());
+  } else {
+    sum.terms.emplace(0, std::move(*value));
+  }
+  return sum;
+}
+
+// product · count: charged as a product with a one-term polynomial; the
+// powers stay as they are and every coefficient is bounded anew.
+MathOutcome<TargetPolynomial> multiply_by_large_count(const TargetPolynomial& product,
+                                                      const mpz_class& count,
+                                                      std::uint64_t& counter) {
+  if (auto charged = charge_work(counter, product.terms.size()); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  TargetPolynomial result;
+  for (const auto& [power, coefficient] : product.terms) {
+    MathOutcome<BoundedRational> value = rational_check_bound(coefficient.as_mpq() * count);
+    if (!value) return std::unexpected(std::move(value.error()));
+    result.terms.emplace_hint(result.terms.end(), power, std::move(*value));
+  }
+  return result;
+}
+
+// The exact constant of a value that does not depend on the target.
+mpq_class exact_constant(const Weighed& value) {
+  if (const auto* large = std::get_if<LargeCount>(&value)) return mpq_class(large->value);
+  return constant_term(std::get<TargetPolynomial>(value)).as_mpq();
+}
+
+// numerator / denominator when either is a count past the bound: each
+// quotient is worked out exactly, then bounded. Such a count is never zero,
+// so a zero divisor here has a nonzero numerator, which is what
+// rational_divide refuses with its own code.
+MathOutcome<TargetPolynomial> divide_with_large_count(const Weighed& numerator,
+                                                      const Weighed& denominator) {
+  const mpq_class divisor = exact_constant(denominator);
+  if (sgn(divisor) == 0) return std::unexpected(zero_division_invalid_error());
+  if (std::holds_alternative<LargeCount>(numerator)) {
+    MathOutcome<BoundedRational> quotient =
+        rational_check_bound(exact_constant(numerator) / divisor);
+    if (!quotient) return std::unexpected(std::move(quotient.error()));
+    return target_polynomial_from_constant(std::move(*quotient));
+  }
+  TargetPolynomial result;
+  for (const auto& [power, coefficient] : std::get<TargetPolynomial>(numerator).terms) {
+    MathOutcome<BoundedRational> quotient = rational_check_bound(coefficient.as_mpq() / divisor);
+    if (!quotient) return std::unexpected(std::move(quotient.error()));
+    result.terms.emplace_hint(result.terms.end(), power, std::move(*quotient));
+  }
+  return result;
+}
+
 // One weighing: the target, context and counter shared by every node.
 class Weigher {
  public:
   Weigher(std::string_view target, const ScalarContext& context, std::uint64_t& counter)
       : target_(target), context_(context), counter_(counter) {}
 
-  MathOutcome<TargetPolynomial> weigh(const Expr& node) {
+  MathOutcome<Weighed> weigh(const Expr& node) {
     // Charged before the node is looked at, so a tree that is too large
     // fails on its count whatever the node would have done.
     if (auto charged = charge_work(counter_, 1); !charged) {
@@ -102,7 +210,7 @@ class Weigher {
   }
 
  private:
-  using Outcome = MathOutcome<TargetPolynomial>;
+  using Outcome = MathOutcome<Weighed>;
 
   Outcome weigh_variant(const expr::Rational& node) {
     return target_polynomial_from_constant(node.value);
@@ -125,19 +233,30 @@ class Weigher {
   Outcome weigh_variant(const expr::Negate& node) {
     Outcome value = weigh(*node.value);
     if (!value) return value;
-    for (auto& [power, coefficient] : value->terms) {
+    if (auto* large = std::get_if<LargeCount>(&*value)) {
+      large->value = -large->value;
+      return value;
+    }
+    for (auto& [power, coefficient] : std::get<TargetPolynomial>(*value).terms) {
       coefficient = rational_negate(coefficient);
     }
     return value;
   }
 
+  // The running sum and product are always polynomials: a large count only
+  // ever comes in as a term or a factor, and the result is bounded.
   Outcome weigh_variant(const expr::Add& node) {
     TargetPolynomial sum;
     for (const Expr& term : node.terms) {
       Outcome weighed = weigh(term);
       if (!weighed) return weighed;
-      Outcome next = target_polynomial_add_into(std::move(sum), *weighed, counter_);
-      if (!next) return next;
+      MathOutcome<TargetPolynomial> next =
+          std::holds_alternative<LargeCount>(*weighed)
+              ? add_large_count_into(std::move(sum), std::get<LargeCount>(*weighed).value,
+                                     counter_)
+              : target_polynomial_add_into(std::move(sum), std::get<TargetPolynomial>(*weighed),
+                                           counter_);
+      if (!next) return std::unexpected(std::move(next.error()));
       sum = std::move(*next);
     }
     return sum;
@@ -148,8 +267,12 @@ class Weigher {
     for (const Expr& factor : node.factors) {
       Outcome weighed = weigh(factor);
       if (!weighed) return weighed;
-      Outcome next = target_polynomial_multiply(product, *weighed, counter_);
-      if (!next) return next;
+      MathOutcome<TargetPolynomial> next =
+          std::holds_alternative<LargeCount>(*weighed)
+              ? multiply_by_large_count(product, std::get<LargeCount>(*weighed).value, counter_)
+              : target_polynomial_multiply(product, std::get<TargetPolynomial>(*weighed),
+                                           counter_);
+      if (!next) return std::unexpected(std::move(next.error()));
       product = std::move(*next);
     }
     return product;
@@ -158,18 +281,23 @@ class Weigher {
   Outcome weigh_variant(const expr::Divide& node) {
     Outcome denominator = weigh(*node.denominator);
     if (!denominator) return denominator;
-    if (depends_on_target(*denominator)) {
+    const auto* divisor_polynomial = std::get_if<TargetPolynomial>(&*denominator);
+    if (divisor_polynomial != nullptr && depends_on_target(*divisor_polynomial)) {
       return std::unexpected(refusal(kCodeVariableDenominator,
                                      "This operation requires a denominator independent of the "
                                      "target; its nonzero condition is retained."));
     }
-    const BoundedRational divisor = constant_term(*denominator);
     Outcome numerator = weigh(*node.numerator);
     if (!numerator) return numerator;
-    if (numerator->terms.empty() && rational_is_zero(divisor)) {
+    auto* numerator_polynomial = std::get_if<TargetPolynomial>(&*numerator);
+    if (divisor_polynomial == nullptr || numerator_polynomial == nullptr) {
+      return divide_with_large_count(*numerator, *denominator);
+    }
+    const BoundedRational divisor = constant_term(*divisor_polynomial);
+    if (numerator_polynomial->terms.empty() && rational_is_zero(divisor)) {
       return std::unexpected(zero_division_undefined_error());
     }
-    for (auto& [power, coefficient] : numerator->terms) {
+    for (auto& [power, coefficient] : numerator_polynomial->terms) {
       MathOutcome<BoundedRational> quotient = rational_divide(coefficient, divisor);
       if (!quotient) return std::unexpected(std::move(quotient.error()));
       coefficient = std::move(*quotient);
@@ -178,26 +306,44 @@ class Weigher {
   }
 
   Outcome weigh_variant(const expr::IntegerPower& node) {
-    Outcome base = weigh(*node.base);
-    if (!base) return base;
+    Outcome weighed = weigh(*node.base);
+    if (!weighed) return weighed;
     // Widened first: negating the smallest 32-bit exponent overflows 32 bits.
     std::int64_t exponent = node.exponent;
+    if (const auto* large = std::get_if<LargeCount>(&*weighed)) {
+      // A count past the bound is never zero, so the zeroth power is 1.
+      // Its reciprocal leaves the bound, and so does the first product of
+      // any positive power (charged one unit, as the squaring would).
+      if (exponent < 0) {
+        MathOutcome<BoundedRational> inverse = rational_check_bound(1 / mpq_class(large->value));
+        if (!inverse) return std::unexpected(std::move(inverse.error()));
+        return target_polynomial_from_constant(std::move(*inverse));
+      }
+      TargetPolynomial power = polynomial_one();
+      for (std::int64_t done = 0; done < exponent; ++done) {
+        MathOutcome<TargetPolynomial> next = multiply_by_large_count(power, large->value, counter_);
+        if (!next) return std::unexpected(std::move(next.error()));
+        power = std::move(*next);
+      }
+      return power;
+    }
+    TargetPolynomial& base = std::get<TargetPolynomial>(*weighed);
     if (exponent < 0) {
-      if (depends_on_target(*base)) {
+      if (depends_on_target(base)) {
         return std::unexpected(refusal(kCodeVariableDenominator,
                                        "Negative target powers require a later rational-function "
                                        "operation."));
       }
-      MathOutcome<BoundedRational> inverse = rational_divide(rational_one(), constant_term(*base));
+      MathOutcome<BoundedRational> inverse = rational_divide(rational_one(), constant_term(base));
       if (!inverse) return std::unexpected(std::move(inverse.error()));
-      *base = target_polynomial_from_constant(std::move(*inverse));
+      base = target_polynomial_from_constant(std::move(*inverse));
       exponent = -exponent;
     }
-    if (exponent == 0 && base->terms.empty()) {
+    if (exponent == 0 && base.terms.empty()) {
       return std::unexpected(
           refusal(kCodeUndefinedExpression, "Zero to the zero power is unresolved."));
     }
-    return power_by_squaring(std::move(*base), static_cast<std::uint64_t>(exponent), counter_);
+    return power_by_squaring(std::move(base), static_cast<std::uint64_t>(exponent), counter_);
   }
 
   Outcome weigh_variant(const expr::Call&) {
@@ -211,13 +357,20 @@ class Weigher {
   }
 
   Outcome weigh_variant(const expr::Common& node) {
-    std::vector<BoundedRational> values;
+    // Exact values, since a count past the bound may still have a small
+    // mdc with the others.
+    std::vector<mpq_class> values;
     values.reserve(node.of.size());
     for (const Expr& operand : node.of) {
       Outcome weighed = weigh(operand);
       if (!weighed) return weighed;
-      if (depends_on_target(*weighed)) return std::unexpected(report_common_not_whole());
-      values.push_back(constant_term(*weighed));
+      if (const auto* large = std::get_if<LargeCount>(&*weighed)) {
+        values.emplace_back(large->value);
+        continue;
+      }
+      const TargetPolynomial& polynomial = std::get<TargetPolynomial>(*weighed);
+      if (depends_on_target(polynomial)) return std::unexpected(report_common_not_whole());
+      values.push_back(constant_term(polynomial).as_mpq());
     }
     MathOutcome<BoundedRational> common = compute_common_of_whole_numbers(node.greatest, values);
     if (!common) return std::unexpected(std::move(common.error()));
@@ -227,12 +380,17 @@ class Weigher {
   Outcome weigh_variant(const expr::Absolute& node) {
     Outcome value = weigh(*node.value);
     if (!value) return value;
-    if (depends_on_target(*value)) {
+    if (auto* large = std::get_if<LargeCount>(&*value)) {
+      large->value = abs(large->value);
+      return value;
+    }
+    const TargetPolynomial& polynomial = std::get<TargetPolynomial>(*value);
+    if (depends_on_target(polynomial)) {
       return std::unexpected(refusal(kCodeAbsoluteUnavailable,
                                      "An absolute value of the unknown is weighed by the rational "
                                      "forms."));
     }
-    return target_polynomial_from_constant(rational_abs(constant_term(*value)));
+    return target_polynomial_from_constant(rational_abs(constant_term(polynomial)));
   }
 
   Outcome weigh_variant(const expr::Trig& node) {
@@ -264,9 +422,9 @@ class Weigher {
   Outcome weigh_variant(const expr::Factorial& node) {
     Outcome value = weigh(*node.value);
     if (!value) return value;
-    if (depends_on_target(*value)) return std::unexpected(report_count_not_whole());
-    return count_as_constant(
-        compute_count_of_whole_numbers("fact", constant_term(*value), std::nullopt));
+    std::optional<BoundedRational> n = count_argument(*value);
+    if (!n) return std::unexpected(report_count_not_whole());
+    return count_as_constant(compute_count_of_whole_numbers("fact", *n, std::nullopt));
   }
 
   Outcome weigh_variant(const expr::Count& node) {
@@ -274,11 +432,10 @@ class Weigher {
     if (!n) return n;
     Outcome k = weigh(*node.k);
     if (!k) return k;
-    if (depends_on_target(*n) || depends_on_target(*k)) {
-      return std::unexpected(report_count_not_whole());
-    }
-    return count_as_constant(
-        compute_count_of_whole_numbers(node.which, constant_term(*n), constant_term(*k)));
+    std::optional<BoundedRational> whole_n = count_argument(*n);
+    std::optional<BoundedRational> whole_k = count_argument(*k);
+    if (!whole_n || !whole_k) return std::unexpected(report_count_not_whole());
+    return count_as_constant(compute_count_of_whole_numbers(node.which, *whole_n, *whole_k));
   }
 
   static Outcome real_value_refusal() {
@@ -287,13 +444,19 @@ class Weigher {
                                    "its size."));
   }
 
-  // Counts may be far past the 256-bit bound (1000!); a coefficient may not,
-  // so an oversized count is refused here with the bound's own sentence.
+  // The constant a count is taken of; none for a value that depends on the
+  // target or a count past the bound, which is far above any count argument.
+  static std::optional<BoundedRational> count_argument(const Weighed& value) {
+    const auto* polynomial = std::get_if<TargetPolynomial>(&value);
+    if (polynomial == nullptr || depends_on_target(*polynomial)) return std::nullopt;
+    return constant_term(*polynomial);
+  }
+
+  // Counts may be far past the 256-bit bound (1000!); such a count travels
+  // on unbounded and only the operation that takes it in bounds its result.
   static Outcome count_as_constant(MathOutcome<mpz_class> count) {
     if (!count) return std::unexpected(std::move(count.error()));
-    MathOutcome<BoundedRational> value = whole_count_to_rational(*count);
-    if (!value) return std::unexpected(std::move(value.error()));
-    return target_polynomial_from_constant(std::move(*value));
+    return weighed_count(std::move(*count));
   }
 
   std::string_view target_;
@@ -414,7 +577,18 @@ MathOutcome<TargetPolynomial> scalar_weigh_expression(const Expr& expression,
                                                       std::string_view target,
                                                       const ScalarContext& context,
                                                       std::uint64_t& counter) {
-  return Weigher(target, context, counter).weigh(expression);
+  MathOutcome<Weighed> weighed = Weigher(target, context, counter).weigh(expression);
+  if (!weighed) return std::unexpected(std::move(weighed.error()));
+  return as_polynomial(std::move(*weighed));
+}
+
+MathOutcome<bool> scalar_weighs_to_zero(const Expr& expression) {
+  std::uint64_t counter = 0;
+  const ScalarContext no_values;
+  MathOutcome<Weighed> weighed = Weigher("", no_values, counter).weigh(expression);
+  if (!weighed) return std::unexpected(std::move(weighed.error()));
+  const auto* polynomial = std::get_if<TargetPolynomial>(&*weighed);
+  return polynomial != nullptr && polynomial->terms.empty();
 }
 
 MathOutcome<BoundedRational> evaluate_expr_exactly(const Expr& expression) {

@@ -78,6 +78,13 @@ MathOutcome<TargetPolynomial> scalar_weigh_expression(const Expr& expression,
 // needs_context sentence.
 MathOutcome<BoundedRational> evaluate_expr_exactly(const Expr& expression);
 
+// Whether an expression without symbols weighs to zero, on a fresh counter:
+// the zero check of a written denominator. A count past the 256-bit bound
+// is an answer here (it is not zero) rather than a refusal, since only
+// arithmetic on such a count is bounded: the denominator of 100!/98! is
+// known to be nonzero. Errors of the weighing pass through.
+MathOutcome<bool> scalar_weighs_to_zero(const Expr& expression);
+
 // Weighs on a fresh counter; a power above 2 is "degree_unavailable".
 MathOutcome<QuadraticCoefficients> scalar_quadratic_coefficients(const Expr& expression,
                                                                  std::string_view target,

@@ -114,6 +114,21 @@ TEST(ScalarWeighExpressionTest, Polynomials) {
       {"mdc(12, 18) x", mul({expr::Common{true, {r(12), r(18)}}, x()}), poly({{1, q(6)}})},
       {"5!", fact(r(5)), poly({{0, q(120)}})},
       {"C(5, 2)", expr::Count{"comb", r(5), r(2)}, poly({{0, q(10)}})},
+      // Counts past the 256-bit bound travel exact into the operation that
+      // takes them in; only its result has to fit.
+      {"1000!/999!", div(fact(r(1000)), fact(r(999))), poly({{0, q(1000)}})},
+      {"-100!/98!", div(neg(fact(r(100))), fact(r(98))), poly({{0, q(-9900)}})},
+      {"|-100!|/98!", div(expr::Absolute{neg(fact(r(100)))}, fact(r(98))), poly({{0, q(9900)}})},
+      // 57! is within the bound and 58! is not.
+      {"57!·x/58!", div(mul({fact(r(57)), x()}), fact(r(58))), poly({{1, q(1, 58)}})},
+      {"(x + 1)/57!·58!", mul({div(add({x(), r(1)}), fact(r(57))), fact(r(58))}),
+       poly({{0, q(58)}, {1, q(58)}})},
+      {"C(1000, 500)/C(1000, 501)",
+       div(expr::Count{"comb", r(1000), r(500)}, expr::Count{"comb", r(1000), r(501)}),
+       poly({{0, q(501, 500)}})},
+      {"2 + 100!/100!", add({r(2), div(fact(r(100)), fact(r(100)))}), poly({{0, q(3)}})},
+      {"(100!)^0", pow(fact(r(100)), 0), poly({{0, q(1)}})},
+      {"mdc(7, 100!)", expr::Common{true, {r(7), fact(r(100))}}, poly({{0, q(7)}})},
   };
   for (const auto& c : cases) {
     MathOutcome<TargetPolynomial> weighed = weigh(c.expression);
@@ -181,12 +196,25 @@ TEST(ScalarWeighExpressionTest, RefusalsCarryTheirCodes) {
       {"(1/2)!", fact(r(1, 2)), kCountNotWhole},
       {"C(x, 2)", expr::Count{"comb", x(), r(2)}, kCountNotWhole},
       {"C(5, x)", expr::Count{"comb", r(5), x()}, kCountNotWhole},
+      // A count past the bound is exact, but it never becomes a coefficient
+      // itself, and arithmetic with a result past the bound is refused.
       {"58!", fact(r(58)), kOperationLimit},
       {"1000!", fact(r(1000)), kOperationLimit},
       {"1000^1000 as arr_rep", expr::Count{"arr_rep", r(1000), r(1000)}, kOperationLimit},
-      // A count past the bound never becomes a coefficient, so even a
-      // quotient that would come back within it is refused.
-      {"1000!/999!", div(fact(r(1000)), fact(r(999))), kOperationLimit},
+      {"-100!", neg(fact(r(100))), kOperationLimit},
+      {"100! + 1", add({fact(r(100)), r(1)}), kOperationLimit},
+      {"x · 100!", mul({x(), fact(r(100))}), kOperationLimit},
+      {"1/100!", div(r(1), fact(r(100))), kOperationLimit},
+      {"100!/2", div(fact(r(100)), r(2)), kOperationLimit},
+      {"100!/99!^2 (a power of the count)", div(fact(r(100)), pow(fact(r(99)), 2)),
+       kOperationLimit},
+      {"(100!)^-1", pow(fact(r(100)), -1), kOperationLimit},
+      {"100!/0", div(fact(r(100)), r(0)), kInvalidDivision},
+      {"(100!)!", fact(fact(r(100))), kCountNotWhole},
+      {"C(100!, 2)", expr::Count{"comb", fact(r(100)), r(2)}, kCountNotWhole},
+      // mdc and mmc take the count in exactly; their accumulator is bounded.
+      {"mdc(100!, 7)", expr::Common{true, {fact(r(100)), r(7)}}, kTooLarge},
+      {"mmc(7, 100!)", expr::Common{false, {r(7), fact(r(100))}}, kTooLarge},
       // A failure deep inside ends the whole weighing.
       {"2 + (3 · 1/x)", add({r(2), mul({r(3), div(r(1), x())})}), kVariableDenominator},
   };
@@ -214,6 +242,14 @@ TEST(ScalarWeighExpressionTest, EveryVisitIsCharged) {
   std::uint64_t counter = 0;
   ASSERT_TRUE(scalar_weigh_expression(add({mul({r(2), x()}), r(3)}), kX, none, counter));
   EXPECT_EQ(counter, 5u + 2u + 2u);
+
+  // A count past the bound is charged as a polynomial of one term: nine
+  // visits, the sum x + 1, the product 1·(x + 1)/57!, then two units for
+  // its two terms times 58!.
+  counter = 0;
+  ASSERT_TRUE(scalar_weigh_expression(
+      mul({div(add({x(), r(1)}), fact(r(57))), fact(r(58))}), kX, none, counter));
+  EXPECT_EQ(counter, 9u + 2u + 2u + 2u);
 
   counter = kExpansionLimit - 1;
   EXPECT_TRUE(scalar_weigh_expression(x(), kX, none, counter).has_value());

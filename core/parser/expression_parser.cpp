@@ -709,14 +709,13 @@ MathOutcome<Expr> scalar_build_divide(ScalarParser& parser, Expr numerator, Expr
   if (!symbols.empty()) {
     parser.conditions.push_back(condition_of(denominator));
   } else {
-    std::uint64_t counter = 0;
-    auto weighed = scalar_weigh_expression(denominator, "", ScalarContext{}, counter);
-    if (weighed) {
-      if (weighed->terms.empty()) {
+    auto is_zero = scalar_weighs_to_zero(denominator);
+    if (is_zero) {
+      if (*is_zero) {
         return std::unexpected(math_error_with_code("undefined_expression", "Division by zero is undefined."));
       }
-    } else if (weighed.error().code != kCodeRealValue && weighed.error().code != kCodeRootUnavailable) {
-      return std::unexpected(weighed.error());
+    } else if (is_zero.error().code != kCodeRealValue && is_zero.error().code != kCodeRootUnavailable) {
+      return std::unexpected(is_zero.error());
     }
   }
   return scalar_count_node(parser, expr::Divide{std::move(numerator), std::move(denominator)});

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/latex.h"
+#include "core/weigh.h"
 
 namespace kelvra::core::item_reader_test {
 namespace {
@@ -92,6 +93,32 @@ TEST(ExpressionParser, Refusals) {
   EXPECT_EQ(read("x^1024"), "x^{1024}");
   EXPECT_EQ(read("0^2"), "0^{2}");
   EXPECT_EQ(read("x^2.5"), "x^{\\frac{5}{2}}") << "a decimal exponent is a general power";
+}
+
+// Counts past the 256-bit bound are read (the zero check of a denominator
+// knows 98! is not zero) and evaluated exactly; only a result past the bound
+// is refused.
+TEST(ExpressionParser, LargeCountsReadAndEvaluateExactly) {
+  const std::pair<std::string_view, std::int64_t> exact[] = {
+      {"60!/59!", 60},
+      {"300!/298!", 89'700},
+      {"100!/98!", 9'900},
+      {"\\frac{100!}{98!}", 9'900},
+      {"-100!/98!", -9'900},
+      {"1000!/999! - 1000", 0},
+  };
+  for (const auto& [text, value] : exact) {
+    auto evaluated = evaluate_expr_exactly(expression_of(text));
+    ASSERT_TRUE(evaluated) << text << ": " << evaluated.error().message;
+    EXPECT_EQ(*evaluated, rational_from_integer(value)) << text;
+  }
+  const MathError past_the_bound{"invalid_expression",
+                                 "This operation exceeds the 256-bit exact integer limit."};
+  for (std::string_view text : {"100!", "100!/2", "1/100!", "100! - 99!"}) {
+    auto evaluated = evaluate_expr_exactly(expression_of(text));
+    ASSERT_FALSE(evaluated) << text;
+    EXPECT_EQ(evaluated.error(), past_the_bound) << text;
+  }
 }
 
 TEST(ExpressionParser, ConditionsAndLimits) {
