@@ -1,0 +1,23 @@
+#include "app/foundation/algebra/item_meaning.h"
+
+#include "core/json/member.h"
+#include "core/wire/meaning_json.h"
+
+namespace kelvra::app {
+
+Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
+  if (!item.meaning) return std::unexpected(new_app_error("interpretation_needed", "This item needs an interpretation."));
+  // Exact JSON equality: an extra key or another version is another reader's.
+  static const nlohmann::json kScalarFamily = {{"id", "scalar-v1"}, {"version", 1}};
+  const nlohmann::json* family = core::json_member(*item.meaning, "family");
+  if (family == nullptr || *family != kScalarFamily) {
+    return std::unexpected(new_app_error("family_unavailable", "This mathematical family needs a compatible reader."));
+  }
+  const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
+  if (payload == nullptr) return std::unexpected(invalid_data_error());
+  auto read = core::wire_read_scalar_item_value(*payload);
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,117 @@
+#include "app/foundation/scalar/evaluation.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/foundation/algebra/item_meaning.h"
+#include "app/store/receipts.h"
+#include "core/algebra/scalar_solve.h"
+#include "core/conditions.h"
+#include "core/json/member.h"
+#include "core/wire/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+ScalarEvaluation evaluation_of(core::ScalarSolution solution) {
+  ScalarEvaluation evaluation;
+  evaluation.target_symbol_id = std::move(solution.target_id);
+  evaluation.target_name = std::move(solution.target_name);
+  evaluation.notation = std::move(solution.item_latex);
+  evaluation.result = std::move(solution.analysis);
+  evaluation.left = std::move(solution.left_analysis);
+  evaluation.right = std::move(solution.right_analysis);
+  evaluation.evaluation = std::move(solution.value_at_point);
+  evaluation.exact_solutions = std::move(solution.solutions);
+  evaluation.verification = std::move(solution.check_lines);
+  return evaluation;
+}
+
+// Whether an assumption holds under the given values; each check costs one
+// unit of the run's expansion counter besides what deciding it costs.
+core::MathOutcome<core::ConditionOutcome> scalar_check_assumption(const core::ScalarItem& assumption,
+                                                                  const core::ScalarContext& values,
+                                                                  std::uint64_t& counter) {
+  if (auto charged = core::charge_work(counter, 1); !charged) return std::unexpected(std::move(charged.error()));
+  return core::scalar_decide_condition(assumption, values, counter);
+}
+
+}  // namespace
+
+Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>& given_values) {
+  core::ScalarContext values;
+  for (const nlohmann::json& entry : given_values) {
+    auto symbol_id = require_text_field(entry, "symbolId");
+    if (!symbol_id) return std::unexpected(std::move(symbol_id.error()));
+    const nlohmann::json* value = core::json_member(entry, "value");
+    if (value == nullptr) return std::unexpected(invalid_data_error());
+    auto exact = core::wire_read_rational_struct_value(*value);
+    if (!exact) return std::unexpected(invalid_data_error());
+    values.insert_or_assign(std::move(*symbol_id), std::move(*exact));
+  }
+  return values;
+}
+
+Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
+  if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
+    return std::unexpected(*item.interpretation_diagnostic);
+  }
+  if (!context.assumptions.empty()) {
+    return std::unexpected(new_app_error(
+        "constraint_unavailable", "Constraint-aware solving requires a later profile; the assumptions remain attached."));
+  }
+  auto values = read_given_values(context.given_values);
+  if (!values) return std::unexpected(std::move(values.error()));
+  std::optional<core::BoundedRational> argument;
+  if (context.evaluation_argument) {
+    const nlohmann::json* value = core::json_member(*context.evaluation_argument, "value");
+    if (value == nullptr) return std::unexpected(invalid_data_error());
+    auto exact = core::wire_read_rational_struct_value(*value);
+    if (!exact) return std::unexpected(invalid_data_error());
+    argument = std::move(*exact);
+  }
+  auto meaning = read_scalar_item_meaning(item);
+  if (!meaning) return std::unexpected(std::move(meaning.error()));
+  auto solved = core::scalar_solve_equation(*meaning, context.target_symbol_id.value_or(std::string()), *values,
+                                            context.domain, argument, counter);
+  if (!solved) return std::unexpected(math_error_to_app_error(solved.error()));
+  return evaluation_of(std::move(*solved));
+}
+
+Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
+                                                               const std::vector<Item>& items,
+                                                               std::uint64_t& counter) {
+  auto values = read_given_values(context.given_values);
+  if (!values) return std::unexpected(std::move(values.error()));
+  for (const ItemRef& ref : context.assumptions) {
+    const Item* assumed = nullptr;
+    for (const Item& candidate : items) {
+      if (candidate.item_id == ref.item_id && candidate.id == ref.version_id && candidate.scope_id == item.scope_id) {
+        assumed = &candidate;
+        break;
+      }
+    }
+    if (assumed == nullptr) {
+      return std::unexpected(new_app_error("constraint_unavailable", "The recorded assumption is unavailable."));
+    }
+    auto meaning = read_scalar_item_meaning(*assumed);
+    if (!meaning) return std::unexpected(std::move(meaning.error()));
+    auto holds = scalar_check_assumption(*meaning, *values, counter);
+    if (!holds) return std::unexpected(math_error_to_app_error(holds.error()));
+    if (*holds == core::ConditionOutcome::kFalse) {
+      return std::unexpected(
+          new_app_error("inconsistent_context", "A supplied assumption is false under the recorded values."));
+    }
+    if (*holds == core::ConditionOutcome::kUndecided) {
+      return std::unexpected(new_app_error("constraint_unavailable",
+                                           "Constraint-aware solving is unavailable for this symbolic assumption."));
+    }
+  }
+  Context unconstrained = context;
+  unconstrained.assumptions.clear();
+  return prepare_scalar_evaluation(item, unconstrained, counter);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,38 @@
+#pragma once
+
+// A scalar item prepared in its recorded context: its meaning read, its given
+// values and evaluation argument made exact, and the exact engine's analysis,
+// value at the argument and solutions for the target symbol. Assumptions are
+// never used for solving: the plain preparation refuses them, the constrained
+// one checks that each holds under the given values and then prepares as if
+// there were none.
+
+#include <cstdint>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/math_document_json.h"
+#include "app/json/math_json.h"
+#include "core/weigh.h"
+
+namespace kelvra::app {
+
+// The prepared evaluation has the wire form of an equation solution.
+using ScalarEvaluation = EquationSolution;
+
+// Symbol id → exact value, from the `givenValues` entries in order; a later
+// entry for the same symbol wins.
+Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>& given_values);
+
+// `counter` is the run's expansion counter, shared with everything else the
+// run computes.
+Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter);
+
+// `items` are the document's item versions, where the assumptions are found.
+Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
+                                                               const std::vector<Item>& items,
+                                                               std::uint64_t& counter);
+
+}  // namespace kelvra::app
