@@ -1,0 +1,30 @@
+#include "app/foundation/glue.h"
+
+#include <string_view>
+
+#include "app/store/view_common.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kIntegerFamilyId = "integer-investigation-v1";
+constexpr std::string_view kSequenceFamilyId = "sequence-v1";
+
+bool found_item_has_family(const Result<const Item*>& lookup, std::string_view family_id) {
+  return lookup && *lookup != nullptr && item_has_family_id(**lookup, family_id);
+}
+
+}  // namespace
+
+ItemRef item_ref_of_version(const Item& item) { return ItemRef{item.item_id, item.id}; }
+
+bool is_integer_family_item(Result<const Item*> lookup) {
+  return found_item_has_family(lookup, kIntegerFamilyId);
+}
+
+bool is_sequence_family_item(Result<const Item*> lookup) {
+  return found_item_has_family(lookup, kSequenceFamilyId);
+}
+
+}  // namespace kelvra::app
