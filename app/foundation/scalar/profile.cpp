@@ -1,0 +1,57 @@
+#include "app/foundation/scalar/profile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace kelvra::app {
+
+namespace {
+
+[[noreturn]] void stop_on_defective_profile(const core::JsonError& error) {
+  std::fprintf(stderr, "checked-in scalar definitions: %s\n", error.message.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+const core::JsonRecord<ScalarProfileOperation>& json_record(core::JsonType<ScalarProfileOperation>) {
+  static const core::JsonRecord<ScalarProfileOperation> record(
+      "ScalarProfileOperation", core::JsonUnknownKeys::Refuse,
+      {core::json_field<&ScalarProfileOperation::id>("id"),
+       core::json_field<&ScalarProfileOperation::version>("version"),
+       core::json_field<&ScalarProfileOperation::prerequisites>("requires"),
+       core::json_field<&ScalarProfileOperation::arguments>("arguments"),
+       core::json_field<&ScalarProfileOperation::primitive_sequence>("primitiveSequence")});
+  return record;
+}
+
+const core::JsonRecord<ScalarProfileCaseFields>& json_record(core::JsonType<ScalarProfileCaseFields>) {
+  static const core::JsonRecord<ScalarProfileCaseFields> record(
+      "ScalarProfileCaseFields", core::JsonUnknownKeys::Refuse,
+      {core::json_field<&ScalarProfileCaseFields::domain>("domain"),
+       core::json_field<&ScalarProfileCaseFields::given_values>("givenValues"),
+       core::json_field<&ScalarProfileCaseFields::evaluation_argument>("evaluationArgument")});
+  return record;
+}
+
+const core::JsonRecord<ScalarProfile>& json_record(core::JsonType<ScalarProfile>) {
+  static const core::JsonRecord<ScalarProfile> record(
+      "ScalarProfile", core::JsonUnknownKeys::Refuse,
+      {core::json_field<&ScalarProfile::id>("id"), core::json_field<&ScalarProfile::version>("version"),
+       core::json_field<&ScalarProfile::family>("family"),
+       core::json_field<&ScalarProfile::operations>("operations"),
+       core::json_field<&ScalarProfile::checker_version>("checkerVersion"),
+       core::json_field<&ScalarProfile::case_fields>("caseFields")});
+  return record;
+}
+
+ScalarProfile read_scalar_algebra_profile() {
+  auto profile = core::read_json_text<ScalarProfile>(scalar_algebra_profile_text());
+  if (!profile) stop_on_defective_profile(profile.error());
+  return std::move(*profile);
+}
+
+nlohmann::json scalar_algebra_profile() { return core::write_json_value(read_scalar_algebra_profile()); }
+
+}  // namespace kelvra::app
