@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/foundation/algebra/item_meaning.h"
+#include "app/testing/scalar_items.h"
 #include "core/parser/item_reader.h"
 #include "core/wire/meaning_json.h"
 #include "core/wire/rational_json.h"
@@ -22,20 +23,8 @@ json exact(std::int64_t numerator, std::int64_t denominator = 1) {
   return core::wire_write_rational_value(fraction(numerator, denominator));
 }
 
-// An item version of scope "s" whose meaning is `text` as the reader reads it.
-Item scalar_item(std::string version_id, std::string_view text) {
-  Item item;
-  item.id = std::move(version_id);
-  item.item_id = "item-" + item.id;
-  item.scope_id = "s";
-  item.authored_text = std::string(text);
-  auto reading = core::read_scalar_item(text, "s");
-  EXPECT_TRUE(reading) << text;
-  if (reading) {
-    item.meaning = json{{"family", {{"id", "scalar-v1"}, {"version", 1}}},
-                        {"payload", core::wire_write_scalar_item_value(reading->item)}};
-  }
-  return item;
+Item scalar_item(const std::string& version_id, std::string_view text) {
+  return testing::scalar_item_version("item-" + version_id, version_id, text);
 }
 
 Context context_with(std::vector<json> given_values, std::optional<std::string> target = "s:x") {

@@ -9,6 +9,7 @@
 
 #include "app/foundation/scalar/evaluation.h"
 #include "app/foundation/scalar/profile.h"
+#include "app/testing/scalar_items.h"
 #include "core/parser/item_reader.h"
 #include "core/wire/meaning_json.h"
 #include "core/wire/rational_json.h"
@@ -18,23 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-// An item version of scope "s" whose meaning is `text` as the reader reads
-// it; no meaning at all for an empty text.
-Item workspace_item(std::string_view text) {
-  Item item;
-  item.id = "v1";
-  item.item_id = "i1";
-  item.scope_id = "s";
-  item.authored_text = std::string(text);
-  if (text.empty()) return item;
-  auto reading = core::read_scalar_item(text, "s");
-  EXPECT_TRUE(reading) << text;
-  if (reading) {
-    item.meaning = json{{"family", {{"id", "scalar-v1"}, {"version", 1}}},
-                        {"payload", core::wire_write_scalar_item_value(reading->item)}};
-  }
-  return item;
-}
+Item workspace_item(std::string_view text) { return testing::scalar_item_version("i1", "v1", text); }
 
 // A context targeting x, with an evaluation argument of 3 unless told.
 Context workspace_context(bool with_argument = true) {

@@ -1,0 +1,32 @@
+#pragma once
+
+// Test support: item versions of the scalar family, read from text as a
+// student would type it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/foundation/scalar/context_inputs.h"
+#include "app/json/math_document_json.h"
+#include "core/parser/item_reader.h"
+
+namespace kelvra::app::testing {
+
+// An item version of scope "s" whose meaning is `text` as the reader reads
+// it; no meaning at all for an empty text.
+inline Item scalar_item_version(std::string item_id, std::string version_id, std::string_view text) {
+  Item item;
+  item.id = std::move(version_id);
+  item.item_id = std::move(item_id);
+  item.scope_id = "s";
+  item.authored_text = std::string(text);
+  if (text.empty()) return item;
+  auto reading = core::read_scalar_item(text, "s");
+  EXPECT_TRUE(reading) << text;
+  if (reading) item.meaning = scalar_context_meaning_value(reading->item);
+  return item;
+}
+
+}  // namespace kelvra::app::testing
