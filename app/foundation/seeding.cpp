@@ -1,0 +1,118 @@
+#include "app/foundation/seeding.h"
+
+#include <string>
+#include <utility>
+
+#include "app/foundation/glue.h"
+#include "app/foundation/scalar/context_inputs.h"
+#include "app/store/ids.h"
+#include "app/store/receipts.h"
+#include "core/json/member.h"
+#include "core/parser/item_reader.h"
+#include "core/wire/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// A revision holds a bare polynomial in x or an equation. The bare
+// polynomial becomes the definition of p so that it reads as a function of
+// x, as the revision meant it.
+std::string seed_text(const std::string& expression) {
+  return expression.find('=') == std::string::npos ? "p(x)=" + expression : expression;
+}
+
+// The revision's own context. Its parameter is the value of c in the
+// polynomial; the letter is looked for anywhere in the text, which also
+// finds it inside a word such as "cos": that seed is then refused and kept as
+// text.
+nlohmann::json seed_context_inputs(const MathRevision& revision) {
+  nlohmann::json inputs = nlohmann::json::object();
+  inputs["domain"] = revision.domain == core::Domain::Complex ? "complex" : "real";
+  inputs["evaluationArgument"] = nullptr;
+  if (revision.evaluation_argument) {
+    inputs["evaluationArgument"] = {{"value", core::wire_write_rational_value(*revision.evaluation_argument)},
+                                    {"sources", nlohmann::json::array()}};
+  }
+  if (revision.expression.find('c') != std::string::npos) {
+    nlohmann::json given = nlohmann::json::object();
+    given["symbolId"] = "c";
+    given["value"] = core::wire_write_rational_value(revision.parameter);
+    inputs["givenValues"] = nlohmann::json::array({std::move(given)});
+  }
+  return inputs;
+}
+
+}  // namespace
+
+Result<Document> ensure_math_document(const MathDocumentState& state, MathDocumentChange& change) {
+  if (state.document) return *state.document;
+
+  Document document;
+  document.id = new_uuid_text();
+  document.notebook_id = state.notebook_id;
+  if (!state.current_revision) return document;
+
+  const CurrentRevisionBundle& bundle = *state.current_revision;
+  const MathRevision& revision = bundle.revision;
+  nlohmann::json request_item = nlohmann::json::object();
+  request_item["text"] = seed_text(revision.expression);
+  request_item["scopeId"] = new_uuid_text();
+  request_item["sources"] = nlohmann::json(bundle.source_refs);
+
+  auto seeded = new_scalar_item_version(state.notebook_id, request_item, seed_context_inputs(revision));
+  if (!seeded) {
+    seeded = new_scalar_item_version(state.notebook_id, request_item, nlohmann::json{{"mode", "keepText"}});
+    if (!seeded) return std::unexpected(std::move(seeded.error()));
+  }
+  // The student wrote the revision, not the definition made of it.
+  seeded->item.authored_text = revision.accepted_input.value_or(revision.expression);
+
+  if (bundle.draft) change.draft_versions.push_back(*bundle.draft);
+  document.items.push_back(item_ref_of_version(seeded->item));
+  change.items.push_back(std::move(seeded->item));
+  if (seeded->context) change.contexts.push_back(std::move(*seeded->context));
+  return document;
+}
+
+Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, const nlohmann::json& request_item,
+                                                  const nlohmann::json& explicit_inputs) {
+  auto merged = merge_context_inputs(request_item, explicit_inputs);
+  if (!merged) return std::unexpected(std::move(merged.error()));
+  auto request_text = require_text_field(request_item, "text");
+  if (!request_text) return std::unexpected(std::move(request_text.error()));
+  auto scope_id = require_text_field(request_item, "scopeId");
+  if (!scope_id) return std::unexpected(std::move(scope_id.error()));
+
+  const nlohmann::json* merged_text = core::json_member(*merged, "text");
+  std::string text = merged_text != nullptr && merged_text->is_string() ? merged_text->get_ref<const std::string&>()
+                                                                        : std::move(*request_text);
+  const nlohmann::json* mode = core::json_member(*merged, "mode");
+  const bool keep_text = mode != nullptr && *mode == "keepText";
+
+  ScalarItemVersion version;
+  auto reading = core::read_scalar_item(text, *scope_id);
+  if (!reading) {
+    if (!keep_text) return std::unexpected(math_error_to_app_error(reading.error()));
+    version.item.interpretation_diagnostic = math_error_to_app_error(reading.error());
+  } else if (!keep_text) {
+    auto context = read_context_inputs(notebook_id, *scope_id, *reading, *merged);
+    if (!context) return std::unexpected(std::move(context.error()));
+    version.item.meaning = scalar_context_meaning_value(reading->item);
+    version.item.context_version_id = context->id;
+    version.context = std::move(*context);
+  }
+
+  const nlohmann::json* sources = core::json_member(request_item, "sources");
+  if (sources == nullptr || !sources->is_array()) return std::unexpected(invalid_data_error());
+
+  version.item.id = new_uuid_text();
+  version.item.notebook_id = std::string(notebook_id);
+  version.item.item_id = new_uuid_text();
+  version.item.authored_text = std::move(text);
+  version.item.sources.assign(sources->begin(), sources->end());
+  version.item.scope_id = std::move(*scope_id);
+  return version;
+}
+
+}  // namespace kelvra::app
