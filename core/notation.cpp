@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/notation_document.h"
+#include "core/text/replace.h"
 
 namespace kelvra::core {
 namespace {
@@ -171,20 +172,6 @@ constexpr std::array<std::string_view, kNotationFunctionCount> kSourceFunctionNa
 constexpr std::array<std::string_view, 10> kLatexOperatorNames = {"sin", "cos",    "tan",    "cot",    "sec",
                                                                   "csc", "arcsin", "arccos", "arctan", "gcd"};
 
-// Every occurrence of `pattern`, left to right without overlap.
-void replace_all(std::string& text, std::string_view pattern, std::string_view replacement) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, from)) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-    from = at + pattern.size();
-  }
-  if (from == 0) return;
-  out.append(text, from, std::string::npos);
-  text = std::move(out);
-}
-
 }  // namespace
 
 std::string render_in_notation(const Notation& row, std::string_view latex) {
@@ -196,10 +183,10 @@ std::string render_in_notation(const Notation& row, std::string_view latex) {
     const std::string& name = notation_function_name(row.functions, index);
     const bool is_command =
         std::find(kLatexOperatorNames.begin(), kLatexOperatorNames.end(), name) != kLatexOperatorNames.end();
-    replace_all(text, pattern, is_command ? "\\" + name : "\\operatorname{" + name + "}");
+    replace_every(text, pattern, is_command ? "\\" + name : "\\operatorname{" + name + "}");
   }
   // A comma mark stays braced, so LaTeX does not space it as punctuation.
-  replace_all(text, "{,}", row.decimal == "," ? std::string_view("{,}") : std::string_view(row.decimal));
+  replace_every(text, "{,}", row.decimal == "," ? std::string_view("{,}") : std::string_view(row.decimal));
   return text;
 }
 
