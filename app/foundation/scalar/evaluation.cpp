@@ -40,17 +40,27 @@ core::MathOutcome<core::ConditionOutcome> scalar_check_assumption(const core::Sc
 
 }  // namespace
 
-Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>& given_values) {
-  core::ScalarContext values;
-  for (const nlohmann::json& entry : given_values) {
+Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_value_pairs(
+    const std::vector<nlohmann::json>& entries) {
+  std::vector<std::pair<std::string, core::BoundedRational>> pairs;
+  for (const nlohmann::json& entry : entries) {
     auto symbol_id = require_text_field(entry, "symbolId");
     if (!symbol_id) return std::unexpected(std::move(symbol_id.error()));
+    // The reader's own wording names JSON internals the student never sees.
     const nlohmann::json* value = core::json_member(entry, "value");
     if (value == nullptr) return std::unexpected(invalid_data_error());
     auto exact = core::wire_read_rational_struct_value(*value);
     if (!exact) return std::unexpected(invalid_data_error());
-    values.insert_or_assign(std::move(*symbol_id), std::move(*exact));
+    pairs.emplace_back(std::move(*symbol_id), std::move(*exact));
   }
+  return pairs;
+}
+
+Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>& given_values) {
+  auto pairs = read_given_value_pairs(given_values);
+  if (!pairs) return std::unexpected(std::move(pairs.error()));
+  core::ScalarContext values;
+  for (auto& [symbol_id, value] : *pairs) values.insert_or_assign(std::move(symbol_id), std::move(value));
   return values;
 }
 

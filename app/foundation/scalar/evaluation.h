@@ -8,6 +8,8 @@
 // there were none.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,12 @@ namespace kelvra::app {
 
 // The prepared evaluation has the wire form of an equation solution.
 using ScalarEvaluation = EquationSolution;
+
+// The (symbol id, exact value) of each given value, in order. A missing
+// `symbolId` is invalid_request "Missing symbolId."; a `value` that is no
+// exact rational is invalid_data. The first failure is answered.
+Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_value_pairs(
+    const std::vector<nlohmann::json>& entries);
 
 // Symbol id → exact value, from the `givenValues` entries in order; a later
 // entry for the same symbol wins.

@@ -181,20 +181,6 @@ Result<std::vector<ItemRef>> resolve_requested_item_refs(const std::vector<std::
   return resolved;
 }
 
-Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_value_pairs(
-    const std::vector<nlohmann::json>& entries) {
-  std::vector<std::pair<std::string, core::BoundedRational>> pairs;
-  for (const nlohmann::json& entry : entries) {
-    auto symbol_id = require_text_field(entry, "symbolId");
-    if (!symbol_id) return std::unexpected(std::move(symbol_id.error()));
-    // The reader's own wording names JSON internals the student never sees.
-    auto value = core::wire_read_rational_struct_value(review_member_copy(entry, "value"));
-    if (!value) return std::unexpected(invalid_data_error());
-    pairs.emplace_back(std::move(*symbol_id), std::move(*value));
-  }
-  return pairs;
-}
-
 const Step* find_text_in_text_list(std::span<const Step> steps, std::size_t& cursor, std::string_view id) {
   while (cursor < steps.size()) {
     const Step& step = steps[cursor++];

@@ -66,12 +66,6 @@ std::string_view readiness_status_of_code(std::string_view code);
 Result<std::vector<ItemRef>> resolve_requested_item_refs(const std::vector<std::string>& ids,
                                                          const std::vector<ItemRef>& references);
 
-// The (symbol id, exact value) of each given value, in order. A missing
-// `symbolId` is invalid_request "Missing symbolId."; a `value` that is no
-// exact rational is invalid_data. The first failure is answered.
-Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_value_pairs(
-    const std::vector<nlohmann::json>& entries);
-
 // The first step at or after `cursor` whose id is `id`, or null; `cursor`
 // is left just after the step found, or at the end.
 const Step* find_text_in_text_list(std::span<const Step> steps, std::size_t& cursor, std::string_view id);
