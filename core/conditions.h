@@ -34,7 +34,9 @@ MathOutcome<ConditionSideValue> scalar_condition_side_value(const ScalarContext&
 
 // Decides a Relation item; any other item is "invalid_condition". Both sides
 // are evaluated before either is looked at, so an error on the right is
-// reported even when the left is undecided.
+// reported even when the left is undecided. A side may be a whole count past
+// the 256-bit bound (100!); only the difference the comparison takes is
+// bounded, so 100! = 100! holds and 100! > 5 is refused.
 MathOutcome<ConditionOutcome> scalar_decide_condition(const ScalarItem& condition,
                                                       const ScalarContext& context,
                                                       std::uint64_t& counter);

@@ -110,6 +110,34 @@ TEST(ScalarDecideConditionTest, ChargesTheComparisonToTheCounter) {
   EXPECT_EQ(*decided, kUndecided);
 }
 
+// A side may be a count past the 256-bit bound; only the difference the
+// comparison takes, like any arithmetic on the count, is bounded.
+TEST(ScalarDecideConditionTest, CountsPastTheBound) {
+  const auto fact = [](long n) { return Expr(expr::Factorial{r(n)}); };
+  const MathError kOverBound{"invalid_expression",
+                             "This operation exceeds the 256-bit exact integer limit."};
+  const ScalarContext none;
+  const struct {
+    const char* what;
+    ScalarItem condition;
+    MathOutcome<ConditionOutcome> expected;
+  } cases[] = {
+      {"100!/98! = 9900", relation("eq", expr::Divide{fact(100), fact(98)}, r(9900)), kTrue},
+      {"100! = 100!", relation("eq", fact(100), fact(100)), kTrue},
+      {"100! > x, no x", relation("gt", fact(100), x()), kUndecided},
+      {"100! > 5", relation("gt", fact(100), r(5)), std::unexpected(kOverBound)},
+      {"100! + 1 > 0", relation("gt", expr::Add{{fact(100), r(1)}}, r(0)),
+       std::unexpected(kOverBound)},
+  };
+  for (const auto& c : cases) {
+    std::uint64_t counter = 0;
+    EXPECT_EQ(scalar_decide_condition(c.condition, none, counter), c.expected) << c.what;
+  }
+  // A side value on its own is bounded.
+  std::uint64_t counter = 0;
+  EXPECT_EQ(scalar_condition_side_value(none, fact(100), counter).error(), kOverBound);
+}
+
 TEST(ScalarConditionSideValueTest, ValueUndecidedOrError) {
   const ScalarContext with_x{{"s:x", q(-2)}};
   std::uint64_t counter = 0;

@@ -254,6 +254,25 @@ MathOutcome<BoundedRational> whole_count_to_rational(const mpz_class& count) {
   return rational_check_bound(mpq_class(count));
 }
 
+WholeCountValue whole_count_value(mpz_class count) {
+  MathOutcome<BoundedRational> bounded = whole_count_to_rational(count);
+  if (bounded) return std::move(*bounded);
+  return LargeCount{std::move(count)};
+}
+
+mpq_class whole_count_value_exact(const WholeCountValue& value) {
+  if (const auto* large = std::get_if<LargeCount>(&value)) return mpq_class(large->value);
+  return std::get<BoundedRational>(value).as_mpq();
+}
+
+MathOutcome<BoundedRational> large_count_power(const LargeCount& count, std::int64_t exponent) {
+  if (exponent == 0) return rational_one();
+  // |count|^e is at least |count| for e >= 1 and 1/|count|^e has a
+  // denominator at least |count|, so the first factor already decides.
+  if (exponent < 0) return rational_check_bound(1 / mpq_class(count.value));
+  return whole_count_to_rational(count.value);
+}
+
 std::optional<double> whole_count_to_f64(const mpz_class& count) {
   MathOutcome<BoundedRational> bounded = whole_count_to_rational(count);
   if (!bounded) return std::nullopt;

@@ -85,6 +85,29 @@ MathOutcome<mpz_class> compute_count_of_whole_numbers(std::string_view name,
 // integer limit." when it has more than 256 bits.
 MathOutcome<BoundedRational> whole_count_to_rational(const mpz_class& count);
 
+// A whole count past the 256-bit bound (1000! is a valid count). It is never
+// a value of its own: it travels exact into the one operation that takes it
+// in, and that operation bounds its own result, so 100!/98! is 9,900 while
+// 100! + 1 is refused. Negation and absolute value keep its size and pass it
+// on, so -100!/98! is -9,900.
+struct LargeCount {
+  mpz_class value;
+};
+
+// A constant that may be such a count.
+using WholeCountValue = std::variant<BoundedRational, LargeCount>;
+
+// A count within the bound as an exact value; a larger one travels on.
+WholeCountValue whole_count_value(mpz_class count);
+
+// The exact number either alternative stands for.
+mpq_class whole_count_value_exact(const WholeCountValue& value);
+
+// A count past the bound raised to a whole power: 1 for the zeroth power (such
+// a count is never zero); any other power leaves the bound, and is refused
+// with the bound's sentence without being computed.
+MathOutcome<BoundedRational> large_count_power(const LargeCount& count, std::int64_t exponent);
+
 // The nearest double of a count within the 256-bit bound; none for a larger
 // count, which gets no approximation.
 std::optional<double> whole_count_to_f64(const mpz_class& count);

@@ -35,23 +35,17 @@ MathError zero_division_invalid_error() {
   return refusal(kCodeInvalidExpression, "Division by zero is undefined.");
 }
 
-// A whole-number count past the 256-bit bound (1000! is a valid count). It
-// is never a coefficient: it travels exact into the one operation that takes
-// it in, and that operation bounds its own result, so 100!/98! weighs to
-// 9,900 while 100! + 1 is refused. Negation and absolute value keep its size
-// and pass it on, so −100!/98! is −9,900.
-struct LargeCount {
-  mpz_class value;
-};
-
-// What a node weighs to before its result has to be a polynomial.
+// What a node weighs to before its result has to be a polynomial: a count
+// past the 256-bit bound travels on as a LargeCount.
 using Weighed = std::variant<TargetPolynomial, LargeCount>;
 
 // A count within the bound is an ordinary constant; a larger one travels on.
 Weighed weighed_count(mpz_class count) {
-  MathOutcome<BoundedRational> bounded = whole_count_to_rational(count);
-  if (bounded) return target_polynomial_from_constant(std::move(*bounded));
-  return LargeCount{std::move(count)};
+  WholeCountValue value = whole_count_value(std::move(count));
+  if (auto* bounded = std::get_if<BoundedRational>(&value)) {
+    return target_polynomial_from_constant(std::move(*bounded));
+  }
+  return std::get<LargeCount>(std::move(value));
 }
 
 // The weighed value as a polynomial: a large count left over here is a
@@ -311,21 +305,16 @@ class Weigher {
     // Widened first: negating the smallest 32-bit exponent overflows 32 bits.
     std::int64_t exponent = node.exponent;
     if (const auto* large = std::get_if<LargeCount>(&*weighed)) {
-      // A count past the bound is never zero, so the zeroth power is 1.
-      // Its reciprocal leaves the bound, and so does the first product of
-      // any positive power (charged one unit, as the squaring would).
-      if (exponent < 0) {
-        MathOutcome<BoundedRational> inverse = rational_check_bound(1 / mpq_class(large->value));
-        if (!inverse) return std::unexpected(std::move(inverse.error()));
-        return target_polynomial_from_constant(std::move(*inverse));
+      // The first product of a positive power is charged one unit, as the
+      // squaring would, before it is refused.
+      if (exponent > 0) {
+        if (auto charged = charge_work(counter_, 1); !charged) {
+          return std::unexpected(std::move(charged.error()));
+        }
       }
-      TargetPolynomial power = polynomial_one();
-      for (std::int64_t done = 0; done < exponent; ++done) {
-        MathOutcome<TargetPolynomial> next = multiply_by_large_count(power, large->value, counter_);
-        if (!next) return std::unexpected(std::move(next.error()));
-        power = std::move(*next);
-      }
-      return power;
+      MathOutcome<BoundedRational> power = large_count_power(*large, exponent);
+      if (!power) return std::unexpected(std::move(power.error()));
+      return target_polynomial_from_constant(std::move(*power));
     }
     TargetPolynomial& base = std::get<TargetPolynomial>(*weighed);
     if (exponent < 0) {
@@ -589,6 +578,15 @@ MathOutcome<bool> scalar_weighs_to_zero(const Expr& expression) {
   if (!weighed) return std::unexpected(std::move(weighed.error()));
   const auto* polynomial = std::get_if<TargetPolynomial>(&*weighed);
   return polynomial != nullptr && polynomial->terms.empty();
+}
+
+MathOutcome<WholeCountValue> scalar_weigh_constant(const Expr& expression,
+                                                   const ScalarContext& context,
+                                                   std::uint64_t& counter) {
+  MathOutcome<Weighed> weighed = Weigher("", context, counter).weigh(expression);
+  if (!weighed) return std::unexpected(std::move(weighed.error()));
+  if (auto* large = std::get_if<LargeCount>(&*weighed)) return std::move(*large);
+  return constant_term(std::get<TargetPolynomial>(*weighed));
 }
 
 MathOutcome<BoundedRational> evaluate_expr_exactly(const Expr& expression) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/exact_values.h"
 #include "core/expr.h"
 #include "core/rational.h"
 
@@ -84,6 +85,14 @@ MathOutcome<BoundedRational> evaluate_expr_exactly(const Expr& expression);
 // arithmetic on such a count is bounded: the denominator of 100!/98! is
 // known to be nonzero. Errors of the weighing pass through.
 MathOutcome<bool> scalar_weighs_to_zero(const Expr& expression);
+
+// The exact value of an expression weighed with no target on the caller's
+// counter. A whole count past the 256-bit bound is a value here rather than
+// a refusal: the caller's own arithmetic on it bounds that result, so 100!
+// can be compared with 100!. Errors of the weighing pass through.
+MathOutcome<WholeCountValue> scalar_weigh_constant(const Expr& expression,
+                                                   const ScalarContext& context,
+                                                   std::uint64_t& counter);
 
 // Weighs on a fresh counter; a power above 2 is "degree_unavailable".
 MathOutcome<QuadraticCoefficients> scalar_quadratic_coefficients(const Expr& expression,

@@ -1,6 +1,11 @@
 #include "core/algebra/expr_rational_form.h"
 
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/algebra/exact_roots.h"
 #include "core/exact_values.h"
@@ -14,6 +19,13 @@ constexpr std::int64_t kPowerExponentLimit = 1024;
 
 MathError fail(std::string_view code, std::string_view message) { return math_error_with_code(code, message); }
 
+// What a node reads to before its result has to be a form: a count past
+// the 256-bit bound travels on exact, and the one operation that takes it in
+// bounds its own result, so 100!/98! is the form 9,900.
+using Formed = std::variant<RationalForm, LargeCount>;
+
+MathOutcome<Formed> formed(const Expr& expression, ComputationBudget& budget);
+
 // The constant value of a child's form: errors returned, none when it holds
 // a variable.
 MathOutcome<std::optional<BoundedRational>> constant_of(const Expr& child, ComputationBudget& budget) {
@@ -22,17 +34,97 @@ MathOutcome<std::optional<BoundedRational>> constant_of(const Expr& child, Compu
   return rational_form_constant_value(*form);
 }
 
-MathOutcome<RationalForm> from_count(MathOutcome<mpz_class> count) {
-  if (!count) return std::unexpected(count.error());
-  // A count beyond the 256-bit bound cannot enter further arithmetic.
-  auto value = whole_count_to_rational(*count);
+// As constant_of, but a count past the bound is a value too.
+MathOutcome<std::optional<WholeCountValue>> count_or_constant_of(const Expr& child, ComputationBudget& budget) {
+  auto form = formed(child, budget);
+  if (!form) return std::unexpected(form.error());
+  if (auto* large = std::get_if<LargeCount>(&*form)) return std::optional<WholeCountValue>(std::move(*large));
+  auto value = rational_form_constant_value(std::get<RationalForm>(*form));
   if (!value) return std::unexpected(value.error());
-  return rational_form_from_rational(*value);
+  if (!*value) return std::optional<WholeCountValue>();
+  return std::optional<WholeCountValue>(std::move(**value));
 }
 
-MathOutcome<RationalForm> integer_power(const Expr& base, std::int64_t exponent, ComputationBudget& budget) {
-  auto form = expr_to_rational_form(base, budget);
-  if (!form) return form;
+MathOutcome<Formed> from_count(MathOutcome<mpz_class> count) {
+  if (!count) return std::unexpected(count.error());
+  WholeCountValue value = whole_count_value(std::move(*count));
+  if (auto* large = std::get_if<LargeCount>(&value)) return std::move(*large);
+  return rational_form_from_rational(std::get<BoundedRational>(value));
+}
+
+// Exact coefficients gathered before any is bounded.
+using ExactTerms = std::map<Monomial, mpq_class, MonomialLess>;
+
+void add_exact_terms(ExactTerms& into, const Polynomial& polynomial, const mpq_class& factor) {
+  for (const auto& [monomial, coefficient] : polynomial.terms()) into[monomial] += coefficient.as_mpq() * factor;
+}
+
+// Each exact coefficient bounded on its own, added with the polynomial limits
+// checked.
+MathOutcome<Polynomial> bounded_polynomial(const ExactTerms& terms, ComputationBudget& budget) {
+  Polynomial result;
+  for (const auto& [monomial, coefficient] : terms) {
+    if (sgn(coefficient) == 0) continue;
+    auto value = rational_check_bound(coefficient);
+    if (!value) return std::unexpected(value.error());
+    if (auto added = polynomial_add_term(result, monomial, *value, budget); !added) {
+      return std::unexpected(added.error());
+    }
+  }
+  return result;
+}
+
+// form + count: the count over the form's denominator joins the numerator.
+MathOutcome<RationalForm> add_large_count(RationalForm form, const LargeCount& count, ComputationBudget& budget) {
+  ExactTerms exact;
+  add_exact_terms(exact, form.numerator, 1);
+  add_exact_terms(exact, form.denominator, count.value);
+  auto numerator = bounded_polynomial(exact, budget);
+  if (!numerator) return std::unexpected(numerator.error());
+  form.numerator = std::move(*numerator);
+  return form;
+}
+
+// form · factor, where the factor is a count past the bound or its reciprocal.
+MathOutcome<RationalForm> scale_by_exact(RationalForm form, const mpq_class& factor, ComputationBudget& budget) {
+  ExactTerms exact;
+  add_exact_terms(exact, form.numerator, factor);
+  auto numerator = bounded_polynomial(exact, budget);
+  if (!numerator) return std::unexpected(numerator.error());
+  form.numerator = std::move(*numerator);
+  return form;
+}
+
+// numerator / denominator when either is a count past the bound. Such a count
+// is never zero; a form divisor's numerator becomes a condition, as in any
+// division, so a zero divisor fails the same way.
+MathOutcome<RationalForm> divide_with_large_count(Formed numerator, Formed denominator, ComputationBudget& budget) {
+  if (auto* divisor = std::get_if<LargeCount>(&denominator)) {
+    const mpq_class reciprocal = 1 / mpq_class(divisor->value);
+    if (auto* large = std::get_if<LargeCount>(&numerator)) {
+      auto quotient = rational_check_bound(mpq_class(large->value) * reciprocal);
+      if (!quotient) return std::unexpected(quotient.error());
+      return rational_form_from_rational(*quotient);
+    }
+    return scale_by_exact(std::get<RationalForm>(std::move(numerator)), reciprocal, budget);
+  }
+  RationalForm& divisor = std::get<RationalForm>(denominator);
+  if (auto added = add_definedness_condition(divisor.conditions, divisor.numerator); !added) {
+    return std::unexpected(added.error());
+  }
+  RationalForm reciprocal{std::move(divisor.conditions), std::move(divisor.denominator), std::move(divisor.numerator)};
+  return scale_by_exact(std::move(reciprocal), mpq_class(std::get<LargeCount>(numerator).value), budget);
+}
+
+MathOutcome<Formed> integer_power(const Expr& base, std::int64_t exponent, ComputationBudget& budget) {
+  auto formed_base = formed(base, budget);
+  if (!formed_base) return formed_base;
+  if (const auto* large = std::get_if<LargeCount>(&*formed_base)) {
+    auto power = large_count_power(*large, exponent);
+    if (!power) return std::unexpected(power.error());
+    return rational_form_from_rational(*power);
+  }
+  auto* form = &std::get<RationalForm>(*formed_base);
   if (exponent <= 0) {
     if (auto added = add_definedness_condition(form->conditions, form->numerator); !added) {
       return std::unexpected(added.error());
@@ -46,24 +138,28 @@ MathOutcome<RationalForm> integer_power(const Expr& base, std::int64_t exponent,
   if (exponent < 0) std::swap(*numerator, *denominator);
   form->numerator = std::move(*numerator);
   form->denominator = std::move(*denominator);
-  return form;
+  return formed_base;
 }
 
-template <typename Combine>
-MathOutcome<RationalForm> fold(const std::vector<Expr>& children, RationalForm start, Combine&& combine,
-                               ComputationBudget& budget) {
+// The running total is always a form: a count past the bound only ever
+// comes in as a term or a factor, and the result is bounded.
+template <typename Combine, typename CombineCount>
+MathOutcome<Formed> fold(const std::vector<Expr>& children, RationalForm start, Combine&& combine,
+                         CombineCount&& combine_count, ComputationBudget& budget) {
   RationalForm total = std::move(start);
   for (const Expr& child : children) {
-    auto part = expr_to_rational_form(child, budget);
+    auto part = formed(child, budget);
     if (!part) return part;
-    auto next = combine(total, *part, budget);
-    if (!next) return next;
+    auto next = std::holds_alternative<LargeCount>(*part)
+                    ? combine_count(std::move(total), std::get<LargeCount>(*part), budget)
+                    : combine(total, std::get<RationalForm>(*part), budget);
+    if (!next) return std::unexpected(next.error());
     total = std::move(*next);
   }
   return total;
 }
 
-MathOutcome<RationalForm> unnormalized(const Expr& node, ComputationBudget& budget) {
+MathOutcome<Formed> unnormalized(const Expr& node, ComputationBudget& budget) {
   if (const auto* number = node.as<expr::Rational>()) return rational_form_from_rational(number->value);
   if (const auto* symbol = node.as<expr::Symbol>()) {
     RationalForm form;
@@ -71,23 +167,35 @@ MathOutcome<RationalForm> unnormalized(const Expr& node, ComputationBudget& budg
     return form;
   }
   if (const auto* negate = node.as<expr::Negate>()) {
-    auto form = expr_to_rational_form(*negate->value, budget);
-    if (!form) return form;
-    form->numerator = polynomial_negate(form->numerator);
-    return form;
+    auto value = formed(*negate->value, budget);
+    if (!value) return value;
+    if (auto* large = std::get_if<LargeCount>(&*value)) {
+      large->value = -large->value;
+      return value;
+    }
+    auto& form = std::get<RationalForm>(*value);
+    form.numerator = polynomial_negate(form.numerator);
+    return value;
   }
   if (const auto* sum = node.as<expr::Add>()) {
-    return fold(sum->terms, rational_form_from_rational(rational_zero()), rational_form_add, budget);
+    return fold(sum->terms, rational_form_from_rational(rational_zero()), rational_form_add, add_large_count, budget);
   }
   if (const auto* product = node.as<expr::Multiply>()) {
-    return fold(product->factors, rational_form_from_rational(rational_one()), rational_form_multiply, budget);
+    const auto times_count = [](RationalForm form, const LargeCount& count, ComputationBudget& budget) {
+      return scale_by_exact(std::move(form), mpq_class(count.value), budget);
+    };
+    return fold(product->factors, rational_form_from_rational(rational_one()), rational_form_multiply, times_count,
+                budget);
   }
   if (const auto* divide = node.as<expr::Divide>()) {
-    auto numerator = expr_to_rational_form(*divide->numerator, budget);
+    auto numerator = formed(*divide->numerator, budget);
     if (!numerator) return numerator;
-    auto denominator = expr_to_rational_form(*divide->denominator, budget);
+    auto denominator = formed(*divide->denominator, budget);
     if (!denominator) return denominator;
-    return rational_form_divide(*numerator, *denominator, budget);
+    if (std::holds_alternative<LargeCount>(*numerator) || std::holds_alternative<LargeCount>(*denominator)) {
+      return divide_with_large_count(std::move(*numerator), std::move(*denominator), budget);
+    }
+    return rational_form_divide(std::get<RationalForm>(*numerator), std::get<RationalForm>(*denominator), budget);
   }
   if (const auto* power = node.as<expr::IntegerPower>()) return integer_power(*power->base, power->exponent, budget);
   if (const auto* power = node.as<expr::Power>()) {
@@ -97,7 +205,7 @@ MathOutcome<RationalForm> unnormalized(const Expr& node, ComputationBudget& budg
                        std::llabs((*exponent)->numerator().get_si()) <= kPowerExponentLimit;
     if (!whole) return std::unexpected(fail("real_value", "A power with this exponent is a real number."));
     // Read as a new integer power of a copy of the base, which charges its own step.
-    return expr_to_rational_form(expr::IntegerPower{*power->base, static_cast<std::int32_t>((*exponent)->numerator().get_si())},
+    return formed(expr::IntegerPower{*power->base, static_cast<std::int32_t>((*exponent)->numerator().get_si())},
                                  budget);
   }
   if (const auto* root = node.as<expr::Root>()) {
@@ -115,25 +223,28 @@ MathOutcome<RationalForm> unnormalized(const Expr& node, ComputationBudget& budg
     return rational_form_from_rational(*exact);
   }
   if (const auto* common = node.as<expr::Common>()) {
-    std::vector<BoundedRational> values;
+    // Exact values, since a count past the bound may still have a small
+    // mdc with the others.
+    std::vector<mpq_class> values;
     for (const Expr& argument : common->of) {
-      auto value = constant_of(argument, budget);
+      auto value = count_or_constant_of(argument, budget);
       if (!value) return std::unexpected(value.error());
       if (!*value) return std::unexpected(report_common_not_whole());
-      values.push_back(std::move(**value));
+      values.push_back(whole_count_value_exact(**value));
     }
     auto result = compute_common_of_whole_numbers(common->greatest, values);
     if (!result) return std::unexpected(result.error());
     return rational_form_from_rational(*result);
   }
   if (const auto* absolute = node.as<expr::Absolute>()) {
-    auto value = constant_of(*absolute->value, budget);
+    auto value = count_or_constant_of(*absolute->value, budget);
     if (!value) return std::unexpected(value.error());
     if (!*value) {
       return std::unexpected(fail("absolute_unavailable",
                                   "Only the absolute value of a number is a form; a line with |x| is weighed at values."));
     }
-    return rational_form_from_rational(rational_abs(**value));
+    if (auto* large = std::get_if<LargeCount>(&**value)) return LargeCount{abs(large->value)};
+    return rational_form_from_rational(rational_abs(std::get<BoundedRational>(**value)));
   }
   if (const auto* trig = node.as<expr::Trig>()) {
     if (auto angle = expr_rational_value(*trig->angle)) {
@@ -173,13 +284,28 @@ MathOutcome<RationalForm> unnormalized(const Expr& node, ComputationBudget& budg
   return std::unexpected(fail("real_value", "This line is worth a real number."));
 }
 
+MathOutcome<Formed> formed(const Expr& expression, ComputationBudget& budget) {
+  if (auto checked = check_computation_budget(budget, 1); !checked) return std::unexpected(checked.error());
+  auto value = unnormalized(expression, budget);
+  if (!value || std::holds_alternative<LargeCount>(*value)) return value;
+  auto form = normalize_rational_form(std::get<RationalForm>(std::move(*value)), budget);
+  if (!form) return std::unexpected(form.error());
+  return std::move(*form);
+}
+
 }  // namespace
 
+// A count past the bound left over here is a result of its own, and so is
+// refused with the bound's sentence.
 MathOutcome<RationalForm> expr_to_rational_form(const Expr& expression, ComputationBudget& budget) {
-  if (auto checked = check_computation_budget(budget, 1); !checked) return std::unexpected(checked.error());
-  auto form = unnormalized(expression, budget);
-  if (!form) return form;
-  return normalize_rational_form(std::move(*form), budget);
+  auto value = formed(expression, budget);
+  if (!value) return std::unexpected(value.error());
+  if (const auto* large = std::get_if<LargeCount>(&*value)) {
+    auto bounded = whole_count_to_rational(large->value);
+    if (!bounded) return std::unexpected(bounded.error());
+    return rational_form_from_rational(*bounded);
+  }
+  return std::get<RationalForm>(std::move(*value));
 }
 
 bool exprs_exactly_equal(const Expr& left, const Expr& right, ComputationBudget& budget) {

@@ -47,6 +47,29 @@ TEST(ExprRationalForm, FormsAndRefusals) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(form_of(text), expected) << text;
 }
 
+// A count past the 256-bit bound travels exact into the operation that takes
+// it in; only a result past the bound is refused.
+TEST(ExprRationalForm, CountsPastTheBoundBoundOnlyTheResult) {
+  const std::string kOverBound = "invalid_expression: This operation exceeds the 256-bit exact integer limit.";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"60!/59!", "60"},
+      {"100!/98!", "9900"},
+      {"-100!/98!", "-9900"},
+      {"|-100!|/99!", "100"},
+      {"x + 100!/98!", "x + 9900"},
+      {"(100!)^0", "1"},
+      {"mdc(7, 100!)", "7"},
+      {"100!", kOverBound},
+      {"100! + 1", kOverBound},
+      {"100!/2", kOverBound},
+      {"1/100!", kOverBound},
+      {"x \\cdot 100!", kOverBound},
+      {"(100!)^2", kOverBound},
+      {"100!/(x - x)", "undefined_expression: An original denominator or nonpositive power is undefined."},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(form_of(text), expected) << text;
+}
+
 TEST(ExprRationalForm, SameTrigCallIsOneVariable) {
   auto budget = start_computation_budget();
   const Expr call = expr::Trig{"sen", make_integer(10)};
