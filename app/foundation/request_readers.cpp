@@ -7,22 +7,10 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// A member that is a JSON string, or none.
-const std::string* text_member(const nlohmann::json& value, std::string_view key) {
-  const nlohmann::json* member = core::json_member(value, key);
-  return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
-}
-
-}  // namespace
-
 Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload) {
-  static const nlohmann::json kNoRef;
-  const nlohmann::json* found_ref = core::json_member(payload, "item");
-  const nlohmann::json& ref = found_ref != nullptr ? *found_ref : kNoRef;
-  const std::string* version_id = text_member(ref, "versionId");
-  const std::string* item_id = text_member(ref, "itemId");
+  const nlohmann::json* ref = core::json_member(payload, "item");
+  const std::string* version_id = ref != nullptr ? core::json_text_member(*ref, "versionId") : nullptr;
+  const std::string* item_id = ref != nullptr ? core::json_text_member(*ref, "itemId") : nullptr;
   const Item* match = nullptr;
   if (version_id != nullptr && item_id != nullptr) {
     for (const Item& item : state.items) {

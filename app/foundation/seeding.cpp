@@ -9,6 +9,7 @@
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
+#include "core/wire/math_result_json.h"
 #include "core/wire/rational_json.h"
 
 namespace kelvra::app {
@@ -28,7 +29,7 @@ std::string seed_text(const std::string& expression) {
 // text.
 nlohmann::json seed_context_inputs(const MathRevision& revision) {
   nlohmann::json inputs = nlohmann::json::object();
-  inputs["domain"] = revision.domain == core::Domain::Complex ? "complex" : "real";
+  inputs["domain"] = core::write_json_value(revision.domain);
   inputs["evaluationArgument"] = nullptr;
   if (revision.evaluation_argument) {
     inputs["evaluationArgument"] = {{"value", core::wire_write_rational_value(*revision.evaluation_argument)},
@@ -84,9 +85,8 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   auto scope_id = require_text_field(request_item, "scopeId");
   if (!scope_id) return std::unexpected(std::move(scope_id.error()));
 
-  const nlohmann::json* merged_text = core::json_member(*merged, "text");
-  std::string text = merged_text != nullptr && merged_text->is_string() ? merged_text->get_ref<const std::string&>()
-                                                                        : std::move(*request_text);
+  const std::string* merged_text = core::json_text_member(*merged, "text");
+  std::string text = merged_text != nullptr ? *merged_text : std::move(*request_text);
   const nlohmann::json* mode = core::json_member(*merged, "mode");
   const bool keep_text = mode != nullptr && *mode == "keepText";
 

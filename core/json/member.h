@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,12 @@ inline const nlohmann::json* json_member(const nlohmann::json& value, std::strin
   if (!value.is_object()) return nullptr;
   const auto found = value.find(key);
   return found == value.end() ? nullptr : &*found;
+}
+
+// The member `key` when it is a JSON string, or null.
+inline const std::string* json_text_member(const nlohmann::json& value, std::string_view key) {
+  const nlohmann::json* member = json_member(value, key);
+  return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
 }
 
 }  // namespace kelvra::core

@@ -16,11 +16,6 @@ namespace kelvra::app {
 
 namespace {
 
-const std::string* text_member(const nlohmann::json& value, std::string_view key) {
-  const nlohmann::json* member = core::json_member(value, key);
-  return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
-}
-
 const core::item::FunctionDefinition* function_definition(const core::ScalarItem& item) {
   return std::get_if<core::item::FunctionDefinition>(&item);
 }
@@ -120,9 +115,9 @@ Result<nlohmann::json> merge_context_inputs(const nlohmann::json& request_item, 
     if (previous->is_object()) merged = *previous;
   }
 
-  const std::string* text = text_member(explicit_inputs, "text");
-  if (text == nullptr) text = text_member(request_item, "text");
-  const std::string* scope_id = text_member(request_item, "scopeId");
+  const std::string* text = core::json_text_member(explicit_inputs, "text");
+  if (text == nullptr) text = core::json_text_member(request_item, "text");
+  const std::string* scope_id = core::json_text_member(request_item, "scopeId");
   auto reading = core::read_scalar_item(text != nullptr ? *text : std::string_view(),
                                         scope_id != nullptr ? *scope_id : std::string_view());
   if (reading) {
@@ -185,7 +180,7 @@ Result<Context> read_context_inputs(std::string_view notebook_id, std::string_vi
   }
 
   context.target_symbol_id = default_target(reading);
-  if (const std::string* chosen = text_member(inputs, "targetSymbolId")) context.target_symbol_id = *chosen;
+  if (const std::string* chosen = core::json_text_member(inputs, "targetSymbolId")) context.target_symbol_id = *chosen;
   if (auto checked = check_target(reading, context.target_symbol_id); !checked) {
     return std::unexpected(std::move(checked.error()));
   }

@@ -54,18 +54,13 @@ std::optional<AppError> review_operation_refusal(std::string_view id, const Resu
   return as_analysis;
 }
 
-const std::string* review_text_member(const nlohmann::json& value, std::string_view key) {
-  const nlohmann::json* member = core::json_member(value, key);
-  return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
-}
-
 nlohmann::json review_member_copy(const nlohmann::json& value, std::string_view key) {
   const nlohmann::json* member = core::json_member(value, key);
   return member != nullptr ? *member : nlohmann::json(nullptr);
 }
 
 bool review_names_symbol(const nlohmann::json& value, std::string_view id) {
-  const std::string* symbol_id = review_text_member(value, "symbolId");
+  const std::string* symbol_id = core::json_text_member(value, "symbolId");
   return symbol_id != nullptr && *symbol_id == id;
 }
 
@@ -107,13 +102,13 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann:
                                            const nlohmann::json& choice, std::string_view notebook_id) {
   auto context_inputs = merge_context_inputs(proposal, choice);
 
-  const std::string* text_found = context_inputs ? review_text_member(*context_inputs, "text") : nullptr;
+  const std::string* text_found = context_inputs ? core::json_text_member(*context_inputs, "text") : nullptr;
   // A previous context of no usable shape leaves no context object; the
   // line is still named by the text the student sees.
-  if (text_found == nullptr && !context_inputs) text_found = review_text_member(choice, "text");
-  if (text_found == nullptr) text_found = review_text_member(proposal, "text");
+  if (text_found == nullptr && !context_inputs) text_found = core::json_text_member(choice, "text");
+  if (text_found == nullptr) text_found = core::json_text_member(proposal, "text");
   const std::string text = text_found != nullptr ? *text_found : std::string();
-  const std::string* scope_found = review_text_member(proposal, "scopeId");
+  const std::string* scope_found = core::json_text_member(proposal, "scopeId");
   const std::string scope = scope_found != nullptr ? *scope_found : std::string();
 
   nlohmann::json row = nlohmann::json::object();
