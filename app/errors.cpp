@@ -21,6 +21,10 @@ AppError invalid_data_error() {
   return new_app_error("invalid_data", "The notebook command or stored record is invalid.");
 }
 
+AppError family_unavailable_error() {
+  return new_app_error("family_unavailable", "This mathematical family needs a compatible reader.");
+}
+
 std::string engine_error_display(const core::MathError& error) { return error.message; }
 
 AppError math_error_to_app_error(const core::MathError& error) {

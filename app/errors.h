@@ -64,6 +64,9 @@ AppError invalid_request_error(std::string_view message);
 // decode. The reader's own text is dropped on purpose: the user never sees it.
 AppError invalid_data_error();
 
+// An item or command of a mathematical family this build cannot read.
+AppError family_unavailable_error();
+
 // An engine failure shown to the user: its message alone; the code is for the
 // front end to branch on, never part of the sentence.
 std::string engine_error_display(const core::MathError& error);

@@ -11,7 +11,7 @@ Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
   static const nlohmann::json kScalarFamily = {{"id", "scalar-v1"}, {"version", 1}};
   const nlohmann::json* family = core::json_member(*item.meaning, "family");
   if (family == nullptr || *family != kScalarFamily) {
-    return std::unexpected(new_app_error("family_unavailable", "This mathematical family needs a compatible reader."));
+    return std::unexpected(family_unavailable_error());
   }
   const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
   if (payload == nullptr) return std::unexpected(invalid_data_error());

@@ -1,0 +1,127 @@
+#include "app/foundation/router.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/foundation/request_readers.h"
+#include "app/foundation/scalar/document_commands.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+struct NamedRoute {
+  std::string_view name;
+  DocumentFamily family;
+};
+
+constexpr std::array kRoutesByName{
+    NamedRoute{"accept_data", DocumentFamily::data},
+    NamedRoute{"branch_data", DocumentFamily::data},
+    NamedRoute{"edit_data_rows", DocumentFamily::data},
+    NamedRoute{"append_data_import", DocumentFamily::data},
+    NamedRoute{"accept_integer", DocumentFamily::integers},
+    NamedRoute{"branch_integer", DocumentFamily::integers},
+    NamedRoute{"set_integer_values", DocumentFamily::integers},
+    NamedRoute{"accept_probability", DocumentFamily::probability},
+    NamedRoute{"branch_probability", DocumentFamily::probability},
+    NamedRoute{"set_probability_inputs", DocumentFamily::probability},
+    NamedRoute{"accept_counting", DocumentFamily::counting},
+    NamedRoute{"branch_counting", DocumentFamily::counting},
+    NamedRoute{"set_counting_parameters", DocumentFamily::counting},
+    NamedRoute{"accept_sequence", DocumentFamily::sequences},
+    NamedRoute{"branch_sequence", DocumentFamily::sequences},
+    NamedRoute{"set_sequence_parameters", DocumentFamily::sequences},
+    NamedRoute{"accept_function_specification", DocumentFamily::functions_geometry},
+};
+
+// The payload's item and its meaning's family, looked up afresh for each
+// test that needs them; a failed lookup gives no family and is never
+// reported here.
+class WorkingStepTarget {
+ public:
+  WorkingStepTarget(const json& payload, const MathDocumentState& state) : payload_(payload), state_(state) {}
+
+  bool profile_is(std::string_view profile) const {
+    const std::string* text = core::json_text_member(payload_, "profile");
+    return text != nullptr && *text == profile;
+  }
+
+  bool family_id_is(std::string_view id) const {
+    const json* family = item_family();
+    const std::string* text = family != nullptr ? core::json_text_member(*family, "id") : nullptr;
+    return text != nullptr && *text == id;
+  }
+
+  bool family_is(const json& whole) const {
+    const json* family = item_family();
+    return family != nullptr && *family == whole;
+  }
+
+ private:
+  const json* item_family() const {
+    auto item = find_document_item(state_, payload_);
+    if (!item || !(*item)->meaning) return nullptr;
+    return core::json_member(*(*item)->meaning, "family");
+  }
+
+  const json& payload_;
+  const MathDocumentState& state_;
+};
+
+DocumentFamily working_step_family(const json& payload, const MathDocumentState& state) {
+  const WorkingStepTarget target(payload, state);
+  if (target.family_id_is("data-investigation-v1")) return DocumentFamily::data;
+  if (target.profile_is("finite-probability-v1") || target.family_id_is("probability-investigation-v1")) {
+    return DocumentFamily::probability;
+  }
+  if (target.profile_is("finite-counting-v1") || target.family_id_is("counting-investigation-v1")) {
+    return DocumentFamily::counting;
+  }
+  if (target.profile_is("integer-number-theory-v1") || target.family_id_is("integer-investigation-v1")) {
+    return DocumentFamily::integers;
+  }
+  if (target.profile_is("rational-sequences-v1") || target.family_id_is("sequence-v1")) {
+    return DocumentFamily::sequences;
+  }
+  if (target.profile_is("functions-geometry") || core::json_member(payload, "constructionRef") != nullptr ||
+      target.family_is(json{{"id", "scalar-v1"}, {"version", 3}})) {
+    return DocumentFamily::functions_geometry;
+  }
+  return DocumentFamily::scalar;
+}
+
+}  // namespace
+
+DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
+                                    const MathDocumentState& state) {
+  for (const NamedRoute& route : kRoutesByName) {
+    if (route.name == name) return route.family;
+  }
+  if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::functions_geometry;
+  if (name == "append_working_step") {
+    const json* payload = core::json_member(arguments, "payload");
+    static const json none = nullptr;
+    return working_step_family(payload != nullptr ? *payload : none, state);
+  }
+  return DocumentFamily::scalar;
+}
+
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+                                                       const MathDocumentState& state) {
+  // Only the scalar family reads its items in this build; the data,
+  // integer, probability, counting, sequence and functions-and-geometry
+  // families refuse until their workspaces come, and so no item of theirs
+  // has shared links a scalar change could break.
+  if (math_document_family(name, arguments, state) != DocumentFamily::scalar) {
+    return std::unexpected(family_unavailable_error());
+  }
+  return apply_scalar_document_command(name, arguments, state);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,39 @@
+#pragma once
+
+// Every notebook command that edits the math document is applied by exactly
+// one family: this decides which, runs it and checks what it proposes
+// against the links the other families keep.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/foundation/document_state.h"
+#include "app/store/document_change.h"
+
+namespace kelvra::app {
+
+enum class DocumentFamily {
+  data,
+  integers,
+  probability,
+  counting,
+  sequences,
+  functions_geometry,
+  scalar,
+};
+
+// The family that applies the command. Most commands go by name; a working
+// step goes by the payload's profile and the family of the item it names
+// (looked up only when a test needs it); whatever no family claims is
+// scalar.
+DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
+                                    const MathDocumentState& state);
+
+// The change the command's family proposes, or the family's refusal, or the
+// refusal of the first link check the change breaks.
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+                                                       const MathDocumentState& state);
+
+}  // namespace kelvra::app

@@ -1,0 +1,87 @@
+#include "app/foundation/router.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/testing/scalar_items.h"
+
+namespace kelvra::app::router_test {
+namespace {
+
+using nlohmann::json;
+
+// A state with one item version whose meaning has the given family.
+MathDocumentState router_state(json family) {
+  MathDocumentState state;
+  state.notebook_id = "nb";
+  Item item = testing::scalar_item_version("item-1", "version-1", "x + 1");
+  if (family.is_null()) {
+    item.meaning.reset();
+  } else {
+    (*item.meaning)["family"] = std::move(family);
+  }
+  state.items.push_back(item);
+  return state;
+}
+
+json step_payload(json extra) {
+  json payload = {{"item", {{"itemId", "item-1"}, {"versionId", "version-1"}}}};
+  payload.update(extra);
+  return json{{"payload", payload}};
+}
+
+TEST(MathDocumentFamily, GoesByNameThenByTheWorkingStepsProfileAndItem) {
+  const json data = {{"id", "data-investigation-v1"}, {"version", 1}};
+  const json scalar = {{"id", "scalar-v1"}, {"version", 1}};
+  struct Case {
+    const char* label;
+    const char* name;
+    json arguments;
+    json item_family;
+    DocumentFamily family;
+  };
+  const Case cases[] = {
+      {"data by name", "edit_data_rows", json::object(), scalar, DocumentFamily::data},
+      {"integers by name", "set_integer_values", json::object(), scalar, DocumentFamily::integers},
+      {"geometry in the name", "set_geometry_inputs", json::object(), scalar, DocumentFamily::functions_geometry},
+      {"function specification", "accept_function_specification", json::object(), scalar,
+       DocumentFamily::functions_geometry},
+      {"a group's context", "set_algebra_context", json::object(), scalar, DocumentFamily::scalar},
+      {"the data item comes before the profile", "append_working_step",
+       step_payload({{"profile", "finite-counting-v1"}}), data, DocumentFamily::data},
+      {"profile alone", "append_working_step", step_payload({{"profile", "rational-sequences-v1"}}), scalar,
+       DocumentFamily::sequences},
+      {"probability item", "append_working_step", step_payload(json::object()),
+       json{{"id", "probability-investigation-v1"}, {"version", 2}}, DocumentFamily::probability},
+      {"null construction", "append_working_step", step_payload({{"constructionRef", nullptr}}), scalar,
+       DocumentFamily::functions_geometry},
+      {"scalar family version 3", "append_working_step", step_payload(json::object()), json{{"id", "scalar-v1"}, {"version", 3}},
+       DocumentFamily::functions_geometry},
+      {"scalar item", "append_working_step", step_payload(json::object()), scalar, DocumentFamily::scalar},
+      {"item without meaning", "append_working_step", step_payload(json::object()), nullptr, DocumentFamily::scalar},
+      {"stale item", "append_working_step",
+       json{{"payload", {{"item", {{"itemId", "item-1"}, {"versionId", "version-0"}}}}}}, data,
+       DocumentFamily::scalar},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(math_document_family(c.name, c.arguments, router_state(c.item_family)), c.family) << c.label;
+  }
+}
+
+TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCommands) {
+  MathDocumentState state = router_state(json{{"id", "scalar-v1"}, {"version", 1}});
+  auto data = route_math_document_command("accept_data", json::object(), state);
+  ASSERT_FALSE(data);
+  EXPECT_EQ(data.error().code, "family_unavailable");
+
+  auto unknown = route_math_document_command("rename_math_item", json::object(), state);
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().message, "Unknown mathematical edit.");
+
+  auto prepared = route_math_document_command("prepare_math_items", json::object(), state);
+  ASSERT_TRUE(prepared) << prepared.error().message;
+}
+
+}  // namespace
+}  // namespace kelvra::app::router_test

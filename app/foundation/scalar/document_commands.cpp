@@ -1,0 +1,468 @@
+#include "app/foundation/scalar/document_commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/foundation/algebra/item_meaning.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/scalar/context_inputs.h"
+#include "app/foundation/scalar/review_helpers.h"
+#include "app/foundation/seeding.h"
+#include "app/store/ids.h"
+#include "app/store/receipts.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/parser/item_reader.h"
+#include "core/weigh.h"
+#include "core/wire/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// Connected groups and logic documents are edited by their own foundations;
+// until those read their items, their commands change nothing here.
+AppError handed_over_family_error() { return family_unavailable_error(); }
+
+const json& null_json() {
+  static const json value = nullptr;
+  return value;
+}
+
+// The member, or null when absent (or when `value` is no object).
+const json& member_or_null(const json& value, std::string_view key) {
+  const json* found = core::json_member(value, key);
+  return found != nullptr ? *found : null_json();
+}
+
+bool present_not_null(const json& value, std::string_view key) {
+  const json* found = core::json_member(value, key);
+  return found != nullptr && !found->is_null();
+}
+
+// The active scope version (listed by the current document) whose members
+// hold the item version; scope versions are tried in state order.
+std::optional<ScopeRef> active_scope_of(const MathDocumentState& state, const Item& item) {
+  if (!state.document) return std::nullopt;
+  const ItemRef ref = item_ref_of_version(item);
+  for (const Scope& scope : state.scopes) {
+    const ScopeRef scope_ref{scope.scope_id, scope.id};
+    if (std::ranges::find(state.document->algebra_scopes, scope_ref) == state.document->algebra_scopes.end()) continue;
+    if (std::ranges::find(scope.members, ref) != scope.members.end()) return scope_ref;
+  }
+  return std::nullopt;
+}
+
+// A replacement that names any member of any group, active or not, is
+// reviewed in that group.
+bool replaces_group_member(const MathDocumentState& state, const json& payload) {
+  if (!state.batch || state.batch->items.empty() || state.scopes.empty()) return false;
+  const json* choices = core::json_member(payload, "choices");
+  for (std::size_t i = 0; i < state.batch->items.size(); ++i) {
+    const json* target = nullptr;
+    if (choices != nullptr && choices->is_array() && choices->size() > i) {
+      target = core::json_member((*choices)[i], "replaceItem");
+    }
+    if (target == nullptr) target = core::json_member(state.batch->items[i], "replaceItem");
+    if (target == nullptr) continue;
+    for (const Scope& scope : state.scopes) {
+      for (const ItemRef& member : scope.members) {
+        if (*target == core::write_json_value(member)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool is_logic_command(std::string_view name, const json& payload) {
+  if (name.size() > 10 && name.ends_with("logic_proof")) return true;
+  if (name != "set_math_context" && name != "accept_math_items") return false;
+  const std::string* family = core::json_text_member(payload, "family");
+  return family != nullptr && *family == "logic-v1";
+}
+
+std::vector<ItemRef>::iterator first_entry_of(std::vector<ItemRef>& entries, const std::string& item_id) {
+  return std::ranges::find(entries, item_id, &ItemRef::item_id);
+}
+
+void replace_entries_of(std::vector<ItemRef>& entries, const std::string& item_id, const ItemRef& replacement) {
+  for (ItemRef& entry : entries) {
+    if (entry.item_id == item_id) entry = replacement;
+  }
+}
+
+void remove_entries_of(std::vector<ItemRef>& entries, const std::string& item_id) {
+  std::erase_if(entries, [&](const ItemRef& entry) { return entry.item_id == item_id; });
+}
+
+// A copy of an item version pointing at a new context version: the next
+// version of the same item.
+Item next_item_version(const Item& item, const std::string& context_version_id) {
+  Item next = item;
+  next.id = new_uuid_text();
+  next.parent_version_id = item.id;
+  next.context_version_id = context_version_id;
+  next.created_at.clear();
+  return next;
+}
+
+// Everything one command builds besides the change itself: the new document
+// version it edits and, while accepting, one slot per processed batch item
+// (the index of the context version a definition added, or none).
+struct Edit {
+  const MathDocumentState& state;
+  const json& payload;
+  MathDocumentChange& change;
+  Document& document;
+  std::vector<std::optional<std::size_t>> slots;
+};
+
+// ---- accepting a review ---------------------------------------------------
+
+Result<void> place_accepted_item(Edit& edit, const json& choice, const json& working, ScalarItemVersion version) {
+  const json* target = core::json_member(choice, "replaceItem");
+  if (target == nullptr) target = core::json_member(working, "replaceItem");
+
+  std::optional<std::size_t> position;
+  if (target != nullptr) {
+    auto replaced = find_document_item(edit.state, json{{"item", *target}});
+    if (!replaced) return std::unexpected(std::move(replaced.error()));
+    const Item& old_item = **replaced;
+    version.item.item_id = old_item.item_id;
+    version.item.parent_version_id = old_item.id;
+    auto first = first_entry_of(edit.document.items, old_item.item_id);
+    // A target the document no longer lists takes the new item to the end.
+    if (first != edit.document.items.end()) {
+      position = static_cast<std::size_t>(first - edit.document.items.begin());
+    }
+    if (version.context) {
+      if (auto old_context = find_item_context(edit.state, old_item)) {
+        const Context& old = **old_context;
+        Context& fresh = *version.context;
+        fresh.parent_id = old.id;
+        if (core::json_member(choice, "domain") == nullptr) fresh.domain = old.domain;
+        std::vector<json> kept;
+        for (const json& given : old.given_values) {
+          const std::string* symbol = core::json_text_member(given, "symbolId");
+          if (symbol == nullptr || fresh.target_symbol_id == *symbol) continue;
+          if (std::ranges::find(fresh.symbols, *symbol, &ContextSymbol::id) != fresh.symbols.end()) kept.push_back(given);
+        }
+        fresh.given_values = std::move(kept);
+        if (fresh.target_symbol_id == old.target_symbol_id) fresh.evaluation_argument = old.evaluation_argument;
+        fresh.assumptions = old.assumptions;
+      }
+    }
+    remove_entries_of(edit.document.items, old_item.item_id);
+  }
+
+  if (version.context) {
+    edit.slots.emplace_back(edit.change.contexts.size());
+    edit.change.contexts.push_back(std::move(*version.context));
+  } else {
+    edit.slots.emplace_back(std::nullopt);
+  }
+  const ItemRef ref = item_ref_of_version(version.item);
+  if (position && *position <= edit.document.items.size()) {
+    edit.document.items.insert(edit.document.items.begin() + static_cast<std::ptrdiff_t>(*position), ref);
+  } else {
+    edit.document.items.push_back(ref);
+  }
+  edit.change.selected_item_id = version.item.item_id;
+  edit.change.items.push_back(std::move(version.item));
+  return {};
+}
+
+// The definition a supplied value is for: the index of its context version
+// among the change's new contexts, and the scope its value is read in.
+struct ValueTarget {
+  std::size_t context_index;
+  std::string scope_id;
+};
+
+Result<ValueTarget> supplied_value_target(Edit& edit, const json& choice) {
+  if (const json* for_item = core::json_member(choice, "forItem"); for_item != nullptr && for_item->is_object()) {
+    auto found = find_document_item(edit.state, json{{"item", *for_item}});
+    if (!found) return std::unexpected(std::move(found.error()));
+    const Item& target = **found;
+    auto changed = std::ranges::find(edit.change.items, target.item_id, &Item::item_id);
+    if (changed != edit.change.items.end()) {
+      auto context = changed->context_version_id
+                         ? std::ranges::find(edit.change.contexts, *changed->context_version_id, &Context::id)
+                         : edit.change.contexts.end();
+      if (context == edit.change.contexts.end()) {
+        return std::unexpected(invalid_request_error("This item has conflicting changes in the review."));
+      }
+      return ValueTarget{static_cast<std::size_t>(context - edit.change.contexts.begin()), target.scope_id};
+    }
+    auto old_context = find_item_context(edit.state, target);
+    if (!old_context) return std::unexpected(std::move(old_context.error()));
+    Context context = **old_context;
+    context.id = new_uuid_text();
+    context.parent_id = (*old_context)->id;
+    Item item = next_item_version(target, context.id);
+    replace_entries_of(edit.document.items, target.item_id, item_ref_of_version(item));
+    edit.change.selected_item_id = target.item_id;
+    edit.change.items.push_back(std::move(item));
+    edit.change.contexts.push_back(std::move(context));
+    return ValueTarget{edit.change.contexts.size() - 1, target.scope_id};
+  }
+
+  const json& for_index = member_or_null(choice, "forIndex");
+  const bool unsigned_index =
+      for_index.is_number_unsigned() || (for_index.is_number_integer() && for_index.get<std::int64_t>() >= 0);
+  if (!unsigned_index) return std::unexpected(invalid_request_error("Choose an item for this supplied value."));
+  const auto index = for_index.get<std::uint64_t>();
+  if (index >= edit.slots.size()) {
+    return std::unexpected(invalid_request_error("Choose a preceding definition or an existing item."));
+  }
+  if (!edit.slots[index]) return std::unexpected(invalid_request_error("Choose an interpreted definition."));
+  auto scope_id = require_text_field(edit.state.batch->items[index], "scopeId");
+  if (!scope_id) return std::unexpected(std::move(scope_id.error()));
+  return ValueTarget{*edit.slots[index], std::move(*scope_id)};
+}
+
+Result<void> supply_value(Edit& edit, const json& choice, const json& working, bool given) {
+  auto target = supplied_value_target(edit, choice);
+  if (!target) return std::unexpected(std::move(target.error()));
+  auto text = require_text_field(working, "text");
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto reading = core::read_scalar_item(*text, target->scope_id);
+  if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
+
+  const auto* relation = std::get_if<core::item::Relation>(&reading->item);
+  const auto* symbol = relation != nullptr ? std::get_if<core::expr::Symbol>(&relation->left.variant()) : nullptr;
+  if (symbol == nullptr) return std::unexpected(invalid_request_error("Use an exact assignment such as a = 2."));
+  if (relation->op != "eq") return std::unexpected(invalid_request_error("Use an equality for a supplied value."));
+  auto value = core::evaluate_expr_exactly(relation->right);
+  if (!value) return std::unexpected(math_error_to_app_error(value.error()));
+
+  Context& context = edit.change.contexts[target->context_index];
+  const json sources = member_or_null(working, "sources");
+  if (given) {
+    if (context.target_symbol_id == symbol->id || !contains_scalar_symbol(context.symbols, symbol->id)) {
+      return std::unexpected(invalid_request_error("Choose a free symbol of the selected definition."));
+    }
+    if (core::json_member(choice, "forItem") != nullptr && member_or_null(choice, "forItem").is_object()) {
+      context.given_values = remove_symbol_entries(std::move(context.given_values), symbol->id);
+    } else if (json_list_has_symbol_id(context.given_values, symbol->id)) {
+      return std::unexpected(invalid_request_error("This value has already been supplied."));
+    }
+    context.given_values.push_back(
+        json{{"symbolId", symbol->id}, {"value", core::wire_write_rational_value(*value)}, {"sources", sources}});
+  } else {
+    if (context.target_symbol_id != symbol->id) {
+      return std::unexpected(invalid_request_error("The evaluation input must name the selected argument."));
+    }
+    context.evaluation_argument = json{{"value", core::wire_write_rational_value(*value)}, {"sources", sources}};
+  }
+  edit.slots.emplace_back(std::nullopt);
+  return {};
+}
+
+Result<void> accept_math_items(Edit& edit) {
+  const MathDocumentState& state = edit.state;
+  if (!state.batch) return std::unexpected(invalid_request_error("Prepare this review before accepting."));
+  const Batch& batch = *state.batch;
+  if (batch.draft_version_id && *batch.draft_version_id != state.current_draft.id) {
+    return std::unexpected(new_app_error("stale_draft", "The transcription changed. Review the current text again."));
+  }
+  const std::optional<std::string> document_id =
+      state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+  if (batch.base_document_id != document_id) {
+    return std::unexpected(new_app_error("stale_document", "This review belongs to an earlier document."));
+  }
+  const json& choices = member_or_null(edit.payload, "choices");
+  if (!choices.is_array() || choices.size() != batch.items.size()) {
+    return std::unexpected(invalid_request_error("Confirm a role for every review item."));
+  }
+  edit.document.review_batch_id = batch.id;
+  if (batch.items.empty()) return std::unexpected(invalid_request_error("This review has no material to accept."));
+  for (const json& item : batch.items) {
+    const json& sources = member_or_null(item, "sources");
+    if (!sources.is_array()) return std::unexpected(invalid_data_error());
+    edit.change.accepted_source_lists.emplace_back(sources.begin(), sources.end());
+  }
+
+  for (std::size_t i = 0; i < batch.items.size(); ++i) {
+    const json& choice = choices[i];
+    json working = batch.items[i];
+    if (const json* text = core::json_member(choice, "text"); text != nullptr && working.is_object()) {
+      working["text"] = *text;
+    }
+    const std::string* mode_text = core::json_text_member(choice, "mode");
+    const std::string mode = mode_text != nullptr ? *mode_text : "acceptMeaning";
+    if (mode == "retainDraft") {
+      edit.slots.emplace_back(std::nullopt);
+    } else if (mode == "acceptMeaning" || mode == "keepText") {
+      auto version = new_scalar_item_version(state.notebook_id, working, choice);
+      if (!version) return std::unexpected(std::move(version.error()));
+      auto placed = place_accepted_item(edit, choice, working, std::move(*version));
+      if (!placed) return placed;
+    } else if (mode == "given" || mode == "evaluation") {
+      auto supplied = supply_value(edit, choice, working, mode == "given");
+      if (!supplied) return supplied;
+    } else {
+      return std::unexpected(invalid_request_error("Choose an explicit review role."));
+    }
+  }
+  return {};
+}
+
+// ---- document edits -------------------------------------------------------
+
+core::ScalarReading reading_of(const core::ScalarItem& meaning, const Context& context) {
+  core::ScalarReading reading;
+  for (const ContextSymbol& symbol : context.symbols) reading.symbols.push_back({symbol.id, symbol.name, symbol.role});
+  reading.item = meaning;
+  return reading;
+}
+
+Result<void> check_assumptions(const MathDocumentState& state, const Item& item, const Context& context) {
+  for (const ItemRef& assumption : context.assumptions) {
+    auto named = std::ranges::find_if(state.items, [&](const Item& candidate) {
+      return item_ref_of_version(candidate) == assumption && candidate.scope_id == item.scope_id;
+    });
+    if (named == state.items.end()) {
+      return std::unexpected(invalid_request_error("Assumptions must name a relation in the item's scope."));
+    }
+    auto meaning = read_scalar_item_meaning(*named);
+    if (!meaning) return std::unexpected(std::move(meaning.error()));
+    if (!std::holds_alternative<core::item::Relation>(*meaning)) {
+      return std::unexpected(invalid_request_error("An assumption must be a relation."));
+    }
+  }
+  return {};
+}
+
+Result<void> set_math_context(Edit& edit) {
+  auto found = find_document_item(edit.state, edit.payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Item& item = **found;
+  auto old_context = find_item_context(edit.state, item);
+  if (!old_context) return std::unexpected(std::move(old_context.error()));
+  auto meaning = read_scalar_item_meaning(item);
+  if (!meaning) return std::unexpected(std::move(meaning.error()));
+
+  json inputs = wire_write_context_value(**old_context);
+  for (const char* key : {"domain", "givenValues", "evaluationArgument", "assumptions", "targetSymbolId"}) {
+    if (const json* value = core::json_member(edit.payload, key)) inputs[key] = *value;
+  }
+  auto context =
+      read_context_inputs(edit.state.notebook_id, item.scope_id, reading_of(*meaning, **old_context), inputs);
+  if (!context) return std::unexpected(std::move(context.error()));
+  context->parent_id = (*old_context)->id;
+  auto checked = check_assumptions(edit.state, item, *context);
+  if (!checked) return checked;
+
+  Item next = next_item_version(item, context->id);
+  replace_entries_of(edit.document.items, item.item_id, item_ref_of_version(next));
+  edit.change.selected_item_id = item.item_id;
+  edit.change.items.push_back(std::move(next));
+  edit.change.contexts.push_back(std::move(*context));
+  return {};
+}
+
+Result<void> remove_math_item(Edit& edit) {
+  auto found = find_document_item(edit.state, edit.payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  remove_entries_of(edit.document.items, (*found)->item_id);
+  return {};
+}
+
+Result<void> reorder_math_items(Edit& edit) {
+  const json& ids = member_or_null(edit.payload, "itemIds");
+  if (!ids.is_array() || !std::ranges::all_of(ids, &json::is_string)) return std::unexpected(invalid_data_error());
+  if (ids.size() != edit.document.items.size()) {
+    return std::unexpected(invalid_request_error("Include every active item exactly once."));
+  }
+  std::vector<ItemRef> ordered;
+  ordered.reserve(ids.size());
+  for (const json& id_value : ids) {
+    const auto& id = id_value.get_ref<const std::string&>();
+    if (std::ranges::find(ordered, id, &ItemRef::item_id) != ordered.end()) {
+      return std::unexpected(invalid_request_error("Each item occurs once."));
+    }
+    auto entry = first_entry_of(edit.document.items, id);
+    if (entry == edit.document.items.end()) return std::unexpected(invalid_request_error("This item is absent."));
+    ordered.push_back(*entry);
+  }
+  edit.document.items = std::move(ordered);
+  return {};
+}
+
+using Command = Result<void> (*)(Edit&);
+
+Command command_named(std::string_view name) {
+  if (name == "accept_math_items") return accept_math_items;
+  if (name == "set_math_context") return set_math_context;
+  if (name == "remove_math_item") return remove_math_item;
+  if (name == "reorder_math_items") return reorder_math_items;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const nlohmann::json& arguments,
+                                                         const MathDocumentState& state) {
+  const json& payload = member_or_null(arguments, "payload");
+
+  if (name.find("algebra_") != std::string_view::npos || present_not_null(payload, "scope") ||
+      present_not_null(payload, "system")) {
+    return std::unexpected(handed_over_family_error());
+  }
+  if (name == "set_math_context" || name == "remove_math_item" || name == "append_working_step") {
+    if (auto item = find_document_item(state, payload); item && active_scope_of(state, **item)) {
+      if (name == "set_math_context") {
+        return std::unexpected(invalid_request_error("Change this item's shared algebra context."));
+      }
+      return std::unexpected(handed_over_family_error());
+    }
+  }
+  if (name == "accept_math_items" && replaces_group_member(state, payload)) {
+    return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
+  }
+  if (is_logic_command(name, payload)) return std::unexpected(handed_over_family_error());
+
+  const std::optional<std::string> base =
+      state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+  if (const json* named_base = core::json_member(payload, "baseDocumentId")) {
+    const json expected = base ? json(*base) : json(nullptr);
+    if (*named_base != expected) {
+      return std::unexpected(new_app_error("stale_document", "The document changed; reopen the review."));
+    }
+  }
+
+  MathDocumentChange change;
+  change.base_document_id = base;
+  if (name == "prepare_math_items") {
+    change.review_batch = state.batch;
+    return change;
+  }
+  const Command command = command_named(name);
+  if (command == nullptr) return std::unexpected(invalid_request_error("Unknown mathematical edit."));
+
+  auto current = ensure_math_document(state, change);
+  if (!current) return std::unexpected(std::move(current.error()));
+  Document document = std::move(*current);
+  document.id = new_uuid_text();
+  document.parent_id = base;
+
+  Edit edit{state, payload, change, document, {}};
+  if (auto done = command(edit); !done) return std::unexpected(std::move(done.error()));
+
+  if (document.items.size() > kMaxDocumentItems || document.working_step_ids.size() > kMaxDocumentWorkingSteps) {
+    return std::unexpected(new_app_error(
+        "document_limit", "Keep at most 100 active items and 100 working steps; history and drafts remain saved."));
+  }
+  change.document = std::move(document);
+  return change;
+}
+
+}  // namespace kelvra::app

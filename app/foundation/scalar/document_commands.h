@@ -1,0 +1,33 @@
+#pragma once
+
+// The math-document commands of the scalar algebra family: preparing and
+// accepting a review of proposed items, changing an item's context,
+// removing an item and reordering the items. Each command works on the
+// loaded state alone and answers the change for the caller to store; it
+// writes nothing itself and runs outside any store transaction.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/foundation/document_state.h"
+#include "app/store/document_change.h"
+
+namespace kelvra::app {
+
+// A document may list this many items and this many working steps; more is
+// refused, and history and drafts stay saved.
+inline constexpr std::size_t kMaxDocumentItems = 100;
+inline constexpr std::size_t kMaxDocumentWorkingSteps = 100;
+
+// Applies the named command with its argument object (the notebook command
+// envelope; its "payload" carries the fields) to the state. Commands of a
+// connected algebra group or of a logic document are handed to their own
+// foundations; any name this family does not serve is invalid_request
+// "Unknown mathematical edit.". Every command but prepare_math_items makes a
+// new document version whose parent is the state's document.
+Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const nlohmann::json& arguments,
+                                                         const MathDocumentState& state);
+
+}  // namespace kelvra::app
