@@ -4,14 +4,15 @@ import { useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject 
 import { PanelDivider } from '../frame/PanelDivider';
 import { COMPOSITIONS, type Composition } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
-import { mathReviewWords, notebookAppWords as words } from '../texts/notebook-words';
+import { notebookAppWords as words } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import type { NotebookController } from './controller/controller';
 import type { DraftBuffer } from './controller/draft-buffer';
+import { DocumentStage } from './document/DocumentStage';
+import { MathematicsArea } from './document/ItemReview';
 import type { NotebookView } from './controller/view';
 import { rationalText } from './rational';
 import type { Lens } from './routes';
-import { Transcription } from './source/Transcription';
 import { BlankStage, CurrentMath } from './stage/CurrentMath';
 import { History } from './stage/History';
 import { CompareDialog } from './stage/dialogs';
@@ -153,7 +154,7 @@ export function Workspace(props: WorkspaceProps) {
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
             <div className="interpretation-area">
               <h3 className="panel-subheading">{words.mathematics}</h3>
-              <Transcription controller={controller} notebookId={notebookId} />
+              <MathematicsArea controller={controller} notebookId={notebookId} />
             </div>
           </div>
         </aside>
@@ -183,7 +184,7 @@ export function Workspace(props: WorkspaceProps) {
         </div>
         <div className="workspace-pane-body stage-body">
           {view.mathDocument ? (
-            <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
+            <DocumentStage controller={controller} notebookId={notebookId} />
           ) : view.mathRevision && view.result ? (
             <CurrentMath controller={controller} notebookId={notebookId} stage={stage} lens={lens} onLens={onLens} />
           ) : (

@@ -354,7 +354,8 @@ export class NotebookController {
     return this.mutateFor(this.currentId, command, payload);
   }
 
-  mutateFor(notebookId: string | null, command: string, payload: Record<string, unknown> = {}): Promise<unknown> {
+  // A quiet command leaves its failure to the caller's own error line.
+  mutateFor(notebookId: string | null, command: string, payload: Record<string, unknown> = {}, quiet = false): Promise<unknown> {
     if (!notebookId) return Promise.reject(useNotebookWords.beginInvestigationFirst);
     if (DRAFT_FIRST_COMMANDS.has(command)) void this.saveDraft(notebookId, 'expression', true).catch(() => {});
     const given = { ...payload };
@@ -363,7 +364,7 @@ export class NotebookController {
       jobKey = given.clientEditId;
       delete given.clientEditId;
     }
-    return this.enqueueMutation(notebookId, command, () => given, { jobKey });
+    return this.enqueueMutation(notebookId, command, () => given, { jobKey, quiet });
   }
 
   private enqueueMutation(

@@ -71,7 +71,7 @@ export function GraphView({ curves, mode, onMode, small = false, label, rangeFro
           <line x1={PLOT.left} x2={PLOT.left + PLOT.width} y1={layout.axisY} y2={layout.axisY} className="graph-axis" />
         ) : null}
         {layout.segments.map((segment, index) => (
-          <polyline key={index} points={segment.join(' ')} className={CURVE_CLASSES[0]} fill="none" />
+          <polyline key={index} points={segment.points.join(' ')} className={CURVE_CLASSES[segment.curve % CURVE_CLASSES.length]} fill="none" />
         ))}
         {layout.placed.map((dot, index) => (
           <g key={index} className={`graph-feature graph-feature-${dot.features[0].kind}`}>

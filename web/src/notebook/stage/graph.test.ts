@@ -36,6 +36,15 @@ describe('the graph of a polynomial', () => {
     expect(origin.x).toEqual([-4, 4]);
   });
 
+  it('marks only the given points on curves that carry marks, and keeps each curve apart', () => {
+    const line: MathResult = { ...quadratic, expression: '5', degree: 0, coefficients: { a: q('0'), b: q('0'), constant: q('5') }, roots: [], vertex: null };
+    const meeting = { kind: 'root' as const, x: 4, y: 5, exact: 'x = 4' };
+    const layout = computeGraph([{ result: quadratic, evaluation: null, marks: [meeting] }, { result: line, evaluation: null, marks: [] }], 'features');
+    expect(layout.placed.flatMap((dot) => dot.features)).toEqual([meeting]);
+    expect(new Set(layout.segments.map((segment) => segment.curve))).toEqual(new Set([0, 1]));
+    expect(layout.x[1]).toBeCloseTo(4.8);
+  });
+
   it('reports every input as a root for the zero polynomial', () => {
     const zero: MathResult = { ...quadratic, degree: null, roots: [], rootSet: 'all', vertex: null };
     const layout = computeGraph([{ result: zero, evaluation: null }], 'features');

@@ -18,7 +18,12 @@ export interface Feature {
 export interface Curve {
   result: MathResult;
   evaluation: Evaluation | null;
+  // Points marked on this curve in place of its own roots, turning point and
+  // evaluation (where two curves meet, for instance).
+  marks?: Feature[];
 }
+
+const featuresOf = (curve: Curve): Feature[] => curve.marks ?? curveFeatures(curve.result, curve.evaluation);
 
 export const DRAWING = { width: 640, height: 350 } as const;
 export const PLOT = { left: 48, top: 32, width: 544, height: 278 } as const;
@@ -103,7 +108,7 @@ export interface PlacedFeature {
 export interface GraphLayout {
   x: [number, number];
   y: [number, number];
-  segments: string[][];
+  segments: { curve: number; points: string[] }[];
   placed: PlacedFeature[];
   outside: Feature[];
   notes: string[];
@@ -127,9 +132,9 @@ function sampleCurve(curve: Curve, features: Feature[], x: [number, number]) {
 // `curves` are drawn.
 export function computeGraph(curves: Curve[], mode: GraphMode, rangeCurves: Curve[] = curves): GraphLayout {
   const notes = new Set<string>();
-  const perCurve = curves.map((curve) => curveFeatures(curve.result, curve.evaluation));
+  const perCurve = curves.map(featuresOf);
   const all = perCurve.flat();
-  const rangeFeatures = rangeCurves.map((curve) => curveFeatures(curve.result, curve.evaluation));
+  const rangeFeatures = rangeCurves.map(featuresOf);
 
   let x: [number, number] = [...DEFAULT_X];
   if (mode !== 'origin') {
@@ -179,19 +184,19 @@ export function computeGraph(curves: Curve[], mode: GraphMode, rangeCurves: Curv
     }
   });
 
-  const segments: string[][] = [];
+  const segments: GraphLayout['segments'] = [];
   samples.forEach((points, index) => {
     let segment: string[] = [];
     points.forEach((point, k) => {
       if (!finite(point.y)) notes.add(GRAPH_NOTES.range);
       if (!finite(point.y) || dropped[index].has(k)) {
-        if (segment.length > 1) segments.push(segment);
+        if (segment.length > 1) segments.push({ curve: index, points: segment });
         segment = [];
         return;
       }
       segment.push(`${px(point.x).toFixed(2)},${py(point.y).toFixed(2)}`);
     });
-    if (segment.length > 1) segments.push(segment);
+    if (segment.length > 1) segments.push({ curve: index, points: segment });
   });
 
   const placed: PlacedFeature[] = [];

@@ -1,0 +1,146 @@
+// The stage of a notebook that holds a mathematical document: the item bar
+// above the workspace that the current selection chooses.
+import { useEffect, useMemo, useState } from 'react';
+import { errorText } from '../../texts/errors';
+import { mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import type { NotebookController } from '../controller/controller';
+import { ScalarWorkspace } from './ScalarWorkspace';
+import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry } from './select';
+import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
+
+// The area of the view patches that carries each selection command.
+const VIEW_AREAS: Record<string, string> = {
+  set_geometry_view: 'geometry',
+  set_algebra_view: 'algebra',
+  set_logic_view: 'logic',
+};
+
+// The document's whole item list: the view's first page, completed with
+// `list_math_items` from its cursor whenever the document changes.
+export function useDocumentItems(controller: NotebookController, notebookId: string, document: MathDocumentView | null) {
+  const [pages, setPages] = useState<{ documentId: string; items: ItemSummary[] } | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const documentId = document?.document.id ?? null;
+  const cursor = document?.nextItemCursor ?? null;
+  useEffect(() => {
+    setFailure(null);
+    if (!documentId || cursor === null) return;
+    let live = true;
+    (async () => {
+      const items: ItemSummary[] = [];
+      let next: number | null = cursor;
+      while (next !== null) {
+        const answer = (await controller.call('list_math_items', { notebookId, documentId, cursor: next })) as {
+          items?: ItemSummary[];
+          nextCursor?: number | null;
+        };
+        items.push(...(Array.isArray(answer?.items) ? answer.items : []));
+        next = typeof answer?.nextCursor === 'number' ? answer.nextCursor : null;
+      }
+      if (live) setPages({ documentId, items });
+    })().catch((refusal) => {
+      if (live) setFailure(errorText(refusal));
+    });
+    return () => {
+      live = false;
+    };
+  }, [controller, notebookId, documentId, cursor]);
+
+  const items = useMemo(() => {
+    const first = document?.items ?? [];
+    if (!pages || pages.documentId !== documentId) return first;
+    const seen = new Set(first.map((item) => item.itemId));
+    return [...first, ...pages.items.filter((item) => !seen.has(item.itemId))];
+  }, [document, pages, documentId]);
+  return { items, failure };
+}
+
+export async function sendSelection(controller: NotebookController, notebookId: string, commands: [string, Record<string, unknown>][]) {
+  await controller.flushDrafts(notebookId);
+  for (const [command, payload] of commands) {
+    const area = VIEW_AREAS[command];
+    if (area) {
+      controller.editView(notebookId, area, payload);
+      await controller.flushDrafts(notebookId);
+    } else {
+      await controller.mutateFor(notebookId, command, payload, true);
+    }
+  }
+}
+
+function ItemBar({
+  controller,
+  notebookId,
+  document,
+  items,
+  current,
+  onFailure,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  items: readonly ItemSummary[];
+  current: string;
+  onFailure: (text: string | null) => void;
+}) {
+  const groups = useMemo(() => barGroups(document, items), [document, items]);
+  const entries = useMemo(() => new Map<string, BarEntry>(groups.flatMap((group) => group.entries.map((entry) => [entry.key, entry]))), [groups]);
+  const choose = (key: string) => {
+    const entry = entries.get(key);
+    if (!entry) return;
+    onFailure(null);
+    void sendSelection(controller, notebookId, barCommands(entry.target)).catch((refusal) => onFailure(errorText(refusal)));
+  };
+  return (
+    <div className="item-bar">
+      <label className="field item-bar-choice">
+        <span>{words.itemBar}</span>
+        <select value={current} onChange={(event) => choose(event.target.value)}>
+          {current === '' ? <option value="" /> : null}
+          {groups.map((group) => (
+            <optgroup key={group.label} label={group.label}>
+              {group.entries.map((entry) => (
+                <option key={entry.key} value={entry.key}>
+                  {entry.label}
+                </option>
+              ))}
+            </optgroup>
+          ))}
+        </select>
+      </label>
+    </div>
+  );
+}
+
+export function DocumentStage({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+  const view = controller.viewOf(notebookId);
+  const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
+  const { items, failure: listFailure } = useDocumentItems(controller, notebookId, document);
+  const [failure, setFailure] = useState<string | null>(null);
+  if (!document) return null;
+  const choice = selectWorkspace(document, items);
+  const shownFailure = failure ?? listFailure;
+  return (
+    <div className="math-document">
+      {choice.kind !== 'none' ? (
+        <ItemBar controller={controller} notebookId={notebookId} document={document} items={items} current={barKey(choice)} onFailure={setFailure} />
+      ) : null}
+      {shownFailure ? (
+        <p role="alert" className="foundation-error">
+          {shownFailure}
+        </p>
+      ) : null}
+      {choice.kind === 'none' ? <p className="muted document-empty">{words.noItem}</p> : null}
+      {choice.kind === 'scalar' ? (
+        <ScalarWorkspace
+          key={choice.item.itemId}
+          controller={controller}
+          notebookId={notebookId}
+          document={document}
+          item={choice.item}
+        />
+      ) : null}
+      {choice.kind !== 'none' && choice.kind !== 'scalar' ? <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p> : null}
+    </div>
+  );
+}

@@ -1,0 +1,535 @@
+// The workspace of one plain (scalar algebra) item: its header actions, its
+// views, and its context with the given values.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Dialog } from '../../frame/Dialog';
+import { MathText } from '../../math/MathText';
+import { errorText } from '../../texts/errors';
+import { mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { Button, cn } from '../../ui/button';
+import type { NotebookController } from '../controller/controller';
+import type { MathResult } from '../controller/view';
+import { rationalLatex, rationalText, type Rational } from '../rational';
+import { GraphView } from '../stage/GraphView';
+import { RootsLens } from '../stage/lenses';
+import { curveValue, type Curve } from '../stage/graph';
+import { editItem, readGivenValues, setMathContext } from './commands';
+import { DomainField, TargetField } from './fields';
+import { targetCandidates } from './review';
+import { exactRootLatex } from './solutions';
+import { readItemDetail, meaningKind, type ItemContext, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
+
+export type ItemLens = 'graph' | 'difference' | 'forms' | 'solutions';
+const LENSES: ItemLens[] = ['graph', 'difference', 'forms', 'solutions'];
+// The service keeps scroll positions up to this many pixels.
+export const SCROLL_TOP_MAX = 10_000_000;
+export const VALUE_INPUT_MAX = 256;
+
+// The selected item's detail; a newer read replaces an older one.
+function useItemDetail(controller: NotebookController, notebookId: string, versionId: string, documentId: string) {
+  const [state, setState] = useState<{ key: string; detail: ItemDetail | null; failure: string | null } | null>(null);
+  const key = `${versionId}:${documentId}`;
+  const latest = useRef(key);
+  latest.current = key;
+  useEffect(() => {
+    controller.call('read_math_item', { notebookId, versionId }).then(
+      (answer) => {
+        if (latest.current === key) setState({ key, detail: readItemDetail(answer), failure: null });
+      },
+      (refusal) => {
+        if (latest.current === key) setState({ key, detail: null, failure: errorText(refusal) });
+      },
+    );
+  }, [controller, notebookId, versionId, key]);
+  return state?.key === key ? state : null;
+}
+
+export function availableLenses(relation: boolean): ItemLens[] {
+  return LENSES.filter((lens) => lens !== 'difference' || relation);
+}
+
+// The first view: the stored one when this item offers it, else the graph.
+export function firstLens(stored: string | undefined, relation: boolean): ItemLens {
+  return availableLenses(relation).find((lens) => lens === stored) ?? 'graph';
+}
+
+function ItemLensTabs({ lenses, lens, onLens }: { lenses: ItemLens[]; lens: ItemLens; onLens: (lens: ItemLens) => void }) {
+  return (
+    <div role="tablist" aria-label={words.views} className="lens-tabs">
+      {lenses.map((name) => (
+        <button
+          key={name}
+          type="button"
+          role="tab"
+          id={`item-lens-${name}`}
+          aria-selected={name === lens}
+          aria-controls="item-lens-panel"
+          tabIndex={name === lens ? 0 : -1}
+          className={cn('lens-tab', name === lens && 'lens-tab-selected')}
+          onClick={() => onLens(name)}
+        >
+          {words.lenses[name]}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+const domainSymbol = (domain: string) => (domain === 'complex' ? '\\mathbb{C}' : '\\mathbb{R}');
+
+function realSolutions(result: MathResult): string[] {
+  return result.roots.filter((root) => root.imaginary === 0 || root.imaginary === null).map((root) => root.exact);
+}
+
+// "<a>: both original sides = <b>" is typeset around its words.
+export function splitVerification(line: string): [string, string] | null {
+  const marker = ': both original sides = ';
+  const at = line.indexOf(marker);
+  return at < 0 ? null : [line.slice(0, at), line.slice(at + marker.length)];
+}
+
+function GraphLens({ detail, relation, difference }: { detail: ItemDetail; relation: boolean; difference: boolean }) {
+  const solution = detail.capability.result;
+  const result = solution?.result ?? null;
+  const curves = useMemo<Curve[]>(() => {
+    if (!result) return [];
+    if (relation && !difference && solution?.left && solution.right) {
+      const left = solution.left;
+      const target = solution.targetName ?? 'x';
+      // The real solutions are where the sides meet: marked on the left side.
+      const meetings = result.roots
+        .filter((root) => root.imaginary === 0 && root.real !== null && Number.isFinite(root.real))
+        .map((root) => ({ kind: 'root' as const, x: root.real as number, y: curveValue(left, root.real as number), exact: `${target} = ${root.exact}` }));
+      return [
+        { result: left, evaluation: null, marks: meetings },
+        { result: solution.right, evaluation: null, marks: [] },
+      ];
+    }
+    return [{ result, evaluation: null }];
+  }, [result, relation, difference, solution]);
+  const [mode, setMode] = useState<'features' | 'evaluation' | 'origin'>('features');
+  if (!result || curves.length === 0) return null;
+  const domain = detail.context?.domain ?? 'real';
+  return (
+    <div className="item-graph">
+      {relation && !difference ? (
+        <ul className="graph-legend">
+          <li className="graph-legend-left">{words.leftSide}</li>
+          <li className="graph-legend-right">{words.rightSide}</li>
+        </ul>
+      ) : !relation ? (
+        <p className="nb-eyebrow">
+          {words.functionValues} {words.realInputsAxis} {solution?.targetName ?? ''}
+        </p>
+      ) : null}
+      <GraphView curves={curves} mode={mode} onMode={setMode} label={solution?.notation} />
+      {relation && !difference ? (
+        <>
+          {realSolutions(result).length > 0 ? <MathText text={realSolutions(result).join(',\\;')} /> : null}
+          <p className="graph-caption-line">
+            {words.intersections} <MathText text={domainSymbol(domain)} />
+          </p>
+        </>
+      ) : null}
+    </div>
+  );
+}
+
+function FormsLens({ result, relation }: { result: MathResult; relation: boolean }) {
+  const forms = Object.entries(result.forms ?? {}).filter((entry): entry is [string, string] => typeof entry[1] === 'string' && entry[1] !== '');
+  return (
+    <section className="item-forms" aria-labelledby="item-forms-heading">
+      <h3 id="item-forms-heading" className="nb-eyebrow">
+        {relation ? words.differenceOfSides : words.equivalentForms}
+      </h3>
+      <dl>
+        {forms.map(([name, form]) => (
+          <div key={name}>
+            <dt>{words.formNames[name] ?? name}</dt>
+            <dd>
+              <MathText text={form} />
+            </dd>
+          </div>
+        ))}
+      </dl>
+    </section>
+  );
+}
+
+function SolutionsLens({ detail, relation }: { detail: ItemDetail; relation: boolean }) {
+  const solution = detail.capability.result;
+  const values = solution?.exactSolutions?.values ?? [];
+  // Every solution counts until the student leaves one out.
+  const [omitted, setOmitted] = useState<Set<number>>(new Set());
+  const result = solution?.result ?? null;
+  return (
+    <section className="item-solutions" aria-labelledby="item-solutions-heading">
+      <h3 id="item-solutions-heading" className="nb-eyebrow">
+        {relation ? words.solutions : words.zeros}
+      </h3>
+      {(solution?.verification ?? []).length > 0 ? (
+        <ul className="verification">
+          {(solution?.verification ?? []).map((line, index) => {
+            const parts = splitVerification(line);
+            return (
+              <li key={index}>
+                {parts ? (
+                  <>
+                    <MathText text={parts[0]} /> {words.bothOriginalSides} <MathText text={`= ${parts[1]}`} />
+                  </>
+                ) : (
+                  <MathText text={line} />
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      ) : null}
+      {values.length > 0 ? (
+        <fieldset className="solution-choice">
+          <legend>{words.includeInAnswer}</legend>
+          {values.map((value, index) => (
+            <label key={index} className="check-field">
+              <input
+                type="checkbox"
+                checked={!omitted.has(index)}
+                onChange={(event) => {
+                  const next = new Set(omitted);
+                  if (event.target.checked) next.delete(index);
+                  else next.add(index);
+                  setOmitted(next);
+                }}
+              />
+              <MathText text={exactRootLatex(value.exact)} />
+            </label>
+          ))}
+        </fieldset>
+      ) : null}
+      {result ? (
+        <div className="solutions-roots">
+          <p className="nb-eyebrow">{words.solutionsIn(solution?.targetName ?? '')}</p>
+          <RootsLens result={result} />
+        </div>
+      ) : null}
+    </section>
+  );
+}
+
+function ContextPanel({
+  detail,
+  context,
+  onChange,
+  busy,
+  onFailure,
+}: {
+  detail: ItemDetail;
+  context: ItemContext;
+  onChange: (changes: Record<string, unknown>) => Promise<unknown>;
+  busy: boolean;
+  onFailure: (text: string | null) => void;
+}) {
+  const target = context.symbols.find((symbol) => symbol.id === context.targetSymbolId) ?? null;
+  const candidates = targetCandidates(meaningKind(detail.item.meaning), context.symbols);
+  const scalars = context.symbols.filter((symbol) => symbol.role === 'scalar' && symbol.id !== context.targetSymbolId);
+  const initialFields = () =>
+    Object.fromEntries(
+      scalars.map((symbol) => {
+        const given = context.givenValues.find((entry) => entry.symbolId === symbol.id);
+        return [symbol.id, given ? rationalText(given.value) : ''];
+      }),
+    );
+  const [fields, setFields] = useState<Record<string, string>>(initialFields);
+  const [evaluationField, setEvaluationField] = useState(context.evaluationArgument ? rationalText(context.evaluationArgument.value) : '');
+  const evaluation = detail.capability.result?.evaluation ?? null;
+
+  const apply = () => {
+    const read = readGivenValues(context, fields, evaluationField);
+    if (!read.ok) {
+      onFailure(read.error);
+      return;
+    }
+    void onChange({ givenValues: read.givenValues, evaluationArgument: read.evaluationArgument });
+  };
+
+  return (
+    <section className="item-context">
+      <div className="item-context-choices">
+        <DomainField value={context.domain} disabled={busy} onChange={(domain) => void onChange({ domain })} />
+        <TargetField
+          symbols={candidates}
+          value={context.targetSymbolId}
+          disabled={busy}
+          onChange={(targetSymbolId) =>
+            void onChange({ targetSymbolId, givenValues: context.givenValues.filter((entry) => entry.symbolId !== targetSymbolId) })
+          }
+        />
+      </div>
+      <form
+        className="item-values"
+        onSubmit={(event) => {
+          event.preventDefault();
+          apply();
+        }}
+      >
+        {scalars.map((symbol) => (
+          <label key={symbol.id} className="field">
+            <span>{words.givenSymbol(symbol.name)}</span>
+            <input
+              type="text"
+              maxLength={VALUE_INPUT_MAX}
+              placeholder={words.unset}
+              value={fields[symbol.id] ?? ''}
+              onChange={(event) => setFields({ ...fields, [symbol.id]: event.target.value })}
+            />
+          </label>
+        ))}
+        {target ? (
+          <label className="field">
+            <span>{words.evaluateAt(target.name)}</span>
+            <input
+              type="text"
+              maxLength={VALUE_INPUT_MAX}
+              placeholder={words.optionalExactValue}
+              value={evaluationField}
+              onChange={(event) => setEvaluationField(event.target.value)}
+            />
+          </label>
+        ) : null}
+        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+          {words.applyValues}
+        </Button>
+      </form>
+      {target && context.evaluationArgument && evaluation ? (
+        <p className="item-evaluation">
+          <MathText text={`${target.name} = ${rationalLatex(context.evaluationArgument.value)} \\mapsto ${rationalLatex(evaluation as Rational)}`} />
+        </p>
+      ) : null}
+      {detail.assumptions.length > 0 ? (
+        <div className="item-assumptions">
+          <p className="nb-eyebrow">{words.assumptions}</p>
+          <ul>
+            {detail.assumptions.map((assumption) => (
+              <li key={assumption.id}>{assumption.authoredText}</li>
+            ))}
+          </ul>
+          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void onChange({ assumptions: [] })}>
+            {words.removeAssumptions}
+          </Button>
+        </div>
+      ) : null}
+    </section>
+  );
+}
+
+function sourceKindLabel(kind: string | undefined): string {
+  return words.sourceKinds[kind === 'page' || kind === 'ink' ? kind : 'typed'];
+}
+
+function sourceIdOf(source: ItemDetail['item']['sources'][number]): string {
+  return source.readingVersionId ?? source.sourceRevisionId ?? source.draftVersionId ?? '';
+}
+
+function UnderTheNotation({ detail, open, onOpenChange }: { detail: ItemDetail; open: boolean; onOpenChange: (open: boolean) => void }) {
+  const notation = detail.capability.result?.notation;
+  const kind = meaningKind(detail.item.meaning);
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange} title={words.underTheNotation} description={words.underTheNotationDescription}>
+      <dl className="under-notation">
+        <div>
+          <dd>{notation ? <MathText text={notation} /> : detail.item.authoredText}</dd>
+        </div>
+        <div>
+          <dd>{kind ?? words.textAwaitingInterpretation}</dd>
+        </div>
+        {detail.context ? (
+          <div>
+            <dt>{mathReviewWords.domain}</dt>
+            <dd>{detail.context.domain === 'complex' ? mathReviewWords.complexNumbers : mathReviewWords.realNumbers}</dd>
+          </div>
+        ) : null}
+        {detail.context && detail.context.symbols.length > 0 ? (
+          <div>
+            <dt>{words.symbolsInItem}</dt>
+            <dd>
+              <ul>
+                {detail.context.symbols.map((symbol) => (
+                  <li key={symbol.id}>
+                    {symbol.name} · {symbol.role === 'boundArgument' ? words.functionArgument : symbol.role}
+                  </li>
+                ))}
+              </ul>
+            </dd>
+          </div>
+        ) : null}
+        {detail.capability.diagnostic?.message ? (
+          <div>
+            <dd>{detail.capability.diagnostic.message}</dd>
+          </div>
+        ) : null}
+        {detail.item.sources.length > 0 ? (
+          <div>
+            <dt>{words.savedSources}</dt>
+            <dd>
+              <ul>
+                {detail.item.sources.map((source, index) => (
+                  <li key={index}>
+                    {sourceKindLabel(source.kind)} {words.sourceVersion(sourceIdOf(source).slice(0, 8))}
+                  </li>
+                ))}
+              </ul>
+            </dd>
+          </div>
+        ) : null}
+      </dl>
+      <p className="muted">{words.scalarNote}</p>
+    </Dialog>
+  );
+}
+
+export function ScalarWorkspace({
+  controller,
+  notebookId,
+  document,
+  item,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  item: ItemSummary;
+}) {
+  const read = useItemDetail(controller, notebookId, item.versionId, document.document.id);
+  const detail = read?.detail ?? null;
+  const relation = meaningKind(detail?.item.meaning) === 'relation';
+  const storedLens = document.selectedItemId === item.itemId ? document.itemView?.lens : undefined;
+  const [chosenLens, setChosenLens] = useState<ItemLens | null>(null);
+  const lens = chosenLens && availableLenses(relation).includes(chosenLens) ? chosenLens : firstLens(storedLens, relation);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [notationOpen, setNotationOpen] = useState(false);
+  const panel = useRef<HTMLDivElement | null>(null);
+  const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
+  const order = document.document.items;
+  const at = order.findIndex((entry) => entry.itemId === item.itemId);
+
+  // The saved scroll position comes back once the item's detail is shown.
+  const restored = useRef(false);
+  useEffect(() => {
+    if (!detail || restored.current || !panel.current) return;
+    restored.current = true;
+    const top = document.selectedItemId === item.itemId ? document.itemView?.scrollTop : undefined;
+    if (typeof top === 'number') panel.current.scrollTop = top;
+  }, [detail, document, item.itemId]);
+
+  const run = async (work: () => Promise<unknown>) => {
+    setBusy(true);
+    setFailure(null);
+    try {
+      await work();
+    } catch (refusal) {
+      setFailure(errorText(refusal));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const chooseLens = (next: ItemLens) => {
+    setChosenLens(next);
+    void controller.mutateFor(notebookId, 'set_math_view', { itemId: item.itemId, lens: next }, true).catch((refusal) => setFailure(errorText(refusal)));
+  };
+
+  const move = (by: -1 | 1) =>
+    run(() => {
+      const ids = order.map((entry) => entry.itemId);
+      [ids[at], ids[at + by]] = [ids[at + by], ids[at]];
+      return controller.mutateFor(notebookId, 'reorder_math_items', { baseDocumentId: document.document.id, itemIds: ids }, true);
+    });
+
+  const changeContext = (changes: Record<string, unknown>) =>
+    run(() => setMathContext(controller, notebookId, ref, detail?.context?.id ?? item.contextVersionId, changes));
+
+  const shownFailure = failure ?? read?.failure ?? null;
+  const solution = detail?.capability.result ?? null;
+  const result = solution?.result ?? null;
+
+  return (
+    <article className="scalar-workspace" aria-busy={!read}>
+      <header className="item-header">
+        <h1 className="stage-expression">{solution?.notation ? <MathText text={solution.notation} /> : item.authoredText}</h1>
+        <div className="item-actions">
+          {at > 0 ? (
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => void move(-1)}>
+              {words.moveEarlier}
+            </Button>
+          ) : null}
+          {at >= 0 && at < order.length - 1 ? (
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => void move(1)}>
+              {words.moveLater}
+            </Button>
+          ) : null}
+          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void run(() => editItem(controller, notebookId, ref, detail?.item.authoredText ?? item.authoredText))}>
+            {words.edit}
+          </Button>
+          <Button
+            size="sm"
+            variant="ghost"
+            disabled={busy}
+            onClick={() => void run(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId: document.document.id }, true))}
+          >
+            {words.removeItem}
+          </Button>
+        </div>
+      </header>
+      {shownFailure ? (
+        <p role="alert" className="foundation-error">
+          {shownFailure}
+        </p>
+      ) : null}
+      {!read ? <p className="muted">{words.openingMathematics}</p> : null}
+      {detail ? (
+        <>
+          <ItemLensTabs lenses={availableLenses(relation)} lens={lens} onLens={chooseLens} />
+          <div
+            id="item-lens-panel"
+            role="tabpanel"
+            aria-labelledby={`item-lens-${lens}`}
+            className="lens-panel item-lens-panel"
+            ref={panel}
+            onScroll={(event) => {
+              const top = Math.min(SCROLL_TOP_MAX, Math.max(0, Math.round(event.currentTarget.scrollTop)));
+              controller.editView(notebookId, `working:${item.itemId}`, { scrollTop: top });
+            }}
+          >
+            {!detail.item.meaning ? (
+              <>
+                <p>{detail.item.authoredText}</p>
+                <p className="muted">{words.interpretationNeeded}</p>
+              </>
+            ) : !result ? (
+              <p className="muted">{detail.capability.diagnostic?.message ?? words.chooseOperation}</p>
+            ) : (
+              <>
+                {lens === 'graph' || lens === 'difference' ? <GraphLens detail={detail} relation={relation} difference={lens === 'difference'} /> : null}
+                {lens === 'forms' ? <FormsLens result={result} relation={relation} /> : null}
+                {lens === 'solutions' ? <SolutionsLens detail={detail} relation={relation} /> : null}
+              </>
+            )}
+          </div>
+          {detail.context ? (
+            <ContextPanel
+              key={detail.context.id}
+              detail={detail}
+              context={detail.context}
+              onChange={changeContext}
+              busy={busy}
+              onFailure={setFailure}
+            />
+          ) : null}
+          <p className="muted">{words.preservedSources(detail.item.sources.length)}</p>
+          <Button size="sm" variant="ghost" onClick={() => setNotationOpen(true)}>
+            {words.exploreMeaning}
+          </Button>
+          <UnderTheNotation detail={detail} open={notationOpen} onOpenChange={setNotationOpen} />
+        </>
+      ) : null}
+    </article>
+  );
+}
