@@ -1,0 +1,69 @@
+#include "app/foundation/scalar/item_read.h"
+
+#include <gtest/gtest.h>
+
+#include "app/foundation/glue.h"
+#include "app/foundation/scalar/workspace.h"
+#include "app/foundation/seeding.h"
+#include "core/json/codec.h"
+#include "core/rational.h"
+#include "core/wire/rational_json.h"
+
+namespace kelvra::app::item_read_test {
+namespace {
+
+using nlohmann::json;
+
+ScalarItemVersion item_read_version(const char* text, json inputs = json::object()) {
+  auto version =
+      new_scalar_item_version("nb", json{{"text", text}, {"scopeId", "s"}, {"sources", json::array()}}, inputs);
+  EXPECT_TRUE(version) << text << ": " << (version ? "" : version.error().message);
+  if (!version) return {};
+  return *version;
+}
+
+TEST(ScalarItemReadAnswer, AddsWhatTheItemCanDoNow) {
+  // Assumptions are decided under the given values.
+  const json z_is_4 = {{"symbolId", "s:z"}, {"value", core::wire_write_rational_value(core::rational_from_integer(4))}};
+  ScalarItemVersion square = item_read_version("x^2 = z", json{{"givenValues", json::array({z_is_4})}});
+  const ScalarItemVersion positive = item_read_version("z > 0");
+  const json plain = {{"item", wire_write_item_value(square.item)},
+                      {"context", wire_write_context_value(*square.context)},
+                      {"dependenciesCurrent", true},
+                      {"assumptions", json::array()}};
+
+  auto workspace = scalar_item_read_answer(plain);
+  ASSERT_TRUE(workspace) << workspace.error().message;
+  EXPECT_EQ((*workspace)["capability"], scalar_item_workspace(square.item, &*square.context));
+  EXPECT_EQ((*workspace)["item"], plain["item"]);
+
+  json historical = plain;
+  historical["dependenciesCurrent"] = false;
+  auto refused = scalar_item_read_answer(historical);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["capability"]["diagnostic"]["code"], "historical_premise");
+
+  square.context->assumptions = {item_ref_of_version(positive.item)};
+  json constrained = plain;
+  constrained["context"] = wire_write_context_value(*square.context);
+  constrained["assumptions"] = json::array({wire_write_item_value(positive.item)});
+  auto solved = scalar_item_read_answer(constrained);
+  ASSERT_TRUE(solved) << solved.error().message;
+  EXPECT_EQ((*solved)["capability"]["status"], "ready") << (*solved)["capability"].dump();
+  EXPECT_TRUE((*solved)["capability"]["result"].is_object());
+
+  constrained["assumptions"] = json::array();
+  auto missing = scalar_item_read_answer(constrained);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ((*missing)["capability"]["status"], "unavailable");
+
+  for (json bad : {json{{"item", 3}}, json{{"item", plain["item"]}, {"context", "none"}},
+                   json{{"item", plain["item"]}, {"context", constrained["context"]}, {"assumptions", 1}}}) {
+    auto answer = scalar_item_read_answer(bad);
+    ASSERT_FALSE(answer) << bad.dump();
+    EXPECT_EQ(answer.error().code, "invalid_data");
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::item_read_test
