@@ -40,8 +40,8 @@ ItemGrounding::ItemGrounding(StoreConnection& connection, std::string notebook_i
   for (const ItemRef& entry : document.items) listed_.insert(grounding_key(entry.item_id, entry.version_id));
 }
 
-Result<void> ItemGrounding::load_steps() {
-  if (steps_loaded_) return {};
+Result<const std::vector<Step>*> ItemGrounding::steps() {
+  if (steps_loaded_) return &steps_;
   std::vector<Step> steps;
   steps.reserve(document_->working_step_ids.size());
   for (const std::string& step_id : document_->working_step_ids) {
@@ -54,7 +54,14 @@ Result<void> ItemGrounding::load_steps() {
     if (auto key = concluded_key(steps_[index])) concluding_[*key].push_back(index);
   }
   steps_loaded_ = true;
-  return {};
+  return &steps_;
+}
+
+Result<const Item*> ItemGrounding::item(const std::string& version_id) {
+  if (const auto found = items_.find(version_id); found != items_.end()) return &found->second;
+  auto read = store_read_math_item(*connection_, "math_items", notebook_id_, version_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return &items_.emplace(version_id, std::move(*read)).first->second;
 }
 
 Result<bool> ItemGrounding::is_grounded(const ItemRef& reference) {
@@ -72,10 +79,10 @@ Result<bool> ItemGrounding::decide(const ItemRef& reference) {
   if (!in_progress_.insert(reference.version_id).second) return false;
 
   auto answer = [&]() -> Result<bool> {
-    auto item = store_read_math_item(*connection_, "math_items", notebook_id_, reference.version_id);
+    auto item = this->item(reference.version_id);
     if (!item) return std::unexpected(std::move(item.error()));
-    if (flagged_for_source_review(*item)) return false;
-    if (auto loaded = load_steps(); !loaded) return std::unexpected(std::move(loaded.error()));
+    if (flagged_for_source_review(**item)) return false;
+    if (auto loaded = steps(); !loaded) return std::unexpected(std::move(loaded.error()));
     const auto concluding = concluding_.find(key);
     if (concluding == concluding_.end()) return true;
     for (const std::size_t index : concluding->second) {

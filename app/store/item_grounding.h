@@ -33,8 +33,13 @@ class ItemGrounding {
   // object can still answer other questions.
   Result<bool> is_grounded(const ItemRef& reference);
 
+  // The document's steps in order, and item versions of the notebook, as
+  // read for the questions: a caller listing the same records reads them
+  // through here once. Valid while the object lives.
+  Result<const std::vector<Step>*> steps();
+  Result<const Item*> item(const std::string& version_id);
+
  private:
-  Result<void> load_steps();
   Result<bool> decide(const ItemRef& reference);
 
   StoreConnection* connection_;
@@ -46,6 +51,7 @@ class ItemGrounding {
   // Key of a reference (item id, version id) → the steps concluding it, in
   // document order.
   std::unordered_map<std::string, std::vector<std::size_t>> concluding_;
+  std::unordered_map<std::string, Item> items_;  // by version id
   std::unordered_map<std::string, bool> decided_;
   std::unordered_set<std::string> in_progress_;  // version ids being decided
 };

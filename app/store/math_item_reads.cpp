@@ -165,30 +165,31 @@ Result<nlohmann::json> list_math_records(StoreConnection& connection, const std:
     });
   }
   // One grounding for the page: premises shared by its steps are decided
-  // once, against the listed document version.
+  // once, against the listed document version, and the steps and items it
+  // reads serve the summaries too.
   ItemGrounding grounding(connection, notebook_id, *document);
-  return records_page(
-      *document, *cursor, document->working_step_ids.size(), [&](std::size_t index) -> Result<nlohmann::json> {
-        const std::string& step_id = document->working_step_ids[index];
-        auto step = store_read_working_step(connection, "math_steps", notebook_id, step_id);
-        if (!step) return std::unexpected(std::move(step.error()));
-        nlohmann::json conclusion;
-        if (const std::string* version_id = conclusion_version_id(step->conclusion)) {
-          auto item = store_read_math_item(connection, "math_items", notebook_id, *version_id);
-          if (!item) return std::unexpected(std::move(item.error()));
-          conclusion = nlohmann::json::object(
-              {{"authoredText", item->authored_text}, {"ref", item_ref_value(ItemRef{item->item_id, item->id})}});
-        } else {
-          conclusion = conclusion_value(step->conclusion);
-        }
-        nlohmann::json premises = nlohmann::json::array();
-        for (const ItemRef& premise : step->premises) premises.push_back(item_ref_value(premise));
-        return nlohmann::json::object({{"id", step_id},
-                                       {"relation", step->relation},
-                                       {"premises", std::move(premises)},
-                                       {"conclusion", std::move(conclusion)},
-                                       {"premisesCurrent", premises_grounded(grounding, *step)}});
-      });
+  return records_page(*document, *cursor, document->working_step_ids.size(),
+                      [&](std::size_t index) -> Result<nlohmann::json> {
+    auto steps = grounding.steps();  // read on the first entry, then kept
+    if (!steps) return std::unexpected(std::move(steps.error()));
+    const Step& step = (**steps)[index];
+    nlohmann::json conclusion;
+    if (const std::string* version_id = conclusion_version_id(step.conclusion)) {
+      auto item = grounding.item(*version_id);
+      if (!item) return std::unexpected(std::move(item.error()));
+      conclusion = nlohmann::json::object({{"authoredText", (*item)->authored_text},
+                                           {"ref", item_ref_value(ItemRef{(*item)->item_id, (*item)->id})}});
+    } else {
+      conclusion = conclusion_value(step.conclusion);
+    }
+    nlohmann::json premises = nlohmann::json::array();
+    for (const ItemRef& premise : step.premises) premises.push_back(item_ref_value(premise));
+    return nlohmann::json::object({{"id", document->working_step_ids[index]},
+                                   {"relation", step.relation},
+                                   {"premises", std::move(premises)},
+                                   {"conclusion", std::move(conclusion)},
+                                   {"premisesCurrent", premises_grounded(grounding, step)}});
+  });
 }
 
 // Every element of `wanted` (objects with `id` and `key_name`) names a
