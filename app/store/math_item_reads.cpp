@@ -1,6 +1,7 @@
 #include "app/store/math_item_reads.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,19 +24,14 @@ nlohmann::json item_ref_value(const ItemRef& ref) {
 // The cursor of a listing: a non-negative whole number, anything else 0.
 Result<std::size_t> records_page_cursor(const nlohmann::json& args) {
   const nlohmann::json* cursor = core::json_member(args, "cursor");
-  std::size_t start = 0;
+  std::uint64_t start = 0;
   if (cursor != nullptr && cursor->is_number_unsigned()) {
-    const auto value = cursor->get<std::uint64_t>();
-    if (value > kMathRecordsCursorMax) return std::unexpected(invalid_request_error("Invalid metadata page."));
-    start = static_cast<std::size_t>(value);
-  } else if (cursor != nullptr && cursor->is_number_integer() && cursor->get<std::int64_t>() >= 0) {
-    const auto value = cursor->get<std::int64_t>();
-    if (value > static_cast<std::int64_t>(kMathRecordsCursorMax)) {
-      return std::unexpected(invalid_request_error("Invalid metadata page."));
-    }
-    start = static_cast<std::size_t>(value);
+    start = cursor->get<std::uint64_t>();
+  } else if (cursor != nullptr && cursor->is_number_integer() && cursor->get<std::int64_t>() > 0) {
+    start = static_cast<std::uint64_t>(cursor->get<std::int64_t>());
   }
-  return start;
+  if (start > kMathRecordsCursorMax) return std::unexpected(invalid_request_error("Invalid metadata page."));
+  return static_cast<std::size_t>(start);
 }
 
 // The text-valued version id of a conclusion's item reference, or null.
