@@ -406,4 +406,11 @@ Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::s
   return apply_notebook_command(store, command, std::move(args), std::move(prepared));
 }
 
+Result<nlohmann::json> store_apply_command(NotebookStore& store, std::string_view command, nlohmann::json args,
+                                           std::shared_ptr<const MathDocumentChange> prepared) {
+  PreparedInputs inputs;
+  inputs.document_change = std::move(prepared);
+  return apply_notebook_command(store, command, std::move(args), std::move(inputs));
+}
+
 }  // namespace kelvra::app

@@ -37,4 +37,10 @@ Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::s
                                                     nlohmann::json args,
                                                     std::shared_ptr<const PreparedMathChange> prepared_math);
 
+// The entry for a command whose change of the math document was prepared
+// before the transaction (the item-edit commands, a checked guide case):
+// `prepared` is the only prepared input.
+Result<nlohmann::json> store_apply_command(NotebookStore& store, std::string_view command, nlohmann::json args,
+                                           std::shared_ptr<const MathDocumentChange> prepared);
+
 }  // namespace kelvra::app

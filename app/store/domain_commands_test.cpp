@@ -9,6 +9,9 @@
 
 #include "app/store/command_applier.h"
 #include "app/store/document_change.h"
+#include "app/store/notebook_state.h"
+#include "app/store/record_readers.h"
+#include "app/store/view_common.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::domain_commands_test {
@@ -130,6 +133,41 @@ TEST(MathItemCommands, CommittedChangesAreUndoableUnderTheirOwnNameAndStaleOnesL
   auto retried = apply_notebook_command(fixture.store, "set_math_context", envelope("c3", id, 3), prepared(late));
   ASSERT_TRUE(retried) << retried.error().message;
   EXPECT_EQ(revision(fixture), 4);
+}
+
+TEST(MathItemCommands, AStoreApplyCommandSavesTheAcceptedChangeWhole) {
+  TestNotebook fixture;
+  auto& db = fixture.connection();
+  const std::string& id = fixture.notebook_id;
+  const DraftVersion draft = store_read_current_draft(db, id).value();
+  const nlohmann::json typed = {{"kind", "typed"}, {"draftVersionId", draft.id}};
+
+  auto accept = std::make_shared<PreparedDocumentChange>();
+  accept->accepted_source_lists = {{typed}};
+  Context context;
+  context.id = "ctx-1";
+  context.notebook_id = id;
+  context.scope_id = "scope";
+  accept->contexts = {context};
+  accept->items = {item(id, "a", "a-v1")};
+  accept->items[0].sources = {typed};
+  accept->items[0].context_version_id = "ctx-1";
+  accept->document = document(id, "doc-1", std::nullopt, {ItemRef{"a", "a-v1"}});
+  accept->selected_item_id = "a";
+  auto answer = store_apply_command(fixture.store, "accept_math_items", envelope("c1", id, 1), accept);
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_EQ((*answer)["kind"], "notebookMutation");
+  EXPECT_FALSE((*answer)["changes"]["mathDocument"].is_null());
+
+  EXPECT_EQ(store_read_current_document(db, id).value(), accept->document);
+  EXPECT_EQ(store_read_math_item(db, "math_items", id, "a-v1").value().context_version_id, "ctx-1");
+  EXPECT_EQ(store_read_math_context(db, "math_contexts", id, "ctx-1").value().scope_id, "scope");
+  EXPECT_EQ(action_kinds(fixture), std::vector<std::string>{"accept_math_items"});
+  EXPECT_EQ(revision(fixture), 2);
+  // The receipt answers a repeat without saving again.
+  auto repeated = store_apply_command(fixture.store, "accept_math_items", envelope("c1", id, 1), accept);
+  ASSERT_TRUE(repeated) << repeated.error().message;
+  EXPECT_EQ(revision(fixture), 2);
 }
 
 TEST(DataUploadCommands, StageWithoutRaisingTheRevisionAndReplayTheirReceipt) {

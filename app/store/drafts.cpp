@@ -377,7 +377,7 @@ Result<MathRevisionDraft> store_find_draft_for_math(StoreConnection& connection,
     draft.text = std::move(text);
     draft.origin = std::move(origin);
   }
-  found.sources = item_sources_from_draft(draft);
+  found.sources = source_refs_of_input(draft);
   if (!*row) found.new_draft = std::move(draft);
   return found;
 }

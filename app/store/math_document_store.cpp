@@ -74,21 +74,11 @@ struct StoredDataContext {
   return record;
 }
 
-constexpr std::string_view kLogicFamily = "logic-v1";
-constexpr std::string_view kSequenceFamily = "sequence-v1";
-constexpr std::string_view kIntegerFamily = "integer-investigation-v1";
-constexpr std::string_view kCountingFamily = "counting-investigation-v1";
-constexpr std::string_view kProbabilityFamily = "probability-investigation-v1";
-constexpr std::string_view kDataFamily = "data-investigation-v1";
-
 // Families whose values live in their own context tables, not in a scalar
 // context of math_contexts.
 constexpr std::array<std::string_view, 6> kNonScalarFamilies = {kLogicFamily,       kSequenceFamily, kIntegerFamily,
                                                                  kCountingFamily,    kProbabilityFamily, kDataFamily};
 
-bool flagged_for_source_review(const Item& item) {
-  return item.interpretation_diagnostic && item.interpretation_diagnostic->code == kSourceReviewRequiredCode;
-}
 
 bool all_current(const std::vector<nlohmann::json>& sources, const CurrentSources& current) {
   return std::all_of(sources.begin(), sources.end(),
@@ -309,14 +299,24 @@ class DocumentReview {
 
 }  // namespace
 
-std::vector<nlohmann::json> item_sources_from_draft(const DraftVersion& draft) {
+bool flagged_for_source_review(const Item& item) {
+  return item.interpretation_diagnostic && item.interpretation_diagnostic->code == kSourceReviewRequiredCode;
+}
+
+std::vector<nlohmann::json> source_refs_of_input(const DraftVersion& draft) {
   std::vector<nlohmann::json> sources;
   if (const auto* ink = std::get_if<input_origin::Ink>(&draft.origin)) {
-    nlohmann::json source = {{"kind", "ink"}, {"sourceRevisionId", ink->source_revision_id},
-                             {"draftVersionId", draft.id}};
-    if (ink->candidate_id) source["candidateId"] = *ink->candidate_id;
-    sources.push_back(std::move(source));
-  } else if (!std::holds_alternative<input_origin::Pages>(draft.origin)) {
+    sources.push_back({{"kind", "ink"},
+                       {"sourceRevisionId", ink->source_revision_id},
+                       {"candidateId", ink->candidate_id ? nlohmann::json(*ink->candidate_id) : nlohmann::json()},
+                       {"draftVersionId", draft.id}});
+  } else if (const auto* pages = std::get_if<input_origin::Pages>(&draft.origin)) {
+    for (const PagePassage& passage : pages->passages) {
+      nlohmann::json source = wire_write_page_passage_value(passage);
+      source["kind"] = "page";
+      sources.push_back(std::move(source));
+    }
+  } else {
     sources.push_back({{"kind", "typed"}, {"draftVersionId", draft.id}});
   }
   return sources;

@@ -19,6 +19,7 @@
 
 #include "app/errors.h"
 #include "app/json/ink_json.h"
+#include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/page_json.h"
 #include "app/store/sql.h"
@@ -30,11 +31,24 @@ inline constexpr std::string_view kSourceReviewRequiredCode = "source_review_req
 inline constexpr std::string_view kSourceReviewRequiredMessage =
     "Part of the source was removed. Review this item again before calculating.";
 
-// The source list of a math item made from a draft version: one ink
-// reference for ink (with the candidate when there is one), one typed
-// reference for typed and legacy text, none for pages (their passages are
-// cited separately).
-std::vector<nlohmann::json> item_sources_from_draft(const DraftVersion& draft);
+// Interpretation families (an item's meaning.family.id) of the domain
+// workspaces; their items keep their values in the domains' own tables.
+inline constexpr std::string_view kLogicFamily = "logic-v1";
+inline constexpr std::string_view kSequenceFamily = "sequence-v1";
+inline constexpr std::string_view kIntegerFamily = "integer-investigation-v1";
+inline constexpr std::string_view kCountingFamily = "counting-investigation-v1";
+inline constexpr std::string_view kProbabilityFamily = "probability-investigation-v1";
+inline constexpr std::string_view kDataFamily = "data-investigation-v1";
+
+// Whether the item version waits for a review of its sources before it
+// counts again.
+bool flagged_for_source_review(const Item& item);
+
+// The source references of the text of a draft version: one typed reference
+// for typed and legacy text, one ink reference for ink (candidateId null when
+// no candidate was chosen), and one page reference per passage, in the
+// origin's order, for text taken from pages. Never fails.
+std::vector<nlohmann::json> source_refs_of_input(const DraftVersion& draft);
 
 // What the notebook holds now, the yardstick every source reference is
 // measured against: the page versions of the current page collection and the

@@ -109,9 +109,7 @@ Result<PreparedMathChange> prepare_accept(const nlohmann::json& payload, const M
 
   auto block = read_polynomial_block(*expression);
   if (!block) return std::unexpected(std::move(block.error()));
-  core::BoundedRational parameter = block->parameter          ? *block->parameter
-                                    : state.current.has_value() ? state.current->parameter
-                                                                : core::rational_one();
+  core::BoundedRational parameter = block->parameter ? *block->parameter : current_parameter_or_one(state);
   const core::Domain domain = state.current ? state.current->domain : core::Domain::Real;
 
   auto result = core::polynomial_analyze(block->definition, parameter, domain);
@@ -284,6 +282,10 @@ constexpr std::array<CommandKind, 5> kMathRevisionKinds{{
 }};
 
 }  // namespace
+
+core::BoundedRational current_parameter_or_one(const MathState& state) {
+  return state.current ? state.current->parameter : core::rational_one();
+}
 
 Result<MathState> store_read_math_state(StoreConnection& connection, std::string_view notebook_id,
                                         const std::optional<std::string>& requested_id) {

@@ -51,6 +51,10 @@ struct MathState {
   std::optional<InputOrigin> origin;
 };
 
+// The parameter value a change keeps when it gives none: the current
+// revision's, or 1 before the first revision.
+core::BoundedRational current_parameter_or_one(const MathState& state);
+
 // A revision ready to be made current, with everything the branch writes.
 struct PreparedMathChange {
   // Set only when a restored revision's analysis failed: it still becomes

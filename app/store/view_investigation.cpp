@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/json/question_context_json.h"
+#include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
@@ -486,6 +487,15 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
 
 Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, std::string_view notebook_id) {
   return store_read_view_row(connection, kProbabilityView.select_sql, notebook_id, default_investigation_state());
+}
+
+Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  return store_read_probability_view(connection, *notebook_id);
 }
 
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id) {

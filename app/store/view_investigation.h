@@ -40,6 +40,10 @@ inline constexpr std::size_t kSequenceComparisonItemsMax = 3;
 
 // Reads: the stored state, or {"generation": 0, "items": {}} without a row.
 Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, std::string_view notebook_id);
+// The probability view of the notebook named by `args.notebookId` ("Missing
+// notebookId."); a notebook that does not exist is not_found "This notebook
+// is unavailable.", never a default state.
+Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection, const nlohmann::json& args);
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_counting_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_data_view(StoreConnection& connection, std::string_view notebook_id);

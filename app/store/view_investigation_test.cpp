@@ -70,6 +70,28 @@ struct WorkspaceNotebook : TestNotebook {
   }
 };
 
+TEST(InvestigationViewTest, CheckedProbabilityReadNeedsAnExistingNotebook) {
+  TestNotebook fixture;
+  auto& db = fixture.connection();
+  EXPECT_EQ(store_read_probability_view_checked(db, {{"notebookId", fixture.notebook_id}}).value(),
+            store_read_probability_view(db, fixture.notebook_id).value());
+  const struct {
+    json args;
+    std::string_view code;
+    std::string_view message;
+  } refusals[] = {
+      {json::object(), "invalid_request", "Missing notebookId."},
+      {{{"notebookId", 3}}, "invalid_request", "Missing notebookId."},
+      {{{"notebookId", "nope"}}, "not_found", "This notebook is unavailable."},
+  };
+  for (const auto& c : refusals) {
+    auto read = store_read_probability_view_checked(db, c.args);
+    ASSERT_FALSE(read.has_value()) << c.args.dump();
+    EXPECT_EQ(read.error().code, c.code);
+    EXPECT_EQ(read.error().message, c.message);
+  }
+}
+
 TEST(InvestigationViewTest, GenerationDropsStaleSavesAndMustBeAWholeNumber) {
   for (const auto& workspace : kWorkspaces) {
     SCOPED_TRACE(workspace.name);

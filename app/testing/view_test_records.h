@@ -78,6 +78,24 @@ inline void set_test_head(StoreConnection& connection, std::string_view notebook
   }
 }
 
+// One working step concluding `conclusion` (an item reference written as
+// {itemId, versionId}, or {value} for a value) from `premises`.
+inline void insert_test_step(StoreConnection& connection, std::string_view notebook_id, std::string step_id,
+                             std::vector<ItemRef> premises, nlohmann::json conclusion) {
+  Step step;
+  step.id = std::move(step_id);
+  step.notebook_id = std::string(notebook_id);
+  step.premises = std::move(premises);
+  step.conclusion = std::move(conclusion);
+  step.context_version_id = "context-v";
+  step.relation = "implies";
+  insert_test_row(connection, "math_steps", step.id, notebook_id, written_or_abort(wire_write_step_json(step)));
+}
+
+inline nlohmann::json concluding(const ItemRef& ref) {
+  return nlohmann::json::object({{"ref", {{"itemId", ref.item_id}, {"versionId", ref.version_id}}}});
+}
+
 // Writes the document and makes it the notebook's current one.
 inline void insert_current_document(StoreConnection& connection, Document document) {
   insert_test_row(connection, "math_documents", document.id, document.notebook_id,

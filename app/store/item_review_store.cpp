@@ -1,0 +1,194 @@
+#include "app/store/item_review_store.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/review_batches.h"
+#include "app/store/drafts.h"
+#include "app/store/math_document_store.h"
+#include "app/store/notebook_state.h"
+#include "app/store/page_store.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/view_common.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// Items of these families keep their contexts to their domains' own stores.
+constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {kProbabilityFamily, kDataFamily, kCountingFamily,
+                                                                   kIntegerFamily, kSequenceFamily};
+
+bool has_scalar_context(const Item& item) {
+  if (!item.context_version_id) return false;
+  for (const std::string_view family : kReviewDomainFamilies) {
+    if (item_has_family_id(item, family)) return false;
+  }
+  return true;
+}
+
+// The document's items, their scalar contexts and its steps, in document
+// order. A stored context of kind "logic" belongs to the logic workspace.
+Result<void> load_review_document(StoreConnection& connection, const std::string& notebook_id,
+                                  MathDocumentState& state) {
+  auto document = store_read_current_document(connection, notebook_id);
+  if (!document) return std::unexpected(std::move(document.error()));
+  state.document = std::move(*document);
+  if (!state.document) return {};
+  state.items.reserve(state.document->items.size());
+  for (const ItemRef& ref : state.document->items) {
+    auto item = store_read_math_item(connection, "math_items", notebook_id, ref.version_id);
+    if (!item) return std::unexpected(std::move(item.error()));
+    state.items.push_back(std::move(*item));
+  }
+  for (const Item& item : state.items) {
+    if (!has_scalar_context(item)) continue;
+    auto text = store_read_record_text(connection, "math_contexts", notebook_id, *item.context_version_id);
+    if (!text) return std::unexpected(std::move(text.error()));
+    auto stored = parse_stored_json(*text);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (const std::string* kind = core::json_text_member(*stored, "kind"); kind != nullptr && *kind == "logic") {
+      continue;
+    }
+    auto context = parse_stored_record<Context>(*text);
+    if (!context) return std::unexpected(std::move(context.error()));
+    state.contexts.push_back(std::move(*context));
+  }
+  state.steps.reserve(state.document->working_step_ids.size());
+  for (const std::string& step_id : state.document->working_step_ids) {
+    auto step = store_read_working_step(connection, "math_steps", notebook_id, step_id);
+    if (!step) return std::unexpected(std::move(step.error()));
+    state.steps.push_back(std::move(*step));
+  }
+  return {};
+}
+
+// The batch of the selected passages: each passage's text is prepared on its
+// own, citing only that passage, and the proposed items are gathered under
+// the id of one preparation.
+Result<Batch> batch_from_passages(StoreConnection& connection, const std::string& notebook_id,
+                                  const std::optional<std::string>& base_document_id, const nlohmann::json& given) {
+  auto passages = core::read_json_value<std::vector<PagePassage>>(given);
+  if (!passages) return std::unexpected(invalid_data_error());
+  auto texts = store_check_page_passages(connection, notebook_id, *passages, true);
+  if (!texts) return std::unexpected(std::move(texts.error()));
+  auto batch = review_batch_from_reading(notebook_id, base_document_id, std::nullopt, "", {});
+  if (!batch) return batch;
+  for (std::size_t index = 0; index < passages->size(); ++index) {
+    nlohmann::json source = wire_write_page_passage_value((*passages)[index]);
+    source["kind"] = "page";
+    auto part = review_batch_from_reading(notebook_id, base_document_id, std::nullopt, (*texts)[index],
+                                          {std::move(source)});
+    if (!part) return part;
+    if (batch->items.size() + part->items.size() > kMaxReviewStatements) {
+      return std::unexpected(
+          new_app_error("review_limit", "Select at most 32 items per review. The complete reading stays saved."));
+    }
+    for (nlohmann::json& item : part->items) batch->items.push_back(std::move(item));
+  }
+  return batch;
+}
+
+Result<Batch> load_review_batch(StoreConnection& connection, const std::string& notebook_id,
+                                const nlohmann::json& payload, const MathDocumentState& state) {
+  const std::optional<std::string> base_document_id =
+      state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+  if (const std::string* batch_id = core::json_text_member(payload, "batchId")) {
+    return store_read_review_batch(connection, notebook_id, *batch_id);
+  }
+  if (const nlohmann::json* passages = core::json_member(payload, "passages"); passages && passages->is_array()) {
+    return batch_from_passages(connection, notebook_id, base_document_id, *passages);
+  }
+  return review_batch_from_reading(notebook_id, base_document_id, state.current_draft.id, state.current_draft.text,
+                                   source_refs_of_input(state.current_draft));
+}
+
+// Marks the batch's only proposed item as the new version of a current item:
+// it keeps the replaced version's scope and sources, and its context as it
+// was.
+Result<void> mark_replacement(StoreConnection& connection, const std::string& notebook_id,
+                              const nlohmann::json& replace_item, MathDocumentState& state) {
+  auto version_id = require_text_field(replace_item, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto replaced = store_read_math_item(connection, "math_items", notebook_id, *version_id);
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  const std::string* item_id = core::json_text_member(replace_item, "itemId");
+  const ItemRef ref{replaced->item_id, replaced->id};
+  const bool current = item_id != nullptr && *item_id == replaced->item_id && state.document &&
+                       std::ranges::find(state.document->items, ref) != state.document->items.end();
+  if (!current) return std::unexpected(new_app_error("stale_item", "Choose a current item to review."));
+  if (!state.batch || state.batch->items.size() != 1) {
+    return std::unexpected(invalid_request_error("Review one replacement item at a time."));
+  }
+  nlohmann::json& proposed = state.batch->items.front();
+  if (!proposed.is_object()) return std::unexpected(invalid_data_error());
+  proposed["replaceItem"] = replace_item;
+  proposed["scopeId"] = replaced->scope_id;
+  proposed["sources"] = nlohmann::json(replaced->sources);
+  if (replaced->context_version_id) {
+    auto context = store_read_record_json(connection, "math_contexts", notebook_id, *replaced->context_version_id);
+    if (!context) return std::unexpected(std::move(context.error()));
+    proposed["previousContext"] = std::move(*context);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto notebook = store_read_notebook(connection, *notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+
+  ItemReviewInput input;
+  input.notebook = std::move(*notebook);
+  MathDocumentState& state = input.state;
+  state.notebook_id = *notebook_id;
+  if (auto loaded = load_review_document(connection, *notebook_id, state); !loaded) {
+    return std::unexpected(std::move(loaded.error()));
+  }
+
+  const nlohmann::json* given_payload = core::json_member(args, "payload");
+  const nlohmann::json& payload = given_payload != nullptr ? *given_payload : args;
+
+  auto draft = core::json_text_member(payload, "draftVersionId") != nullptr
+                   ? store_read_draft_version(connection, "draft_versions", *notebook_id,
+                                              *core::json_text_member(payload, "draftVersionId"))
+                   : store_read_current_draft(connection, *notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  state.current_draft = std::move(*draft);
+
+  auto batch = load_review_batch(connection, *notebook_id, payload, state);
+  if (!batch) return std::unexpected(std::move(batch.error()));
+  state.batch = std::move(*batch);
+
+  const nlohmann::json* replace_item = core::json_member(payload, "replaceItem");
+  if (replace_item != nullptr &&
+      replace_item_when_plain(std::optional<nlohmann::json>(*replace_item), payload).has_value()) {
+    if (auto marked = mark_replacement(connection, *notebook_id, *replace_item, state); !marked) {
+      return std::unexpected(std::move(marked.error()));
+    }
+  }
+
+  if (!state.document && input.notebook.current_math_revision_id) {
+    auto found = store_find_draft_for_math(connection, *notebook_id, *input.notebook.current_math_revision_id);
+    if (!found) return std::unexpected(std::move(found.error()));
+    state.current_revision = CurrentRevisionBundle{
+        .revision = std::move(found->revision), .source_refs = std::move(found->sources), .draft = std::move(found->new_draft)};
+  }
+
+  auto ink = store_read_current_source(connection, *notebook_id);
+  if (!ink) return std::unexpected(std::move(ink.error()));
+  input.ink_source = std::move(*ink);
+  state.notation = input.notebook.notation;
+  return input;
+}
+
+}  // namespace kelvra::app

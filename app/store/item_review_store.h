@@ -1,0 +1,43 @@
+#pragma once
+
+// What one review of proposed math items needs from the store, gathered in
+// one read before the review runs: the notebook, its current math document
+// with the document's items, scalar contexts and working steps, the draft
+// the proposal comes from, the batch of proposed items, the current ink and
+// the notebook's notation. The checks that belong to the store (the named
+// records belong to the notebook, a replaced item is current, passages lie on
+// active pages, a review stays within its size) are made here; the review
+// itself is made by the family appliers from the state.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/foundation/document_state.h"
+#include "app/json/ink_json.h"
+#include "app/json/notebook_json.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+struct ItemReviewInput {
+  NotebookSummary notebook;
+  // The document with its items, scalar contexts and steps, the draft, the
+  // batch (stored, or prepared now with a new id and not yet stored), the
+  // notation, and the current math revision of a notebook without a
+  // document.
+  MathDocumentState state;
+  SourceRevision ink_source;  // the notebook's current ink
+};
+
+// Loads the review of `args`: `notebookId` (required) and the payload, which
+// is `args.payload` when present and `args` itself otherwise. The payload
+// names the batch (`batchId`), or page `passages` to prepare it from, or else
+// the batch is prepared from the draft (`draftVersionId`, else the current
+// draft); `replaceItem` marks the batch's only item as the replacement of a
+// current item unless the payload also has `mode`, `specification`,
+// `inputs` or `name`. Nothing is written; the first failure is returned.
+Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args);
+
+}  // namespace kelvra::app
