@@ -1,5 +1,6 @@
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
+#include "app/service/math_item_arms.h"
 #include "app/service/notebook_reads.h"
 
 namespace kelvra::app {
@@ -56,18 +57,18 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"export_notebook", export_notebook_arm},
     {"cancel_math_operation", cancel_math_operation_arm},
     // Math items.
-    {"prepare_math_items", nullptr},
-    {"accept_math_items", nullptr},
-    {"set_math_context", nullptr},
+    {"prepare_math_items", item_edit_path},
+    {"accept_math_items", item_edit_path},
+    {"set_math_context", item_edit_path},
     {"append_working_step", nullptr},
-    {"remove_math_item", nullptr},
+    {"remove_math_item", item_edit_path},
     {"remove_working_step", nullptr},
-    {"reorder_math_items", nullptr},
-    {"list_math_items", nullptr},
-    {"list_working_steps", nullptr},
-    {"read_working_step", nullptr},
-    {"read_math_item", nullptr},
-    {"review_math_items", nullptr},
+    {"reorder_math_items", item_edit_path},
+    {"list_math_items", math_records_arm},
+    {"list_working_steps", math_records_arm},
+    {"read_working_step", math_records_arm},
+    {"read_math_item", read_math_item_arm},
+    {"review_math_items", review_math_items_arm},
     {"run_math_operation", nullptr},
     // Tutor, guides, marking, book work and voice clips.
     {"ask_tutor", nullptr},

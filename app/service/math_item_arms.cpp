@@ -1,0 +1,97 @@
+#include "app/service/math_item_arms.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/review_batches.h"
+#include "app/foundation/router.h"
+#include "app/foundation/scalar/item_read.h"
+#include "app/service/computation.h"
+#include "app/store/command_applier.h"
+#include "app/store/item_review_store.h"
+#include "app/store/math_item_reads.h"
+#include "app/store/receipts.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// Logical edits are prepared without a computation permit: they are short
+// and must not wait behind long algebra.
+bool is_logic_edit(std::string_view name, const json& args) {
+  if (name.size() >= 11 && name.ends_with("logic_proof")) return true;
+  const json* payload = core::json_member(args, "payload");
+  const std::string* family = payload != nullptr ? core::json_text_member(*payload, "family") : nullptr;
+  return family != nullptr && *family == "logic-v1";
+}
+
+Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& service, std::string name, json args,
+                                                         MathDocumentState state) {
+  const bool logic = is_logic_edit(name, args);
+  auto prepare = [name = std::move(name), args = std::move(args), state = std::move(state)] {
+    return route_math_document_command(name, args, state);
+  };
+  if (!logic) co_return co_await run_blocking_computation(service, std::move(prepare));
+  auto outcome = co_await run_on_blocking_pool(service.blocking, std::move(prepare));
+  if (!outcome) {
+    co_return std::unexpected(new_app_error("preparation_error", "The logical edit could not be prepared."));
+  }
+  co_return std::move(*outcome);
+}
+
+}  // namespace
+
+Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = with_store(*service, [&](NotebookStore& store) {
+    return replay_command_receipt(store.connection, name, args);
+  });
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto review = with_store(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  if (!review) co_return std::unexpected(std::move(review.error()));
+  auto change = co_await prepare_document_change(*service, name, args, std::move(review->state));
+  if (!change) co_return std::unexpected(std::move(change.error()));
+  auto prepared = std::make_shared<const MathDocumentChange>(std::move(*change));
+  co_return with_store(*service, [&](NotebookStore& store) {
+    return store_apply_command(store, name, std::move(args), std::move(prepared));
+  });
+}
+
+Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  co_return with_store(*service,
+                       [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
+}
+
+Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto read = with_store(*service,
+                         [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
+  if (!read) co_return std::unexpected(std::move(read.error()));
+  auto answer = [read = std::move(*read)]() mutable { return scalar_item_read_answer(std::move(read)); };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  auto review = with_store(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  if (!review) co_return std::unexpected(std::move(review.error()));
+  // No logic review input is loaded in this build.
+  if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == "logic-v1") {
+    co_return std::unexpected(new_app_error("not_found", "Prepare a review."));
+  }
+  std::vector<json> choices;
+  if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {
+    choices.assign(given->begin(), given->end());
+  }
+  auto answer = [batch = std::move(review->state.batch), choices = std::move(choices)]() -> CommandAnswer {
+    if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
+    return segmentation_answer(*batch, choices);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+}  // namespace kelvra::app

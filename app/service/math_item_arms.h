@@ -1,0 +1,31 @@
+#pragma once
+
+// The runner's arms for the commands that edit and read a notebook's math
+// document: the item edit path, the listings of items and working steps,
+// the read of one item and the review of proposed items.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/service/command_runner.h"
+
+namespace kelvra::app {
+
+// A command that changes the math document: a repeated command answers its
+// stored reply; otherwise the review is loaded, the command's family
+// prepares the change on a blocking worker (under a computation permit
+// taken without waiting) and the applier stores it.
+Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nlohmann::json args);
+
+// list_math_items, list_working_steps and read_working_step: the store's
+// read is the reply.
+Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// The item with what it can do now, computed under a permit.
+Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// The prepared batch read back line by line with the student's choices.
+Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+}  // namespace kelvra::app
