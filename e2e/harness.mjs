@@ -1,0 +1,173 @@
+// What the end-to-end walks share: the real program served on loopback over
+// fresh data and cache folders, Debian's headless chromium, and waiting for
+// what the page shows.
+import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+export const BIN = process.env.KELVRA_BIN;
+const CHROMIUM = process.env.KELVRA_CHROMIUM ?? '/usr/bin/chromium';
+const CHROMIUM_FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+// How long the program may take to print its address, and any one step to
+// show its result (the sanitizer build is slow).
+const START_TIMEOUT_MS = 60_000;
+export const STEP_TIMEOUT_MS = 30_000;
+
+// The program's folders and access token, kept across restarts so that a
+// restarted program finds everything the student did.
+export class ProgramFolders {
+  constructor(prefix) {
+    if (!BIN) {
+      console.error('Set KELVRA_BIN to the kelvra program to test.');
+      process.exit(2);
+    }
+    this.folder = mkdtempSync(join(tmpdir(), prefix));
+    this.token = randomBytes(16).toString('hex');
+    this.environment = {
+      ...process.env,
+      XDG_DATA_HOME: join(this.folder, 'data'),
+      XDG_CACHE_HOME: join(this.folder, 'cache'),
+      KELVRA_SERVE_TOKEN: this.token,
+      ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
+    };
+  }
+
+  start() {
+    const child = spawn(BIN, ['--serve', '--port', '0'], { env: this.environment, stdio: ['ignore', 'pipe', 'inherit'] });
+    const address = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('The program printed no address.')), START_TIMEOUT_MS);
+      const lines = createInterface({ input: child.stdout });
+      lines.once('line', (line) => {
+        clearTimeout(timer);
+        resolve(line.trim());
+      });
+      child.once('exit', (code, signal) => {
+        clearTimeout(timer);
+        reject(new Error(`The program ended before printing its address (${code ?? signal}).`));
+      });
+    });
+    return { child, address };
+  }
+
+  remove() {
+    rmSync(this.folder, { recursive: true, force: true });
+  }
+}
+
+export async function stopProgram(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGKILL');
+  await ended;
+}
+
+export function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: false, args: CHROMIUM_FLAGS });
+}
+
+// Polls until `check` answers true; fails with the last answer's description.
+export async function until(what, check) {
+  const deadline = Date.now() + STEP_TIMEOUT_MS;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last === true) return;
+    } catch (failure) {
+      last = failure;
+    }
+    if (Date.now() > deadline) throw new Error(`Timed out waiting for ${what} (last: ${String(last?.message ?? last)})`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The LaTeX sources that KaTeX typeset inside a region.
+export async function texIn(locator) {
+  return locator.evaluateAll((elements) =>
+    elements.flatMap((element) =>
+      [...element.querySelectorAll('annotation[encoding="application/x-tex"]')].map((node) => node.textContent),
+    ),
+  );
+}
+
+export async function expectTex(what, locator, tex) {
+  await until(what, async () => {
+    const found = await texIn(locator);
+    return found.includes(tex) || `found ${JSON.stringify(found)}`;
+  });
+}
+
+export function step(name) {
+  console.log(`• ${name}`);
+}
+
+// One command sent from the page as its own bridge sends it.
+export function ipc(page, token, name, args) {
+  return page.evaluate(
+    async ([name, args, token]) => {
+      const response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
+        method: 'POST',
+        credentials: 'same-origin',
+        headers: { 'Content-Type': 'application/json', 'X-Kelvra-Token': token },
+        body: JSON.stringify({ args }),
+      });
+      const text = await response.text();
+      if (!response.ok) throw new Error(`${name}: ${text}`);
+      return text === '' ? null : JSON.parse(text);
+    },
+    [name, args, token],
+  );
+}
+
+// Runs one walk against a fresh program and browser page and reports it.
+// The walk gets {page, folders, address, restart}: `address` is the running
+// program's; `restart()` kills the program, starts it again on the same
+// folders and answers the new address. On a failure the typeset LaTeX and
+// the alerts of the page are printed (and a screenshot taken to the path in
+// KELVRA_E2E_SHOT).
+export function runWalk(name, prefix, walk) {
+  const main = async () => {
+    const folders = new ProgramFolders(prefix);
+    let program = folders.start();
+    const browser = await launchBrowser();
+    const failures = [];
+    const page = await browser.newPage({ viewport: { width: 1440, height: 960 } });
+    try {
+      page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+      page.setDefaultTimeout(STEP_TIMEOUT_MS);
+      const restart = async () => {
+        await stopProgram(program.child);
+        program = folders.start();
+        return program.address;
+      };
+      await walk({ page, folders, address: await program.address, restart });
+    } catch (failure) {
+      console.error(`shown: ${JSON.stringify(await texIn(page.locator('body')).catch(() => []))}`);
+      console.error(`alerts: ${JSON.stringify(await page.getByRole('alert').allTextContents().catch(() => []))}`);
+      if (process.env.KELVRA_E2E_SHOT) await page.screenshot({ path: process.env.KELVRA_E2E_SHOT, fullPage: true });
+      throw failure;
+    } finally {
+      await browser.close();
+      await stopProgram(program.child);
+      folders.remove();
+    }
+    if (failures.length > 0) throw new Error(failures.join('\n'));
+    console.log(`${name} end-to-end: passed`);
+  };
+  main().catch((failure) => {
+    console.error(`${name} end-to-end: FAILED\n${failure?.stack ?? failure}`);
+    process.exit(1);
+  });
+}
