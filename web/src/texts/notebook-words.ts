@@ -162,6 +162,7 @@ const english = {
     transcriptionPlaceholder: '4x² − 75 = x²\nf(t) = t² + 2t + a',
     reviewMathematics: 'Review mathematics',
     useMathematics: 'Use mathematics',
+    useAsTyped: 'Use as typed',
     reviewing: 'Reviewing…',
     accepting: 'Keeping…',
     reviewEmpty: 'Review your writing, typed statements or a source reading to give them a place in this investigation.',

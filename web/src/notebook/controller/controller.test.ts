@@ -221,6 +221,18 @@ describe('draft autosave', () => {
     expect(controller.draft('n1', 'expression')).toMatchObject({ text: 'x^2+1-c', dirty: false });
   });
 
+  it('detaches the draft from its ink by saving it first, then again as typed', async () => {
+    const service = fakeService();
+    const controller = await openedController(service);
+    controller.editExpression('x^2 = 4');
+    await controller.detachDraft('n1');
+    const saves = service.commandCalls('save_expression_draft').map((call) => call.args.payload as Record<string, unknown>);
+    expect(saves.map((payload) => [payload.expression, payload.intent])).toEqual([
+      ['x^2 = 4', 'user-edit'],
+      ['x^2 = 4', 'detach'],
+    ]);
+  });
+
   it('keeps the typed text and marks the draft when its save fails', async () => {
     const service = fakeService();
     const controller = await openedController(service);

@@ -623,6 +623,14 @@ export class NotebookController {
 
   // ---- Flushing ----------------------------------------------------------
 
+  // "Use as typed": the draft is saved, then sent again cut loose from its
+  // ink, so it is reviewed and kept as typed text.
+  async detachDraft(notebookId: string): Promise<void> {
+    await this.flushDrafts(notebookId);
+    const text = this.draft(notebookId, 'expression')?.text ?? '';
+    await this.mutateFor(notebookId, 'save_expression_draft', { expression: text, intent: 'detach' }, true);
+  }
+
   async flushDrafts(notebookId: string): Promise<void> {
     const saves = [this.saveDraft(notebookId, 'expression'), this.saveDraft(notebookId, 'question')];
     for (const [key, entry] of this.patches) {

@@ -257,6 +257,11 @@ function ItemReview({ controller, notebookId }: { controller: NotebookController
         <Button variant="outline" size="sm" disabled={text.trim() === '' || preparing} onClick={() => void review()}>
           {preparing ? words.reviewing : words.reviewMathematics}
         </Button>
+        {buffer?.origin.kind === 'ink' ? (
+          <Button variant="ghost" size="sm" onClick={() => void controller.detachDraft(notebookId).catch((refusal) => setFailure(errorText(refusal)))}>
+            {words.useAsTyped}
+          </Button>
+        ) : null}
       </div>
       {failure ? (
         <p role="alert" className="foundation-error">
