@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/algebra/real_root.h"
+#include "core/algebra/solving_helpers.h"
 #include "core/latex.h"
 #include "core/wire/math_result_json.h"
 #include "core/wire/real_root_json.h"
@@ -278,7 +279,7 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
 
   solution.solutions = nlohmann::json::object();
   solution.solutions["kind"] = "solutions";
-  solution.solutions["domain"] = write_json_value(domain);
+  solution.solutions["domain"] = solving_domain_value(domain == Domain::Complex);
   solution.solutions["targetSymbolId"] = solution.target_id;
   solution.solutions["set"] = result.root_set;
   solution.solutions["values"] = std::move(values);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core {
 namespace {
 
@@ -36,5 +38,7 @@ Expr build_both_sides_expression(std::string_view operation, const Expr& term, c
   if (operation == kAddBothSides) return expr::Add{{side, term}};
   return expr::Multiply{{side, term}};
 }
+
+nlohmann::json solving_domain_value(bool complex_domain) { return complex_domain ? "complex" : "real"; }
 
 }  // namespace kelvra::core

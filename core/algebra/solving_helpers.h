@@ -1,14 +1,17 @@
 #pragma once
 
-// Three small decisions of the solving engine: whether a reduced linear
-// system shows a contradiction, whether polynomial answers are free of
-// unknowns, and the new side of a relation after an operation on both sides.
+// Small decisions of the solving engine: whether a reduced linear system
+// shows a contradiction, whether polynomial answers are free of unknowns,
+// the new side of a relation after an operation on both sides, and the
+// domain the answers name.
 
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/algebra/polynomial.h"
 #include "core/expr.h"
@@ -38,5 +41,9 @@ inline constexpr std::string_view kDivideBothSides = "divide_both_sides";
 // "add_both_sides", side · term for any other operation. Copies both inputs
 // and simplifies nothing.
 Expr build_both_sides_expression(std::string_view operation, const Expr& term, const Expr& side);
+
+// The `domain` of a solving answer: the JSON string "complex" when solving
+// over the complex numbers, "real" otherwise.
+nlohmann::json solving_domain_value(bool complex_domain);
 
 }  // namespace kelvra::core
