@@ -23,7 +23,9 @@ RealRoot rational_root_of(BoundedRational value) { return RealRoot{real_root::Ra
 
 bool is_minus_branch(const real_root::QuadraticRoot& root) { return root.branch == "minus"; }
 
-std::strong_ordering sign_against_zero(const BoundedRational& value) { return rational_compare(value, rational_zero()); }
+std::strong_ordering sign_against_zero(const BoundedRational& value) {
+  return rational_compare(value, rational_zero());
+}
 
 std::strong_ordering opposite_order(std::strong_ordering order) { return 0 <=> order; }
 

@@ -3,26 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "core/algebra/testing/polynomial_terms.h"
+#include "core/algebra/testing/real_roots.h"
 
 namespace kelvra::core::root_values_test {
 namespace {
 
 using testing::failure_of;
+using testing::monic_root;
 using testing::poly;
 using testing::q;
+using testing::rational_root;
 
 const Monomial kX{{"x", 1}};
 const Monomial kX2{{"x", 2}};
 const Monomial kX3{{"x", 3}};
-
-RealRoot rational(std::string_view numerator, std::string_view denominator = "1") {
-  return RealRoot{real_root::Rational{q(numerator, denominator)}};
-}
-
-RealRoot quadratic(std::int64_t b, std::int64_t c, std::string branch) {
-  return RealRoot{real_root::QuadraticRoot{rational_one(), rational_from_integer(b), rational_from_integer(c),
-                                           std::move(branch)}};
-}
 
 TEST(RootValues, PolynomialsAtRationalAndQuadraticRoots) {
   struct Case {
@@ -36,16 +30,16 @@ TEST(RootValues, PolynomialsAtRationalAndQuadraticRoots) {
   };
   const Case cases[] = {
       // x² = 2 turns x³ + 1 into 2x + 1.
-      {"cube at root two", quadratic(0, -2, "plus"), poly({{1, kX3}, {1}}), {q("2"), q("1")}, 16},
-      {"same on the other branch", quadratic(0, -2, "minus"), poly({{1, kX3}, {1}}), {q("2"), q("1")}, 16},
-      {"zero", quadratic(0, -2, "plus"), Polynomial{}, {q("0"), q("0")}, 4},
-      {"constant", quadratic(0, -2, "plus"), poly({{7}}), {q("0"), q("7")}, 4},
-      {"linear stays", quadratic(3, 1, "minus"), poly({{3, kX}, {5}}), {q("3"), q("5")}, 8},
-      {"the quadratic itself vanishes", quadratic(-2, -1, "minus"), poly({{1, kX2}, {-2, kX}, {-1}}),
+      {"cube at root two", monic_root(0, -2, "plus"), poly({{1, kX3}, {1}}), {q("2"), q("1")}, 16},
+      {"same on the other branch", monic_root(0, -2, "minus"), poly({{1, kX3}, {1}}), {q("2"), q("1")}, 16},
+      {"zero", monic_root(0, -2, "plus"), Polynomial{}, {q("0"), q("0")}, 4},
+      {"constant", monic_root(0, -2, "plus"), poly({{7}}), {q("0"), q("7")}, 4},
+      {"linear stays", monic_root(3, 1, "minus"), poly({{3, kX}, {5}}), {q("3"), q("5")}, 8},
+      {"the quadratic itself vanishes", monic_root(-2, -1, "minus"), poly({{1, kX2}, {-2, kX}, {-1}}),
        {q("0"), q("0")}, 12},
       // x² = −x + 1 twice: x³ = x·x² = −x² + x = 2x − 1.
-      {"reduction with b", quadratic(1, -1, "plus"), poly({{1, kX3}}), {q("2"), q("-1")}, 16},
-      {"rational root", rational("1", "2"), poly({{4, kX2}, {-1, kX}}), {q("0"), q("1", "2")}, 6},
+      {"reduction with b", monic_root(1, -1, "plus"), poly({{1, kX3}}), {q("2"), q("-1")}, 16},
+      {"rational root", rational_root("1", "2"), poly({{4, kX2}, {-1, kX}}), {q("0"), q("1", "2")}, 6},
   };
   for (const Case& c : cases) {
     ComputationBudget budget = start_computation_budget();
@@ -60,36 +54,36 @@ TEST(RootValues, PolynomialsAtRationalAndQuadraticRoots) {
 TEST(RootValues, EvaluationFailuresPassThrough) {
   ComputationBudget budget = start_computation_budget();
   const Polynomial other = poly({{1, Monomial{{"x", 1}, {"y", 1}}}});
-  for (const RealRoot& root : {rational("1"), quadratic(0, -2, "plus")}) {
+  for (const RealRoot& root : {rational_root("1"), monic_root(0, -2, "plus")}) {
     EXPECT_EQ(failure_of(evaluate_polynomial_at_quadratic_root(root, other, "x", budget)).code, "needs_context");
   }
   budget.cancel_flag->store(true);
-  EXPECT_EQ(failure_of(evaluate_polynomial_at_quadratic_root(quadratic(0, -2, "plus"), poly({{1, kX}}), "x", budget))
+  EXPECT_EQ(failure_of(evaluate_polynomial_at_quadratic_root(monic_root(0, -2, "plus"), poly({{1, kX}}), "x", budget))
                 .code,
             "canceled");
 }
 
 TEST(RootValues, RootAndIntervalLatex) {
   const std::pair<RealRoot, std::string_view> roots[] = {
-      {rational("-3", "2"), "-\\frac{3}{2}"},
-      {quadratic(-2, -1, "minus"), "\\frac{-(-2) - \\sqrt{(-2)^2-4(1)(-1)}}{2(1)}"},
-      {quadratic(0, -2, "plus"), "\\frac{-(0) + \\sqrt{(0)^2-4(1)(-2)}}{2(1)}"},
-      {quadratic(0, -2, "Minus"), "\\frac{-(0) + \\sqrt{(0)^2-4(1)(-2)}}{2(1)}"},
+      {rational_root("-3", "2"), "-\\frac{3}{2}"},
+      {monic_root(-2, -1, "minus"), "\\frac{-(-2) - \\sqrt{(-2)^2-4(1)(-1)}}{2(1)}"},
+      {monic_root(0, -2, "plus"), "\\frac{-(0) + \\sqrt{(0)^2-4(1)(-2)}}{2(1)}"},
+      {monic_root(0, -2, "Minus"), "\\frac{-(0) + \\sqrt{(0)^2-4(1)(-2)}}{2(1)}"},
   };
   for (const auto& [root, expected] : roots) EXPECT_EQ(quadratic_root_latex(root), expected);
 
-  const std::string root_two = quadratic_root_latex(quadratic(0, -2, "plus"));
+  const std::string root_two = quadratic_root_latex(monic_root(0, -2, "plus"));
   const std::pair<RootInterval, std::string> intervals[] = {
-      {{rational("2"), rational("5"), true, false}, "[2, 5)"},
-      {{std::nullopt, rational("3"), false, false}, "(-\\infty, 3)"},
+      {{rational_root("2"), rational_root("5"), true, false}, "[2, 5)"},
+      {{std::nullopt, rational_root("3"), false, false}, "(-\\infty, 3)"},
       {{std::nullopt, std::nullopt, false, false}, "(-\\infty, \\infty)"},
       {{std::nullopt, std::nullopt, true, true}, "[-\\infty, \\infty]"},
       // A point whatever the flags; equal values of different kinds are no
       // point (a solver never makes them).
-      {{rational("4"), rational("4"), false, false}, "\\{4\\}"},
-      {{quadratic(0, -2, "plus"), quadratic(0, -2, "plus"), true, true}, "\\{" + root_two + "\\}"},
-      {{quadratic(0, -2, "minus"), quadratic(0, -2, "plus"), true, true},
-       "[" + quadratic_root_latex(quadratic(0, -2, "minus")) + ", " + root_two + "]"},
+      {{rational_root("4"), rational_root("4"), false, false}, "\\{4\\}"},
+      {{monic_root(0, -2, "plus"), monic_root(0, -2, "plus"), true, true}, "\\{" + root_two + "\\}"},
+      {{monic_root(0, -2, "minus"), monic_root(0, -2, "plus"), true, true},
+       "[" + quadratic_root_latex(monic_root(0, -2, "minus")) + ", " + root_two + "]"},
   };
   for (const auto& [interval, expected] : intervals) EXPECT_EQ(interval_latex(interval), expected);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// Exact solution set of one equation in one unknown, as the answer record of
+// the solve operation: the roots of the numerator of degree at most two,
+// each checked against every place where the equation as written is
+// undefined.
+
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/algebra/rational_form.h"
+#include "core/budget.h"
+#include "core/errors.h"
+
+namespace kelvra::core {
+
+inline constexpr std::string_view kSolveVerificationText =
+    "Exact substitution in the original rational expression and every definedness condition.";
+
+// The equation is `form` = 0 (left minus right, with its definedness
+// conditions). Answers {conditions, domain, kind "solutions", restrictions,
+// set "domain" | "finite" | "empty", targetSymbolId, values [{exact,
+// multiplicity, notation}], verification}, a generic value with sorted keys.
+// needs_context when the numerator or a condition holds another symbol,
+// degree_unavailable above degree two; every failure of the roots passes
+// through.
+MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::string_view target,
+                                                 bool complex_domain, ComputationBudget& budget);
+
+}  // namespace kelvra::core
