@@ -29,10 +29,6 @@ std::strong_ordering sign_against_zero(const BoundedRational& value) {
 
 std::strong_ordering opposite_order(std::strong_ordering order) { return 0 <=> order; }
 
-bool structurally_equal_roots(const RealRoot& a, const RealRoot& b) {
-  return static_cast<const RealRoot::variant&>(a) == static_cast<const RealRoot::variant&>(b);
-}
-
 // (−p ∓ s) / 2.
 MathOutcome<BoundedRational> half_of_negated_sum(const BoundedRational& p, const BoundedRational& s, bool minus) {
   auto sum = minus ? rational_add(p, s) : rational_subtract(p, s);
@@ -153,7 +149,8 @@ MathOutcome<void> refine_root_bounds(const RealRoot& root, RootBounds& bounds, C
 
 MathOutcome<std::strong_ordering> compare_real_roots(const RealRoot& x, const RealRoot& y,
                                                      ComputationBudget& budget) {
-  if (structurally_equal_roots(x, y)) return std::strong_ordering::equal;
+  // Equal kinds with equal fields: the same root, found without bisecting.
+  if (x == y) return std::strong_ordering::equal;
   auto x_bounds = initial_root_bounds(x);
   if (!x_bounds) return std::unexpected(std::move(x_bounds.error()));
   auto y_bounds = initial_root_bounds(y);

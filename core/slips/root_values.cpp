@@ -34,10 +34,6 @@ MathOutcome<ValueAtRoot> reduce_modulo_quadratic(const real_root::QuadraticRoot&
   return value;
 }
 
-bool same_root_end(const RealRoot& a, const RealRoot& b) {
-  return static_cast<const RealRoot::variant&>(a) == static_cast<const RealRoot::variant&>(b);
-}
-
 }  // namespace
 
 MathOutcome<ValueAtRoot> evaluate_polynomial_at_quadratic_root(const RealRoot& root, const Polynomial& polynomial,
@@ -74,7 +70,7 @@ std::string quadratic_root_latex(const RealRoot& root) {
 }
 
 std::string interval_latex(const RootInterval& interval) {
-  if (interval.lower && interval.upper && same_root_end(*interval.lower, *interval.upper)) {
+  if (interval.lower && interval.upper && *interval.lower == *interval.upper) {
     return "\\{" + quadratic_root_latex(*interval.lower) + "\\}";
   }
   std::string text = interval.lower_closed ? "[" : "(";
