@@ -49,6 +49,7 @@ runWalk('items', 'kelvra-items-', async ({ page, address, restart }) => {
   await value.getByRole('combobox', { name: 'Keep as' }).selectOption({ label: 'Given value for an earlier item' });
   await source.getByRole('button', { name: 'Use mathematics' }).click();
   const stage = page.locator('.scalar-workspace');
+  await expectTex('f in the stage', stage.locator('.item-header'), 'f(x) = x^{2} - a');
   await stage.getByRole('tab', { name: 'Solutions' }).click();
   await expectZeros('the zeros of f with a = 9', stage, ['-3', '3']);
 
@@ -59,6 +60,7 @@ runWalk('items', 'kelvra-items-', async ({ page, address, restart }) => {
   await equation.getByRole('button', { name: 'Check corrected reading' }).click();
   await expectTex('the corrected reading', equation, '2 \\cdot x + 1 = 9');
   await source.getByRole('button', { name: 'Use mathematics' }).click();
+  await expectTex('the equation in the stage', stage.locator('.item-header'), '2 \\cdot x + 1 = 9');
   await stage.getByRole('tab', { name: 'Solutions' }).click();
   await expectZeros('the solution of the corrected equation', stage, ['4']);
   await expectItems(page, ['f(x) = x^2 - a', '2x + 1 = 9']);
@@ -84,6 +86,7 @@ runWalk('items', 'kelvra-items-', async ({ page, address, restart }) => {
     else await page.reload();
     await openNotebook(page);
     await expectItems(page, ['f(x) = x^2 - a']);
+    await expectTex('f in the stage', stage.locator('.item-header'), 'f(x) = x^{2} - a');
     await stage.getByRole('tab', { name: 'Solutions' }).click();
     await expectZeros('the zeros of f after a reload', stage, ['-3', '3']);
   }
