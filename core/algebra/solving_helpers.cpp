@@ -1,13 +1,18 @@
 #include "core/algebra/solving_helpers.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
-namespace kelvra::core {
-namespace {
+#include "core/algebra/approximate.h"
+#include "core/meaning.h"
+#include "core/rewrite.h"
+#include "core/wire/meaning_json.h"
 
-}  // namespace
+namespace kelvra::core {
 
 std::optional<std::size_t> find_inconsistent_row(std::span<const std::vector<BoundedRational>> rows,
                                                  std::size_t unknowns) {
@@ -40,5 +45,81 @@ Expr build_both_sides_expression(std::string_view operation, const Expr& term, c
 }
 
 nlohmann::json solving_domain_value(bool complex_domain) { return complex_domain ? "complex" : "real"; }
+
+std::optional<double> line_value_at_float(const Expr& expression, std::string_view letter, double argument,
+                                          ComputationBudget& budget) {
+  if (!std::isfinite(argument)) return std::nullopt;
+  // Fixed notation without a precision is the shortest text that reads back
+  // to the same double; a huge argument gives a text the reader refuses.
+  std::array<char, 400> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), argument, std::chars_format::fixed);
+  if (written.ec != std::errc()) return std::nullopt;
+  auto exact = rational_from_decimal_text(std::string_view(text.data(), written.ptr));
+  if (!exact) return std::nullopt;
+  SymbolValues values;
+  values.emplace(std::string(letter), expr::Rational{std::move(*exact)});
+  return approximate_expr_value(substitute_expr_symbols(expression, values), budget);
+}
+
+std::pair<Polynomial, Polynomial> split_linear_in_letter(const Polynomial& polynomial, std::string_view letter) {
+  Polynomial::Terms with_letter;
+  Polynomial::Terms without_letter;
+  for (const auto& [monomial, coefficient] : polynomial.terms()) {
+    auto factor = std::ranges::find(monomial, letter, &MonomialFactor::name);
+    if (factor == monomial.end()) {
+      without_letter.emplace(monomial, coefficient);
+    } else if (factor->exponent == 1) {
+      Monomial rest = monomial;
+      rest.erase(rest.begin() + (factor - monomial.begin()));
+      with_letter.emplace(std::move(rest), coefficient);
+    }
+  }
+  return {Polynomial::from_terms(std::move(with_letter)), Polynomial::from_terms(std::move(without_letter))};
+}
+
+bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names) {
+  return !names.contains(name);
+}
+
+MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
+                                                    std::string_view letter, const Expr& value,
+                                                    ComputationBudget& budget) {
+  SymbolValues values;
+  values.emplace(std::string(letter), value);
+  auto previous_value = evaluate_item_at(previous, values, budget);
+  if (!previous_value) return std::unexpected(std::move(previous_value.error()));
+  auto next_value = evaluate_item_at(next, values, budget);
+  if (!next_value) return std::unexpected(std::move(next_value.error()));
+  return line_comparison::Differs{
+      line_witness::Values{std::move(values), std::move(*previous_value), std::move(*next_value)}};
+}
+
+nlohmann::json scalar_item_record(const Meaning& meaning) {
+  nlohmann::json record = nlohmann::json::object();
+  record["kind"] = "expression";
+  record["meaning"] = {{"family", {{"id", "scalar-v1"}, {"version", 2}}}, {"payload", wire_write_meaning_value(meaning)}};
+  record["notation"] = scalar_item_latex(meaning);
+  return record;
+}
+
+MathError exponent_limit_error() {
+  return math_error_with_code("exponent_limit", "Choose an exponent from zero to one million.");
+}
+
+MathError verification_failed_error() {
+  return math_error_with_code("verification_failed", "The system's solution was not read.");
+}
+
+MathError invalid_definedness_condition_error() {
+  return math_error_with_code("invalid_condition", "The definedness condition is invalid.");
+}
+
+MathError invalid_case_condition_error() {
+  return math_error_with_code("invalid_condition", "The case condition is invalid.");
+}
+
+MathError linear_system_required_error() {
+  return math_error_with_code("linear_system_required", "The system needs affine equations with rational coefficients.");
+}
 
 }  // namespace kelvra::core

@@ -7,13 +7,20 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/algebra/item_evaluation.h"
+#include "core/algebra/line_comparison.h"
 #include "core/algebra/polynomial.h"
+#include "core/budget.h"
+#include "core/errors.h"
 #include "core/expr.h"
 #include "core/rational.h"
 
@@ -45,5 +52,38 @@ Expr build_both_sides_expression(std::string_view operation, const Expr& term, c
 // The `domain` of a solving answer: the JSON string "complex" when solving
 // over the complex numbers, "real" otherwise.
 nlohmann::json solving_domain_value(bool complex_domain);
+
+// The value of the expression when the letter takes the argument: the
+// argument is read exactly from its shortest round-trip decimal text, put in,
+// and the result approximated. None for an argument that is not finite or
+// whose decimal text does not read as a bounded rational, and where the
+// expression has no value.
+std::optional<double> line_value_at_float(const Expr& expression, std::string_view letter, double argument,
+                                          ComputationBudget& budget);
+
+// For a polynomial of degree one in the letter: (the coefficient of the
+// letter, the part free of it), so that polynomial = first · letter + second.
+// Terms with any other power of the letter go into neither.
+std::pair<Polynomial, Polynomial> split_linear_in_letter(const Polynomial& polynomial, std::string_view letter);
+
+// True when no name of the set equals the name byte for byte.
+bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names);
+
+// Both lines evaluated where the letter (its text as given, even empty)
+// takes the value: the differs outcome with that one pair as its witness.
+MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
+                                                    std::string_view letter, const Expr& value,
+                                                    ComputationBudget& budget);
+
+// A new notebook item holding the meaning: {kind "expression", meaning
+// {family {id "scalar-v1", version 2}, payload}, notation}, keys sorted.
+nlohmann::json scalar_item_record(const Meaning& meaning);
+
+// The fixed refusals that several solvers share.
+MathError exponent_limit_error();
+MathError verification_failed_error();
+MathError invalid_definedness_condition_error();
+MathError invalid_case_condition_error();
+MathError linear_system_required_error();
 
 }  // namespace kelvra::core

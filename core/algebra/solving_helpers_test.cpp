@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/algebra/testing/polynomial_terms.h"
+#include "core/testing/expr_trees.h"
+
 namespace kelvra::core::solving_helpers_test {
 namespace {
 
@@ -62,6 +70,71 @@ TEST(SolvingHelpers, BothSidesKeepTheSideFirst) {
   EXPECT_EQ(build_both_sides_expression("multiply_both_sides", term, side), Expr(expr::Multiply{{side, term}}));
   // Any other name multiplies, and names are compared exactly.
   EXPECT_EQ(build_both_sides_expression("Divide_both_sides", term, side), Expr(expr::Multiply{{side, term}}));
+}
+
+TEST(SolvingHelpers, ValueOfALineAtAFloatingPointArgument) {
+  struct Case {
+    const char* expression;
+    double argument;
+    std::optional<double> expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"1/x", 0.0, std::nullopt},
+      {"x^2", 0.1, 1.0 / 100.0},
+      {"x", -0.5, -0.5},
+      {"2x + 1", 3.0, 7.0},
+      {"x", std::numeric_limits<double>::infinity(), std::nullopt},
+      {"x", nan, std::nullopt},
+      {"x", 1e100, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ComputationBudget budget = start_computation_budget();
+    const auto value = line_value_at_float(test_support::read_test_expression(c.expression), "s:x", c.argument, budget);
+    ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.expression << " at " << c.argument;
+    if (value) {
+      EXPECT_NEAR(*value, *c.expected, 1e-15) << c.expression << " at " << c.argument;
+    }
+  }
+}
+
+TEST(SolvingHelpers, SplitsAPolynomialLinearInALetter) {
+  using testing::poly;
+  const Monomial x = {{"x", 1}};
+  const Monomial y = {{"y", 1}};
+  const Monomial xy = {{"x", 1}, {"y", 1}};
+  const auto [coefficient, rest] = split_linear_in_letter(poly({{3, xy}, {2, y}, {-5}}), "x");
+  EXPECT_EQ(coefficient, poly({{3, y}}));
+  EXPECT_EQ(rest, poly({{2, y}, {-5}}));
+  // The square goes into neither part.
+  const auto [linear, none] = split_linear_in_letter(poly({{1, {{"x", 2}}}, {1, x}}), "x");
+  EXPECT_EQ(linear, poly({{1}}));
+  EXPECT_TRUE(none.is_zero());
+}
+
+TEST(SolvingHelpers, WitnessRecordAndNames) {
+  ComputationBudget budget = start_computation_budget();
+  const ScalarItem previous = test_support::read_test_item("x^2 = 4");
+  const ScalarItem next = test_support::read_test_item("x = 2");
+  auto witness = line_difference_witness(previous, next, "s:x", make_integer(-2), budget);
+  ASSERT_TRUE(witness) << witness.error();
+  const auto* differs = std::get_if<line_comparison::Differs>(&*witness);
+  ASSERT_NE(differs, nullptr);
+  const auto* values = std::get_if<line_witness::Values>(&*differs->witness);
+  ASSERT_NE(values, nullptr);
+  ASSERT_EQ(values->values.size(), 1u);
+  EXPECT_EQ(values->values.begin()->first, "s:x");
+  EXPECT_EQ(values->previous.value, rational_from_integer(0));
+  EXPECT_EQ(values->next.value, rational_from_integer(-4));
+
+  const Meaning relation = std::get<item::Relation>(next);
+  const nlohmann::json record = scalar_item_record(relation);
+  EXPECT_EQ(record["kind"], "expression");
+  EXPECT_EQ(record["meaning"]["family"], (nlohmann::json{{"id", "scalar-v1"}, {"version", 2}}));
+  EXPECT_EQ(record["notation"], "x = 2");
+
+  EXPECT_TRUE(symbol_absent_from("x", {"xx", "y"}));
+  EXPECT_FALSE(symbol_absent_from("y", {"xx", "y"}));
 }
 
 }  // namespace
