@@ -1,5 +1,8 @@
 #include "core/algebra/item_evaluation.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/algebra/expr_rational_form.h"
 #include "core/latex.h"
 
@@ -28,6 +31,14 @@ bool relation_holds_for_sign(int sign, std::string_view op) {
   if (op == "le") return sign <= 0;
   if (op == "gt") return sign > 0;
   return sign >= 0;
+}
+
+MathOutcome<bool> sign_satisfies_relation(int sign, std::string_view op) {
+  static constexpr std::string_view kOperators[] = {"eq", "ne", "lt", "le", "gt", "ge"};
+  if (std::ranges::find(kOperators, op) == std::end(kOperators)) {
+    return std::unexpected(math_error_with_code(kCodeRelationRequired, "Choose an equality or order relation."));
+  }
+  return relation_holds_for_sign(sign, op);
 }
 
 MathOutcome<std::optional<RationalForm>> expr_form_at(const Expr& expression, const SymbolValues& values,

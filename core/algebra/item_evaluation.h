@@ -57,5 +57,11 @@ MathOutcome<std::optional<RationalForm>> expr_form_at(const Expr& expression, co
 // Whether the operator holds when left − right has this sign (−1, 0, 1);
 // an unknown operator is judged as "ge".
 bool relation_holds_for_sign(int sign, std::string_view op);
+inline constexpr std::string_view kCodeRelationRequired = "relation_required";
+
+// The same question where only the six operators are meaningful (the sign
+// chart of an inequality, both-sides operations): any other text fails with
+// relation_required.
+MathOutcome<bool> sign_satisfies_relation(int sign, std::string_view op);
 
 }  // namespace kelvra::core

@@ -59,5 +59,21 @@ TEST(ItemEvaluation, RelationsExpressionsAndJoins) {
   EXPECT_FALSE(relation_holds_for_sign(-1, "unknown"));
 }
 
+// The strict reading agrees with the lenient one on the six operators and
+// refuses every other text, a prefix of a valid one included.
+TEST(ItemEvaluation, StrictSignReading) {
+  for (std::string_view op : {"eq", "ne", "lt", "le", "gt", "ge"}) {
+    for (int sign : {-1, 0, 1}) {
+      EXPECT_EQ(sign_satisfies_relation(sign, op).value(), relation_holds_for_sign(sign, op)) << op << sign;
+    }
+  }
+  const MathError refused{"relation_required", "Choose an equality or order relation."};
+  for (std::string_view op : {"", "g", "gte", "GE"}) {
+    auto reading = sign_satisfies_relation(0, op);
+    ASSERT_FALSE(reading) << op;
+    EXPECT_EQ(reading.error(), refused);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::core::item_evaluation_test

@@ -4,9 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/testing/polynomial_terms.h"
-#include "core/parser/item_reader.h"
+#include "core/algebra/testing/relation_forms.h"
 
 namespace kelvra::core::solve_equation_test {
 namespace {
@@ -14,26 +13,8 @@ namespace {
 using testing::failure_of;
 using testing::poly;
 
-// The form of left − right of an equation read with the prefix "s".
-RationalForm form_of(std::string_view text) {
-  auto reading = read_scalar_item(text, "s");
-  if (!reading) {
-    ADD_FAILURE() << text << ": " << reading.error();
-    return {};
-  }
-  const auto* relation = std::get_if<item::Relation>(&reading->item);
-  if (relation == nullptr) {
-    ADD_FAILURE() << text << ": not a relation";
-    return {};
-  }
-  ComputationBudget budget = start_computation_budget();
-  auto form = expr_to_rational_form(expr_difference(relation->left, relation->right), budget);
-  if (!form) {
-    ADD_FAILURE() << text << ": " << form.error();
-    return {};
-  }
-  return *form;
-}
+// The form of left − right of an equation.
+RationalForm form_of(std::string_view text) { return testing::relation_of(text).form; }
 
 MathOutcome<nlohmann::json> solve(const RationalForm& form, bool complex = false) {
   ComputationBudget budget = start_computation_budget();
