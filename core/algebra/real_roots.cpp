@@ -375,10 +375,12 @@ MathOutcome<std::optional<BoundedRational>> find_rational_root(const Coefficient
     MathOutcome<BoundedRational> positive =
         rational_check_bound(mpq_class(mpz_class(candidate.numerator), mpz_class(candidate.denominator)));
     if (!positive) return std::unexpected(std::move(positive.error()));
+    // Only whether the value is zero matters, so it is tested with unbounded
+    // integers: at 1/10^8 a degree-12 value already needs 290 bits.
     for (const BoundedRational& x : {*positive, rational_negate(*positive)}) {
-      MathOutcome<BoundedRational> value = evaluate_coefficients_at(coefficients, x, budget);
-      if (!value) return std::unexpected(std::move(value.error()));
-      if (rational_is_zero(*value)) return x;
+      MathOutcome<int> sign = charged_sign_at(integers, x, budget);
+      if (!sign) return std::unexpected(std::move(sign.error()));
+      if (*sign == 0) return x;
     }
   }
   return std::nullopt;

@@ -106,12 +106,16 @@ MathOutcome<std::vector<RootCandidate>> smallest_root_candidates(const std::vect
 // The rational root of smallest absolute value, the positive one on a tie,
 // among the first kRationalRootCandidateLimit candidates; none when no
 // candidate is a root or an end coefficient (of the polynomial scaled to
-// integers) is beyond kRationalRootCoefficientBound. One budget step per
-// candidate tried besides its evaluations.
+// integers) is beyond kRationalRootCoefficientBound. A candidate is tested
+// with unbounded integers, so a large candidate cannot fail the search; one
+// budget step per candidate and one per sign tested.
 MathOutcome<std::optional<BoundedRational>> find_rational_root(const CoefficientList& coefficients,
                                                                ComputationBudget& budget);
 // A rational within 1/(2·kApproximationDenominator) of the smallest real
 // root, exact when a bisection point hits it; none without real roots.
+// Bisects on the square-free part, whose chain and signs see a repeated root
+// as well as a simple one; signs as in count_sign_changes_at, one budget
+// step each.
 MathOutcome<std::optional<BoundedRational>> approximate_smallest_real_root(const CoefficientList& coefficients,
                                                                            ComputationBudget& budget);
 // Fixed notation with three decimals ("1.260"), never "-0.000".
