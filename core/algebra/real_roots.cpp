@@ -443,13 +443,15 @@ MathOutcome<std::optional<BoundedRational>> approximate_smallest_real_root(const
   MathOutcome<int> sign_hi = charged_sign_at(integers.front(), hi, budget);
   if (!sign_hi) return std::unexpected(std::move(sign_hi.error()));
   if (*sign_hi == 0) return hi;
-  const BoundedRational width_goal = rational_check_bound(mpq_class(mpz_class(1), mpz_class(kApproximationDenominator))).value();
+  MathOutcome<BoundedRational> width_goal =
+      rational_divide(rational_one(), rational_from_integer(kApproximationDenominator));
+  if (!width_goal) return std::unexpected(std::move(width_goal.error()));
   while (true) {
     MathOutcome<BoundedRational> width = rational_subtract(hi, lo);
     if (!width) return std::unexpected(std::move(width.error()));
     MathOutcome<BoundedRational> mid = midpoint(lo, hi);
     if (!mid) return std::unexpected(std::move(mid.error()));
-    if (*width <= width_goal) return std::move(*mid);
+    if (*width <= *width_goal) return std::move(*mid);
     MathOutcome<int> sign_mid = charged_sign_at(integers.front(), *mid, budget);
     if (!sign_mid) return std::unexpected(std::move(sign_mid.error()));
     if (*sign_mid == 0) return std::move(*mid);

@@ -206,6 +206,7 @@ TEST(RealRoots, MergesCandidatesInTheOrderOfTheFullSort) {
   }
   EXPECT_EQ(divisors_of("1"), std::vector<std::uint64_t>{1});
   EXPECT_EQ(divisors_of(kLargePrime), (std::vector<std::uint64_t>{1, 999999999989}));  // a prime
+  EXPECT_EQ(divisors_of("-1000000000000").size(), 169u);  // 2^12·5^12, the largest searched
   EXPECT_EQ(positive_divisors(mpz_class("0"), budget), std::nullopt);
   EXPECT_EQ(positive_divisors(mpz_class("1000000000001"), budget), std::nullopt);
 }
@@ -225,17 +226,24 @@ TEST(RealRoots, SearchesEndCoefficientsWithThousandsOfDivisorsWithinTheBudget) {
   EXPECT_LT(search.steps, kBudgetStepLimit);
   EXPECT_GE(search.steps, 3 * kRationalRootCandidateLimit);
 
-  // A prime end coefficient costs a million trial divisions; the cancel is
-  // seen among them, not only once the candidates are evaluated.
+  // A prime end coefficient costs a million trial divisions.
   const CoefficientList primes = list_of({kLargePrime, "1", "0", kLargePrime});
   ComputationBudget slow = start_computation_budget();
   EXPECT_EQ(find_rational_root(primes, slow), RootOutcome(std::nullopt));
   EXPECT_LT(slow.steps, kBudgetStepLimit);
-  ComputationBudget canceled = start_computation_budget();
+
+  // The cancel is seen among the trial divisions and among the merged pairs,
+  // not only once candidates are evaluated: the first check passes, the
+  // second reads the cancel.
   int checks = 0;
-  canceled.outside_cancel_hook = [&checks] { return ++checks > 1; };
-  EXPECT_EQ(failure_of(find_rational_root(primes, canceled)).code, "canceled");
-  EXPECT_EQ(canceled.steps, 1u);
+  ComputationBudget dividing = start_computation_budget();
+  dividing.outside_cancel_hook = [&checks] { return ++checks > 1; };
+  EXPECT_EQ(failure_of(positive_divisors(mpz_class(kLargePrime), dividing)).code, "canceled");
+  checks = 0;
+  ComputationBudget merging = start_computation_budget();
+  merging.outside_cancel_hook = [&checks] { return ++checks > 1; };
+  EXPECT_EQ(failure_of(smallest_root_candidates(**divisors, **divisors, kRationalRootCandidateLimit, merging)).code,
+            "canceled");
 
   ComputationBudget flagged = start_computation_budget();  // before any work
   flagged.cancel_flag->store(true);
