@@ -77,6 +77,21 @@ std::pair<Polynomial, Polynomial> split_linear_in_letter(const Polynomial& polyn
   return {Polynomial::from_terms(std::move(with_letter)), Polynomial::from_terms(std::move(without_letter))};
 }
 
+MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter, const RationalForm& form,
+                                                        ComputationBudget& budget) {
+  auto numerator = coefficients_in_unknown(form.numerator, letter);
+  if (!numerator) return numerator;
+  auto admissible = square_free_part(*numerator, budget);
+  if (!admissible) return admissible;
+  for (const Polynomial& condition : form.conditions) {
+    auto condition_coefficients = coefficients_in_unknown(condition, letter);
+    if (!condition_coefficients) return condition_coefficients;
+    admissible = remove_common_roots(*admissible, *condition_coefficients, budget);
+    if (!admissible) return admissible;
+  }
+  return admissible;
+}
+
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names) {
   return !names.contains(name);
 }

@@ -19,6 +19,8 @@
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/line_comparison.h"
 #include "core/algebra/polynomial.h"
+#include "core/algebra/rational_form.h"
+#include "core/algebra/real_roots.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/expr.h"
@@ -65,6 +67,12 @@ std::optional<double> line_value_at_float(const Expr& expression, std::string_vi
 // letter, the part free of it), so that polynomial = first · letter + second.
 // Terms with any other power of the letter go into neither.
 std::pair<Polynomial, Polynomial> split_linear_in_letter(const Polynomial& polynomial, std::string_view letter);
+
+// The coefficients in the letter of the polynomial whose real roots are the
+// admissible solutions of form = 0: the square-free part of the numerator
+// with every factor it shares with a definedness condition divided out.
+MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter, const RationalForm& form,
+                                                        ComputationBudget& budget);
 
 // True when no name of the set equals the name byte for byte.
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names);

@@ -112,6 +112,27 @@ TEST(SolvingHelpers, SplitsAPolynomialLinearInALetter) {
   EXPECT_TRUE(none.is_zero());
 }
 
+TEST(SolvingHelpers, AdmissibleRootsLeaveOutRepeatsAndUndefinedPoints) {
+  using testing::poly;
+  using testing::q;
+  const Monomial x = {{"x", 1}};
+  const Monomial x2 = {{"x", 2}};
+  RationalForm form;
+  // (x² − 1)/(x − 1) as written: x = 1 is no solution.
+  form.numerator = poly({{1, x2}, {-1}});
+  form.conditions = {poly({{1, x}, {-1}})};
+  ComputationBudget budget = start_computation_budget();
+  auto admissible = admissible_root_polynomial("x", form, budget);
+  ASSERT_TRUE(admissible) << admissible.error();
+  EXPECT_EQ(*admissible, (CoefficientList{q("1"), q("1")}));
+  // (x − 2)² has the one simple root 2.
+  form.numerator = poly({{1, x2}, {-4, x}, {4}});
+  form.conditions.clear();
+  admissible = admissible_root_polynomial("x", form, budget);
+  ASSERT_TRUE(admissible) << admissible.error();
+  EXPECT_EQ(*admissible, (CoefficientList{q("-2"), q("1")}));
+}
+
 TEST(SolvingHelpers, WitnessRecordAndNames) {
   ComputationBudget budget = start_computation_budget();
   const ScalarItem previous = test_support::read_test_item("x^2 = 4");
