@@ -8,14 +8,18 @@
 
 namespace kelvra::core {
 
-nlohmann::json condition_to_json(const Polynomial& condition) {
-  const Expr left = polynomial_to_expr(condition);
+nlohmann::json expr_condition_to_json(const Expr& left, std::string_view op) {
+  const Expr zero = make_integer(0);
   nlohmann::json out = nlohmann::json::object();
   out["left"] = wire_write_expr_value(left);
-  out["notation"] = expr_to_latex(left, 0) + " \\ne 0";
-  out["operator"] = "ne";
-  out["right"] = wire_write_expr_value(make_integer(0));
+  out["notation"] = relation_to_latex(op, left, zero);
+  out["operator"] = op;
+  out["right"] = wire_write_expr_value(zero);
   return out;
+}
+
+nlohmann::json condition_to_json(const Polynomial& condition) {
+  return expr_condition_to_json(polynomial_to_expr(condition), "ne");
 }
 
 nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions) {
