@@ -337,6 +337,19 @@ std::string format_scalar_item_text(const ScalarItem& item) {
   return out;
 }
 
+std::string write_decimal_digits(const mpz_class& magnitude, std::size_t places, bool negative, std::string_view mark) {
+  std::string digits = magnitude.get_str();
+  if (digits.size() < places + 1) digits.insert(0, places + 1 - digits.size(), '0');
+  std::string out = negative ? "-" : "";
+  const std::size_t whole = digits.size() - places;
+  out.append(digits, 0, whole);
+  if (places > 0) {
+    out += mark;
+    out.append(digits, whole);
+  }
+  return out;
+}
+
 std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place) {
   slots.push_back(SlipSlot{"place", expr_text(place)});
   return slots;

@@ -4,6 +4,7 @@
 // line by hand: no LaTeX, school names for the functions ("mdc", "mmc"), a
 // middle dot where two factors would otherwise run together.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ std::string format_relation_text(std::string_view op, const Expr& left, const Ex
 // The item on one line: an expression, a relation, f(x)=body, or relations
 // joined by "∧" (joiner "and") or "∨" (any other joiner).
 std::string format_scalar_item_text(const ScalarItem& item);
+
+// `magnitude` written with its last `places` digits after the decimal mark,
+// padded with leading zeros to at least places + 1 digits and led by "-" when
+// `negative`: (1234, 2, ",") is 12,34 and (5, 2, ".") is 0.05; no places
+// gives the digits alone. The one digit writer of every decimal text.
+std::string write_decimal_digits(const mpz_class& magnitude, std::size_t places, bool negative, std::string_view mark);
 
 // The slots with the slot "place" appended, holding the text of the tree.
 std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place);

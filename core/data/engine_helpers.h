@@ -1,0 +1,16 @@
+#pragma once
+
+// Small text operations of the data engine that other engines call.
+
+#include <string>
+#include <string_view>
+
+namespace kelvra::core {
+
+// The characters as UTF-8, without each white-space character (the Unicode
+// White_Space property) whose neighbours in the input on both sides are
+// ASCII digits: the digit groups of 1 015 join into 1015. Two spaces between
+// digits both stay, as does white space at either end.
+std::string remove_spaces_between_digits(std::u32string_view characters);
+
+}  // namespace kelvra::core
