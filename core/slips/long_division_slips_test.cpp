@@ -1,0 +1,115 @@
+#include "core/slips/long_division_slips.h"
+
+#include <gtest/gtest.h>
+
+#include "core/slips/plain_text.h"
+#include "core/testing/expr_trees.h"
+
+namespace kelvra::core::long_division_slips_test {
+namespace {
+
+using Slots = std::vector<SlipSlot>;
+
+TEST(LongDivisionSlips, SlotsOfADivision) {
+  const LongDivision exact{1050, 5, 210, 0};
+  EXPECT_EQ(division_slip_slots(exact, std::nullopt),
+            (Slots{{"dividend", "1050"}, {"divisor", "5"}, {"quotient", "210"}, {"remainder", "0"}}));
+  EXPECT_EQ(division_slip_slots(exact, mpz_class(21)), (Slots{{"dividend", "1050"},
+                                                              {"divisor", "5"},
+                                                              {"quotient", "210"},
+                                                              {"remainder", "0"},
+                                                              {"written", "21"},
+                                                              {"before", "105"},
+                                                              {"small", "0"}}));
+  // No step with quotient digit 0: the written quotient alone is added.
+  EXPECT_EQ(division_slip_slots(LongDivision{127, 5, 25, 2}, mpz_class(52)).size(), 5u);
+}
+
+TEST(LongDivisionSlips, WrittenQuotientCandidates) {
+  std::vector<mpz_class> candidates;
+  for (const std::string_view text : {"102", "x", "0", "-0", "1002", "102", "+12", "-3"}) {
+    add_written_quotient(1002, candidates, text);
+  }
+  EXPECT_EQ(candidates, (std::vector<mpz_class>{102, 12, -3}));
+
+  struct Case {
+    std::int64_t quotient;
+    std::vector<mpz_class> expected;
+  };
+  const Case cases[] = {
+      {1002, {102, 12}}, {1000, {100, 1}}, {1010, {110, 101, 11}}, {25, {}}, {0, {}}, {7, {}}, {10, {1}},
+  };
+  for (const auto& [quotient, expected] : cases) EXPECT_EQ(quotient_zero_candidates(quotient), expected) << quotient;
+}
+
+TEST(LongDivisionSlips, FindingsOnAQuotientOfWholeNumbers) {
+  struct Finding {
+    Slip code;
+    std::string_view wrong;
+    std::string_view right;
+    Slots slots;
+  };
+  struct Case {
+    std::string_view node;
+    std::vector<Finding> findings;
+  };
+  const auto slots = [](std::vector<std::pair<std::string_view, std::string>> pairs) {
+    Slots out;
+    for (auto& [name, value] : pairs) out.push_back({name, std::move(value)});
+    return out;
+  };
+  const Case cases[] = {
+      {"1005/5",
+       {{Slip::QuotientZero, "21", "201",
+         slots({{"dividend", "1005"},
+                {"divisor", "5"},
+                {"quotient", "201"},
+                {"remainder", "0"},
+                {"written", "21"},
+                {"before", "10"},
+                {"small", "0"},
+                {"place", "1005/5"}})}}},
+      {"7/2",
+       {{Slip::RemainderDropped, "3", "3+1/2",
+         slots({{"dividend", "7"}, {"divisor", "2"}, {"quotient", "3"}, {"remainder", "1"}, {"place", "7/2"}})}}},
+      {"102/5",
+       {{Slip::QuotientZero, "2+2/5", "20+2/5",
+         slots({{"dividend", "102"},
+                {"divisor", "5"},
+                {"quotient", "20"},
+                {"remainder", "2"},
+                {"written", "2"},
+                {"before", "10"},
+                {"small", "2"},
+                {"place", "102/5"}})},
+        {Slip::RemainderDropped, "20", "20+2/5",
+         slots({{"dividend", "102"}, {"divisor", "5"}, {"quotient", "20"}, {"remainder", "2"}, {"place", "102/5"}})}}},
+      {"3/5", {}},
+      {"10/1", {}},
+      {"7.5/2", {}},
+      {"10/(2+1)", {}},
+      {"-10/2", {}},
+      {"x/2", {}},
+      {"10", {}},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::vector<SlipCandidate> found;
+    const Expr node = test_support::read_test_expression(text);
+    detect_division_slips(node, found);
+    ASSERT_EQ(found.size(), expected.size()) << text;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      EXPECT_EQ(found[k].code, expected[k].code) << text;
+      EXPECT_EQ(format_expr_text(found[k].wrong, 0), expected[k].wrong) << text;
+      EXPECT_EQ(format_expr_text(found[k].right, 0), expected[k].right) << text;
+      EXPECT_EQ(found[k].slots, expected[k].slots) << text;
+      EXPECT_EQ(found[k].parts, (SlipParts{{found[k].wrong}, {found[k].right}})) << text;
+    }
+  }
+  // A zero divisor does not read, but a tree may still hold one.
+  std::vector<SlipCandidate> found;
+  detect_division_slips(test_support::quotient(test_support::n(10), test_support::n(0)), found);
+  EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
+}  // namespace kelvra::core::long_division_slips_test
