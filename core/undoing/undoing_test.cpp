@@ -18,6 +18,7 @@ TEST(Undoing, NumbersAndOperationsOfALine) {
   EXPECT_EQ(read_number_text("-3"), q(-3));
   EXPECT_EQ(read_number_text("17"), q(17));
   EXPECT_EQ(read_number_text("2 + 3"), std::nullopt);
+  EXPECT_EQ(read_number_text("1/2"), std::nullopt);  // the reader keeps a quotient node
   EXPECT_EQ(read_number_text("x"), std::nullopt);
   EXPECT_EQ(expr_plain_number(neg(neg(n(3)))), std::nullopt);
 
