@@ -8,19 +8,21 @@
 
 namespace kelvra::core {
 
-nlohmann::json condition_to_json(const Polynomial& condition) {
-  const Expr left = polynomial_to_expr(condition);
+nlohmann::json wire_write_polynomial_condition_value(const Polynomial& polynomial, std::string_view op) {
+  const Expr left = polynomial_to_expr(polynomial);
   nlohmann::json out = nlohmann::json::object();
   out["left"] = wire_write_expr_value(left);
-  out["notation"] = expr_to_latex(left, 0) + " \\ne 0";
-  out["operator"] = "ne";
+  out["notation"] = expr_to_latex(left, 0) + (op == "eq" ? " = 0" : " \\ne 0");
+  out["operator"] = std::string(op);
   out["right"] = wire_write_expr_value(make_integer(0));
   return out;
 }
 
 nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions) {
   nlohmann::json out = nlohmann::json::array();
-  for (const Polynomial& condition : conditions) out.push_back(condition_to_json(condition));
+  for (const Polynomial& condition : conditions) {
+    out.push_back(wire_write_polynomial_condition_value(condition, "ne"));
+  }
   return out;
 }
 
