@@ -57,6 +57,8 @@ class BoundedRational {
 };
 
 inline bool rational_is_zero(const BoundedRational& value) { return sgn(value.numerator()) == 0; }
+// −1, 0 or 1.
+inline int rational_sign(const BoundedRational& value) { return sgn(value.numerator()); }
 
 // Construction.
 BoundedRational rational_zero();

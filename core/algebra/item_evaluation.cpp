@@ -9,11 +9,6 @@
 namespace kelvra::core {
 namespace {
 
-int sign_of(const BoundedRational& value) {
-  const auto order = value <=> rational_zero();
-  return order < 0 ? -1 : order > 0 ? 1 : 0;
-}
-
 MathOutcome<std::optional<BoundedRational>> difference_of(const std::optional<BoundedRational>& left,
                                                           const std::optional<BoundedRational>& right) {
   if (!left || !right) return std::optional<BoundedRational>();
@@ -71,7 +66,7 @@ MathOutcome<RelationEvaluation> evaluate_relation_sides(std::string_view op, con
   evaluation.right = std::move(*right_value);
   auto difference = difference_of(evaluation.left, evaluation.right);
   if (!difference) return std::unexpected(difference.error());
-  evaluation.holds = difference->has_value() && relation_holds_for_sign(sign_of(**difference), op);
+  evaluation.holds = difference->has_value() && relation_holds_for_sign(rational_sign(**difference), op);
   return evaluation;
 }
 

@@ -18,13 +18,17 @@ nlohmann::json expr_condition_to_json(const Expr& left, std::string_view op) {
   return out;
 }
 
-nlohmann::json condition_to_json(const Polynomial& condition) {
-  return expr_condition_to_json(polynomial_to_expr(condition), "ne");
+nlohmann::json wire_write_polynomial_condition_value(const Polynomial& polynomial, std::string_view op) {
+  nlohmann::json out = expr_condition_to_json(polynomial_to_expr(polynomial), op == "eq" ? "eq" : "ne");
+  out["operator"] = std::string(op);
+  return out;
 }
 
 nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions) {
   nlohmann::json out = nlohmann::json::array();
-  for (const Polynomial& condition : conditions) out.push_back(condition_to_json(condition));
+  for (const Polynomial& condition : conditions) {
+    out.push_back(wire_write_polynomial_condition_value(condition, "ne"));
+  }
   return out;
 }
 

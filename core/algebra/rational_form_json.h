@@ -16,8 +16,11 @@ namespace kelvra::core {
 
 // The condition `left op 0`: {left, notation (its LaTeX), operator, right 0}.
 nlohmann::json expr_condition_to_json(const Expr& left, std::string_view op);
-// The relation p ≠ 0: {left, notation, operator "ne", right 0}.
-nlohmann::json condition_to_json(const Polynomial& condition);
+// The relation p = 0 ("eq") or p ≠ 0 ("ne"): {left p, notation "p = 0" or
+// "p \ne 0", operator, right 0}. Any operator other than "eq" is written
+// with the sign of "ne".
+nlohmann::json wire_write_polynomial_condition_value(const Polynomial& polynomial, std::string_view op);
+// One p ≠ 0 per definedness condition, in order.
 nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions);
 // {conditions, kind "expression", meaning {family {id "scalar-v1", version 2}, payload}, notation}.
 nlohmann::json rational_form_to_json(const RationalForm& form);
