@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
+#include "core/testing/slip_findings.h"
 
 namespace kelvra::core::long_division_slips_test {
 namespace {
@@ -43,15 +43,9 @@ TEST(LongDivisionSlips, WrittenQuotientCandidates) {
 }
 
 TEST(LongDivisionSlips, FindingsOnAQuotientOfWholeNumbers) {
-  struct Finding {
-    Slip code;
-    std::string_view wrong;
-    std::string_view right;
-    Slots slots;
-  };
   struct Case {
     std::string_view node;
-    std::vector<Finding> findings;
+    std::vector<test_support::ExpectedSlip> findings;
   };
   const auto slots = [](std::vector<std::pair<std::string_view, std::string>> pairs) {
     Slots out;
@@ -96,14 +90,7 @@ TEST(LongDivisionSlips, FindingsOnAQuotientOfWholeNumbers) {
     std::vector<SlipCandidate> found;
     const Expr node = test_support::read_test_expression(text);
     detect_division_slips(node, found);
-    ASSERT_EQ(found.size(), expected.size()) << text;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      EXPECT_EQ(found[k].code, expected[k].code) << text;
-      EXPECT_EQ(format_expr_text(found[k].wrong, 0), expected[k].wrong) << text;
-      EXPECT_EQ(format_expr_text(found[k].right, 0), expected[k].right) << text;
-      EXPECT_EQ(found[k].slots, expected[k].slots) << text;
-      EXPECT_EQ(found[k].parts, (SlipParts{{found[k].wrong}, {found[k].right}})) << text;
-    }
+    test_support::expect_node_slips(text, found, expected);
   }
   // A zero divisor does not read, but a tree may still hold one.
   std::vector<SlipCandidate> found;
