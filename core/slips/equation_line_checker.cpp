@@ -11,6 +11,7 @@
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
+#include "core/slips/slip_walk.h"
 
 namespace kelvra::core {
 namespace {
@@ -155,15 +156,42 @@ void propose_root_lost(const Expr& left, const Expr& right, std::string_view unk
 
 // Which detectors run for each kind of line, and in what order their
 // proposals enter the result.
-void run_detector_schedule(const ScalarItem& line, std::string_view unknown, [[maybe_unused]] const Notation& notation,
+// Every candidate of the walk over one side, lifted to a line: the
+// candidate's expressions take the side's place (`make_line` builds the
+// line around them).
+template <typename MakeLine>
+void propose_walk_slips(const ScalarItem& line, const Expr& side, std::string_view unknown, const Notation& notation,
+                        const MakeLine& make_line, std::vector<LineSlip>& slips) {
+  std::vector<SlipCandidate> candidates;
+  collect_slip_candidates(side, unknown, notation, candidates);
+  for (SlipCandidate& candidate : candidates) {
+    ScalarItem wrong_line = make_line(std::move(candidate.wrong));
+    ScalarItem right_line = make_line(std::move(candidate.right));
+    push_line_slip(line, slips, candidate.code, std::move(wrong_line), std::move(right_line), std::nullopt,
+                   std::move(candidate.slots), std::move(candidate.parts));
+  }
+}
+
+void run_detector_schedule(const ScalarItem& line, std::string_view unknown, const Notation& notation,
                            std::vector<LineSlip>& slips) {
-  // DETECTOR SCHEDULE: only the checker's own equation steps are wired in so
-  // far. The side detectors (before them), the line detectors and the
-  // periodic check (after them), and the detectors of expressions,
-  // inequalities and joined lines are called from here as they are built;
-  // `notation` is for the slip candidate walk.
+  // DETECTOR SCHEDULE: the walk over an expression line and over both sides
+  // of an equation, then the checker's own equation steps. The quadratic
+  // side detectors, the line detectors, the periodic check and the detectors
+  // of inequalities and joined lines are called from here as they are built.
+  if (const auto* expression = std::get_if<item::Expression>(&line)) {
+    propose_walk_slips(
+        line, expression->value, unknown, notation,
+        [](Expr side) { return ScalarItem(item::Expression{std::move(side)}); }, slips);
+    return;
+  }
   const auto* relation = std::get_if<item::Relation>(&line);
   if (relation == nullptr || relation->op != "eq") return;
+  propose_walk_slips(
+      line, relation->left, unknown, notation,
+      [&](Expr side) { return equation_with_side(kLeftMember, relation->right, std::move(side)); }, slips);
+  propose_walk_slips(
+      line, relation->right, unknown, notation,
+      [&](Expr side) { return equation_with_side(kRightMember, relation->left, std::move(side)); }, slips);
   propose_equation_line_steps(line, relation->left, relation->right, unknown, slips);
 }
 
