@@ -7,6 +7,7 @@
 // quotient). The detector sees only the node; the walk over the line lifts
 // what it finds into whole lines.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
