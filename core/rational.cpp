@@ -40,6 +40,10 @@ MathError input_limit_error() {
                               "The integer exceeds the 256-bit input limit.");
 }
 
+MathError division_by_zero_error() {
+  return math_error_with_code(kCodeInvalidExpression, "Division by zero is undefined.");
+}
+
 MathError operation_limit_error() {
   return math_error_with_code(kCodeInvalidExpression,
                               "This operation exceeds the 256-bit exact integer limit.");
@@ -209,8 +213,7 @@ MathOutcome<BoundedRational> rational_multiply(const BoundedRational& a, const B
 MathOutcome<BoundedRational> rational_divide(const BoundedRational& a, const BoundedRational& b) {
   MathOutcome<BoundedRational> result(std::in_place);
   if (mpq_sgn(raw(b)) == 0) {
-    result = std::unexpected(
-        math_error_with_code(kCodeInvalidExpression, "Division by zero is undefined."));
+    result = std::unexpected(division_by_zero_error());
     return result;
   }
   mpq_ptr out = RationalAccess::raw(*result);
@@ -219,6 +222,39 @@ MathOutcome<BoundedRational> rational_divide(const BoundedRational& a, const Bou
     result = std::unexpected(operation_limit_error());
   }
   return result;
+}
+
+MathOutcome<BoundedRational> rational_power(const BoundedRational& base, std::int64_t exponent) {
+  if (exponent == 0) return rational_one();
+  // Magnitude taken in unsigned arithmetic: -(-2^63) does not fit int64.
+  const bool reciprocal = exponent < 0;
+  std::uint64_t remaining =
+      reciprocal ? std::uint64_t{0} - static_cast<std::uint64_t>(exponent) : static_cast<std::uint64_t>(exponent);
+  if (rational_is_zero(base)) {
+    if (reciprocal) return std::unexpected(division_by_zero_error());
+    return base;
+  }
+  if (rational_is_one(base)) return base;
+  if (rational_is_one(rational_negate(base))) return (remaining % 2 == 0) ? rational_one() : base;
+  BoundedRational square = base;
+  if (reciprocal) {
+    MathOutcome<BoundedRational> inverse = rational_divide(rational_one(), base);
+    if (!inverse) return inverse;
+    square = std::move(*inverse);
+  }
+  BoundedRational result = rational_one();
+  while (true) {
+    if ((remaining & 1U) != 0) {
+      MathOutcome<BoundedRational> product = rational_multiply(result, square);
+      if (!product) return product;
+      result = std::move(*product);
+    }
+    remaining >>= 1U;
+    if (remaining == 0) return result;
+    MathOutcome<BoundedRational> squared = rational_multiply(square, square);
+    if (!squared) return squared;
+    square = std::move(*squared);
+  }
 }
 
 BoundedRational rational_negate(const BoundedRational& a) {

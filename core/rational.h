@@ -85,6 +85,14 @@ MathOutcome<BoundedRational> rational_add(const BoundedRational& a, const Bounde
 MathOutcome<BoundedRational> rational_subtract(const BoundedRational& a, const BoundedRational& b);
 MathOutcome<BoundedRational> rational_multiply(const BoundedRational& a, const BoundedRational& b);
 MathOutcome<BoundedRational> rational_divide(const BoundedRational& a, const BoundedRational& b);
+// base^exponent by square-and-multiply: at most about 2·64 products, however
+// large the exponent. 0, 1 and -1 keep their size under any power and are
+// answered at once; every other base leaves the bound within a few squarings
+// of a large exponent, which is then refused like any other product. A
+// negative exponent takes the reciprocal (a zero base then fails as a
+// division by zero); exponent 0 gives 1. The exponent is 64-bit so that the
+// negation of any 32-bit exponent a tree carries fits.
+MathOutcome<BoundedRational> rational_power(const BoundedRational& base, std::int64_t exponent);
 // Neither can leave the bound.
 BoundedRational rational_negate(const BoundedRational& a);
 BoundedRational rational_abs(const BoundedRational& a);

@@ -311,6 +311,49 @@ TEST(RationalArithmeticTest, DivisionByZero) {
   EXPECT_EQ(zero->denominator(), 1);
 }
 
+TEST(RationalPowerTest, SquareAndMultiplyAgreesWithGmpAndKeepsTheBound) {
+  // Odd and even exponents, reciprocals, and the last power inside the bound
+  // next to the first one past it.
+  struct Case {
+    BoundedRational base;
+    std::int64_t exponent;
+    BoundedRational expected;
+  };
+  const Case cases[] = {
+      {exact(-2), 3, exact(-8)},
+      {exact(2, 3), 5, exact(32, 243)},
+      {exact(-2, 3), -3, exact(-27, 8)},
+      {exact(7), 0, exact(1)},
+      {exact(0), 0, exact(1)},
+      {exact(2), 255, exact(power_of_two(255))},
+      {exact(2), -255, exact(1, power_of_two(255))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rational_power(c.base, c.exponent), c.expected) << c.base << "^" << c.exponent;
+  }
+  EXPECT_EQ(failure_of(rational_power(exact(2), 256)), kOperationLimit);
+  EXPECT_EQ(failure_of(rational_power(exact(1, 2), -256)), kOperationLimit);
+  EXPECT_EQ(failure_of(rational_power(exact(0), -1)), kDivisionByZero);
+}
+
+TEST(RationalPowerTest, HugeExponentsFinishAtOnce) {
+  // 0, 1 and -1 never grow, so even the widest exponents are answered
+  // exactly; any other base is refused after a few squarings, not after
+  // billions of products.
+  constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(rational_power(exact(0), kMax32), exact(0));
+  EXPECT_EQ(failure_of(rational_power(exact(0), kMin32)), kDivisionByZero);
+  EXPECT_EQ(rational_power(exact(1), kMax32), exact(1));
+  EXPECT_EQ(rational_power(exact(1), kMin32), exact(1));
+  EXPECT_EQ(rational_power(exact(-1), kMax32), exact(-1));
+  EXPECT_EQ(rational_power(exact(-1), kMin32), exact(1));
+  EXPECT_EQ(rational_power(exact(-1), kMin64), exact(1));
+  EXPECT_EQ(failure_of(rational_power(exact(-3, 2), kMin64)), kOperationLimit);
+  EXPECT_EQ(failure_of(rational_power(exact(2), std::numeric_limits<std::int64_t>::max())), kOperationLimit);
+}
+
 // Random operands of every size up to the bound, half of them integers so
 // the shortcut is exercised as much as the general path, checked against
 // plain GMP arithmetic and the bound applied by hand.

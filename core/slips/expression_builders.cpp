@@ -44,25 +44,6 @@ Expr flatten_items(std::vector<Expr> items, std::int64_t empty_value) {
   return Node{std::move(flat)};
 }
 
-// c^k for k >= 0 by repeated exact multiplication. Only 0, 1 and -1 keep
-// their size under powers, and they are answered at once; every other
-// coefficient leaves the bound within a few hundred products, so a huge
-// exponent costs no more than that.
-std::optional<BoundedRational> coefficient_power(const BoundedRational& base, std::int32_t exponent) {
-  if (exponent == 0) return rational_one();
-  if (base == rational_zero() || rational_is_one(base)) return base;
-  if (rational_is_one(rational_negate(base))) {
-    return exponent % 2 == 0 ? rational_one() : base;
-  }
-  BoundedRational result = rational_one();
-  for (std::int32_t i = 0; i < exponent; ++i) {
-    auto product = rational_multiply(result, base);
-    if (!product) return std::nullopt;
-    result = std::move(*product);
-  }
-  return result;
-}
-
 // A power sum or product that no longer fits a 32-bit exponent has no
 // monomial: the tree cannot be written back with that exponent.
 std::optional<std::int32_t> fit_power(std::int64_t power) {
@@ -172,7 +153,7 @@ std::optional<LetterMonomial> expr_as_monomial(const Expr& expression, std::stri
     if (power->exponent < 0) return std::nullopt;
     const auto base = expr_as_monomial(*power->base, letter);
     if (!base) return std::nullopt;
-    auto coefficient = coefficient_power(base->coefficient, power->exponent);
+    auto coefficient = rational_power(base->coefficient, power->exponent);
     if (!coefficient) return std::nullopt;
     const auto total = fit_power(static_cast<std::int64_t>(power->exponent) * base->power);
     if (!total) return std::nullopt;
