@@ -7,10 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "core/slips/course_slips.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/long_division_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"
+#include "core/slips/prealgebra_slips.h"
 #include "core/slips/scaling.h"
 #include "core/slips/trig_slips.h"
 
@@ -290,7 +292,7 @@ void square_of_sum(const Expr& node, std::string_view unknown, std::vector<SlipC
 }  // namespace
 
 std::vector<SlipCandidate> detect_expression_slips(const Expr& node, std::string_view unknown,
-                                                   [[maybe_unused]] const Notation& notation) {
+                                                   const Notation& notation) {
   std::vector<SlipCandidate> out;
   if (const auto* product = node.as<expr::Multiply>()) exponents_multiplied(*product, out);
   if (const auto* sum = node.as<expr::Add>()) {
@@ -304,6 +306,8 @@ std::vector<SlipCandidate> detect_expression_slips(const Expr& node, std::string
   square_of_sum(node, unknown, out);
 
   // The other detector sets, in their fixed order, into the same list.
+  detect_prealgebra_slips(node, notation, out);
+  detect_course_expression_slips(node, unknown, out);
   detect_division_slips(node, out);
   detect_trig_expression_slips(node, out);
   return out;

@@ -41,7 +41,10 @@ TEST(ExpressionSlips, EachDetectorOnTheNodesItRecognises) {
       {"x*x^3", {}},
       {"2 + 3x", {"1: 5x => 2+3x [first=2+3 by=x place=2+3x ]"}},
       {"2 - 3x", {"1: -1x => 2-3x [first=2-3 by=x place=2-3x ]"}},
-      {"2 + 3*4", {"1: 5·4 => 2+12 [first=2+3 by=4 place=2+3·4 ]"}},
+      // The node's own detectors come before the other sets (common factor left).
+      {"2 + 3*4",
+       {"1: 5·4 => 2+12 [first=2+3 by=4 place=2+3·4 ]", "48: 2(2+6) => 2(1+6) [factor=2 term=2 place=2+3·4 ]",
+        "48: 2(1+3·4) => 2(1+6) [factor=2 term=3·4 place=2+3·4 ]"}},
       {"3x + 2", {}},
       {"1/2 + 1/3", {"2: 2/5 => 3/6+2/6 [numerators=1+1 denominators=2+3 op=+ place=1/2+1/3 ]"}},
       {"1/4 + 3/4", {"2: 4/8 => 4/4 [numerators=1+3 denominators=4+4 op=+ place=1/4+3/4 ]"}},
