@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ struct CheckerCase {
   std::optional<Slip> only;  // look at the proposals of this slip alone
   std::vector<std::string> proposals;
 };
+
+void expect_checker_cases(std::span<const CheckerCase> cases) {
+  const Notation& notation = lookup_source_notation();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " in " + std::string(c.unknown));
+    std::vector<std::string> proposals;
+    for (const LineSlip& slip : check_equation_line(read_line(c.line), c.unknown, notation)) {
+      if (!c.only || slip.code == *c.only) proposals.push_back(describe(slip));
+    }
+    EXPECT_EQ(proposals, c.proposals);
+  }
+}
 
 TEST(EquationLineChecker, OwnStepsProposeTheirLines) {
   const CheckerCase cases[] = {
@@ -92,15 +105,44 @@ TEST(EquationLineChecker, OwnStepsProposeTheirLines) {
       // Only equations get these steps.
       {"2x+3<x+5", "s:x", Slip::MovedKeepsSign, {}},
   };
-  const Notation& notation = lookup_source_notation();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + " in " + std::string(c.unknown));
-    std::vector<std::string> proposals;
-    for (const LineSlip& slip : check_equation_line(read_line(c.line), c.unknown, notation)) {
-      if (!c.only || slip.code == *c.only) proposals.push_back(describe(slip));
-    }
-    EXPECT_EQ(proposals, c.proposals);
-  }
+  expect_checker_cases(cases);
+}
+
+TEST(EquationLineChecker, SideSlipsBecomeWholeLines) {
+  const CheckerCase cases[] = {
+      // An expression line: the walk's proposals are whole lines.
+      {"x^2*x^3", "s:x", std::nullopt, {"exponents-multiplied: x^6 => x^5 [m=2, n=3, place=x^2·x^3]"}},
+      {"(x+3)^2=1",
+       "s:x",
+       Slip::SquareOfSum,
+       {"square-of-sum: x^2+9=1 => x^2+6x+9=1 [square=(x+3)^2, parts=x^2+3^2, place=(x+3)^2]"}},
+      // The right side's proposals keep the left side on its member; the own
+      // steps' proposals join them, sorted by code.
+      {"4=(x-3)^2",
+       "s:x",
+       std::nullopt,
+       {"moved-keeps-sign: -(x-3)^2=4 => -(x-3)^2=-4 [term=4, place=4]",
+        "moved-keeps-sign: (x-3)^2=-4 => -(x-3)^2=-4 [term=(x-3)^2, place=(x-3)^2]",
+        "square-of-sum: 4=x^2+9 => 4=x^2-6x+9 [square=(x-3)^2, parts=x^2+(-3)^2, place=(x-3)^2]",
+        "square-of-difference: 4=x^2-9 => 4=x^2-6x+9 [square=(x-3)^2, parts=x^2-3^2, place=(x-3)^2]"}},
+      // Nine terms with a common factor: six of a code from 14 on are kept.
+      {"2+4+6+8+10+12+14+16+18=x",
+       "s:x",
+       Slip::CommonFactorLeft,
+       {"common-factor-left: 2(2+2+3+4+5+6+7+8+9)=x => 2(1+2+3+4+5+6+7+8+9)=x [factor=2, term=2, "
+        "place=2+4+6+8+10+12+14+16+18]",
+        "common-factor-left: 2(1+4+3+4+5+6+7+8+9)=x => 2(1+2+3+4+5+6+7+8+9)=x [factor=2, term=4, "
+        "place=2+4+6+8+10+12+14+16+18]",
+        "common-factor-left: 2(1+2+6+4+5+6+7+8+9)=x => 2(1+2+3+4+5+6+7+8+9)=x [factor=2, term=6, "
+        "place=2+4+6+8+10+12+14+16+18]",
+        "common-factor-left: 2(1+2+3+8+5+6+7+8+9)=x => 2(1+2+3+4+5+6+7+8+9)=x [factor=2, term=8, "
+        "place=2+4+6+8+10+12+14+16+18]",
+        "common-factor-left: 2(1+2+3+4+10+6+7+8+9)=x => 2(1+2+3+4+5+6+7+8+9)=x [factor=2, term=10, "
+        "place=2+4+6+8+10+12+14+16+18]",
+        "common-factor-left: 2(1+2+3+4+5+12+7+8+9)=x => 2(1+2+3+4+5+6+7+8+9)=x [factor=2, term=12, "
+        "place=2+4+6+8+10+12+14+16+18]"}},
+  };
+  expect_checker_cases(cases);
 }
 
 TEST(EquationLineChecker, ResultIsSortedByCodeAndTrimmed) {
