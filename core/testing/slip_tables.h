@@ -1,0 +1,52 @@
+#pragma once
+
+// One expected slip candidate as a row of a detector's table, and the check
+// of a detector's candidates against the rows, texts written plainly.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/slips/catalogue.h"
+#include "core/slips/normal_forms.h"
+#include "core/slips/plain_text.h"
+#include "core/testing/expr_trees.h"
+
+namespace kelvra::core {
+
+// Slots shown as name=value in failure messages.
+inline void PrintTo(const SlipSlot& slot, std::ostream* out) { *out << slot.name << "=" << slot.value; }
+
+}  // namespace kelvra::core
+
+namespace kelvra::test_support {
+
+// The expression read and flattened, as the line checker hands a side to
+// its detectors.
+inline core::Expr read_flat_expression(std::string_view text) { return core::flatten_expr(read_test_expression(text)); }
+
+struct ExpectedSlip {
+  core::Slip code;
+  std::string_view wrong;
+  std::string_view right;
+  std::vector<core::SlipSlot> slots;
+};
+
+// Codes, wrong and right texts and slots, in order; `label` names the row.
+inline void expect_slips(std::span<const core::SlipCandidate> found, std::span<const ExpectedSlip> expected,
+                         std::string_view label) {
+  ASSERT_EQ(found.size(), expected.size()) << label;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    EXPECT_EQ(core::slip_code(found[k].code), core::slip_code(expected[k].code)) << label << " #" << k;
+    EXPECT_EQ(core::expr_text(found[k].wrong), expected[k].wrong) << label << " #" << k;
+    EXPECT_EQ(core::expr_text(found[k].right), expected[k].right) << label << " #" << k;
+    EXPECT_EQ(found[k].slots, expected[k].slots) << label << " #" << k;
+  }
+}
+
+}  // namespace kelvra::test_support
