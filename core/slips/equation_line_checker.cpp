@@ -10,6 +10,7 @@
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"
+#include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"
 #include "core/slips/slip_walk.h"
 
@@ -156,14 +157,17 @@ void propose_root_lost(const Expr& left, const Expr& right, std::string_view unk
 
 // Which detectors run for each kind of line, and in what order their
 // proposals enter the result.
-// Every candidate of the walk over one side, lifted to a line: the
-// candidate's expressions take the side's place (`make_line` builds the
-// line around them).
+// Every candidate of the walk over one side, then of the quadratic side
+// detectors, lifted to a line: the candidate's expressions take the side's
+// place (`make_line` builds the line around them).
 template <typename MakeLine>
-void propose_walk_slips(const ScalarItem& line, const Expr& side, std::string_view unknown, const Notation& notation,
-                        const MakeLine& make_line, std::vector<LineSlip>& slips) {
+void propose_side_slips(const ScalarItem& line, const Expr& side, bool factoring_allowed, std::string_view unknown,
+                        const Notation& notation, const MakeLine& make_line, std::vector<LineSlip>& slips) {
   std::vector<SlipCandidate> candidates;
   collect_slip_candidates(side, unknown, notation, candidates);
+  for (SlipCandidate& candidate : detect_quadratic_side_slips(side, factoring_allowed, unknown)) {
+    candidates.push_back(std::move(candidate));
+  }
   for (SlipCandidate& candidate : candidates) {
     ScalarItem wrong_line = make_line(std::move(candidate.wrong));
     ScalarItem right_line = make_line(std::move(candidate.right));
@@ -172,25 +176,31 @@ void propose_walk_slips(const ScalarItem& line, const Expr& side, std::string_vi
   }
 }
 
+// A side may be factorised only when the other member is exactly zero.
+bool is_zero_side(const Expr& side) {
+  auto value = evaluate_constant_expr(side);
+  return value && rational_is_zero(*value);
+}
+
 void run_detector_schedule(const ScalarItem& line, std::string_view unknown, const Notation& notation,
                            std::vector<LineSlip>& slips) {
-  // DETECTOR SCHEDULE: the walk over an expression line and over both sides
-  // of an equation, then the checker's own equation steps. The quadratic
-  // side detectors, the line detectors, the periodic check and the detectors
-  // of inequalities and joined lines are called from here as they are built.
+  // DETECTOR SCHEDULE: the side detectors of an expression line and of both
+  // sides of an equation, then the checker's own equation steps. The line
+  // detectors, the periodic check and the detectors of inequalities and
+  // joined lines are called from here as they are built.
   if (const auto* expression = std::get_if<item::Expression>(&line)) {
-    propose_walk_slips(
-        line, expression->value, unknown, notation,
+    propose_side_slips(
+        line, expression->value, true, unknown, notation,
         [](Expr side) { return ScalarItem(item::Expression{std::move(side)}); }, slips);
     return;
   }
   const auto* relation = std::get_if<item::Relation>(&line);
   if (relation == nullptr || relation->op != "eq") return;
-  propose_walk_slips(
-      line, relation->left, unknown, notation,
+  propose_side_slips(
+      line, relation->left, is_zero_side(relation->right), unknown, notation,
       [&](Expr side) { return equation_with_side(kLeftMember, relation->right, std::move(side)); }, slips);
-  propose_walk_slips(
-      line, relation->right, unknown, notation,
+  propose_side_slips(
+      line, relation->right, is_zero_side(relation->left), unknown, notation,
       [&](Expr side) { return equation_with_side(kRightMember, relation->left, std::move(side)); }, slips);
   propose_equation_line_steps(line, relation->left, relation->right, unknown, slips);
 }

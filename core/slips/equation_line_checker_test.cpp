@@ -125,6 +125,16 @@ TEST(EquationLineChecker, SideSlipsBecomeWholeLines) {
         "moved-keeps-sign: (x-3)^2=-4 => -(x-3)^2=-4 [term=(x-3)^2, place=(x-3)^2]",
         "square-of-sum: 4=x^2+9 => 4=x^2-6x+9 [square=(x-3)^2, parts=x^2+(-3)^2, place=(x-3)^2]",
         "square-of-difference: 4=x^2-9 => 4=x^2-6x+9 [square=(x-3)^2, parts=x^2-3^2, place=(x-3)^2]"}},
+      // A side is factorised only when the other member is exactly zero.
+      {"x^2-5x+6=0",
+       "s:x",
+       Slip::FactorSigns,
+       {"factor-signs: (x+2)(x+3)=0 => (x-2)(x-3)=0 [r1=2, r2=3, factors=(x-2)(x-3), place=x^2-5x+6]"}},
+      {"x^2-5x+6=2", "s:x", Slip::FactorSigns, {}},
+      {"x^2-5x+6",
+       "s:x",
+       Slip::FactorSigns,
+       {"factor-signs: (x+2)(x+3) => (x-2)(x-3) [r1=2, r2=3, factors=(x-2)(x-3), place=x^2-5x+6]"}},
       // Nine terms with a common factor: six of a code from 14 on are kept.
       {"2+4+6+8+10+12+14+16+18=x",
        "s:x",

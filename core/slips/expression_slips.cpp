@@ -14,6 +14,7 @@
 #include "core/slips/plain_text.h"
 #include "core/slips/prealgebra_slips.h"
 #include "core/slips/scaling.h"
+#include "core/slips/textbook_slips.h"
 #include "core/slips/trig_slips.h"
 
 namespace kelvra::core {
@@ -306,6 +307,7 @@ std::vector<SlipCandidate> detect_expression_slips(const Expr& node, std::string
   square_of_sum(node, unknown, out);
 
   // The other detector sets, in their fixed order, into the same list.
+  detect_book_slips(node, unknown, notation, out);
   detect_prealgebra_slips(node, notation, out);
   detect_course_expression_slips(node, unknown, out);
   detect_division_slips(node, out);

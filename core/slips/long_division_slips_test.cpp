@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/expr_trees.h"
-#include "core/testing/slip_findings.h"
+#include "core/testing/slip_tables.h"
 
 namespace kelvra::core::long_division_slips_test {
 namespace {

@@ -11,7 +11,6 @@
 #include "core/slips/plain_text.h"
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"
-#include "core/slips/temporary_power.h"
 
 namespace kelvra::core {
 namespace {
@@ -63,7 +62,7 @@ void push_built_candidate(std::vector<SlipCandidate>& out, Slip code, Expr wrong
 // the bound.
 Expr power_folding_constant(const Expr& expression, std::int32_t exponent) {
   if (const auto value = evaluate_constant_expr(expression)) {
-    if (auto power = rational_power_exact(*value, exponent)) return expr_from_rational(*power);
+    if (auto power = rational_power(*value, exponent)) return expr_from_rational(*power);
   }
   return expr::IntegerPower{expression, exponent};
 }
@@ -94,7 +93,7 @@ std::optional<std::size_t> decimal_places(const BoundedRational& value) {
 std::optional<std::string> format_decimal_text(const BoundedRational& value, std::size_t places,
                                                const Notation& notation) {
   if (rational_is_negative(value)) return std::nullopt;
-  const auto shift = rational_power_exact(rational_from_integer(10), static_cast<std::int64_t>(places));
+  const auto shift = rational_power(rational_from_integer(10), static_cast<std::int64_t>(places));
   if (!shift) return std::nullopt;
   const auto scaled = rational_multiply(value, *shift);
   if (!scaled || !is_integer_rational(*scaled)) return std::nullopt;
@@ -328,7 +327,7 @@ void detect_power_slips(const Expr& node, const expr::IntegerPower& power, std::
   }
   const auto value = negative_number_value(base);
   if (!value) return;
-  const auto raised = rational_power_exact(*value, exponent);
+  const auto raised = rational_power(*value, exponent);
   if (!raised) return;
   const std::vector<SlipSlot> slots{{"power", expr_text(node)}, {"parity", exponent % 2 == 0 ? "even" : "odd"}};
   out.push_back(make_slip_candidate(Slip::PowerOfNegative, expr_from_rational(rational_negate(*raised)),
@@ -349,7 +348,7 @@ void detect_coefficient_in_power(const Expr& node, const expr::Multiply& product
     wrong = expr::IntegerPower{product_with_constant(*b, base), power->exponent};
   } else if (const BoundedRational* k = literal_value(base); k && rational_sign(*k) > 0 && !rational_is_one(*k)) {
     const auto merged = rational_multiply(*b, *k);
-    const auto raised = rational_power_exact(*k, power->exponent);
+    const auto raised = rational_power(*k, power->exponent);
     if (!merged || !raised) return;
     wrong = expr::IntegerPower{expr_from_rational(*merged), power->exponent};
     right = expr::Multiply{{expr_from_rational(*b), expr_from_rational(*raised)}};

@@ -7,7 +7,7 @@
 
 #include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
-#include "core/testing/slip_findings.h"
+#include "core/testing/slip_tables.h"
 
 namespace kelvra::core::trig_slips_test {
 namespace {

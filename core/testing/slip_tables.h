@@ -49,4 +49,14 @@ inline void expect_slips(std::span<const core::SlipCandidate> found, std::span<c
   }
 }
 
+// As `expect_slips`, for detectors whose findings keep exactly their wrong
+// and right trees as their parts.
+inline void expect_node_slips(std::string_view text, const std::vector<core::SlipCandidate>& found,
+                              const std::vector<ExpectedSlip>& expected) {
+  expect_slips(found, expected, text);
+  for (const core::SlipCandidate& finding : found) {
+    EXPECT_EQ(finding.parts, (core::SlipParts{{finding.wrong}, {finding.right}})) << text;
+  }
+}
+
 }  // namespace kelvra::test_support
