@@ -11,6 +11,13 @@ const JsonEnumOps& slip_enum_ops() {
   return ops;
 }
 
+// Of two slots with the same name the later one's text is kept.
+std::map<std::string, std::string> slot_values(std::span<const SlipSlot> slots) {
+  std::map<std::string, std::string> values;
+  for (const SlipSlot& slot : slots) values.insert_or_assign(std::string(slot.name), slot.value);
+  return values;
+}
+
 }  // namespace
 
 bool JsonCodec<Slip>::read(const JsonNode& node, JsonReadContext& context, Slip& out) {
@@ -36,10 +43,10 @@ const JsonRecord<SlipJson>& json_record(JsonType<SlipJson>) {
 }
 
 SlipJson make_slip_json(Slip code, std::span<const SlipSlot> slots, std::optional<std::string> right) {
-  SlipJson slip{code, std::move(right), {}};
-  for (const SlipSlot& slot : slots) slip.values.insert_or_assign(std::string(slot.name), slot.value);
-  return slip;
+  return SlipJson{code, std::move(right), slot_values(slots)};
 }
+
+nlohmann::json json_object_from_pairs(std::span<const SlipSlot> slots) { return write_json_value(slot_values(slots)); }
 
 nlohmann::json wire_write_slip_value(Slip code, std::span<const SlipSlot> slots, std::optional<std::string> right) {
   return write_json_value(make_slip_json(code, slots, std::move(right)));

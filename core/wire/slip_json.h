@@ -38,6 +38,10 @@ const JsonRecord<SlipJson>& json_record(JsonType<SlipJson>);
 // is kept; no slots give an empty `values` object.
 SlipJson make_slip_json(Slip code, std::span<const SlipSlot> slots, std::optional<std::string> right);
 
+// The slots as one JSON object keyed by slot name, keys sorted, texts as
+// strings: the `values` member of a slip's object.
+nlohmann::json json_object_from_pairs(std::span<const SlipSlot> slots);
+
 // The slip's JSON object as a generic value (keys sorted).
 nlohmann::json wire_write_slip_value(Slip code, std::span<const SlipSlot> slots, std::optional<std::string> right);
 

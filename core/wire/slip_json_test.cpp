@@ -36,6 +36,7 @@ TEST(SlipJson, ObjectOfCodeSlotsAndRightText) {
     const nlohmann::json value = wire_write_slip_value(c.code, c.slots, c.right);
     EXPECT_EQ(value, write_json_value(slip));
     EXPECT_EQ(value.at("kind"), std::string(slip_code(c.code)));
+    EXPECT_EQ(json_object_from_pairs(c.slots), value.at("values"));
     test_support::expect_both_writers(slip, c.written, c.written);
   }
 }
