@@ -6,6 +6,7 @@
 #include "core/latex.h"
 #include "core/rational.h"
 #include "core/rewrite.h"
+#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {
@@ -51,7 +52,7 @@ MathOutcome<PutInSolveOutcome> two_roots(const BoundedRational& p, const Bounded
   const Expr root(expr::Root{make_rational(*radicand)});
   const Expr negated(expr::Negate{root});
   if (rational_is_zero(p)) return Values{{expr_to_latex(root), expr_to_latex(negated)}};
-  const Expr center = make_rational(p);
+  const Expr center = expr_from_rational(p);
   return Values{{expr_to_latex(Expr(expr::Add{{center, root}})), expr_to_latex(Expr(expr::Add{{center, negated}}))}};
 }
 

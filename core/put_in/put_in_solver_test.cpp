@@ -33,11 +33,13 @@ TEST(SolvePutInEquation, ExactSolutionsOfDegreeAtMostTwo) {
       {"2x + 1", "7", x, "3"},
       {"x^2", "4", x, "2 ; -2"},
       {"x^2 - x", "0", x, "1 ; 0"},
+      {"x - x^2", "0", x, "1 ; 0"},  // a < 0: p + t is the smaller root
       {"(x - 1)^2", "0", x, "1"},
       {"x^2", "2", x, "\\sqrt{2} ; -\\sqrt{2}"},
       {"x^2 + x", "1", x,
        "-\\frac{1}{2} + \\sqrt{\\frac{5}{4}} ; -\\frac{1}{2} - "
        "\\sqrt{\\frac{5}{4}}"},
+      {"x^2 - 2x", "1", x, "1 + \\sqrt{2} ; 1 - \\sqrt{2}"},
       {"x^2", "-1", x, "no value"},
       {"x - x", "5", x, "no value"},
       {"x - x", "0", x, "no value"},
