@@ -78,5 +78,28 @@ TEST(ExprRationalForm, SameTrigCallIsOneVariable) {
   EXPECT_EQ(rational_form_constant_value(*difference).value(), rational_zero());
 }
 
+// The equality the trigonometric lines compare arguments and sides with.
+TEST(ExprRationalForm, ExactlyEqualBySameValueOnly) {
+  struct Case {
+    std::string_view left;
+    std::string_view right;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"2x", "x + x", true},     {"sen x", "sen x", true}, {"(x+1)^2", "x^2 + 2x + 1", true},
+      {"sen x", "cos x", false}, {"2x", "x + 1", false},
+  };
+  for (const Case& c : cases) {
+    auto left = read_scalar_item(c.left, "s");
+    auto right = read_scalar_item(c.right, "s");
+    ASSERT_TRUE(left && right) << c.left;
+    auto budget = start_computation_budget();
+    EXPECT_EQ(exprs_exactly_equal(std::get<item::Expression>(left->item).value,
+                                  std::get<item::Expression>(right->item).value, budget),
+              c.equal)
+        << c.left << " vs " << c.right;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::core::expr_rational_form_test
