@@ -1,0 +1,70 @@
+#pragma once
+
+// The special values of sine, cosine and tangent, and the recognition of an
+// equation fn(αx + βπ) = v whose value v is one of them. Angles are in
+// half-turns (π radians = 180 degrees = 1).
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/budget.h"
+#include "core/expr.h"
+#include "core/rational.h"
+
+namespace kelvra::core {
+
+// Rows of one function's table: the zero row and four base rows each with
+// its negative. A list of more rows is refused before any row is tried.
+inline constexpr std::size_t kSpecialValueRowLimit = 9;
+
+// The symbol that stands for the trigonometric call while an equation is
+// tried against the table.
+inline constexpr std::string_view kTrigValueSymbol = "trig:value";
+
+// fn(angle) = value; the value is a rational, a square root or a square root
+// over a whole number, or the negation of one of them.
+struct SpecialValue {
+  Expr value;
+  BoundedRational angle;
+  friend bool operator==(const SpecialValue&, const SpecialValue&) = default;
+};
+
+// fn(αx + βπ) = value with value = fn(angle); α is never zero.
+struct TrigEquationMatch {
+  std::string function;
+  BoundedRational alpha;
+  BoundedRational beta;
+  BoundedRational angle;
+  Expr value;
+  friend bool operator==(const TrigEquationMatch&, const TrigEquationMatch&) = default;
+};
+
+// The zero row, then each base row's negative followed by the row itself.
+// "sen": (0, 0), (−1/2, −1/6), (1/2, 1/6), (−√2/2, −1/4), (√2/2, 1/4),
+// (−√3/2, −1/3), (√3/2, 1/3), (−1, −1/2), (1, 1/2); "cos" negates a value at
+// the angle 1 − angle, and its zero is at 1/2. Any other name has the zero
+// row (0, 0) alone.
+std::vector<SpecialValue> special_values_of(std::string_view function);
+
+// The first row, in order, at which `difference` (where the trigonometric
+// call was replaced by kTrigValueSymbol) vanishes: the rational form of the
+// difference with the symbol replaced by the row's value has a zero
+// numerator. A row whose form cannot be computed (a spent budget included)
+// is skipped; none when no row vanishes or there are more rows than
+// kSpecialValueRowLimit.
+std::optional<SpecialValue> first_zeroing_special_value(std::span<const SpecialValue> rows, const Expr& difference,
+                                                        ComputationBudget& budget);
+
+// left = right as fn(αx + βπ) = v: every trigonometric call of the unknown
+// has the same function and an argument of the same value, the argument has
+// no rational constant, the difference is a rational function of the call
+// without definedness conditions and vanishes at a row of the table. None
+// otherwise, or when the budget runs out.
+std::optional<TrigEquationMatch> match_trig_equation(const Expr& left, const Expr& right, std::string_view unknown,
+                                                     ComputationBudget& budget);
+
+}  // namespace kelvra::core
