@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -11,18 +10,12 @@
 #include "core/budget.h"
 #include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::special_values_test {
 namespace {
 
 using test_support::read_test_item;
-
-// A clock the test moves by hand.
-class ManualClock : public BudgetClock {
- public:
-  TimePoint now() const override { return instant; }
-  TimePoint instant{};
-};
 
 std::optional<TrigEquationMatch> match_text(std::string_view text, ComputationBudget& budget) {
   const ScalarItem item = read_test_item(text);
@@ -97,9 +90,9 @@ TEST(SpecialValues, RefusesOtherEquations) {
 }
 
 TEST(SpecialValues, SpentBudgetMatchesNothing) {
-  ManualClock clock;
+  test_support::ManualBudgetClock clock;
   ComputationBudget budget = start_computation_budget(clock);
-  clock.instant += std::chrono::seconds(3);
+  clock.pass_deadline();
   EXPECT_FALSE(match_text("2 sen x = 1", budget));
 }
 
