@@ -6,6 +6,7 @@
 
 #include "app/store/ids.h"
 #include "app/store/receipts.h"
+#include "core/algebra/periodic_description.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/wire/math_result_json.h"
@@ -104,7 +105,9 @@ Result<std::vector<nlohmann::json>> read_given_value_inputs(const core::ScalarRe
 
 }  // namespace
 
-std::vector<std::string> periodic_set_aside_symbols(const core::ScalarItem& /*item*/) { return {}; }
+std::vector<std::string> periodic_set_aside_symbols(const core::ScalarItem& item) {
+  return core::periodic_parameter_names(item);
+}
 
 Result<nlohmann::json> merge_context_inputs(const nlohmann::json& request_item, const nlohmann::json& explicit_inputs) {
   nlohmann::json merged = nlohmann::json::object();

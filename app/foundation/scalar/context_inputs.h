@@ -22,10 +22,12 @@ namespace kelvra::app {
 
 // The symbol ids set aside as the counter of a periodic solution (the
 // integer k, n or m of x = π/4 + kπ), which is never the letter a student
-// solves for: at most one, the first symbol named k, n or m when the item is
-// an equation whose periodic solution in its one unknown is found. Equations
-// are not yet searched for periodic solutions, so it answers the empty list
-// for now and every scalar symbol stays a candidate target. Never fails.
+// solves for: at most one, the first symbol named k, n or m when the item
+// has exactly one other symbol and is read, under a fresh computation
+// budget, as the solutions of an equation in it (a trigonometric equation at
+// a special value, a product set to zero, or a written solution line).
+// Otherwise the empty list, and every scalar symbol stays a candidate
+// target. Never fails.
 std::vector<std::string> periodic_set_aside_symbols(const core::ScalarItem& item);
 
 // The context inputs for the request item's new text: its `previousContext`

@@ -63,6 +63,11 @@ TEST(ScalarContextInputs, DefaultsAndIgnoredForms) {
   const Case cases[] = {
       {"nothing given", "x + a", "{}", core::Domain::Real, "s:a", 0},
       {"the first scalar symbol in symbol order", "y + b*x", "{}", core::Domain::Real, "s:b", 0},
+      // The counter k comes first in symbol order but is never the target of
+      // a periodic solution.
+      {"a periodic solution's counter is set aside", "x = \xCF\x80/6 + 2k\xCF\x80", "{}", core::Domain::Real, "s:x",
+       0},
+      {"a counter among two other letters stays", "k + x = y", "{}", core::Domain::Real, "s:k", 0},
       {"no symbol, no target", "1 + 2", "{}", core::Domain::Real, std::nullopt, 0},
       {"a function targets its argument", "f(x) = x^2 + c", "{}", core::Domain::Real, "s:x", 0},
       {"domain object form", "x < 2", R"({"domain": {"real": null}})", core::Domain::Real, "s:x", 0},
