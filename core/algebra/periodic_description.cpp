@@ -7,6 +7,7 @@
 #include "core/algebra/angle_forms.h"
 #include "core/algebra/special_values.h"
 #include "core/algebra/trig_expressions.h"
+#include "core/parser/item_reader.h"
 #include "core/slips/line_slips.h"
 
 namespace kelvra::core {
@@ -196,6 +197,15 @@ std::vector<PeriodicDescription> periodic_equation_solutions(const ScalarItem& i
   auto description = describe_periodic_solutions(item, *unknown, budget);
   if (!description) return {};
   return {std::move(*description)};
+}
+
+std::optional<PeriodicSolutionText> read_periodic_solution_text(std::string_view text) {
+  if (auto interval = read_angle_interval_text(text)) return PeriodicSolutionText(std::move(*interval));
+  auto reading = read_scalar_item(text, "s");
+  if (!reading) return std::nullopt;
+  std::vector<PeriodicDescription> described = periodic_equation_solutions(reading->item);
+  if (described.empty()) return std::nullopt;
+  return PeriodicSolutionText(std::move(described.front()));
 }
 
 }  // namespace kelvra::core

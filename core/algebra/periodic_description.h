@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "core/algebra/angle_intervals.h"
 #include "core/algebra/solution_families.h"
 #include "core/budget.h"
 #include "core/expr.h"
@@ -60,5 +62,12 @@ bool is_special_trig_equation(const ScalarItem& item, std::string_view unknown, 
 // the integer parameter) under a fresh budget: one description, or empty
 // when the item has not exactly one unknown or is not described.
 std::vector<PeriodicDescription> periodic_equation_solutions(const ScalarItem& item);
+
+// What a student wrote where an interval of angles or a periodic solution is
+// expected: an interval when the text reads as one, otherwise the solution
+// families of the line read with its single unknown (each carrying whether
+// it is in degrees); none for any other text.
+using PeriodicSolutionText = std::variant<AngleInterval, PeriodicDescription>;
+std::optional<PeriodicSolutionText> read_periodic_solution_text(std::string_view text);
 
 }  // namespace kelvra::core

@@ -123,5 +123,21 @@ TEST(PeriodicDescription, ParameterNamesAndEquationSolutionsFindTheOneUnknown) {
   EXPECT_EQ(solutions[0].families, (std::vector<SolutionFamily>{family(1, 6, 2), family(5, 6, 2)}));
 }
 
+TEST(PeriodicDescription, ReadsAWrittenIntervalOrSolutionOrNothing) {
+  auto interval = read_periodic_solution_text("x \\in [0, 2\\pi[");
+  ASSERT_TRUE(interval);
+  ASSERT_TRUE(std::holds_alternative<AngleInterval>(*interval));
+  EXPECT_EQ(std::get<AngleInterval>(*interval).upper, rational_from_integer(2));
+
+  auto solution = read_periodic_solution_text("x = 30 + 360k");
+  ASSERT_TRUE(solution);
+  ASSERT_TRUE(std::holds_alternative<PeriodicDescription>(*solution));
+  const PeriodicDescription& described = std::get<PeriodicDescription>(*solution);
+  EXPECT_TRUE(described.inDegrees);
+  ASSERT_EQ(described.families.size(), 1u);
+
+  EXPECT_FALSE(read_periodic_solution_text("the answer is thirty degrees"));
+}
+
 }  // namespace
 }  // namespace kelvra::core::periodic_description_test
