@@ -1,5 +1,7 @@
 #include "core/expr.h"
 
+#include <utility>
+
 namespace kelvra::core {
 
 Expr expr_difference(const Expr& left, const Expr& right) {
@@ -75,6 +77,13 @@ std::vector<const Expr*> scalar_item_expressions(const ScalarItem& item) {
         }
       },
       item);
+  return out;
+}
+
+std::vector<Expr*> scalar_item_expressions(ScalarItem& item) {
+  std::vector<Expr*> out;
+  // The item is not const here, so neither are the expressions it holds.
+  for (const Expr* expression : scalar_item_expressions(std::as_const(item))) out.push_back(const_cast<Expr*>(expression));
   return out;
 }
 

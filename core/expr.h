@@ -294,6 +294,8 @@ std::vector<const Expr*> expr_children(const Expr& node);
 // The top-level expressions of an item: its value; left and right of a
 // relation; a definition's body; left and right of each joined relation.
 std::vector<const Expr*> scalar_item_expressions(const ScalarItem& item);
+// The same expressions, to be rewritten in place.
+std::vector<Expr*> scalar_item_expressions(ScalarItem& item);
 
 // Small builders used throughout the engines.
 Expr make_rational(BoundedRational value);

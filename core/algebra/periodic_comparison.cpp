@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "core/algebra/angle_forms.h"
+#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/periodic_description.h"
+#include "core/algebra/trig_expressions.h"
+#include "core/latex.h"
+#include "core/rewrite.h"
 #include "core/slips/line_slips.h"
 
 namespace kelvra::core {
@@ -251,6 +255,43 @@ PeriodicComparison periodic_lines_compare_in_interval(const ScalarItem& first, c
   }
   return difference_outcome(described->unknown, picked->value, in_degrees, picked->first_only,
                             std::move(interval_text));
+}
+
+std::optional<std::pair<ScalarItem, ScalarItem>> periodic_lines_substitute_trig_argument(const ScalarItem& first,
+                                                                                        const ScalarItem& second,
+                                                                                        ComputationBudget& budget) {
+  const std::vector<std::string> unknowns = lines_unknowns(first, second);
+  if (unknowns.size() != 1) return std::nullopt;
+  const std::string& unknown = unknowns.front();
+
+  std::vector<TrigCall> calls;
+  for (const ScalarItem* line : {&first, &second}) {
+    const std::size_t before = calls.size();
+    for (const Expr* expression : scalar_item_expressions(*line)) {
+      if (!collect_trig_calls_of(*expression, unknown, calls)) return std::nullopt;
+    }
+    if (calls.size() == before) return std::nullopt;
+  }
+  const TrigCall& model = calls.front();
+  for (const TrigCall& call : calls) {
+    if (call.function != model.function || !exprs_exactly_equal(call.argument, model.argument, budget)) {
+      return std::nullopt;
+    }
+  }
+
+  const Expr replacement = make_symbol("trig:" + model.function + " " + expr_to_latex(model.argument));
+  const ExprRewriteRule rule = [&](const Expr& node) -> std::optional<Expr> {
+    const auto* call = node.as<expr::Real>();
+    if (call == nullptr || call->function != model.function || !expr_uses_symbol(*call->argument, unknown)) {
+      return std::nullopt;
+    }
+    return replacement;
+  };
+  std::pair<ScalarItem, ScalarItem> rewritten{first, second};
+  for (ScalarItem* line : {&rewritten.first, &rewritten.second}) {
+    for (Expr* expression : scalar_item_expressions(*line)) *expression = rewrite_expr_with_rule(*expression, rule);
+  }
+  return rewritten;
 }
 
 }  // namespace kelvra::core

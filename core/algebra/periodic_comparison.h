@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "core/algebra/angle_intervals.h"
@@ -85,5 +86,14 @@ inline PeriodicComparison periodic_lines_compare(const ScalarItem& first, const 
                                                  ComputationBudget& budget) {
   return compare_periodic_lines(first, second, budget);
 }
+
+// Two lines in one unknown whose trigonometric calls are all one function of
+// one argument (equal in value), each line with at least one call: both
+// rewritten with every such call replaced by the symbol "trig:<function>
+// <argument LaTeX>", so they compare as lines in that symbol. None
+// otherwise.
+std::optional<std::pair<ScalarItem, ScalarItem>> periodic_lines_substitute_trig_argument(const ScalarItem& first,
+                                                                                        const ScalarItem& second,
+                                                                                        ComputationBudget& budget);
 
 }  // namespace kelvra::core

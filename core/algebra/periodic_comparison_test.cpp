@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/algebra/angle_forms.h"
 #include "core/budget.h"
+#include "core/slips/expression_builders.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::periodic_comparison_test {
@@ -93,6 +95,29 @@ TEST(PeriodicComparison, ATinyPeriodIsRefusedBeforeAnyValueIsMade) {
   EXPECT_EQ(expansion->periodic.size(), 720U);
   EXPECT_FALSE(expand_families_over_period(std::vector<SolutionFamily>{{rational_zero(), rational_fraction(1, 721)}},
                                            rational_one()));
+}
+
+TEST(PeriodicComparison, LinesSharingOneTrigonometricArgumentAreRewrittenInIt) {
+  ComputationBudget budget = start_computation_budget();
+  auto rewritten = periodic_lines_substitute_trig_argument(test_support::read_test_item("2 sen(2x) = 1"),
+                                                           test_support::read_test_item("sen(x+x) = 1/2"), budget);
+  ASSERT_TRUE(rewritten);
+  const auto& first = std::get<item::Relation>(rewritten->first);
+  const auto& second = std::get<item::Relation>(rewritten->second);
+  EXPECT_EQ(expr_symbol_names(first.left), (std::set<std::string>{"trig:sen 2 \\cdot x"}));
+  EXPECT_EQ(expr_symbol_names(second.left), (std::set<std::string>{"trig:sen 2 \\cdot x"}));
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"sen(2x) = 1/2", "cos(2x) = 1/2"},  // two functions
+      {"sen(2x) = 1/2", "sen(3x) = 1/2"},  // two arguments
+      {"sen(2x) = 1/2", "2x = 1"},         // a line without a call
+      {"sen(2x) = y", "sen(2x) = 1/2"},    // two unknowns
+  };
+  for (const auto& [a, b] : refused) {
+    EXPECT_FALSE(periodic_lines_substitute_trig_argument(test_support::read_test_item(a),
+                                                         test_support::read_test_item(b), budget))
+        << a << " / " << b;
+  }
 }
 
 }  // namespace
