@@ -13,6 +13,7 @@
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"
 #include "core/slips/slip_walk.h"
+#include "core/slips/textbook_slips.h"
 
 namespace kelvra::core {
 namespace {
@@ -176,18 +177,13 @@ void propose_side_slips(const ScalarItem& line, const Expr& side, bool factoring
   }
 }
 
-// A side may be factorised only when the other member is exactly zero.
-bool is_zero_side(const Expr& side) {
-  auto value = evaluate_constant_expr(side);
-  return value && rational_is_zero(*value);
-}
-
 void run_detector_schedule(const ScalarItem& line, std::string_view unknown, const Notation& notation,
                            std::vector<LineSlip>& slips) {
   // DETECTOR SCHEDULE: the side detectors of an expression line and of both
   // sides of an equation, then the checker's own equation steps. The line
   // detectors, the periodic check and the detectors of inequalities and
-  // joined lines are called from here as they are built.
+  // joined lines are called from here as they are built. A member is
+  // factorised only beside a member that is exactly zero.
   if (const auto* expression = std::get_if<item::Expression>(&line)) {
     propose_side_slips(
         line, expression->value, true, unknown, notation,
@@ -197,10 +193,10 @@ void run_detector_schedule(const ScalarItem& line, std::string_view unknown, con
   const auto* relation = std::get_if<item::Relation>(&line);
   if (relation == nullptr || relation->op != "eq") return;
   propose_side_slips(
-      line, relation->left, is_zero_side(relation->right), unknown, notation,
+      line, relation->left, expr_is_zero_value(relation->right), unknown, notation,
       [&](Expr side) { return equation_with_side(kLeftMember, relation->right, std::move(side)); }, slips);
   propose_side_slips(
-      line, relation->right, is_zero_side(relation->left), unknown, notation,
+      line, relation->right, expr_is_zero_value(relation->left), unknown, notation,
       [&](Expr side) { return equation_with_side(kRightMember, relation->left, std::move(side)); }, slips);
   propose_equation_line_steps(line, relation->left, relation->right, unknown, slips);
 }

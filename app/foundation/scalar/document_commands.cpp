@@ -27,10 +27,6 @@ namespace {
 
 using nlohmann::json;
 
-// Connected groups and logic documents are edited by their own foundations;
-// until those read their items, their commands change nothing here.
-AppError handed_over_family_error() { return family_unavailable_error(); }
-
 const json& null_json() {
   static const json value = nullptr;
   return value;
@@ -413,22 +409,25 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
                                                          const MathDocumentState& state) {
   const json& payload = member_or_null(arguments, "payload");
 
+  // Connected groups and logic documents are edited by their own
+  // foundations; until those read their items, their commands are refused
+  // as a family this build cannot read and change nothing.
   if (name.find("algebra_") != std::string_view::npos || present_not_null(payload, "scope") ||
       present_not_null(payload, "system")) {
-    return std::unexpected(handed_over_family_error());
+    return std::unexpected(family_unavailable_error());
   }
   if (name == "set_math_context" || name == "remove_math_item" || name == "append_working_step") {
     if (auto item = find_document_item(state, payload); item && active_scope_of(state, **item)) {
       if (name == "set_math_context") {
         return std::unexpected(invalid_request_error("Change this item's shared algebra context."));
       }
-      return std::unexpected(handed_over_family_error());
+      return std::unexpected(family_unavailable_error());
     }
   }
   if (name == "accept_math_items" && replaces_group_member(state, payload)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
-  if (is_logic_command(name, payload)) return std::unexpected(handed_over_family_error());
+  if (is_logic_command(name, payload)) return std::unexpected(family_unavailable_error());
 
   const std::optional<std::string> base =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
