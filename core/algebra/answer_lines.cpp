@@ -30,21 +30,13 @@ bool answer_equation_is_solvable(const ScalarItem& item, const Expr& left, const
   return solve_equation_exact(*form, unknown, false, budget).has_value();
 }
 
-bool answer_relation_mentions_surd(const RelationSet& relation) {
-  if (symbols_include_surd(relation.form.numerator) || symbols_include_surd(relation.form.denominator)) return true;
-  for (const Polynomial& condition : relation.form.conditions) {
-    if (symbols_include_surd(condition)) return true;
-  }
-  return false;
-}
-
 // Every critical point of the relations found exactly: each polynomial of
 // degree at most two in the unknown and free of square roots.
 bool answer_inequality_is_solvable(const ScalarItem& item, std::string_view unknown, ComputationBudget& budget) {
   auto sets = relation_value_sets(item, budget);
   if (!sets) return false;
   for (const RelationSet& relation : sets->relations) {
-    if (answer_relation_mentions_surd(relation)) return false;
+    if (rational_form_mentions_surd(relation.form)) return false;
   }
   std::vector<RealRoot> points;
   auto all_found = collect_relation_roots(sets->relations, unknown, points, budget);

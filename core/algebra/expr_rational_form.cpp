@@ -314,4 +314,8 @@ bool exprs_exactly_equal(const Expr& left, const Expr& right, ComputationBudget&
   return form && form->numerator.is_zero();
 }
 
+bool failed_with_real_value(const MathOutcome<RationalForm>& form) {
+  return !form && form.error().code == "real_value";
+}
+
 }  // namespace kelvra::core

@@ -14,6 +14,11 @@ namespace kelvra::core {
 // derivative first, is refused with its own sentence.
 MathOutcome<RationalForm> expr_to_rational_form(const Expr& expression, ComputationBudget& budget);
 
+// True when the conversion was refused because the expression is worth only
+// a real number (a logarithm, a fractional power): such lines are compared
+// numerically instead.
+bool failed_with_real_value(const MathOutcome<RationalForm>& form);
+
 // Whether two trees are exactly equal: equal as trees, or their difference
 // has a rational form with a zero numerator. A difference the rational forms
 // cannot take (or a spent budget) answers false: unproven is not equal.

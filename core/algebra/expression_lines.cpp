@@ -118,10 +118,7 @@ MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, co
   }
   auto previous_form = expr_to_rational_form(previous_line->value, budget);
   auto next_form = expr_to_rational_form(next_line->value, budget);
-  const auto real_valued = [](const MathOutcome<RationalForm>& form) {
-    return !form && form.error().code == kCodeRealValue;
-  };
-  if (real_valued(previous_form) || real_valued(next_form)) {
+  if (failed_with_real_value(previous_form) || failed_with_real_value(next_form)) {
     return compare_lines_numerically(previous, next, previous_line->value, next_line->value, notation, budget);
   }
   if (!previous_form) return std::unexpected(std::move(previous_form.error()));

@@ -113,4 +113,23 @@ struct LineComparison
   using variant::variant;
 };
 
+// What a line is, for routing a pair of lines to the comparison that fits:
+// an expression; an equation (a relation with the operator "eq"); an
+// inequality (any other relation, or joined relations with a member that is
+// not "eq"); anything else (joined equations, a function definition).
+enum class LineKind { expression, equation, inequality, other };
+
+inline LineKind line_kind(const ScalarItem& line) {
+  if (std::holds_alternative<item::Expression>(line)) return LineKind::expression;
+  if (const auto* relation = std::get_if<item::Relation>(&line)) {
+    return relation->op == "eq" ? LineKind::equation : LineKind::inequality;
+  }
+  if (const auto* joined = std::get_if<item::Joined>(&line)) {
+    for (const ScalarRelation& relation : joined->relations) {
+      if (relation.op != "eq") return LineKind::inequality;
+    }
+  }
+  return LineKind::other;
+}
+
 }  // namespace kelvra::core

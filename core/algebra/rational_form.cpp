@@ -127,6 +127,11 @@ MathOutcome<RationalForm> form_sum(const RationalForm& a, const RationalForm& b,
 
 }  // namespace
 
+bool rational_form_mentions_surd(const RationalForm& form) {
+  if (symbols_include_surd(form.numerator) || symbols_include_surd(form.denominator)) return true;
+  return std::ranges::any_of(form.conditions, [](const Polynomial& condition) { return symbols_include_surd(condition); });
+}
+
 RationalForm rational_form_from_rational(const BoundedRational& value) {
   RationalForm form;
   form.numerator = Polynomial::from_terms({{Monomial{}, value}});

@@ -43,6 +43,10 @@ struct RationalForm {
 
 RationalForm rational_form_from_rational(const BoundedRational& value);
 
+// True when the numerator, the denominator or a condition holds a square
+// root of a number (a surd pseudo-symbol).
+bool rational_form_mentions_surd(const RationalForm& form);
+
 MathOutcome<RationalForm> rational_form_add(const RationalForm& a, const RationalForm& b, ComputationBudget& budget);
 MathOutcome<RationalForm> rational_form_subtract(const RationalForm& a, const RationalForm& b,
                                                  ComputationBudget& budget);
