@@ -196,6 +196,12 @@ std::string write_decimal_mark(const Notation& row, std::string_view number) {
   return text;
 }
 
+std::string write_latex_decimal_marks(const Notation& row, std::string_view number) {
+  std::string text(number);
+  replace_every(text, ".", row.decimal == "," ? std::string_view("{,}") : std::string_view(row.decimal));
+  return text;
+}
+
 std::optional<bool> read_truth_word(const Notation& row, std::string_view word) {
   if (word == row.truth.true_letter) return true;
   if (word == row.truth.false_letter) return false;

@@ -151,6 +151,9 @@ std::string render_in_notation(const Notation& row, std::string_view latex);
 // A number formatted with "." as its decimal mark, with its first "." (only
 // the first) replaced by the row's decimal mark.
 std::string write_decimal_mark(const Notation& row, std::string_view number);
+// A number for LaTeX: every "." replaced by the row's decimal mark, a comma
+// braced as "{,}" so that LaTeX adds no space after it.
+std::string write_latex_decimal_marks(const Notation& row, std::string_view number);
 
 // true or false when `word` is the row's letter for it, else none.
 std::optional<bool> read_truth_word(const Notation& row, std::string_view word);

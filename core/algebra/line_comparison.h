@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -77,6 +78,11 @@ struct BoxAccepts<LineWitness, U>
                          std::is_same_v<U, line_witness::ApproximateRoot> ||
                          std::is_same_v<U, line_witness::PeriodicDifference>> {};
 
+// The codes only an unavailable comparison carries; the others are those of
+// the exact pipeline (core/weigh.h: needs_context, root_unavailable, ...).
+inline constexpr std::string_view kCodeCheckUnavailable = "check_unavailable";
+inline constexpr std::string_view kCodeRelationUnavailable = "relation_unavailable";
+
 namespace line_comparison {
 
 struct Equivalent {
@@ -93,6 +99,8 @@ struct Differs {
 // missing_definition, undefined_expression; no message goes with it.
 struct Unavailable {
   std::string code;
+  Unavailable() = default;
+  explicit Unavailable(std::string_view code_text) : code(code_text) {}
   friend bool operator==(const Unavailable&, const Unavailable&) = default;
 };
 

@@ -1,0 +1,80 @@
+#include "core/algebra/equation_pair.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/algebra/expr_rational_form.h"
+#include "core/algebra/linear_system.h"
+#include "core/algebra/polynomial.h"
+#include "core/algebra/rational_form.h"
+#include "core/algebra/solving_helpers.h"
+#include "core/json/codec.h"
+#include "core/slips/line_slips.h"
+#include "core/wire/rational_json.h"
+
+namespace kelvra::core {
+namespace {
+
+// A form the linear solver can take as one affine equation: defined
+// everywhere and of degree at most one in each unknown. A product of two
+// unknowns passes here and is refused by the solver.
+bool equation_pair_member_is_affine(const RationalForm& form, const std::vector<std::string>& unknowns) {
+  if (!form.conditions.empty()) return false;
+  for (const std::string& unknown : unknowns) {
+    if (polynomial_degree_in(form.numerator, unknown) > 1) return false;
+  }
+  return true;
+}
+
+// The solver's record read as one of the three cases of a pair.
+MathOutcome<EquationPairSolution> equation_pair_from_system(const nlohmann::json& answer,
+                                                            const std::vector<std::string>& unknowns) {
+  if (const auto set = answer.find("set"); set != answer.end() && *set == "empty") {
+    return equation_pair::NoSolution{};
+  }
+  if (const auto basis = answer.find("basis"); basis != answer.end() && basis->is_array() && !basis->empty()) {
+    return equation_pair::InfinitelyMany{};
+  }
+  const auto origin = answer.find("origin");
+  if (origin == answer.end()) return std::unexpected(verification_failed_error());
+  auto values = read_json_value<std::vector<BoundedRational>>(*origin);
+  // A point missing an unknown would pass as a solution it is not.
+  if (!values || values->size() != unknowns.size()) return std::unexpected(verification_failed_error());
+  equation_pair::OnePoint point;
+  for (std::size_t i = 0; i < unknowns.size(); ++i) point.values.emplace(unknowns[i], std::move((*values)[i]));
+  return point;
+}
+
+}  // namespace
+
+MathOutcome<EquationPairSolution> solve_equation_pair(const ScalarItem& item, ComputationBudget& budget) {
+  const auto* joined = std::get_if<item::Joined>(&item);
+  if (joined == nullptr || joined->joiner != "and" || joined->relations.size() != 2) return equation_pair::NotAPair{};
+  for (const ScalarRelation& relation : joined->relations) {
+    if (relation.op != "eq") return equation_pair::NotAPair{};
+  }
+  const std::vector<std::string> unknowns = lines_unknowns(item, item);
+  if (unknowns.size() != 2) return equation_pair::NotAPair{};
+
+  std::vector<RationalForm> forms;
+  forms.reserve(joined->relations.size());
+  for (const ScalarRelation& relation : joined->relations) {
+    auto form = expr_to_rational_form(expr_difference(relation.left, relation.right), budget);
+    if (!form) return std::unexpected(std::move(form.error()));
+    if (!equation_pair_member_is_affine(*form, unknowns)) return equation_pair::NotAPair{};
+    forms.push_back(std::move(*form));
+  }
+
+  auto answer = solve_linear_system(forms, unknowns, false, budget);
+  if (!answer) {
+    if (answer.error().code == linear_system_required_error().code) return equation_pair::NotAPair{};
+    return std::unexpected(std::move(answer.error()));
+  }
+  return equation_pair_from_system(*answer, unknowns);
+}
+
+}  // namespace kelvra::core

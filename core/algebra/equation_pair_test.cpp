@@ -1,0 +1,72 @@
+#include "core/algebra/equation_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "core/budget.h"
+#include "core/testing/expr_trees.h"
+
+namespace kelvra::core::equation_pair_test {
+namespace {
+
+using test_support::read_test_item;
+
+constexpr std::size_t kNotAPair = 0;
+constexpr std::size_t kNoSolution = 1;
+constexpr std::size_t kInfinitelyMany = 2;
+constexpr std::size_t kOnePoint = 3;
+
+TEST(EquationPair, ClassifiesLinesByCaseNumber) {
+  struct Case {
+    std::string_view text;
+    std::size_t index;
+    std::map<std::string, BoundedRational> point;
+  };
+  const Case cases[] = {
+      {"x + y = 3 \xE2\x88\xA7 x - y = 1", kOnePoint, {{"s:x", rational_from_integer(2)}, {"s:y", rational_from_integer(1)}}},
+      {"2x + y = 1 \xE2\x88\xA7 x - y = 1",
+       kOnePoint,
+       {{"s:x", rational_from_parts("2", "3").value()}, {"s:y", rational_from_parts("-1", "3").value()}}},
+      // The unknowns are paired with the solver's values in sorted order,
+      // not in the order the line mentions them.
+      {"b = 5 \xE2\x88\xA7 a + b = 7", kOnePoint, {{"s:a", rational_from_integer(2)}, {"s:b", rational_from_integer(5)}}},
+      {"x + y = 1 \xE2\x88\xA7 2x + 2y = 2", kInfinitelyMany, {}},
+      {"x + y = 1 \xE2\x88\xA7 x + y = 2", kNoSolution, {}},
+      {"x + y = 3 \xE2\x88\xA8 x - y = 1", kNotAPair, {}},
+      {"x + y = 3 \xE2\x88\xA7 x - y = 1 \xE2\x88\xA7 x = 2", kNotAPair, {}},
+      {"x + y = 3 \xE2\x88\xA7 x - y < 1", kNotAPair, {}},
+      {"x + y = 3", kNotAPair, {}},
+      {"x = 1 \xE2\x88\xA7 x = 2", kNotAPair, {}},
+      {"x + y = 1 \xE2\x88\xA7 y + z = 2", kNotAPair, {}},
+      {"x^2 + y = 1 \xE2\x88\xA7 x - y = 0", kNotAPair, {}},
+      // Degree one in each unknown, refused by the linear solver.
+      {"x*y = 1 \xE2\x88\xA7 x - y = 0", kNotAPair, {}},
+      {"1/x + y = 1 \xE2\x88\xA7 x - y = 0", kNotAPair, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ComputationBudget budget = start_computation_budget();
+    const auto solution = solve_equation_pair(read_test_item(c.text), budget);
+    ASSERT_TRUE(solution) << solution.error();
+    EXPECT_EQ(solution->index(), c.index);
+    if (const auto* point = std::get_if<equation_pair::OnePoint>(&*solution)) {
+      EXPECT_EQ(point->values, c.point);
+    }
+  }
+}
+
+TEST(EquationPair, BudgetFailuresPassThrough) {
+  const CancelFlag flag = make_cancel_flag();
+  flag->store(true);
+  ComputationBudget budget = start_cancelable_computation_budget(flag);
+  const auto solution = solve_equation_pair(read_test_item("x + y = 3 \xE2\x88\xA7 x - y = 1"), budget);
+  ASSERT_FALSE(solution);
+  EXPECT_EQ(solution.error().code, kCodeCanceled);
+}
+
+}  // namespace
+}  // namespace kelvra::core::equation_pair_test
