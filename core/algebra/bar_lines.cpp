@@ -16,24 +16,10 @@
 #include "core/slips/letter_relations.h"
 #include "core/slips/line_slips.h"
 #include "core/steps/rational_points.h"
+#include "core/weigh.h"
 
 namespace kelvra::core {
 namespace {
-
-enum class BarLineShape { expression, equation, inequality, other };
-
-BarLineShape bar_line_shape(const ScalarItem& line) {
-  if (std::holds_alternative<item::Expression>(line)) return BarLineShape::expression;
-  if (const auto* relation = std::get_if<item::Relation>(&line)) {
-    return relation->op == "eq" ? BarLineShape::equation : BarLineShape::inequality;
-  }
-  if (const auto* joined = std::get_if<item::Joined>(&line)) {
-    for (const ScalarRelation& relation : joined->relations) {
-      if (relation.op != "eq") return BarLineShape::inequality;
-    }
-  }
-  return BarLineShape::other;
-}
 
 LineComparison bar_unavailable(std::string_view code) { return line_comparison::Unavailable{std::string(code)}; }
 
@@ -89,7 +75,7 @@ MathOutcome<LineComparison> compare_bar_expressions(const ScalarItem& previous, 
                                                     ComputationBudget& budget) {
   auto merged = merged_bar_line_points(previous, next, letter, budget, bar_critical_points);
   if (!merged) return std::unexpected(std::move(merged.error()));
-  if (!*merged) return bar_unavailable("absolute_unavailable");
+  if (!*merged) return bar_unavailable(kCodeAbsoluteUnavailable);
   const std::vector<BoundedRational>& points = **merged;
   for (std::size_t index = 0; index <= points.size(); ++index) {
     auto sample = bar_stretch_sample(points, index, budget);
@@ -103,8 +89,16 @@ MathOutcome<LineComparison> compare_bar_expressions(const ScalarItem& previous, 
     if (std::holds_alternative<line_comparison::Equivalent>(*compared)) continue;
     // The general comparison's witness is of the bar-free lines; the student
     // sees the lines as written.
+    // A line worth only real numbers (ln 2) has no exact value as written:
+    // it is shown with approximate values at the same point.
     if (std::holds_alternative<line_comparison::Differs>(*compared)) {
-      return bar_witness(previous, next, letter, *sample, budget);
+      auto witness = bar_witness(previous, next, letter, *sample, budget);
+      if (witness || witness.error().code != kCodeRealValue) return witness;
+      const SymbolValues point = {{std::string(letter), make_rational(*sample)}};
+      auto approximate = approximate_witness_at(std::get<item::Expression>(previous).value,
+                                                std::get<item::Expression>(next).value, point, notation, budget);
+      if (!approximate) return witness;
+      return line_comparison::Differs{std::move(*approximate)};
     }
     return compared;
   }
@@ -168,9 +162,9 @@ MathOutcome<LineComparison> compare_bar_truths(const ScalarItem& previous, const
                                                std::string_view letter, ComputationBudget& budget) {
   auto merged = merged_bar_line_points(previous, next, letter, budget, bar_line_truth_points);
   if (!merged) return std::unexpected(std::move(merged.error()));
-  if (!*merged) return bar_unavailable("absolute_unavailable");
+  if (!*merged) return bar_unavailable(kCodeAbsoluteUnavailable);
   const std::vector<BoundedRational>& points = **merged;
-  if (points.size() > kBarCriticalPointLimit) return bar_unavailable("computation_limit");
+  if (points.size() > kBarCriticalPointLimit) return bar_unavailable(kCodeComputationLimit);
 
   for (const std::int64_t integer : kLineSampleIntegers) {
     auto found = first_bar_disagreement(previous, next, letter, rational_from_integer(integer), budget);
@@ -196,21 +190,21 @@ MathOutcome<LineComparison> compare_bar_truths(const ScalarItem& previous, const
 MathOutcome<LineComparison> compare_lines_with_bars(const ScalarItem& previous, const ScalarItem& next,
                                                     const Notation& notation, ComputationBudget& budget) {
   const std::vector<std::string> names = lines_unknowns(previous, next);
-  if (names.size() >= 2) return bar_unavailable("needs_context");
-  if (!lines_use_same_symbols(previous, next)) return bar_unavailable("needs_context");
-  if (names.empty()) return bar_unavailable("check_unavailable");
+  if (names.size() >= 2) return bar_unavailable(kCodeNeedsContext);
+  if (!lines_use_same_symbols(previous, next)) return bar_unavailable(kCodeNeedsContext);
+  if (names.empty()) return bar_unavailable(kCodeCheckUnavailable);
   const std::string& letter = names.front();
 
-  const BarLineShape previous_shape = bar_line_shape(previous);
-  const BarLineShape next_shape = bar_line_shape(next);
-  if (previous_shape == BarLineShape::expression && next_shape == BarLineShape::expression) {
+  const LineKind previous_shape = line_kind(previous);
+  const LineKind next_shape = line_kind(next);
+  if (previous_shape == LineKind::expression && next_shape == LineKind::expression) {
     return compare_bar_expressions(previous, next, letter, notation, budget);
   }
   const bool previous_relation =
-      previous_shape == BarLineShape::equation || previous_shape == BarLineShape::inequality;
-  const bool next_relation = next_shape == BarLineShape::equation || next_shape == BarLineShape::inequality;
-  if (!previous_relation || !next_relation) return bar_unavailable("check_unavailable");
-  if (previous_shape != next_shape) return bar_unavailable("relation_unavailable");
+      previous_shape == LineKind::equation || previous_shape == LineKind::inequality;
+  const bool next_relation = next_shape == LineKind::equation || next_shape == LineKind::inequality;
+  if (!previous_relation || !next_relation) return bar_unavailable(kCodeCheckUnavailable);
+  if (previous_shape != next_shape) return bar_unavailable(kCodeRelationUnavailable);
   return compare_bar_truths(previous, next, letter, budget);
 }
 

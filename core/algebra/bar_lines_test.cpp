@@ -104,6 +104,20 @@ TEST(CompareLinesWithBars, WitnessEvaluatesTheLinesAsWritten) {
   EXPECT_EQ(values->next.value, q("-2"));
 }
 
+TEST(CompareLinesWithBars, RealValuedLinesKeepTheNumericWitness) {
+  // ln 2 has no exact value, so the lines as written cannot be evaluated;
+  // the approximate values at the same point are shown instead of failing.
+  auto outcome = compare(line_of("x + |x| + ln 2"), line_of("2x + ln 2"));
+  ASSERT_TRUE(outcome) << outcome.error();
+  const auto* differs = std::get_if<line_comparison::Differs>(&*outcome);
+  ASSERT_NE(differs, nullptr) << describe(outcome);
+  const auto* values = std::get_if<line_witness::Values>(&*differs->witness);
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(expr_rational_value(values->values.at("s:x")), q("-1"));
+  EXPECT_TRUE(values->previous.value_latex.has_value());
+  EXPECT_TRUE(values->next.value_latex.has_value());
+}
+
 // |x| ≥ 0 and x ≠ 1, …, x ≠ n: the bar point 0 and n more critical points.
 ScalarItem bar_line_with_points(std::int64_t n) {
   const Expr x = make_symbol("s:x");

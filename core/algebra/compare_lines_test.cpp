@@ -34,9 +34,9 @@ TEST(CompareEquationLines, RoutesEachPairToItsComparison) {
       {"2x + 2", "2(x + 1)", "equivalent"},
       {"x + 1 = 3", "x = 2", "equivalent"},
       // The lost solution 0.
-      {"x^2 = 2x", "x = 2", "at x=0: v=0 holds | v=-2 fails"},
+      {"x^2 = 2x", "x = 2", "at x=0: v=0 | v=-2"},
       // The gained solution 1, where the previous line is undefined.
-      {"x/(x - 1) = 1/(x - 1)", "x = 1", "at x=1: undefined fails | v=0 holds"},
+      {"x/(x - 1) = 1/(x - 1)", "x = 1", "at x=1: undefined | v=0"},
       {"x^2 - 2 = 0", "x^2 = 3", "root x -\\sqrt{2} previous"},
       {"x + \\sqrt{2} = 0", "x = \\sqrt{2}", "root x -\\sqrt{2} previous"},
       {"x + ln 2 = 3/2 + ln 2", "x + ln 2 = 8/5 + ln 2", "root x \\approx 1.5 previous"},
@@ -55,7 +55,7 @@ TEST(CompareEquationLines, RoutesEachPairToItsComparison) {
 
 TEST(CompareAnswerLines, ComparesALinearInequalityWithItsAnswerAsSets) {
   const std::vector<Row> rows = {
-      {"x > 2", "x = 3", "at x=5: v=3 holds | v=2 fails"},
+      {"x > 2", "x = 3", "at x=5: v=3 holds | v=2"},
       // Not linear: the general entry decides.
       {"x^2 > 4", "x = 2", "unavailable relation_unavailable"},
       {"x + 1 = 3", "x = 2", "equivalent"},

@@ -22,11 +22,11 @@ TEST(CompareSingleEquations, TakesTheRoadTheLinesNeed) {
   };
   const std::vector<Case> cases = {
       // Main road: exact roots.
-      {"x^2 - 2 = 0", "x = 7/5", false, "at x=7/5: v=-1/25 fails | v=0 holds"},
+      {"x^2 - 2 = 0", "x = 7/5", false, "at x=7/5: v=-1/25 | v=0"},
       {"x^2 + 1 = 0", "x^2 + 4 = 0", false, "equivalent"},
       {"x^2 + 1 = 0", "x^2 + 4 = 0", true, "root x -\\frac{\\sqrt{-4}}{2} previous"},
       // Every value against one root: the first sample where only one holds.
-      {"x - x = 0", "x = 3", false, "at x=0: v=0 holds | v=-3 fails"},
+      {"x - x = 0", "x = 3", false, "at x=0: v=0 | v=-3"},
       {"x + y = 2", "y = 2 - x", false, "equivalent"},
       {"x + y = 2", "x = 3 - y", false, "unavailable needs_context"},
       {"x^3 = 1", "x = 1", false, "equivalent"},
@@ -65,7 +65,7 @@ TEST(CompareSingleEquations, TheTargetNamesTheUnknownOfLinesWithoutSymbols) {
   ComputationBudget budget = start_computation_budget();
   auto comparison = compare_single_equations(read_test_item("0 = 0"), read_test_item("1 = 0"), "s:x", false,
                                              lookup_source_notation(), budget);
-  EXPECT_EQ(describe_comparison(comparison), "at x=0: v=0 holds | v=1 fails");
+  EXPECT_EQ(describe_comparison(comparison), "at x=0: v=0 | v=1");
 }
 
 }  // namespace kelvra::core::equation_lines_test

@@ -50,6 +50,25 @@ ItemEvaluation approximate_evaluation(double value, const Notation& notation) {
   return evaluation;
 }
 
+// Both expressions' floating-point values at the point; none where either
+// has none.
+std::optional<std::pair<double, double>> approximate_values_at(const Expr& previous_expression,
+                                                               const Expr& next_expression,
+                                                               const SymbolValues& point, ComputationBudget& budget) {
+  const std::optional<double> previous_value =
+      approximate_expr_value(substitute_expr_symbols(previous_expression, point), budget);
+  const std::optional<double> next_value =
+      approximate_expr_value(substitute_expr_symbols(next_expression, point), budget);
+  if (!previous_value || !next_value) return std::nullopt;
+  return std::pair{*previous_value, *next_value};
+}
+
+LineWitness approximate_witness(const SymbolValues& point, std::pair<double, double> values,
+                                const Notation& notation) {
+  return line_witness::Values{point, approximate_evaluation(values.first, notation),
+                              approximate_evaluation(values.second, notation)};
+}
+
 bool values_agree(double a, double b) {
   return std::abs(a - b) <= kNumericAgreementTolerance * std::max({std::abs(a), std::abs(b), 1.0});
 }
@@ -159,20 +178,24 @@ MathOutcome<LineComparison> compare_lines_numerically(const ScalarItem& previous
   bool some_point_agreed = false;
   for (const SymbolValues& point : points) {
     if (auto checked = check_computation_budget(budget, 1); !checked) return std::unexpected(checked.error());
-    const std::optional<double> previous_value =
-        approximate_expr_value(substitute_expr_symbols(previous_expression, point), budget);
-    const std::optional<double> next_value =
-        approximate_expr_value(substitute_expr_symbols(next_expression, point), budget);
-    if (!previous_value || !next_value) continue;
-    if (values_agree(*previous_value, *next_value)) {
+    const auto values = approximate_values_at(previous_expression, next_expression, point, budget);
+    if (!values) continue;
+    if (values_agree(values->first, values->second)) {
       some_point_agreed = true;
       continue;
     }
-    return line_comparison::Differs{line_witness::Values{point, approximate_evaluation(*previous_value, notation),
-                                                         approximate_evaluation(*next_value, notation)}};
+    return line_comparison::Differs{approximate_witness(point, *values, notation)};
   }
   if (some_point_agreed) return line_comparison::Equivalent{};
   return line_comparison::Unavailable{kCodeCheckUnavailable};
+}
+
+std::optional<LineWitness> approximate_witness_at(const Expr& previous_expression, const Expr& next_expression,
+                                                  const SymbolValues& point, const Notation& notation,
+                                                  ComputationBudget& budget) {
+  const auto values = approximate_values_at(previous_expression, next_expression, point, budget);
+  if (!values) return std::nullopt;
+  return approximate_witness(point, *values, notation);
 }
 
 std::string format_approximate_latex(double value, const Notation& notation) {

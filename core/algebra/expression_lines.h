@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,12 @@ MathOutcome<LineWitness> witness_at_value(const ScalarItem& previous, const Scal
 MathOutcome<LineComparison> compare_lines_numerically(const ScalarItem& previous, const ScalarItem& next,
                                                       const Expr& previous_expression, const Expr& next_expression,
                                                       const Notation& notation, ComputationBudget& budget);
+
+// Both expressions approximated at the point, as a values witness whose
+// evaluations hold approximate texts; none where either has no value.
+std::optional<LineWitness> approximate_witness_at(const Expr& previous_expression, const Expr& next_expression,
+                                                  const SymbolValues& point, const Notation& notation,
+                                                  ComputationBudget& budget);
 
 // "\approx " and the value with at most four decimals, trailing zeros
 // dropped, in the notation's decimal mark ("{,}" for a comma). The sign of a
