@@ -41,7 +41,7 @@ MathOutcome<BoundedRational> bar_stretch_sample(const std::vector<BoundedRationa
 
 MathOutcome<LineComparison> bar_witness(const ScalarItem& previous, const ScalarItem& next, std::string_view letter,
                                         const BoundedRational& value, ComputationBudget& budget) {
-  return line_difference_witness(previous, next, letter, make_rational(value), budget);
+  return line_difference_witness(previous, next, letter, value, budget);
 }
 
 using BarPointsOfLine = MathOutcome<std::optional<std::vector<BoundedRational>>> (*)(const ScalarItem&,

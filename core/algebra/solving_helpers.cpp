@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/algebra/approximate.h"
+#include "core/algebra/expression_lines.h"
 #include "core/meaning.h"
 #include "core/rewrite.h"
 #include "core/wire/meaning_json.h"
@@ -97,16 +98,11 @@ bool symbol_absent_from(std::string_view name, const std::set<std::string, std::
 }
 
 MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
-                                                    std::string_view letter, const Expr& value,
+                                                    std::string_view letter, const BoundedRational& value,
                                                     ComputationBudget& budget) {
-  SymbolValues values;
-  values.emplace(std::string(letter), value);
-  auto previous_value = evaluate_item_at(previous, values, budget);
-  if (!previous_value) return std::unexpected(std::move(previous_value.error()));
-  auto next_value = evaluate_item_at(next, values, budget);
-  if (!next_value) return std::unexpected(std::move(next_value.error()));
-  return line_comparison::Differs{
-      line_witness::Values{std::move(values), std::move(*previous_value), std::move(*next_value)}};
+  auto witness = witness_at_value(previous, next, letter, value, budget);
+  if (!witness) return std::unexpected(std::move(witness.error()));
+  return line_comparison::Differs{std::move(*witness)};
 }
 
 nlohmann::json scalar_item_record(const Meaning& meaning) {

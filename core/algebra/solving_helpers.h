@@ -77,10 +77,10 @@ MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter,
 // True when no name of the set equals the name byte for byte.
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names);
 
-// Both lines evaluated where the letter (its text as given, even empty)
-// takes the value: the differs outcome with that one pair as its witness.
+// Both lines evaluated where the letter takes the value (witness_at_value):
+// the differs outcome with that one point as its witness.
 MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
-                                                    std::string_view letter, const Expr& value,
+                                                    std::string_view letter, const BoundedRational& value,
                                                     ComputationBudget& budget);
 
 // A new notebook item holding the meaning: {kind "expression", meaning

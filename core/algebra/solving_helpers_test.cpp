@@ -137,7 +137,7 @@ TEST(SolvingHelpers, WitnessRecordAndNames) {
   ComputationBudget budget = start_computation_budget();
   const ScalarItem previous = test_support::read_test_item("x^2 = 4");
   const ScalarItem next = test_support::read_test_item("x = 2");
-  auto witness = line_difference_witness(previous, next, "s:x", make_integer(-2), budget);
+  auto witness = line_difference_witness(previous, next, "s:x", rational_from_integer(-2), budget);
   ASSERT_TRUE(witness) << witness.error();
   const auto* differs = std::get_if<line_comparison::Differs>(&*witness);
   ASSERT_NE(differs, nullptr);

@@ -100,15 +100,15 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
       if (!next_defined) return std::unexpected(std::move(next_defined.error()));
       both_defined = *next_defined;
     }
-    if (both_defined) return line_difference_witness(lines.previous, lines.next, lines.unknown, make_integer(k), budget);
+    if (both_defined) return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(k), budget);
     if (!remembered) remembered = k;
   }
   if (remembered) {
-    return line_difference_witness(lines.previous, lines.next, lines.unknown, make_integer(*remembered), budget);
+    return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(*remembered), budget);
   }
   for (const ValueSetDifference& difference : differences) {
     if (const auto* rational = std::get_if<real_root::Rational>(&difference.point)) {
-      return line_difference_witness(lines.previous, lines.next, lines.unknown, make_rational(rational->value),
+      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational->value,
                                      budget);
     }
   }
