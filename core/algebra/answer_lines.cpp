@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/algebra/equation_pair.h"
+#include "core/algebra/line_comparison.h"
 #include "core/algebra/expr_rational_form.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/polynomial.h"
@@ -53,21 +54,22 @@ bool answer_pair_is_solvable(const ScalarItem& item, ComputationBudget& budget) 
 bool answer_line_is_solvable(const ScalarItem& item, CancelFlag cancel_flag) {
   ComputationBudget budget = start_cancelable_computation_budget(std::move(cancel_flag));
   const std::vector<std::string> unknowns = lines_unknowns(item, item);
-  if (std::holds_alternative<item::Expression>(item)) return unknowns.empty();
-  if (const auto* relation = std::get_if<item::Relation>(&item)) {
-    if (unknowns.size() != 1) return false;
-    if (relation->op == "eq") {
-      return answer_equation_is_solvable(item, relation->left, relation->right, unknowns[0], budget);
+  switch (line_kind(item)) {
+    case LineKind::expression:
+      return unknowns.empty();
+    case LineKind::equation: {
+      if (unknowns.size() != 1) return false;
+      const auto& relation = std::get<item::Relation>(item);
+      return answer_equation_is_solvable(item, relation.left, relation.right, unknowns[0], budget);
     }
-    return answer_inequality_is_solvable(item, unknowns[0], budget);
+    case LineKind::inequality:
+      return unknowns.size() == 1 && answer_inequality_is_solvable(item, unknowns[0], budget);
+    case LineKind::other:
+      // Joined equations; a function definition is never a pair with one
+      // point.
+      return std::holds_alternative<item::Joined>(item) && unknowns.size() == 2 &&
+             answer_pair_is_solvable(item, budget);
   }
-  if (const auto* joined = std::get_if<item::Joined>(&item)) {
-    bool all_equations = true;
-    for (const ScalarRelation& relation : joined->relations) all_equations = all_equations && relation.op == "eq";
-    if (all_equations) return unknowns.size() == 2 && answer_pair_is_solvable(item, budget);
-    return unknowns.size() == 1 && answer_inequality_is_solvable(item, unknowns[0], budget);
-  }
-  // A function definition is never a pair with one point.
   return false;
 }
 

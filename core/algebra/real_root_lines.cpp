@@ -13,8 +13,6 @@
 namespace kelvra::core {
 namespace {
 
-constexpr std::string_view kRealRootLinesCheckUnavailable = "check_unavailable";
-
 // The solutions one line has and the other lacks, with the flag of the line
 // that has them.
 struct UnsharedSolutions {
@@ -33,7 +31,7 @@ MathOutcome<LineComparison> compare_by_real_roots(const ScalarItem& previous, co
     return line_comparison::Unavailable{std::string(kCodeDegreeUnavailable)};
   }
   if (previous_form.numerator.is_zero() || next_form.numerator.is_zero()) {
-    return line_comparison::Unavailable{std::string(kRealRootLinesCheckUnavailable)};
+    return line_comparison::Unavailable{kCodeCheckUnavailable};
   }
 
   auto previous_solutions = admissible_root_polynomial(unknown, previous_form, budget);
@@ -75,7 +73,7 @@ MathOutcome<LineComparison> compare_by_real_roots(const ScalarItem& previous, co
     return line_comparison::Differs{line_witness::ApproximateRoot{
         std::string(unknown), format_approximate_root(**approximation), solutions.previous_solves}};
   }
-  return line_comparison::Unavailable{std::string(kRealRootLinesCheckUnavailable)};
+  return line_comparison::Unavailable{kCodeCheckUnavailable};
 }
 
 }  // namespace kelvra::core

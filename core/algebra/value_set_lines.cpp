@@ -1,5 +1,6 @@
 #include "core/algebra/value_set_lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/slips/line_slips.h"
+#include "core/weigh.h"
 
 namespace kelvra::core {
 namespace {
@@ -25,15 +27,8 @@ LineComparison value_sets_unavailable(std::string_view code) {
 // True when a square root of a value is still held as a pseudo-symbol: the
 // sign tests work over rational coefficients only.
 bool value_sets_hold_surd(const RelationValueSets& sets) {
-  for (const RelationSet& relation : sets.relations) {
-    if (symbols_include_surd(relation.form.numerator) || symbols_include_surd(relation.form.denominator)) {
-      return true;
-    }
-    for (const Polynomial& condition : relation.form.conditions) {
-      if (symbols_include_surd(condition)) return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(sets.relations,
+                             [](const RelationSet& relation) { return rational_form_mentions_surd(relation.form); });
 }
 
 // s₀, r₀, s₁, r₁, …, rₙ₋₁, sₙ: a rational in every gap around the critical
@@ -100,16 +95,18 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
       if (!next_defined) return std::unexpected(std::move(next_defined.error()));
       both_defined = *next_defined;
     }
-    if (both_defined) return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(k), budget);
+    if (both_defined) {
+      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(k), budget);
+    }
     if (!remembered) remembered = k;
   }
   if (remembered) {
-    return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(*remembered), budget);
+    return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(*remembered),
+                                   budget);
   }
   for (const ValueSetDifference& difference : differences) {
     if (const auto* rational = std::get_if<real_root::Rational>(&difference.point)) {
-      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational->value,
-                                     budget);
+      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational->value, budget);
     }
   }
   const ValueSetDifference& first = differences.front();
@@ -124,8 +121,8 @@ MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
 MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous, const ScalarItem& next,
                                                      ComputationBudget& budget) {
   const std::vector<std::string> unknowns = lines_unknowns(previous, next);
-  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return value_sets_unavailable("needs_context");
-  if (unknowns.empty()) return value_sets_unavailable("check_unavailable");
+  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return value_sets_unavailable(kCodeNeedsContext);
+  if (unknowns.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
   const std::string& unknown = unknowns.front();
 
   auto previous_sets = relation_value_sets(previous, budget);
@@ -133,14 +130,14 @@ MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous,
   auto next_sets = relation_value_sets(next, budget);
   if (!next_sets) return std::unexpected(std::move(next_sets.error()));
   if (value_sets_hold_surd(*previous_sets) || value_sets_hold_surd(*next_sets)) {
-    return value_sets_unavailable("root_unavailable");
+    return value_sets_unavailable(kCodeRootUnavailable);
   }
 
   std::vector<RealRoot> points;
   for (const RelationValueSets* sets : {&*previous_sets, &*next_sets}) {
     auto collected = collect_relation_roots(sets->relations, unknown, points, budget);
     if (!collected) return std::unexpected(std::move(collected.error()));
-    if (!*collected) return value_sets_unavailable("degree_unavailable");
+    if (!*collected) return value_sets_unavailable(kCodeDegreeUnavailable);
   }
   if (points.size() > kValueSetCriticalPointLimit) return value_sets_unavailable(kCodeComputationLimit);
 
