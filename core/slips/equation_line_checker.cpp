@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "core/algebra/periodic_line_check.h"
+#include "core/budget.h"
 #include "core/rational.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/line_slips.h"
@@ -14,6 +16,7 @@
 #include "core/slips/scaling.h"
 #include "core/slips/slip_walk.h"
 #include "core/slips/textbook_slips.h"
+#include "core/slips/trig_slips.h"
 
 namespace kelvra::core {
 namespace {
@@ -177,21 +180,45 @@ void propose_side_slips(const ScalarItem& line, const Expr& side, bool factoring
   }
 }
 
+// Every finding of a whole-line detector, in its own order.
+void push_line_findings(const ScalarItem& line, std::vector<LineSlipCandidate> findings,
+                        std::vector<LineSlip>& slips) {
+  for (LineSlipCandidate& finding : findings) {
+    push_line_slip(line, slips, finding.code, std::move(finding.wrong_line), std::move(finding.right_line),
+                   std::move(finding.right_text), std::move(finding.slots), std::nullopt);
+  }
+}
+
+// The periodic check runs under a budget of its own, so that running out
+// of it costs only its own proposals.
+void propose_periodic_slips(const ScalarItem& line, std::string_view unknown, const BudgetClock& clock,
+                            std::vector<LineSlip>& slips) {
+  ComputationBudget budget = start_computation_budget(clock);
+  push_line_findings(line, check_periodic_line(line, unknown, budget), slips);
+}
+
+// The whole-line detectors of an equation, detector by detector.
+void propose_equation_detector_slips(const ScalarItem& line, const Expr& left, const Expr& right,
+                                     std::vector<LineSlip>& slips) {
+  push_line_findings(line, detect_trig_equation_slips(left, right), slips);
+}
+
 void run_detector_schedule(const ScalarItem& line, std::string_view unknown, const Notation& notation,
-                           std::vector<LineSlip>& slips) {
-  // DETECTOR SCHEDULE: the side detectors of an expression line and of both
-  // sides of an equation, then the checker's own equation steps. The line
-  // detectors, the periodic check and the detectors of inequalities and
-  // joined lines are called from here as they are built. A member is
-  // factorised only beside a member that is exactly zero.
+                           const BudgetClock& clock, std::vector<LineSlip>& slips) {
   if (const auto* expression = std::get_if<item::Expression>(&line)) {
     propose_side_slips(
         line, expression->value, true, unknown, notation,
         [](Expr side) { return ScalarItem(item::Expression{std::move(side)}); }, slips);
     return;
   }
+  if (const auto* joined = std::get_if<item::Joined>(&line)) {
+    if (joined->joiner == "or") propose_periodic_slips(line, unknown, clock, slips);
+    return;
+  }
   const auto* relation = std::get_if<item::Relation>(&line);
-  if (relation == nullptr || relation->op != "eq") return;
+  if (relation == nullptr) return;
+  if (relation->op != "eq") return;
+  // A member is factorised only beside a member that is exactly zero.
   propose_side_slips(
       line, relation->left, expr_is_zero_value(relation->right), unknown, notation,
       [&](Expr side) { return equation_with_side(kLeftMember, relation->right, std::move(side)); }, slips);
@@ -199,6 +226,8 @@ void run_detector_schedule(const ScalarItem& line, std::string_view unknown, con
       line, relation->right, expr_is_zero_value(relation->left), unknown, notation,
       [&](Expr side) { return equation_with_side(kRightMember, relation->left, std::move(side)); }, slips);
   propose_equation_line_steps(line, relation->left, relation->right, unknown, slips);
+  propose_equation_detector_slips(line, relation->left, relation->right, slips);
+  propose_periodic_slips(line, unknown, clock, slips);
 }
 
 }  // namespace
@@ -230,10 +259,10 @@ void shape_line_slips(std::vector<LineSlip>& slips) {
 }
 
 std::vector<LineSlip> check_equation_line(const ScalarItem& previous, std::string_view unknown,
-                                          const Notation& notation) {
+                                          const Notation& notation, const BudgetClock& clock) {
   const ScalarItem line = flatten_scalar_item(previous);
   std::vector<LineSlip> slips;
-  run_detector_schedule(line, unknown, notation, slips);
+  run_detector_schedule(line, unknown, notation, clock, slips);
   shape_line_slips(slips);
   return slips;
 }

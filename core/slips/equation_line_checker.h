@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/budget.h"
 #include "core/expr.h"
 #include "core/notation.h"
 #include "core/slips/catalogue.h"
@@ -31,9 +32,11 @@ inline constexpr std::size_t kLineSlipsPerCode = 6;
 // (flattened) previous line itself. `unknown` is the symbol id of the
 // working's unknown, possibly empty; `notation` is the row of the line's
 // language. Never fails: whatever cannot be worked out exactly proposes
-// nothing.
+// nothing. The periodic checks run under budgets of their own, read against
+// `clock`.
 std::vector<LineSlip> check_equation_line(const ScalarItem& previous, std::string_view unknown,
-                                          const Notation& notation);
+                                          const Notation& notation,
+                                          const BudgetClock& clock = steady_budget_clock());
 
 // The checker's own proposals for the equation `line` = eq(left, right)
 // (already flattened): moved terms keeping their sign, one member multiplied

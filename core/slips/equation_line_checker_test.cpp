@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
@@ -188,6 +190,55 @@ TEST(EquationLineChecker, ResultIsSortedByCodeAndTrimmed) {
   for (const LineSlip& slip : mixed)
     order.push_back(std::to_string(static_cast<int>(slip.code)) + ":" + slip.right_text);
   EXPECT_EQ(order, (std::vector<std::string>{"12:4", "12:5", "14:0", "14:1", "14:2", "14:3", "14:6", "14:7"}));
+}
+
+}  // namespace
+}  // namespace kelvra::core::equation_line_checker_test
+
+namespace kelvra::core::equation_line_checker_test {
+namespace {
+
+// Every reading of the clock moves it past a fresh budget's deadline, so a
+// check that consults its budget runs out at once.
+class RunawayClock final : public BudgetClock {
+ public:
+  TimePoint now() const override {
+    instant += kBudgetTimeAllowance + std::chrono::seconds(1);
+    return instant;
+  }
+
+ private:
+  mutable TimePoint instant{};
+};
+
+std::vector<std::string> described(const ScalarItem& line, const BudgetClock& clock = steady_budget_clock()) {
+  std::vector<std::string> out;
+  for (const LineSlip& slip : check_equation_line(line, "s:x", lookup_source_notation(), clock)) {
+    out.push_back(describe(slip));
+  }
+  return out;
+}
+
+TEST(EquationLineSchedule, LinesWithoutDetectorsGetNothing) {
+  EXPECT_TRUE(described(read_line("f(x) = x^2 - 1")).empty());
+  const ScalarItem other_joiner = item::Joined{
+      "xor", {ScalarRelation{"eq", make_symbol("s:x"), make_integer(1)}, ScalarRelation{"eq", make_symbol("s:x"), make_integer(2)}}};
+  EXPECT_TRUE(described(other_joiner).empty());
+}
+
+TEST(EquationLineSchedule, LinesJoinedByOrGetOnlyThePeriodicCheck) {
+  EXPECT_EQ(described(read_line("2x = 60 + 360k \xE2\x88\xA8 2x = 120 + 360k")),
+            (std::vector<std::string>{"period-not-divided: x=30+360k\u2228x=60+360k => x=30+180k\u2228x=60+180k [a=2, "
+                                      "period=360k, divided=180k, place=2x=60+360k\u22282x=120+360k]"}));
+}
+
+TEST(EquationLineSchedule, APeriodicCheckOutOfTimeLeavesTheOtherProposals) {
+  const ScalarItem line = read_line("2 sen(2x) + 3 = 4");
+  const std::string moved = "moved-keeps-sign: 2\u00B7sen(2x)=4+3 => 2\u00B7sen(2x)=4-3 [term=3, place=3]";
+  const std::vector<std::string> all = described(line);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all.front(), moved);
+  EXPECT_EQ(described(line, RunawayClock()), std::vector<std::string>{moved});
 }
 
 }  // namespace
