@@ -1,7 +1,9 @@
-// The line checker on the previous line of a working: every detector on
-// every node of every side. A working of twenty lines is judged line by
-// line, so one typical line must stay far below a millisecond, and a line at
-// the reader's length limit within a few.
+// The line checker on the previous line of a working: the whole schedule of
+// detectors for each kind of line, every detector on every node of every
+// side. A working of twenty lines is judged line by line, so one typical
+// line must stay far below a millisecond, a trigonometric one (whose
+// periodic check solves the equation) within a few, and a line at the
+// reader's length limit within a few more.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,23 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kTypicalLines = {
     "(x-3)^2", "3(x+2)+4x", "(6x+4)/2", "x^2*x^3", "0.2*0.3", "√(9+16)", "mmc(4,6)", "(x^2+3x+5)/(x+1) = 0",
+};
+
+// One line of each kind the schedule tells apart.
+constexpr std::array<std::string_view, 7> kScheduleLines = {
+    "x^2 - 5x + 6 < 0",    "-2x >= 6",          "|2x - 1| = 5", "x + 2y = 5 \xE2\x88\xA7 4y - x = 7",
+    "x^2 - 5x + 6 = 0",    "y = 2x + 3",        "(2x + 3)(x - 5) = 0",
+};
+constexpr std::array<std::string_view, 1> kTrigLine = {"2 sen(2x) = 1"};
+
+// A working of twenty lines: the schedule lines, the typical lines and a
+// few more steps of a solution.
+constexpr std::array<std::string_view, 20> kWorking = {
+    "x^2 - 5x + 6 < 0", "-2x >= 6",  "|2x - 1| = 5",      "x + 2y = 5 \xE2\x88\xA7 4y - x = 7",
+    "x^2 - 5x + 6 = 0", "y = 2x + 3", "(2x + 3)(x - 5) = 0", "(x-3)^2",
+    "3(x+2)+4x",        "(6x+4)/2",   "x^2*x^3",           "0.2*0.3",
+    "x/2 + 3 = 5",      "-3x = 6",    "x^2 = 5x",          "(3x + 6)/3 = 9",
+    "2x + 5 = 11",      "2x = 6",     "x = 3",             "(x^2+3x+5)/(x+1) = 0",
 };
 
 // A line at the reader's 1,024 characters and near its node limit: squares
@@ -58,6 +77,15 @@ void check_lines(benchmark::State& state, std::span<const std::string_view> line
 
 void BM_check_equation_line_typical(benchmark::State& state) { check_lines(state, kTypicalLines); }
 BENCHMARK(BM_check_equation_line_typical)->Unit(benchmark::kMicrosecond);
+
+void BM_check_equation_line_each_kind(benchmark::State& state) { check_lines(state, kScheduleLines); }
+BENCHMARK(BM_check_equation_line_each_kind)->Unit(benchmark::kMicrosecond);
+
+void BM_check_equation_line_trigonometric(benchmark::State& state) { check_lines(state, kTrigLine); }
+BENCHMARK(BM_check_equation_line_trigonometric)->Unit(benchmark::kMicrosecond);
+
+void BM_check_equation_line_working_of_twenty(benchmark::State& state) { check_lines(state, kWorking); }
+BENCHMARK(BM_check_equation_line_working_of_twenty)->Unit(benchmark::kMillisecond);
 
 void BM_check_equation_line_long(benchmark::State& state) {
   const std::string text = long_line();
