@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -56,6 +57,29 @@ inline void expect_node_slips(std::string_view text, const std::vector<core::Sli
   expect_slips(found, expected, text);
   for (const core::SlipCandidate& finding : found) {
     EXPECT_EQ(finding.parts, (core::SlipParts{{finding.wrong}, {finding.right}})) << text;
+  }
+}
+
+// One expected finding of a detector that looks at a whole line: its code,
+// the plain texts of the wrong and right lines, its right text when it sets
+// one, and its slots in order.
+struct ExpectedLineSlip {
+  core::Slip code;
+  std::string_view wrong;
+  std::string_view right;
+  std::optional<std::string_view> right_text;
+  std::vector<core::SlipSlot> slots;
+};
+
+inline void expect_line_slips(std::span<const core::LineSlipCandidate> found,
+                              std::span<const ExpectedLineSlip> expected, std::string_view label) {
+  ASSERT_EQ(found.size(), expected.size()) << label;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    EXPECT_EQ(core::slip_code(found[k].code), core::slip_code(expected[k].code)) << label << " #" << k;
+    EXPECT_EQ(core::format_scalar_item_text(found[k].wrong_line), expected[k].wrong) << label << " #" << k;
+    EXPECT_EQ(core::format_scalar_item_text(found[k].right_line), expected[k].right) << label << " #" << k;
+    EXPECT_EQ(found[k].right_text, expected[k].right_text) << label << " #" << k;
+    EXPECT_EQ(found[k].slots, expected[k].slots) << label << " #" << k;
   }
 }
 
