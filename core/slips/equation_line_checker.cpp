@@ -12,9 +12,11 @@
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"
+#include "core/slips/point_slips.h"
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"
 #include "core/slips/slip_walk.h"
+#include "core/slips/system_slips.h"
 #include "core/slips/textbook_slips.h"
 #include "core/slips/trig_slips.h"
 
@@ -212,7 +214,13 @@ void run_detector_schedule(const ScalarItem& line, std::string_view unknown, con
     return;
   }
   if (const auto* joined = std::get_if<item::Joined>(&line)) {
-    if (joined->joiner == "or") propose_periodic_slips(line, unknown, clock, slips);
+    if (joined->joiner == "and") {
+      push_line_findings(line, detect_system_slips(joined->relations), slips);
+      push_line_findings(line, detect_point_slips(joined->relations), slips);
+      push_line_findings(line, detect_system_solution_slips(joined->relations), slips);
+    } else if (joined->joiner == "or") {
+      propose_periodic_slips(line, unknown, clock, slips);
+    }
     return;
   }
   const auto* relation = std::get_if<item::Relation>(&line);
