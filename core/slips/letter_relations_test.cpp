@@ -6,6 +6,9 @@
 #include <variant>
 
 #include "core/parser/item_reader.h"
+#include "core/slips/plain_text.h"
+#include "core/testing/expr_trees.h"
+#include "core/testing/slip_tables.h"
 
 namespace kelvra::core::letter_relations_test {
 namespace {
@@ -57,6 +60,53 @@ TEST(RelationHoldsAtLetterValue, EvaluationFailuresPassThrough) {
     auto result = holds_at(text, 2);
     ASSERT_FALSE(result) << text;
     EXPECT_EQ(result.error().code, "absolute_unavailable") << text;
+  }
+}
+
+TEST(EvaluateLinesAtLetterValue, BindsTheLetterAndEvaluatesBothLinesInOrder) {
+  const ScalarItem first = test_support::read_test_item("2x + 1 = 7");
+  const ScalarItem second = test_support::read_test_item("x/2");
+  ComputationBudget budget = start_computation_budget();
+  auto point = evaluate_lines_at_letter_value("s:x", first, second, rational_from_integer(3), budget);
+  ASSERT_TRUE(point) << point.error();
+  EXPECT_EQ(point->values, (SymbolValues{{"s:x", make_integer(3)}}));
+  EXPECT_EQ(point->previous.left, rational_from_integer(7));
+  EXPECT_EQ(point->previous.value, rational_zero());
+  EXPECT_EQ(point->next.value, rational_divide(rational_from_integer(3), rational_from_integer(2)).value());
+}
+
+TEST(EvaluateLinesAtLetterValue, SpentBudgetFailsTheEvaluation) {
+  const ScalarItem line = test_support::read_test_item("2x + 1 = 7");
+  ComputationBudget budget = start_computation_budget();
+  budget.steps = kBudgetStepLimit;
+  auto point = evaluate_lines_at_letter_value("s:x", line, line, rational_from_integer(3), budget);
+  ASSERT_FALSE(point);
+  EXPECT_EQ(point.error().code, "computation_limit");
+}
+
+TEST(SplitConstantDifference, OnlyANumberMinusANumber) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::pair<std::string_view, std::string_view>> parts;
+  };
+  const Case cases[] = {
+      {"7 - 3", std::pair{"7", "3"}},
+      // The parts are copies as written, not their values.
+      {"2\\cdot 4 - 6/3", std::pair{"2·4", "6/3"}},
+      {"-2 - (-8)", std::pair{"-2", "-8"}},
+      {"7 + 3", std::nullopt},
+      {"x - 3", std::nullopt},
+      {"7 - x", std::nullopt},
+      {"7 - 3 - 1", std::nullopt},
+      {"-3", std::nullopt},
+      {"7", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto parts = split_constant_difference(test_support::read_flat_expression(c.text));
+    ASSERT_EQ(parts.has_value(), c.parts.has_value()) << c.text;
+    if (!parts) continue;
+    EXPECT_EQ(expr_text(parts->first), c.parts->first) << c.text;
+    EXPECT_EQ(expr_text(parts->second), c.parts->second) << c.text;
   }
 }
 
