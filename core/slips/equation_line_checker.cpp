@@ -9,6 +9,7 @@
 #include "core/budget.h"
 #include "core/rational.h"
 #include "core/slips/expression_builders.h"
+#include "core/slips/formula_line_slips.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"
@@ -202,6 +203,8 @@ void propose_periodic_slips(const ScalarItem& line, std::string_view unknown, co
 // The whole-line detectors of an equation, detector by detector.
 void propose_equation_detector_slips(const ScalarItem& line, const Expr& left, const Expr& right,
                                      std::vector<LineSlip>& slips) {
+  push_line_findings(line, detect_slope_formula_slips(left, right), slips);
+  push_line_findings(line, detect_vertex_formula_slips(left, right), slips);
   push_line_findings(line, detect_trig_equation_slips(left, right), slips);
 }
 
