@@ -6,7 +6,6 @@
 #include <string_view>
 #include <variant>
 
-#include "core/slips/plain_text.h"
 #include "core/testing/slip_tables.h"
 
 namespace kelvra::core::parabola_slips_test {
@@ -54,14 +53,7 @@ TEST(ParabolaSlips, FindingsOnAParabolaLine) {
     ASSERT_NE(relation, nullptr) << text;
     const std::vector<LineSlipCandidate> found =
         detect_parabola_slips(flatten_expr(relation->left), flatten_expr(relation->right));
-    ASSERT_EQ(found.size(), expected.size()) << text;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      EXPECT_EQ(slip_code(found[k].code), slip_code(expected[k].code)) << text;
-      EXPECT_EQ(format_scalar_item_text(found[k].wrong_line), expected[k].wrong) << text;
-      EXPECT_EQ(format_scalar_item_text(found[k].right_line), expected[k].right) << text;
-      EXPECT_EQ(found[k].right_text, std::string(expected[k].right)) << text;
-      EXPECT_EQ(found[k].slots, expected[k].slots) << text;
-    }
+    test_support::expect_line_slips(found, expected, text, /*with_right_text=*/true);
   }
 }
 

@@ -5,66 +5,56 @@
 #include <string_view>
 #include <variant>
 
-#include "core/slips/plain_text.h"
 #include "core/testing/slip_tables.h"
 
 namespace kelvra::core::straight_line_slips_test {
 namespace {
 
-struct LineCase {
-  std::string_view text;
-  std::string_view right;  // the right line and the right text
-  std::vector<SlipSlot> base_slots;
-  std::vector<std::pair<Slip, std::string_view>> wrong;  // code and wrong line, in order
-};
+// A finding of the line `right` (its right line and right text) with the
+// line's slots "m", "b", "line" and then "wrong".
+test_support::ExpectedSlip line_slip(Slip code, std::string_view wrong, std::string_view right, std::string_view m,
+                                     std::string_view b) {
+  return {code, wrong, right,
+          {{"m", std::string(m)}, {"b", std::string(b)}, {"line", std::string(right)}, {"wrong", std::string(wrong)}}};
+}
 
 TEST(StraightLineSlips, FindingsOnALine) {
-  const std::vector<SlipSlot> two_x_plus_three{{"m", "2"}, {"b", "3"}, {"line", "y=2x+3"}};
-  const LineCase cases[] = {
-      {"y = 2x + 3",
-       "y=2x+3",
-       two_x_plus_three,
-       {{Slip::InterceptOnX, "y=2x-6"}, {Slip::SlopeUpsideDown, "y=x/2+3"}, {Slip::SlopeSign, "y=-2x+3"}}},
+  const std::vector<test_support::ExpectedSlip> two_x_plus_three{
+      line_slip(Slip::InterceptOnX, "y=2x-6", "y=2x+3", "2", "3"),
+      line_slip(Slip::SlopeUpsideDown, "y=x/2+3", "y=2x+3", "2", "3"),
+      line_slip(Slip::SlopeSign, "y=-2x+3", "y=2x+3", "2", "3")};
+  const struct {
+    std::string_view text;
+    std::vector<test_support::ExpectedSlip> findings;
+  } cases[] = {
+      {"y = 2x + 3", two_x_plus_three},
       // y on the right reads the same; the lines are written with y first.
-      {"2x + 3 = y",
-       "y=2x+3",
-       two_x_plus_three,
-       {{Slip::InterceptOnX, "y=2x-6"}, {Slip::SlopeUpsideDown, "y=x/2+3"}, {Slip::SlopeSign, "y=-2x+3"}}},
-      {"y = x", "y=x", {{"m", "1"}, {"b", "0"}, {"line", "y=x"}}, {{Slip::SlopeSign, "y=-x"}}},
+      {"2x + 3 = y", two_x_plus_three},
+      {"y = x", {line_slip(Slip::SlopeSign, "y=-x", "y=x", "1", "0")}},
       // For m = −1 the intercept slip gives the line itself; the checker drops it.
       {"y = -x + 4",
-       "y=-x+4",
-       {{"m", "-1"}, {"b", "4"}, {"line", "y=-x+4"}},
-       {{Slip::InterceptOnX, "y=-x+4"}, {Slip::SlopeSign, "y=x+4"}}},
+       {line_slip(Slip::InterceptOnX, "y=-x+4", "y=-x+4", "-1", "4"),
+        line_slip(Slip::SlopeSign, "y=x+4", "y=-x+4", "-1", "4")}},
       {"y = x/2 - 1",
-       "y=x/2-1",
-       {{"m", "1/2"}, {"b", "-1"}, {"line", "y=x/2-1"}},
-       {{Slip::InterceptOnX, "y=x/2+1/2"}, {Slip::SlopeUpsideDown, "y=2x-1"}, {Slip::SlopeSign, "y=-x/2-1"}}},
+       {line_slip(Slip::InterceptOnX, "y=x/2+1/2", "y=x/2-1", "1/2", "-1"),
+        line_slip(Slip::SlopeUpsideDown, "y=2x-1", "y=x/2-1", "1/2", "-1"),
+        line_slip(Slip::SlopeSign, "y=-x/2-1", "y=x/2-1", "1/2", "-1")}},
       // Agreeing with a straight line at 0, 1 and 2 is enough.
-      {"y = x^3 - 3x^2 + 3x", "y=x", {{"m", "1"}, {"b", "0"}, {"line", "y=x"}}, {{Slip::SlopeSign, "y=-x"}}},
-      {"y = 5", "", {}, {}},
-      {"y = x^2", "", {}, {}},
-      {"y = 1/x", "", {}, {}},
-      {"y = x + t", "", {}, {}},
-      {"y = 0x + 2", "", {}, {}},
-      {"2y = 2x + 3", "", {}, {}},
+      {"y = x^3 - 3x^2 + 3x", {line_slip(Slip::SlopeSign, "y=-x", "y=x", "1", "0")}},
+      {"y = 5", {}},
+      {"y = x^2", {}},
+      {"y = 1/x", {}},
+      {"y = x + t", {}},
+      {"y = 0x + 2", {}},
+      {"2y = 2x + 3", {}},
   };
-  for (const auto& [text, right, base_slots, wrong] : cases) {
+  for (const auto& [text, expected] : cases) {
     const ScalarItem line = test_support::read_test_item(text);
     const auto* relation = std::get_if<item::Relation>(&line);
     ASSERT_NE(relation, nullptr) << text;
-    const std::vector<LineSlipCandidate> found = detect_line_equation_slips(
-        flatten_expr(relation->left), flatten_expr(relation->right));
-    ASSERT_EQ(found.size(), wrong.size()) << text;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      std::vector<SlipSlot> slots = base_slots;
-      slots.push_back({"wrong", std::string(wrong[k].second)});
-      EXPECT_EQ(slip_code(found[k].code), slip_code(wrong[k].first)) << text;
-      EXPECT_EQ(format_scalar_item_text(found[k].wrong_line), wrong[k].second) << text;
-      EXPECT_EQ(format_scalar_item_text(found[k].right_line), right) << text;
-      EXPECT_EQ(found[k].right_text, std::string(right)) << text;
-      EXPECT_EQ(found[k].slots, slots) << text;
-    }
+    const std::vector<LineSlipCandidate> found =
+        detect_line_equation_slips(flatten_expr(relation->left), flatten_expr(relation->right));
+    test_support::expect_line_slips(found, expected, text, /*with_right_text=*/true);
   }
 }
 

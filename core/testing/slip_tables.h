@@ -59,4 +59,23 @@ inline void expect_node_slips(std::string_view text, const std::vector<core::Sli
   }
 }
 
+// As `expect_slips`, for the findings of a line detector: the wrong and right
+// lines written plainly; the right text is the right line's when
+// `with_right_text`, absent otherwise.
+inline void expect_line_slips(std::span<const core::LineSlipCandidate> found, std::span<const ExpectedSlip> expected,
+                              std::string_view label, bool with_right_text) {
+  ASSERT_EQ(found.size(), expected.size()) << label;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    EXPECT_EQ(core::slip_code(found[k].code), core::slip_code(expected[k].code)) << label << " #" << k;
+    EXPECT_EQ(core::format_scalar_item_text(found[k].wrong_line), expected[k].wrong) << label << " #" << k;
+    EXPECT_EQ(core::format_scalar_item_text(found[k].right_line), expected[k].right) << label << " #" << k;
+    EXPECT_EQ(found[k].slots, expected[k].slots) << label << " #" << k;
+    if (with_right_text) {
+      EXPECT_EQ(found[k].right_text, std::string(expected[k].right)) << label << " #" << k;
+    } else {
+      EXPECT_FALSE(found[k].right_text) << label << " #" << k;
+    }
+  }
+}
+
 }  // namespace kelvra::test_support
