@@ -26,6 +26,23 @@ std::optional<BoundedRational> evaluate_item_at_integer_pair(const IntegerPairIt
   return std::move(evaluation->value);
 }
 
+std::optional<BoundedRational> solve_relation_for_y(const ScalarItem& item, std::string_view x_symbol,
+                                                    std::string_view y_symbol, std::int64_t x,
+                                                    ComputationBudget& budget) {
+  const IntegerPairItem pair{item, std::string(x_symbol), std::string(y_symbol), x};
+  std::optional<BoundedRational> residuals[3];
+  for (std::int64_t y = 0; y < 3; ++y) {
+    residuals[y] = evaluate_item_at_integer_pair(pair, y, budget);
+    if (!residuals[y]) return std::nullopt;
+  }
+  const MathOutcome<BoundedRational> first = rational_subtract(*residuals[1], *residuals[0]);
+  const MathOutcome<BoundedRational> second = rational_subtract(*residuals[2], *residuals[1]);
+  if (!first || !second || *first != *second || rational_is_zero(*first)) return std::nullopt;
+  MathOutcome<BoundedRational> y = rational_divide(rational_negate(*residuals[0]), *first);
+  if (!y) return std::nullopt;
+  return std::move(*y);
+}
+
 std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x) {
   const Expr substituted = substitute_unknown_x(flatten_sum_terms(terms), expr_from_rational(x));
   const std::optional<Polynomial> value = evaluate_expr_value(substituted);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/budget.h"
@@ -28,6 +29,14 @@ struct IntegerPairItem {
 // the second at `second_value`; none for every failure.
 std::optional<BoundedRational> evaluate_item_at_integer_pair(const IntegerPairItem& pair, std::int64_t second_value,
                                                              ComputationBudget& budget);
+
+// The y at which the relation in x and y holds for the whole value of x,
+// taken from its residual at y = 0, 1 and 2: when the two differences are
+// equal and not zero the residual is linear in y there and y = −r(0)/(r(1) −
+// r(0)). None when the relation is not so, or an evaluation fails.
+std::optional<BoundedRational> solve_relation_for_y(const ScalarItem& item, std::string_view x_symbol,
+                                                    std::string_view y_symbol, std::int64_t x,
+                                                    ComputationBudget& budget);
 
 // The sum of the terms with x at the value; none when it has no exact value
 // there or another letter remains.

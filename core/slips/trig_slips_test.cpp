@@ -89,14 +89,7 @@ TEST(TrigSlips, FindingsOnAnEquation) {
     const auto* relation = std::get_if<item::Relation>(&line);
     ASSERT_NE(relation, nullptr) << text;
     const std::vector<LineSlipCandidate> found = detect_trig_equation_slips(relation->left, relation->right);
-    ASSERT_EQ(found.size(), expected.size()) << text;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      EXPECT_EQ(found[k].code, expected[k].code) << text;
-      EXPECT_EQ(format_scalar_item_text(found[k].wrong_line), expected[k].wrong) << text;
-      EXPECT_EQ(format_scalar_item_text(found[k].right_line), expected[k].right) << text;
-      EXPECT_EQ(found[k].slots, expected[k].slots) << text;
-      EXPECT_FALSE(found[k].right_text) << text;
-    }
+    test_support::expect_line_slips(found, expected, text, /*with_right_text=*/false);
   }
 }
 

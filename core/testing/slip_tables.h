@@ -83,4 +83,16 @@ inline void expect_line_slips(std::span<const core::LineSlipCandidate> found,
   }
 }
 
+// The same for tables of `ExpectedSlip`: the right text is the right line's
+// own text when `with_right_text`, absent otherwise.
+inline void expect_line_slips(std::span<const core::LineSlipCandidate> found, std::span<const ExpectedSlip> expected,
+                              std::string_view label, bool with_right_text) {
+  std::vector<ExpectedLineSlip> lines;
+  for (const ExpectedSlip& slip : expected) {
+    lines.push_back({slip.code, slip.wrong, slip.right,
+                     with_right_text ? std::optional<std::string_view>(slip.right) : std::nullopt, slip.slots});
+  }
+  expect_line_slips(found, lines, label);
+}
+
 }  // namespace kelvra::test_support

@@ -1,0 +1,136 @@
+#include "core/drawing/answer_texts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace kelvra::core {
+
+namespace {
+
+constexpr std::string_view kCurveAnswerWord = "curva";
+constexpr std::string_view kCurveAnswerSpace = " \t\n\v\f\r";
+
+std::string answer_fraction_text(const mpq_class& value) {
+  std::string text = value.get_num().get_str();
+  if (value.get_den() != 1) {
+    text += '/';
+    text += value.get_den().get_str();
+  }
+  return text;
+}
+
+// coefficient·letter: the coefficient's numerator before the letter, 1 and −1
+// left as the sign alone, the denominator after the letter (3x/4, -x/3).
+std::string answer_letter_part(const mpq_class& coefficient, std::string_view letter) {
+  std::string text = coefficient.get_num().get_str();
+  if (text == "1") {
+    text.clear();
+  } else if (text == "-1") {
+    text = "-";
+  }
+  text += letter;
+  if (coefficient.get_den() != 1) {
+    text += '/';
+    text += coefficient.get_den().get_str();
+  }
+  return text;
+}
+
+std::string answer_line_text(const mpq_class& slope, const mpq_class& intercept) {
+  std::string text = "y=";
+  if (sgn(slope) != 0) text += answer_letter_part(slope, "x");
+  const bool has_x = sgn(slope) != 0;
+  if (sgn(intercept) > 0 && has_x) text += '+';
+  if (sgn(intercept) != 0) text += answer_fraction_text(intercept);
+  if (sgn(slope) == 0 && sgn(intercept) == 0) text += '0';
+  return text;
+}
+
+// A whole number with at most one sign that fits 64 bits.
+std::optional<std::int64_t> read_curve_coordinate(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  // from_chars takes a leading minus but no plus.
+  const std::string_view number = text.front() == '+' ? digits : text;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<LatticePoint> read_curve_piece(std::string_view piece) {
+  if (piece.size() < 5 || piece.front() != '(' || piece.back() != ')') return std::nullopt;
+  const std::string_view inside = piece.substr(1, piece.size() - 2);
+  const std::size_t separator = inside.find(';');
+  if (separator == std::string_view::npos) return std::nullopt;
+  const std::optional<std::int64_t> x = read_curve_coordinate(inside.substr(0, separator));
+  const std::optional<std::int64_t> y = read_curve_coordinate(inside.substr(separator + 1));
+  if (!x || !y) return std::nullopt;
+  return LatticePoint{*x, *y};
+}
+
+}  // namespace
+
+std::string format_fraction_text(const BoundedRational& value) { return answer_fraction_text(value.as_mpq()); }
+
+std::string format_coefficient_text(const BoundedRational& slope, const BoundedRational& intercept) {
+  return answer_line_text(slope.as_mpq(), intercept.as_mpq());
+}
+
+std::string format_quadratic_text(const QuadraticCoefficients& coefficients) {
+  if (rational_is_zero(coefficients.a)) return format_coefficient_text(coefficients.b, coefficients.c);
+  std::string text = "y=" + answer_letter_part(coefficients.a.as_mpq(), "x^2");
+  const std::string rest = format_coefficient_text(coefficients.b, coefficients.c).substr(2);
+  if (rest == "0") return text;
+  if (rest.front() != '-') text += '+';
+  return text + rest;
+}
+
+std::string line_text_through_points(const LatticePoint& first, const LatticePoint& second) {
+  if (first.x == second.x) return "x=" + std::to_string(first.x);
+  // In GMP, not in 64 bits: the difference of two far apart coordinates does
+  // not fit a machine integer. The results stay far within the value bound.
+  const BoundedRational x1 = rational_from_integer(first.x);
+  const BoundedRational y1 = rational_from_integer(first.y);
+  const BoundedRational x2 = rational_from_integer(second.x);
+  const BoundedRational y2 = rational_from_integer(second.y);
+  const mpq_class slope = (y2.as_mpq() - y1.as_mpq()) / (x2.as_mpq() - x1.as_mpq());
+  const mpq_class intercept = y1.as_mpq() - slope * x1.as_mpq();
+  return answer_line_text(slope, intercept);
+}
+
+std::string format_curve_answer(std::span<const LatticePoint> points) {
+  std::string text(kCurveAnswerWord);
+  for (const LatticePoint& point : points) {
+    text += " (" + std::to_string(point.x) + ';' + std::to_string(point.y) + ')';
+  }
+  return text;
+}
+
+std::optional<std::vector<LatticePoint>> read_curve_answer(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(kCurveAnswerSpace);
+  if (start == std::string_view::npos) return std::nullopt;
+  text = text.substr(start, text.find_last_not_of(kCurveAnswerSpace) - start + 1);
+  if (!text.starts_with(kCurveAnswerWord)) return std::nullopt;
+  text.remove_prefix(kCurveAnswerWord.size());
+  std::vector<LatticePoint> points;
+  while (true) {
+    const std::size_t piece_start = text.find_first_not_of(kCurveAnswerSpace);
+    if (piece_start == std::string_view::npos) break;
+    text.remove_prefix(piece_start);
+    const std::size_t piece_end = std::min(text.find_first_of(kCurveAnswerSpace), text.size());
+    const std::optional<LatticePoint> point = read_curve_piece(text.substr(0, piece_end));
+    if (!point) return std::nullopt;
+    points.push_back(*point);
+    text.remove_prefix(piece_end);
+  }
+  if (points.empty()) return std::nullopt;
+  return points;
+}
+
+}  // namespace kelvra::core
