@@ -12,11 +12,13 @@
 #include "core/slips/formula_line_slips.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
+#include "core/slips/parabola_slips.h"
 #include "core/slips/plain_text.h"
 #include "core/slips/point_slips.h"
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"
 #include "core/slips/slip_walk.h"
+#include "core/slips/straight_line_slips.h"
 #include "core/slips/system_slips.h"
 #include "core/slips/textbook_slips.h"
 #include "core/slips/trig_slips.h"
@@ -203,8 +205,10 @@ void propose_periodic_slips(const ScalarItem& line, std::string_view unknown, co
 // The whole-line detectors of an equation, detector by detector.
 void propose_equation_detector_slips(const ScalarItem& line, const Expr& left, const Expr& right,
                                      std::vector<LineSlip>& slips) {
+  push_line_findings(line, detect_line_equation_slips(left, right), slips);
   push_line_findings(line, detect_slope_formula_slips(left, right), slips);
   push_line_findings(line, detect_vertex_formula_slips(left, right), slips);
+  push_line_findings(line, detect_parabola_slips(left, right), slips);
   push_line_findings(line, detect_trig_equation_slips(left, right), slips);
 }
 

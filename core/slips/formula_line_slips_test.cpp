@@ -27,15 +27,8 @@ void expect_line_findings(Detector detect, const Case& c) {
   const ScalarItem line = flatten_scalar_item(test_support::read_test_item(c.text));
   const auto* relation = std::get_if<item::Relation>(&line);
   ASSERT_NE(relation, nullptr) << c.text;
-  const std::vector<LineSlipCandidate> found = detect(relation->left, relation->right);
-  ASSERT_EQ(found.size(), c.findings.size()) << c.text;
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    EXPECT_EQ(found[k].code, c.findings[k].code) << c.text << " #" << k;
-    EXPECT_EQ(format_scalar_item_text(found[k].wrong_line), c.findings[k].wrong) << c.text << " #" << k;
-    EXPECT_EQ(format_scalar_item_text(found[k].right_line), c.findings[k].right) << c.text << " #" << k;
-    EXPECT_EQ(found[k].slots, c.findings[k].slots) << c.text << " #" << k;
-    EXPECT_FALSE(found[k].right_text) << c.text << " #" << k;
-  }
+  test_support::expect_line_slips(detect(relation->left, relation->right), c.findings, c.text,
+                                  /*with_right_text=*/false);
 }
 
 TEST(SlopeFormulaSlips, QuotientUpsideDownThenOneDifferenceReversed) {
