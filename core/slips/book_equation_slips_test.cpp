@@ -7,27 +7,27 @@
 #include <string_view>
 #include <vector>
 
-#include "core/slips/testing/seen_line_slips.h"
+#include "core/testing/slip_tables.h"
 
 namespace kelvra::core::book_equation_slips_test {
 namespace {
 
-using test_support::SeenLineSlip;
+using test_support::ExpectedLineSlip;
 constexpr std::string_view kUnknown = "s:x";
 
 struct Case {
   std::string_view line;
-  std::vector<SeenLineSlip> findings;
+  std::vector<ExpectedLineSlip> findings;
 };
 
-std::vector<SeenLineSlip> book_equation_findings(std::string_view text, std::string_view unknown = kUnknown) {
+std::vector<LineSlipCandidate> book_equation_findings(std::string_view text, std::string_view unknown = kUnknown) {
   const item::Relation relation = test_support::read_flat_relation(text);
   const ScalarItem line = relation;
-  return test_support::seen_line_slips(detect_book_equation_slips(line, relation.left, relation.right, unknown));
+  return detect_book_equation_slips(line, relation.left, relation.right, unknown);
 }
 
 void expect_book_equation_table(std::span<const Case> cases) {
-  for (const auto& [text, expected] : cases) EXPECT_EQ(book_equation_findings(text), expected) << text;
+  for (const auto& [text, expected] : cases) test_support::expect_line_slips(book_equation_findings(text), expected, text);
 }
 
 TEST(BookEquationSlips, TermNotMultiplied) {
@@ -216,7 +216,7 @@ TEST(BookEquationSlips, ProductNotZero) {
 TEST(BookEquationSlips, DetectorsRunInTheirOrder) {
   // A common denominator 6 across both members and a fraction with a number
   // in its numerator: term-not-multiplied comes before term-inside-fraction.
-  const std::vector<SeenLineSlip> expected{
+  const std::vector<ExpectedLineSlip> expected{
       {Slip::TermNotMultiplied,
        "2(3x+6)=3x+1",
        "2(3x+6)=3x+6",
@@ -228,7 +228,7 @@ TEST(BookEquationSlips, DetectorsRunInTheirOrder) {
        std::nullopt,
        {{"term", "6"}, {"d", "3"}, {"place", "(3x+6)/3"}}},
   };
-  EXPECT_EQ(book_equation_findings("(3x+6)/3=x/2+1"), expected);
+  test_support::expect_line_slips(book_equation_findings("(3x+6)/3=x/2+1"), expected, "(3x+6)/3=x/2+1");
 }
 
 TEST(BookEquationSlips, AnEmptyUnknownProposesNothing) {

@@ -8,8 +8,10 @@
 #include "core/algebra/periodic_line_check.h"
 #include "core/budget.h"
 #include "core/rational.h"
+#include "core/slips/book_equation_slips.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/formula_line_slips.h"
+#include "core/slips/formula_slips.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/parabola_slips.h"
@@ -204,7 +206,10 @@ void propose_periodic_slips(const ScalarItem& line, std::string_view unknown, co
 
 // The whole-line detectors of an equation, detector by detector.
 void propose_equation_detector_slips(const ScalarItem& line, const Expr& left, const Expr& right,
-                                     std::vector<LineSlip>& slips) {
+                                     std::string_view unknown, std::vector<LineSlip>& slips) {
+  push_line_findings(line, detect_book_equation_slips(line, left, right, unknown), slips);
+  push_line_findings(line, detect_quadratic_formula_slips(left, right, unknown), slips);
+  push_line_findings(line, detect_excluded_value_slips(left, right, unknown), slips);
   push_line_findings(line, detect_line_equation_slips(left, right), slips);
   push_line_findings(line, detect_slope_formula_slips(left, right), slips);
   push_line_findings(line, detect_vertex_formula_slips(left, right), slips);
@@ -241,7 +246,7 @@ void run_detector_schedule(const ScalarItem& line, std::string_view unknown, con
       line, relation->right, expr_is_zero_value(relation->left), unknown, notation,
       [&](Expr side) { return equation_with_side(kRightMember, relation->left, std::move(side)); }, slips);
   propose_equation_line_steps(line, relation->left, relation->right, unknown, slips);
-  propose_equation_detector_slips(line, relation->left, relation->right, slips);
+  propose_equation_detector_slips(line, relation->left, relation->right, unknown, slips);
   propose_periodic_slips(line, unknown, clock, slips);
 }
 

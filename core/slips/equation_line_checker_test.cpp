@@ -73,8 +73,8 @@ TEST(EquationLineChecker, OwnStepsProposeTheirLines) {
       // Only whole divisors of 1: nothing to multiply by.
       {"x/1+2=5", "s:x", Slip::OneMember, {}},
       // One member divided by the coefficient; 12 is no member of the unknown.
-      {"3x=12", "s:x", std::nullopt, {"one-member: x=12 => x=4 [k=3, member=1, op=divide, place=12]"}},
-      {"-x=5", "s:x", std::nullopt, {}},
+      {"3x=12", "s:x", Slip::OneMember, {"one-member: x=12 => x=4 [k=3, member=1, op=divide, place=12]"}},
+      {"-x=5", "s:x", Slip::OneMember, {}},
       {"x=5", "s:x", std::nullopt, {}},
       // Proportion multiplied straight across, constants folded.
       {"2/x=3/5",
@@ -94,9 +94,9 @@ TEST(EquationLineChecker, OwnStepsProposeTheirLines) {
         "place=9/4=x^2]",
         "root-lost: x=-3/2 => (x-3/2)(x+3/2)=0 (x=3/2 \u2228 x=-3/2) [equation=9/4=x^2, kept=-3/2, lost=3/2, "
         "place=9/4=x^2]"}},
-      {"x^2=2", "s:x", std::nullopt, {}},
-      {"x^2=-4", "s:x", std::nullopt, {}},
-      {"x^2=0", "s:x", std::nullopt, {}},
+      {"x^2=2", "s:x", Slip::RootLost, {}},
+      {"x^2=-4", "s:x", Slip::RootLost, {}},
+      {"x^2=0", "s:x", Slip::RootLost, {}},
       // Multiplying 0 by 2 leaves the left member as it was: only the right
       // member's proposal (and the division's) remain.
       {"0=x/2",

@@ -24,10 +24,8 @@ struct Case {
 
 // The line read and flattened as the line checker hands it to its detectors.
 void expect_line_findings(Detector detect, const Case& c) {
-  const ScalarItem line = flatten_scalar_item(test_support::read_test_item(c.text));
-  const auto* relation = std::get_if<item::Relation>(&line);
-  ASSERT_NE(relation, nullptr) << c.text;
-  test_support::expect_line_slips(detect(relation->left, relation->right), c.findings, c.text,
+  const item::Relation relation = test_support::read_flat_relation(c.text);
+  test_support::expect_line_slips(detect(relation.left, relation.right), c.findings, c.text,
                                   /*with_right_text=*/false);
 }
 

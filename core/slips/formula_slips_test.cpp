@@ -6,17 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/slips/testing/seen_line_slips.h"
+#include "core/testing/slip_tables.h"
 
 namespace kelvra::core::formula_slips_test {
 namespace {
 
-using test_support::SeenLineSlip;
+using test_support::ExpectedLineSlip;
 constexpr std::string_view kLetter = "s:x";
 
 struct Case {
   std::string_view line;
-  std::vector<SeenLineSlip> findings;
+  std::vector<ExpectedLineSlip> findings;
 };
 
 using LineDetector = std::vector<LineSlipCandidate> (*)(const Expr&, const Expr&, std::string_view);
@@ -24,7 +24,7 @@ using LineDetector = std::vector<LineSlipCandidate> (*)(const Expr&, const Expr&
 void expect_formula_table(std::span<const Case> cases, LineDetector detector) {
   for (const auto& [text, expected] : cases) {
     const item::Relation line = test_support::read_flat_relation(text);
-    EXPECT_EQ(test_support::seen_line_slips(detector(line.left, line.right, kLetter)), expected) << text;
+    test_support::expect_line_slips(detector(line.left, line.right, kLetter), expected, text);
   }
 }
 

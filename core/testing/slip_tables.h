@@ -95,4 +95,13 @@ inline void expect_line_slips(std::span<const core::LineSlipCandidate> found, st
   expect_line_slips(found, lines, label);
 }
 
+// The test item read and flattened, as the line checker hands an equation
+// to its detectors; it must be a relation.
+inline core::item::Relation read_flat_relation(std::string_view text) {
+  const core::ScalarItem line = core::flatten_scalar_item(read_test_item(text));
+  const auto* relation = std::get_if<core::item::Relation>(&line);
+  EXPECT_NE(relation, nullptr) << text;
+  return relation != nullptr ? *relation : core::item::Relation{};
+}
+
 }  // namespace kelvra::test_support
