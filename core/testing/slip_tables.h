@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/slips/catalogue.h"
@@ -56,6 +58,57 @@ inline void expect_node_slips(std::string_view text, const std::vector<core::Sli
   expect_slips(found, expected, text);
   for (const core::SlipCandidate& finding : found) {
     EXPECT_EQ(finding.parts, (core::SlipParts{{finding.wrong}, {finding.right}})) << text;
+  }
+}
+
+// The relation read and flattened, as the line checker hands a relation
+// line to its detectors; a line of another kind fails the test.
+inline core::item::Relation read_flat_relation(std::string_view text) {
+  const core::ScalarItem line = core::flatten_scalar_item(read_test_item(text));
+  const auto* relation = std::get_if<core::item::Relation>(&line);
+  EXPECT_NE(relation, nullptr) << text;
+  return relation != nullptr ? *relation : core::item::Relation{};
+}
+
+// One expected finding of a detector of whole lines; an absent right text
+// means the finding leaves it to the right line.
+struct ExpectedLineSlip {
+  core::Slip code;
+  std::string_view wrong;
+  std::string_view right;
+  std::optional<std::string_view> right_text;
+  std::vector<core::SlipSlot> slots;
+};
+
+// Codes, wrong and right line texts, right texts and slots, in order;
+// `label` names the row.
+inline void expect_line_slips(std::span<const core::LineSlipCandidate> found,
+                              std::span<const ExpectedLineSlip> expected, std::string_view label) {
+  ASSERT_EQ(found.size(), expected.size()) << label;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    EXPECT_EQ(core::slip_code(found[k].code), core::slip_code(expected[k].code)) << label << " #" << k;
+    EXPECT_EQ(core::format_scalar_item_text(found[k].wrong_line), expected[k].wrong) << label << " #" << k;
+    EXPECT_EQ(core::format_scalar_item_text(found[k].right_line), expected[k].right) << label << " #" << k;
+    EXPECT_EQ(found[k].right_text, expected[k].right_text) << label << " #" << k;
+    EXPECT_EQ(found[k].slots, expected[k].slots) << label << " #" << k;
+  }
+}
+
+// A relation line and the findings a detector of whole lines gives on it.
+struct LineSlipCase {
+  std::string_view text;
+  std::vector<ExpectedLineSlip> findings;
+};
+
+// A detector called with the relation code, the two sides and the letter.
+using RelationLineDetector = std::vector<core::LineSlipCandidate> (*)(std::string_view, const core::Expr&,
+                                                                      const core::Expr&, std::string_view);
+
+// Each case read and flattened and given to the detector with the letter x.
+inline void expect_relation_line_table(RelationLineDetector detect, std::span<const LineSlipCase> cases) {
+  for (const auto& [text, expected] : cases) {
+    const core::item::Relation line = read_flat_relation(text);
+    expect_line_slips(detect(line.op, line.left, line.right, "s:x"), expected, text);
   }
 }
 
