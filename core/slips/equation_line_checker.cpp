@@ -8,10 +8,12 @@
 #include "core/algebra/periodic_line_check.h"
 #include "core/budget.h"
 #include "core/rational.h"
+#include "core/slips/absolute_value_slips.h"
 #include "core/slips/book_equation_slips.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/formula_line_slips.h"
 #include "core/slips/formula_slips.h"
+#include "core/slips/inequality_slips.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/parabola_slips.h"
@@ -210,6 +212,7 @@ void propose_equation_detector_slips(const ScalarItem& line, const Expr& left, c
   push_line_findings(line, detect_book_equation_slips(line, left, right, unknown), slips);
   push_line_findings(line, detect_quadratic_formula_slips(left, right, unknown), slips);
   push_line_findings(line, detect_excluded_value_slips(left, right, unknown), slips);
+  push_line_findings(line, detect_absolute_value_slips("eq", left, right, unknown), slips);
   push_line_findings(line, detect_line_equation_slips(left, right), slips);
   push_line_findings(line, detect_slope_formula_slips(left, right), slips);
   push_line_findings(line, detect_vertex_formula_slips(left, right), slips);
@@ -237,7 +240,15 @@ void run_detector_schedule(const ScalarItem& line, std::string_view unknown, con
   }
   const auto* relation = std::get_if<item::Relation>(&line);
   if (relation == nullptr) return;
-  if (relation->op != "eq") return;
+  if (relation->op != "eq") {
+    push_line_findings(line, detect_inequality_sign_slips(relation->op, relation->left, relation->right, unknown),
+                       slips);
+    push_line_findings(
+        line, detect_quadratic_inequality_slips(relation->op, relation->left, relation->right, unknown), slips);
+    push_line_findings(line, detect_absolute_value_slips(relation->op, relation->left, relation->right, unknown),
+                       slips);
+    return;
+  }
   // A member is factorised only beside a member that is exactly zero.
   propose_side_slips(
       line, relation->left, expr_is_zero_value(relation->right), unknown, notation,

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/slips/catalogue.h"
@@ -60,9 +61,17 @@ inline void expect_node_slips(std::string_view text, const std::vector<core::Sli
   }
 }
 
-// One expected finding of a detector that looks at a whole line: its code,
-// the plain texts of the wrong and right lines, its right text when it sets
-// one, and its slots in order.
+// The relation read and flattened, as the line checker hands a relation
+// line to its detectors; a line of another kind fails the test.
+inline core::item::Relation read_flat_relation(std::string_view text) {
+  const core::ScalarItem line = core::flatten_scalar_item(read_test_item(text));
+  const auto* relation = std::get_if<core::item::Relation>(&line);
+  EXPECT_NE(relation, nullptr) << text;
+  return relation != nullptr ? *relation : core::item::Relation{};
+}
+
+// One expected finding of a detector of whole lines; an absent right text
+// means the finding leaves it to the right line.
 struct ExpectedLineSlip {
   core::Slip code;
   std::string_view wrong;
@@ -71,6 +80,8 @@ struct ExpectedLineSlip {
   std::vector<core::SlipSlot> slots;
 };
 
+// Codes, wrong and right line texts, right texts and slots, in order;
+// `label` names the row.
 inline void expect_line_slips(std::span<const core::LineSlipCandidate> found,
                               std::span<const ExpectedLineSlip> expected, std::string_view label) {
   ASSERT_EQ(found.size(), expected.size()) << label;
@@ -95,13 +106,22 @@ inline void expect_line_slips(std::span<const core::LineSlipCandidate> found, st
   expect_line_slips(found, lines, label);
 }
 
-// The test item read and flattened, as the line checker hands an equation
-// to its detectors; it must be a relation.
-inline core::item::Relation read_flat_relation(std::string_view text) {
-  const core::ScalarItem line = core::flatten_scalar_item(read_test_item(text));
-  const auto* relation = std::get_if<core::item::Relation>(&line);
-  EXPECT_NE(relation, nullptr) << text;
-  return relation != nullptr ? *relation : core::item::Relation{};
+// A relation line and the findings a detector of whole lines gives on it.
+struct LineSlipCase {
+  std::string_view text;
+  std::vector<ExpectedLineSlip> findings;
+};
+
+// A detector called with the relation code, the two sides and the letter.
+using RelationLineDetector = std::vector<core::LineSlipCandidate> (*)(std::string_view, const core::Expr&,
+                                                                      const core::Expr&, std::string_view);
+
+// Each case read and flattened and given to the detector with the letter x.
+inline void expect_relation_line_table(RelationLineDetector detect, std::span<const LineSlipCase> cases) {
+  for (const auto& [text, expected] : cases) {
+    const core::item::Relation line = read_flat_relation(text);
+    expect_line_slips(detect(line.op, line.left, line.right, "s:x"), expected, text);
+  }
 }
 
 }  // namespace kelvra::test_support
