@@ -12,6 +12,14 @@ Expr expr_difference(const Expr& left, const Expr& right) {
   return expr::Add{std::move(terms)};
 }
 
+std::optional<std::string_view> reverse_relation_code(std::string_view code) {
+  if (code == "lt") return "gt";
+  if (code == "le") return "ge";
+  if (code == "gt") return "lt";
+  if (code == "ge") return "le";
+  return std::nullopt;
+}
+
 std::string_view symbol_display_name(std::string_view id) {
   const auto colon = id.rfind(':');
   return colon == std::string_view::npos ? id : id.substr(colon + 1);

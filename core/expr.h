@@ -284,6 +284,10 @@ struct Meaning
 // left − right, as Add [left, Negate right]; never simplified.
 Expr expr_difference(const Expr& left, const Expr& right);
 
+// The inequality with its direction turned (both members exchanged):
+// lt gt, le ge, gt lt, ge le; none for any other code.
+std::optional<std::string_view> reverse_relation_code(std::string_view code);
+
 // The text after the last ":" of a symbol id (the whole id without one).
 std::string_view symbol_display_name(std::string_view id);
 

@@ -17,14 +17,6 @@ namespace kelvra::core {
 namespace {
 
 // The operator after both sides are multiplied or divided by a negative term.
-std::string reversed_operator(std::string_view op) {
-  if (op == "lt") return "gt";
-  if (op == "gt") return "lt";
-  if (op == "le") return "ge";
-  if (op == "ge") return "le";
-  return std::string(op);
-}
-
 nlohmann::json relation_record(const item::Relation& relation) { return scalar_item_record(Meaning(relation)); }
 
 item::Relation combined_relation(std::string op, std::string_view operation, const Expr& term,
@@ -46,7 +38,8 @@ nlohmann::json sign_case_record(std::string_view sign_case, std::string_view ope
     out["retainsOriginal"] = true;
     return out;
   }
-  const std::string op = sign_case == "lt" ? reversed_operator(relation.op) : relation.op;
+  const std::string op =
+      sign_case == "lt" ? std::string(reverse_relation_code(relation.op).value_or(relation.op)) : relation.op;
   out["result"] = relation_record(combined_relation(op, operation, term, relation));
   out["retainsOriginal"] = false;
   return out;

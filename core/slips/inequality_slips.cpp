@@ -40,14 +40,6 @@ ScalarItem solved_relation_item(std::string_view letter, const BoundedRational& 
   return item::Relation{std::string(code), make_symbol(std::string(letter)), expr_from_rational(value)};
 }
 
-std::optional<std::string_view> reverse_relation_code(std::string_view code) {
-  if (code == "lt") return "gt";
-  if (code == "le") return "ge";
-  if (code == "gt") return "lt";
-  if (code == "ge") return "le";
-  return std::nullopt;
-}
-
 std::vector<LineSlipCandidate> detect_inequality_sign_slips(std::string_view code, const Expr& left, const Expr& right,
                                                             std::string_view letter) {
   std::vector<LineSlipCandidate> findings;

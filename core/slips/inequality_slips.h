@@ -32,9 +32,6 @@ std::optional<LinearSideCoefficients> read_linear_side(const Expr& side, std::st
 // letter `code` value, the value written as a number.
 ScalarItem solved_relation_item(std::string_view letter, const BoundedRational& value, std::string_view code);
 
-// The inequality with its direction turned: lt gt, le ge, gt lt, ge le; none
-// for any other code.
-std::optional<std::string_view> reverse_relation_code(std::string_view code);
 
 // On a linear inequality a·x + b op c·x + d with a ≠ c: "sign-became-equals"
 // (the same sides joined by "="), then, when solving divides by a negative
