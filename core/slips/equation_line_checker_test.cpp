@@ -243,3 +243,132 @@ TEST(EquationLineSchedule, APeriodicCheckOutOfTimeLeavesTheOtherProposals) {
 
 }  // namespace
 }  // namespace kelvra::core::equation_line_checker_test
+
+
+namespace kelvra::core::equation_line_checker_test {
+namespace {
+
+// Each whole-line detector reached through the checker: the proposals of
+// its codes on its worked example, and none on a shape it refuses.
+TEST(EquationLineSchedule, EveryKindOfLineReachesItsDetectors) {
+  struct Row {
+    std::string_view line;
+    std::vector<Slip> codes;  // empty: every proposal
+    std::vector<std::string> proposals;
+  };
+  const std::vector<Slip> quadratic_inequality = {Slip::InsideForOutside, Slip::OneEndLost};
+  const std::vector<Slip> inequality_sign = {Slip::SignBecameEquals, Slip::SignNotTurned};
+  const std::vector<Slip> absolute = {Slip::AbsoluteOneCase, Slip::AbsoluteOneSide};
+  const std::vector<Slip> formula = {Slip::FormulaMinusB, Slip::DiscriminantSign};
+  const std::vector<Slip> straight_line = {Slip::InterceptOnX, Slip::SlopeUpsideDown, Slip::SlopeSign};
+  const std::vector<Row> rows = {
+      {"x^2 - 5x + 6 < 0",
+       quadratic_inequality,
+       {"inside-for-outside: x<2\u2228x>3 => 2<x\u2227x<3 (2<x<3) [wrote=outside, r1=2, r2=3, written=x<2 \u2228 x>3, "
+        "solution=2<x<3]",
+        "one-end-lost: x<3 => 2<x\u2227x<3 (2<x<3) [kept=x<3, lost=x>2, solution=2<x<3]",
+        "one-end-lost: x>2 => 2<x\u2227x<3 (2<x<3) [kept=x>2, lost=x<3, solution=2<x<3]"}},
+      {"x^2 - 4x + 4 > 0", quadratic_inequality, {}},
+      {"-2x >= 6",
+       inequality_sign,
+       {"sign-became-equals: -2x=6 => x\u2264-3 [sign=\u2265, solved=x\u2264-3]",
+        "sign-not-turned: x\u2265-3 => x\u2264-3 [k=-2, letter=x, sign=\u2265, turned=\u2264]"}},
+      {"x + 3 > x + 1", inequality_sign, {}},
+      {"|2x - 1| = 5",
+       absolute,
+       {"absolute-one-case: 2x-1=5 => (x-3)(x+2)=0 (x=3 \u2228 x=-2) [case=2x-1=5, other=2x-1=-5, k=5, "
+        "solution=x=3 \u2228 x=-2]",
+        "absolute-one-case: 2x-1=-5 => (x-3)(x+2)=0 (x=3 \u2228 x=-2) [case=2x-1=-5, other=2x-1=5, k=5, "
+        "solution=x=3 \u2228 x=-2]"}},
+      {"|x| = 0", absolute, {}},
+      // Substitution signs, members not alike, then the solution's
+      // coordinates exchanged.
+      {"x + 2y = 5 \xE2\x88\xA7 4y - x = 7",
+       {},
+       {"substitution-sign: 4y-5-2y=7 => 4y-(5-2y)=7 [letter=x, value=5-2y, wrong=-5-2y, right=-(5-2y), "
+        "place=4y-x=7]",
+        "substitution-sign: 4y+2y+5=7 => 4y-(-2y+5)=7 [letter=x, value=-2y+5, wrong=2y+5, right=-(-2y+5), "
+        "place=4y-x=7]",
+        "members-not-alike: 6y=5 => 6y=12 [op=add, first=6y, kept=5, sum=5+7, total=12]",
+        "members-not-alike: 6y=7 => 6y=12 [op=add, first=6y, kept=7, sum=5+7, total=12]",
+        "coordinates-swapped: x=2\u2227y=1 => x=1\u2227y=2 ((1;2)) [asked=(1;2), marked=(2;1)]"}},
+      // A point: both point detectors propose the exchanged coordinates.
+      {"x = 2 \xE2\x88\xA7 y = 3",
+       {},
+       {"coordinates-swapped: x=3\u2227y=2 => x=2\u2227y=3 ((2;3)) [asked=(2;3), marked=(3;2)]",
+        "coordinates-swapped: x=3\u2227y=2 => x=2\u2227y=3 ((2;3)) [asked=(2;3), marked=(3;2)]",
+        "coordinate-sign: x=-2\u2227y=3 => x=2\u2227y=3 ((2;3)) [asked=(2;3), marked=(-2;3), coordinate=x]",
+        "coordinate-sign: x=2\u2227y=-3 => x=2\u2227y=3 ((2;3)) [asked=(2;3), marked=(2;-3), coordinate=y]"}},
+      {"x + y = 1 \xE2\x88\xA7 2x + 2y = 2", {}, {}},
+      {"x^2 - 5x + 6 = 0",
+       formula,
+       {"formula-minus-b: x^2+5x+6=0 => x^2-5x=-6 (x=(5\u00B1\u221A(25-24))/2) [b=-5, minus_b=5]",
+        "discriminant-sign: x^2-5x-6=0 => x^2-5x=-6 (x=(5\u00B1\u221A(25-24))/2) [square=25, product=24]"}},
+      {"x^2 - 4 = 0", formula, {}},
+      {"(x^2 - 9)/(x - 3) = 0",
+       {Slip::ExcludedKept},
+       {"excluded-kept: x^2-9=0 => x=-3 [excluded=3, denominator=x-3, letter=x, solution=x=-3]"}},
+      {"(x^2 - 4)/(x - 1) = 0", {Slip::ExcludedKept}, {}},
+      {"x/2 + 3 = 5",
+       {Slip::TermNotMultiplied},
+       {"term-not-multiplied: x+3=10 => x+6=10 [k=2, left=3, form=equation, place=3]"}},
+      {"-3x = 6",
+       {Slip::CoefficientSign, Slip::QuotientReversed},
+       {"coefficient-sign: x=2 => x=-2 [coefficient=-3, equation=-3x=6, unknown=x, place=-3x=6]",
+        "quotient-reversed: x=-1/2 => x=-2 [equation=-3x=6, given=-1/2, value=-2, unknown=x, place=-3x=6]"}},
+      {"(2x + 3)(x - 5) = 0",
+       {Slip::QuotientReversed},
+       {"quotient-reversed: (3x+2)(x-5)=0 => (x+3/2)(x-5)=0 (x=-3/2 \u2228 x=5) [equation=2x+3=0, given=-2/3, "
+        "value=-3/2, unknown=x, place=2x+3]"}},
+      {"x^2 = 5x",
+       {Slip::DividedByUnknown},
+       {"divided-by-unknown: x=5 => x(x-5)=0 (x=0 \u2228 x=5) [lost=0, factored=x(x-5)=0, unknown=x, "
+        "place=x^2=5x]"}},
+      {"y = 2x + 3",
+       straight_line,
+       {"intercept-on-x: y=2x-6 => y=2x+3 [m=2, b=3, line=y=2x+3, wrong=y=2x-6]",
+        "slope-upside-down: y=x/2+3 => y=2x+3 [m=2, b=3, line=y=2x+3, wrong=y=x/2+3]",
+        "slope-sign: y=-2x+3 => y=2x+3 [m=2, b=3, line=y=2x+3, wrong=y=-2x+3]"}},
+      {"y = 5", straight_line, {}},
+      {"m = (7 - 3)/(5 - 1)",
+       {Slip::SlopeUpsideDown, Slip::SlopeSign},
+       {"slope-upside-down: m=(5-1)/(7-3) => m=(7-3)/(5-1) [rise=7-3, run=5-1, slope=(7-3)/(5-1), "
+        "wrong=(5-1)/(7-3)]",
+        "slope-sign: m=(7-3)/(1-5) => m=(7-3)/(5-1) [rise=7-3, run=5-1, slope=(7-3)/(5-1), wrong=(7-3)/(1-5)]"}},
+      {"U = -(-4)/(2*1)",
+       {Slip::VertexSign},
+       {"vertex-sign: U=-4/(2\u00B71) => U=-(-4)/(2\u00B71) [vertex=-(-4)/(2\u00B71), wrong=-4/(2\u00B71)]"}},
+      {"y = x^2 - 4x + 3",
+       {Slip::ParabolaUpsideDown, Slip::VertexSign},
+       {"parabola-upside-down: y=-x^2+4x-5 => y=x^2-4x+3 [function=y=x^2-4x+3, a=1, vertex=(2;-1), "
+        "drawn=y=-x^2+4x-5]",
+        "vertex-sign: y=x^2+4x+3 => y=x^2-4x+3 [function=y=x^2-4x+3, a=1, vertex=(2;-1), drawn=y=x^2+4x+3]"}},
+  };
+  const Notation& notation = lookup_source_notation();
+  for (const Row& row : rows) {
+    std::vector<std::string> proposals;
+    for (const LineSlip& slip : check_equation_line(read_line(row.line), "s:x", notation)) {
+      if (row.codes.empty() || std::find(row.codes.begin(), row.codes.end(), slip.code) != row.codes.end()) {
+        proposals.push_back(describe(slip));
+      }
+    }
+    EXPECT_EQ(proposals, row.proposals) << row.line;
+  }
+}
+
+// Seven terms could each be left inside the fraction; only the first six,
+// in the order they were proposed, survive.
+TEST(EquationLineSchedule, SixProposalsOfOneCodeSurviveInScheduleOrder) {
+  std::vector<std::string> terms;
+  for (const LineSlip& slip :
+       check_equation_line(read_line("(x + 1 + 2 + 3 + 4 + 5 + 6 + 7)/3 = 9"), "s:x", lookup_source_notation())) {
+    if (slip.code != Slip::TermInsideFraction) continue;
+    for (const SlipSlot& slot : slip.slots) {
+      if (slot.name == "term") terms.push_back(slot.value);
+    }
+  }
+  EXPECT_EQ(terms, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+}
+
+}  // namespace
+}  // namespace kelvra::core::equation_line_checker_test
