@@ -78,8 +78,13 @@ void check_lines(benchmark::State& state, std::span<const std::string_view> line
 void BM_check_equation_line_typical(benchmark::State& state) { check_lines(state, kTypicalLines); }
 BENCHMARK(BM_check_equation_line_typical)->Unit(benchmark::kMicrosecond);
 
-void BM_check_equation_line_each_kind(benchmark::State& state) { check_lines(state, kScheduleLines); }
-BENCHMARK(BM_check_equation_line_each_kind)->Unit(benchmark::kMicrosecond);
+// state.range(0) picks one line of kScheduleLines.
+void BM_check_equation_line_each_kind(benchmark::State& state) {
+  const auto pick = static_cast<std::size_t>(state.range(0));
+  state.SetLabel(std::string(kScheduleLines[pick]));
+  check_lines(state, std::span<const std::string_view>(kScheduleLines).subspan(pick, 1));
+}
+BENCHMARK(BM_check_equation_line_each_kind)->DenseRange(0, kScheduleLines.size() - 1)->Unit(benchmark::kMicrosecond);
 
 void BM_check_equation_line_trigonometric(benchmark::State& state) { check_lines(state, kTrigLine); }
 BENCHMARK(BM_check_equation_line_trigonometric)->Unit(benchmark::kMicrosecond);

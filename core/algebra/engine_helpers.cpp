@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/algebra/item_evaluation.h"
+#include "core/rewrite.h"
 #include "core/slips/expression_builders.h"
+#include "core/weigh.h"
 
 namespace kelvra::core {
 
@@ -21,6 +23,14 @@ std::optional<BoundedRational> evaluate_item_at_integer_pair(const IntegerPairIt
   SymbolValues values;
   values.insert_or_assign(pair.first_symbol, make_rational(std::move(*first)));
   values.insert_or_assign(pair.second_symbol, make_rational(std::move(*second)));
+  // A relation of plain arithmetic weighs straight to its value, many times
+  // faster than its rational form; anything weighing cannot settle (a root,
+  // a division by zero) takes the general evaluation, which says the same
+  // or that there is no value.
+  if (const auto* relation = std::get_if<item::Relation>(&pair.item)) {
+    const Expr residual = substitute_expr_symbols(expr_difference(relation->left, relation->right), values);
+    if (auto value = evaluate_expr_exactly(residual)) return std::move(*value);
+  }
   MathOutcome<ItemEvaluation> evaluation = evaluate_item_at(pair.item, values, budget);
   if (!evaluation) return std::nullopt;
   return std::move(evaluation->value);
