@@ -274,24 +274,22 @@ void write_expr(const Expr& node, std::int32_t context, std::string& out) {
   }
 }
 
-// The sign of a relation code; every code that is not one of the first five
-// is written as "≥", the sign of "ge".
-std::string_view relation_sign(std::string_view op) {
-  if (op == "eq") return "=";
-  if (op == "ne") return "\u2260";
-  if (op == "lt") return "<";
-  if (op == "le") return "\u2264";
-  if (op == "gt") return ">";
-  return "\u2265";
-}
-
 void write_relation(std::string_view op, const Expr& left, const Expr& right, std::string& out) {
   write_expr(left, 0, out);
-  out += relation_sign(op);
+  out += relation_symbol(op);
   write_expr(right, 0, out);
 }
 
 }  // namespace
+
+std::string_view relation_symbol(std::string_view code) {
+  if (code == "eq") return "=";
+  if (code == "ne") return "\u2260";
+  if (code == "lt") return "<";
+  if (code == "le") return "\u2264";
+  if (code == "gt") return ">";
+  return "\u2265";
+}
 
 std::string format_expr_text(const Expr& expression, std::int32_t context) {
   std::string out;

@@ -24,8 +24,12 @@ std::string format_expr_text(const Expr& expression, std::int32_t context);
 // The tree at the top level: no outer brackets.
 std::string expr_text(const Expr& expression);
 
-// left, the relation's sign, right, without spaces: 2x+1=5, x≤3. A code that
-// is not eq, ne, lt, le or gt is written "≥".
+// The sign of a relation code: "=", "≠", "<", "≤", ">" for eq, ne, lt, le,
+// gt; every other code, "ge" and unknown ones alike, is written "≥".
+std::string_view relation_symbol(std::string_view code);
+
+// left, the relation's sign (relation_symbol), right, without spaces:
+// 2x+1=5, x≤3.
 std::string format_relation_text(std::string_view op, const Expr& left, const Expr& right);
 
 // The item on one line: an expression, a relation, f(x)=body, or relations

@@ -144,6 +144,7 @@ TEST(PlainText, RelationsAndItems) {
   };
   for (const auto& [code, sign] : signs) {
     EXPECT_EQ(format_relation_text(code, x, n(3)), "x" + std::string(sign) + "3") << code;
+    EXPECT_EQ(relation_symbol(code), sign) << code;
   }
 
   const ScalarRelation above{"gt", x, n(1)};

@@ -5,13 +5,16 @@
 // with its named values, the parts of the line it rewrites and the whole line
 // after it. Plain values: a generator builds a fresh chain for every call.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/expr.h"
+#include "core/notation.h"
 
 namespace kelvra::core {
 
@@ -55,5 +58,30 @@ struct StepChain {
 
 // The answer of the small-steps operation is a step chain.
 using SmallSteps = StepChain;
+
+// Where the side that changed sits in its line, lent to a side generator for
+// one call so that it can write whole lines around the new side.
+struct SideContext {
+  std::optional<std::string> relation;  // "eq", "lt", "le", "gt" or "ge"; none for an expression line
+  std::optional<Expr> other;            // the side that did not change, from the previous line
+  const Notation& notation;             // decimal numbers are written with its mark
+  std::size_t index = 0;                // 0 the left side changed, 1 the right
+};
+
+// A line taken apart into the sides a step can change.
+struct ItemSides {
+  std::optional<std::string> relation;  // none for a plain expression
+  std::vector<Expr> sides;              // left and right, or the one expression
+  friend bool operator==(const ItemSides&, const ItemSides&) = default;
+};
+
+// Copies of the sides of a relation with "eq", "lt", "le", "gt" or "ge" (with
+// its code), or of a plain expression (no code). None for "ne", function
+// definitions and joined relations: no step is named across those.
+std::optional<ItemSides> split_item_sides(const ScalarItem& item);
+
+// A copy of the side that is not at `index`; `sides` holds the two sides of a
+// relation and `index` is 0 or 1.
+Expr clone_other_side(std::span<const Expr> sides, std::size_t index);
 
 }  // namespace kelvra::core
