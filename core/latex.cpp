@@ -250,7 +250,7 @@ void append_shape(const Expr& node, std::string& out, std::vector<BoundedRationa
       node.variant());
 }
 
-std::string_view relation_symbol(std::string_view op) {
+std::string_view latex_relation_symbol(std::string_view op) {
   if (op == "eq") return "=";
   if (op == "ne") return "\\ne";
   if (op == "lt") return "<";
@@ -269,7 +269,7 @@ std::string expr_to_latex(const Expr& expression, int level) {
 }
 
 std::string relation_to_latex(std::string_view op, const Expr& left, const Expr& right) {
-  return expr_to_latex(left, 0) + " " + std::string(relation_symbol(op)) + " " + expr_to_latex(right, 0);
+  return expr_to_latex(left, 0) + " " + std::string(latex_relation_symbol(op)) + " " + expr_to_latex(right, 0);
 }
 
 std::string item_to_latex(const item::Expression& item) { return expr_to_latex(item.value, 0); }
