@@ -64,8 +64,9 @@ inline SideLines side_lines(std::string_view old_text, std::string_view new_text
   return {old_expression->value, new_expression->value, std::nullopt, std::nullopt, 0};
 }
 
-// "way rule | does {slot=text} [from>to, ...] | ... | last line"; "none"
-// for no chain.
+// "way rule | does {slot=text} [from>to, ...] <first,second,y|n; ...> | ... |
+// last line"; "none" for no chain. The attempts are shown only when the
+// small step made some.
 inline std::string outline_step_chain(const std::optional<StepChain>& chain) {
   if (!chain) return "none";
   std::string out = chain->way + " " + chain->rule;
@@ -80,6 +81,13 @@ inline std::string outline_step_chain(const std::optional<StepChain>& chain) {
       out += " [";
       for (const StepPart& part : link.parts) out += (out.back() == '[' ? "" : ", ") + part.from + ">" + part.to;
       out += "]";
+    }
+    if (!link.tried.empty()) {
+      out += " <";
+      for (const StepAttempt& attempt : link.tried) {
+        out += (out.back() == '<' ? "" : "; ") + attempt.first + "," + attempt.second + (attempt.worked ? ",y" : ",n");
+      }
+      out += ">";
     }
   }
   out += " | " + (chain->links.empty() ? std::string("no links") : chain->links.back().line.value_or("no line"));
