@@ -1,0 +1,93 @@
+#include "app/foundation/operations/operation_record.h"
+
+#include <optional>
+#include <utility>
+
+#include "app/foundation/glue.h"
+#include "app/foundation/scalar/context_inputs.h"
+#include "app/json/errors_json.h"
+#include "core/parser/item_reader.h"
+#include "core/weigh.h"
+#include "core/wire/rational_json.h"
+#include "core/working/polynomial_analysis.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kOperationRecordProfileId = "scalar-algebra-v1";
+
+nlohmann::json versioned_id(std::string_view id) { return nlohmann::json{{"id", id}, {"version", 1}}; }
+
+// The side's polynomial at the candidate, null when the side has no analysis.
+Result<nlohmann::json> side_value_at(const std::optional<core::MathResult>& side,
+                                     const core::BoundedRational& candidate) {
+  if (!side) return nlohmann::json(nullptr);
+  auto value = core::polynomial_evaluate_at(side->coefficients, candidate);
+  if (!value) return std::unexpected(math_error_to_app_error(value.error()));
+  return core::wire_write_rational_value(*value);
+}
+
+}  // namespace
+
+OperationRecord new_operation_record(const Item& item, const Context& context, std::string_view operation_id) {
+  return nlohmann::json{
+      {"checkerVersion", 1},
+      {"claim", operation_id},
+      {"contextVersionId", context.id},
+      {"inputs", nlohmann::json::array({core::write_json_value(item_ref_of_version(item))})},
+      {"operation", versioned_id(operation_id)},
+      {"outcome", "unavailable"},
+      {"prerequisites", nlohmann::json::array()},
+      {"profile", versioned_id(kOperationRecordProfileId)},
+      {"result", nullptr},
+  };
+}
+
+void set_established_answer(OperationRecord& record, std::string claim, std::string method, nlohmann::json result) {
+  record["outcome"] = "established";
+  record["claim"] = std::move(claim);
+  record["method"] = std::move(method);
+  record["result"] = std::move(result);
+}
+
+void set_operation_diagnostic(OperationRecord& record, std::string_view code, std::string_view message) {
+  record["diagnostic"] = nlohmann::json{{"code", code}, {"message", message}};
+}
+
+void set_operation_error_diagnostic(OperationRecord& record, const AppError& error) {
+  record["diagnostic"] = wire_write_app_error_value(error);
+}
+
+Result<nlohmann::json> build_form_result(std::string_view scope_id, std::string_view text_read,
+                                         std::string_view text_shown) {
+  auto reading = core::read_scalar_item(text_read, scope_id);
+  if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
+  return nlohmann::json{
+      {"kind", "expression"},
+      {"meaning", scalar_context_meaning_value(reading->item)},
+      {"notation", text_shown},
+  };
+}
+
+Result<nlohmann::json> build_substitution_record(const ScalarEvaluation& evaluation,
+                                                 const core::BoundedRational& candidate, std::uint64_t& counter) {
+  if (auto charged = core::charge_work(counter, kSubstitutionRecordCharge); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  auto residual = core::polynomial_evaluate_at(evaluation.result.coefficients, candidate);
+  if (!residual) return std::unexpected(math_error_to_app_error(residual.error()));
+  auto left = side_value_at(evaluation.left, candidate);
+  if (!left) return std::unexpected(std::move(left.error()));
+  auto right = side_value_at(evaluation.right, candidate);
+  if (!right) return std::unexpected(std::move(right.error()));
+  return nlohmann::json{
+      {"argument", core::wire_write_rational_value(candidate)},
+      {"left", std::move(*left)},
+      {"residual", core::wire_write_rational_value(*residual)},
+      {"right", std::move(*right)},
+      {"targetSymbolId", evaluation.target_symbol_id},
+  };
+}
+
+}  // namespace kelvra::app
