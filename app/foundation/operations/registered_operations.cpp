@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/foundation/algebra/item_meaning.h"
+#include "app/foundation/operations/small_steps_operation.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/evaluation.h"
 #include "app/foundation/scalar/profile.h"
@@ -49,12 +50,19 @@ bool operation_version_is_one(const nlohmann::json& operation) {
   return false;
 }
 
+// The request's `arguments`; absent reads as null.
+const nlohmann::json& operation_arguments(const nlohmann::json& request) {
+  static const nlohmann::json absent;
+  const auto arguments = request.find("arguments");
+  return arguments == request.end() ? absent : *arguments;
+}
+
 // A member of the request's `arguments`; absent (or no arguments) is null.
 nlohmann::json operation_argument(const nlohmann::json& request, std::string_view key) {
-  const auto arguments = request.find("arguments");
-  if (arguments == request.end() || !arguments->is_object()) return nullptr;
-  const auto found = arguments->find(key);
-  return found == arguments->end() ? nlohmann::json(nullptr) : *found;
+  const nlohmann::json& arguments = operation_arguments(request);
+  if (!arguments.is_object()) return nullptr;
+  const auto found = arguments.find(key);
+  return found == arguments.end() ? nlohmann::json(nullptr) : *found;
 }
 
 // The profile is compiled in, so its catalogue is read once.
@@ -187,7 +195,7 @@ bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_vi
 }
 
 Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
-                                                 const core::Notation& /*notation*/) {
+                                                 const core::Notation& notation) {
   auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
@@ -207,7 +215,11 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   }
 
   OperationRecord record = new_operation_record(item, context, id);
-  if (id == "small_steps") return std::unexpected(operation_not_built_error());
+  if (id == "small_steps") {
+    auto written = small_steps_operation(item, context, operation_arguments(request), record, notation);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return record;
+  }
   if (id == "explain") return run_explain_operation(item, context, std::move(record));
 
   std::uint64_t counter = 0;
