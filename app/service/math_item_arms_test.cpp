@@ -52,8 +52,9 @@ struct ReviewedNotebook {
 // x^2 - 9 = 0 accepted as the document's only item; answers its reference.
 json accept_quadratic(ReviewedNotebook& notebook) {
   const json choices = json::array({{{"mode", "acceptMeaning"}}});
-  auto accepted = notebook.test.run("accept_math_items",
-                                    notebook.test.edit(notebook.id, {{"batchId", notebook.batch_id}, {"choices", choices}}));
+  TestService& test = notebook.test;
+  auto accepted =
+      test.run("accept_math_items", test.edit(notebook.id, {{"batchId", notebook.batch_id}, {"choices", choices}}));
   EXPECT_TRUE(accepted) << accepted.error().message;
   const json items = notebook.list();
   return items.size() == 1 ? ReviewedNotebook::ref_of(items[0]) : json();
@@ -164,8 +165,9 @@ TEST(MathItemArms, RunMathOperationAnswersTheRecordOfTheNamedItem) {
 
   json stale = item;
   stale["versionId"] = "absent";
-  testing::expect_command_error(notebook.test.run("run_math_operation", operation_request(notebook, stale, "solve", nullptr)),
-                                "stale_item", "This item version is absent from the selected document.");
+  testing::expect_command_error(
+      notebook.test.run("run_math_operation", operation_request(notebook, stale, "solve", nullptr)), "stale_item",
+      "This item version is absent from the selected document.");
   testing::expect_command_error(
       notebook.test.run("run_math_operation", operation_request(notebook, item, "divide_both_sides", nullptr)),
       "invalid_request", "Choose a registered mathematical operation and version.");
@@ -186,8 +188,8 @@ TEST(MathItemArms, AppendWorkingStepStoresTheStepItsEvidenceAndItsConclusionItem
   const json item = accept_quadratic(notebook);
   ASSERT_TRUE(item.is_object());
 
-  auto appended = test.run("append_working_step",
-                           test.edit(notebook.id, {{"item", item}, {"conclusion", "x^2 = 9"}, {"explanation", "add 9"}}));
+  const json payload = {{"item", item}, {"conclusion", "x^2 = 9"}, {"explanation", "add 9"}};
+  auto appended = test.run("append_working_step", test.edit(notebook.id, payload));
   if (step_check_refused(notebook, appended, 1)) GTEST_SKIP() << "the step check is not built yet";
   ASSERT_TRUE(appended) << appended.error().message;
 
