@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/request_readers.h"
 #include "app/foundation/review_batches.h"
 #include "app/foundation/router.h"
 #include "app/foundation/scalar/item_read.h"
@@ -92,6 +94,19 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
     return segmentation_answer(*batch, choices);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  auto review = with_store(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  if (!review) co_return std::unexpected(std::move(review.error()));
+  // Items of the domain workspaces will be sent to their own computations
+  // from here; until then every item takes the registered operations, whose
+  // checks refuse what they cannot read.
+  if (auto item = find_document_item(review->state, args); !item) co_return std::unexpected(std::move(item.error()));
+  auto run = [state = std::move(review->state), args = std::move(args)]() -> CommandAnswer {
+    return run_operation_in_notation(state, args);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(run));
 }
 
 }  // namespace kelvra::app

@@ -2,7 +2,8 @@
 
 // The runner's arms for the commands that edit and read a notebook's math
 // document: the item edit path, the listings of items and working steps,
-// the read of one item and the review of proposed items.
+// the read of one item, the review of proposed items and the run of a
+// registered operation on an item.
 
 #include <string>
 
@@ -27,5 +28,10 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
 
 // The prepared batch read back line by line with the student's choices.
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// run_math_operation: the item named by `args` is found in the loaded
+// review, then the operation runs on a blocking worker under a computation
+// permit taken without waiting, in the document's notation.
+Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

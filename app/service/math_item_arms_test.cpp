@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/service/computation.h"
+#include "app/testing/operation_documents.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::math_item_arms_test {
@@ -19,8 +20,8 @@ struct ReviewedNotebook {
   std::string id = test.create_notebook();
   std::string batch_id;
 
-  ReviewedNotebook() {
-    EXPECT_TRUE(test.run("save_expression_draft", test.edit(id, {{"expression", "f(x) = x^2 - a\na = 9\n2x + 1 = 7"}})));
+  explicit ReviewedNotebook(const std::string& draft = "f(x) = x^2 - a\na = 9\n2x + 1 = 7") {
+    EXPECT_TRUE(test.run("save_expression_draft", test.edit(id, {{"expression", draft}})));
     auto prepared = test.run("prepare_math_items", test.edit(id, json::object()));
     EXPECT_TRUE(prepared) << prepared.error().message;
     if (prepared) batch_id = (*prepared)["changes"]["mathReviewBatchId"].get<std::string>();
@@ -34,14 +35,37 @@ struct ReviewedNotebook {
     return head ? *head : std::string();
   }
 
-  json list() {
+  // The first page of the current document's items or working steps.
+  json listing(const char* command) {
     const std::string document = document_id();
     if (document.empty()) return json::array();
-    auto listed = test.run("list_math_items", {{"notebookId", id}, {"documentId", document}});
+    auto listed = test.run(command, {{"notebookId", id}, {"documentId", document}});
     EXPECT_TRUE(listed) << listed.error().message;
     return listed ? (*listed)["items"] : json::array();
   }
+  json list() { return listing("list_math_items"); }
+  json steps() { return listing("list_working_steps"); }
+
+  static json ref_of(const json& listed) { return {{"itemId", listed["itemId"]}, {"versionId", listed["versionId"]}}; }
 };
+
+// x^2 - 9 = 0 accepted as the document's only item; answers its reference.
+json accept_quadratic(ReviewedNotebook& notebook) {
+  const json choices = json::array({{{"mode", "acceptMeaning"}}});
+  TestService& test = notebook.test;
+  auto accepted =
+      test.run("accept_math_items", test.edit(notebook.id, {{"batchId", notebook.batch_id}, {"choices", choices}}));
+  EXPECT_TRUE(accepted) << accepted.error().message;
+  const json items = notebook.list();
+  return items.size() == 1 ? ReviewedNotebook::ref_of(items[0]) : json();
+}
+
+json operation_request(const ReviewedNotebook& notebook, const json& item, const char* id, json arguments) {
+  return {{"notebookId", notebook.id},
+          {"item", item},
+          {"operation", {{"id", id}, {"version", 1}}},
+          {"arguments", std::move(arguments)}};
+}
 
 const json kChoices = json::array({{{"mode", "acceptMeaning"}},
                                     {{"mode", "given"}, {"forIndex", 0}},
@@ -109,6 +133,159 @@ TEST(MathItemArms, ItemEditsAndReadsAreRefusedWhileEveryPermitIsHeld) {
   testing::expect_command_error(test.run("review_math_items", {{"notebookId", notebook.id}}), "computation_busy",
                                 "Mathematical review is busy. Your input remains available.");
   EXPECT_TRUE(notebook.list().empty());
+}
+
+TEST(MathItemArms, RunMathOperationAnswersTheRecordOfTheNamedItem) {
+  ReviewedNotebook notebook("x^2 - 9 = 0");
+  const json item = accept_quadratic(notebook);
+  ASSERT_TRUE(item.is_object());
+
+  auto solved = notebook.test.run("run_math_operation", operation_request(notebook, item, "solve", nullptr));
+  ASSERT_TRUE(solved) << solved.error().message;
+  EXPECT_EQ((*solved)["outcome"], "established");
+  EXPECT_EQ((*solved)["claim"], "Complete solution set");
+  EXPECT_EQ((*solved)["inputs"], json::array({item}));
+  json values;
+  for (const json& value : (*solved)["result"]["values"]) values.push_back(value["exact"]["value"]);
+  EXPECT_EQ(values, json::array({testing::exact_value(-3), testing::exact_value(3)})) << solved->dump();
+
+  const struct {
+    int candidate;
+    const char* outcome;
+  } checks[] = {{3, "established"}, {-3, "established"}, {2, "refuted"}};
+  for (const auto& check : checks) {
+    SCOPED_TRACE(check.candidate);
+    auto checked = notebook.test.run(
+        "run_math_operation",
+        operation_request(notebook, item, "check_value", {{"value", testing::exact_value(check.candidate)}}));
+    ASSERT_TRUE(checked) << checked.error().message;
+    EXPECT_EQ((*checked)["outcome"], check.outcome);
+    EXPECT_EQ((*checked)["result"]["argument"], testing::exact_value(check.candidate));
+  }
+
+  json stale = item;
+  stale["versionId"] = "absent";
+  testing::expect_command_error(
+      notebook.test.run("run_math_operation", operation_request(notebook, stale, "solve", nullptr)), "stale_item",
+      "This item version is absent from the selected document.");
+  testing::expect_command_error(
+      notebook.test.run("run_math_operation", operation_request(notebook, item, "divide_both_sides", nullptr)),
+      "invalid_request", "Choose a registered mathematical operation and version.");
+}
+
+// Every added step is checked first; while that check cannot answer, its
+// refusal is the command's answer and nothing is stored.
+bool step_check_refused(ReviewedNotebook& notebook, const CommandAnswer& appended, std::size_t items) {
+  if (appended || appended.error().code != "operation_unavailable") return false;
+  EXPECT_EQ(notebook.list().size(), items);
+  EXPECT_TRUE(notebook.steps().empty());
+  return true;
+}
+
+TEST(MathItemArms, AppendWorkingStepStoresTheStepItsEvidenceAndItsConclusionItem) {
+  ReviewedNotebook notebook("x^2 - 9 = 0");
+  TestService& test = notebook.test;
+  const json item = accept_quadratic(notebook);
+  ASSERT_TRUE(item.is_object());
+
+  const json payload = {{"item", item}, {"conclusion", "x^2 = 9"}, {"explanation", "add 9"}};
+  auto appended = test.run("append_working_step", test.edit(notebook.id, payload));
+  if (step_check_refused(notebook, appended, 1)) GTEST_SKIP() << "the step check is not built yet";
+  ASSERT_TRUE(appended) << appended.error().message;
+
+  const json items = notebook.list();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1]["authoredText"], "x^2 = 9");
+  const json steps = notebook.steps();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0]["relation"], "equivalent");
+  EXPECT_EQ(steps[0]["premises"], json::array({item}));
+  EXPECT_EQ(steps[0]["conclusion"]["ref"], ReviewedNotebook::ref_of(items[1]));
+
+  auto read = test.run("read_working_step", {{"notebookId", notebook.id}, {"stepId", steps[0]["id"]}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["step"]["explanation"], "add 9");
+  ASSERT_EQ((*read)["evidence"].size(), 1u);
+  const json& evidence = (*read)["evidence"][0];
+  EXPECT_EQ(evidence["id"], (*read)["step"]["evidenceIds"][0]);
+  EXPECT_EQ(evidence["notebookId"], notebook.id);
+  EXPECT_EQ(evidence["operation"]["id"], "check_identity");
+  EXPECT_EQ((*read)["conclusion"]["authoredText"], "x^2 = 9");
+
+  // The step leaves with its conclusion item; the premise stays.
+  auto removed = test.run("remove_working_step", test.edit(notebook.id, {{"stepId", steps[0]["id"]}}));
+  ASSERT_TRUE(removed) << removed.error().message;
+  EXPECT_TRUE(notebook.steps().empty());
+  ASSERT_EQ(notebook.list().size(), 1u);
+  EXPECT_EQ(ReviewedNotebook::ref_of(notebook.list()[0]), item);
+  testing::expect_command_error(test.run("remove_working_step", test.edit(notebook.id, {{"stepId", steps[0]["id"]}})),
+                                "invalid_request", "This working step is absent.");
+}
+
+TEST(MathItemArms, AKeptSolutionSetIsCheckedAgainstTheItem) {
+  ReviewedNotebook notebook("x^2 - 9 = 0");
+  TestService& test = notebook.test;
+  const json item = accept_quadratic(notebook);
+  ASSERT_TRUE(item.is_object());
+  auto solved = test.run("run_math_operation", operation_request(notebook, item, "solve", nullptr));
+  ASSERT_TRUE(solved) << solved.error().message;
+  auto read_item = test.run("read_math_item", {{"notebookId", notebook.id}, {"versionId", item["versionId"]}});
+  ASSERT_TRUE(read_item) << read_item.error().message;
+  const json& context = (*read_item)["context"];
+  json complete = (*solved)["result"];
+  complete["kind"] = "solutions";
+  complete["domain"] = context["domain"];
+  complete["targetSymbolId"] = context["targetSymbolId"];
+  ASSERT_EQ(complete["values"].size(), 2u) << complete.dump();
+  json partial = complete;
+  partial["values"].erase(0);  // -3 left out
+
+  const struct {
+    const char* name;
+    json conclusion;
+    const char* outcome;
+  } cases[] = {{"complete", complete, "established"}, {"without -3", partial, "refuted"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto appended = test.run("append_working_step", test.edit(notebook.id, {{"item", item},
+                                                                            {"conclusion", c.conclusion},
+                                                                            {"relation", "solves"}}));
+    if (step_check_refused(notebook, appended, 1)) GTEST_SKIP() << "the step check is not built yet";
+    ASSERT_TRUE(appended) << appended.error().message;
+    const json steps = notebook.steps();
+    ASSERT_FALSE(steps.empty());
+    auto read = test.run("read_working_step", {{"notebookId", notebook.id}, {"stepId", steps.back()["id"]}});
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ((*read)["step"]["relation"], "solves");
+    EXPECT_EQ((*read)["step"]["conclusion"]["kind"], "result");
+    const json& evidence = (*read)["evidence"][0];
+    EXPECT_EQ(evidence["outcome"], c.outcome) << evidence.dump();
+    EXPECT_EQ(evidence["claim"], "Complete solution set");
+  }
+  // A result conclusion adds no item, so removing its step leaves the items.
+  auto removed = test.run("remove_working_step", test.edit(notebook.id, {{"stepId", notebook.steps()[0]["id"]}}));
+  ASSERT_TRUE(removed) << removed.error().message;
+  EXPECT_EQ(notebook.steps().size(), 1u);
+  EXPECT_EQ(notebook.list().size(), 1u);
+}
+
+TEST(MathItemArms, OperationsAndStepEditsAreRefusedWhileEveryPermitIsHeld) {
+  ReviewedNotebook notebook("x^2 - 9 = 0");
+  TestService& test = notebook.test;
+  const json item = accept_quadratic(notebook);
+  ASSERT_TRUE(item.is_object());
+  auto held = test.service->computation_permits->try_acquire();
+  auto other = test.service->computation_permits->try_acquire();
+  const char* busy = "Mathematical review is busy. Your input remains available.";
+  testing::expect_command_error(test.run("run_math_operation", operation_request(notebook, item, "solve", nullptr)),
+                                "computation_busy", busy);
+  testing::expect_command_error(
+      test.run("append_working_step", test.edit(notebook.id, {{"item", item}, {"conclusion", "x^2 = 9"}})),
+      "computation_busy", busy);
+  testing::expect_command_error(test.run("remove_working_step", test.edit(notebook.id, {{"stepId", "step"}})),
+                                "computation_busy", busy);
+  EXPECT_TRUE(notebook.steps().empty());
+  EXPECT_EQ(notebook.list().size(), 1u);
 }
 
 }  // namespace

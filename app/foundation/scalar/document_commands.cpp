@@ -9,6 +9,7 @@
 
 #include "app/foundation/algebra/item_meaning.h"
 #include "app/foundation/glue.h"
+#include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/foundation/scalar/review_helpers.h"
@@ -17,8 +18,10 @@
 #include "app/store/receipts.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/weigh.h"
+#include "core/wire/meaning_json.h"
 #include "core/wire/rational_json.h"
 
 namespace kelvra::app {
@@ -393,6 +396,122 @@ Result<void> reorder_math_items(Edit& edit) {
   return {};
 }
 
+// ---- working steps --------------------------------------------------------
+
+// The conclusion as the check reads it: the front end's shown texts are
+// dropped, and an expression's shown text is rewritten from its meaning so
+// that what is stored always matches what was checked.
+Result<json> working_step_conclusion(const json& payload) {
+  json conclusion = member_or_null(payload, "conclusion");
+  if (!conclusion.is_object()) return conclusion;
+  conclusion.erase("authoredText");
+  conclusion.erase("notation");
+  const std::string* kind = core::json_text_member(conclusion, "kind");
+  if (kind == nullptr || *kind != "expression") return conclusion;
+  auto meaning = core::wire_read_scalar_item_value(member_or_null(member_or_null(conclusion, "meaning"), "payload"));
+  if (!meaning) return std::unexpected(invalid_data_error());
+  conclusion["notation"] = core::scalar_item_to_latex(*meaning);
+  return conclusion;
+}
+
+// A text conclusion becomes an item of the document, kept in the premise's
+// context and cited to a typed draft of its own; text that does not read is
+// kept as text.
+Result<json> add_conclusion_item(Edit& edit, const Item& premise, const std::string& text) {
+  DraftVersion draft{new_uuid_text(), edit.state.notebook_id, std::nullopt, text, input_origin::Typed{}};
+  const std::string mode = core::read_scalar_item(text, premise.scope_id) ? "acceptMeaning" : "keepText";
+  const json request_item = {{"text", text},
+                             {"scopeId", premise.scope_id},
+                             {"sources", json::array({{{"kind", "typed"}, {"draftVersionId", draft.id}}})}};
+  auto version = new_scalar_item_version(edit.state.notebook_id, request_item, json{{"mode", mode}});
+  if (!version) return std::unexpected(std::move(version.error()));
+  Item item = std::move(version->item);
+  item.context_version_id = premise.context_version_id;
+  const ItemRef ref = item_ref_of_version(item);
+  edit.document.items.push_back(ref);
+  edit.change.draft_versions.push_back(std::move(draft));
+  edit.change.items.push_back(std::move(item));
+  return json{{"kind", "item"}, {"ref", core::write_json_value(ref)}};
+}
+
+Result<void> append_working_step(Edit& edit) {
+  auto found = find_document_item(edit.state, edit.payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Item& item = **found;
+  auto context = find_item_context(edit.state, item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto conclusion = working_step_conclusion(edit.payload);
+  if (!conclusion) return std::unexpected(std::move(conclusion.error()));
+
+  const json request = {{"item", core::write_json_value(item_ref_of_version(item))},
+                        {"operation", {{"id", "check_identity"}, {"version", 1}}},
+                        {"arguments",
+                         {{"conclusion", *conclusion},
+                          {"relation", member_or_null(edit.payload, "relation")},
+                          {"rule", member_or_null(edit.payload, "rule")},
+                          {"answer", member_or_null(edit.payload, "answer")},
+                          {"interval", member_or_null(edit.payload, "interval")}}}};
+  auto result = run_operation_in_notation(edit.state, request);
+  if (!result) return std::unexpected(std::move(result.error()));
+
+  const std::string* conclusion_kind = core::json_text_member(*conclusion, "kind");
+  if (conclusion_kind != nullptr && *conclusion_kind == "expression") {
+    const json& checked = member_or_null(*result, "result");
+    const std::string* checked_kind = core::json_text_member(checked, "kind");
+    if (checked_kind != nullptr && *checked_kind == "expression") *conclusion = checked;
+  }
+
+  json step_conclusion;
+  if (conclusion->is_string()) {
+    auto added = add_conclusion_item(edit, item, conclusion->get_ref<const std::string&>());
+    if (!added) return std::unexpected(std::move(added.error()));
+    step_conclusion = std::move(*added);
+  } else {
+    step_conclusion = json{{"kind", "result"}, {"value", std::move(*conclusion)}};
+  }
+
+  const std::string result_id = new_uuid_text();
+  (*result)["id"] = result_id;
+  (*result)["notebookId"] = edit.state.notebook_id;
+
+  Step step;
+  step.id = new_uuid_text();
+  step.notebook_id = edit.state.notebook_id;
+  step.premises = {item_ref_of_version(item)};
+  step.conclusion = std::move(step_conclusion);
+  step.context_version_id = (*context)->id;
+  const std::string* relation = core::json_text_member(edit.payload, "relation");
+  step.relation = relation != nullptr ? *relation : "equivalent";
+  if (const json* rule = core::json_member(edit.payload, "rule")) step.rule = *rule;
+  if (const std::string* explanation = core::json_text_member(edit.payload, "explanation")) {
+    step.explanation = *explanation;
+  }
+  step.evidence_ids = {result_id};
+
+  edit.document.working_step_ids.push_back(step.id);
+  edit.change.steps.push_back(std::move(step));
+  edit.change.evidence.push_back(std::move(*result));
+  return {};
+}
+
+Result<void> remove_working_step(Edit& edit) {
+  auto step_id = require_text_field(edit.payload, "stepId");
+  if (!step_id) return std::unexpected(std::move(step_id.error()));
+  std::vector<std::string>& step_ids = edit.document.working_step_ids;
+  if (std::ranges::find(step_ids, *step_id) == step_ids.end()) {
+    return std::unexpected(invalid_request_error("This working step is absent."));
+  }
+  // The step's conclusion item goes with it; a result conclusion has none.
+  auto step = std::ranges::find(edit.state.steps, *step_id, &Step::id);
+  if (step != edit.state.steps.end()) {
+    if (auto ref = core::read_json_value<ItemRef>(member_or_null(step->conclusion, "ref"))) {
+      std::erase(edit.document.items, *ref);
+    }
+  }
+  std::erase(step_ids, *step_id);
+  return {};
+}
+
 using Command = Result<void> (*)(Edit&);
 
 Command command_named(std::string_view name) {
@@ -400,6 +519,8 @@ Command command_named(std::string_view name) {
   if (name == "set_math_context") return set_math_context;
   if (name == "remove_math_item") return remove_math_item;
   if (name == "reorder_math_items") return reorder_math_items;
+  if (name == "append_working_step") return append_working_step;
+  if (name == "remove_working_step") return remove_working_step;
   return nullptr;
 }
 

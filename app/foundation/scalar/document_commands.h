@@ -2,7 +2,8 @@
 
 // The math-document commands of the scalar algebra family: preparing and
 // accepting a review of proposed items, changing an item's context,
-// removing an item and reordering the items. Each command works on the
+// removing an item, reordering the items, and adding or removing a working
+// step (each added step checked against its item). Each command works on the
 // loaded state alone and answers the change for the caller to store; it
 // writes nothing itself and runs outside any store transaction.
 

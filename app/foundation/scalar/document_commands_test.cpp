@@ -388,5 +388,58 @@ TEST(ReorderAndRemove, ChangeOnlyTheDocumentsList) {
   EXPECT_EQ(std::ranges::find(removed->document->items, ids[0], &ItemRef::item_id), removed->document->items.end());
 }
 
+// Two steps on the first item as the store would hold them: "step-item"
+// concluded with the second item, "step-result" with a value.
+void hold_two_steps(Notebook& notebook) {
+  const ItemRef premise = item_ref_of_version(notebook.item_at(0));
+  const ItemRef concluded = item_ref_of_version(notebook.item_at(1));
+  Step with_item;
+  with_item.id = "step-item";
+  with_item.premises = {premise};
+  with_item.conclusion = json{{"kind", "item"}, {"ref", core::write_json_value(concluded)}};
+  Step with_result;
+  with_result.id = "step-result";
+  with_result.premises = {premise};
+  with_result.conclusion = json{{"kind", "result"}, {"value", "x = 1"}};
+  notebook.state.steps = {with_item, with_result};
+  notebook.state.document->working_step_ids = {"step-item", "step-result"};
+}
+
+TEST(WorkingSteps, RemovingAStepTakesItsConclusionItemAlong) {
+  Notebook notebook;
+  ASSERT_TRUE(notebook.accept({"x - 1 = 0", "x = 1"}, json::array({accept_meaning(), accept_meaning()})));
+  hold_two_steps(notebook);
+  const std::vector<ItemRef> items = notebook.state.document->items;
+
+  auto with_item = notebook.run("remove_working_step", json{{"stepId", "step-item"}});
+  ASSERT_TRUE(with_item) << with_item.error().message;
+  EXPECT_EQ(with_item->document->working_step_ids, std::vector<std::string>{"step-result"});
+  EXPECT_EQ(with_item->document->items, std::vector<ItemRef>{items[0]});
+
+  auto with_result = notebook.run("remove_working_step", json{{"stepId", "step-result"}});
+  ASSERT_TRUE(with_result) << with_result.error().message;
+  EXPECT_EQ(with_result->document->working_step_ids, std::vector<std::string>{"step-item"});
+  EXPECT_EQ(with_result->document->items, items);
+
+  const std::pair<json, const char*> refused[] = {{json::object(), "Missing stepId."},
+                                                  {json{{"stepId", "step-9"}}, "This working step is absent."}};
+  for (const auto& [payload, message] : refused) {
+    auto change = notebook.run("remove_working_step", payload);
+    ASSERT_FALSE(change) << payload.dump();
+    EXPECT_EQ(change.error().code, "invalid_request");
+    EXPECT_EQ(change.error().message, message);
+  }
+}
+
+TEST(WorkingSteps, AnExpressionConclusionMustCarryAReadableMeaning) {
+  Notebook notebook;
+  ASSERT_TRUE(notebook.accept({"x - 1 = 0"}, json::array({accept_meaning()})));
+  json payload = notebook.payload_for(0);
+  payload["conclusion"] = json{{"kind", "expression"}, {"meaning", {{"payload", {{"kind", "nothing"}}}}}};
+  auto change = notebook.run("append_working_step", payload);
+  ASSERT_FALSE(change);
+  EXPECT_EQ(change.error(), invalid_data_error());
+}
+
 }  // namespace
 }  // namespace kelvra::app::document_commands_test
