@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -105,6 +106,15 @@ TEST(CoordinateHelpers, SolvesALineForYThroughTwoResiduals) {
     ASSERT_TRUE(y) << y.error().message;
     EXPECT_EQ(*y, c.y);
   }
+}
+
+TEST(CoordinateHelpers, EvaluationFailureWhileSolvingForYIsAnError) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  budget.steps = std::numeric_limits<std::uint64_t>::max();
+  const auto y = solve_relation_for_y_at(scalar_statement("2y = 4x + 2"), "s:x", exact_rational(1), "s:y", budget);
+  ASSERT_FALSE(y);
+  EXPECT_EQ(y.error().code, "computation_limit");
+  EXPECT_FALSE(y.error().message.empty());
 }
 
 TEST(CoordinateHelpers, FirstWholeNumberWhereGraphsDiffer) {
