@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/json/math_document_json.h"
 #include "core/parser/item_reader.h"
+#include "core/rational.h"
 
 namespace kelvra::app::testing {
 
@@ -27,6 +29,18 @@ inline Item scalar_item_version(std::string item_id, std::string version_id, std
   EXPECT_TRUE(reading) << text;
   if (reading) item.meaning = scalar_context_meaning_value(reading->item);
   return item;
+}
+
+// `text` read as a statement in scope "s"; an empty expression when it does
+// not read (the failure is reported).
+inline core::ScalarItem scalar_statement(std::string_view text) {
+  auto reading = core::read_scalar_item(text, "s");
+  EXPECT_TRUE(reading) << text;
+  return reading ? reading->item : core::ScalarItem();
+}
+
+inline core::BoundedRational exact_rational(std::int64_t numerator, std::int64_t denominator = 1) {
+  return core::rational_from_parts(std::to_string(numerator), std::to_string(denominator)).value();
 }
 
 }  // namespace kelvra::app::testing

@@ -16,27 +16,19 @@ namespace kelvra::app::statement_agreement_test {
 namespace {
 
 using nlohmann::json;
+using testing::exact_rational;
+using testing::scalar_statement;
 using testing::exact_value;
 
-core::ScalarItem statement_of(std::string_view text) {
-  auto reading = core::read_scalar_item(text, "s");
-  EXPECT_TRUE(reading) << text;
-  return reading ? reading->item : core::ScalarItem();
-}
-
-core::BoundedRational rational(std::int64_t numerator, std::int64_t denominator = 1) {
-  return core::rational_from_parts(std::to_string(numerator), std::to_string(denominator)).value();
-}
-
 core::Coefficients coefficients(std::int64_t a, std::int64_t b, std::int64_t constant) {
-  return {rational(a), rational(b), rational(constant)};
+  return {exact_rational(a), exact_rational(b), exact_rational(constant)};
 }
 
 // The statement prepared in the plain context of the shared document.
 ScalarEvaluation evaluation_of(std::string_view text) {
   const testing::OperationDocument document;
   const Item& item = document.item("quadratic");
-  auto evaluation = evaluate_in_scalar_context(item, **find_item_context(document.state, item), statement_of(text));
+  auto evaluation = evaluate_in_scalar_context(item, **find_item_context(document.state, item), scalar_statement(text));
   EXPECT_TRUE(evaluation) << text << ": " << evaluation.error().message;
   return evaluation ? *evaluation : ScalarEvaluation{};
 }
@@ -61,7 +53,10 @@ TEST(StatementAgreement, CoefficientsAreProportionalByOneNonzeroFactor) {
       {"the constants differ", coefficients(1, 2, 3), coefficients(2, 4, 7), false},
       {"the first nonzero is the constant", coefficients(0, 0, 2), coefficients(0, 0, -1), true},
       {"a zero where the premise has none", coefficients(1, 1, 0), coefficients(2, 0, 0), false},
-      {"fractions", {rational(1, 2), rational(1, 3), rational(0)}, {rational(3), rational(2), rational(0)}, true},
+      {"fractions",
+       {exact_rational(1, 2), exact_rational(1, 3), exact_rational(0)},
+       {exact_rational(3), exact_rational(2), exact_rational(0)},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,8 +75,8 @@ TEST(StatementAgreement, CoefficientsAreProportionalByOneNonzeroFactor) {
 
   // A factor past the exact bound is an error, not a disagreement.
   counter = 0;
-  auto overflow =
-      coefficients_proportional({big, rational(0), rational(0)}, {tiny, rational(0), rational(0)}, counter);
+  auto overflow = coefficients_proportional({big, exact_rational(0), exact_rational(0)},
+                                            {tiny, exact_rational(0), exact_rational(0)}, counter);
   ASSERT_FALSE(overflow);
   EXPECT_EQ(overflow.error().code, "invalid_expression");
 }
@@ -166,7 +161,7 @@ TEST(StatementAgreement, AStatementIsEvaluatedAsTheItemsMeaningInItsContext) {
   const auto context_of = [&](const Item& item) -> const Context& { return **find_item_context(document.state, item); };
   const auto in_context = [&](const char* version_id, const char* text) {
     const Item& item = document.item(version_id);
-    return evaluate_in_scalar_context(item, context_of(item), statement_of(text));
+    return evaluate_in_scalar_context(item, context_of(item), scalar_statement(text));
   };
 
   // The same evaluation as an item whose meaning the statement is.
@@ -188,7 +183,7 @@ TEST(StatementAgreement, AStatementIsEvaluatedAsTheItemsMeaningInItsContext) {
                                                                     "profile; the assumptions remain attached.")));
   Item reviewed = document.item("quadratic");
   reviewed.interpretation_diagnostic = new_app_error("source_review_required", "Review the source first.");
-  EXPECT_EQ(evaluate_in_scalar_context(reviewed, context_of(reviewed), statement_of("x = 1")),
+  EXPECT_EQ(evaluate_in_scalar_context(reviewed, context_of(reviewed), scalar_statement("x = 1")),
             std::unexpected(*reviewed.interpretation_diagnostic));
   auto soft = in_context("quadratic", "x^2 - a = 0");
   ASSERT_FALSE(soft);
@@ -223,13 +218,13 @@ TEST(StatementAgreement, ItemValuesAreWrittenWithTheirVerdictOnlyWhenTheyHaveOne
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto budget = core::start_computation_budget();
-    auto value = core::evaluate_item_at(statement_of(c.text), at_two, budget);
+    auto value = core::evaluate_item_at(scalar_statement(c.text), at_two, budget);
     ASSERT_TRUE(value);
     EXPECT_EQ(wire_write_item_value_at_value(*value), c.written);
   }
 
   auto budget = core::start_computation_budget();
-  auto surd = core::evaluate_item_at(statement_of("\\sqrt{2} \\cdot x"), at_two, budget);
+  auto surd = core::evaluate_item_at(scalar_statement("\\sqrt{2} \\cdot x"), at_two, budget);
   ASSERT_TRUE(surd && surd->value_latex);
   EXPECT_EQ(wire_write_item_value_at_value(*surd)["notation"], *surd->value_latex);
 
@@ -237,13 +232,13 @@ TEST(StatementAgreement, ItemValuesAreWrittenWithTheirVerdictOnlyWhenTheyHaveOne
   ItemValueAt rows;
   rows.decided = true;
   rows.joiner = "and";
-  rows.relations.push_back({"eq", rational(1), rational(1), true});
+  rows.relations.push_back({"eq", exact_rational(1), exact_rational(1), true});
   EXPECT_EQ(wire_write_item_value_at_value(rows), (json{{"left", nullptr}, {"right", nullptr}, {"defined", true}}));
 }
 
 TEST(StatementAgreement, OptionalItemFieldsReadOnlyTexts) {
   const json object = {{"line", "2x = 4"}, {"number", 4}, {"broken", "2x = = 4"}};
-  EXPECT_EQ(read_optional_item_field(object, "s", "line"), statement_of("2x = 4"));
+  EXPECT_EQ(read_optional_item_field(object, "s", "line"), scalar_statement("2x = 4"));
   for (const char* member : {"number", "broken", "absent"}) {
     SCOPED_TRACE(member);
     EXPECT_FALSE(read_optional_item_field(object, "s", member));
@@ -252,7 +247,7 @@ TEST(StatementAgreement, OptionalItemFieldsReadOnlyTexts) {
   // The letters are read under the given prefix.
   auto other_scope = read_optional_item_field(object, "t", "line");
   ASSERT_TRUE(other_scope);
-  EXPECT_NE(*other_scope, statement_of("2x = 4"));
+  EXPECT_NE(*other_scope, scalar_statement("2x = 4"));
 }
 
 }  // namespace
