@@ -3,8 +3,11 @@
 // Test support: a small in-memory math document to run registered
 // operations on, with its items in three contexts (plain, with a given value
 // and an evaluation argument, with an assumption), and the requests that
-// name its items.
+// name its items, and the check of a run's record against an expected one.
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +16,8 @@
 
 #include "app/foundation/document_state.h"
 #include "app/foundation/glue.h"
+#include "app/foundation/operations/registered_operations.h"
+#include "app/json/errors_json.h"
 #include "app/testing/scalar_items.h"
 #include "core/rational.h"
 #include "core/wire/rational_json.h"
@@ -95,5 +100,42 @@ struct OperationDocument {
     state.items.push_back(std::move(item));
   }
 };
+
+// One request for operation `id` on an item and the record it must answer.
+struct OperationAnswerCase {
+  const char* item;
+  const char* id;
+  nlohmann::json arguments;
+  const char* outcome;
+  const char* claim;
+  const char* method;  // "" when no method is set
+  nlohmann::json result;         // the parts of `result` that matter, or its whole value
+  nlohmann::json diagnostic;     // null when there is none
+};
+
+// The record of the run in the source notation against the case.
+inline void expect_operation_answer(const OperationDocument& document, const OperationAnswerCase& c) {
+  SCOPED_TRACE(std::string(c.id) + " on " + c.item);
+  auto record = run_registered_operation(document.state, document.request(c.item, c.id, c.arguments),
+                                         core::lookup_notation("pt"));
+  ASSERT_TRUE(record) << wire_write_app_error_value(record.error()).dump();
+  EXPECT_EQ((*record)["outcome"], c.outcome);
+  EXPECT_EQ((*record)["claim"], c.claim);
+  if (*c.method == '\0') {
+    EXPECT_FALSE(record->contains("method"));
+  } else {
+    EXPECT_EQ((*record)["method"], c.method);
+  }
+  if (c.result.is_object()) {
+    for (const auto& [key, value] : c.result.items()) EXPECT_EQ((*record)["result"][key], value) << key;
+  } else {
+    EXPECT_EQ((*record)["result"], c.result);
+  }
+  if (c.diagnostic.is_null()) {
+    EXPECT_FALSE(record->contains("diagnostic")) << (*record)["diagnostic"].dump();
+  } else {
+    EXPECT_EQ((*record)["diagnostic"], c.diagnostic);
+  }
+}
 
 }  // namespace kelvra::app::testing

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/foundation/algebra/item_meaning.h"
+#include "app/foundation/operations/both_sides_operations.h"
 #include "app/foundation/operations/small_steps_operation.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/evaluation.h"
@@ -76,8 +77,8 @@ bool operation_item_is_equation(const core::ScalarItem& meaning) {
   return relation != nullptr && relation->op == "eq";
 }
 
-// The working-checker operations and the both-sides rules come with the
-// line checks; until then a request for one is refused plainly.
+// check_identity and find_slip come with the line checks; until then a
+// request for one is refused plainly.
 AppError operation_not_built_error() {
   return new_app_error("operation_unavailable", "This operation is not available in this version of Kelvra.");
 }
@@ -244,11 +245,22 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return run_compare_operation(state, request, item, context, *evaluation, counter, std::move(record));
   }
   if (id == "add_both_sides" || id == "multiply_both_sides") {
+    auto statement = run_both_sides_operation(item, context, *evaluation, id, operation_arguments(request), counter);
     // A both-sides failure belongs to the mathematics, so it is answered.
-    set_operation_error_diagnostic(record, operation_not_built_error());
+    if (!statement) {
+      set_operation_error_diagnostic(record, statement.error());
+      return record;
+    }
+    set_established_answer(record, "Equivalent equation after applying the same operation to both sides",
+                           "ruleApplication", std::move(*statement));
     return record;
   }
-  // check_identity, find_slip, name_step
+  if (id == "name_step") {
+    auto named = run_name_step(item, context, operation_arguments(request), record);
+    if (!named) return std::unexpected(std::move(named.error()));
+    return record;
+  }
+  // check_identity, find_slip
   return std::unexpected(operation_not_built_error());
 }
 

@@ -86,47 +86,15 @@ TEST(RegisteredOperations, AcceptsEveryCatalogueIdAndTheWorkingCheckerIds) {
   EXPECT_TRUE(catalogue_has_operation_id(json::array({{{"id", "solve"}, {"version", 9}}}), "solve"));
 }
 
-struct AnswerCase {
-  const char* item;
-  const char* id;
-  json arguments;
-  const char* outcome;
-  const char* claim;
-  const char* method;  // "" when no method is set
-  json result;         // the parts of `result` that matter, or its whole value
-  json diagnostic;     // null when there is none
-};
-
-void expect_answer(const testing::OperationDocument& document, const AnswerCase& c) {
-  SCOPED_TRACE(std::string(c.id) + " on " + c.item);
-  auto record = run_registered_operation(document.state, document.request(c.item, c.id, c.arguments),
-                                         core::lookup_notation("pt"));
-  ASSERT_TRUE(record) << wire_write_app_error_value(record.error()).dump();
-  EXPECT_EQ((*record)["outcome"], c.outcome);
-  EXPECT_EQ((*record)["claim"], c.claim);
-  if (*c.method == '\0') {
-    EXPECT_FALSE(record->contains("method"));
-  } else {
-    EXPECT_EQ((*record)["method"], c.method);
-  }
-  if (c.result.is_object()) {
-    for (const auto& [key, value] : c.result.items()) EXPECT_EQ((*record)["result"][key], value) << key;
-  } else {
-    EXPECT_EQ((*record)["result"], c.result);
-  }
-  if (c.diagnostic.is_null()) {
-    EXPECT_FALSE(record->contains("diagnostic")) << (*record)["diagnostic"].dump();
-  } else {
-    EXPECT_EQ((*record)["diagnostic"], c.diagnostic);
-  }
-}
+using testing::expect_operation_answer;
+using AnswerCase = testing::OperationAnswerCase;
 
 TEST(RegisteredOperations, SolveAnswersTheSolutionSetWithItsChecksAgainstTheSides) {
   const testing::OperationDocument document;
   const json quadratic = evaluation_value(document, "quadratic");
-  expect_answer(document, {"quadratic", "solve", nullptr, "established", "Complete solution set", "exactArithmetic",
+  expect_operation_answer(document, {"quadratic", "solve", nullptr, "established", "Complete solution set", "exactArithmetic",
                            quadratic["exactSolutions"], nullptr});
-  expect_answer(document, {"free", "solve", nullptr, "unavailable", "solve", "", nullptr,
+  expect_operation_answer(document, {"free", "solve", nullptr, "unavailable", "solve", "", nullptr,
                            {{"code", "needs_context"}, {"message", "Supply a value for a or choose it as the target."}}});
 
   auto record = run_registered_operation(document.state, document.request("quadratic", "solve"),
@@ -157,7 +125,7 @@ TEST(RegisteredOperations, FormsAreShownWithTheMeaningOfTheExpandedForm) {
       {"no-real-factor", "factor", nullptr, "unavailable", "factor", "", nullptr,
        {{"code", "form_unavailable"}, {"message", "This form is unavailable for the selected item and domain."}}},
   };
-  for (const AnswerCase& c : cases) expect_answer(document, c);
+  for (const AnswerCase& c : cases) expect_operation_answer(document, c);
 
   // The meaning is the expanded form's, whichever form is shown.
   auto factor = run_registered_operation(document.state, document.request("squares", "factor"),
@@ -185,7 +153,7 @@ TEST(RegisteredOperations, SimplifySidesEvaluateAndCheckValue) {
       {"expression", "check_value", {{"value", exact_value(-3)}}, "established", check_value_claim, "exactArithmetic",
        {{"left", nullptr}, {"right", nullptr}}, nullptr},
   };
-  for (const AnswerCase& c : cases) expect_answer(document, c);
+  for (const AnswerCase& c : cases) expect_operation_answer(document, c);
 
   for (const json& value : {json(nullptr), json(1.5), json{{"numerator", "x"}, {"denominator", "1"}},
                             json{{"numerator", "1"}, {"denominator", "0"}}}) {
@@ -199,16 +167,16 @@ TEST(RegisteredOperations, SimplifySidesEvaluateAndCheckValue) {
 
 TEST(RegisteredOperations, CompareAndExplain) {
   const testing::OperationDocument document;
-  expect_answer(document, {"quadratic", "compare", {{"otherItem", document.ref("quadratic")}}, "established",
+  expect_operation_answer(document, {"quadratic", "compare", {{"otherItem", document.ref("quadratic")}}, "established",
                            "Comparison in the same context", "exactArithmetic",
                            {{"first", evaluation_value(document, "quadratic")},
                             {"second", evaluation_value(document, "quadratic")}},
                            nullptr});
-  expect_answer(document, {"quadratic", "compare", {{"otherItem", document.ref("linear")}}, "established",
+  expect_operation_answer(document, {"quadratic", "compare", {{"otherItem", document.ref("linear")}}, "established",
                            "Comparison in the same context", "exactArithmetic",
                            {{"second", evaluation_value(document, "linear")}}, nullptr});
   const Item& quadratic = document.item("quadratic");
-  expect_answer(document, {"quadratic", "explain", nullptr, "established", "Recorded meaning and context",
+  expect_operation_answer(document, {"quadratic", "explain", nullptr, "established", "Recorded meaning and context",
                            "structuralInspection",
                            {{"item", wire_write_item_value(quadratic)},
                             {"context", wire_write_context_value(**find_item_context(document.state, quadratic))},
