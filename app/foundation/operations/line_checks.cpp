@@ -12,6 +12,7 @@
 
 #include "app/foundation/algebra/item_meaning.h"
 #include "app/foundation/operations/coordinates.h"
+#include "app/foundation/operations/equation_comparison.h"
 #include "app/foundation/operations/statement_agreement.h"
 #include "app/json/errors_json.h"
 #include "core/algebra/equation_pair.h"
@@ -305,9 +306,6 @@ Result<bool> line_check_graph(const Item& item, const std::string& text, Operati
 Result<bool> check_identity_without_evaluation(const Item& item, const Context& context,
                                                const nlohmann::json& arguments, OperationRecord& record,
                                                const core::Notation& notation) {
-  // The context and the notation belong to the comparison of equations.
-  static_cast<void>(context);
-  static_cast<void>(notation);
   if (!arguments.is_object()) return false;
   const auto relation_member = arguments.find("relation");
   const std::string relation = relation_member != arguments.end() && relation_member->is_string()
@@ -324,8 +322,8 @@ Result<bool> check_identity_without_evaluation(const Item& item, const Context& 
   if (relation == "through") return line_check_through(item, conclusion, record);
   if (relation == "implies") return line_check_implies(item, conclusion, record);
   if (relation == "graph") return line_check_graph(item, conclusion, record);
-  // "equivalent" is the comparison of equations, not yet here; every other
-  // relation is judged by check_identity itself.
+  if (relation == "equivalent") return compare_equations_without_evaluation(item, context, arguments, record, notation);
+  // Every other relation is judged by check_identity itself.
   return false;
 }
 
