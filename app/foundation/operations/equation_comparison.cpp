@@ -40,11 +40,6 @@ bool equation_comparison_letter_known(const core::ScalarSymbol& symbol, const Co
   });
 }
 
-nlohmann::json equation_comparison_residual(const ItemValueAt& value) {
-  if (!value.value) return nullptr;
-  return core::wire_write_rational_value(*value.value);
-}
-
 std::string_view equation_comparison_solves(bool premise_solves) {
   return premise_solves ? "premise" : "conclusion";
 }
@@ -66,8 +61,8 @@ nlohmann::json equation_comparison_values_witness(const core::line_witness::Valu
       {"targetSymbolId", std::move(target)},
       {"value", std::move(first_value)},
       {"values", std::move(values)},
-      {"premiseResidual", equation_comparison_residual(witness.previous)},
-      {"conclusionResidual", equation_comparison_residual(witness.next)},
+      {"premiseResidual", wire_write_item_residual_value(witness.previous)},
+      {"conclusionResidual", wire_write_item_residual_value(witness.next)},
       {"premiseSides", wire_write_item_value_at_value(witness.previous)},
       {"conclusionSides", wire_write_item_value_at_value(witness.next)},
   };

@@ -99,11 +99,6 @@ core::SymbolValues line_check_symbol_values(const LineCheckPoint& point) {
   return values;
 }
 
-nlohmann::json line_check_residual(const ItemValueAt& value) {
-  if (!value.value) return nullptr;
-  return core::wire_write_rational_value(*value.value);
-}
-
 // Refutes the relation with the point: both items' values there, the
 // letter named as the target first.
 Result<bool> line_check_refute_at(LineCheckPair items, const LineCheckPoint& point, const std::string& target_id,
@@ -121,8 +116,8 @@ Result<bool> line_check_refute_at(LineCheckPair items, const LineCheckPoint& poi
       {"targetSymbolId", target_id},
       {"value", core::wire_write_rational_value(point.at(target_id))},
       {"values", std::move(point_values)},
-      {"premiseResidual", line_check_residual(*premise)},
-      {"conclusionResidual", line_check_residual(*conclusion)},
+      {"premiseResidual", wire_write_item_residual_value(*premise)},
+      {"conclusionResidual", wire_write_item_residual_value(*conclusion)},
       {"premiseSides", wire_write_item_value_at_value(*premise)},
       {"conclusionSides", wire_write_item_value_at_value(*conclusion)},
       {std::string(flag), true},

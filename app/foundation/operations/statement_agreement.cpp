@@ -97,6 +97,11 @@ Result<ScalarEvaluation> evaluate_in_scalar_context(const Item& item, const Cont
   return prepare_scalar_evaluation(as_meaning, context, counter);
 }
 
+nlohmann::json wire_write_item_residual_value(const ItemValueAt& value) {
+  if (!value.value) return nullptr;
+  return core::wire_write_rational_value(*value.value);
+}
+
 nlohmann::json wire_write_item_value_at_value(const ItemValueAt& value) {
   nlohmann::json out{{"left", agreement_optional_rational(value.left)},
                      {"right", agreement_optional_rational(value.right)},

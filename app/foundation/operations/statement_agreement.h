@@ -57,6 +57,10 @@ Result<ScalarEvaluation> evaluate_in_scalar_context(const Item& item, const Cont
 // a verdict also holds, relations and joiner. Keys sorted.
 nlohmann::json wire_write_item_value_at_value(const ItemValueAt& value);
 
+// The value's residual (left − right, or the expression's value) as an
+// exact rational; null where it has none.
+nlohmann::json wire_write_item_residual_value(const ItemValueAt& value);
+
 // The statement in the text member `member` of `object`, its letters read
 // under `prefix`; none when the member is absent, no text, or does not read.
 std::optional<core::ScalarItem> read_optional_item_field(const nlohmann::json& object, std::string_view prefix,
