@@ -160,7 +160,7 @@ Result<nlohmann::json> slip_finding_result(const core::ScalarItem& recorded, con
   return core::wire_write_slip_value(slip.code, slip.slots, std::move(*right));
 }
 
-// A recorded point x = a ∧ y = b that lies off the line although a swapped
+// A recorded point x = a ∧ y = b that lies off the item although a swapped
 // or sign-changed point lies on it; none when the line is no such point.
 std::optional<nlohmann::json> slip_finding_point_result(const core::ScalarItem& meaning,
                                                         const core::ScalarItem& recorded) {
@@ -173,7 +173,7 @@ std::optional<nlohmann::json> slip_finding_point_result(const core::ScalarItem& 
   const auto& [second_id, second_value] = *second;
   if (point_satisfies_item(meaning, first_id, second_id, first_value, second_value)) return std::nullopt;
 
-  // The x value is the one written first unless the y letter is.
+  // The x value is the one written first unless the x letter comes second.
   const bool x_written_first = core::symbol_display_name(second_id) != "x";
   const core::BoundedRational& x_value = x_written_first ? first_value : second_value;
   const core::BoundedRational& y_value = x_written_first ? second_value : first_value;

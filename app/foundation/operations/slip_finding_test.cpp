@@ -103,6 +103,10 @@ TEST_F(SlipFinding, NamesTheFirstSlipThatGivesTheRecordedLine) {
       {"y = 2x + 1",
        {{"conclusion", "x = 0 \xE2\x88\xA7 y = -1"}},
        slip("coordinate-sign", "(0;1)", {{"asked", "(0;1)"}, {"coordinate", "y"}, {"marked", "(0;-1)"}})},
+      // The sign of x changed, though x was written second.
+      {"y = 2x + 1",
+       {{"conclusion", "y = 3 \xE2\x88\xA7 x = -1"}},
+       slip("coordinate-sign", "(3;1)", {{"asked", "(3;1)"}, {"coordinate", "x"}, {"marked", "(3;-1)"}})},
       // Two values of one letter are no point.
       {"y = 2x + 1", {{"conclusion", "x = 1 \xE2\x88\xA7 x = 2"}}, nullptr},
   };
