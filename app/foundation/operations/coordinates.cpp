@@ -31,9 +31,15 @@ const core::item::Relation* coordinates_equation(const core::ScalarItem& item) {
   return relation != nullptr && relation->op == "eq" ? relation : nullptr;
 }
 
-// The single common solution of the item as a pair of equations; none for
-// anything else, a failure of the solver included.
-std::optional<core::SymbolValues> coordinates_one_point(const core::ScalarItem& item) {
+bool coordinates_holds_at(const core::ScalarItem& item, const core::SymbolValues& values) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto holds = core::item_holds_at(item, values, budget);
+  return holds && *holds;
+}
+
+}  // namespace
+
+std::optional<core::SymbolValues> single_common_point(const core::ScalarItem& item) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto solved = core::solve_equation_pair(item, budget);
   if (!solved) return std::nullopt;
@@ -43,14 +49,6 @@ std::optional<core::SymbolValues> coordinates_one_point(const core::ScalarItem& 
   for (const auto& [id, value] : point->values) values.emplace(id, core::make_rational(value));
   return values;
 }
-
-bool coordinates_holds_at(const core::ScalarItem& item, const core::SymbolValues& values) {
-  core::ComputationBudget budget = core::start_computation_budget();
-  auto holds = core::item_holds_at(item, values, budget);
-  return holds && *holds;
-}
-
-}  // namespace
 
 std::optional<std::pair<std::string, core::BoundedRational>> read_coordinate_equation(
     std::span<const core::ScalarRelation> relations, std::size_t index) {
@@ -190,8 +188,8 @@ std::optional<core::BoundedRational> first_x_where_graphs_differ(std::span<const
 bool same_line_without_evaluation(const core::ScalarItem& first, const core::ScalarItem& second,
                                   std::optional<std::string_view> target_symbol_id, core::Domain domain,
                                   const core::Notation& notation) {
-  const auto first_point = coordinates_one_point(first);
-  const auto second_point = coordinates_one_point(second);
+  const auto first_point = single_common_point(first);
+  const auto second_point = single_common_point(second);
   if (first_point && second_point) return *first_point == *second_point;
   const auto* first_equation = coordinates_equation(first);
   const auto* second_equation = coordinates_equation(second);

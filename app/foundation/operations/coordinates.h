@@ -59,6 +59,11 @@ struct RelationSideView {
 std::optional<std::pair<std::string, core::BoundedRational>> read_coordinate_equation(
     std::span<const core::ScalarRelation> relations, std::size_t index);
 
+// The single common solution of the item read as two equations joined by
+// "and", under a budget of its own; none for anything else, a failure of the
+// solver included.
+std::optional<core::SymbolValues> single_common_point(const core::ScalarItem& item);
+
 // Whether the item holds with the two letters at the two values, under a
 // budget of its own; false when deciding fails.
 bool point_satisfies_item(const core::ScalarItem& item, std::string_view first_id, std::string_view second_id,
