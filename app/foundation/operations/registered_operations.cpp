@@ -11,6 +11,7 @@
 #include "app/foundation/operations/both_sides_operations.h"
 #include "app/foundation/operations/identity_checks.h"
 #include "app/foundation/operations/line_checks.h"
+#include "app/foundation/operations/slip_finding.h"
 #include "app/foundation/operations/small_steps_operation.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/evaluation.h"
@@ -213,9 +214,13 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   auto evaluation = prepare_constrained_scalar_evaluation(item, context, state.items, counter);
   if (!evaluation) {
     set_operation_error_diagnostic(record, evaluation.error());
-    if (id == "check_identity" && is_soft_evaluation_failure(evaluation.error())) {
+    if (!is_soft_evaluation_failure(evaluation.error())) return record;
+    if (id == "check_identity") {
       auto decided = check_identity_without_evaluation(item, context, operation_arguments(request), record, notation);
       if (!decided) return std::unexpected(std::move(decided.error()));
+    } else if (id == "find_slip") {
+      auto slip = find_slip_without_evaluation(item, context, operation_arguments(request), record, notation);
+      if (!slip) return std::unexpected(std::move(slip.error()));
     }
     return record;
   }
@@ -253,8 +258,9 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     return record;
   }
   // find_slip
-  return std::unexpected(
-      new_app_error("operation_unavailable", "This operation is not available in this version of Kelvra."));
+  auto slip = run_find_slip(item, context, *evaluation, operation_arguments(request), record, notation);
+  if (!slip) return std::unexpected(std::move(slip.error()));
+  return record;
 }
 
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request) {

@@ -219,6 +219,17 @@ TEST(RegisteredOperations, EvaluationFailuresAreAnsweredInTheRecord) {
   EXPECT_EQ((*record)["result"], nullptr);
 }
 
+TEST(RegisteredOperations, FindSlipRunsWithOrWithoutTheItemsEvaluation) {
+  const testing::OperationDocument document;
+  const char* claim = "A named slip that gives the recorded line";
+  expect_operation_answer(document, {"quadratic", "find_slip", {{"conclusion", "x^2 - 5x - 6 = 0"}}, "established",
+                                     claim, "slipRewrite", {{"kind", "moved-keeps-sign"}}, nullptr});
+  // a is unknown, so the item has no evaluation; the soft failure's
+  // diagnostic is removed once the search has run
+  expect_operation_answer(document, {"free", "find_slip", {{"conclusion", "x^2 = -a"}}, "established", claim,
+                                     "slipRewrite", {{"kind", "moved-keeps-sign"}}, nullptr});
+}
+
 TEST(RegisteredOperations, LocalisesEveryNotationStringAtAnyDepth) {
   json value = {{"notation", "\\operatorname{sen}(x)"},
                 {"result", {{"first", {{"notation", "\\operatorname{tg}(x)"}}},
