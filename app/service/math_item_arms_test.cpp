@@ -173,15 +173,6 @@ TEST(MathItemArms, RunMathOperationAnswersTheRecordOfTheNamedItem) {
       "invalid_request", "Choose a registered mathematical operation and version.");
 }
 
-// Every added step is checked first; while that check cannot answer, its
-// refusal is the command's answer and nothing is stored.
-bool step_check_refused(ReviewedNotebook& notebook, const CommandAnswer& appended, std::size_t items) {
-  if (appended || appended.error().code != "operation_unavailable") return false;
-  EXPECT_EQ(notebook.list().size(), items);
-  EXPECT_TRUE(notebook.steps().empty());
-  return true;
-}
-
 TEST(MathItemArms, AppendWorkingStepStoresTheStepItsEvidenceAndItsConclusionItem) {
   ReviewedNotebook notebook("x^2 - 9 = 0");
   TestService& test = notebook.test;
@@ -190,7 +181,6 @@ TEST(MathItemArms, AppendWorkingStepStoresTheStepItsEvidenceAndItsConclusionItem
 
   const json payload = {{"item", item}, {"conclusion", "x^2 = 9"}, {"explanation", "add 9"}};
   auto appended = test.run("append_working_step", test.edit(notebook.id, payload));
-  if (step_check_refused(notebook, appended, 1)) GTEST_SKIP() << "the step check is not built yet";
   ASSERT_TRUE(appended) << appended.error().message;
 
   const json items = notebook.list();
@@ -250,7 +240,6 @@ TEST(MathItemArms, AKeptSolutionSetIsCheckedAgainstTheItem) {
     auto appended = test.run("append_working_step", test.edit(notebook.id, {{"item", item},
                                                                             {"conclusion", c.conclusion},
                                                                             {"relation", "solves"}}));
-    if (step_check_refused(notebook, appended, 1)) GTEST_SKIP() << "the step check is not built yet";
     ASSERT_TRUE(appended) << appended.error().message;
     const json steps = notebook.steps();
     ASSERT_FALSE(steps.empty());

@@ -18,11 +18,6 @@ namespace kelvra::app {
 
 namespace {
 
-nlohmann::json member_or_null(const nlohmann::json& value, std::string_view key) {
-  const auto* found = core::json_member(value, key);
-  return found == nullptr ? nlohmann::json(nullptr) : *found;
-}
-
 Result<nlohmann::json> parse_optional_json(const std::optional<std::string>& text) {
   if (!text) return nlohmann::json(nullptr);
   return parse_stored_json(*text);
@@ -68,18 +63,19 @@ Result<nlohmann::json> guide_step_question(StoreConnection& connection, std::str
       cases.push_back(wire_write_guide_case_value(guide_case));
     }
   }
-  const nlohmann::json anchor = member_or_null(*attempt, "anchor");
-  const nlohmann::json profile = member_or_null(anchor, "profile");
+  const nlohmann::json anchor = core::json_member_or_null(*attempt, "anchor");
+  const nlohmann::json profile = core::json_member_or_null(anchor, "profile");
   const nlohmann::json* profile_id = core::json_member(profile, "id");
   const bool polynomial = profile_id != nullptr && profile_id->is_string() &&
                           profile_id->get_ref<const std::string&>() == kPolynomialGuideProfile;
   return nlohmann::json{
       {"cases", std::move(cases)},
       {"guideTitle", guide->title},
-      {"mathematicalRevisionId", polynomial ? member_or_null(anchor, "mathRevisionId") : nlohmann::json(nullptr)},
+      {"mathematicalRevisionId",
+       polynomial ? core::json_member_or_null(anchor, "mathRevisionId") : nlohmann::json(nullptr)},
       {"profile", wire_write_profile_id_value(guide->profile)},
       {"questionContext", wire_write_question_context_value(context)},
-      {"sourceOrigin", member_or_null(anchor, "sourceOrigin")},
+      {"sourceOrigin", core::json_member_or_null(anchor, "sourceOrigin")},
       {"step", wire_write_guide_step_value(*step)}};
 }
 
@@ -110,9 +106,9 @@ Result<nlohmann::json> store_read_guide_attempt(StoreConnection& connection, std
   out["result"] = std::move(*result);
   // A request the app stopped carries no reason of its own.
   out["terminalReason"] = status == "interrupted" ? nlohmann::json("app_stopped")
-                                                  : member_or_null(*metadata, "terminalReason");
+                                                  : core::json_member_or_null(*metadata, "terminalReason");
   out["status"] = std::move(status);
-  out["diagnostic"] = member_or_null(*metadata, "error");
+  out["diagnostic"] = core::json_member_or_null(*metadata, "error");
   return std::move(out);
 }
 
@@ -125,7 +121,7 @@ Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_v
   if (!attempt) return std::unexpected(std::move(attempt.error()));
   auto expected = require_text_field(payload, "expectedMathRevisionId");
   if (!expected) return std::unexpected(std::move(expected.error()));
-  const nlohmann::json anchor = member_or_null(*attempt, "anchor");
+  const nlohmann::json anchor = core::json_member_or_null(*attempt, "anchor");
   const auto* anchored = core::json_member(anchor, "mathRevisionId");
   const bool fits = current_math_revision_id && *current_math_revision_id == *expected && anchored != nullptr &&
                     anchored->is_string() && anchored->get_ref<const std::string&>() == *expected;
@@ -211,9 +207,10 @@ Result<nlohmann::json> store_list_guide_summaries(StoreConnection& connection, s
     auto metadata = parse_optional_json(metadata_text);
     if (!metadata) return std::unexpected(std::move(metadata.error()));
     summaries.push_back({{"checkStatus", sql_value_json(check_status)},
-                         {"diagnostic", member_or_null(*metadata, "error")},
+                         {"diagnostic", core::json_member_or_null(*metadata, "error")},
                          {"id", guide_id},
-                         {"mathRevisionId", member_or_null(member_or_null(*data, "anchor"), "mathRevisionId")},
+                         {"mathRevisionId",
+                          core::json_member_or_null(core::json_member_or_null(*data, "anchor"), "mathRevisionId")},
                          {"status", std::move(status)},
                          {"title", sql_value_json(title)}});
   }

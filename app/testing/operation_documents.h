@@ -33,7 +33,7 @@ inline nlohmann::json exact_value(std::int64_t numerator, std::int64_t denominat
 // "squares" x^2 - 9 = 0, "expression" x^2 - 9, "no-real-factor" x^2 + 1 = 0,
 // "free" x^2 - a = 0 (a unknown), "given" x^2 - a = 0 with a = 4 and the
 // argument 3, "assumed" x - a = 0 with a = 4 under the assumption a > 0,
-// "sine" sen(x) = 0, "no-meaning" without a meaning, "no-context" without a
+// "sine" sen(x) = 0, "one" x = 1, "doubled" 2x + 2, "no-meaning" without a meaning, "no-context" without a
 // context.
 struct OperationDocument {
   MathDocumentState state;
@@ -58,6 +58,8 @@ struct OperationDocument {
     add("positive", "a > 0", "ctx-given");
     add("assumed", "x - a = 0", "ctx-assumed");
     add("sine", "sen(x) = 0", "ctx");
+    add("one", "x = 1", "ctx");
+    add("doubled", "2x + 2", "ctx");
     add("no-meaning", "", "ctx");
     add("no-context", "x = 1", "");
   }
@@ -90,6 +92,8 @@ struct OperationDocument {
     context.scope_id = "s";
     context.given_values = std::move(given_values);
     context.target_symbol_id = "s:x";
+    // The letters the items use, so a written line in them is in scope.
+    context.symbols = {{"s:a", "a", "scalar"}, {"s:x", "x", "scalar"}, {"s:y", "y", "scalar"}};
     return context;
   }
 

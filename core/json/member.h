@@ -15,6 +15,14 @@ inline const nlohmann::json* json_member(const nlohmann::json& value, std::strin
   return found == value.end() ? nullptr : &*found;
 }
 
+// The member `key`, or a JSON null when the value is no object or lacks it:
+// for requests in which an absent member reads as null.
+inline const nlohmann::json& json_member_or_null(const nlohmann::json& value, std::string_view key) {
+  static const nlohmann::json absent;
+  const nlohmann::json* member = json_member(value, key);
+  return member != nullptr ? *member : absent;
+}
+
 // The member `key` when it is a JSON string, or null.
 inline const std::string* json_text_member(const nlohmann::json& value, std::string_view key) {
   const nlohmann::json* member = json_member(value, key);

@@ -1,5 +1,6 @@
 #include "app/foundation/algebra/item_meaning.h"
 
+#include "app/foundation/scalar/context_inputs.h"
 #include "core/json/member.h"
 #include "core/wire/meaning_json.h"
 
@@ -8,9 +9,8 @@ namespace kelvra::app {
 Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
   if (!item.meaning) return std::unexpected(new_app_error("interpretation_needed", "This item needs an interpretation."));
   // Exact JSON equality: an extra key or another version is another reader's.
-  static const nlohmann::json kScalarFamily = {{"id", "scalar-v1"}, {"version", 1}};
   const nlohmann::json* family = core::json_member(*item.meaning, "family");
-  if (family == nullptr || *family != kScalarFamily) {
+  if (family == nullptr || *family != scalar_meaning_family()) {
     return std::unexpected(family_unavailable_error());
   }
   const nlohmann::json* payload = core::json_member(*item.meaning, "payload");

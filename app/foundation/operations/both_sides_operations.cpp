@@ -10,6 +10,7 @@
 #include "app/foundation/operations/statement_agreement.h"
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/store/receipts.h"
+#include "core/json/member.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/side_changes.h"
@@ -21,17 +22,11 @@ namespace kelvra::app {
 
 namespace {
 
-nlohmann::json both_sides_member(const nlohmann::json& arguments, std::string_view key) {
-  if (!arguments.is_object()) return nullptr;
-  const auto found = arguments.find(key);
-  return found == arguments.end() ? nlohmann::json(nullptr) : *found;
-}
-
 // The number or expression that both sides are multiplied by or added to.
 Result<core::Expr> both_sides_operand(const Item& item, std::string_view operation_id,
                                       const nlohmann::json& arguments) {
   if (operation_id == "multiply_both_sides") {
-    auto value = core::wire_read_rational_struct_value(both_sides_member(arguments, "value"));
+    auto value = core::wire_read_rational_struct_value(core::json_member_or_null(arguments, "value"));
     if (!value) return std::unexpected(invalid_data_error());
     if (core::rational_is_zero(*value)) {
       return std::unexpected(new_app_error("prerequisite_missing",

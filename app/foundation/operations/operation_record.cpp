@@ -1,5 +1,7 @@
 #include "app/foundation/operations/operation_record.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -17,6 +19,10 @@ namespace {
 
 constexpr std::string_view kOperationRecordProfileId = "scalar-algebra-v1";
 
+constexpr std::array<std::string_view, 7> kSoftEvaluationCodes = {
+    "real_value",           "needs_context",        "root_unavailable",    "degree_unavailable",
+    "variable_denominator", "relation_unavailable", "absolute_unavailable"};
+
 nlohmann::json versioned_id(std::string_view id) { return nlohmann::json{{"id", id}, {"version", 1}}; }
 
 // The side's polynomial at the candidate, null when the side has no analysis.
@@ -29,6 +35,10 @@ Result<nlohmann::json> side_value_at(const std::optional<core::MathResult>& side
 }
 
 }  // namespace
+
+bool is_soft_evaluation_failure(const AppError& error) {
+  return std::find(kSoftEvaluationCodes.begin(), kSoftEvaluationCodes.end(), error.code) != kSoftEvaluationCodes.end();
+}
 
 OperationRecord new_operation_record(const Item& item, const Context& context, std::string_view operation_id) {
   return nlohmann::json{

@@ -24,6 +24,11 @@ using OperationRecord = nlohmann::json;
 // What a substitution record charges to the run's expansion counter.
 inline constexpr std::uint64_t kSubstitutionRecordCharge = 12;
 
+// Whether a failed preparation of an evaluation still leaves the exact
+// checks that need none: real values, missing context, roots, degrees,
+// variable denominators, relations and absolute values out of its reach.
+bool is_soft_evaluation_failure(const AppError& error);
+
 // The record before any handler ran: the operation id as its claim, the item
 // version worked on, its context, profile and operation at version 1,
 // checker version 1, outcome "unavailable", no prerequisites, result null.

@@ -9,6 +9,8 @@
 
 #include "app/foundation/algebra/item_meaning.h"
 #include "app/foundation/operations/both_sides_operations.h"
+#include "app/foundation/operations/identity_checks.h"
+#include "app/foundation/operations/line_checks.h"
 #include "app/foundation/operations/small_steps_operation.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/evaluation.h"
@@ -16,6 +18,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
 #include "app/store/receipts.h"
+#include "core/json/member.h"
 #include "core/latex.h"
 #include "core/wire/rational_json.h"
 
@@ -25,12 +28,6 @@ namespace {
 
 // The working checker runs these; the profile does not list them.
 constexpr std::array<std::string_view, 3> kCheckerOperationIds = {"find_slip", "name_step", "small_steps"};
-
-// Evaluation failures after which find_slip and check_identity still judge
-// the line without an evaluation.
-constexpr std::array<std::string_view, 7> kSoftEvaluationCodes = {
-    "real_value",           "needs_context",        "root_unavailable",    "degree_unavailable",
-    "variable_denominator", "relation_unavailable", "absolute_unavailable"};
 
 constexpr std::string_view kUnknownOperationMessage = "Choose a registered mathematical operation and version.";
 
@@ -53,17 +50,12 @@ bool operation_version_is_one(const nlohmann::json& operation) {
 
 // The request's `arguments`; absent reads as null.
 const nlohmann::json& operation_arguments(const nlohmann::json& request) {
-  static const nlohmann::json absent;
-  const auto arguments = request.find("arguments");
-  return arguments == request.end() ? absent : *arguments;
+  return core::json_member_or_null(request, "arguments");
 }
 
 // A member of the request's `arguments`; absent (or no arguments) is null.
-nlohmann::json operation_argument(const nlohmann::json& request, std::string_view key) {
-  const nlohmann::json& arguments = operation_arguments(request);
-  if (!arguments.is_object()) return nullptr;
-  const auto found = arguments.find(key);
-  return found == arguments.end() ? nlohmann::json(nullptr) : *found;
+const nlohmann::json& operation_argument(const nlohmann::json& request, std::string_view key) {
+  return core::json_member_or_null(operation_arguments(request), key);
 }
 
 // The profile is compiled in, so its catalogue is read once.
@@ -75,12 +67,6 @@ const nlohmann::json& registered_operation_catalogue() {
 bool operation_item_is_equation(const core::ScalarItem& meaning) {
   const auto* relation = std::get_if<core::item::Relation>(&meaning);
   return relation != nullptr && relation->op == "eq";
-}
-
-// check_identity and find_slip come with the line checks; until then a
-// request for one is refused plainly.
-AppError operation_not_built_error() {
-  return new_app_error("operation_unavailable", "This operation is not available in this version of Kelvra.");
 }
 
 Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvaluation& evaluation,
@@ -227,9 +213,9 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   auto evaluation = prepare_constrained_scalar_evaluation(item, context, state.items, counter);
   if (!evaluation) {
     set_operation_error_diagnostic(record, evaluation.error());
-    if ((id == "find_slip" || id == "check_identity") &&
-        operation_id_among(kSoftEvaluationCodes, evaluation.error().code)) {
-      return std::unexpected(operation_not_built_error());
+    if (id == "check_identity" && is_soft_evaluation_failure(evaluation.error())) {
+      auto decided = check_identity_without_evaluation(item, context, operation_arguments(request), record, notation);
+      if (!decided) return std::unexpected(std::move(decided.error()));
     }
     return record;
   }
@@ -260,8 +246,15 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     if (!named) return std::unexpected(std::move(named.error()));
     return record;
   }
-  // check_identity, find_slip
-  return std::unexpected(operation_not_built_error());
+  if (id == "check_identity") {
+    auto checked =
+        check_identity_operation(item, context, *evaluation, operation_arguments(request), record, counter, notation);
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    return record;
+  }
+  // find_slip
+  return std::unexpected(
+      new_app_error("operation_unavailable", "This operation is not available in this version of Kelvra."));
 }
 
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request) {

@@ -56,6 +56,11 @@ Result<bool> coefficients_proportional(const core::Coefficients& premise, const 
   return true;
 }
 
+std::optional<std::string> solution_value_key(const nlohmann::json& entry) {
+  const auto exact = entry.is_object() ? entry.find("exact") : entry.end();
+  return agreement_compact_text(exact != entry.end() ? *exact : nlohmann::json(nullptr));
+}
+
 std::optional<std::vector<std::string>> solution_value_keys(const nlohmann::json& solution_set) {
   if (!solution_set.is_object()) return std::nullopt;
   const auto values = solution_set.find("values");
@@ -63,8 +68,7 @@ std::optional<std::vector<std::string>> solution_value_keys(const nlohmann::json
   std::vector<std::string> keys;
   keys.reserve(values->size());
   for (const nlohmann::json& element : *values) {
-    const auto exact = element.is_object() ? element.find("exact") : element.end();
-    auto text = agreement_compact_text(exact != element.end() ? *exact : nlohmann::json(nullptr));
+    auto text = solution_value_key(element);
     if (!text) return std::nullopt;
     keys.push_back(std::move(*text));
   }

@@ -36,6 +36,10 @@ inline constexpr std::uint64_t kProportionalityCharge = 4;
 Result<bool> coefficients_proportional(const core::Coefficients& premise, const core::Coefficients& conclusion,
                                        std::uint64_t& counter);
 
+// The compact text of the `exact` member of one solution entry (null when
+// absent); none when it cannot be written.
+std::optional<std::string> solution_value_key(const nlohmann::json& entry);
+
 // The sorted distinct compact texts of the `exact` members of the `values`
 // of a solution-set object; none when `values` is no array or an element
 // cannot be written.

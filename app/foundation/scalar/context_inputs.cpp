@@ -209,9 +209,17 @@ Result<Context> read_context_inputs(std::string_view notebook_id, std::string_vi
   return context;
 }
 
+const nlohmann::json& scalar_meaning_family() {
+  static const nlohmann::json family = {{"id", "scalar-v1"}, {"version", 1}};
+  return family;
+}
+
+nlohmann::json scalar_meaning_of_payload(nlohmann::json payload) {
+  return nlohmann::json{{"family", scalar_meaning_family()}, {"payload", std::move(payload)}};
+}
+
 nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item) {
-  return nlohmann::json{{"family", {{"id", "scalar-v1"}, {"version", 1}}},
-                        {"payload", core::wire_write_scalar_item_value(item)}};
+  return scalar_meaning_of_payload(core::wire_write_scalar_item_value(item));
 }
 
 }  // namespace kelvra::app

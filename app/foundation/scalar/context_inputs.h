@@ -53,8 +53,14 @@ Result<nlohmann::json> merge_context_inputs(const nlohmann::json& request_item, 
 Result<Context> read_context_inputs(std::string_view notebook_id, std::string_view scope_id,
                                     const core::ScalarReading& reading, const nlohmann::json& inputs);
 
-// The item's interpretation record:
-// {"family": {"id": "scalar-v1", "version": 1}, "payload": <the item>}.
+// {"id": "scalar-v1", "version": 1}: the family of every scalar meaning.
+const nlohmann::json& scalar_meaning_family();
+
+// {"family": <the scalar family>, "payload": <payload>}.
+nlohmann::json scalar_meaning_of_payload(nlohmann::json payload);
+
+// The item's interpretation record: its scalar meaning with the item's JSON
+// as the payload.
 nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item);
 
 }  // namespace kelvra::app
