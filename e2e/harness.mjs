@@ -131,6 +131,21 @@ export function ipc(page, token, name, args) {
   );
 }
 
+// Types statements into the source panel and opens their review.
+export async function reviewStatements(page, text) {
+  const source = page.getByRole('complementary', { name: 'Original thought' });
+  await source.getByRole('textbox', { name: 'Transcription' }).fill(text);
+  await source.getByRole('button', { name: 'Review mathematics' }).click();
+  await source.getByRole('list', { name: 'Items to review' }).waitFor();
+  return source;
+}
+
+// From the desk, opens the notebook worked in last.
+export async function openLatestNotebook(page) {
+  await page.getByRole('heading', { name: 'A place for mathematical thought' }).waitFor();
+  await page.getByRole('button', { name: /YOUR LATEST INVESTIGATION/ }).click();
+}
+
 // Runs one walk against a fresh program and browser page and reports it.
 // The walk gets {page, folders, address, restart}: `address` is the running
 // program's; `restart()` kills the program, starts it again on the same

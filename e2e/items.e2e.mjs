@@ -6,15 +6,7 @@
 // Statements are typed, reviewed with their roles, corrected and kept as
 // items; the selected item shows its exact solutions and values; items are
 // moved and removed, and what remains survives a reload and a restart.
-import { expectTex, runWalk, step, until } from './harness.mjs';
-
-async function reviewStatements(page, text) {
-  const source = page.getByRole('complementary', { name: 'Original thought' });
-  await source.getByRole('textbox', { name: 'Transcription' }).fill(text);
-  await source.getByRole('button', { name: 'Review mathematics' }).click();
-  await source.getByRole('list', { name: 'Items to review' }).waitFor();
-  return source;
-}
+import { expectTex, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 async function expectZeros(what, stage, zeros) {
   const section = stage.locator('.item-solutions');
@@ -31,11 +23,6 @@ async function expectItems(page, texts) {
     const shown = labels.filter((label) => label.trim() !== '');
     return JSON.stringify(shown) === JSON.stringify(texts) || `found ${JSON.stringify(shown)}`;
   });
-}
-
-async function openNotebook(page) {
-  await page.getByRole('heading', { name: 'A place for mathematical thought' }).waitFor();
-  await page.getByRole('button', { name: /YOUR LATEST INVESTIGATION/ }).click();
 }
 
 runWalk('items', 'kelvra-items-', async ({ page, address, restart }) => {
@@ -84,7 +71,7 @@ runWalk('items', 'kelvra-items-', async ({ page, address, restart }) => {
   for (const restarted of [false, true]) {
     if (restarted) await page.goto(await restart());
     else await page.reload();
-    await openNotebook(page);
+    await openLatestNotebook(page);
     await expectItems(page, ['f(x) = x^2 - a']);
     await expectTex('f in the stage', stage.locator('.item-header'), 'f(x) = x^{2} - a');
     await stage.getByRole('tab', { name: 'Solutions' }).click();

@@ -228,6 +228,7 @@ const english = {
     bothOriginalSides: '· both original sides',
     includeInAnswer: 'Include in your complete answer',
     solutionsIn: (target: string) => `Solutions in ${target}`,
+    keepSolutionInWorking: 'Keep solution in Working',
     equivalentForms: 'Equivalent forms',
     differenceOfSides: 'Difference of the original sides',
     formNames: { completedSquare: 'Completed square' } as Record<string, string>,
@@ -251,6 +252,13 @@ const english = {
     scalarNote:
       'The scalar interpretation preserves this mathematical structure. Exact polynomial calculations currently support degree two after explicit values are supplied.',
     noItem: 'Your sources and history are preserved. Review a thought to add a mathematical item.',
+    compareWorking: 'Compare working',
+    compareWith: 'Compare with',
+    chooseStatement: 'Choose a statement in this context',
+    startingItem: 'Starting item',
+    workingStatement: 'Working statement',
+    sameRecordedContext: 'Both use the same recorded domain, values and target symbol.',
+    keepStatementToCompare: 'Keep a statement in Working to compare its mathematics in the same context.',
   },
   polynomialViewsWords: {
     lenses: {

@@ -15,6 +15,26 @@ const VIEW_AREAS: Record<string, string> = {
   set_logic_view: 'logic',
 };
 
+// The document's items from `cursor` on, page by page.
+export async function readItemPages(
+  controller: NotebookController,
+  notebookId: string,
+  documentId: string,
+  cursor: number,
+): Promise<ItemSummary[]> {
+  const items: ItemSummary[] = [];
+  let next: number | null = cursor;
+  while (next !== null) {
+    const answer = (await controller.call('list_math_items', { notebookId, documentId, cursor: next })) as {
+      items?: ItemSummary[];
+      nextCursor?: number | null;
+    };
+    items.push(...(Array.isArray(answer?.items) ? answer.items : []));
+    next = typeof answer?.nextCursor === 'number' ? answer.nextCursor : null;
+  }
+  return items;
+}
+
 // The document's whole item list: the view's first page, completed with
 // `list_math_items` from its cursor whenever the document changes.
 export function useDocumentItems(controller: NotebookController, notebookId: string, document: MathDocumentView | null) {
@@ -26,19 +46,9 @@ export function useDocumentItems(controller: NotebookController, notebookId: str
     setFailure(null);
     if (!documentId || cursor === null) return;
     let live = true;
-    (async () => {
-      const items: ItemSummary[] = [];
-      let next: number | null = cursor;
-      while (next !== null) {
-        const answer = (await controller.call('list_math_items', { notebookId, documentId, cursor: next })) as {
-          items?: ItemSummary[];
-          nextCursor?: number | null;
-        };
-        items.push(...(Array.isArray(answer?.items) ? answer.items : []));
-        next = typeof answer?.nextCursor === 'number' ? answer.nextCursor : null;
-      }
+    readItemPages(controller, notebookId, documentId, cursor).then((items) => {
       if (live) setPages({ documentId, items });
-    })().catch((refusal) => {
+    }, (refusal) => {
       if (live) setFailure(errorText(refusal));
     });
     return () => {

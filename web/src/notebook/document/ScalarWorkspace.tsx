@@ -16,10 +16,11 @@ import { editItem, readGivenValues, setMathContext } from './commands';
 import { DomainField, TargetField } from './fields';
 import { targetCandidates } from './review';
 import { exactRootLatex } from './solutions';
+import { keepCheckedSolutions } from './working';
 import { readItemDetail, meaningKind, type ItemContext, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
 
-export type ItemLens = 'graph' | 'difference' | 'forms' | 'solutions';
-const LENSES: ItemLens[] = ['graph', 'difference', 'forms', 'solutions'];
+export type ItemLens = 'graph' | 'difference' | 'forms' | 'solutions' | 'working';
+const LENSES: ItemLens[] = ['graph', 'difference', 'forms', 'solutions', 'working'];
 // The service keeps scroll positions up to this many pixels.
 export const SCROLL_TOP_MAX = 10_000_000;
 export const VALUE_INPUT_MAX = 256;
@@ -155,7 +156,17 @@ function FormsLens({ result, relation }: { result: MathResult; relation: boolean
   );
 }
 
-function SolutionsLens({ detail, relation }: { detail: ItemDetail; relation: boolean }) {
+function SolutionsLens({
+  detail,
+  relation,
+  busy,
+  onKeep,
+}: {
+  detail: ItemDetail;
+  relation: boolean;
+  busy: boolean;
+  onKeep: (leftOut: unknown[]) => void;
+}) {
   const solution = detail.capability.result;
   const values = solution?.exactSolutions?.values ?? [];
   // Every solution counts until the student leaves one out.
@@ -209,6 +220,11 @@ function SolutionsLens({ detail, relation }: { detail: ItemDetail; relation: boo
           <p className="nb-eyebrow">{words.solutionsIn(solution?.targetName ?? '')}</p>
           <RootsLens result={result} />
         </div>
+      ) : null}
+      {relation ? (
+        <Button size="sm" variant="outline" disabled={busy} onClick={() => onKeep(values.filter((_, index) => omitted.has(index)).map((value) => value.exact))}>
+          {words.keepSolutionInWorking}
+        </Button>
       ) : null}
     </section>
   );
@@ -443,6 +459,26 @@ export function ScalarWorkspace({
       return controller.mutateFor(notebookId, 'reorder_math_items', { baseDocumentId: document.document.id, itemIds: ids }, true);
     });
 
+  // The solver's own answer is kept, less the values the student left out,
+  // so the stored step is checked against exactly what the solver found.
+  const keepSolution = (leftOut: unknown[]) =>
+    run(async () => {
+      const solved = (await controller.call('run_math_operation', {
+        notebookId,
+        item: ref,
+        operation: { id: 'solve', version: 1 },
+      })) as { result?: unknown; diagnostic?: unknown } | null;
+      const conclusion = keepCheckedSolutions(solved?.result, leftOut);
+      if (!conclusion) throw solved?.diagnostic ?? null;
+      await controller.mutateFor(
+        notebookId,
+        'append_working_step',
+        { item: ref, baseDocumentId: document.document.id, conclusion, relation: 'solves', rule: null },
+        true,
+      );
+      chooseLens('working');
+    });
+
   const changeContext = (changes: Record<string, unknown>) =>
     run(() => setMathContext(controller, notebookId, ref, detail?.context?.id ?? item.contextVersionId, changes));
 
@@ -509,7 +545,7 @@ export function ScalarWorkspace({
               <>
                 {lens === 'graph' || lens === 'difference' ? <GraphLens detail={detail} relation={relation} difference={lens === 'difference'} /> : null}
                 {lens === 'forms' ? <FormsLens result={result} relation={relation} /> : null}
-                {lens === 'solutions' ? <SolutionsLens detail={detail} relation={relation} /> : null}
+                {lens === 'solutions' ? <SolutionsLens detail={detail} relation={relation} busy={busy} onKeep={(leftOut) => void keepSolution(leftOut)} /> : null}
               </>
             )}
           </div>

@@ -4,10 +4,12 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { Dialog } from '../../frame/Dialog';
 import { errorText } from '../../texts/errors';
-import { polynomialViewsWords as words } from '../../texts/notebook-words';
+import { mathDocumentWords, polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { InputOrigin, MathResult } from '../controller/view';
+import { CompareWorking } from '../document/CompareWorking';
+import { readMathDocument } from '../document/types';
 import { rationalLatex, rationalText, shiftRational, type Rational } from '../rational';
 import { GraphView } from './GraphView';
 import type { Curve } from './graph';
@@ -24,17 +26,26 @@ type CompareState =
   | { kind: 'message'; text: string }
   | { kind: 'cases'; revisionId: string; cases: CompareCase[] };
 
-export function CompareDialog({
-  controller,
-  notebookId,
-  open,
-  onOpenChange,
-}: {
+interface CompareDialogProps {
   controller: NotebookController;
   notebookId: string;
   open: boolean;
   onOpenChange: (open: boolean) => void;
-}) {
+}
+
+// With a mathematical document the dialog compares its statements; otherwise
+// the accepted expression at three values of c.
+export function CompareDialog(props: CompareDialogProps) {
+  const document = readMathDocument(props.controller.viewOf(props.notebookId)?.mathDocument);
+  if (!document) return <CompareValuesDialog {...props} />;
+  return (
+    <Dialog open={props.open} onOpenChange={props.onOpenChange} title={mathDocumentWords.compareWorking} wide>
+      <CompareWorking controller={props.controller} notebookId={props.notebookId} document={document} />
+    </Dialog>
+  );
+}
+
+function CompareValuesDialog({ controller, notebookId, open, onOpenChange }: CompareDialogProps) {
   const [state, setState] = useState<CompareState>({ kind: 'running' });
   const runs = useRef(0);
   const revisionId = controller.viewOf(notebookId)?.mathRevision?.id ?? null;
