@@ -14,6 +14,22 @@ namespace {
 
 using LineIndexCodec = core::JsonOptionalCodec<core::JsonUsizeCodec>;
 
+// A verdict's chain is a list on the wire, empty when the line has none;
+// null is still read as none.
+struct ChainCodec {
+  using List = core::JsonCodec<std::vector<ChainLink>>;
+  static bool read(const core::JsonNode& node, core::JsonReadContext& context,
+                   std::optional<std::vector<ChainLink>>& out) {
+    return core::JsonOptionalCodec<List>::read(node, context, out);
+  }
+  static void write_text(const std::optional<std::vector<ChainLink>>& value, core::JsonTextWriter& writer) {
+    List::write_text(value.value_or(std::vector<ChainLink>{}), writer);
+  }
+  static nlohmann::json write_value(const std::optional<std::vector<ChainLink>>& value) {
+    return value ? List::write_value(*value) : nlohmann::json::array();
+  }
+};
+
 }  // namespace
 
 const core::JsonRecord<SourceSpan>& json_record(core::JsonType<SourceSpan>) {
@@ -149,7 +165,7 @@ const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>) {
        json_field<&Mark::witness>("witness"),
        json_field<&Mark::derivative>("derivative", core::kJsonLeftOutWhenFalse),
        json_field<&Mark::case_line, LineIndexCodec>("case"),
-       json_field<&Mark::chain>("chain"),
+       json_field<&Mark::chain, ChainCodec>("chain"),
        json_field<&Mark::solves>("solves"),
        json_field<&Mark::slip>("slip"),
        json_field<&Mark::rule>("rule"),

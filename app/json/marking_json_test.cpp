@@ -147,7 +147,7 @@ TEST(MarkingJson, KeysLeftOutOnlyAsTheirRulesSay) {
                                                       "reading", "returns", "rule", "slip", "solves", "steps",
                                                       "thread", "verdict", "witness", "worth"}));
   EXPECT_EQ(fresh["verdict"], "unjudged");
-  EXPECT_TRUE(fresh["chain"].is_null());
+  EXPECT_EQ(fresh["chain"], json::array());
 
   Witness bare;
   bare.symbol = "x";

@@ -12,6 +12,7 @@
 #include "app/store/store_error.h"
 #include "app/store/ids.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -30,17 +31,9 @@ constexpr std::string_view kSelectChunks =
 constexpr std::string_view kDefaultImportName = "Imported table";
 
 // A member of a stored or sent object, null when absent (or when the value
-// is no object at all).
-const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
-  static const nlohmann::json null_value;
-  if (!object.is_object()) return null_value;
-  const auto found = object.find(key);
-  return found == object.end() ? null_value : *found;
-}
-
 // A count that a missing or unreadable member leaves at 0.
 std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
-  return json_as_unsigned(member_or_null(record, key)).value_or(0);
+  return json_as_unsigned(core::json_member_or_null(record, key)).value_or(0);
 }
 
 // Whether a value is a list of byte values 0 to 255.
@@ -81,11 +74,11 @@ Result<void> update_record(StoreConnection& connection, std::string_view sql, st
 
 Result<void> begin_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
                           const nlohmann::json& payload) {
-  const auto byte_length = json_as_unsigned(member_or_null(payload, "byteLength"));
+  const auto byte_length = json_as_unsigned(core::json_member_or_null(payload, "byteLength"));
   if (!byte_length || *byte_length > kDataImportMaxBytes) {
     return std::unexpected(invalid_request_error("Choose a file within 8 MiB."));
   }
-  const auto& sent_name = member_or_null(payload, "name");
+  const auto& sent_name = core::json_member_or_null(payload, "name");
   const bool usable_name =
       sent_name.is_string() && sent_name.get_ref<const std::string&>().size() <= kDataImportNameMaxBytes;
   const std::string name = usable_name ? sent_name.get<std::string>() : std::string(kDefaultImportName);
@@ -109,12 +102,12 @@ Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_
                          const nlohmann::json& payload) {
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
-  if (member_or_null(*record, "status") != "staging") {
+  if (core::json_member_or_null(*record, "status") != "staging") {
     return std::unexpected(invalid_request_error("This original is already sealed or discarded."));
   }
-  const auto& sent_bytes = member_or_null(payload, "bytes");
+  const auto& sent_bytes = core::json_member_or_null(payload, "bytes");
   if (!is_byte_list(sent_bytes)) return std::unexpected(invalid_data_error());
-  const auto offset = json_as_unsigned(member_or_null(payload, "offset"));
+  const auto offset = json_as_unsigned(core::json_member_or_null(payload, "offset"));
   if (!offset) return std::unexpected(invalid_request_error("Supply an upload offset."));
 
   // Compared without forming offset + length, which a huge offset overflows.
@@ -150,14 +143,14 @@ Result<void> finish_import(StoreConnection& connection, std::string_view noteboo
                            const nlohmann::json& payload) {
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
-  if (member_or_null(*record, "status") == "discarded" ||
-      member_or_null(*record, "received") != member_or_null(*record, "byteLength")) {
+  if (core::json_member_or_null(*record, "status") == "discarded" ||
+      core::json_member_or_null(*record, "received") != core::json_member_or_null(*record, "byteLength")) {
     return std::unexpected(invalid_request_error("Finish uploading all original bytes."));
   }
   auto bytes = store_assemble_data_asset(connection, notebook_id, import_id);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::string digest = sha256_hex(*bytes);
-  if (const auto& sent = member_or_null(payload, "sha256"); sent.is_string() && sent != digest) {
+  if (const auto& sent = core::json_member_or_null(payload, "sha256"); sent.is_string() && sent != digest) {
     return std::unexpected(invalid_request_error("The uploaded original hash differs."));
   }
 
@@ -216,20 +209,20 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
   for (const std::string& text : *texts) {
     auto chunk = parse_stored_json(text);
     if (!chunk) return std::unexpected(std::move(chunk.error()));
-    const auto offset = json_as_unsigned(member_or_null(*chunk, "offset"));
+    const auto offset = json_as_unsigned(core::json_member_or_null(*chunk, "offset"));
     if (!offset || *offset != bytes.size()) {
       return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
     }
-    const auto& values = member_or_null(*chunk, "bytes");
+    const auto& values = core::json_member_or_null(*chunk, "bytes");
     if (!is_byte_list(values)) return std::unexpected(invalid_data_error());
     // Checked before the bytes are taken, so memory never grows past the bound.
     if (values.size() > kDataImportMaxBytes - bytes.size()) return std::unexpected(invalid_request_error("Import exceeds 8 MiB."));
     append_bytes(values, bytes);
   }
 
-  if (member_or_null(*asset, "status") == "sealed") {
-    const auto byte_length = json_as_unsigned(member_or_null(*asset, "byteLength"));
-    const auto& sealed_digest = member_or_null(*asset, "sha256");
+  if (core::json_member_or_null(*asset, "status") == "sealed") {
+    const auto byte_length = json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
+    const auto& sealed_digest = core::json_member_or_null(*asset, "sha256");
     if (!byte_length || *byte_length != bytes.size() || !sealed_digest.is_string() ||
         sealed_digest != sha256_hex(bytes)) {
       return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));

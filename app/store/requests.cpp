@@ -18,6 +18,7 @@
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
 #include "core/text/unicode_classes.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 namespace {
@@ -45,16 +46,8 @@ bool is_one_of(std::string_view text, const std::array<std::string_view, N>& nam
   return std::find(names.begin(), names.end(), text) != names.end();
 }
 
-// A member of an object, or null when the value is no object or lacks it.
-const nlohmann::json& member_or_null(const nlohmann::json& value, std::string_view key) {
-  static const nlohmann::json kNull;
-  if (!value.is_object()) return kNull;
-  const auto found = value.find(key);
-  return found == value.end() ? kNull : *found;
-}
-
 std::optional<std::string> text_member(const nlohmann::json& value, std::string_view key) {
-  const auto& found = member_or_null(value, key);
+  const auto& found = core::json_member_or_null(value, key);
   if (!found.is_string()) return std::nullopt;
   return found.get<std::string>();
 }
@@ -131,7 +124,7 @@ struct Admission {
 
 // The profile id of a guide anchor given as JSON, when it has one.
 std::optional<std::string> anchor_profile_id(const nlohmann::json& anchor) {
-  return text_member(member_or_null(anchor, "profile"), "id");
+  return text_member(core::json_member_or_null(anchor, "profile"), "id");
 }
 
 // Whether a question draft's context may start a guide: the contexts that
@@ -160,7 +153,7 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
 
   auto resolved = store_resolve_guide_step(connection, notebook_id, *context);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  const nlohmann::json& payload_math = member_or_null(frame.payload(), "mathRevisionId");
+  const nlohmann::json& payload_math = core::json_member_or_null(frame.payload(), "mathRevisionId");
   const bool names_guide_step = std::holds_alternative<question_context::GuideStep>(*context) && *resolved;
   if (!names_guide_step) {
     const bool payload_has_math = frame.payload().is_object() && frame.payload().contains("mathRevisionId");
@@ -173,15 +166,15 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
   } else {
     admission.math_id = text_member(**resolved, "mathematicalRevisionId");
     if (optional_text_differs(admission.math_id, payload_math) ||
-        member_or_null(admission.tutor_context, "questionContext") != wire_write_question_context_value(*context)) {
+        core::json_member_or_null(admission.tutor_context, "questionContext") != wire_write_question_context_value(*context)) {
       return std::unexpected(new_app_error("stale_math_revision", kStaleStepMessage));
     }
   }
 
   if (admission.kind == RequestKind::StartGuide) {
-    const nlohmann::json& anchor = member_or_null(admission.tutor_context, "guideAnchor");
+    const nlohmann::json& anchor = core::json_member_or_null(admission.tutor_context, "guideAnchor");
     if (anchor_profile_id(anchor) == kPolynomialProfile &&
-        (!admission.math_id || optional_text_differs(admission.math_id, member_or_null(anchor, "mathRevisionId")))) {
+        (!admission.math_id || optional_text_differs(admission.math_id, core::json_member_or_null(anchor, "mathRevisionId")))) {
       return std::unexpected(new_app_error("invalid_request", "Accept mathematics before requesting a guide."));
     }
   }
@@ -214,7 +207,7 @@ Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connecti
   if (*metadata) {
     auto value = parse_stored_json(std::get<0>(**metadata));
     if (!value) return std::unexpected(std::move(value.error()));
-    if (member_or_null(*value, "terminalReason") == "filtered") {
+    if (core::json_member_or_null(*value, "terminalReason") == "filtered") {
       return std::unexpected(new_app_error("invalid_request", "Edit the question before asking again."));
     }
   }
@@ -235,14 +228,14 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   if (!guide_id) return std::unexpected(std::move(guide_id.error()));
   auto attempt = store_read_guide_attempt(connection, frame.notebook_id(), *guide_id);
   if (!attempt) return std::unexpected(std::move(attempt.error()));
-  if (member_or_null(*attempt, "status") == "pending") {
+  if (core::json_member_or_null(*attempt, "status") == "pending") {
     return std::unexpected(new_app_error("invalid_request", "Stop the active guide before retrying."));
   }
   auto question = require_text_field(*attempt, "question");
   if (!question) return std::unexpected(std::move(question.error()));
   admission.question = std::move(*question);
-  admission.question_draft_version_id = member_or_null(*attempt, "questionDraftVersionId");
-  const nlohmann::json& anchor = member_or_null(*attempt, "anchor");
+  admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
+  const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
   admission.math_id = anchor_profile_id(anchor) == kScalarAlgebraProfile
                           ? std::nullopt
                           : text_member(anchor, "mathRevisionId");
@@ -256,8 +249,8 @@ Result<void> check_logic_anchor(StoreConnection& connection, std::string_view no
   if (!proof) return std::unexpected(std::move(proof.error()));
   auto context = store_read_logic_context(connection, notebook_id, proof->context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
-  if (wire_write_proof_value(*proof) != member_or_null(anchor.snapshot, "proof") ||
-      wire_write_logic_context_value(*context) != member_or_null(anchor.snapshot, "context")) {
+  if (wire_write_proof_value(*proof) != core::json_member_or_null(anchor.snapshot, "proof") ||
+      wire_write_logic_context_value(*context) != core::json_member_or_null(anchor.snapshot, "context")) {
     return std::unexpected(
         new_app_error("invalid_request", "The guide anchor must match the saved argument and signature."));
   }
@@ -275,13 +268,13 @@ Result<void> check_scalar_algebra_anchor(StoreConnection& connection, std::strin
   if (!item->context_version_id) return std::unexpected(mismatch);
   auto context = store_read_math_context(connection, "math_contexts", notebook_id, *item->context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
-  if (wire_write_item_value(*item) != member_or_null(anchor.snapshot, "item") ||
-      wire_write_context_value(*context) != member_or_null(anchor.snapshot, "context")) {
+  if (wire_write_item_value(*item) != core::json_member_or_null(anchor.snapshot, "item") ||
+      wire_write_context_value(*context) != core::json_member_or_null(anchor.snapshot, "context")) {
     return std::unexpected(mismatch);
   }
   if (admission.kind == RequestKind::StartGuide) {
     const QuestionContext expected{question_context::Item{ItemRef{item->item_id, item->id}, item->context_version_id}};
-    if (member_or_null(admission.tutor_context, "questionContext") != wire_write_question_context_value(expected)) {
+    if (core::json_member_or_null(admission.tutor_context, "questionContext") != wire_write_question_context_value(expected)) {
       return std::unexpected(
           new_app_error("invalid_request", "The guide must use this question's item and context."));
     }
@@ -302,7 +295,7 @@ Result<void> check_guide_anchor(StoreConnection& connection, std::string_view no
 
 Result<void> insert_guide_attempt(StoreConnection& connection, std::string_view notebook_id,
                                   const Admission& admission) {
-  auto anchor = wire_read_guide_anchor_value(member_or_null(admission.tutor_context, "guideAnchor"));
+  auto anchor = wire_read_guide_anchor_value(core::json_member_or_null(admission.tutor_context, "guideAnchor"));
   if (!anchor) return std::unexpected(invalid_data_error());
   if (auto checked = check_guide_anchor(connection, notebook_id, *anchor, admission); !checked) return checked;
   nlohmann::json record = nlohmann::json::object();
@@ -351,7 +344,7 @@ Result<void> insert_tutor_messages(CommandFrame& frame, StoreConnection& connect
     return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
   }
   std::optional<QuestionContext> question_context;
-  if (const auto& value = member_or_null(admission.tutor_context, "questionContext"); !value.is_null()) {
+  if (const auto& value = core::json_member_or_null(admission.tutor_context, "questionContext"); !value.is_null()) {
     auto read = wire_read_question_context_value(value);
     if (!read) return std::unexpected(invalid_data_error());
     question_context = std::move(*read);
@@ -406,7 +399,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
     if (!frame.prepared.tutor_context->is_object()) return std::unexpected(invalid_data_error());
     admission.tutor_context = *frame.prepared.tutor_context;
   }
-  admission.question_draft_version_id = member_or_null(frame.payload(), "questionDraftVersionId");
+  admission.question_draft_version_id = core::json_member_or_null(frame.payload(), "questionDraftVersionId");
 
   std::optional<std::string> source_id;
   switch (kind) {
@@ -461,7 +454,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
   if (!source_id) {
     std::string chosen = frame.before.source_revision_id;
     if (is_guide(kind)) {
-      auto anchored = require_text_field(member_or_null(admission.tutor_context, "guideAnchor"), "sourceRevisionId");
+      auto anchored = require_text_field(core::json_member_or_null(admission.tutor_context, "guideAnchor"), "sourceRevisionId");
       if (!anchored) return std::unexpected(std::move(anchored.error()));
       chosen = std::move(*anchored);
     }
@@ -609,7 +602,7 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
       if (final_status == "failed" && !is_blank(message->text)) final_status = "incomplete";
       const std::string reason = request_terminal_reason(text_member(metadata, "terminalReason"), status);
       std::optional<TransportDetails> transport;
-      if (const auto& value = member_or_null(member_or_null(metadata, "error"), "transport"); !value.is_null()) {
+      if (const auto& value = core::json_member_or_null(core::json_member_or_null(metadata, "error"), "transport"); !value.is_null()) {
         auto read = core::read_json_value<TransportDetails>(value);
         if (!read) return std::unexpected(invalid_data_error());
         transport = std::move(*read);

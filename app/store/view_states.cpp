@@ -13,6 +13,7 @@
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -43,16 +44,8 @@ nlohmann::json default_selection_state() {
   return nlohmann::json::object({{"generation", 0}, {"selection", nullptr}});
 }
 
-// A member of an object, null when absent or when the value is no object.
-const nlohmann::json& member_or_null(const nlohmann::json& value, std::string_view key) {
-  static const nlohmann::json null_value;
-  if (!value.is_object()) return null_value;
-  const auto found = value.find(key);
-  return found == value.end() ? null_value : *found;
-}
-
 const std::string* text_member(const nlohmann::json& value, std::string_view key) {
-  const auto& member = member_or_null(value, key);
+  const auto& member = core::json_member_or_null(value, key);
   return member.is_string() ? &member.get_ref<const std::string&>() : nullptr;
 }
 
@@ -66,7 +59,7 @@ nlohmann::json mergeable_state(nlohmann::json state, nlohmann::json default_stat
 // whole non-negative generation is applied without an order check. Answers
 // false when the patch is stale and must be dropped.
 bool apply_optional_generation(nlohmann::json& state, const nlohmann::json& patch) {
-  const auto generation = json_as_unsigned(member_or_null(patch, "generation"));
+  const auto generation = json_as_unsigned(core::json_member_or_null(patch, "generation"));
   if (!generation) return true;
   if (*generation <= stored_view_generation(state)) return false;
   state["generation"] = *generation;
@@ -164,7 +157,7 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
 // when there is no member.
 void point_at_first_member(nlohmann::json& selection, std::string_view key, const nlohmann::json& members) {
   if (members.is_array() && !members.empty()) {
-    selection[std::string(key)] = member_or_null(members.front(), "itemId");
+    selection[std::string(key)] = core::json_member_or_null(members.front(), "itemId");
   } else {
     selection[std::string(key)] = nullptr;
   }
@@ -173,7 +166,7 @@ void point_at_first_member(nlohmann::json& selection, std::string_view key, cons
 bool members_hold_item(const nlohmann::json& members, const nlohmann::json& item_id) {
   if (!members.is_array()) return false;
   for (const auto& member : members) {
-    if (member_or_null(member, "itemId") == item_id) return true;
+    if (core::json_member_or_null(member, "itemId") == item_id) return true;
   }
   return false;
 }
@@ -262,10 +255,10 @@ Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection
   if (state->is_object()) {
     const auto selection = state->find("selection");
     if (selection != state->end() && !selection->is_null()) {
-      const auto& construction_id = member_or_null(*selection, "constructionId");
+      const auto& construction_id = core::json_member_or_null(*selection, "constructionId");
       const nlohmann::json* found = nullptr;
       for (const auto& summary : *summaries) {
-        if (member_or_null(summary["ref"], "constructionId") == construction_id) {
+        if (core::json_member_or_null(summary["ref"], "constructionId") == construction_id) {
           found = &summary;
           break;
         }
@@ -274,7 +267,7 @@ Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection
         *selection = nullptr;
       } else {
         const auto& members = (*found)["members"];
-        if (!members_hold_item(members, member_or_null(*selection, "objectId"))) {
+        if (!members_hold_item(members, core::json_member_or_null(*selection, "objectId"))) {
           point_at_first_member(*selection, "objectId", members);
         }
       }
@@ -337,10 +330,10 @@ Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection,
   if (state->is_object()) {
     const auto selection = state->find("selection");
     if (selection != state->end() && !selection->is_null()) {
-      const auto& scope_id = member_or_null(*selection, "scopeId");
+      const auto& scope_id = core::json_member_or_null(*selection, "scopeId");
       const nlohmann::json* found = nullptr;
       for (const auto& summary : *summaries) {
-        if (member_or_null(summary["ref"], "scopeId") == scope_id) {
+        if (core::json_member_or_null(summary["ref"], "scopeId") == scope_id) {
           found = &summary;
           break;
         }
@@ -349,11 +342,11 @@ Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection,
         *selection = nullptr;
       } else {
         const auto& members = (*found)["members"];
-        const auto& item_id = member_or_null(*selection, "itemId");
+        const auto& item_id = core::json_member_or_null(*selection, "itemId");
         if (!item_id.is_null() && !members_hold_item(members, item_id)) {
           point_at_first_member(*selection, "itemId", members);
         }
-        const auto& system_id = member_or_null(*selection, "systemId");
+        const auto& system_id = core::json_member_or_null(*selection, "systemId");
         if (!system_id.is_null()) {
           bool current = false;
           if (system_id.is_string()) {

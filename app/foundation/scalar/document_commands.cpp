@@ -30,17 +30,6 @@ namespace {
 
 using nlohmann::json;
 
-const json& null_json() {
-  static const json value = nullptr;
-  return value;
-}
-
-// The member, or null when absent (or when `value` is no object).
-const json& member_or_null(const json& value, std::string_view key) {
-  const json* found = core::json_member(value, key);
-  return found != nullptr ? *found : null_json();
-}
-
 bool present_not_null(const json& value, std::string_view key) {
   const json* found = core::json_member(value, key);
   return found != nullptr && !found->is_null();
@@ -213,7 +202,7 @@ Result<ValueTarget> supplied_value_target(Edit& edit, const json& choice) {
     return ValueTarget{edit.change.contexts.size() - 1, target.scope_id};
   }
 
-  const json& for_index = member_or_null(choice, "forIndex");
+  const json& for_index = core::json_member_or_null(choice, "forIndex");
   const bool unsigned_index =
       for_index.is_number_unsigned() || (for_index.is_number_integer() && for_index.get<std::int64_t>() >= 0);
   if (!unsigned_index) return std::unexpected(invalid_request_error("Choose an item for this supplied value."));
@@ -243,12 +232,12 @@ Result<void> supply_value(Edit& edit, const json& choice, const json& working, b
   if (!value) return std::unexpected(math_error_to_app_error(value.error()));
 
   Context& context = edit.change.contexts[target->context_index];
-  const json sources = member_or_null(working, "sources");
+  const json sources = core::json_member_or_null(working, "sources");
   if (given) {
     if (context.target_symbol_id == symbol->id || !contains_scalar_symbol(context.symbols, symbol->id)) {
       return std::unexpected(invalid_request_error("Choose a free symbol of the selected definition."));
     }
-    if (core::json_member(choice, "forItem") != nullptr && member_or_null(choice, "forItem").is_object()) {
+    if (core::json_member(choice, "forItem") != nullptr && core::json_member_or_null(choice, "forItem").is_object()) {
       context.given_values = remove_symbol_entries(std::move(context.given_values), symbol->id);
     } else if (json_list_has_symbol_id(context.given_values, symbol->id)) {
       return std::unexpected(invalid_request_error("This value has already been supplied."));
@@ -277,14 +266,14 @@ Result<void> accept_math_items(Edit& edit) {
   if (batch.base_document_id != document_id) {
     return std::unexpected(new_app_error("stale_document", "This review belongs to an earlier document."));
   }
-  const json& choices = member_or_null(edit.payload, "choices");
+  const json& choices = core::json_member_or_null(edit.payload, "choices");
   if (!choices.is_array() || choices.size() != batch.items.size()) {
     return std::unexpected(invalid_request_error("Confirm a role for every review item."));
   }
   edit.document.review_batch_id = batch.id;
   if (batch.items.empty()) return std::unexpected(invalid_request_error("This review has no material to accept."));
   for (const json& item : batch.items) {
-    const json& sources = member_or_null(item, "sources");
+    const json& sources = core::json_member_or_null(item, "sources");
     if (!sources.is_array()) return std::unexpected(invalid_data_error());
     edit.change.accepted_source_lists.emplace_back(sources.begin(), sources.end());
   }
@@ -376,7 +365,7 @@ Result<void> remove_math_item(Edit& edit) {
 }
 
 Result<void> reorder_math_items(Edit& edit) {
-  const json& ids = member_or_null(edit.payload, "itemIds");
+  const json& ids = core::json_member_or_null(edit.payload, "itemIds");
   if (!ids.is_array() || !std::ranges::all_of(ids, &json::is_string)) return std::unexpected(invalid_data_error());
   if (ids.size() != edit.document.items.size()) {
     return std::unexpected(invalid_request_error("Include every active item exactly once."));
@@ -402,13 +391,13 @@ Result<void> reorder_math_items(Edit& edit) {
 // dropped, and an expression's shown text is rewritten from its meaning so
 // that what is stored always matches what was checked.
 Result<json> working_step_conclusion(const json& payload) {
-  json conclusion = member_or_null(payload, "conclusion");
+  json conclusion = core::json_member_or_null(payload, "conclusion");
   if (!conclusion.is_object()) return conclusion;
   conclusion.erase("authoredText");
   conclusion.erase("notation");
   const std::string* kind = core::json_text_member(conclusion, "kind");
   if (kind == nullptr || *kind != "expression") return conclusion;
-  auto meaning = core::wire_read_scalar_item_value(member_or_null(member_or_null(conclusion, "meaning"), "payload"));
+  auto meaning = core::wire_read_scalar_item_value(core::json_member_or_null(core::json_member_or_null(conclusion, "meaning"), "payload"));
   if (!meaning) return std::unexpected(invalid_data_error());
   conclusion["notation"] = core::scalar_item_to_latex(*meaning);
   return conclusion;
@@ -447,16 +436,16 @@ Result<void> append_working_step(Edit& edit) {
                         {"operation", {{"id", "check_identity"}, {"version", 1}}},
                         {"arguments",
                          {{"conclusion", *conclusion},
-                          {"relation", member_or_null(edit.payload, "relation")},
-                          {"rule", member_or_null(edit.payload, "rule")},
-                          {"answer", member_or_null(edit.payload, "answer")},
-                          {"interval", member_or_null(edit.payload, "interval")}}}};
+                          {"relation", core::json_member_or_null(edit.payload, "relation")},
+                          {"rule", core::json_member_or_null(edit.payload, "rule")},
+                          {"answer", core::json_member_or_null(edit.payload, "answer")},
+                          {"interval", core::json_member_or_null(edit.payload, "interval")}}}};
   auto result = run_operation_in_notation(edit.state, request);
   if (!result) return std::unexpected(std::move(result.error()));
 
   const std::string* conclusion_kind = core::json_text_member(*conclusion, "kind");
   if (conclusion_kind != nullptr && *conclusion_kind == "expression") {
-    const json& checked = member_or_null(*result, "result");
+    const json& checked = core::json_member_or_null(*result, "result");
     const std::string* checked_kind = core::json_text_member(checked, "kind");
     if (checked_kind != nullptr && *checked_kind == "expression") *conclusion = checked;
   }
@@ -504,7 +493,7 @@ Result<void> remove_working_step(Edit& edit) {
   // The step's conclusion item goes with it; a result conclusion has none.
   auto step = std::ranges::find(edit.state.steps, *step_id, &Step::id);
   if (step != edit.state.steps.end()) {
-    if (auto ref = core::read_json_value<ItemRef>(member_or_null(step->conclusion, "ref"))) {
+    if (auto ref = core::read_json_value<ItemRef>(core::json_member_or_null(step->conclusion, "ref"))) {
       std::erase(edit.document.items, *ref);
     }
   }
@@ -528,7 +517,7 @@ Command command_named(std::string_view name) {
 
 Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const nlohmann::json& arguments,
                                                          const MathDocumentState& state) {
-  const json& payload = member_or_null(arguments, "payload");
+  const json& payload = core::json_member_or_null(arguments, "payload");
 
   // Connected groups and logic documents are edited by their own
   // foundations; until those read their items, their commands are refused

@@ -1,0 +1,132 @@
+#pragma once
+
+// What the working checker hands from one judging stage to the next: the
+// lines it is given, the context every scratch command of a run receives,
+// the premises and statements in force, the threads of working and the
+// factor items of a product line. The verdicts and the marking of a group
+// are the records the front end reads (app/json/marking_json.h).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/json/marking_json.h"
+#include "app/service/notebook_service.h"
+#include "core/notation.h"
+#include "core/put_in/put_in_values.h"
+
+namespace kelvra::app {
+
+// The verdict of one line, the marking of a group and the records inside a
+// verdict, under the names the marker's stages use.
+using LineVerdict = Mark;
+using GroupMarking = MarkerAnswer;
+using WitnessReport = Witness;
+using WitnessSide = RelationCheck;
+using WitnessValue = SymbolValue;
+using PutInEntry = PutInCheck;
+using ChainEntry = ChainLink;
+
+// The stamp every marking of this marker carries.
+inline constexpr std::uint32_t kMarkerStamp = 22;
+
+// At most this many lines of a group and items of a scratch document are
+// judged; a line beyond them is "too_long".
+inline constexpr std::size_t kMarkerLineLimit = 100;
+inline constexpr std::size_t kMarkerItemLimit = 100;
+
+// One written line as the marker receives it.
+struct WrittenLine {
+  std::string text;
+  // A problem met while the line was read; such a line is not judged and
+  // the problem's code becomes its verdict's code.
+  std::optional<std::string> reading_problem;
+  // The line continues the line above it.
+  bool joined = false;
+  // The line stands for a drawing given as text.
+  bool drawn = false;
+  friend bool operator==(const WrittenLine&, const WrittenLine&) = default;
+};
+
+// A sentence read with a group of lines: it holds from line `position` on.
+struct PageSentence {
+  std::uint64_t position = 0;
+  std::string text;
+  friend bool operator==(const PageSentence&, const PageSentence&) = default;
+};
+
+// A known value: an equation's letter side and value side, where it came
+// from ({"statement": true} or {"line": n}), the first line that may use it
+// and whether it is sound enough to use.
+struct MarkerPremise {
+  core::PutInKey letter;
+  std::string value;
+  nlohmann::json note;
+  std::uint64_t first_line = 0;
+  bool usable = false;
+};
+
+// A statement (a periodic solution) that holds from a line on.
+struct LineStatement {
+  std::uint64_t first_line = 0;
+  std::string text;
+};
+
+// The factors of a product line saved as items of the scratch document.
+struct FactorItems {
+  std::vector<nlohmann::json> factors;
+  nlohmann::json source;
+  std::uint64_t line_index = 0;
+  std::uint64_t thread_index = 0;
+};
+
+// One thread of working: the lines that follow one from another from the
+// line that opened it. Items are references {itemId, versionId} of the
+// scratch document.
+struct WorkingThread {
+  std::optional<FactorItems> leading_part;
+  nlohmann::json opening_item;
+  nlohmann::json latest_item;
+  // The latest line that was not carried on from a wrong line.
+  nlohmann::json anchor_item;
+  std::uint64_t opening_line = 0;
+  std::uint64_t latest_line = 0;
+  std::uint64_t anchor_line = 0;
+  // The opening line holds a relation sign.
+  bool relation = false;
+  // The latest item has been checked since the thread last restarted.
+  bool checked = false;
+};
+
+// Line index to the index of the thread the line went into.
+using LineThreads = std::map<std::uint64_t, std::size_t>;
+
+// Owned by one judging and handed to every scratch command of it.
+struct MarkerContext {
+  std::vector<MarkerPremise> premises;
+  // Sent as "interval" with every relation check and appended step.
+  std::optional<std::string> statement_in_force;
+  // The scratch notebook as the last create_notebook or open_notebook
+  // answered it.
+  nlohmann::json scratch_state;
+  ServiceHandle service;
+  const core::Notation& notation;
+  // Relation questions (check_identity) asked so far.
+  std::uint64_t questions = 0;
+  // Sent as "answer" with every relation check and appended step.
+  bool answer = false;
+  // The exercise's answer is an item and its facts are not empty.
+  bool has_facts = false;
+};
+
+// The thread of the nearest earlier line reached back through joined lines:
+// none for a line that is not joined, or when the chain of joined lines
+// above it reaches no line with a thread.
+std::optional<std::size_t> find_joined_thread(const std::vector<WrittenLine>& lines, const LineThreads& line_threads,
+                                              std::size_t current);
+
+}  // namespace kelvra::app

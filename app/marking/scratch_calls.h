@@ -1,0 +1,47 @@
+#pragma once
+
+// The one road by which the working checker asks its questions: notebook
+// commands run on the scratch notebook of a nested notebook service, exactly
+// as the front end's IPC commands are run. A plain call reads or computes;
+// an applied change goes in the notebook command envelope at the revision
+// the marker last saw and is always followed by reopening the notebook, so
+// the marker holds the latest state before its next step.
+
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/marking/marker_records.h"
+#include "app/service/run_time.h"
+
+namespace kelvra::app {
+
+// True, a number other than zero, or a text, array or object that is not
+// empty.
+bool json_value_is_set(const nlohmann::json& value);
+
+// The outcome of an applied change. The state has been refreshed unless the
+// reopening itself failed; then whether the change succeeded is unknown.
+struct ScratchApplied {};
+struct ScratchRefused {
+  AppError error;
+};
+struct ScratchRefreshFailed {
+  AppError error;
+};
+using ScratchChange = std::variant<ScratchApplied, ScratchRefused, ScratchRefreshFailed>;
+
+// Runs the command with `args` unchanged; the state is left alone.
+Task<Result<nlohmann::json>> call_scratch_command(MarkerContext& context, std::string name, nlohmann::json args);
+
+// Sends `payload` in the envelope {commandId (a new UUID), notebookId,
+// expectedRevision, payload}, then reopens the scratch notebook.
+Task<ScratchChange> apply_scratch_command(MarkerContext& context, std::string name, nlohmann::json payload);
+
+// Reopens the scratch notebook and keeps its view as the state; on a
+// failure the state stays as it was.
+Task<Result<void>> refresh_scratch_notebook(MarkerContext& context);
+
+}  // namespace kelvra::app
