@@ -15,12 +15,14 @@ namespace {
 using LineIndexCodec = core::JsonOptionalCodec<core::JsonUsizeCodec>;
 
 // A verdict's chain is a list on the wire, empty when the line has none;
-// null is still read as none.
+// an empty list and the null of older stored markings read as none.
 struct ChainCodec {
   using List = core::JsonCodec<std::vector<ChainLink>>;
   static bool read(const core::JsonNode& node, core::JsonReadContext& context,
                    std::optional<std::vector<ChainLink>>& out) {
-    return core::JsonOptionalCodec<List>::read(node, context, out);
+    if (!core::JsonOptionalCodec<List>::read(node, context, out)) return false;
+    if (out && out->empty()) out.reset();
+    return true;
   }
   static void write_text(const std::optional<std::vector<ChainLink>>& value, core::JsonTextWriter& writer) {
     List::write_text(value.value_or(std::vector<ChainLink>{}), writer);

@@ -152,7 +152,14 @@ TEST(PageMarkingJson, StoredMarkingsStillRead) {
     SCOPED_TRACE(line);
     auto read = core::read_json_text<PageMarking>(line);
     ASSERT_TRUE(read) << read.error().message;
-    EXPECT_EQ(printed(wire_write_page_marking_value(*read)), line);
+    // A line without a chain was stored with a null chain; it is written
+    // as an empty list now.
+    std::string expected = line;
+    for (std::size_t at = expected.find("\"chain\":null"); at != std::string::npos;
+         at = expected.find("\"chain\":null", at)) {
+      expected.replace(at, 12, "\"chain\":[]");
+    }
+    EXPECT_EQ(printed(wire_write_page_marking_value(*read)), expected);
   }
 }
 
