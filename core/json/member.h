@@ -15,12 +15,18 @@ inline const nlohmann::json* json_member(const nlohmann::json& value, std::strin
   return found == value.end() ? nullptr : &*found;
 }
 
+// A JSON null that outlives every caller, for readers that answer by
+// reference.
+inline const nlohmann::json& json_null() {
+  static const nlohmann::json null_value;
+  return null_value;
+}
+
 // The member `key`, or a JSON null when the value is no object or lacks it:
 // for requests in which an absent member reads as null.
 inline const nlohmann::json& json_member_or_null(const nlohmann::json& value, std::string_view key) {
-  static const nlohmann::json absent;
   const nlohmann::json* member = json_member(value, key);
-  return member != nullptr ? *member : absent;
+  return member != nullptr ? *member : json_null();
 }
 
 // The member `key` when it is a JSON string, or null.

@@ -1,0 +1,64 @@
+#pragma once
+
+// The registered operations the marker asks about an item of its scratch
+// notebook through run_math_operation: whether a line follows from it, the
+// typical slip behind a wrong line, whether a value solves it, the small
+// steps between two lines, its solutions or expansion. None of them fails:
+// a command that cannot answer gives a neutral answer, and the judging
+// decides from the answers alone.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/marking/marker_records.h"
+#include "app/service/run_time.h"
+
+namespace kelvra::app {
+
+// The answer of one relation question: the reply's outcome word (empty when
+// none), its diagnostic code (the outcome when there is none, the error's
+// code when the command failed) and the whole reply (null on a failure).
+struct ScratchRelation {
+  std::string outcome;
+  std::string code;
+  nlohmann::json reply;
+};
+
+// The reply of run_math_operation for the operation at version 1, or null
+// when the command failed.
+Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
+                                           nlohmann::json arguments);
+
+// Counts one question, then asks check_identity with the context's answer
+// flag and statement in force.
+Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
+                                     std::string relation);
+Task<ScratchRelation> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion);
+
+// The find_slip result object; its right line is kept only when it checks
+// against the item under `relation`, else it is null.
+Task<std::optional<nlohmann::json>> find_scratch_slip(MarkerContext& context, const nlohmann::json& item,
+                                                      std::string conclusion, std::string relation, bool formula);
+
+// The check_value result, or null.
+Task<nlohmann::json> check_scratch_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value);
+
+// The small_steps result when every link line of it checks as equivalent to
+// the item; none otherwise or when it has no links.
+Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const nlohmann::json& item,
+                                                     std::string conclusion, std::optional<std::string> student);
+Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& context, const nlohmann::json& item,
+                                                           nlohmann::json result);
+
+// {kind "solutions", set, symbol, values} from solve, or {kind
+// "expression", latex} from expand; none when the result lacks its parts.
+Task<std::optional<nlohmann::json>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve);
+
+// The text after the first ":" of a symbol id, the whole id without one,
+// empty for a value that is no text.
+std::string symbol_name_of_id(const nlohmann::json& symbol_id);
+
+}  // namespace kelvra::app
