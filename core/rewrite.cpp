@@ -72,12 +72,7 @@ ExprRewriteRule symbol_values_rule(const SymbolMap& values, bool keep_differenti
   return [&values, keep_differentials](const Expr& node) -> std::optional<Expr> {
     const auto* symbol = node.as<expr::Symbol>();
     if (symbol == nullptr) return std::nullopt;
-    if (keep_differentials) {
-      // The id of dx ends with ":" followed by "d" and one more character.
-      const auto colon = symbol->id.rfind(':');
-      const std::string_view rest = colon == std::string::npos ? std::string_view() : std::string_view(symbol->id).substr(colon + 1);
-      if (rest.size() == 2 && rest.front() == 'd') return std::nullopt;
-    }
+    if (keep_differentials && is_differential_letter(symbol->id)) return std::nullopt;
     const auto found = values.find(symbol->id);
     if (found == values.end()) return std::nullopt;
     return found->second;

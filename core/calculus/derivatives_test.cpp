@@ -6,6 +6,7 @@
 
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/parser/notation_rewrites.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::derivatives_test {
@@ -70,11 +71,52 @@ TEST(ComputeDerivative, WrittenDerivativesTakeTheirValue) {
       {"(x^2 + 3x)'", "2 \\cdot x + 3"},
       {"(x \\cdot w)'", unnamed},
       {"w'", letter_needed},
-      // A total differential d(x²) is not a derivative of an order 1 to 3.
-      {"\u2145(x^2)", unavailable},
+      // Differentials: the letters' partial derivatives in id order, then
+      // the rational form; a defined letter is put in first.
+      {"\u2145(u^2 \\cdot w)", "dw \\cdot u^{2} + 2 \\cdot du \\cdot u \\cdot w"},
+      {"\u2145(y)", "2 \\cdot dx \\cdot x"},
+      {"\u2145(g(x))", "needs_context: Write the function's definition above it: f(x) = …"},
   };
   const ExprDefinitions definitions = school_definitions();
   for (const auto& c : cases) EXPECT_EQ(value_of(c.text, definitions), c.expected) << c.text;
+}
+
+TEST(ComputeDerivative, FirstFailureOfAnExpansionIsReported) {
+  auto budget = start_computation_budget();
+  const auto expanded =
+      expand_derivatives_result(read_test_expression("w' + \\frac{d}{dx}(|x|)"), school_definitions(), budget);
+  ASSERT_FALSE(expanded);
+  EXPECT_EQ(expanded.error(), needs_letter_definition_error());
+}
+
+TEST(DerivativeNotation, DifferentialLetters) {
+  const struct {
+    std::string_view id;
+    bool differential;
+  } cases[] = {
+      {"s:dx", true}, {"s:dt", true}, {"s:d", false}, {"s:dxy", false}, {"s:x", false}, {"dx", false},
+      // A letter of two bytes after the d is no differential.
+      {"s:d\u03b1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_differential_letter(c.id), c.differential) << c.id;
+  EXPECT_EQ(differential_letter_of("s:x"), "s:dx");
+  EXPECT_EQ(letter_of_differential("s:dx"), "s:x");
+}
+
+TEST(DerivativeNotation, ItemsThatWriteDerivatives) {
+  const struct {
+    std::string_view text;
+    bool uses;
+  } cases[] = {
+      {"dy = 2x dx", true},
+      {"y' = 2x", true},
+      {"x + 1 = \\frac{d}{dx}(x^2)", true},
+      {"x^2 + 1 = 2", false},
+      {"3x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(item_uses_derivative_notation(read_test_item(prepare_differential_text(c.text))), c.uses) << c.text;
+  }
 }
 
 }  // namespace
