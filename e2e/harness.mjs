@@ -131,6 +131,15 @@ export function ipc(page, token, name, args) {
   );
 }
 
+// The first notebook, its document and its items as the service answers them.
+export async function documentOf(page, token) {
+  const listed = await ipc(page, token, 'list_notebooks', {});
+  const notebooks = Array.isArray(listed) ? listed : listed.notebooks ?? listed.items;
+  const notebookId = notebooks[0].id ?? notebooks[0].notebook?.id;
+  const view = await ipc(page, token, 'open_notebook', { notebookId });
+  return { notebookId, view, documentId: view.mathDocument?.document?.id ?? null };
+}
+
 // Types statements into the source panel and opens their review.
 export async function reviewStatements(page, text) {
   const source = page.getByRole('complementary', { name: 'Original thought' });

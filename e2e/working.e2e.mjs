@@ -7,16 +7,7 @@
 // without -3, and each stored check is read back; a further statement of the
 // same context is then compared with the item on common axes.
 import { randomUUID } from 'node:crypto';
-import { expectTex, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
-
-// The notebook, its document and its items as the service answers them.
-async function documentOf(page, token) {
-  const listed = await ipc(page, token, 'list_notebooks', {});
-  const notebooks = Array.isArray(listed) ? listed : listed.notebooks ?? listed.items;
-  const notebookId = notebooks[0].id ?? notebooks[0].notebook?.id;
-  const view = await ipc(page, token, 'open_notebook', { notebookId });
-  return { notebookId, view, documentId: view.mathDocument?.document?.id ?? null };
-}
+import { documentOf, expectTex, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 // Waits for the document's working step number `count` and answers its check.
 async function readStep(page, token, count) {

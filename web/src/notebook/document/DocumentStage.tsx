@@ -147,6 +147,7 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           controller={controller}
           notebookId={notebookId}
           document={document}
+          items={items}
           item={choice.item}
         />
       ) : null}

@@ -17,6 +17,7 @@ import { DomainField, TargetField } from './fields';
 import { targetCandidates } from './review';
 import { exactRootLatex } from './solutions';
 import { keepCheckedSolutions } from './working';
+import { WorkingLens } from './WorkingLens';
 import { readItemDetail, meaningKind, type ItemContext, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
 
 export type ItemLens = 'graph' | 'difference' | 'forms' | 'solutions' | 'working';
@@ -405,11 +406,13 @@ export function ScalarWorkspace({
   controller,
   notebookId,
   document,
+  items,
   item,
 }: {
   controller: NotebookController;
   notebookId: string;
   document: MathDocumentView;
+  items: readonly ItemSummary[];
   item: ItemSummary;
 }) {
   const read = useItemDetail(controller, notebookId, item.versionId, document.document.id);
@@ -539,6 +542,19 @@ export function ScalarWorkspace({
                 <p>{detail.item.authoredText}</p>
                 <p className="muted">{words.interpretationNeeded}</p>
               </>
+            ) : lens === 'working' ? (
+              <WorkingLens
+                controller={controller}
+                notebookId={notebookId}
+                document={document}
+                items={items}
+                item={item}
+                detail={detail}
+                busy={busy}
+                run={run}
+                onFailure={setFailure}
+                onContext={changeContext}
+              />
             ) : !result ? (
               <p className="muted">{detail.capability.diagnostic?.message ?? words.chooseOperation}</p>
             ) : (

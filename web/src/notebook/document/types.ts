@@ -55,6 +55,8 @@ export interface ItemView {
   workingPremise?: ItemRef | null;
   workingRule?: string;
   workingTerm?: string;
+  workingDraft?: string;
+  workingRelation?: string;
 }
 
 export interface MathDocumentView {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ItemSummary } from './types';
-import { compareCandidates, keepCheckedSolutions } from './working';
+import { NOT_A_NUMBER } from '../rational';
+import { compareCandidates, evidenceLines, keepCheckedSolutions, workingRulePayload, type EvidencePart } from './working';
 
 const rational = (numerator: string) => ({ kind: 'rational', value: { denominator: '1', numerator } });
 
@@ -46,5 +47,77 @@ describe('the statements an item can be compared with', () => {
     const items = [item('a', 'c1'), item('b', 'c1'), item('c', 'c2'), item('d', null)];
     expect(compareCandidates(items, items[0]).map((entry) => entry.itemId)).toEqual(['b']);
     expect(compareCandidates([...items, item('e', null)], items[3])).toEqual([]);
+  });
+});
+
+describe('a stored check read as text', () => {
+  const whole = (numerator: string) => ({ numerator, denominator: '1' });
+  const nameOf = (symbolId: string) => (symbolId === 's:x' ? 'x' : '?');
+  const shown = (evidence: unknown) => {
+    const read = evidenceLines(evidence, nameOf);
+    const text = (parts: EvidencePart[]) => parts.map((part) => (typeof part === 'string' ? part : `[${part.tex}]`)).join('');
+    return [read.outcome, ...read.lines.map(text)];
+  };
+
+  it.each([
+    ['an established equivalence', { outcome: 'established', claim: 'Equivalent solution sets in this context' }, ['Checked', 'Equivalent solution sets in this context']],
+    [
+      // A residual of 0 written with another denominator still holds.
+      'a counterexample where the premise holds',
+      {
+        outcome: 'refuted',
+        claim: 'The proposed equivalence',
+        witness: { targetSymbolId: 's:x', value: whole('2'), premiseResidual: { numerator: '0', denominator: '3' }, conclusionResidual: whole('-1') },
+      },
+      ['Counterexample found', 'The proposed equivalence', 'At x=2, the premise holds and the conclusion does not hold'],
+    ],
+    [
+      'a counterexample where only the conclusion holds',
+      {
+        outcome: 'refuted',
+        witness: { targetSymbolId: 's:x', value: { numerator: '-1', denominator: '2' }, premiseResidual: whole('4'), conclusionResidual: whole('0') },
+      },
+      ['Counterexample found', 'At x=-1/2, the premise does not hold and the conclusion holds'],
+    ],
+    [
+      'an incomplete solution set',
+      {
+        outcome: 'refuted',
+        claim: 'Complete solution set',
+        witness: {
+          missingSolution: { exact: rational('-3'), multiplicity: 1 },
+          substitution: { argument: whole('-3'), left: whole('0'), right: whole('0'), residual: whole('0'), targetSymbolId: 's:x' },
+          completeSolutionSet: { ...solved, set: 'finite' },
+        },
+      },
+      [
+        'Counterexample found',
+        'Complete solution set',
+        'The answer omits [-3].',
+        'Substitution in the original equation gives 0=0 .',
+        '[\\left\\{-3, 3\\right\\}]',
+      ],
+    ],
+    [
+      'a check that needs context',
+      { outcome: 'prerequisiteMissing', diagnostic: { code: 'scope_required', message: 'Give the item a context.' } },
+      ['Context needed', 'Give the item a context.'],
+    ],
+    ['an attempt without a claim', { outcome: 'unavailable', claim: 'check_identity', diagnostic: { message: 'No claim.' } }, ['Check unavailable', 'check_identity', 'No claim.']],
+    ['an unknown outcome', { outcome: 'later' }, ['Check unavailable']],
+  ])('%s', (_, evidence, lines) => {
+    expect(shown(evidence)).toEqual(lines);
+  });
+});
+
+describe('the rule sent with a step', () => {
+  it('is null, a term, or a multiplier read exactly, and a multiplier that is no number is refused', () => {
+    expect(workingRulePayload('', 'ignored')).toEqual({ ok: true, rule: null });
+    expect(workingRulePayload('add_both_sides', '3x')).toEqual({ ok: true, rule: { id: 'add_both_sides', version: 1, arguments: { term: '3x' } } });
+    expect(workingRulePayload('multiply_both_sides', '-0.5')).toEqual({
+      ok: true,
+      rule: { id: 'multiply_both_sides', version: 1, arguments: { value: { numerator: '-1', denominator: '2' } } },
+    });
+    expect(workingRulePayload('multiply_both_sides', 'two')).toEqual({ ok: false, error: NOT_A_NUMBER });
   });
 });

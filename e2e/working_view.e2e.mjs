@@ -1,0 +1,110 @@
+// End-to-end walk through the Working view of an item, against the real
+// program served on loopback and Debian's headless chromium:
+//
+//   KELVRA_BIN=/path/to/kelvra node e2e/working_view.e2e.mjs
+//
+// Two statements are kept after 2x + 1 = 5 and their checks read in the
+// view; a multiplier that is not a number sends nothing; the typed draft,
+// the rule and the steps come back after a reload, and one step is removed;
+// the working then continues from the kept statement, which also becomes an
+// assumption of the item.
+import { documentOf, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
+
+async function storedView(page, token) {
+  return (await documentOf(page, token)).view.mathDocument;
+}
+
+// Keeps the typed statement and opens the check of the step it adds.
+async function keepAndInspect(stage, statement, count) {
+  await stage.getByRole('textbox', { name: 'Next statement' }).fill(statement);
+  await stage.getByRole('button', { name: 'Keep and check step' }).click();
+  await stage.getByText(`${count} saved attempts`).waitFor();
+  const kept = stage.getByRole('list', { name: 'Saved working' }).getByRole('listitem').filter({ hasText: statement });
+  await until(`the step ${statement} listed`, async () => (await kept.count()) === 1 || `${await kept.count()} entries`);
+  await kept.getByRole('button', { name: 'Inspect the check' }).click();
+  return kept;
+}
+
+runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address }) => {
+  const token = folders.token;
+  const appended = [];
+  page.on('request', (request) => {
+    if (request.url().endsWith('/ipc/append_working_step')) appended.push(request.postData());
+  });
+  await page.goto(address);
+  await page.getByRole('button', { name: 'Start thinking' }).click();
+  await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
+
+  step('2x + 1 = 5 is accepted and its Working view opened');
+  const source = await reviewStatements(page, '2x + 1 = 5');
+  await source.getByRole('button', { name: 'Use mathematics' }).click();
+  const stage = page.locator('.scalar-workspace');
+  await stage.getByRole('tab', { name: 'Working' }).click();
+  await stage.getByText('0 saved attempts').waitFor();
+  if (!(await stage.getByRole('button', { name: 'Keep and check step' }).isDisabled())) throw new Error('keeping an empty step is offered');
+
+  step('2x = 4 is checked');
+  const equivalent = await keepAndInspect(stage, '2x = 4', 1);
+  await equivalent.getByText('Checked', { exact: true }).waitFor();
+  if ((await stage.getByRole('textbox', { name: 'Next statement' }).inputValue()) !== '') throw new Error('the kept step was not cleared');
+
+  step('x = 3 is refuted at x = 2');
+  const refuted = await keepAndInspect(stage, 'x = 3', 2);
+  await refuted.getByText('Counterexample found', { exact: true }).waitFor();
+  await refuted.getByText('At x=2, the premise holds and the conclusion does not hold', { exact: true }).waitFor();
+
+  step('a multiplier that is not a number sends nothing');
+  const sent = appended.length;
+  await stage.getByRole('combobox', { name: 'Rule' }).selectOption({ label: 'Multiply both sides' });
+  await stage.getByRole('textbox', { name: 'Nonzero rational multiplier' }).fill('two');
+  await stage.getByRole('textbox', { name: 'Next statement' }).fill('x = 2');
+  await stage.getByRole('button', { name: 'Keep and check step' }).click();
+  await stage.getByRole('alert').filter({ hasText: 'Use a whole number, decimal or fraction.' }).waitFor();
+  if (appended.length !== sent) throw new Error('a step was sent with a multiplier that is not a number');
+
+  step('after a reload the draft, the rule and the steps are back');
+  await until('the working draft saved', async () => {
+    const saved = (await storedView(page, token)).itemView;
+    return (saved?.workingDraft === 'x = 2' && saved?.workingTerm === 'two') || JSON.stringify(saved);
+  });
+  await page.reload();
+  await openLatestNotebook(page);
+  await stage.getByRole('tab', { name: 'Working', selected: true }).waitFor();
+  await stage.getByText('2 saved attempts').waitFor();
+  await until('the draft restored', async () => {
+    const shown = [
+      await stage.getByRole('textbox', { name: 'Next statement' }).inputValue(),
+      await stage.getByRole('combobox', { name: 'Rule' }).inputValue(),
+      await stage.getByRole('textbox', { name: 'Nonzero rational multiplier' }).inputValue(),
+    ];
+    return shown.join('|') === 'x = 2|multiply_both_sides|two' || shown.join('|');
+  });
+  const listed = stage.getByRole('list', { name: 'Saved working' }).getByRole('listitem');
+  await until('both steps listed', async () => (await listed.count()) === 2 || `${await listed.count()} steps`);
+
+  step('one step is removed');
+  await listed.filter({ hasText: 'x = 3' }).getByRole('button', { name: 'Remove step' }).click();
+  await stage.getByText('1 saved attempts').waitFor();
+  await until('one step left', async () => {
+    const texts = await listed.allTextContents();
+    return (texts.length === 1 && texts[0].includes('2x = 4')) || JSON.stringify(texts);
+  });
+  if ((await storedView(page, token)).document.workingStepIds.length !== 1) throw new Error('the step was not removed');
+
+  step('the working continues from 2x = 4, which becomes an assumption');
+  await stage.getByRole('combobox', { name: 'Rule' }).selectOption({ label: 'Check the relationship' });
+  const kept = listed.filter({ hasText: '2x = 4' });
+  await kept.getByRole('button', { name: 'Continue from here' }).click();
+  const premise = stage.getByRole('combobox', { name: 'Starting from' });
+  await until('2x = 4 as the premise', async () => {
+    const chosen = await premise.evaluate((select) => select.options[select.selectedIndex].text);
+    return chosen === '2x = 4' || chosen;
+  });
+  await stage.getByRole('button', { name: 'Keep and check step' }).click();
+  await stage.getByText('2 saved attempts').waitFor();
+  const { notebookId, documentId } = await documentOf(page, token);
+  const { items } = await ipc(page, token, 'list_working_steps', { notebookId, documentId });
+  if (items[1].premises[0].itemId !== items[0].conclusion.ref.itemId) throw new Error(`premises ${JSON.stringify(items[1].premises)}`);
+  await kept.getByRole('button', { name: 'Use as assumption' }).click();
+  await stage.locator('.item-assumptions').getByText('2x = 4').waitFor();
+});
