@@ -94,6 +94,16 @@ struct CountingWord {
 
 constexpr CountingWord kCountingWords[] = {{"comb", "comb"}, {"arr", "arr"}, {"arrrep", "arr_rep"}};
 
+// true for a greatest common divisor name, false for a least common multiple
+// name of any notation row, none for any other word. mmc and mdc are known
+// even to a table that lacked them.
+std::optional<bool> gcd_lcm_word(std::string_view word) {
+  if (word == "mmc" || word == "mdc") return word == "mdc";
+  const auto index = find_function_in_any_notation(word);
+  if (index != kNotationFunctionLcm && index != kNotationFunctionGcd) return std::nullopt;
+  return index == kNotationFunctionGcd;
+}
+
 // The words of the longest name the word rules know; longer words are only
 // ever split into letters.
 constexpr std::size_t kLongestNamedWord = 6;
@@ -256,22 +266,15 @@ class Scanner {
     return std::nullopt;
   }
 
-  // An lcm or gcd name of any notation row followed by "(". mmc and mdc are
-  // known even to a table that lacked them.
+  // An lcm or gcd name of any notation row followed by "(".
   std::optional<Step> scan_call_word(std::size_t length) {
     const std::size_t after = skip_white_space(word_end_);
     if (after >= chars_.size() || chars_[after] != U'(') return std::nullopt;
     std::string word;
     for (std::size_t i = at_; i < at_ + length; ++i) word.push_back(static_cast<char>(chars_[i]));
-    bool gcd = false;
-    if (word == "mmc" || word == "mdc") {
-      gcd = word == "mdc";
-    } else {
-      const auto index = find_function_in_any_notation(word);
-      if (index != kNotationFunctionLcm && index != kNotationFunctionGcd) return std::nullopt;
-      gcd = index == kNotationFunctionGcd;
-    }
-    emit(ScalarToken{.kind = ScalarTokenKind::GcdLcm, .gcd = gcd});
+    const std::optional<bool> gcd = gcd_lcm_word(word);
+    if (!gcd) return std::nullopt;
+    emit(ScalarToken{.kind = ScalarTokenKind::GcdLcm, .gcd = *gcd});
     at_ = after + 1;
     open_argument_list();
     return Step{};
@@ -517,6 +520,14 @@ class Scanner {
 };
 
 }  // namespace
+
+bool is_argument_list_word(std::string_view word) {
+  if (gcd_lcm_word(word)) return true;
+  for (const CountingWord& entry : kCountingWords) {
+    if (entry.word == word) return true;
+  }
+  return false;
+}
 
 std::optional<std::size_t> match_of_word(std::u32string_view chars, std::size_t position) {
   for (const std::u32string& word : of_words_as_scalars()) {

@@ -95,6 +95,11 @@ struct ScalarToken {
 // The tokens of one item's text; an empty or blank text gives none.
 MathOutcome<std::vector<ScalarToken>> scalar_tokenize(std::string_view text);
 
+// Whether the word, followed by a bracket, opens a call whose commas part its
+// arguments: an lcm or gcd name of any notation row, or a counting word. A
+// comma there is never a decimal mark.
+bool is_argument_list_word(std::string_view word);
+
 // The length of the «of» word ("de", "of", ...) that stands at `position`
 // and is not followed by a letter, or none.
 std::optional<std::size_t> match_of_word(std::u32string_view chars, std::size_t position);

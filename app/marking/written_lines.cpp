@@ -1,0 +1,379 @@
+#include "app/marking/written_lines.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/parser/tokenizer.h"
+#include "core/text/trim.h"
+#include "core/text/unicode_classes.h"
+
+namespace kelvra::app {
+namespace {
+
+constexpr char32_t kLineMinusSign = U'\u2212';  // −
+constexpr char32_t kLinePlusMinus = U'\u00B1';  // ±
+constexpr char32_t kLineAndSign = U'\u2227';    // ∧
+constexpr char32_t kLineOrSign = U'\u2228';     // ∨
+constexpr char32_t kLineTimesDot = U'\u00B7';   // ·
+
+// A pattern that does not compile is a defect of the build, not of a line:
+// the program stops rather than misread every line after it.
+const re2::RE2& compiled_line_pattern(const re2::RE2& pattern, const char* what) {
+  if (!pattern.ok()) {
+    std::fprintf(stderr, "%s: %s\n", what, pattern.error().c_str());
+    std::abort();
+  }
+  return pattern;
+}
+
+const re2::RE2& point_pattern(const core::Notation& notation) {
+  // The notation's decimal mark chooses the coordinate's pattern, so that a
+  // comma parts the coordinates only where it cannot be a decimal mark.
+  static const re2::RE2 with_point(
+      R"(\s*(?:([A-Z])\s*=\s*)?\(\s*([-−]?\d+(?:\.\d+)?(?:/\d+)?)\s*[;,]\s*([-−]?\d+(?:\.\d+)?(?:/\d+)?)\s*\)\s*)");
+  static const re2::RE2 with_comma(
+      R"(\s*(?:([A-Z])\s*=\s*)?\(\s*([-−]?\d+(?:,\d+)?(?:/\d+)?)\s*[;,]\s*([-−]?\d+(?:,\d+)?(?:/\d+)?)\s*\)\s*)");
+  return compiled_line_pattern(notation.decimal == "," ? with_comma : with_point, "the pattern of a point");
+}
+
+const re2::RE2& check_line_pattern() {
+  static const re2::RE2 pattern(R"(\s*(\pL)\s*=\s*\(([^()]*)\)\s*:(.*))");
+  return compiled_line_pattern(pattern, "the pattern of a check line");
+}
+
+bool is_line_letter(char32_t c) {
+  return core::is_ascii_letter(c) || (c >= U'\u00AA' && core::is_unicode_alphabetic(c));
+}
+bool is_line_opening_bracket(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
+bool is_line_closing_bracket(char32_t c) { return c == U')' || c == U']' || c == U'}'; }
+bool is_line_sign(char32_t c) { return c == U'+' || c == U'-' || c == kLineMinusSign; }
+
+std::string trimmed_line_text(std::u32string_view chars) {
+  return core::scalars_to_utf8(core::trim_unicode_white_space(chars));
+}
+
+std::size_t skip_line_white_space(std::u32string_view chars, std::size_t at) {
+  while (at < chars.size() && core::is_unicode_white_space(chars[at])) ++at;
+  return at;
+}
+
+// Whether the bracket at `open` follows, white space aside, a word whose
+// call parts its arguments with commas.
+bool bracket_opens_argument_list(std::u32string_view chars, std::size_t open) {
+  std::size_t end = open;
+  while (end > 0 && core::is_unicode_white_space(chars[end - 1])) --end;
+  std::size_t start = end;
+  while (start > 0 && core::is_ascii_letter(chars[start - 1])) --start;
+  if (start == end) return false;
+  std::string word;
+  for (std::size_t at = start; at < end; ++at) word.push_back(static_cast<char>(chars[at]));
+  return core::is_argument_list_word(word);
+}
+
+// 2,5 → 2.5, for a notation whose decimal mark is a comma.
+void write_decimal_points(std::u32string& chars) {
+  // One entry per bracket open at the current position: whether its commas
+  // part arguments.
+  std::vector<bool> argument_lists;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    const char32_t c = chars[at];
+    if (is_line_opening_bracket(c)) {
+      argument_lists.push_back(c != U'[' && bracket_opens_argument_list(chars, at));
+    } else if (is_line_closing_bracket(c)) {
+      if (!argument_lists.empty()) argument_lists.pop_back();
+    } else if (c == U',' && at > 0 && at + 1 < chars.size() && core::is_ascii_digit(chars[at - 1]) &&
+               core::is_ascii_digit(chars[at + 1]) && (argument_lists.empty() || !argument_lists.back())) {
+      chars[at] = U'.';
+    }
+  }
+}
+
+// Whether the number ending at `last` belongs to what stands before it: an
+// exponent or a logarithm's base (x^2(…), log_2(8)), or a function's
+// argument (log 2(8), sen 2(x)). A "·" after it would change the reading.
+bool number_is_bound_before(std::u32string_view chars, std::size_t last) {
+  std::size_t start = last;
+  while (start > 0 && (core::is_ascii_digit(chars[start - 1]) || chars[start - 1] == U'.')) --start;
+  while (start > 0 && core::is_unicode_white_space(chars[start - 1])) --start;
+  if (start == 0) return false;
+  const char32_t before = chars[start - 1];
+  return before == U'^' || before == U'_' || core::is_ascii_letter(before);
+}
+
+// A letter that stands alone: no letter right before or after it (in sen x
+// or mdc, the letters make a word) and no backslash before it.
+bool is_lone_line_letter(std::u32string_view chars, std::size_t at) {
+  if (!core::is_ascii_letter(chars[at])) return false;
+  if (at > 0 && (core::is_ascii_letter(chars[at - 1]) || chars[at - 1] == U'\\')) return false;
+  return at + 1 >= chars.size() || !core::is_ascii_letter(chars[at + 1]);
+}
+
+// The letters that stand alone in the line as unknowns: not before a bracket
+// (a call, f(x)) and not before a prime (a derivative, f'(x)).
+std::u32string unknowns_of_line(std::u32string_view chars) {
+  std::u32string unknowns;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    if (!is_lone_line_letter(chars, at)) continue;
+    const std::size_t next = skip_line_white_space(chars, at + 1);
+    const char32_t after = next < chars.size() ? chars[next] : char32_t{0};
+    if (after != U'(' && after != U'\'' && after != U'\u2032') unknowns.push_back(chars[at]);
+  }
+  return unknowns;
+}
+
+// The products a line writes without a sign, written with "·":
+// (x − 2)(x − 3), 2(x + 1), and x(x − 1) when x is an unknown of the line.
+// A letter before a bracket is otherwise a function's name, as in f(x) = x³
+// or f(2) = 8, and stays so. Exponents and logarithm bases keep their
+// reading: x^2(x − 1), e^x(x + 1), log_2(8) and log_(2)(8) stay as written.
+std::u32string write_explicit_products(std::u32string_view chars) {
+  const std::u32string unknowns = unknowns_of_line(chars);
+  std::u32string out;
+  out.reserve(chars.size() + 8);
+  std::vector<std::size_t> opened;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    const char32_t c = chars[at];
+    out.push_back(c);
+    const bool raised_or_lowered = at > 0 && (chars[at - 1] == U'^' || chars[at - 1] == U'_');
+    bool product = false;
+    if (c == U'(') {
+      opened.push_back(at);
+    } else if (c == U')') {
+      const bool base = !opened.empty() && opened.back() > 0 && chars[opened.back() - 1] == U'_';
+      if (!opened.empty()) opened.pop_back();
+      product = !base;
+    } else if (core::is_ascii_digit(c)) {
+      product = !number_is_bound_before(chars, at);
+    } else if (is_lone_line_letter(chars, at)) {
+      product = !raised_or_lowered && unknowns.find(c) != std::u32string::npos;
+    }
+    if (!product) continue;
+    // A number's digits run on: only the last one meets the bracket.
+    const std::size_t next = core::is_ascii_digit(c) ? at + 1 : skip_line_white_space(chars, at + 1);
+    if (next < chars.size() && chars[next] == U'(') {
+      out.push_back(kLineTimesDot);
+      at = next - 1;
+    }
+  }
+  return out;
+}
+
+struct LineRelationSign {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// The relation signs outside brackets, in order; "<=" and ">=" are one sign.
+std::vector<LineRelationSign> relation_signs_outside_brackets(std::u32string_view chars) {
+  std::vector<LineRelationSign> signs;
+  std::size_t depth = 0;
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    const char32_t c = chars[at];
+    if (is_line_opening_bracket(c)) {
+      ++depth;
+    } else if (is_line_closing_bracket(c)) {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      if (c == U'=' || c == U'≤' || c == U'≥' || c == U'≠') {
+        signs.push_back({at, at + 1});
+      } else if (c == U'<' || c == U'>') {
+        const std::size_t end = at + 1 < chars.size() && chars[at + 1] == U'=' ? at + 2 : at + 1;
+        signs.push_back({at, end});
+        at = end - 1;
+      }
+    }
+  }
+  return signs;
+}
+
+// a = b = c → a = b ∧ b = c. A line with a sign but nothing on one of its
+// sides is left as it is.
+std::u32string split_relation_chain(std::u32string chars) {
+  if (chars.find(kLineAndSign) != std::u32string::npos || chars.find(kLineOrSign) != std::u32string::npos) {
+    return chars;
+  }
+  const std::vector<LineRelationSign> signs = relation_signs_outside_brackets(chars);
+  if (signs.size() < 2) return chars;
+  const std::u32string_view all(chars);
+  std::vector<std::u32string_view> members;
+  std::size_t from = 0;
+  for (const LineRelationSign& sign : signs) {
+    members.push_back(core::trim_unicode_white_space(all.substr(from, sign.start - from)));
+    from = sign.end;
+  }
+  members.push_back(core::trim_unicode_white_space(all.substr(from)));
+  for (const std::u32string_view member : members) {
+    if (member.empty()) return chars;
+  }
+  std::u32string out;
+  for (std::size_t k = 0; k < signs.size(); ++k) {
+    if (k > 0) out.append(U" \u2227 ");
+    out.append(members[k]);
+    out.push_back(U' ');
+    out.append(all.substr(signs[k].start, signs[k].end - signs[k].start));
+    out.push_back(U' ');
+    out.append(members[k + 1]);
+  }
+  return out;
+}
+
+// The line with every "±" written as one sign. A "±" that begins a side or a
+// group is a sign of the number after it: "+" is then left out.
+std::u32string with_one_sign(std::u32string_view chars, bool plus) {
+  std::u32string out;
+  out.reserve(chars.size());
+  for (std::size_t at = 0; at < chars.size(); ++at) {
+    if (chars[at] != kLinePlusMinus) {
+      out.push_back(chars[at]);
+      continue;
+    }
+    const std::u32string_view before = core::trim_unicode_white_space(out);
+    constexpr std::u32string_view kSideStarts = U"([{=<>≤≥≠∧∨,;";
+    const bool leading = before.empty() || kSideStarts.find(before.back()) != std::u32string_view::npos;
+    if (!leading) {
+      out.push_back(plus ? U'+' : U'-');
+      continue;
+    }
+    if (!plus) out.push_back(U'-');
+    at = skip_line_white_space(chars, at + 1) - 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string written_line_to_expression(std::string_view text, const core::Notation& notation) {
+  if (const auto point = read_point_text(text, notation)) {
+    std::string x = point->x;
+    std::string y = point->y;
+    if (notation.decimal == ",") {
+      std::replace(x.begin(), x.end(), ',', '.');
+      std::replace(y.begin(), y.end(), ',', '.');
+    }
+    return "x = " + x + " \xE2\x88\xA7 y = " + y;
+  }
+  std::u32string chars = core::utf8_to_scalars(text);
+  if (notation.decimal == ",") write_decimal_points(chars);
+  chars = split_relation_chain(write_explicit_products(chars));
+  if (chars.find(kLinePlusMinus) != std::u32string::npos) {
+    std::u32string both = with_one_sign(chars, true);
+    both.append(U" \u2228 ");
+    both.append(with_one_sign(chars, false));
+    chars = std::move(both);
+  }
+  return core::scalars_to_utf8(chars);
+}
+
+std::optional<PointReading> read_point_text(std::string_view text, const core::Notation& notation) {
+  std::string name;
+  PointReading point;
+  if (!re2::RE2::FullMatch(text, point_pattern(notation), &name, &point.x, &point.y)) return std::nullopt;
+  if (!name.empty()) point.name = std::move(name);
+  return point;
+}
+
+std::optional<CheckLineReading> read_check_line(std::string_view text) {
+  std::string letter;
+  std::string value;
+  std::string working;
+  if (!re2::RE2::FullMatch(text, check_line_pattern(), &letter, &value, &working)) return std::nullopt;
+  CheckLineReading reading{.letter = std::move(letter), .value = trimmed_line_text(core::utf8_to_scalars(value))};
+  if (reading.value.empty()) return std::nullopt;
+  const std::u32string chars = core::utf8_to_scalars(working);
+  const std::u32string_view all(chars);
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t sign = all.find(U'=', from);
+    std::string part = trimmed_line_text(all.substr(from, sign == std::u32string_view::npos ? sign : sign - from));
+    if (part.empty()) return std::nullopt;
+    reading.working.push_back(std::move(part));
+    if (sign == std::u32string_view::npos) break;
+    from = sign + 1;
+  }
+  return reading;
+}
+
+std::vector<std::string> read_zero_product_factors(std::string_view text) {
+  const std::u32string chars = core::utf8_to_scalars(text);
+  const std::u32string_view all(chars);
+  const std::size_t equals = all.find(U'=');
+  if (equals == std::u32string_view::npos || all.find(U'=', equals + 1) != std::u32string_view::npos) return {};
+  // x(x − 1) <= 0 is an inequality, as x(x − 1) ≤ 0 is.
+  if (all.find_first_of(U"<>") != std::u32string_view::npos) return {};
+  const std::u32string_view left = core::trim_unicode_white_space(all.substr(0, equals));
+  const std::u32string_view right = core::trim_unicode_white_space(all.substr(equals + 1));
+  std::u32string_view side;
+  if (right == U"0") {
+    side = left;
+  } else if (left == U"0") {
+    side = right;
+  } else {
+    return {};
+  }
+
+  std::vector<std::string> factors;
+  const auto keep = [&factors](std::u32string_view factor) {
+    factor = core::trim_unicode_white_space(factor);
+    for (const char32_t c : factor) {
+      if (is_line_letter(c)) {
+        factors.push_back(core::scalars_to_utf8(factor));
+        return;
+      }
+    }
+  };
+  std::size_t depth = 0;
+  std::size_t run_start = !side.empty() && is_line_sign(side.front()) ? 1 : 0;
+  std::size_t group_start = 0;
+  for (std::size_t at = run_start; at < side.size(); ++at) {
+    const char32_t c = side[at];
+    if (c == U'/' || c == U':' || c == U'÷') return {};
+    if (c == U'(') {
+      if (depth == 0) {
+        keep(side.substr(run_start, at - run_start));
+        group_start = at;
+      }
+      ++depth;
+    } else if (c == U')') {
+      if (depth == 0) return {};
+      if (--depth == 0) {
+        keep(side.substr(group_start, at + 1 - group_start));
+        run_start = at + 1;
+      }
+    } else if (depth > 0) {
+      continue;
+    } else if (is_line_sign(c)) {
+      return {};
+    } else if (c == U'*' || c == kLineTimesDot || c == U'×') {
+      keep(side.substr(run_start, at - run_start));
+      run_start = at + 1;
+    } else if (c == U'^' && at + 1 < side.size() && core::is_ascii_digit(side[at + 1])) {
+      keep(side.substr(run_start, at - run_start));
+      while (at + 1 < side.size() && core::is_ascii_digit(side[at + 1])) ++at;
+      run_start = at + 1;
+    }
+  }
+  if (depth > 0) return {};
+  keep(side.substr(run_start));
+  if (factors.size() < 2) return {};
+  return factors;
+}
+
+bool relation_pattern_matches(std::string_view text) {
+  static const re2::RE2 pattern("[=<>≤≥≠]");
+  return re2::RE2::PartialMatch(text, compiled_line_pattern(pattern, "the pattern of a relation"));
+}
+
+bool inequality_pattern_matches(std::string_view text) {
+  static const re2::RE2 pattern("[<>≤≥]");
+  return re2::RE2::PartialMatch(text, compiled_line_pattern(pattern, "the pattern of an inequality"));
+}
+
+bool unit_pattern_matches(std::string_view text) {
+  static const re2::RE2 pattern(R"((?i)[\d)]\s*(?:cm|mm|km|dm|kg|mg|ml|cl|dl|kz)(?:[^\p{L}]|\z))");
+  return re2::RE2::PartialMatch(text, compiled_line_pattern(pattern, "the pattern of a unit"));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,88 @@
+#pragma once
+
+// Readers of the lines a student writes in a working. They turn a line, as
+// written, into what the working checker works with: the expression text the
+// item reader reads, a point, a check line, the factors of a product set to
+// zero. The sign and unit tests the checker makes on line texts live here
+// too, so that each of their patterns is compiled once for the process.
+// None of them fails: a line they do not recognise reads as none, or is left
+// as written for the item reader to read or refuse.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/notation.h"
+
+namespace kelvra::app {
+
+// A point as written: A = (2; 3), or the pair alone. The coordinates keep
+// their signs and decimal marks as written.
+struct PointReading {
+  std::optional<std::string> name;  // one capital letter
+  std::string x;
+  std::string y;
+
+  friend bool operator==(const PointReading&, const PointReading&) = default;
+};
+
+// A check line, x = (3) : 2·3 + 1 = 6 + 1 = 7: a value put in place of a
+// letter, and a side worked out at that value as a chain of equalities.
+struct CheckLineReading {
+  std::string letter;
+  std::string value;                 // between the brackets, trimmed
+  std::vector<std::string> working;  // the working cut at every "=", each part trimmed and not empty
+
+  friend bool operator==(const CheckLineReading&, const CheckLineReading&) = default;
+};
+
+// The expression text of a written line, in the form the item reader reads:
+// - a point (read_point_text) becomes x = a ∧ y = b;
+// - with a notation whose decimal mark is a comma, a comma between two
+//   digits becomes a decimal point, except between the arguments of an lcm,
+//   gcd or counting call;
+// - "·" is written in the products written without a sign: between a
+//   closing and an opening bracket, (x − 2)(x − 3); between a number and a
+//   bracket, 2(x + 1); and between a letter and a bracket when the letter is
+//   an unknown elsewhere in the line, x(x − 1) (f(x) = x³ keeps its call);
+// - a chain of relations, in a line without ∧ or ∨, becomes its pairs joined
+//   by ∧ (1 < x ≤ 3 gives 1 < x ∧ x ≤ 3);
+// - a line with "±" becomes the line with "+" and the line with "-" joined by
+//   ∨ (x = ±3 gives x = 3 ∨ x = -3).
+// Everything else stays as written.
+std::string written_line_to_expression(std::string_view text, const core::Notation& notation);
+
+// A point: a capital letter, "=" and a pair of coordinates in brackets, or the
+// pair alone; the two coordinates parted by ";" or ",". A coordinate is a
+// whole number, a decimal written with the notation's decimal mark or a
+// fraction, with an optional minus ("-" or "−"). None for any other text.
+std::optional<PointReading> read_point_text(std::string_view text, const core::Notation& notation);
+
+// A check line: one letter, "=", a value in brackets, ":" and the working.
+// None for any other text, and when the value or a part of the working is
+// empty.
+std::optional<CheckLineReading> read_check_line(std::string_view text);
+
+// The factors of a product set to zero, E = 0 or 0 = E, as written: each
+// bracketed group with its brackets, and each stretch between groups and
+// between "*", "·" or "×" signs, trimmed; a factor without a letter (a
+// number) is dropped, a "^" with the digits after it is left out and a
+// leading sign is passed over. Empty unless the line holds exactly one "="
+// and no "<" or ">", and at least two factors result. Also empty when E holds
+// a "+", "-" or "−" outside brackets after its first character, a "/", ":"
+// or "÷" anywhere, or a bracket without its partner.
+std::vector<std::string> read_zero_product_factors(std::string_view text);
+
+// Whether the text holds a relation sign: = < > ≤ ≥ ≠.
+bool relation_pattern_matches(std::string_view text);
+
+// Whether the text holds an inequality sign: < > ≤ ≥.
+bool inequality_pattern_matches(std::string_view text);
+
+// Whether a measure unit (cm, mm, km, dm, kg, mg, ml, cl, dl, kz, in any
+// case) follows a digit or a closing bracket somewhere in the text, and is
+// not followed by a letter.
+bool unit_pattern_matches(std::string_view text);
+
+}  // namespace kelvra::app

@@ -1,0 +1,170 @@
+#include "app/marking/written_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/parser/item_reader.h"
+
+namespace kelvra::app::written_lines_test {
+namespace {
+
+const core::Notation& comma_notation() { return core::lookup_notation("pt"); }
+const core::Notation& point_notation() { return core::lookup_notation("en"); }
+
+struct ExpressionCase {
+  const core::Notation& notation;
+  std::string_view written;
+  std::string_view expression;
+};
+
+TEST(WrittenLinesExpression, RewritesWhatTheReaderCannotReadAsMeant) {
+  const ExpressionCase cases[] = {
+      // Points, named or bare, with either separator.
+      {comma_notation(), "A = (2; 3)", "x = 2 ∧ y = 3"},
+      {comma_notation(), "(2,5; −1/2)", "x = 2.5 ∧ y = −1/2"},
+      {point_notation(), " (1.5, -2) ", "x = 1.5 ∧ y = -2"},
+      // A lone comma between digits parts the coordinates, whatever the mark.
+      {comma_notation(), "(2,5)", "x = 2 ∧ y = 5"},
+      // ± as both signs, also inside a group and before the number.
+      {comma_notation(), "x = ±3", "x = 3 ∨ x = -3"},
+      {comma_notation(), "x = (1 ± √5)/2", "x = (1 + √5)/2 ∨ x = (1 - √5)/2"},
+      // Chained relations become pairs, the signs as written.
+      {comma_notation(), "1 < x <= 3", "1 < x ∧ x <= 3"},
+      {comma_notation(), "2·3 + 1 = 6 + 1 = 7", "2·3 + 1 = 6 + 1 ∧ 6 + 1 = 7"},
+      {comma_notation(), "x(x − 1) = 0 = y", "x·(x − 1) = 0 ∧ 0 = y"},
+      // Products written without a sign.
+      {comma_notation(), "(x − 2) (x − 3) = 0", "(x − 2)·(x − 3) = 0"},
+      {comma_notation(), "2(x − 1) = 4", "2·(x − 1) = 4"},
+      {comma_notation(), "2x(x + 3) = 0", "2x·(x + 3) = 0"},
+      // The decimal comma of the notation, also after ≈.
+      {comma_notation(), "x = 2,5", "x = 2.5"},
+      {comma_notation(), "x = 935/7 ≈ 133,6", "x = 935/7 ≈ 133.6"},
+  };
+  for (const ExpressionCase& c : cases) {
+    const std::string expression = written_line_to_expression(c.written, c.notation);
+    EXPECT_EQ(expression, c.expression) << c.written;
+    const auto reading = core::read_scalar_item(expression, "s");
+    EXPECT_TRUE(reading) << expression << ": " << (reading ? "" : reading.error().message);
+  }
+}
+
+struct UnchangedCase {
+  const core::Notation& notation;
+  std::string_view written;
+};
+
+TEST(WrittenLinesExpression, LeavesAsWrittenWhatAlreadyReadsAsMeant) {
+  const UnchangedCase cases[] = {
+      {comma_notation(), "2x + 1 = 5"},
+      {comma_notation(), "f(x) = x³"},
+      {comma_notation(), "f'(x) = 3x^2"},
+      {comma_notation(), "f(2) = 8"},
+      {comma_notation(), "x^2(x − 1) = 0"},
+      {comma_notation(), "log_(2)(8) = 3"},
+      {comma_notation(), "log 2(8) = 4"},
+      {comma_notation(), "mdc(12,18) = 6"},
+      {comma_notation(), "x = 1 ∧ y = 2"},
+      {comma_notation(), "= 2x"},
+      {comma_notation(), "3 cm = 30 mm"},
+      // The comma is no decimal mark here; the reader refuses it.
+      {point_notation(), "x = 2,5"},
+      // A point is written with the notation's decimal mark.
+      {comma_notation(), "(2.5; 3)"},
+  };
+  for (const UnchangedCase& c : cases) {
+    EXPECT_EQ(written_line_to_expression(c.written, c.notation), c.written);
+  }
+}
+
+struct PointCase {
+  const core::Notation& notation;
+  std::string_view written;
+  std::optional<PointReading> point;
+};
+
+TEST(WrittenLinesPoint, ReadsNamedAndBarePoints) {
+  const PointCase cases[] = {
+      {comma_notation(), "A = (2; 3)", PointReading{"A", "2", "3"}},
+      {comma_notation(), "  V=(1;−4) ", PointReading{"V", "1", "−4"}},
+      {comma_notation(), "(2,5; 3/4)", PointReading{std::nullopt, "2,5", "3/4"}},
+      {point_notation(), "(-1/2, 0.75)", PointReading{std::nullopt, "-1/2", "0.75"}},
+      {comma_notation(), "(2.5; 3)", std::nullopt},
+      {comma_notation(), "a = (1; 2)", std::nullopt},
+      {comma_notation(), "AB = (1; 2)", std::nullopt},
+      {comma_notation(), "A(1; 2)", std::nullopt},
+      {comma_notation(), "(1; 2; 3)", std::nullopt},
+      {comma_notation(), "(x; 2)", std::nullopt},
+      {comma_notation(), "(1; 2) + 1", std::nullopt},
+  };
+  for (const PointCase& c : cases) {
+    EXPECT_EQ(read_point_text(c.written, c.notation), c.point) << c.written;
+  }
+}
+
+TEST(WrittenLinesCheckLine, ReadsLetterValueAndWorking) {
+  const std::pair<std::string_view, std::optional<CheckLineReading>> cases[] = {
+      {"x = (3) : 2·3 + 1 = 6 + 1 = 7", CheckLineReading{"x", "3", {"2·3 + 1", "6 + 1", "7"}}},
+      {"t=( −2 ):t^2=4", CheckLineReading{"t", "−2", {"t^2", "4"}}},
+      {"α = (2,5) : 2α = 5", CheckLineReading{"α", "2,5", {"2α", "5"}}},
+      {"x = (3) : 2·3 + 1 = = 7", std::nullopt},
+      {"x = (3) : 2·3 + 1 =", std::nullopt},
+      {"x = (3) :", std::nullopt},
+      {"x = ( ) : 1 = 1", std::nullopt},
+      {"x = 3 : 2·3 = 6", std::nullopt},
+      {"xy = (3) : 9 = 9", std::nullopt},
+  };
+  for (const auto& [written, reading] : cases) {
+    EXPECT_EQ(read_check_line(written), reading) << written;
+  }
+}
+
+TEST(WrittenLinesZeroProduct, SplitsAProductSetToZero) {
+  using Factors = std::vector<std::string>;
+  const std::pair<std::string_view, Factors> cases[] = {
+      {"(x − 2)(x − 3) = 0", {"(x − 2)", "(x − 3)"}},
+      {"0 = x(x + 1)", {"x", "(x + 1)"}},
+      {"3(x-1)(x+2) = 0", {"(x-1)", "(x+2)"}},
+      {"−x·(x+1) = 0", {"x", "(x+1)"}},
+      {"2x(x − 3) = 0", {"2x", "(x − 3)"}},
+      {"x^2(x-1) = 0", {"x", "(x-1)"}},
+      {"sen x × cos x = 0", {"sen x", "cos x"}},
+      {"((x-1)(x+1))*x = 0", {"((x-1)(x+1))", "x"}},
+      // Not a product of two factors set to zero.
+      {"(x-1)^2 = 0", {}},
+      {"x(x+1) - 2 = 0", {}},
+      {"(x-1)(x+2) = 3", {}},
+      {"x(x+1)/2 = 0", {}},
+      {"x(x+1) = 0 = y", {}},
+      {"x) (x+1 = 0", {}},
+      {"(x-1)(x+2 = 0", {}},
+      {"(x-1)(x+2) <= 0", {}},
+      {"2·(3) = 0", {}},
+  };
+  for (const auto& [written, factors] : cases) {
+    EXPECT_EQ(read_zero_product_factors(written), factors) << written;
+  }
+}
+
+TEST(WrittenLinesPatterns, FindSignsAndUnits) {
+  EXPECT_TRUE(relation_pattern_matches("x ≥ 1"));
+  EXPECT_TRUE(relation_pattern_matches("a ≠ b"));
+  EXPECT_FALSE(relation_pattern_matches("2 + 3·x"));
+
+  EXPECT_TRUE(inequality_pattern_matches("x ≤ 1"));
+  EXPECT_TRUE(inequality_pattern_matches("1 < x"));
+  EXPECT_FALSE(inequality_pattern_matches("x = 1 ≠ 2"));
+
+  for (const std::string_view text : {"3 cm", "(2+3)KG.", "x = 12mm", "5 kz"}) {
+    EXPECT_TRUE(unit_pattern_matches(text)) << text;
+  }
+  for (const std::string_view text : {"x cm", "3 cms", "2 kgx", "3 m"}) {
+    EXPECT_FALSE(unit_pattern_matches(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::written_lines_test
