@@ -1,0 +1,136 @@
+#include "app/marking/scratch_operations.h"
+
+#include <utility>
+
+#include "app/marking/scratch_calls.h"
+#include "app/marking/written_lines.h"
+#include "app/service/service_helpers.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+nlohmann::json statement_in_force_value(const MarkerContext& context) {
+  return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
+}
+
+nlohmann::json scratch_operation_request(const MarkerContext& context, const nlohmann::json& item,
+                                         std::string_view operation_id, nlohmann::json arguments) {
+  return {{"notebookId", read_notebook_id_value(context.scratch_state)},
+          {"item", item},
+          {"operation", {{"id", operation_id}, {"version", 1}}},
+          {"arguments", std::move(arguments)}};
+}
+
+}  // namespace
+
+std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
+  if (!symbol_id.is_string()) return {};
+  const std::string& id = symbol_id.get_ref<const std::string&>();
+  const std::size_t colon = id.find(':');
+  return colon == std::string::npos ? id : id.substr(colon + 1);
+}
+
+Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
+                                           nlohmann::json arguments) {
+  auto reply = co_await call_scratch_command(
+      context, "run_math_operation", scratch_operation_request(context, item, operation_id, std::move(arguments)));
+  co_return reply ? std::move(*reply) : nlohmann::json(nullptr);
+}
+
+Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
+                                     std::string relation) {
+  ++context.questions;
+  nlohmann::json arguments{{"answer", context.answer},
+                           {"conclusion", std::move(conclusion)},
+                           {"interval", statement_in_force_value(context)},
+                           {"relation", std::move(relation)}};
+  auto reply = co_await call_scratch_command(
+      context, "run_math_operation", scratch_operation_request(context, item, "check_identity", std::move(arguments)));
+  if (!reply) {
+    std::string code = reply.error().code.empty() ? std::string("invalid_request") : reply.error().code;
+    co_return ScratchRelation{"", std::move(code), nullptr};
+  }
+  const std::string* outcome = core::json_text_member(*reply, "outcome");
+  ScratchRelation answer{outcome != nullptr ? *outcome : std::string(), {}, nullptr};
+  const std::string* code = core::json_text_member(core::json_member_or_null(*reply, "diagnostic"), "code");
+  answer.code = code != nullptr && !code->empty() ? *code : answer.outcome;
+  answer.reply = std::move(*reply);
+  co_return answer;
+}
+
+Task<ScratchRelation> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion) {
+  co_return co_await check_relation(context, item, std::move(conclusion), "equivalent");
+}
+
+Task<std::optional<nlohmann::json>> find_scratch_slip(MarkerContext& context, const nlohmann::json& item,
+                                                      std::string conclusion, std::string relation, bool formula) {
+  // Arguments are built before each co_await: GCC 12 cannot keep a braced
+  // list's array inside a co_await expression.
+  nlohmann::json arguments{{"conclusion", std::move(conclusion)}, {"formula", formula}};
+  nlohmann::json reply = co_await run_scratch_operation(context, item, "find_slip", std::move(arguments));
+  nlohmann::json result = core::json_member_or_null(reply, "result");
+  if (!result.is_object()) co_return std::nullopt;
+  if (const std::string* right = core::json_text_member(result, "right")) {
+    std::string right_line = written_line_to_expression(*right, context.notation);
+    ScratchRelation checked = co_await check_relation(context, item, std::move(right_line), std::move(relation));
+    // A right line the notebook cannot confirm is not offered.
+    if (checked.outcome != "established") result["right"] = nullptr;
+  }
+  co_return result;
+}
+
+Task<nlohmann::json> check_scratch_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value) {
+  nlohmann::json arguments{{"value", std::move(value)}};
+  nlohmann::json reply = co_await run_scratch_operation(context, item, "check_value", std::move(arguments));
+  co_return core::json_member_or_null(reply, "result");
+}
+
+Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const nlohmann::json& item,
+                                                     std::string conclusion, std::optional<std::string> student) {
+  nlohmann::json arguments{{"conclusion", std::move(conclusion)}};
+  if (student) arguments["student"] = std::move(*student);
+  nlohmann::json reply = co_await run_scratch_operation(context, item, "small_steps", std::move(arguments));
+  co_return co_await check_small_step_links(context, item, core::json_member_or_null(reply, "result"));
+}
+
+Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& context, const nlohmann::json& item,
+                                                           nlohmann::json result) {
+  const nlohmann::json& links = core::json_member_or_null(result, "links");
+  if (!links.is_array() || links.empty()) co_return std::nullopt;
+  for (const nlohmann::json& link : links) {
+    const std::string* line = core::json_text_member(link, "line");
+    if (line == nullptr) continue;
+    ScratchRelation checked = co_await check_equivalent(context, item, written_line_to_expression(*line, context.notation));
+    if (checked.outcome != "established") co_return std::nullopt;
+  }
+  co_return result;
+}
+
+Task<std::optional<nlohmann::json>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve) {
+  if (!solve) {
+    nlohmann::json reply = co_await run_scratch_operation(context, item, "expand", nlohmann::json::object());
+    const std::string* latex = core::json_text_member(core::json_member_or_null(reply, "result"), "notation");
+    if (latex == nullptr) co_return std::nullopt;
+    co_return nlohmann::json{{"kind", "expression"}, {"latex", *latex}};
+  }
+  nlohmann::json reply = co_await run_scratch_operation(context, item, "solve", nlohmann::json::object());
+  const nlohmann::json& result = core::json_member_or_null(reply, "result");
+  const nlohmann::json& set = core::json_member_or_null(result, "set");
+  const nlohmann::json& values = core::json_member_or_null(result, "values");
+  if (!set.is_string() || !values.is_array()) co_return std::nullopt;
+  nlohmann::json exact_values = nlohmann::json::array();
+  for (const nlohmann::json& value : values) {
+    const nlohmann::json& exact = core::json_member_or_null(value, "exact");
+    const std::string* kind = core::json_text_member(exact, "kind");
+    if (kind == nullptr || *kind != "rational") co_return std::nullopt;
+    exact_values.push_back(core::json_member_or_null(exact, "value"));
+  }
+  co_return nlohmann::json{{"kind", "solutions"},
+                           {"set", set},
+                           {"symbol", symbol_name_of_id(core::json_member_or_null(result, "targetSymbolId"))},
+                           {"values", std::move(exact_values)}};
+}
+
+}  // namespace kelvra::app
