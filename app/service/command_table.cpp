@@ -1,3 +1,4 @@
+#include "app/marking/mark_lines.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/math_item_arms.h"
@@ -81,7 +82,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"write_page", nullptr},
     {"amend_page_marking", nullptr},
     {"mark_page", nullptr},
-    {"mark_lines", nullptr},
+    {"mark_lines", mark_lines_command},
     {"book_work", nullptr},
     {"global_tutor_activity", nullptr},
     {"retry_guide_result_save", nullptr},

@@ -1,0 +1,262 @@
+#include "app/marking/judge_working.h"
+
+#include <utility>
+#include <variant>
+
+#include "app/marking/cases_and_roots.h"
+#include "app/marking/derivative_pass.h"
+#include "app/marking/judging_state.h"
+#include "app/marking/points_and_pairs.h"
+#include "app/marking/scratch_calls.h"
+#include "app/marking/scratch_items.h"
+#include "app/marking/statements.h"
+#include "app/marking/step_stages.h"
+#include "app/marking/written_lines.h"
+#include "app/service/service_helpers.h"
+#include "app/store/ids.h"
+#include "core/algebra/equation_pair.h"
+#include "core/json/member.h"
+#include "core/put_in/put_in_values.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kScratchNotebookTitle = "Marcação";
+constexpr std::string_view kAndSign = "\xE2\x88\xA7";  // ∧
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The sentences' statements and the equations among their parts, which
+// every later line may use as known values.
+void prepare_sentences(JudgingState& state, const std::vector<PageSentence>& sentences) {
+  for (const PageSentence& sentence : sentences) {
+    if (auto statement = read_statement_text(sentence.text)) {
+      state.statements.push_back(LineStatement{sentence.position, std::move(*statement)});
+    }
+    for (const std::string& part : split_statement_parts(sentence.text)) {
+      auto sides = core::read_trig_equation_sides(written_line_to_expression(part, state.context.notation));
+      if (!sides) continue;
+      state.context.premises.push_back(MarkerPremise{std::move(sides->first), std::move(sides->second),
+                                                     nlohmann::json{{"statement", true}}, sentence.position, true});
+    }
+  }
+}
+
+// A statement written at the end of a line holds from that line on; the
+// line goes on with the text before it.
+std::vector<WrittenLine> prepare_lines(JudgingState& state, const std::vector<WrittenLine>& lines) {
+  std::vector<WrittenLine> prepared = lines;
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    if (auto split = split_line_statement(prepared[i].text)) {
+      state.statements.push_back(LineStatement{i, std::move(split->statement)});
+      prepared[i].text = std::move(split->before);
+    }
+  }
+  return prepared;
+}
+
+void prepare_answer_forms(JudgingState& state, const std::optional<std::string>& answer) {
+  if (!answer) return;
+  const core::Notation& source = core::lookup_source_notation();
+  state.answer_is_point = read_point_text(*answer, source).has_value();
+  if (const auto and_at = answer->find(kAndSign); and_at != std::string::npos) {
+    state.answer_sides = std::pair(written_line_to_expression(trimmed(answer->substr(0, and_at)), source),
+                                   written_line_to_expression(trimmed(answer->substr(and_at + kAndSign.size())), source));
+  } else if (!state.answer_is_point) {
+    state.plain_answer = written_line_to_expression(*answer, source);
+  }
+}
+
+Task<Result<void>> accept_answer_and_facts(JudgingState& state, const std::optional<std::string>& answer,
+                                           const std::vector<std::string>& facts) {
+  if (!answer || state.answer_sides) co_return Result<void>{};
+  const core::Notation& source = core::lookup_source_notation();
+  auto accepted = co_await accept_scratch_expression(state.context, written_line_to_expression(*answer, source));
+  if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+  const auto* item = std::get_if<ScratchItemAccepted>(&*accepted);
+  if (item == nullptr) co_return Result<void>{};
+  state.answer_item = item->item;
+  for (const std::string& fact : facts) {
+    auto fact_item = co_await accept_scratch_expression(state.context, written_line_to_expression(fact, source));
+    if (!fact_item) co_return std::unexpected(std::move(fact_item.error()));
+    if (const auto* kept = std::get_if<ScratchItemAccepted>(&*fact_item)) state.fact_items.push_back(kept->item);
+  }
+  state.has_facts = !facts.empty();
+  state.context.has_facts = state.has_facts;
+  co_return Result<void>{};
+}
+
+// The working is about a system of two equations: the answer's two sides,
+// or the first two lines written as one statement.
+Task<Result<void>> prepare_system_pair(JudgingState& state) {
+  std::optional<std::pair<std::string, std::string>> pair = state.answer_sides;
+  bool from_lines = false;
+  if (!pair && state.lines.size() >= 2 && state.lines[1].joined && !read_check_line(state.lines[0].text) &&
+      !read_check_line(state.lines[1].text)) {
+    std::string first = written_line_to_expression(state.lines[0].text, state.context.notation);
+    std::string second = written_line_to_expression(state.lines[1].text, state.context.notation);
+    if (letter_sets_nested(first, second)) {
+      pair = std::pair(std::move(first), std::move(second));
+      from_lines = true;
+    }
+  }
+  if (!pair) co_return Result<void>{};
+  std::string system = system_text_of_pair(pair->first, pair->second, state.context.notation);
+  const core::EquationPairSolution kind = classify_system_text(system);
+  if (std::holds_alternative<core::equation_pair::OnePoint>(kind)) {
+    auto accepted = co_await accept_scratch_expression(state.context, std::move(system));
+    if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+    if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) {
+      state.system_pair = SystemPair{pair->first, pair->second, item->item};
+      state.system_first_index = from_lines ? 2 : 0;
+    }
+  } else if (std::holds_alternative<core::equation_pair::NoSolution>(kind) && from_lines) {
+    state.system_without_one_solution = true;
+  }
+  co_return Result<void>{};
+}
+
+// The statement with the greatest first index not above the line; of equal
+// indexes the later one.
+std::optional<std::string> statement_in_force_at(const std::vector<LineStatement>& statements, std::size_t index) {
+  const LineStatement* found = nullptr;
+  for (const LineStatement& statement : statements) {
+    if (statement.first_line > index) continue;
+    if (found == nullptr || statement.first_line >= found->first_line) found = &statement;
+  }
+  if (found == nullptr) return std::nullopt;
+  return found->text;
+}
+
+// An equation judged sound on the line before is a known value from here on.
+void note_premise_of_line_before(JudgingState& state) {
+  if (state.index == 0) return;
+  const LineVerdict& before = state.verdicts[state.index - 1];
+  if (before.verdict != "ok" && before.verdict != "given") return;
+  auto sides = core::read_trig_equation_sides(
+      written_line_to_expression(state.lines[state.index - 1].text, state.context.notation));
+  if (!sides) return;
+  bool usable = true;
+  if (before.put_in) {
+    for (const PutInEntry& entry : *before.put_in) usable = usable && entry.sound;
+  }
+  state.context.premises.push_back(MarkerPremise{std::move(sides->first), std::move(sides->second),
+                                                 nlohmann::json{{"line", state.index - 1}}, state.index, usable});
+}
+
+bool scratch_document_full(const JudgingState& state) {
+  const nlohmann::json& items = core::json_member_or_null(scratch_document(state.context.scratch_state), "items");
+  return items.is_array() && items.size() >= kMarkerItemLimit;
+}
+
+LineVerdict verdict_with_code(std::string code) {
+  LineVerdict verdict;
+  verdict.code = std::move(code);
+  return verdict;
+}
+
+Task<Result<void>> judge_line(JudgingState& state) {
+  state.context.answer = false;
+  state.context.statement_in_force = statement_in_force_at(state.statements, state.index);
+  note_premise_of_line_before(state);
+  const WrittenLine& line = state.line();
+  if (state.index >= kMarkerLineLimit || scratch_document_full(state)) {
+    state.verdicts.push_back(verdict_with_code("too_long"));
+    co_return Result<void>{};
+  }
+  if (line.reading_problem) {
+    state.verdicts.push_back(verdict_with_code(*line.reading_problem));
+    co_return Result<void>{};
+  }
+  if (auto finding = state.derivatives.findings.find(state.index); finding != state.derivatives.findings.end()) {
+    state.verdicts.push_back(verdict_from_derivative_finding(finding->second));
+    co_return Result<void>{};
+  }
+  // Check lines, drawn curves, the system, points, drawn axes and graphs and
+  // long division have stages of their own that come with the quadratic and
+  // straight-line stages; until then such a line goes on to the step stages.
+  state.expression = written_line_to_expression(line.text, state.context.notation);
+  LineVerdict fresh;
+  if (state.expression != line.text) fresh.reading = state.expression;
+  state.verdicts.push_back(std::move(fresh));
+  if (state.system_without_one_solution && state.index > 0) {
+    state.verdict().code = "system_without_one_solution";
+    co_return Result<void>{};
+  }
+  co_return co_await run_step_stages(state);
+}
+
+// Lines right only as carried on from a first line that disagrees with the
+// exercise's answer; long-division slips given their right answer.
+void end_pass(std::vector<LineVerdict>& verdicts) {
+  if (verdicts.size() >= 2 && verdicts.front().problem == false) {
+    for (std::size_t k = 1; k < verdicts.size(); ++k) {
+      if (verdicts[k].verdict == "ok" && verdicts[k].thread == 0u) verdicts[k].carried = true;
+    }
+  }
+  for (LineVerdict& verdict : verdicts) {
+    const std::string* kind = core::json_text_member(verdict.slip, "kind");
+    if (kind == nullptr || (*kind != "quotient-zero" && *kind != "remainder-dropped")) continue;
+    const nlohmann::json& values = core::json_member_or_null(verdict.slip, "values");
+    if (core::json_text_member(values, "dividend") == nullptr || core::json_text_member(verdict.slip, "right") == nullptr) {
+      continue;
+    }
+    const std::string* quotient = core::json_text_member(values, "quotient");
+    const std::string* remainder = core::json_text_member(values, "remainder");
+    set_division_right_answer(verdict.slip, quotient != nullptr ? *quotient : std::string(),
+                              remainder != nullptr ? *remainder : std::string("0"));
+  }
+}
+
+}  // namespace
+
+Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
+                                          const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
+                                          std::vector<std::string> facts, std::vector<PageSentence> sentences) {
+  MarkerContext context{.premises = {},
+                        .statement_in_force = std::nullopt,
+                        .scratch_state = nullptr,
+                        .service = std::move(service),
+                        .notation = notation};
+  nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
+  auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
+  if (!created) co_return std::unexpected(std::move(created.error()));
+  context.scratch_state = std::move(*created);
+  if (auto refreshed = co_await refresh_scratch_notebook(context); !refreshed) {
+    co_return std::unexpected(std::move(refreshed.error()));
+  }
+
+  JudgingState state(std::move(context));
+  prepare_sentences(state, sentences);
+  std::vector<WrittenLine> prepared = prepare_lines(state, lines);
+  const std::optional<std::string> derivative_answer =
+      answer && answer->find(kAndSign) == std::string::npos ? answer : std::nullopt;
+  state.derivatives = prepare_derivative_lines(std::move(prepared), derivative_answer, notation);
+  state.lines = state.derivatives.lines;
+  prepare_answer_forms(state, answer);
+  if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {
+    co_return std::unexpected(std::move(accepted.error()));
+  }
+  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
+
+  state.verdicts.reserve(state.lines.size());
+  for (state.index = 0; state.index < state.lines.size(); ++state.index) {
+    if (auto judged = co_await judge_line(state); !judged) co_return std::unexpected(std::move(judged.error()));
+  }
+  end_pass(state.verdicts);
+
+  JudgedWorking judged;
+  judged.marking.lines = std::move(state.verdicts);
+  judged.marking.questions = state.context.questions;
+  judged.marking.marker = kMarkerStamp;
+  judged.notebook_id = read_notebook_id_value(state.context.scratch_state);
+  co_return judged;
+}
+
+}  // namespace kelvra::app

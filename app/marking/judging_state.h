@@ -1,0 +1,83 @@
+#pragma once
+
+// Everything one judging of a working keeps while it walks the lines: the
+// context of its scratch notebook, what the preparation found (statements,
+// the answer and its items, the system pair, the derivative findings), the
+// threads of working and the per-line state of the step stages. It lives
+// for one run and is dropped at its end, on success and on failure alike.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/marking/derivative_pass.h"
+#include "app/marking/marker_records.h"
+#include "app/marking/points_and_pairs.h"
+
+namespace kelvra::app {
+
+// The system of two equations a working is judged against as a whole: its
+// equations' expression texts and the accepted item of "A ∧ B".
+struct SystemPair {
+  std::string first;
+  std::string second;
+  nlohmann::json item;
+};
+
+// At most this many threads are tried for one line.
+inline constexpr std::size_t kThreadCandidateLimit = 8;
+
+struct JudgingState {
+  explicit JudgingState(MarkerContext context_in) : context(std::move(context_in)) {}
+
+  MarkerContext context;
+
+  // What the preparation found.
+  std::vector<LineStatement> statements;
+  std::vector<WrittenLine> lines;
+  DerivativeLines derivatives;
+  bool answer_is_point = false;
+  std::optional<std::pair<std::string, std::string>> answer_sides;
+  std::optional<std::string> plain_answer;
+  std::optional<nlohmann::json> answer_item;
+  // The exercise's facts accepted as items.
+  std::vector<nlohmann::json> fact_items;
+  bool has_facts = false;
+  std::optional<SystemPair> system_pair;
+  std::size_t system_first_index = 0;
+  bool system_without_one_solution = false;
+
+  // One verdict per walked line, in order.
+  std::vector<LineVerdict> verdicts;
+
+  // The threads of working, in the order they were opened; the recent ones
+  // (most recent last); the thread each line went into.
+  std::vector<WorkingThread> threads;
+  std::vector<std::size_t> recent_threads;
+  LineThreads line_threads;
+
+  // The line being judged.
+  std::size_t index = 0;
+  std::string expression;
+  bool relation = false;
+  std::optional<std::size_t> joined_thread;
+  std::vector<std::size_t> candidates;
+  std::vector<std::string> codes;
+  bool refusal_noted = false;
+  bool judged = false;
+  std::optional<std::size_t> unchecked_premise_line;
+  bool letter_changed = false;
+  std::size_t current_thread = 0;
+
+  LineVerdict& verdict() { return verdicts.back(); }
+  const WrittenLine& line() const { return lines[index]; }
+};
+
+}  // namespace kelvra::app

@@ -1,0 +1,51 @@
+#include "app/marking/mark_lines.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/marking/marker_frame.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kLinesRequired = "Supply the lines to mark, each with its text and whether it is joined.";
+
+bool boolean_member(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json& member = core::json_member_or_null(object, key);
+  return member.is_boolean() && member.get<bool>();
+}
+
+}  // namespace
+
+std::optional<WrittenLine> read_written_line_arg(const nlohmann::json& line) {
+  const std::string* text = core::json_text_member(line, "text");
+  if (text == nullptr) return std::nullopt;
+  return WrittenLine{*text, std::nullopt, boolean_member(line, "joined"), boolean_member(line, "drawn")};
+}
+
+Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohmann::json args) {
+  const nlohmann::json& lines = core::json_member_or_null(args, "lines");
+  if (!lines.is_array()) co_return std::unexpected(invalid_request_error(kLinesRequired));
+  std::vector<WrittenLine> group;
+  group.reserve(lines.size());
+  for (const nlohmann::json& line : lines) {
+    auto read = read_written_line_arg(line);
+    if (!read) co_return std::unexpected(invalid_request_error(kLinesRequired));
+    group.push_back(std::move(*read));
+  }
+  const std::string* code = core::json_text_member(args, "notation");
+  const core::Notation& notation =
+      core::lookup_notation(code != nullptr ? std::optional<std::string_view>(*code) : std::nullopt);
+  std::vector<std::vector<WrittenLine>> groups;
+  groups.push_back(std::move(group));
+  auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
+  if (!marked) co_return std::unexpected(std::move(marked.error()));
+  auto written = core::write_json_text(marked->front());
+  if (!written) co_return std::unexpected(invalid_data_error());
+  co_return wire_write_marker_answer_value(marked->front());
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,61 @@
+#pragma once
+
+// The frame of every marker run: one computation permit of the user's
+// service, waited for rather than refused; a private notebook store in a
+// fresh folder "marking/<uuid>" beside the user's store, opened as a second
+// notebook service with no provider keys and no events; and the teardown
+// that closes that store and removes its folder, whatever the outcome.
+
+#include <filesystem>
+#include <vector>
+
+#include "app/errors.h"
+#include "app/marking/marker_records.h"
+#include "app/service/async_semaphore.h"
+#include "app/service/notebook_service.h"
+#include "app/service/run_time.h"
+#include "core/notation.h"
+
+namespace kelvra::app {
+
+// Removes one scratch folder with everything in it, then its parent
+// "marking" folder when that is empty. Never fails.
+void remove_scratch_dir(const std::filesystem::path& folder);
+
+// The one owner of a scratch folder: dropping it removes the folder.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ScratchFolder(ScratchFolder&& other) noexcept : folder_(std::exchange(other.folder_, {})) {}
+  ScratchFolder& operator=(ScratchFolder&&) = delete;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    if (!folder_.empty()) remove_scratch_dir(folder_);
+  }
+  const std::filesystem::path& path() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// What a run holds. Members go in reverse order: the nested service (and its
+// store) first, then the folder, then the permit.
+struct ScratchService {
+  ComputationPermit permit;
+  ScratchFolder folder;
+  ServiceHandle nested;
+};
+
+Task<Result<ScratchService>> open_scratch_service(ServiceHandle service);
+
+// One marking per group, in order; an empty group is marked without asking
+// anything. The first failure ends the run.
+Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::vector<std::vector<WrittenLine>> groups,
+                                                   const core::Notation& notation);
+
+// One non-empty group judged with no answer, no facts and no sentences.
+Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<WrittenLine>& lines,
+                                      const core::Notation& notation);
+
+}  // namespace kelvra::app

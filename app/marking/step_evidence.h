@@ -1,0 +1,49 @@
+#pragma once
+
+// A decided relation recorded as a working step of the scratch document and
+// proved to be recorded with the outcome the marker was told; and the
+// factors of a product set to zero saved as items, so later lines can be
+// judged as its cases.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/marking/marker_records.h"
+#include "app/service/run_time.h"
+
+namespace kelvra::app {
+
+struct StepEvidenceRequest {
+  MarkerContext& context;
+  const nlohmann::json& premise;
+  std::string conclusion;
+  std::string relation;
+  // "established" or "refuted", as the relation check answered.
+  std::string asked;
+  std::uint64_t line_index = 0;
+  const WrittenLine& line;
+};
+
+// The recorded step's conclusion item {itemId, versionId}; a step recorded
+// with another outcome, or refused, is marking_inconsistent.
+Task<Result<nlohmann::json>> record_step_evidence(StepEvidenceRequest request);
+
+// The outcome of a recorded step's first evidence entry; empty when there
+// is none.
+std::string recorded_step_outcome(const nlohmann::json& step);
+
+// {itemId, versionId} of a recorded step's conclusion.
+nlohmann::json recorded_step_conclusion(const nlohmann::json& step);
+
+// Every factor of a product line set to zero ("<factor>=0") accepted as an
+// item; none when the line is no such product, when the factors would pass
+// the scratch document's item limit, or when no factor was accepted.
+Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& context, std::string expression,
+                                                           std::uint64_t line_index, std::uint64_t thread_index,
+                                                           const nlohmann::json& source);
+
+}  // namespace kelvra::app

@@ -1,0 +1,268 @@
+#include "app/marking/step_stages.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "app/marking/cases_and_roots.h"
+#include "app/marking/points_and_pairs.h"
+#include "app/marking/scratch_operations.h"
+#include "app/marking/step_evidence.h"
+#include "app/marking/witness_report.h"
+#include "app/marking/working_step.h"
+#include "app/marking/written_lines.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// A refusal with a witness of two or more letters on a line that names a
+// measure: the letters need a context the line does not give.
+bool refusal_needs_context(const JudgingState& state, const WorkingThread& thread, const nlohmann::json& reply) {
+  const nlohmann::json& values = core::json_member_or_null(core::json_member_or_null(reply, "witness"), "values");
+  if (!values.is_array() || values.size() < 2) return false;
+  return unit_pattern_matches(state.expression) || unit_pattern_matches(state.lines[thread.latest_line].text);
+}
+
+void move_to_recent(JudgingState& state, std::size_t thread) {
+  std::erase(state.recent_threads, thread);
+  state.recent_threads.push_back(thread);
+}
+
+WorkingThread thread_opened_at(const JudgingState& state, const nlohmann::json& item,
+                               std::optional<FactorItems> leading_part) {
+  WorkingThread thread;
+  thread.leading_part = std::move(leading_part);
+  thread.opening_item = item;
+  thread.latest_item = item;
+  thread.anchor_item = item;
+  thread.opening_line = state.index;
+  thread.latest_line = state.index;
+  thread.anchor_line = state.index;
+  thread.relation = state.relation;
+  thread.checked = state.recent_threads.empty();
+  return thread;
+}
+
+void open_thread(JudgingState& state, WorkingThread thread) {
+  state.threads.push_back(std::move(thread));
+  const std::size_t opened = state.threads.size() - 1;
+  state.recent_threads.push_back(opened);
+  state.line_threads[state.index] = opened;
+}
+
+Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, std::string outcome,
+                                       nlohmann::json evidence) {
+  co_return co_await judge_working_step(WorkingStepRequest{.lines = state.lines,
+                                                           .marks = state.verdicts,
+                                                           .outcome = std::move(outcome),
+                                                           .expression = state.expression,
+                                                           .index = state.index,
+                                                           .context = state.context,
+                                                           .thread = state.threads[thread],
+                                                           .evidence = std::move(evidence)});
+}
+
+// The line tried as one case of the product the thread holds. Answers the
+// thread the line went into, or none when it is no case.
+Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, std::size_t thread,
+                                                           nlohmann::json refutation) {
+  const FactorItems product = *state.threads[thread].leading_part;
+  const std::size_t product_thread = product.thread_index;
+  if (product_thread != thread && state.threads[product_thread].latest_line == product.line_index) {
+    ScratchRelation whole = co_await check_equivalent(state.context, product.source, state.expression);
+    if (whole.outcome == "established") {
+      auto marked = co_await mark_against_thread(state, product_thread, "established", std::move(whole.reply));
+      if (!marked) co_return std::unexpected(std::move(marked.error()));
+      co_return std::optional<std::size_t>(product_thread);
+    }
+  }
+  for (const nlohmann::json& factor : product.factors) {
+    ScratchRelation one = co_await check_equivalent(state.context, factor, state.expression);
+    if (one.outcome != "established") continue;
+    auto recorded = co_await append_equivalent_step(state.context, factor, state.expression);
+    if (!recorded) co_return std::unexpected(std::move(recorded.error()));
+    if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
+      co_return std::unexpected(
+          marking_inconsistent_error(state.index, state.line().text, "a case", refused->error.code));
+    }
+    const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
+    if (const std::string outcome = recorded_step_outcome(step); outcome != "established") {
+      co_return std::unexpected(marking_inconsistent_error(state.index, state.line().text, "a case", outcome));
+    }
+    LineVerdict& mark = state.verdict();
+    mark.verdict = "ok";
+    mark.case_line = product.line_index;
+    mark.against = product.line_index;
+    mark.thread = state.index;
+    WorkingThread case_thread = thread_opened_at(state, recorded_step_conclusion(step), product);
+    case_thread.relation = true;
+    case_thread.checked = true;
+    state.threads.push_back(std::move(case_thread));
+    co_return std::optional<std::size_t>(state.threads.size() - 1);
+  }
+  auto marked = co_await mark_against_thread(state, thread, "refuted", std::move(refutation));
+  if (!marked) co_return std::unexpected(std::move(marked.error()));
+  co_return std::optional<std::size_t>(thread);
+}
+
+}  // namespace
+
+void detect_line_relation(JudgingState& state) {
+  state.relation = relation_pattern_matches(state.expression);
+  state.context.answer = false;
+  if (state.relation && !inequality_pattern_matches(state.expression)) {
+    // The line is the answer unless an inequality follows it.
+    bool later_inequality = false;
+    for (std::size_t later = state.index + 1; later < state.lines.size() && !later_inequality; ++later) {
+      later_inequality =
+          inequality_pattern_matches(written_line_to_expression(state.lines[later].text, state.context.notation));
+    }
+    state.context.answer = !later_inequality;
+  }
+  state.joined_thread = find_joined_thread(state.lines, state.line_threads, state.index);
+  state.candidates.clear();
+  if (!state.relation) {
+    if (state.joined_thread) state.candidates.push_back(*state.joined_thread);
+  } else {
+    std::optional<std::size_t> first;
+    if (state.joined_thread && state.threads[*state.joined_thread].relation) first = state.joined_thread;
+    state.candidates = collect_flagged_threads(first, state.recent_threads, state.joined_thread, state.threads);
+  }
+  state.codes.clear();
+  state.refusal_noted = false;
+  state.judged = false;
+  state.unchecked_premise_line.reset();
+  state.letter_changed = false;
+}
+
+Task<Result<void>> continue_thread(JudgingState& state) {
+  const std::size_t tries = std::min(state.candidates.size(), kThreadCandidateLimit);
+  for (std::size_t k = 0; k < tries; ++k) {
+    const std::size_t thread = state.candidates[k];
+    ScratchRelation checked = co_await check_equivalent(state.context, state.threads[thread].latest_item,
+                                                        state.expression);
+    std::optional<std::size_t> taken_by;
+    if (checked.outcome == "refuted") {
+      if (refusal_needs_context(state, state.threads[thread], checked.reply)) {
+        state.codes.push_back("needs_context");
+        state.refusal_noted = true;
+        continue;
+      }
+      if (state.refusal_noted) continue;
+      if (state.joined_thread != thread && !state.threads[thread].checked) {
+        state.codes.push_back("premise_unchecked");
+        state.unchecked_premise_line = state.threads[thread].latest_line;
+        state.refusal_noted = true;
+        continue;
+      }
+      if (state.threads[thread].leading_part) {
+        auto case_thread = co_await try_product_cases(state, thread, std::move(checked.reply));
+        if (!case_thread) co_return std::unexpected(std::move(case_thread.error()));
+        taken_by = *case_thread;
+      }
+    } else if (checked.outcome != "established") {
+      // Letters out of scope or a relation the checker cannot weigh do not
+      // forbid a later refutation; anything else does.
+      if (!(checked.code == "relation_unavailable" || checked.code == "scope_required")) state.refusal_noted = true;
+      state.codes.push_back(checked.code);
+      continue;
+    }
+    if (!taken_by) {
+      auto marked = co_await mark_against_thread(state, thread, checked.outcome, std::move(checked.reply));
+      if (!marked) co_return std::unexpected(std::move(marked.error()));
+      taken_by = thread;
+    }
+    state.current_thread = *taken_by;
+    LineVerdict& mark = state.verdict();
+    if (mark.verdict == "ok" && !mark.case_line) {
+      WorkingThread& current = state.threads[state.current_thread];
+      auto factors = co_await save_factor_items(state.context, state.expression, state.index, state.current_thread,
+                                                current.latest_item);
+      if (!factors) co_return std::unexpected(std::move(factors.error()));
+      if (*factors) state.threads[state.current_thread].leading_part = std::move(**factors);
+    }
+    move_to_recent(state, state.current_thread);
+    state.line_threads[state.index] = state.current_thread;
+    state.judged = true;
+    co_return Result<void>{};
+  }
+  co_return Result<void>{};
+}
+
+Task<Result<void>> settle_new_statement(JudgingState& state) {
+  auto accepted = co_await accept_scratch_expression(state.context, state.expression);
+  if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+  if (const auto* refused = std::get_if<ScratchItemNotAccepted>(&*accepted)) {
+    state.verdict().code = refused->code;
+    co_return Result<void>{};
+  }
+  const nlohmann::json item = std::get<ScratchItemAccepted>(*accepted).item;
+  const std::size_t new_thread = state.threads.size();
+  auto factors = co_await save_factor_items(state.context, state.expression, state.index, new_thread, item);
+  if (!factors) co_return std::unexpected(std::move(factors.error()));
+  open_thread(state, thread_opened_at(state, item, std::move(*factors)));
+  LineVerdict& mark = state.verdict();
+  mark.thread = state.index;
+
+  std::optional<std::string> code;
+  for (const std::string& met : state.codes) {
+    if (met != "scope_required") {
+      code = met;
+      break;
+    }
+  }
+  if (state.derivatives.written_as_derivative.contains(state.index)) code.reset();
+  if (state.letter_changed) code = "letter_changed";
+  if (state.codes.empty() && state.index > 0 && state.line().joined && !state.joined_thread) code = "premise_unread";
+
+  // The first line is compared with the exercise's answer.
+  if (state.index == 0 && !code && state.relation && state.answer_item) {
+    ScratchRelation first = co_await check_equivalent(state.context, *state.answer_item, state.expression);
+    bool established = first.outcome == "established";
+    for (std::size_t k = 0; !established && k < state.fact_items.size(); ++k) {
+      established = (co_await check_equivalent(state.context, state.fact_items[k], state.expression)).outcome ==
+                    "established";
+    }
+    const bool expected_values = state.has_facts;
+    if (established) {
+      mark.verdict = "ok";
+      mark.problem = true;
+      if (expected_values) mark.triangle = true;
+      co_return Result<void>{};
+    }
+    if (first.outcome == "refuted") {
+      mark.verdict = "wrong";
+      mark.problem = false;
+      if (expected_values) mark.triangle = true;
+      mark.witness = co_await build_witness_report(state.context, *state.answer_item, item,
+                                                   core::json_member_or_null(first.reply, "witness"));
+      if (expected_values) {
+        if (auto slip = co_await find_scratch_slip(state.context, *state.answer_item, state.expression, "equivalent",
+                                                   false)) {
+          mark.slip = std::move(*slip);
+        }
+      }
+      co_return Result<void>{};
+    }
+  }
+  if (!code) {
+    mark.verdict = "given";
+  } else {
+    mark.code = *code;
+    if (*code == "premise_unchecked") mark.differs_from = state.unchecked_premise_line;
+  }
+  co_return Result<void>{};
+}
+
+Task<Result<void>> run_step_stages(JudgingState& state) {
+  detect_line_relation(state);
+  auto continued = co_await continue_thread(state);
+  if (!continued || state.judged) co_return continued;
+  // The formula stage comes with the quadratic and straight-line stages; a
+  // line no thread took opens its own.
+  co_return co_await settle_new_statement(state);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,29 @@
+#pragma once
+
+// The step stages of the walk, for a line no earlier stage settled: which
+// threads of working the line may continue, the search for the thread that
+// takes it (with the cases of a product), and, when none does, the line
+// opening a thread of its own ("given", or "unjudged" with its reason), the
+// first line also compared with the exercise's answer.
+
+#include "app/errors.h"
+#include "app/marking/judging_state.h"
+#include "app/service/run_time.h"
+
+namespace kelvra::app {
+
+// Sets the line's relation flag and the context's answer flag, and lists the
+// candidate threads; the per-line codes and flags start clear.
+void detect_line_relation(JudgingState& state);
+
+// Tries the line as the next step of up to eight candidate threads; sets
+// `judged` when one took it.
+Task<Result<void>> continue_thread(JudgingState& state);
+
+// A line no thread took opens a thread of its own.
+Task<Result<void>> settle_new_statement(JudgingState& state);
+
+// The three in order, as the walk runs them on a line.
+Task<Result<void>> run_step_stages(JudgingState& state);
+
+}  // namespace kelvra::app

@@ -1,0 +1,176 @@
+#include "app/marking/working_step.h"
+
+#include <utility>
+#include <variant>
+
+#include "app/marking/cases_and_roots.h"
+#include "app/marking/put_in_step.h"
+#include "app/marking/scratch_operations.h"
+#include "app/marking/step_evidence.h"
+#include "app/marking/witness_report.h"
+#include "app/marking/written_lines.h"
+#include "core/json/member.h"
+#include "core/slips/candidate_checks.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kOrSign = "\xE2\x88\xA8";  // ∨
+
+bool text_holds_relation_sign(std::string_view text) {
+  for (std::string_view sign : {"=", "<", ">", "\xE2\x89\xA4", "\xE2\x89\xA5", "\xE2\x89\xA0"}) {
+    if (text.find(sign) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The cases evidence of a line written with "∨" against the line it was
+// checked against, its links checked against the item.
+Task<std::optional<nlohmann::json>> checked_cases_evidence(MarkerContext& context, const nlohmann::json& item,
+                                                           const std::string& against_text, const std::string& cases,
+                                                           bool mark_failed_link) {
+  const std::string against = written_line_to_expression(against_text, context.notation);
+  std::optional<nlohmann::json> evidence = cases_step_evidence(against, cases, context.notation);
+  if (!evidence) co_return std::nullopt;
+  if (mark_failed_link) {
+    const nlohmann::json& links = core::json_member_or_null(*evidence, "links");
+    (*evidence)["failed"] = links.is_array() && !links.empty() ? links.size() - 1 : 0;
+  }
+  co_return co_await check_small_step_links(context, item, std::move(*evidence));
+}
+
+}  // namespace
+
+Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const nlohmann::json& item,
+                                                   std::string conclusion) {
+  co_return co_await append_working_step_and_read(context, item, std::move(conclusion), "equivalent");
+}
+
+Task<std::optional<std::string>> name_working_step(MarkerContext& context, const nlohmann::json& item,
+                                                   std::string conclusion) {
+  nlohmann::json arguments{{"conclusion", std::move(conclusion)}};
+  nlohmann::json reply = co_await run_scratch_operation(context, item, "name_step", std::move(arguments));
+  const nlohmann::json& result = core::json_member_or_null(reply, "result");
+  if (!result.is_string()) co_return std::nullopt;
+  co_return result.get<std::string>();
+}
+
+Task<Result<void>> judge_working_step(WorkingStepRequest request) {
+  MarkerContext& context = request.context;
+  WorkingThread& thread = request.thread;
+  LineVerdict& mark = request.marks[request.index];
+  const WrittenLine& line = request.lines[request.index];
+  nlohmann::json item = thread.latest_item;
+  std::size_t against = thread.latest_line;
+  std::string outcome = request.outcome;
+  nlohmann::json evidence = request.evidence;
+  const bool moved = thread.latest_line != thread.anchor_line;
+
+  // A line refuted against a wrong line may still follow from the anchor.
+  if (outcome == "refuted" && moved) {
+    ScratchRelation anchor = co_await check_equivalent(context, thread.anchor_item, request.expression);
+    if (anchor.outcome == "established") {
+      item = thread.anchor_item;
+      against = thread.anchor_line;
+      outcome = "established";
+      mark.returns = true;
+    }
+  }
+
+  if (outcome == "refuted") {
+    auto put_in = co_await judge_put_in_step(request.lines, against, request.index, request.expression, item, context);
+    if (!put_in) co_return std::unexpected(std::move(put_in.error()));
+    if (auto* check = std::get_if<PutInNewCheck>(&*put_in)) {
+      outcome = check->outcome;
+      item = check->item;
+      evidence = check->evidence;
+      mark.put_in = check->entries;
+    } else if (auto* value = std::get_if<PutInValue>(&*put_in)) {
+      mark.code = value->code;
+      mark.put_in = value->entries;
+      auto accepted = co_await accept_scratch_expression(context, request.expression);
+      if (!accepted) co_return std::unexpected(std::move(accepted.error()));
+      if (const auto* restarted = std::get_if<ScratchItemAccepted>(&*accepted)) {
+        thread.latest_item = restarted->item;
+        thread.anchor_item = restarted->item;
+        thread.latest_line = request.index;
+        thread.anchor_line = request.index;
+      }
+      thread.checked = false;
+      co_return Result<void>{};
+    }
+  }
+  const bool has_put_in = mark.put_in.has_value();
+
+  auto recorded = co_await append_equivalent_step(context, item, request.expression);
+  if (!recorded) co_return std::unexpected(std::move(recorded.error()));
+  if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
+    co_return std::unexpected(marking_inconsistent_error(request.index, line.text, outcome, refused->error.code));
+  }
+  const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
+  // Any word but "refuted" takes the road of "established".
+  const std::string asked = outcome == "refuted" ? outcome : std::string("established");
+  if (const std::string recorded_outcome = recorded_step_outcome(step); recorded_outcome != outcome) {
+    co_return std::unexpected(marking_inconsistent_error(request.index, line.text, outcome, recorded_outcome));
+  }
+  const nlohmann::json conclusion = recorded_step_conclusion(step);
+  mark.against = against;
+  mark.thread = thread.opening_line;
+
+  std::optional<nlohmann::json> slip;
+  if (asked == "refuted") {
+    slip = co_await find_scratch_slip(context, item, request.expression, "equivalent",
+                                      core::has_plus_minus_and_division(line.text));
+  }
+  const bool passes = context.has_facts && slip && is_negative_root_lost_slip(*slip);
+
+  if (asked == "refuted" && !passes) {
+    mark.verdict = "wrong";
+    mark.witness = co_await build_witness_report(context, item, conclusion,
+                                                 core::json_member_or_null(evidence, "witness"));
+    if (slip) mark.slip = *slip;
+    const std::string* right = slip ? core::json_text_member(*slip, "right") : nullptr;
+    const std::string* kind = slip ? core::json_text_member(*slip, "kind") : nullptr;
+    const bool excluded_kept = kind != nullptr && *kind == "excluded-kept";
+    if (right != nullptr && !excluded_kept) {
+      const std::string right_text = *right;
+      if (right_text.find(kOrSign) != std::string::npos) {
+        mark.steps = (co_await checked_cases_evidence(context, item, request.lines[against].text, right_text, true))
+                         .value_or(nullptr);
+      } else {
+        const std::string right_expression = written_line_to_expression(right_text, core::lookup_source_notation());
+        mark.steps = (co_await find_small_steps(context, item, right_expression, request.expression)).value_or(nullptr);
+      }
+    }
+    mark.worth = (co_await solve_or_expand(context, conclusion, text_holds_relation_sign(request.expression)))
+                     .value_or(nullptr);
+    thread.latest_item = conclusion;
+    thread.latest_line = request.index;
+    thread.checked = true;
+    co_return Result<void>{};
+  }
+
+  mark.verdict = "ok";
+  if (!passes && !has_put_in) {
+    if (line.text.find(kOrSign) != std::string::npos) {
+      mark.steps =
+          (co_await checked_cases_evidence(context, item, request.lines[against].text, line.text, false)).value_or(nullptr);
+    } else {
+      mark.rule = co_await name_working_step(context, item, request.expression);
+      mark.steps = (co_await find_small_steps(context, item, request.expression, std::nullopt)).value_or(nullptr);
+    }
+  }
+  thread.latest_item = conclusion;
+  thread.latest_line = request.index;
+  if (!mark.returns && moved) {
+    mark.carried = true;
+  } else {
+    thread.anchor_item = conclusion;
+    thread.anchor_line = request.index;
+  }
+  thread.checked = true;
+  co_return Result<void>{};
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,79 @@
+// The working checker end to end on a real store: the frame alone (a
+// permit, a scratch store opened beside the user's and removed again), and
+// mark_lines on workings of 1, 5 and 20 lines, each line a right step of a
+// linear equation. The relation questions asked per run are counted, so a
+// slow run shows whether the store or the checks cost.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/marking/marker_frame.h"
+#include "app/service/service_entry.h"
+#include "app/testing/service_fixture.h"
+
+namespace kelvra::app {
+namespace {
+
+using nlohmann::json;
+
+void BM_scratch_frame(benchmark::State& state) {
+  testing::TestService test;
+  for (auto _ : state) {
+    auto scratch = test.run_time.run(open_scratch_service(test.service));
+    if (!scratch) {
+      state.SkipWithError(scratch.error().message.c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_scratch_frame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// 2x + 1 = 2k + 1, then halving the sides step by step down to x = k, and
+// the same chain again for the next k.
+json working_of(int lines) {
+  json out = json::array();
+  for (int k = 0; static_cast<int>(out.size()) < lines; ++k) {
+    const std::string value = std::to_string(k + 2);
+    for (const std::string& text : {"2x + 1 = " + std::to_string(2 * (k + 2) + 1), "2x = " + std::to_string(2 * (k + 2)),
+                                    "x = " + value}) {
+      if (static_cast<int>(out.size()) < lines) out.push_back({{"text", text}});
+    }
+  }
+  return out;
+}
+
+void BM_mark_lines(benchmark::State& state) {
+  testing::TestService test;
+  const json args{{"lines", working_of(static_cast<int>(state.range(0)))}};
+  std::uint64_t questions = 0;
+  for (auto _ : state) {
+    auto marked = test.run("mark_lines", args);
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    questions = (*marked)["questions"].get<std::uint64_t>();
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+}
+BENCHMARK(BM_mark_lines)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95",
+                        [](const std::vector<double>& v) {
+                          std::vector<double> sorted = v;
+                          std::sort(sorted.begin(), sorted.end());
+                          return sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
+                        })
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace kelvra::app
