@@ -1,0 +1,102 @@
+#include "app/marking/statements.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvra::app::statements_test {
+namespace {
+
+using core::put_in_call_key;
+using core::put_in_letter_key;
+
+TEST(Statements, StatementTextIsTheWholeTextOrTheNearestPieceThatReads) {
+  struct StatementCase {
+    std::string_view text;
+    std::optional<std::string> statement;
+  };
+  const StatementCase cases[] = {
+      {"  x = π/3 + kπ  ", "x = π/3 + kπ"},
+      {"x = π/6 + 2kπ, k ∈ ℤ", "x = π/6 + 2kπ, k ∈ ℤ"},
+      // The pieces after a separator, from the last back, come first.
+      {"Resolve sen x = 1/2; x = π/6 + 2kπ, k ∈ ℤ", "x = π/6 + 2kπ, k ∈ ℤ"},
+      {"x = π/4 + kπ ∧ o ângulo é agudo", "x = π/4 + kπ"},
+      {"x = π/4 + kπ, onde k é inteiro", "x = π/4 + kπ"},
+      {"o ângulo é agudo", std::nullopt},
+      {"", std::nullopt},
+      {",;", std::nullopt},
+  };
+  for (const StatementCase& c : cases) EXPECT_EQ(read_statement_text(c.text), c.statement) << c.text;
+}
+
+TEST(Statements, ALineSplitsOffAStatementOnlyAfterASeparatorWithSetMembership) {
+  struct SplitCase {
+    std::string_view line;
+    std::optional<LineStatementSplit> split;
+  };
+  const SplitCase cases[] = {
+      // "k ∈ ℤ" alone does not read; the tail after the first comma does.
+      {"sen x = 1/2, x = π/6 + 2kπ, k ∈ ℤ", LineStatementSplit{"sen x = 1/2", "x = π/6 + 2kπ, k ∈ ℤ"}},
+      {"cos x = 0 ∧ x = π/2 + k\\pi, k \\in \\mathbb{Z}",
+       LineStatementSplit{"cos x = 0", "x = π/2 + k\\pi, k \\in \\mathbb{Z}"}},
+      // A periodic solution without ∈ stays part of the line.
+      {"sen x = 1/2, x = π/6 + 2kπ", std::nullopt},
+      // \infty is no membership.
+      {"sen x = 1/2, x = π/6 + 2kπ \\infty", std::nullopt},
+      // The first passing tail has nothing before it: no earlier separator is tried.
+      {" , x = π/6 + 2kπ, k ∈ ℤ", std::nullopt},
+      {"x = π/6 + 2kπ, k ∈ ℤ", std::nullopt},
+      {"2x + 1 = 5", std::nullopt},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(split_line_statement(c.line), c.split) << c.line;
+}
+
+TEST(Statements, PartsAreCutOutsideBracketsKeepingDecimalCommas) {
+  struct PartsCase {
+    std::string_view text;
+    std::vector<std::string> parts;
+  };
+  const PartsCase cases[] = {
+      {"x = 1,5; y = 2", {"x = 1,5", "y = 2"}},
+      {"x = 1, y = 2", {"x = 1", "y = 2"}},
+      {"x = 1,  5", {"x = 1,  5"}},
+      {"f(1, 2) = 3; x = 0", {"f(1, 2) = 3", "x = 0"}},
+      {"A = [0; 1], B = {2, a}", {"A = [0; 1]", "B = {2, a}"}},
+      // A closing bracket without its partner leaves the rest in one part.
+      {"x) = 1, y = 2; z", {"x) = 1, y = 2; z"}},
+      {" sen x = 1/2 ;; ", {"sen x = 1/2"}},
+      {", ; ,", {}},
+      {"", {}},
+  };
+  for (const PartsCase& c : cases) EXPECT_EQ(split_statement_parts(c.text), c.parts) << c.text;
+}
+
+TEST(Statements, TrigCaseStepNamesAValueOrChoosesOneCaseOfAPlusMinus) {
+  struct StepCase {
+    std::string_view earlier;
+    std::string_view next;
+    std::optional<TrigCaseStep> step;
+  };
+  const StepCase cases[] = {
+      {"sen x", "1/2", TrigCaseStep{put_in_call_key("sen", "x"), "\\frac{1}{2}"}},
+      {"x", "3", TrigCaseStep{put_in_letter_key("x"), "3"}},
+      {"sen x", "y", std::nullopt},
+      {"sen x = ±1/2", "sen x = -1/2", TrigCaseStep{put_in_call_key("sen", "x"), "-\\frac{1}{2}"}},
+      {"sen x = ±1/2", "sen x = 1/2", TrigCaseStep{put_in_call_key("sen", "x"), "\\frac{1}{2}"}},
+      {"x = ±3", "-3 = x", TrigCaseStep{put_in_letter_key("x"), "-3"}},
+      // One case only: nothing is chosen.
+      {"sen x = 1/2", "sen x = 1/2", std::nullopt},
+      // Another letter, another function, another value.
+      {"cos x = ±√3/2", "cos y = √3/2", std::nullopt},
+      {"cos x = ±1/2", "sen x = 1/2", std::nullopt},
+      {"sen x = ±1/2", "sen x = 1/3", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const StepCase& c : cases) EXPECT_EQ(match_trig_case_step(c.earlier, c.next), c.step) << c.earlier << " / " << c.next;
+}
+
+}  // namespace
+}  // namespace kelvra::app::statements_test

@@ -1,0 +1,77 @@
+#include "app/marking/witness_report.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/marking/scratch_calls.h"
+#include "app/marking/scratch_operations.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+std::optional<std::string> witness_text_member(const nlohmann::json& witness, std::string_view key) {
+  const std::string* text = core::json_text_member(witness, key);
+  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// The witness says which line the value solves in the notebook's words; the
+// verdict names the lines by where they stand.
+std::optional<std::string> witness_solves_side(const nlohmann::json& witness) {
+  const std::string* solves = core::json_text_member(witness, "solves");
+  if (solves == nullptr) return std::nullopt;
+  if (*solves == "premise") return "above";
+  if (*solves == "conclusion") return "here";
+  return std::nullopt;
+}
+
+bool witness_has_premise_sides(const nlohmann::json& witness) {
+  return core::json_member_or_null(witness, "premiseSides").is_object();
+}
+
+}  // namespace
+
+WitnessValue read_witness_value_entry(const nlohmann::json& entry) {
+  return WitnessValue{symbol_name_of_id(core::json_member_or_null(entry, "symbolId")),
+                      core::json_member_or_null(entry, "value")};
+}
+
+WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann::json& premise_check,
+                                  const nlohmann::json& conclusion_check) {
+  const bool has_premise_sides = witness_has_premise_sides(witness);
+  WitnessReport report;
+  report.symbol = symbol_name_of_id(core::json_member_or_null(witness, "targetSymbolId"));
+  report.value = core::json_member_or_null(witness, "value");
+  report.above = build_relation_check(premise_check, core::json_member_or_null(witness, "premiseSides"),
+                                      core::json_member_or_null(witness, "premiseResidual"), has_premise_sides);
+  report.here = build_relation_check(conclusion_check, core::json_member_or_null(witness, "conclusionSides"),
+                                     core::json_member_or_null(witness, "conclusionResidual"), has_premise_sides);
+  // A single value says no more than the value itself.
+  const nlohmann::json& values = core::json_member_or_null(witness, "values");
+  if (values.is_array() && values.size() >= 2) {
+    report.values.reserve(values.size());
+    for (const nlohmann::json& entry : values) report.values.push_back(read_witness_value_entry(entry));
+  }
+  report.notation = witness_text_member(witness, "notation");
+  report.solves = witness_solves_side(witness);
+  report.outside = witness_text_member(witness, "outside");
+  const nlohmann::json& near = core::json_member_or_null(witness, "near");
+  report.near = near.is_boolean() && near.get<bool>();
+  return report;
+}
+
+Task<WitnessReport> build_witness_report(MarkerContext& context, const nlohmann::json& premise_item,
+                                         const nlohmann::json& conclusion_item, const nlohmann::json& witness) {
+  nlohmann::json premise_check = nullptr;
+  nlohmann::json conclusion_check = nullptr;
+  const nlohmann::json& value = core::json_member_or_null(witness, "value");
+  if (!witness_has_premise_sides(witness) && json_value_is_set(value)) {
+    premise_check = co_await check_scratch_value(context, premise_item, value);
+    conclusion_check = co_await check_scratch_value(context, conclusion_item, value);
+  }
+  co_return read_witness_report(witness, premise_check, conclusion_check);
+}
+
+}  // namespace kelvra::app
