@@ -1,0 +1,165 @@
+#include "app/marking/cases_and_roots.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "app/marking/scratch_calls.h"
+#include "app/marking/written_lines.h"
+#include "core/json/member.h"
+#include "core/text/trim.h"
+#include "core/text/unicode_classes.h"
+
+namespace kelvra::app {
+namespace {
+
+constexpr std::string_view kCasesJoiner = " ∨ ";
+constexpr char32_t kCasesMinusSign = U'\u2212';  // −
+
+const re2::RE2& two_roots_pattern() {
+  static const re2::RE2 pattern(R"(^\s*([a-z])(?:\^2|²)\s*=\s*(\d+(?:[.,]\d+)?)\s*$)");
+  // A pattern that does not compile is a defect of the build: stop rather
+  // than silently never see a square.
+  if (!pattern.ok()) {
+    std::fprintf(stderr, "the pattern of a square: %s\n", pattern.error().c_str());
+    std::abort();
+  }
+  return pattern;
+}
+
+std::string cases_trimmed(std::string_view text) {
+  const std::u32string chars = core::utf8_to_scalars(text);
+  return core::scalars_to_utf8(core::trim_unicode_white_space(chars));
+}
+
+std::vector<std::string_view> split_cases(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(kCasesJoiner); at != std::string_view::npos;
+       at = text.find(kCasesJoiner, start)) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + kCasesJoiner.size();
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+// The text as the comparison of two case lines sees it: no white space, and
+// "-" for "−".
+std::u32string cases_compared_text(std::string_view text) {
+  std::u32string compared;
+  for (const char32_t c : core::utf8_to_scalars(text)) {
+    if (core::is_unicode_white_space(c)) continue;
+    compared.push_back(c == kCasesMinusSign ? U'-' : c);
+  }
+  return compared;
+}
+
+// Whether a text, after its leading white space, begins with "-" or "−".
+bool text_begins_negative(const std::string& text) {
+  for (const char32_t c : core::utf8_to_scalars(text)) {
+    if (core::is_unicode_white_space(c)) continue;
+    return c == U'-' || c == kCasesMinusSign;
+  }
+  return false;
+}
+
+nlohmann::json cases_evidence(std::string_view rule, nlohmann::json links) {
+  return {{"links", std::move(links)}, {"rule", rule}, {"way", "cases"}};
+}
+
+}  // namespace
+
+nlohmann::json link_value(std::string_view name, nlohmann::json values, std::string_view line) {
+  return {{"does", name}, {"line", line}, {"parts", nlohmann::json::array()}, {"values", std::move(values)}};
+}
+
+std::string factor_equation_text(std::string_view factor) {
+  std::string text = cases_trimmed(factor);
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+    const std::string_view inside = std::string_view(text).substr(1, text.size() - 2);
+    if (inside.find_first_of("()") == std::string_view::npos) text = cases_trimmed(inside);
+  }
+  return text + "=0";
+}
+
+std::optional<nlohmann::json> cases_step_evidence(std::string_view a, std::string_view b,
+                                                  const core::Notation& notation) {
+  const std::vector<std::string_view> cases = split_cases(b);
+  if (cases.size() < 2) return std::nullopt;
+  for (const std::string_view piece : cases) {
+    if (std::count(piece.begin(), piece.end(), '=') != 1) return std::nullopt;
+  }
+
+  std::string letter;
+  std::string square;
+  if (re2::RE2::FullMatch(re2::StringPiece(a.data(), a.size()), two_roots_pattern(), &letter, &square)) {
+    nlohmann::json values{{"square", core::write_decimal_mark(notation, square)}};
+    nlohmann::json links = nlohmann::json::array();
+    links.push_back(link_value("roots", std::move(values), b));
+    return cases_evidence("two-roots", std::move(links));
+  }
+
+  const std::vector<std::string> factors = read_zero_product_factors(a);
+  if (factors.empty()) return std::nullopt;
+  std::string joined;
+  for (const std::string& factor : factors) {
+    if (!joined.empty()) joined += kCasesJoiner;
+    joined += factor_equation_text(factor);
+  }
+  nlohmann::json links = nlohmann::json::array();
+  if (cases_compared_text(joined) == cases_compared_text(b)) {
+    links.push_back(link_value("factors", nlohmann::json::object(), b));
+  } else {
+    links.push_back(link_value("factors", nlohmann::json::object(), joined));
+    links.push_back(link_value("each", nlohmann::json::object(), b));
+  }
+  return cases_evidence("zero-product", std::move(links));
+}
+
+bool is_negative_root_lost_slip(const nlohmann::json& slip) {
+  const std::string* kind = core::json_text_member(slip, "kind");
+  if (kind == nullptr || *kind != "root-lost") return false;
+  const nlohmann::json& values = core::json_member_or_null(slip, "values");
+  const std::string* lost = core::json_text_member(values, "lost");
+  if (lost == nullptr || !text_begins_negative(*lost)) return false;
+  const std::string* kept = core::json_text_member(values, "kept");
+  return kept == nullptr || !text_begins_negative(*kept);
+}
+
+void set_division_right_answer(nlohmann::json& slip, std::string_view quotient, std::string_view remainder) {
+  if (!slip.is_object()) return;
+  std::string right(quotient);
+  if (remainder != "0") {
+    right += ", resto ";
+    right += remainder;
+  }
+  slip["right"] = std::move(right);
+}
+
+AppError marking_inconsistent_error(std::uint64_t line_index, const WrittenLine& line, std::string_view asked,
+                                    std::string_view recorded) {
+  std::string message = "Line " + std::to_string(line_index + 1) + " (" + line.text + ") was ";
+  message += asked;
+  message += " when asked and ";
+  message += recorded;
+  message += " when recorded.";
+  return new_app_error_with_message("marking_inconsistent", std::move(message));
+}
+
+nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second) {
+  // json_value_is_set takes the library's empty(), which is false for every
+  // text, so an empty text is tested here.
+  const auto present = [](const nlohmann::json& value) {
+    return value.is_string() ? !value.get_ref<const std::string&>().empty() : json_value_is_set(value);
+  };
+  if (present(first)) return first;
+  if (present(second)) return second;
+  return nullptr;
+}
+
+}  // namespace kelvra::app
