@@ -200,37 +200,6 @@ nlohmann::json wire_write_marker_answer_value(const MarkerAnswer& answer) { retu
 
 namespace {
 
-// A value counts as given when it says something: true, a number other than
-// zero, or a text, array or object that is not empty. NaN says nothing.
-bool is_present_value(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::boolean:
-      return value.get_ref<const nlohmann::json::boolean_t&>();
-    case nlohmann::json::value_t::number_integer:
-      return value.get_ref<const nlohmann::json::number_integer_t&>() != 0;
-    case nlohmann::json::value_t::number_unsigned:
-      return value.get_ref<const nlohmann::json::number_unsigned_t&>() != 0;
-    case nlohmann::json::value_t::number_float: {
-      const double number = value.get_ref<const nlohmann::json::number_float_t&>();
-      return number != 0.0 && !std::isnan(number);
-    }
-    case nlohmann::json::value_t::string:
-      // The library's own empty() answers false for every text.
-      return !value.get_ref<const nlohmann::json::string_t&>().empty();
-    case nlohmann::json::value_t::array:
-    case nlohmann::json::value_t::object:
-      return !value.empty();
-    default:
-      return false;
-  }
-}
-
-nlohmann::json first_present(const nlohmann::json& first, const nlohmann::json& second) {
-  if (is_present_value(first)) return first;
-  if (is_present_value(second)) return second;
-  return nullptr;
-}
-
 const nlohmann::json& member_of(const nlohmann::json& object, const char* key) {
   static const nlohmann::json kNull;
   if (!object.is_object()) return kNull;
@@ -263,12 +232,43 @@ RelationRow relation_row_of(const nlohmann::json& relation) {
 
 }  // namespace
 
+// A value counts as given when it says something: true, a number other than
+// zero, or a text, array or object that is not empty. NaN says nothing.
+bool json_value_is_set(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+      return value.get_ref<const nlohmann::json::boolean_t&>();
+    case nlohmann::json::value_t::number_integer:
+      return value.get_ref<const nlohmann::json::number_integer_t&>() != 0;
+    case nlohmann::json::value_t::number_unsigned:
+      return value.get_ref<const nlohmann::json::number_unsigned_t&>() != 0;
+    case nlohmann::json::value_t::number_float: {
+      const double number = value.get_ref<const nlohmann::json::number_float_t&>();
+      return number != 0.0 && !std::isnan(number);
+    }
+    case nlohmann::json::value_t::string:
+      // The library's own empty() answers false for every text.
+      return !value.get_ref<const nlohmann::json::string_t&>().empty();
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::object:
+      return !value.empty();
+    default:
+      return false;
+  }
+}
+
+nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second) {
+  if (json_value_is_set(first)) return first;
+  if (json_value_is_set(second)) return second;
+  return nullptr;
+}
+
 RelationCheck build_relation_check(const nlohmann::json& marker, const nlohmann::json& sides,
                                    const nlohmann::json& fallback_residual, bool answer_has_premise_sides) {
   RelationCheck check;
-  check.left = first_present(member_of(marker, "left"), member_of(sides, "left"));
-  check.right = first_present(member_of(marker, "right"), member_of(sides, "right"));
-  check.residual = first_present(member_of(marker, "residual"), fallback_residual);
+  check.left = first_present_value(member_of(marker, "left"), member_of(sides, "left"));
+  check.right = first_present_value(member_of(marker, "right"), member_of(sides, "right"));
+  check.residual = first_present_value(member_of(marker, "residual"), fallback_residual);
   check.holds = boolean_member(sides, "holds");
   const nlohmann::json& relations = member_of(sides, "relations");
   if (relations.is_array()) {

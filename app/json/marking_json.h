@@ -195,6 +195,13 @@ nlohmann::json wire_write_written_reading_value(const WrittenReading& reading);
 // The marker's answer for a set of lines.
 nlohmann::json wire_write_marker_answer_value(const MarkerAnswer& answer);
 
+// True, a number other than zero (NaN says nothing), or a text, array or
+// object that is not empty.
+bool json_value_is_set(const nlohmann::json& value);
+
+// The first of the two values that is set; null when neither is.
+nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second);
+
 // Turns the engine's answer about one side of a checked step into a
 // RelationCheck. `marker` is the marker's own relation object, `sides` the
 // engine's premiseSides or conclusionSides member and `fallback_residual` its

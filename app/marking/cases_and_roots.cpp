@@ -151,15 +151,4 @@ AppError marking_inconsistent_error(std::uint64_t line_index, const WrittenLine&
   return new_app_error_with_message("marking_inconsistent", std::move(message));
 }
 
-nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second) {
-  // json_value_is_set takes the library's empty(), which is false for every
-  // text, so an empty text is tested here.
-  const auto present = [](const nlohmann::json& value) {
-    return value.is_string() ? !value.get_ref<const std::string&>().empty() : json_value_is_set(value);
-  };
-  if (present(first)) return first;
-  if (present(second)) return second;
-  return nullptr;
-}
-
 }  // namespace kelvra::app

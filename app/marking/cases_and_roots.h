@@ -51,7 +51,5 @@ void set_division_right_answer(nlohmann::json& slip, std::string_view quotient, 
 AppError marking_inconsistent_error(std::uint64_t line_index, const WrittenLine& line, std::string_view asked,
                                     std::string_view recorded);
 
-// The first value when it is set, else the second when it is set, else null.
-nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second);
 
 }  // namespace kelvra::app

@@ -154,7 +154,6 @@ TEST(CasesAndRootsPresent, TakesTheFirstValueThatSaysSomething) {
   for (const PresentCase& c : cases) {
     EXPECT_EQ(first_present_value(c.first, c.second), c.expected) << c.first << " / " << c.second;
   }
-  EXPECT_TRUE(std::isnan(first_present_value(std::nan(""), 1).get<double>()));
 }
 
 }  // namespace

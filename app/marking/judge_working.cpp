@@ -55,7 +55,7 @@ std::vector<WrittenLine> prepare_lines(JudgingState& state, const std::vector<Wr
   for (std::size_t i = 0; i < prepared.size(); ++i) {
     if (auto split = split_line_statement(prepared[i].text)) {
       state.statements.push_back(LineStatement{i, std::move(split->statement)});
-      prepared[i].text = std::move(split->before);
+      prepared[i].text = std::move(split->head);
     }
   }
   return prepared;
@@ -235,9 +235,9 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   JudgingState state(std::move(context));
   prepare_sentences(state, sentences);
   std::vector<WrittenLine> prepared = prepare_lines(state, lines);
-  const std::optional<std::string> derivative_answer =
-      answer && answer->find(kAndSign) == std::string::npos ? answer : std::nullopt;
-  state.derivatives = prepare_derivative_lines(std::move(prepared), derivative_answer, notation);
+  std::optional<std::string_view> derivative_answer;
+  if (answer && answer->find(kAndSign) == std::string::npos) derivative_answer = *answer;
+  state.derivatives = prepare_derivative_lines(prepared, derivative_answer, notation);
   state.lines = state.derivatives.lines;
   prepare_answer_forms(state, answer);
   if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {

@@ -18,10 +18,6 @@
 
 namespace kelvra::app {
 
-// True, a number other than zero, or a text, array or object that is not
-// empty.
-bool json_value_is_set(const nlohmann::json& value);
-
 // The outcome of an applied change. The state has been refreshed unless the
 // reopening itself failed; then whether the change succeeded is unknown.
 struct ScratchApplied {};

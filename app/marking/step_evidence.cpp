@@ -30,12 +30,12 @@ Task<Result<nlohmann::json>> record_step_evidence(StepEvidenceRequest request) {
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
   if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
     co_return std::unexpected(
-        marking_inconsistent_error(request.line_index, request.line.text, request.asked, refused->error.code));
+        marking_inconsistent_error(request.line_index, request.line, request.asked, refused->error.code));
   }
   const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
   const std::string outcome = recorded_step_outcome(step);
   if (outcome != request.asked) {
-    co_return std::unexpected(marking_inconsistent_error(request.line_index, request.line.text, request.asked, outcome));
+    co_return std::unexpected(marking_inconsistent_error(request.line_index, request.line, request.asked, outcome));
   }
   co_return recorded_step_conclusion(step);
 }

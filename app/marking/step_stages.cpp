@@ -85,11 +85,11 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
     if (!recorded) co_return std::unexpected(std::move(recorded.error()));
     if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
       co_return std::unexpected(
-          marking_inconsistent_error(state.index, state.line().text, "a case", refused->error.code));
+          marking_inconsistent_error(state.index, state.line(), "a case", refused->error.code));
     }
     const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
     if (const std::string outcome = recorded_step_outcome(step); outcome != "established") {
-      co_return std::unexpected(marking_inconsistent_error(state.index, state.line().text, "a case", outcome));
+      co_return std::unexpected(marking_inconsistent_error(state.index, state.line(), "a case", outcome));
     }
     LineVerdict& mark = state.verdict();
     mark.verdict = "ok";
@@ -213,7 +213,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
       break;
     }
   }
-  if (state.derivatives.written_as_derivative.contains(state.index)) code.reset();
+  if (state.derivatives.restated.contains(state.index)) code.reset();
   if (state.letter_changed) code = "letter_changed";
   if (state.codes.empty() && state.index > 0 && state.line().joined && !state.joined_thread) code = "premise_unread";
 

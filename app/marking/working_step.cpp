@@ -106,13 +106,13 @@ Task<Result<void>> judge_working_step(WorkingStepRequest request) {
   auto recorded = co_await append_equivalent_step(context, item, request.expression);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
   if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
-    co_return std::unexpected(marking_inconsistent_error(request.index, line.text, outcome, refused->error.code));
+    co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, refused->error.code));
   }
   const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
   // Any word but "refuted" takes the road of "established".
   const std::string asked = outcome == "refuted" ? outcome : std::string("established");
   if (const std::string recorded_outcome = recorded_step_outcome(step); recorded_outcome != outcome) {
-    co_return std::unexpected(marking_inconsistent_error(request.index, line.text, outcome, recorded_outcome));
+    co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, recorded_outcome));
   }
   const nlohmann::json conclusion = recorded_step_conclusion(step);
   mark.against = against;
