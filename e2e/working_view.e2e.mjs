@@ -7,7 +7,8 @@
 // view; a multiplier that is not a number sends nothing; the typed draft,
 // the rule and the steps come back after a reload, and one step is removed;
 // the working then continues from the kept statement, which also becomes an
-// assumption of the item.
+// assumption of the item. Last, a working is marked line by line through
+// mark_lines, and nothing of the marker's scratch notebook shows.
 import { documentOf, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 async function storedView(page, token) {
@@ -107,4 +108,19 @@ runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address 
   if (items[1].premises[0].itemId !== items[0].conclusion.ref.itemId) throw new Error(`premises ${JSON.stringify(items[1].premises)}`);
   await kept.getByRole('button', { name: 'Use as assumption' }).click();
   await stage.locator('.item-assumptions').getByText('2x = 4').waitFor();
+
+  step('mark_lines judges a working in a scratch notebook of its own');
+  const marked = await ipc(page, token, 'mark_lines', {
+    lines: [{ text: '2x + 1 = 5' }, { text: '2x = 5 + 1' }, { text: 'x = 3' }],
+    notation: 'en',
+  });
+  const verdicts = marked.lines.map((line) => line.verdict);
+  if (marked.marker !== 22 || JSON.stringify(verdicts) !== '["given","wrong","ok"]') {
+    throw new Error(`marking ${JSON.stringify(marked).slice(0, 800)}`);
+  }
+  const [, wrong, carried] = marked.lines;
+  if (wrong.slip?.kind !== 'moved-keeps-sign' || !wrong.witness) throw new Error(`wrong line ${JSON.stringify(wrong)}`);
+  if (carried.carried !== true) throw new Error(`carried line ${JSON.stringify(carried)}`);
+  const after = await ipc(page, token, 'list_notebooks', {});
+  if (after.notebooks?.some((notebook) => notebook.title === 'Marcação')) throw new Error('the scratch notebook leaked');
 });
