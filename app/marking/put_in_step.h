@@ -1,0 +1,79 @@
+#pragma once
+
+// Put-in and stated values. A line the scratch notebook refuted against the
+// line before may still be sound: the student may have put known values
+// into the earlier line (2x + 1, then 2·3 + 1) or stated the value of a
+// letter or of sen, cos or tg of a letter (sen x, then 1/2). This stage
+// recognises both kinds of line, looks the values up among the run's
+// premises and tells the step judge how to go on. A stated value becomes a
+// premise that later lines may put in.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/marking/marker_records.h"
+#include "app/service/run_time.h"
+#include "core/put_in/put_in_values.h"
+
+namespace kelvra::app {
+
+// A step between two lines that names a value: the symbol (a letter, or
+// sen, cos or tg of a letter) and the value's LaTeX.
+struct TrigCaseStep {
+  core::PutInKey symbol;
+  std::string value;
+  friend bool operator==(const TrigCaseStep&, const TrigCaseStep&) = default;
+};
+
+// The step from the earlier expression text to the next one when it names a
+// value: a letter or sen/cos/tg of a letter followed by a value free of
+// letters (sen x, then 1/2); or an equation with two cases followed by one
+// of them (sen x = ±1/2, or its written form sen x = 1/2 ∨ sen x = -1/2,
+// then sen x = -1/2). None otherwise.
+std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::string_view next);
+
+// The premises that line `index` may use, by their letter side; a later
+// premise for the same letter replaces an earlier one.
+using UsablePremises = std::map<core::PutInKey, MarkerPremise>;
+UsablePremises collect_lines_up_to(const std::vector<MarkerPremise>& premises, std::uint64_t index);
+
+// The step is judged as it was asked.
+struct PutInNothing {
+  friend bool operator==(const PutInNothing&, const PutInNothing&) = default;
+};
+
+// The step is judged again from the item with the premises' values put in:
+// the outcome ("established" or "refuted") and whole reply of that check.
+struct PutInNewCheck {
+  std::string outcome;
+  nlohmann::json item;
+  nlohmann::json evidence;
+  std::vector<PutInEntry> entries;
+};
+
+// The line states a value ("value_stated") or puts one in ("value_put_in");
+// it restarts the thread.
+struct PutInValue {
+  std::string code;
+  std::vector<PutInEntry> entries;
+};
+
+using PutInStepAnswer = std::variant<PutInNothing, PutInNewCheck, PutInValue>;
+
+// The put-in stage for line `index`, refuted against the line `against`
+// whose item is `item`; `expression` is the current line's expression text.
+// Appends a stated value to the context's premises, usable from the next
+// line on. Fails only when the notebook cannot take the put-in item.
+Task<Result<PutInStepAnswer>> judge_put_in_step(const std::vector<WrittenLine>& lines, std::uint64_t against,
+                                                std::uint64_t index, std::string expression,
+                                                const nlohmann::json& item, MarkerContext& context);
+
+}  // namespace kelvra::app

@@ -1,0 +1,168 @@
+#include "app/marking/put_in_step.h"
+
+#include <gtest/gtest.h>
+
+#include "app/testing/scratch_notebook.h"
+
+namespace kelvra::app::put_in_step_test {
+namespace {
+
+using nlohmann::json;
+
+std::vector<WrittenLine> written(std::initializer_list<const char*> texts) {
+  std::vector<WrittenLine> lines;
+  for (const char* text : texts) lines.push_back(WrittenLine{.text = text, .reading_problem = std::nullopt});
+  return lines;
+}
+
+MarkerPremise premise(const char* letter, const char* value, std::uint64_t first_line, bool usable = true) {
+  return MarkerPremise{core::put_in_letter_key(letter), value, json{{"line", first_line - 1}}, first_line, usable};
+}
+
+TEST(PutInStep, MatchesAValueNamedForASymbolOrOneCaseOfTwo) {
+  const core::PutInKey sine = core::put_in_call_key("sen", "x");
+  struct Case {
+    const char* earlier;
+    const char* next;
+    std::optional<TrigCaseStep> step;
+  };
+  const Case cases[] = {
+      {"sen x", "1/2", TrigCaseStep{sine, "\\frac{1}{2}"}},
+      {"x", "2/4", TrigCaseStep{core::put_in_letter_key("x"), "\\frac{1}{2}"}},
+      {"sen x = ±1/2", "sen x = -1/2", TrigCaseStep{sine, "-\\frac{1}{2}"}},
+      // The same line as the checker's expression text writes it.
+      {"sen x = 1/2 ∨ sen x = -1/2", "sen x = -1/2", TrigCaseStep{sine, "-\\frac{1}{2}"}},
+      {"sen x = 1/2", "sen x = 1/2", std::nullopt},
+      {"cos x = ±1/2", "cos y = 1/2", std::nullopt},
+      {"sen x = ±1/2", "sen x = 1/3", std::nullopt},
+      {"sen x", "x + 1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(match_trig_case_step(c.earlier, c.next), c.step) << c.earlier << " → " << c.next;
+  }
+}
+
+TEST(PutInStep, PremisesAreUsableFromTheirFirstLineAndTheLatestForALetterHolds) {
+  const std::vector<MarkerPremise> premises{premise("a", "2", 1), premise("b", "3", 3), premise("a", "5", 2)};
+  EXPECT_TRUE(collect_lines_up_to(premises, 0).empty());
+  const UsablePremises at_two = collect_lines_up_to(premises, 2);
+  ASSERT_EQ(at_two.size(), 1u);
+  EXPECT_EQ(at_two.at(core::put_in_letter_key("a")).value, "5");
+  EXPECT_EQ(collect_lines_up_to(premises, 3).size(), 2u);
+}
+
+TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
+  testing::ScratchNotebook scratch;
+  const auto lines = written({"sen x", "1/2", "2 sen x"});
+  auto answer = scratch.run(judge_put_in_step(lines, 0, 1, "1/2", nullptr, scratch.context));
+  ASSERT_TRUE(answer) << answer.error().message;
+  const auto* stated = std::get_if<PutInValue>(&*answer);
+  ASSERT_NE(stated, nullptr);
+  EXPECT_EQ(stated->code, "value_stated");
+  const std::vector<PutInEntry> entries{{"\\operatorname{sen} x", "\\frac{1}{2}", json{{"line", 1}}, false}};
+  EXPECT_EQ(stated->entries, entries);
+
+  ASSERT_EQ(scratch.context.premises.size(), 1u);
+  const MarkerPremise& added = scratch.context.premises.front();
+  EXPECT_EQ(added.letter, core::put_in_call_key("sen", "x"));
+  EXPECT_EQ(added.first_line, 2u);
+  EXPECT_FALSE(added.usable);
+  EXPECT_TRUE(collect_lines_up_to(scratch.context.premises, 1).empty());
+  EXPECT_EQ(scratch.context.questions, 0u);
+
+  // One case of a "±" line, which reaches the stage in its written form.
+  const auto cases = written({"sen x = ±1/2", "sen x = -1/2"});
+  auto chosen = scratch.run(judge_put_in_step(cases, 0, 1, "sen x = -1/2", nullptr, scratch.context));
+  ASSERT_TRUE(chosen) << chosen.error().message;
+  ASSERT_TRUE(std::holds_alternative<PutInValue>(*chosen));
+  EXPECT_EQ(std::get<PutInValue>(*chosen).entries.at(0).value, "-\\frac{1}{2}");
+  EXPECT_EQ(scratch.context.premises.size(), 2u);
+}
+
+TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
+  testing::ScratchNotebook scratch;
+  scratch.context.premises = {premise("a", "2", 1), premise("b", "3", 2, false)};
+  const auto lines = written({"a = 2", "b = 3", "a + 2b", "2 + 2·3", "2 + 2·4"});
+  const json item = scratch.accept("a + 2b");
+  ASSERT_TRUE(item.is_object());
+  const std::vector<PutInEntry> entries{{"a", "2", json{{"line", 0}}, true}, {"b", "3", json{{"line", 1}}, false}};
+
+  struct Case {
+    std::uint64_t index;
+    const char* outcome;
+  };
+  for (const Case& c : {Case{3, "established"}, Case{4, "refuted"}}) {
+    SCOPED_TRACE(c.index);
+    auto answer = scratch.run(judge_put_in_step(lines, 2, c.index, lines[c.index].text, item, scratch.context));
+    ASSERT_TRUE(answer) << answer.error().message;
+    const auto* check = std::get_if<PutInNewCheck>(&*answer);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->outcome, c.outcome);
+    EXPECT_EQ(check->evidence["outcome"], c.outcome);
+    EXPECT_TRUE(check->item.is_object());
+    EXPECT_NE(check->item, item);
+    EXPECT_EQ(check->entries, entries);
+  }
+
+  // A stated value is kept as LaTeX and put in as such.
+  scratch.context.premises = {
+      MarkerPremise{core::put_in_call_key("sen", "x"), "\\frac{1}{2}", json{{"line", 0}}, 1, false}};
+  const auto stated = written({"sen x = 1/2", "4 sen x", "4·1/2"});
+  const json sine = scratch.accept("4 sen x");
+  auto answer = scratch.run(judge_put_in_step(stated, 1, 2, "4·1/2", sine, scratch.context));
+  ASSERT_TRUE(answer) << answer.error().message;
+  const auto* check = std::get_if<PutInNewCheck>(&*answer);
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->outcome, "established");
+  const std::vector<PutInEntry> sine_entries{{"\\operatorname{sen} x", "\\frac{1}{2}", json{{"line", 0}}, false}};
+  EXPECT_EQ(check->entries, sine_entries);
+}
+
+TEST(PutInStep, AFailureToReachTheNotebookEndsThePutIn) {
+  testing::ScratchNotebook scratch;
+  scratch.context.premises = {premise("a", "2", 1)};
+  scratch.context.scratch_state["notebook"]["id"] = "gone";
+  const auto lines = written({"a = 2", "a + 1", "3"});
+  auto answer = scratch.run(judge_put_in_step(lines, 1, 2, "3", nullptr, scratch.context));
+  EXPECT_FALSE(answer);
+}
+
+TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
+  testing::ScratchNotebook scratch;
+  struct Case {
+    std::vector<WrittenLine> lines;
+    std::optional<std::vector<PutInEntry>> entries;  // none: the stage answers nothing
+  };
+  const Case cases[] = {
+      {written({"2x + 1", "7"}), std::vector<PutInEntry>{{"x", "3", nullptr, true}}},
+      // No value of x gives the line: x is named without one.
+      {written({"x - x + 1", "2"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
+      // Two letters gone: both named.
+      {written({"x + y", "5"}),
+       std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}, {"y", std::nullopt, nullptr, true}}},
+      // Degree three is no put-in the solver reads.
+      {written({"x^3 + 1", "9"}), std::nullopt},
+      // A relation sign in either line.
+      {written({"2x + 1 = 7", "2·3 + 1 = 7"}), std::nullopt},
+      {written({"2x + 1", "7 = 7"}), std::nullopt},
+      // sen x gone while x is still written.
+      {written({"sen x + x", "1/2 + x"}), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0].text + " → " + c.lines[1].text);
+    const json item = scratch.accept(c.lines[0].text);
+    auto answer = scratch.run(judge_put_in_step(c.lines, 0, 1, c.lines[1].text, item, scratch.context));
+    ASSERT_TRUE(answer) << answer.error().message;
+    if (!c.entries) {
+      EXPECT_TRUE(std::holds_alternative<PutInNothing>(*answer));
+      continue;
+    }
+    const auto* value = std::get_if<PutInValue>(&*answer);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->code, "value_put_in");
+    EXPECT_EQ(value->entries, *c.entries);
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::put_in_step_test
