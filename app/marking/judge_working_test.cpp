@@ -107,7 +107,8 @@ TEST(JudgeWorking, LimitsAndUnreadLines) {
 
   std::vector<WrittenLine> lines = lines_of({"2x + 1 = 5", "x = 2"});
   lines[1].reading_problem = "unreadable";
-  lines.push_back(WrittenLine{"x + 1 = 3", std::nullopt, true, false});
+  // no relation sign, so no thread but the joined one is tried
+  lines.push_back(WrittenLine{"x + 1", std::nullopt, true, false});
   auto unread = judged.run(lines);
   ASSERT_TRUE(unread) << unread.error().message;
   EXPECT_EQ(unread->marking.lines[1].code, "unreadable");

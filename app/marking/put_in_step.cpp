@@ -14,22 +14,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kPutInStepOr = "\u2228";  // ∨
-
-// The cases of an equation in one symbol: x = 3 has one; x = ±3 has two, and
-// so has x = 3 ∨ x = -3, the form a written "±" takes in an expression text.
-std::optional<core::PutInAssignment> read_put_in_step_cases(std::string_view text) {
-  if (auto assignment = core::read_put_in_assignment(text)) return assignment;
-  const std::size_t split = text.find(kPutInStepOr);
-  if (split == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = text.substr(split + kPutInStepOr.size());
-  if (rest.find(kPutInStepOr) != std::string_view::npos) return std::nullopt;
-  const auto first = core::read_trig_equation_sides(text.substr(0, split));
-  const auto second = core::read_trig_equation_sides(rest);
-  if (!first || !second || first->first != second->first) return std::nullopt;
-  return core::PutInAssignment{first->first, {first->second, second->second}};
-}
-
 MarkerPremise stated_premise(const TrigCaseStep& stated, std::uint64_t index) {
   nlohmann::json note{{"line", index}};
   return MarkerPremise{stated.symbol, stated.value, std::move(note), index + 1, false};
@@ -88,19 +72,6 @@ std::vector<PutInEntry> named_put_in_entries(const std::vector<core::PutInKey>& 
 }
 
 }  // namespace
-
-std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::string_view next) {
-  if (auto symbol = core::read_put_in_key(earlier)) {
-    if (auto value = core::read_put_in_value(next)) return TrigCaseStep{std::move(*symbol), std::move(*value)};
-  }
-  const auto cases = read_put_in_step_cases(earlier);
-  auto chosen = core::read_trig_equation_sides(next);
-  if (!cases || !chosen || cases->values.size() < 2 || chosen->first != cases->key) return std::nullopt;
-  if (std::find(cases->values.begin(), cases->values.end(), chosen->second) == cases->values.end()) {
-    return std::nullopt;
-  }
-  return TrigCaseStep{std::move(chosen->first), std::move(chosen->second)};
-}
 
 UsablePremises collect_lines_up_to(const std::vector<MarkerPremise>& premises, std::uint64_t index) {
   UsablePremises usable;

@@ -20,25 +20,12 @@
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
+#include "app/marking/statements.h"
+#include "app/marking/statements.h"
 #include "app/service/run_time.h"
 #include "core/put_in/put_in_values.h"
 
 namespace kelvra::app {
-
-// A step between two lines that names a value: the symbol (a letter, or
-// sen, cos or tg of a letter) and the value's LaTeX.
-struct TrigCaseStep {
-  core::PutInKey symbol;
-  std::string value;
-  friend bool operator==(const TrigCaseStep&, const TrigCaseStep&) = default;
-};
-
-// The step from the earlier expression text to the next one when it names a
-// value: a letter or sen/cos/tg of a letter followed by a value free of
-// letters (sen x, then 1/2); or an equation with two cases followed by one
-// of them (sen x = ±1/2, or its written form sen x = 1/2 ∨ sen x = -1/2,
-// then sen x = -1/2). None otherwise.
-std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::string_view next);
 
 // The premises that line `index` may use, by their letter side; a later
 // premise for the same letter replaces an earlier one.

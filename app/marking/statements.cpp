@@ -72,6 +72,22 @@ bool comma_before_digit(std::u32string_view chars, std::size_t comma) {
   return false;
 }
 
+constexpr std::string_view kStatementOr = "\u2228";  // ∨
+
+// The cases of an equation in one symbol: x = 3 has one; x = ±3 has two, and
+// so has x = 3 ∨ x = -3, the form a written "±" takes in an expression text.
+std::optional<core::PutInAssignment> read_equation_cases(std::string_view text) {
+  if (auto assignment = core::read_put_in_assignment(text)) return assignment;
+  const std::size_t split = text.find(kStatementOr);
+  if (split == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = text.substr(split + kStatementOr.size());
+  if (rest.find(kStatementOr) != std::string_view::npos) return std::nullopt;
+  const auto first = core::read_trig_equation_sides(text.substr(0, split));
+  const auto second = core::read_trig_equation_sides(rest);
+  if (!first || !second || first->first != second->first) return std::nullopt;
+  return core::PutInAssignment{first->first, {first->second, second->second}};
+}
+
 }  // namespace
 
 std::optional<std::string> read_statement_text(std::string_view text) {
@@ -127,8 +143,8 @@ std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::
   if (auto symbol = core::read_put_in_key(earlier)) {
     if (auto value = core::read_put_in_value(next)) return TrigCaseStep{std::move(*symbol), std::move(*value)};
   }
-  // One case of an equation with "±": the earlier line must hold two.
-  const std::optional<core::PutInAssignment> cases = core::read_put_in_assignment(earlier);
+  // One case of an equation with two: "±", or the two written out.
+  const std::optional<core::PutInAssignment> cases = read_equation_cases(earlier);
   std::optional<std::pair<core::PutInKey, std::string>> chosen = core::read_trig_equation_sides(next);
   if (!cases || !chosen || cases->values.size() < 2 || chosen->first != cases->key) return std::nullopt;
   if (std::find(cases->values.begin(), cases->values.end(), chosen->second) == cases->values.end()) return std::nullopt;

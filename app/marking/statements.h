@@ -52,8 +52,8 @@ struct TrigCaseStep {
 
 // The step from expression text A to expression text B that states a value:
 // A is a letter or sen, cos or tg of one and B a value free of letters; or A
-// is an equation of such a symbol with "±", giving two cases, and B is one
-// of them.
+// is an equation of such a symbol with "±" (or its two cases joined by
+// "∨", the form "±" takes in an expression text) and B is one of them.
 std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::string_view next);
 
 }  // namespace kelvra::app

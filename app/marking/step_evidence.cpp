@@ -24,9 +24,9 @@ nlohmann::json recorded_step_conclusion(const nlohmann::json& step) {
           {"versionId", core::json_member_or_null(conclusion, "id")}};
 }
 
-Task<Result<nlohmann::json>> record_step_evidence(StepEvidenceRequest request) {
-  auto recorded = co_await append_working_step_and_read(request.context, request.premise,
-                                                        std::move(request.conclusion), std::move(request.relation));
+Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request) {
+  auto recorded =
+      co_await append_working_step_and_read(request.context, request.premise, request.conclusion, request.relation);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
   if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
     co_return std::unexpected(

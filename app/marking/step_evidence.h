@@ -30,7 +30,8 @@ struct StepEvidenceRequest {
 
 // The recorded step's conclusion item {itemId, versionId}; a step recorded
 // with another outcome, or refused, is marking_inconsistent.
-Task<Result<nlohmann::json>> record_step_evidence(StepEvidenceRequest request);
+// The request is borrowed for the whole call: keep it in a named object.
+Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request);
 
 // The outcome of a recorded step's first evidence entry; empty when there
 // is none.

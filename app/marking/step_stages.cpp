@@ -54,14 +54,17 @@ void open_thread(JudgingState& state, WorkingThread thread) {
 
 Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, std::string outcome,
                                        nlohmann::json evidence) {
-  co_return co_await judge_working_step(WorkingStepRequest{.lines = state.lines,
-                                                           .marks = state.verdicts,
-                                                           .outcome = std::move(outcome),
-                                                           .expression = state.expression,
-                                                           .index = state.index,
-                                                           .context = state.context,
-                                                           .thread = state.threads[thread],
-                                                           .evidence = std::move(evidence)});
+  // Named, not a temporary of the co_await expression: GCC 12 frees such
+  // a temporary's members twice.
+  const WorkingStepRequest request{.lines = state.lines,
+                                   .marks = state.verdicts,
+                                   .outcome = std::move(outcome),
+                                   .expression = state.expression,
+                                   .index = state.index,
+                                   .context = state.context,
+                                   .thread = state.threads[thread],
+                                   .evidence = std::move(evidence)};
+  co_return co_await judge_working_step(request);
 }
 
 // The line tried as one case of the product the thread holds. Answers the

@@ -56,7 +56,7 @@ Task<std::optional<std::string>> name_working_step(MarkerContext& context, const
   co_return result.get<std::string>();
 }
 
-Task<Result<void>> judge_working_step(WorkingStepRequest request) {
+Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   MarkerContext& context = request.context;
   WorkingThread& thread = request.thread;
   LineVerdict& mark = request.marks[request.index];

@@ -32,7 +32,8 @@ struct WorkingStepRequest {
   nlohmann::json evidence;
 };
 
-Task<Result<void>> judge_working_step(WorkingStepRequest request);
+// The request is borrowed for the whole call: keep it in a named object.
+Task<Result<void>> judge_working_step(const WorkingStepRequest& request);
 
 // The step item → conclusion appended with the relation "equivalent" and
 // read back.
