@@ -155,19 +155,13 @@ bool scratch_document_full(const JudgingState& state) {
   return items.is_array() && items.size() >= kMarkerItemLimit;
 }
 
-LineVerdict verdict_with_code(std::string code) {
-  LineVerdict verdict;
-  verdict.code = std::move(code);
-  return verdict;
-}
-
 Task<Result<void>> judge_line(JudgingState& state) {
   state.context.answer = false;
   state.context.statement_in_force = statement_in_force_at(state.statements, state.index);
   note_premise_of_line_before(state);
   const WrittenLine& line = state.line();
   if (state.index >= kMarkerLineLimit || scratch_document_full(state)) {
-    state.verdicts.push_back(verdict_with_code("too_long"));
+    state.verdicts.push_back(verdict_with_code(std::string(kTooLongCode)));
     co_return Result<void>{};
   }
   if (line.reading_problem) {

@@ -39,6 +39,18 @@ inline constexpr std::uint32_t kMarkerStamp = 22;
 inline constexpr std::size_t kMarkerLineLimit = 100;
 inline constexpr std::size_t kMarkerItemLimit = 100;
 
+// A recorded step refused because the scratch document is full: the line
+// is "too_long", like the lines past the walk's own limits.
+inline constexpr std::string_view kDocumentLimitCode = "document_limit";
+inline constexpr std::string_view kTooLongCode = "too_long";
+
+// A fresh verdict, not judged, with its reason.
+inline LineVerdict verdict_with_code(std::string code) {
+  LineVerdict verdict;
+  verdict.code = std::move(code);
+  return verdict;
+}
+
 // One written line as the marker receives it.
 struct WrittenLine {
   std::string text;

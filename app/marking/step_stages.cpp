@@ -87,8 +87,11 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
     auto recorded = co_await append_equivalent_step(state.context, factor, state.expression);
     if (!recorded) co_return std::unexpected(std::move(recorded.error()));
     if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
-      co_return std::unexpected(
-          marking_inconsistent_error(state.index, state.line(), "a case", refused->error.code));
+      if (refused->error.code == kDocumentLimitCode) {
+        state.verdict() = verdict_with_code(std::string(kTooLongCode));
+        co_return std::optional<std::size_t>(thread);
+      }
+      co_return std::unexpected(marking_inconsistent_error(state.index, state.line(), "a case", refused->error.code));
     }
     const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
     if (const std::string outcome = recorded_step_outcome(step); outcome != "established") {
@@ -198,7 +201,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
   auto accepted = co_await accept_scratch_expression(state.context, state.expression);
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
   if (const auto* refused = std::get_if<ScratchItemNotAccepted>(&*accepted)) {
-    state.verdict().code = refused->code;
+    state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
   const nlohmann::json item = std::get<ScratchItemAccepted>(*accepted).item;

@@ -106,6 +106,10 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   auto recorded = co_await append_equivalent_step(context, item, request.expression);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
   if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
+    if (refused->error.code == kDocumentLimitCode) {
+      mark = verdict_with_code(std::string(kTooLongCode));
+      co_return Result<void>{};
+    }
     co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, refused->error.code));
   }
   const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;

@@ -1,0 +1,71 @@
+#include "app/marking/working_step.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/store/ids.h"
+#include "app/store/view_common.h"
+#include "app/testing/scratch_notebook.h"
+#include "app/testing/view_test_records.h"
+
+namespace kelvra::app::working_step_test {
+namespace {
+
+using nlohmann::json;
+
+WorkingThread thread_from(const json& item) {
+  WorkingThread thread;
+  thread.opening_item = item;
+  thread.latest_item = item;
+  thread.anchor_item = item;
+  thread.relation = true;
+  thread.checked = true;
+  return thread;
+}
+
+// A step that would take the scratch document past its item limit leaves
+// the line "too_long" instead of failing the whole judging.
+TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
+  testing::ScratchNotebook scratch;
+  const json premise = scratch.accept("2x + 1 = 5");
+  ASSERT_TRUE(premise.is_object());
+  // The rest of the document's items are written straight into the store:
+  // accepting a hundred items one by one would take long under the
+  // sanitizers.
+  {
+    auto guard = lock_notebook_store(*scratch.test.service);
+    ASSERT_TRUE(guard);
+    const std::string notebook = scratch.context.scratch_state["notebook"]["id"];
+    auto current = store_read_current_document(guard->connection(), notebook);
+    ASSERT_TRUE(current && *current);
+    Document document = std::move(**current);
+    for (std::size_t k = 1; k < kMarkerItemLimit; ++k) {
+      document.items.push_back(testing::insert_test_item(guard->connection(), notebook, "filler-" + std::to_string(k)));
+    }
+    document.parent_id = document.id;
+    document.id = new_uuid_text();
+    testing::insert_current_document(guard->connection(), std::move(document));
+  }
+  ASSERT_TRUE(scratch.run(refresh_scratch_notebook(scratch.context)));
+  const std::vector<WrittenLine> lines{{"2x + 1 = 5", std::nullopt, false, false}, {"2x = 4", std::nullopt, false, false}};
+  std::vector<LineVerdict> marks(2);
+  WorkingThread thread = thread_from(premise);
+  const WorkingStepRequest request{.lines = lines,
+                                   .marks = marks,
+                                   .outcome = "established",
+                                   .expression = "2x = 4",
+                                   .index = 1,
+                                   .context = scratch.context,
+                                   .thread = thread,
+                                   .evidence = nullptr};
+  auto judged = scratch.run(judge_working_step(request));
+  ASSERT_TRUE(judged) << judged.error().message;
+  EXPECT_EQ(marks[1].verdict, "unjudged");
+  EXPECT_EQ(marks[1].code, "too_long");
+  EXPECT_EQ(thread.latest_line, 0u);
+}
+
+}  // namespace
+}  // namespace kelvra::app::working_step_test
