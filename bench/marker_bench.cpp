@@ -21,12 +21,19 @@ namespace {
 
 using nlohmann::json;
 
+// Opens the frame and tears it down again on the run's task.
+Task<Result<void>> open_and_close_frame(ServiceHandle service) {
+  auto scratch = co_await open_scratch_service(std::move(service));
+  if (!scratch) co_return std::unexpected(std::move(scratch.error()));
+  co_return Result<void>{};
+}
+
 void BM_scratch_frame(benchmark::State& state) {
   testing::TestService test;
   for (auto _ : state) {
-    auto scratch = test.run_time.run(open_scratch_service(test.service));
-    if (!scratch) {
-      state.SkipWithError(scratch.error().message.c_str());
+    auto opened = test.run_time.run(open_and_close_frame(test.service));
+    if (!opened) {
+      state.SkipWithError(opened.error().message.c_str());
       return;
     }
   }

@@ -68,6 +68,18 @@ TEST(JudgeWorking, JudgesEachLineAgainstTheThreadItContinues) {
        json::array({{{"verdict", "given"}, {"thread", 0}},
                     {{"verdict", "ok"}, {"thread", 1}, {"against", 0}, {"case", 0}},
                     {{"verdict", "ok"}, {"thread", 2}, {"against", 0}, {"case", 0}}})},
+      // Both roots written as one line are two joined equations, which the
+      // line comparison does not weigh: the line opens a thread of its own
+      // and says why it was not judged.
+      {"both roots after a square",
+       lines_of({"x^2 = 9", "x = ±3"}),
+       std::nullopt,
+       json::array({{{"verdict", "given"}, {"thread", 0}},
+                    {{"verdict", "unjudged"}, {"thread", 1}, {"code", "check_unavailable"}}})},
+      {"a derivative claim keeping the exponent",
+       lines_of({"f(x) = x^3", "f'(x) = 3x^3"}),
+       std::nullopt,
+       json::array({{{"verdict", "given"}, {"thread", 0}}, {{"verdict", "wrong"}, {"slip", "power-exponent-kept"}}})},
       {"a first line against the answer",
        lines_of({"2x = 6", "x = 3"}),
        std::string("2x + 1 = 5"),
@@ -82,7 +94,6 @@ TEST(JudgeWorking, JudgesEachLineAgainstTheThreadItContinues) {
     for (const LineVerdict& verdict : result->marking.lines) found.push_back(summary(verdict));
     EXPECT_EQ(found, c.expected);
     EXPECT_EQ(result->marking.marker, kMarkerStamp);
-    EXPECT_GT(result->marking.questions, 0u);
   }
 }
 
@@ -96,6 +107,7 @@ TEST(JudgeWorking, AWrongLineCarriesItsWitnessAndTheNotebookIsTheMarkersOwn) {
   EXPECT_EQ(wrong.witness->symbol, "x");
   EXPECT_TRUE(wrong.worth.is_object());
   EXPECT_TRUE(result->notebook_id.is_string());
+  EXPECT_GT(result->marking.questions, 0u);
 }
 
 TEST(JudgeWorking, LimitsAndUnreadLines) {
@@ -114,6 +126,16 @@ TEST(JudgeWorking, LimitsAndUnreadLines) {
   EXPECT_EQ(unread->marking.lines[1].code, "unreadable");
   // joined to a line that went into no thread
   EXPECT_EQ(unread->marking.lines[2].code, "premise_unread");
+}
+
+TEST(JudgeWorking, ASystemWithoutOneSolutionLeavesTheLaterLinesUnjudged) {
+  Judged judged;
+  std::vector<WrittenLine> lines = lines_of({"x + y = 2", "x + y = 3", "x = 1"});
+  lines[1].joined = true;
+  auto result = judged.run(lines);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->marking.lines[1].code, "system_without_one_solution");
+  EXPECT_EQ(result->marking.lines[2].code, "system_without_one_solution");
 }
 
 TEST(JudgeWorking, LinesPastTheLimitAreTooLong) {

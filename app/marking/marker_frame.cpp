@@ -18,6 +18,7 @@ namespace {
 void relax_scratch_store(NotebookService& nested) {
   if (auto guard = lock_notebook_store(nested)) {
     (void)store_execute(guard->connection(), "PRAGMA synchronous=OFF", {});
+    (void)store_execute(guard->connection(), "PRAGMA locking_mode=EXCLUSIVE", {});
   }
 }
 
