@@ -97,13 +97,14 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto review = with_store(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
-  if (!review) co_return std::unexpected(std::move(review.error()));
+  auto loaded =
+      with_store(*service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // Items of the domain workspaces will be sent to their own computations
   // from here; until then every item takes the registered operations, whose
   // checks refuse what they cannot read.
-  if (auto item = find_document_item(review->state, args); !item) co_return std::unexpected(std::move(item.error()));
-  auto run = [state = std::move(review->state), args = std::move(args)]() -> CommandAnswer {
+  if (auto item = find_document_item(*loaded, args); !item) co_return std::unexpected(std::move(item.error()));
+  auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
     return run_operation_in_notation(state, args);
   };
   co_return co_await run_blocking_computation(*service, std::move(run));

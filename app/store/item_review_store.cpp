@@ -33,10 +33,10 @@ bool has_scalar_context(const Item& item) {
   return true;
 }
 
-// The document's items, their scalar contexts and its steps, in document
-// order. A stored context of kind "logic" belongs to the logic workspace.
-Result<void> load_review_document(StoreConnection& connection, const std::string& notebook_id,
-                                  MathDocumentState& state) {
+// The document's items and their scalar contexts, in document order. A
+// stored context of kind "logic" belongs to the logic workspace.
+Result<void> load_document_items(StoreConnection& connection, const std::string& notebook_id,
+                                 MathDocumentState& state) {
   auto document = store_read_current_document(connection, notebook_id);
   if (!document) return std::unexpected(std::move(document.error()));
   state.document = std::move(*document);
@@ -60,6 +60,13 @@ Result<void> load_review_document(StoreConnection& connection, const std::string
     if (!context) return std::unexpected(std::move(context.error()));
     state.contexts.push_back(std::move(*context));
   }
+  return {};
+}
+
+// The document's items, their scalar contexts and its steps.
+Result<void> load_review_document(StoreConnection& connection, const std::string& notebook_id,
+                                  MathDocumentState& state) {
+  if (auto loaded = load_document_items(connection, notebook_id, state); !loaded || !state.document) return loaded;
   state.steps.reserve(state.document->working_step_ids.size());
   for (const std::string& step_id : state.document->working_step_ids) {
     auto step = store_read_working_step(connection, "math_steps", notebook_id, step_id);
@@ -140,6 +147,20 @@ Result<void> mark_replacement(StoreConnection& connection, const std::string& no
 }
 
 }  // namespace
+
+Result<MathDocumentState> store_load_operation_state(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto notebook = store_read_notebook(connection, *notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  MathDocumentState state;
+  state.notebook_id = *notebook_id;
+  state.notation = notebook->notation;
+  if (auto loaded = load_document_items(connection, *notebook_id, state); !loaded) {
+    return std::unexpected(std::move(loaded.error()));
+  }
+  return state;
+}
 
 Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");

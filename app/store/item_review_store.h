@@ -31,6 +31,11 @@ struct ItemReviewInput {
   SourceRevision ink_source;  // the notebook's current ink
 };
 
+// What a registered operation reads of a notebook: its notation and the
+// current document's items with their contexts (no steps, drafts or
+// reviews, so a run stays cheap however long the working grows).
+Result<MathDocumentState> store_load_operation_state(StoreConnection& connection, const nlohmann::json& args);
+
 // Loads the review of `args`: `notebookId` (required) and the payload, which
 // is `args.payload` when present and `args` itself otherwise. The payload
 // names the batch (`batchId`), or page `passages` to prepare it from, or else
