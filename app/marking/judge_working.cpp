@@ -239,6 +239,7 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   }
   if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
 
+  note_later_inequalities(state);
   state.verdicts.reserve(state.lines.size());
   for (state.index = 0; state.index < state.lines.size(); ++state.index) {
     if (auto judged = co_await judge_line(state); !judged) co_return std::unexpected(std::move(judged.error()));

@@ -54,6 +54,10 @@ struct JudgingState {
   std::size_t system_first_index = 0;
   bool system_without_one_solution = false;
 
+  // Whether some line after line i holds an inequality sign, worked out
+  // once for the run.
+  std::vector<bool> inequality_after;
+
   // One verdict per walked line, in order.
   std::vector<LineVerdict> verdicts;
 

@@ -115,17 +115,21 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
 
 }  // namespace
 
+void note_later_inequalities(JudgingState& state) {
+  state.inequality_after.assign(state.lines.size(), false);
+  for (std::size_t i = state.lines.size(); i-- > 1;) {
+    state.inequality_after[i - 1] =
+        state.inequality_after[i] ||
+        inequality_pattern_matches(written_line_to_expression(state.lines[i].text, state.context.notation));
+  }
+}
+
 void detect_line_relation(JudgingState& state) {
   state.relation = relation_pattern_matches(state.expression);
   state.context.answer = false;
+  // The line is the answer unless an inequality follows it.
   if (state.relation && !inequality_pattern_matches(state.expression)) {
-    // The line is the answer unless an inequality follows it.
-    bool later_inequality = false;
-    for (std::size_t later = state.index + 1; later < state.lines.size() && !later_inequality; ++later) {
-      later_inequality =
-          inequality_pattern_matches(written_line_to_expression(state.lines[later].text, state.context.notation));
-    }
-    state.context.answer = !later_inequality;
+    state.context.answer = !state.inequality_after[state.index];
   }
   state.joined_thread = find_joined_thread(state.lines, state.line_threads, state.index);
   state.candidates.clear();

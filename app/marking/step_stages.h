@@ -12,6 +12,10 @@
 
 namespace kelvra::app {
 
+// For every line, whether an inequality follows it: a relation line is
+// taken as the working's answer only when none does.
+void note_later_inequalities(JudgingState& state);
+
 // Sets the line's relation flag and the context's answer flag, and lists the
 // candidate threads; the per-line codes and flags start clear.
 void detect_line_relation(JudgingState& state);
