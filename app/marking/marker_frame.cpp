@@ -7,22 +7,8 @@
 #include "app/marking/judge_working.h"
 #include "app/service/computation.h"
 #include "app/store/ids.h"
-#include "app/store/sql.h"
 
 namespace kelvra::app {
-
-namespace {
-
-// Nothing of a scratch store outlives its run, so its commits need not wait
-// for the disk.
-void relax_scratch_store(NotebookService& nested) {
-  if (auto guard = lock_notebook_store(nested)) {
-    (void)store_execute(guard->connection(), "PRAGMA synchronous=OFF", {});
-    (void)store_execute(guard->connection(), "PRAGMA locking_mode=EXCLUSIVE", {});
-  }
-}
-
-}  // namespace
 
 void remove_scratch_dir(const std::filesystem::path& folder) {
   std::error_code ignored;
@@ -45,11 +31,11 @@ Task<Result<ScratchService>> open_scratch_service(ServiceHandle service) {
   }
   ScratchFolder folder(store_folder / "marking" / new_uuid_text());
   // No provider keys, and every event is dropped: the scratch notebook
-  // never speaks to the front end.
+  // never speaks to the front end. Nothing of its store outlives the run,
+  // so its commits need not wait for the disk.
   auto nested = new_notebook_service(ProviderSettings{}, EventSink(), open_account_state(folder.path()),
-                                     service->run_time);
+                                     service->run_time, StoreDurability::Scratch);
   if (!nested) co_return std::unexpected(std::move(nested.error()));
-  relax_scratch_store(**nested);
   co_return ScratchService{std::move(*permit), std::move(folder), std::move(*nested)};
 }
 

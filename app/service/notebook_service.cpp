@@ -52,11 +52,11 @@ Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_f
 }
 
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
-                                           ServiceRunTime& run_time) {
+                                           ServiceRunTime& run_time, StoreDurability durability) {
   const auto folder = current_account_folder(account);
   std::optional<NotebookStore> store;
   if (folder) {
-    auto opened = open_notebook_store(folder->string());
+    auto opened = open_notebook_store(folder->string(), durability);
     if (!opened) return std::unexpected(std::move(opened.error()));
     store.emplace(std::move(*opened));
   }
@@ -65,6 +65,7 @@ Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink
   auto slot = service->store.lock();
   (*slot)->store = std::move(store);
   (*slot)->folder = folder;
+  (*slot)->durability = durability;
   return service;
 }
 
@@ -102,7 +103,7 @@ Result<void> align_store_with_account(NotebookService& service) {
   state.folder.reset();
   ++state.generation;
   if (!folder) return {};
-  auto opened = open_notebook_store(folder->string());
+  auto opened = open_notebook_store(folder->string(), state.durability);
   if (!opened) return std::unexpected(std::move(opened.error()));
   state.store.emplace(std::move(*opened));
   state.folder = folder;

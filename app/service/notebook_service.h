@@ -44,6 +44,8 @@ struct StoreSlot {
   std::optional<NotebookStore> store;
   std::optional<std::filesystem::path> folder;
   std::uint64_t generation = 0;
+  // How every store of this slot is opened.
+  StoreDurability durability = StoreDurability::Durable;
 };
 
 // A tracked request or job: its cancel signal and when it started.
@@ -103,8 +105,11 @@ Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_f
                                              ServiceRunTime& run_time);
 // Opens the store of the account's folder (when there is one) and builds
 // the service around it; a store that cannot be opened leaves no service.
+// Every store the service opens, now or after an account change, has the
+// given durability.
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
-                                           ServiceRunTime& run_time);
+                                           ServiceRunTime& run_time,
+                                           StoreDurability durability = StoreDurability::Durable);
 
 // The store guard: the locked slot with an open store in it. Held for one
 // synchronous section, never across a suspension.

@@ -79,6 +79,15 @@ constexpr std::string_view kEditingTablesBatch =
 constexpr std::string_view kConnectionPragmasBatch =
     "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
 
+// Run before anything is written, so not even the schema waits for the disk.
+// The journal stays (in memory) because failed steps still roll back.
+constexpr std::string_view kScratchConnectionPragmasBatch =
+    "PRAGMA foreign_keys=ON; PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;";
+
+std::string_view connection_pragmas_batch(StoreDurability durability) {
+  return durability == StoreDurability::Scratch ? kScratchConnectionPragmasBatch : kConnectionPragmasBatch;
+}
+
 constexpr std::string_view kRequestIndexesBatch =
     "CREATE INDEX IF NOT EXISTS requests_source ON requests(notebook_id,kind,source_id);"
     "CREATE INDEX IF NOT EXISTS requests_status ON requests(notebook_id,kind,status);";
@@ -210,7 +219,7 @@ Result<void> recover_interrupted_work(StoreConnection& connection) {
   return run_statement(connection, "UPDATE requests SET status='interrupted' WHERE status='pending'");
 }
 
-Result<void> migrate_and_recover(StoreConnection& connection) {
+Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability durability) {
   auto version = store_read_user_version(connection);
   if (!version) return std::unexpected(storage_error_to_app_error(std::move(version.error())));
   const std::uint32_t stored = *version;
@@ -221,7 +230,7 @@ Result<void> migrate_and_recover(StoreConnection& connection) {
     if (auto checked = check_existing_file(connection); !checked) return checked;
   }
 
-  if (auto done = run_batch(connection, kConnectionPragmasBatch); !done) return done;
+  if (auto done = run_batch(connection, connection_pragmas_batch(durability)); !done) return done;
   if (stored == 1) {
     if (auto done = run_transaction_batch(connection, kStampVersionTwoBatch); !done) return done;
   } else if (stored == 0) {
@@ -251,7 +260,7 @@ Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Result<NotebookStore> open_notebook_store(const std::string& folder) {
+Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability) {
   const AppError folder_unavailable =
       new_app_error("storage_unwritable", "The application data directory is unavailable.");
   std::error_code error;
@@ -272,11 +281,12 @@ Result<NotebookStore> open_notebook_store(const std::string& folder) {
     connection->close();
     return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
-  return migrate_notebook_store(std::move(*connection), std::move(*lock), std::move(path));
+  return migrate_notebook_store(std::move(*connection), std::move(*lock), std::move(path), durability);
 }
 
-Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path) {
-  auto migrated = migrate_and_recover(connection);
+Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,
+                                             StoreDurability durability) {
+  auto migrated = migrate_and_recover(connection, durability);
   if (!migrated) {
     // The connection first: closing it discards a transaction a failed step
     // left open, and only then may another opener take the folder.

@@ -78,14 +78,22 @@ struct NotebookStore {
   std::string path;  // the full path of the database file
 };
 
+// How far a store's commits wait for the disk. The user's store is Durable:
+// a write-ahead log and every commit synced. A Scratch store is removed with
+// its folder when its run ends, so a crash can lose nothing anyone needs: it
+// keeps its journal in memory, never syncs and takes its lock once.
+enum class StoreDurability { Durable, Scratch };
+
 // Opens, checks, migrates and recovers the store in `folder`, creating the
 // folder when missing. The only entry point for callers.
-Result<NotebookStore> open_notebook_store(const std::string& folder);
+Result<NotebookStore> open_notebook_store(const std::string& folder,
+                                          StoreDurability durability = StoreDurability::Durable);
 
 // Takes ownership of an open connection and the held lock; on success they
 // become the store's, on failure both are closed before the error returns
 // (which also discards a transaction a failed step left open).
-Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path);
+Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,
+                                             StoreDurability durability = StoreDurability::Durable);
 
 // The version-3 step: the editing tables, the first editing records of every
 // notebook and the origins of older mathematics, in one transaction.

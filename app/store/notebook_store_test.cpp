@@ -161,6 +161,33 @@ TEST(OpenNotebookStore, CreatesTheFolderAndANewStoreAtTheCurrentVersion) {
   }
 }
 
+TEST(OpenNotebookStore, AScratchStoreHasTheSameSchemaButNeverSyncs) {
+  TempFolder durable_folder;
+  TempFolder scratch_folder;
+  const std::string schema_sql =
+      "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM (SELECT * FROM sqlite_master ORDER BY name)";
+  auto durable = open_notebook_store(durable_folder.path().string());
+  ASSERT_TRUE(durable) << durable.error().code;
+  auto scratch = open_notebook_store(scratch_folder.path().string(), StoreDurability::Scratch);
+  ASSERT_TRUE(scratch) << scratch.error().code;
+
+  EXPECT_EQ(store_query_value<std::int64_t>(durable->connection, "PRAGMA synchronous").value(), 2);  // FULL
+  EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "PRAGMA synchronous").value(), 0);  // OFF
+  EXPECT_EQ(store_query_value<std::string>(scratch->connection, "PRAGMA journal_mode").value(), "memory");
+  EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "PRAGMA foreign_keys").value(), 1);
+  EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion);
+  EXPECT_EQ(store_query_value<std::string>(scratch->connection, schema_sql).value(),
+            store_query_value<std::string>(durable->connection, schema_sql).value());
+
+  // The journal is only in memory, yet a failed step must still roll back.
+  ASSERT_TRUE(store_execute_batch(scratch->connection,
+                                  "BEGIN IMMEDIATE; CREATE TABLE rolled_back(x); PRAGMA user_version=99; ROLLBACK;"));
+  EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion);
+  EXPECT_FALSE(store_query_value<bool>(scratch->connection,
+                                       "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name='rolled_back')")
+                   .value());
+}
+
 TEST(OpenNotebookStore, ReopeningAStoreAtTheCurrentVersionChangesNoSchema) {
   TempFolder folder;
   const std::string schema_sql = "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM sqlite_master";
