@@ -1,13 +1,10 @@
 #include "app/marking/cases_and_roots.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "app/marking/line_patterns.h"
 #include "app/marking/scratch_calls.h"
 #include "app/marking/written_lines.h"
 #include "core/json/member.h"
@@ -22,18 +19,7 @@ constexpr char32_t kCasesMinusSign = U'\u2212';  // −
 
 const re2::RE2& two_roots_pattern() {
   static const re2::RE2 pattern(R"(^\s*([a-z])(?:\^2|²)\s*=\s*(\d+(?:[.,]\d+)?)\s*$)");
-  // A pattern that does not compile is a defect of the build: stop rather
-  // than silently never see a square.
-  if (!pattern.ok()) {
-    std::fprintf(stderr, "the pattern of a square: %s\n", pattern.error().c_str());
-    std::abort();
-  }
-  return pattern;
-}
-
-std::string cases_trimmed(std::string_view text) {
-  const std::u32string chars = core::utf8_to_scalars(text);
-  return core::scalars_to_utf8(core::trim_unicode_white_space(chars));
+  return compiled_line_pattern(pattern, "the pattern of a square");
 }
 
 std::vector<std::string_view> split_cases(std::string_view text) {
@@ -79,10 +65,10 @@ nlohmann::json link_value(std::string_view name, nlohmann::json values, std::str
 }
 
 std::string factor_equation_text(std::string_view factor) {
-  std::string text = cases_trimmed(factor);
+  std::string text = core::trimmed_utf8(factor);
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
     const std::string_view inside = std::string_view(text).substr(1, text.size() - 2);
-    if (inside.find_first_of("()") == std::string_view::npos) text = cases_trimmed(inside);
+    if (inside.find_first_of("()") == std::string_view::npos) text = core::trimmed_utf8(inside);
   }
   return text + "=0";
 }

@@ -86,16 +86,12 @@ DerivativeFinding derivative_claim_finding(const core::DerivativeCheck& check, c
   return derivative_finding::Reason{std::get<core::line_comparison::Unavailable>(check.verdict).code};
 }
 
-std::string trimmed_claim_text(std::string_view text) {
-  return core::scalars_to_utf8(core::trim_unicode_white_space(core::utf8_to_scalars(text)));
-}
-
 // The left side a continuation line ("= 2x") is read with: the text before
 // the claim's first "=", trimmed; none without one.
 std::optional<std::string> claim_left_side(std::string_view expression) {
   const std::size_t sign = expression.find('=');
   if (sign == std::string_view::npos) return std::nullopt;
-  return trimmed_claim_text(expression.substr(0, sign));
+  return core::trimmed_utf8(expression.substr(0, sign));
 }
 
 // A line that begins with "=" continues the claim above it: "{left} = {rest}".

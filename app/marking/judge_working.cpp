@@ -14,6 +14,7 @@
 #include "app/marking/written_lines.h"
 #include "app/service/service_helpers.h"
 #include "app/store/ids.h"
+#include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
 #include "core/json/member.h"
 #include "core/put_in/put_in_values.h"
@@ -23,14 +24,6 @@ namespace kelvra::app {
 namespace {
 
 constexpr std::string_view kScratchNotebookTitle = "Marcação";
-constexpr std::string_view kAndSign = "\xE2\x88\xA7";  // ∧
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // The sentences' statements and the equations among their parts, which
 // every later line may use as known values.
@@ -65,9 +58,9 @@ void prepare_answer_forms(JudgingState& state, const std::optional<std::string>&
   if (!answer) return;
   const core::Notation& source = core::lookup_source_notation();
   state.answer_is_point = read_point_text(*answer, source).has_value();
-  if (const auto and_at = answer->find(kAndSign); and_at != std::string::npos) {
-    state.answer_sides = std::pair(written_line_to_expression(trimmed(answer->substr(0, and_at)), source),
-                                   written_line_to_expression(trimmed(answer->substr(and_at + kAndSign.size())), source));
+  if (const auto and_at = answer->find(kAndSignText); and_at != std::string::npos) {
+    state.answer_sides = std::pair(written_line_to_expression(core::trimmed_utf8(answer->substr(0, and_at)), source),
+                                   written_line_to_expression(core::trimmed_utf8(answer->substr(and_at + kAndSignText.size())), source));
   } else if (!state.answer_is_point) {
     state.plain_answer = written_line_to_expression(*answer, source);
   }
@@ -229,8 +222,7 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   JudgingState state(std::move(context));
   prepare_sentences(state, sentences);
   std::vector<WrittenLine> prepared = prepare_lines(state, lines);
-  std::optional<std::string_view> derivative_answer;
-  if (answer && answer->find(kAndSign) == std::string::npos) derivative_answer = *answer;
+  const std::optional<std::string> derivative_answer = text_without_and_sign(answer);
   state.derivatives = prepare_derivative_lines(prepared, derivative_answer, notation);
   state.lines = state.derivatives.lines;
   prepare_answer_forms(state, answer);

@@ -1,13 +1,10 @@
 #include "app/marking/points_and_pairs.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <utility>
 
+#include "app/marking/line_patterns.h"
 #include "app/marking/written_lines.h"
 #include "core/budget.h"
 #include "core/parser/item_reader.h"
@@ -17,18 +14,11 @@
 namespace kelvra::app {
 namespace {
 
-constexpr std::string_view kPairAndSign = "∧";
 constexpr std::string_view kPairMinusSign = "−";
 
 const re2::RE2& slope_line_pattern() {
   static const re2::RE2 pattern(R"(^\s*m\s*=)");
-  // A pattern that does not compile is a defect of the build: stop rather
-  // than silently never see a slope line.
-  if (!pattern.ok()) {
-    std::fprintf(stderr, "the pattern of a slope line: %s\n", pattern.error().c_str());
-    std::abort();
-  }
-  return pattern;
+  return compiled_line_pattern(pattern, "the pattern of a slope line");
 }
 
 // A coordinate as the slope formula writes it: "-" for "−", and a negative
@@ -104,7 +94,7 @@ std::vector<std::size_t> collect_flagged_threads(std::optional<std::size_t> firs
 std::string system_text_of_pair(std::string_view a, std::string_view b, const core::Notation& notation) {
   std::string text = written_line_to_expression(a, notation);
   text += " ";
-  text += kPairAndSign;
+  text += kAndSignText;
   text += " ";
   text += written_line_to_expression(b, notation);
   return text;
@@ -176,7 +166,7 @@ std::optional<std::string> rename_single_letter(std::string_view a, std::string_
 }
 
 std::optional<std::string> text_without_and_sign(const std::optional<std::string>& text) {
-  if (!text || text->find(kPairAndSign) != std::string::npos) return std::nullopt;
+  if (!text || text->find(kAndSignText) != std::string::npos) return std::nullopt;
   return text;
 }
 

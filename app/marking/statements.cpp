@@ -4,6 +4,7 @@
 #include <ranges>
 #include <utility>
 
+#include "app/marking/written_lines.h"
 #include "core/algebra/periodic_description.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -26,10 +27,6 @@ std::vector<StatementSeparator> statement_separators(std::u32string_view chars) 
   return separators;
 }
 
-std::string trimmed_statement_text(std::u32string_view chars) {
-  return core::scalars_to_utf8(core::trim_unicode_white_space(chars));
-}
-
 bool reads_as_periodic_solution(const std::string& text) {
   return core::read_periodic_solution_text(text).has_value();
 }
@@ -37,7 +34,7 @@ bool reads_as_periodic_solution(const std::string& text) {
 std::optional<std::string> last_statement_after_separator(std::u32string_view chars,
                                                           const std::vector<StatementSeparator>& separators) {
   for (const StatementSeparator& separator : std::views::reverse(separators)) {
-    std::string piece = trimmed_statement_text(chars.substr(separator.end));
+    std::string piece = core::trimmed_utf8(chars.substr(separator.end));
     if (reads_as_periodic_solution(piece)) return piece;
   }
   return std::nullopt;
@@ -46,7 +43,7 @@ std::optional<std::string> last_statement_after_separator(std::u32string_view ch
 std::optional<std::string> first_statement_before_separator(std::u32string_view chars,
                                                             const std::vector<StatementSeparator>& separators) {
   for (const StatementSeparator& separator : separators) {
-    std::string piece = trimmed_statement_text(chars.substr(0, separator.start));
+    std::string piece = core::trimmed_utf8(chars.substr(0, separator.start));
     if (reads_as_periodic_solution(piece)) return piece;
   }
   return std::nullopt;
@@ -72,16 +69,15 @@ bool comma_before_digit(std::u32string_view chars, std::size_t comma) {
   return false;
 }
 
-constexpr std::string_view kStatementOr = "\u2228";  // ∨
 
 // The cases of an equation in one symbol: x = 3 has one; x = ±3 has two, and
 // so has x = 3 ∨ x = -3, the form a written "±" takes in an expression text.
 std::optional<core::PutInAssignment> read_equation_cases(std::string_view text) {
   if (auto assignment = core::read_put_in_assignment(text)) return assignment;
-  const std::size_t split = text.find(kStatementOr);
+  const std::size_t split = text.find(kOrSignText);
   if (split == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = text.substr(split + kStatementOr.size());
-  if (rest.find(kStatementOr) != std::string_view::npos) return std::nullopt;
+  const std::string_view rest = text.substr(split + kOrSignText.size());
+  if (rest.find(kOrSignText) != std::string_view::npos) return std::nullopt;
   const auto first = core::read_trig_equation_sides(text.substr(0, split));
   const auto second = core::read_trig_equation_sides(rest);
   if (!first || !second || first->first != second->first) return std::nullopt;
@@ -107,7 +103,7 @@ std::optional<LineStatementSplit> split_line_statement(std::string_view text) {
     if (!names_set_membership(tail)) continue;
     std::string statement = core::scalars_to_utf8(tail);
     if (!reads_as_periodic_solution(statement)) continue;
-    std::string head = trimmed_statement_text(std::u32string_view(chars).substr(0, separator.start));
+    std::string head = core::trimmed_utf8(std::u32string_view(chars).substr(0, separator.start));
     // The first passing tail decides: an empty head leaves the line whole.
     if (head.empty()) return std::nullopt;
     return LineStatementSplit{std::move(head), std::move(statement)};
@@ -119,7 +115,7 @@ std::vector<std::string> split_statement_parts(std::string_view text) {
   const std::u32string chars = core::utf8_to_scalars(text);
   std::vector<std::string> parts;
   const auto close_part = [&](std::size_t from, std::size_t to) {
-    std::string part = trimmed_statement_text(std::u32string_view(chars).substr(from, to - from));
+    std::string part = core::trimmed_utf8(std::u32string_view(chars).substr(from, to - from));
     if (!part.empty()) parts.push_back(std::move(part));
   };
   long depth = 0;

@@ -16,15 +16,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kOrSign = "\xE2\x88\xA8";  // ∨
-
-bool text_holds_relation_sign(std::string_view text) {
-  for (std::string_view sign : {"=", "<", ">", "\xE2\x89\xA4", "\xE2\x89\xA5", "\xE2\x89\xA0"}) {
-    if (text.find(sign) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 // The cases evidence of a line written with "∨" against the line it was
 // checked against, its links checked against the item.
 Task<std::optional<nlohmann::json>> checked_cases_evidence(MarkerContext& context, const nlohmann::json& item,
@@ -139,7 +130,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     const bool excluded_kept = kind != nullptr && *kind == "excluded-kept";
     if (right != nullptr && !excluded_kept) {
       const std::string right_text = *right;
-      if (right_text.find(kOrSign) != std::string::npos) {
+      if (right_text.find(kOrSignText) != std::string::npos) {
         mark.steps = (co_await checked_cases_evidence(context, item, request.lines[against].text, right_text, true))
                          .value_or(nullptr);
       } else {
@@ -147,7 +138,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
         mark.steps = (co_await find_small_steps(context, item, right_expression, request.expression)).value_or(nullptr);
       }
     }
-    mark.worth = (co_await solve_or_expand(context, conclusion, text_holds_relation_sign(request.expression)))
+    mark.worth = (co_await solve_or_expand(context, conclusion, relation_pattern_matches(request.expression)))
                      .value_or(nullptr);
     thread.latest_item = conclusion;
     thread.latest_line = request.index;
@@ -157,7 +148,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
 
   mark.verdict = "ok";
   if (!passes && !has_put_in) {
-    if (line.text.find(kOrSign) != std::string::npos) {
+    if (line.text.find(kOrSignText) != std::string::npos) {
       mark.steps =
           (co_await checked_cases_evidence(context, item, request.lines[against].text, line.text, false)).value_or(nullptr);
     } else {

@@ -1,11 +1,8 @@
 #include "app/marking/written_lines.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
+#include "app/marking/line_patterns.h"
 #include "core/parser/tokenizer.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -18,16 +15,6 @@ constexpr char32_t kLinePlusMinus = U'\u00B1';  // ±
 constexpr char32_t kLineAndSign = U'\u2227';    // ∧
 constexpr char32_t kLineOrSign = U'\u2228';     // ∨
 constexpr char32_t kLineTimesDot = U'\u00B7';   // ·
-
-// A pattern that does not compile is a defect of the build, not of a line:
-// the program stops rather than misread every line after it.
-const re2::RE2& compiled_line_pattern(const re2::RE2& pattern, const char* what) {
-  if (!pattern.ok()) {
-    std::fprintf(stderr, "%s: %s\n", what, pattern.error().c_str());
-    std::abort();
-  }
-  return pattern;
-}
 
 const re2::RE2& point_pattern(const core::Notation& notation) {
   // The notation's decimal mark chooses the coordinate's pattern, so that a
@@ -50,10 +37,6 @@ bool is_line_letter(char32_t c) {
 bool is_line_opening_bracket(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
 bool is_line_closing_bracket(char32_t c) { return c == U')' || c == U']' || c == U'}'; }
 bool is_line_sign(char32_t c) { return c == U'+' || c == U'-' || c == kLineMinusSign; }
-
-std::string trimmed_line_text(std::u32string_view chars) {
-  return core::scalars_to_utf8(core::trim_unicode_white_space(chars));
-}
 
 std::size_t skip_line_white_space(std::u32string_view chars, std::size_t at) {
   while (at < chars.size() && core::is_unicode_white_space(chars[at])) ++at;
@@ -280,14 +263,14 @@ std::optional<CheckLineReading> read_check_line(std::string_view text) {
   std::string value;
   std::string working;
   if (!re2::RE2::FullMatch(text, check_line_pattern(), &letter, &value, &working)) return std::nullopt;
-  CheckLineReading reading{.letter = std::move(letter), .value = trimmed_line_text(core::utf8_to_scalars(value))};
+  CheckLineReading reading{.letter = std::move(letter), .value = core::trimmed_utf8(value)};
   if (reading.value.empty()) return std::nullopt;
   const std::u32string chars = core::utf8_to_scalars(working);
   const std::u32string_view all(chars);
   std::size_t from = 0;
   while (true) {
     const std::size_t sign = all.find(U'=', from);
-    std::string part = trimmed_line_text(all.substr(from, sign == std::u32string_view::npos ? sign : sign - from));
+    std::string part = core::trimmed_utf8(all.substr(from, sign == std::u32string_view::npos ? sign : sign - from));
     if (part.empty()) return std::nullopt;
     reading.working.push_back(std::move(part));
     if (sign == std::u32string_view::npos) break;

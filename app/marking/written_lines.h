@@ -17,6 +17,10 @@
 
 namespace kelvra::app {
 
+// The signs that join the relations of an expression text.
+inline constexpr std::string_view kAndSignText = "\xE2\x88\xA7";  // ∧
+inline constexpr std::string_view kOrSignText = "\xE2\x88\xA8";   // ∨
+
 // A point as written: A = (2; 3), or the pair alone. The coordinates keep
 // their signs and decimal marks as written.
 struct PointReading {

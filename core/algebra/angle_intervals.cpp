@@ -49,7 +49,7 @@ std::optional<BoundedRational> read_angle_interval_endpoint(std::string_view tex
   replace_every(written, "^{\\circ}", "");
   replace_every(written, "^\\circ", "");
   replace_every(written, kIntervalDegree, "");
-  const std::string trimmed = scalars_to_utf8(trim_unicode_white_space(utf8_to_scalars(written)));
+  const std::string trimmed = trimmed_utf8(written);
   auto reading = read_scalar_item(trimmed, "w");
   if (!reading) return std::nullopt;
   const auto *expression = std::get_if<item::Expression>(&reading->item);
@@ -68,7 +68,7 @@ std::optional<BoundedRational> read_angle_interval_endpoint(std::string_view tex
 }
 
 std::optional<AngleInterval> read_angle_interval_text(std::string_view text) {
-  std::string written = scalars_to_utf8(trim_unicode_white_space(utf8_to_scalars(text)));
+  std::string written = trimmed_utf8(text);
   for (const auto &[spelling, replacement] : kIntervalSpellings) replace_every(written, spelling, replacement);
 
   const std::u32string scalars = utf8_to_scalars(written);

@@ -1,0 +1,24 @@
+#pragma once
+
+// The one check of the marker's regular expressions, for the sources that
+// match written lines with RE2. Kept apart from the readers' header so that
+// RE2 reaches only the files that use it.
+
+#include <re2/re2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvra::app {
+
+// A pattern that does not compile is a defect of the build, not of a line:
+// the program stops rather than misread every line after it.
+inline const re2::RE2& compiled_line_pattern(const re2::RE2& pattern, const char* what) {
+  if (!pattern.ok()) {
+    std::fprintf(stderr, "%s: %s\n", what, pattern.error().c_str());
+    std::abort();
+  }
+  return pattern;
+}
+
+}  // namespace kelvra::app
