@@ -1,5 +1,7 @@
 #include "app/foundation/algebra/item_meaning.h"
 
+#include <variant>
+
 #include "app/foundation/scalar/context_inputs.h"
 #include "core/json/member.h"
 #include "core/wire/meaning_json.h"
@@ -18,6 +20,11 @@ Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
   auto read = core::wire_read_scalar_item_value(*payload);
   if (!read) return std::unexpected(invalid_data_error());
   return std::move(*read);
+}
+
+bool scalar_item_is_equation(const core::ScalarItem& item) {
+  const auto* relation = std::get_if<core::item::Relation>(&item);
+  return relation != nullptr && relation->op == "eq";
 }
 
 }  // namespace kelvra::app

@@ -41,11 +41,6 @@ bool identity_text_among(const std::array<std::string_view, N>& texts, std::stri
   return std::ranges::find(texts, text) != texts.end();
 }
 
-bool identity_item_is_equation(const core::ScalarItem& item) {
-  const auto* relation = std::get_if<core::item::Relation>(&item);
-  return relation != nullptr && relation->op == "eq";
-}
-
 // Every symbol of the statement must be one the context already knows, with
 // the same role (a bound argument stands for any role).
 bool statement_in_context_scope(const std::vector<core::ScalarSymbol>& symbols, const Context& context) {
@@ -230,8 +225,8 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
 
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
-  const IdentityClaim claim{evaluation, *conclusion_evaluation, identity_item_is_equation(*meaning),
-                            identity_item_is_equation(reading->item), relation == "implies"};
+  const IdentityClaim claim{evaluation, *conclusion_evaluation, scalar_item_is_equation(*meaning),
+                            scalar_item_is_equation(reading->item), relation == "implies"};
   auto agree = statements_agree(evaluation, *conclusion_evaluation, claim.premise_is_equation,
                                 claim.conclusion_is_equation, counter);
   if (!agree) return std::unexpected(std::move(agree.error()));

@@ -65,16 +65,11 @@ const nlohmann::json& registered_operation_catalogue() {
   return catalogue;
 }
 
-bool operation_item_is_equation(const core::ScalarItem& meaning) {
-  const auto* relation = std::get_if<core::item::Relation>(&meaning);
-  return relation != nullptr && relation->op == "eq";
-}
-
 Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvaluation& evaluation,
                                             OperationRecord record) {
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
-  if (!operation_item_is_equation(*meaning)) return std::unexpected(invalid_request_error("Solve requires an equation."));
+  if (!scalar_item_is_equation(*meaning)) return std::unexpected(invalid_request_error("Solve requires an equation."));
   set_established_answer(record, "Complete solution set", "exactArithmetic", evaluation.exact_solutions);
   record["originalSideChecks"] = evaluation.verification;
   return record;
@@ -105,7 +100,7 @@ Result<OperationRecord> run_simplify_sides_operation(const Item& item, const Sca
                                                      OperationRecord record) {
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
-  if (!operation_item_is_equation(*meaning)) {
+  if (!scalar_item_is_equation(*meaning)) {
     return std::unexpected(invalid_request_error("Simplify sides requires an equation."));
   }
   if (!evaluation.left || !evaluation.right) {

@@ -36,11 +36,6 @@ Result<void> charge_claim(std::uint64_t& counter, std::uint64_t amount) {
   return {};
 }
 
-bool claim_item_is_equation(const core::ScalarItem& item) {
-  const auto* relation = std::get_if<core::item::Relation>(&item);
-  return relation != nullptr && relation->op == "eq";
-}
-
 Result<void> check_scalar_claim(const ScalarEvaluation& evaluation, const nlohmann::json& conclusion,
                                 OperationRecord& record, std::uint64_t& counter) {
   auto proposed = core::wire_read_rational_struct_value(core::json_member_or_null(conclusion, "exact"));
@@ -97,7 +92,7 @@ Result<void> check_expression_claim(const Item& item, const Context& context, co
   if (!item_meaning) return std::unexpected(std::move(item_meaning.error()));
 
   // An equation is compared through the difference of its sides.
-  record["claim"] = claim_item_is_equation(*item_meaning)
+  record["claim"] = scalar_item_is_equation(*item_meaning)
                         ? "Equivalent expression for the difference of the original sides"
                         : "Equivalent expression";
   const bool equal = proposed->result.coefficients == evaluation.result.coefficients;
@@ -131,7 +126,7 @@ Result<void> check_solutions_claim(const Item& item, const Context& context, con
                                    const nlohmann::json& conclusion, OperationRecord& record, std::uint64_t& counter) {
   auto item_meaning = read_scalar_item_meaning(item);
   if (!item_meaning) return std::unexpected(std::move(item_meaning.error()));
-  if (!claim_item_is_equation(*item_meaning)) {
+  if (!scalar_item_is_equation(*item_meaning)) {
     return std::unexpected(invalid_request_error("A solution set requires an equation."));
   }
   const auto proposed_keys = solution_value_keys(conclusion);

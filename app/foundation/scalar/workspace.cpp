@@ -22,8 +22,7 @@ namespace {
 bool workspace_item_is_equation(const Item& item) {
   auto meaning = read_scalar_item_meaning(item);
   if (!meaning) return false;
-  const auto* relation = std::get_if<core::item::Relation>(&*meaning);
-  return relation != nullptr && relation->op == "eq";
+  return scalar_item_is_equation(*meaning);
 }
 
 }  // namespace
