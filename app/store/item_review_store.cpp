@@ -11,6 +11,7 @@
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
+#include "app/store/parsed_record_memo.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
@@ -33,8 +34,23 @@ bool has_scalar_context(const Item& item) {
   return true;
 }
 
-// The document's items and their scalar contexts, in document order. A
-// stored context of kind "logic" belongs to the logic workspace.
+// A stored scalar context, or nothing for a context of kind "logic", which
+// belongs to the logic workspace.
+Result<std::optional<Context>> parse_document_context(std::string_view text) {
+  static ParsedRecordMemo<std::optional<Context>> memo;
+  return memo.parse(text, [](std::string_view stored) -> Result<std::optional<Context>> {
+    auto generic = parse_stored_json(stored);
+    if (!generic) return std::unexpected(std::move(generic.error()));
+    if (const std::string* kind = core::json_text_member(*generic, "kind"); kind != nullptr && *kind == "logic") {
+      return std::optional<Context>();
+    }
+    auto context = parse_stored_record<Context>(stored);
+    if (!context) return std::unexpected(std::move(context.error()));
+    return std::optional<Context>(std::move(*context));
+  });
+}
+
+// The document's items and their scalar contexts, in document order.
 Result<void> load_document_items(StoreConnection& connection, const std::string& notebook_id,
                                  MathDocumentState& state) {
   auto document = store_read_current_document(connection, notebook_id);
@@ -51,14 +67,9 @@ Result<void> load_document_items(StoreConnection& connection, const std::string&
     if (!has_scalar_context(item)) continue;
     auto text = store_read_record_text(connection, "math_contexts", notebook_id, *item.context_version_id);
     if (!text) return std::unexpected(std::move(text.error()));
-    auto stored = parse_stored_json(*text);
-    if (!stored) return std::unexpected(std::move(stored.error()));
-    if (const std::string* kind = core::json_text_member(*stored, "kind"); kind != nullptr && *kind == "logic") {
-      continue;
-    }
-    auto context = parse_stored_record<Context>(*text);
+    auto context = parse_document_context(*text);
     if (!context) return std::unexpected(std::move(context.error()));
-    state.contexts.push_back(std::move(*context));
+    if (*context) state.contexts.push_back(std::move(**context));
   }
   return {};
 }

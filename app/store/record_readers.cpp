@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/store/parsed_record_memo.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -14,6 +15,16 @@ namespace {
 // One extra row beyond a page tells whether older records exist, without a
 // separate count query.
 constexpr std::size_t kHistoryPageProbe = kHistoryPageSize + 1;
+
+// The records every command of a math document reads again.
+template <typename T>
+Result<T> read_memoized_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                               std::string_view record_id) {
+  static ParsedRecordMemo<T> memo;
+  auto text = store_read_record_text(connection, table, notebook_id, record_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return memo.parse(*text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
+}
 
 AppError history_page_unavailable_error() {
   return new_app_error("invalid_request", "The history page is unavailable.");
@@ -134,11 +145,11 @@ Result<nlohmann::json> store_read_record_json(StoreConnection& connection, std::
 
 Result<Item> store_read_math_item(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
                                   std::string_view record_id) {
-  return store_read_typed_record<Item>(connection, table, notebook_id, record_id);
+  return read_memoized_record<Item>(connection, table, notebook_id, record_id);
 }
 Result<Step> store_read_working_step(StoreConnection& connection, std::string_view table,
                                      std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<Step>(connection, table, notebook_id, record_id);
+  return read_memoized_record<Step>(connection, table, notebook_id, record_id);
 }
 Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
                                       std::string_view record_id) {
@@ -146,11 +157,11 @@ Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_v
 }
 Result<Context> store_read_math_context(StoreConnection& connection, std::string_view table,
                                         std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<Context>(connection, table, notebook_id, record_id);
+  return read_memoized_record<Context>(connection, table, notebook_id, record_id);
 }
 Result<Document> store_read_math_document(StoreConnection& connection, std::string_view table,
                                           std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<Document>(connection, table, notebook_id, record_id);
+  return read_memoized_record<Document>(connection, table, notebook_id, record_id);
 }
 Result<DraftVersion> store_read_draft_version(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <unordered_map>
 
 #include "core/numeric.h"
 #include "core/text/utf8.h"
@@ -16,13 +17,20 @@ struct StoreConnection::StatementCache {
     std::string sql;
     sqlite3_stmt* statement;
   };
-  // Most recently used first.
+  // Looks statements up by their SQL text without copying it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // Most recently used first; `by_sql` points into it.
   std::list<Entry> entries;
+  std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>> by_sql;
 
   ~StatementCache() { clear(); }
 
   void clear() {
     for (auto& entry : entries) sqlite3_finalize(entry.statement);
+    by_sql.clear();
     entries.clear();
   }
 };
@@ -136,10 +144,10 @@ struct OwnedStatement {
 StoreResult<sqlite3_stmt*> cached_statement(StoreConnection& connection, std::string_view sql) {
   sqlite3* db = SqlAccess::db(connection);
   if (db == nullptr) return std::unexpected(gone_failure());
-  auto& entries = SqlAccess::cache(connection).entries;
-  const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.sql == sql; });
-  if (found != entries.end()) {
-    entries.splice(entries.begin(), entries, found);
+  auto& cache = SqlAccess::cache(connection);
+  auto& entries = cache.entries;
+  if (const auto found = cache.by_sql.find(sql); found != cache.by_sql.end()) {
+    entries.splice(entries.begin(), entries, found->second);
     return entries.front().statement;
   }
   sqlite3_stmt* statement = nullptr;
@@ -147,9 +155,22 @@ StoreResult<sqlite3_stmt*> cached_statement(StoreConnection& connection, std::st
   const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                     &statement, &tail);
   if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  OwnedStatement owned{statement};
   if (statement == nullptr) return std::unexpected(layer_failure("The SQL text holds no statement."));
+  // Anything after the first statement but white space and comments would be
+  // a second statement; refuse the text before running any of it.
+  const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+  if (!rest.empty()) {
+    OwnedStatement second;
+    const int second_rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &second.statement, nullptr);
+    if (second_rc != SQLITE_OK) return std::unexpected(failure_from(db, second_rc));
+    if (second.statement != nullptr) return std::unexpected(layer_failure("The SQL text holds more than one statement."));
+  }
+  owned.statement = nullptr;
   entries.push_front({std::string(sql), statement});
+  cache.by_sql.emplace(entries.front().sql, entries.begin());
   if (entries.size() > kStoreStatementCacheSize) {
+    cache.by_sql.erase(entries.back().sql);
     sqlite3_finalize(entries.back().statement);
     entries.pop_back();
   }
@@ -386,28 +407,12 @@ StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chron
 // Statements.
 
 StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  auto statement = cached_statement(connection, sql);
+  if (!statement) return std::unexpected(std::move(statement.error()));
   sqlite3* db = SqlAccess::db(connection);
-  if (db == nullptr) return std::unexpected(gone_failure());
-  OwnedStatement statement;
-  const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement.statement, &tail);
-  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
-  if (statement.statement == nullptr) return std::unexpected(layer_failure("The SQL text holds no statement."));
-  // Anything after the first statement but white space and comments would be
-  // a second statement; refuse the text before running any of it.
-  const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
-  if (!rest.empty()) {
-    OwnedStatement second;
-    rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &second.statement, nullptr);
-    if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
-    if (second.statement != nullptr) {
-      return std::unexpected(layer_failure("The SQL text holds more than one statement."));
-    }
-  }
-  if (auto bound = bind_params(db, statement.statement, params); !bound) {
-    return std::unexpected(std::move(bound.error()));
-  }
-  rc = sqlite3_step(statement.statement);
+  StatementLease lease{*statement};
+  if (auto bound = bind_params(db, *statement, params); !bound) return std::unexpected(std::move(bound.error()));
+  const int rc = sqlite3_step(*statement);
   if (rc == SQLITE_ROW) return std::unexpected(layer_failure("The statement returns rows; run it as a query."));
   if (rc != SQLITE_DONE) return std::unexpected(failure_from(db, rc));
   return static_cast<std::uint64_t>(sqlite3_changes64(db));

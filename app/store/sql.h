@@ -28,7 +28,9 @@ namespace kelvra::app {
 // fails with SQLITE_BUSY.
 inline constexpr std::chrono::milliseconds kStoreBusyTimeout{5000};
 // Compiled statements kept per connection; the least recently used goes first.
-inline constexpr std::size_t kStoreStatementCacheSize = 16;
+// A command's reads and writes together use a few dozen texts, and compiling
+// one again costs more than the whole query it runs.
+inline constexpr std::size_t kStoreStatementCacheSize = 256;
 
 inline constexpr int kStoreOpenDefaultFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
