@@ -31,6 +31,12 @@ struct SystemPair {
   nlohmann::json item;
 };
 
+// A point the working named: the line that stated it and its accepted item.
+struct NamedPoint {
+  std::size_t line = 0;
+  nlohmann::json item;
+};
+
 // At most this many threads are tried for one line.
 inline constexpr std::size_t kThreadCandidateLimit = 8;
 
@@ -66,6 +72,11 @@ struct JudgingState {
   std::vector<WorkingThread> threads;
   std::vector<std::size_t> recent_threads;
   LineThreads line_threads;
+
+  // The lines that stated a point, in the order they were judged, and the
+  // points the working named, each under its name.
+  std::vector<std::size_t> point_lines;
+  std::map<std::string, NamedPoint> named_points;
 
   // The line being judged.
   std::size_t index = 0;
