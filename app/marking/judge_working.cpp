@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/marking/cases_and_roots.h"
+#include "app/marking/check_lines.h"
 #include "app/marking/derivative_pass.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/points_and_pairs.h"
@@ -132,6 +133,8 @@ void note_premise_of_line_before(JudgingState& state) {
   if (state.index == 0) return;
   const LineVerdict& before = state.verdicts[state.index - 1];
   if (before.verdict != "ok" && before.verdict != "given") return;
+  // x = (3) : 7 checks a value; read as an equation it would claim x = 3/7.
+  if (read_check_line(state.lines[state.index - 1].text)) return;
   auto sides = core::read_trig_equation_sides(
       written_line_to_expression(state.lines[state.index - 1].text, state.context.notation));
   if (!sides) return;
@@ -165,7 +168,11 @@ Task<Result<void>> judge_line(JudgingState& state) {
     state.verdicts.push_back(verdict_from_derivative_finding(finding->second));
     co_return Result<void>{};
   }
-  // Check lines, drawn curves, the system, points, drawn axes and graphs and
+  if (const auto check = read_check_line(line.text)) {
+    state.verdicts.emplace_back();
+    co_return co_await judge_check_line(state, *check);
+  }
+  // Drawn curves, the system, points, drawn axes and graphs and
   // long division have stages of their own that come with the quadratic and
   // straight-line stages; until then such a line goes on to the step stages.
   state.expression = written_line_to_expression(line.text, state.context.notation);
