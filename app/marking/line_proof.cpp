@@ -57,7 +57,8 @@ std::optional<ProvedStatement> statement_of_division_record(const nlohmann::json
 
 std::optional<ProvedStatement> statement_of_line_before(const JudgingState& state, std::size_t before) {
   if (const auto& record = state.verdicts[before].remainder) return statement_of_division_record(*record);
-  auto fact = core::read_operation_equation(written_line_to_expression(state.lines[before].text, state.context.notation));
+  const std::string expression = written_line_to_expression(state.lines[before].text, state.context.notation);
+  auto fact = core::read_operation_equation(expression);
   if (!fact) fact = statement_from_thread_opening(state, before);
   if (!fact) return std::nullopt;
   return ProvedStatement{std::move(fact->operation), std::move(fact->result)};

@@ -143,8 +143,9 @@ Task<Result<bool>> judge_division_line(JudgingState& state) {
   std::optional<DivisionStatement> latest;
   std::optional<DivisionStatement> statement;
   if (thread) {
-    latest = read_division_statement_line(state.lines, state.threads[*thread].latest_line, notation);
-    statement = latest ? latest : read_division_statement_line(state.lines, state.threads[*thread].opening_line, notation);
+    const WorkingThread& found = state.threads[*thread];
+    latest = read_division_statement_line(state.lines, found.latest_line, notation);
+    statement = latest ? latest : read_division_statement_line(state.lines, found.opening_line, notation);
   }
 
   auto claim = core::read_remainder_claim(state.line().text);
@@ -152,7 +153,8 @@ Task<Result<bool>> judge_division_line(JudgingState& state) {
     state.verdict().code = "remainder_without_division";
     co_return true;
   }
-  std::optional<DivisionFacts> facts = division_facts_of_line(std::move(claim), state.expression, thread, latest, statement);
+  std::optional<DivisionFacts> facts =
+      division_facts_of_line(std::move(claim), state.expression, thread, latest, statement);
   if (!facts) {
     if (latest && core::read_number_text(state.expression)) co_return false;
     co_return co_await judge_proof_of_line_before(state);
