@@ -7,6 +7,7 @@
 #include "app/marking/check_lines.h"
 #include "app/marking/derivative_pass.h"
 #include "app/marking/judging_state.h"
+#include "app/marking/long_division.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_items.h"
@@ -183,6 +184,9 @@ Task<Result<void>> judge_line(JudgingState& state) {
     state.verdict().code = "system_without_one_solution";
     co_return Result<void>{};
   }
+  auto division = co_await judge_division_line(state);
+  if (!division) co_return std::unexpected(std::move(division.error()));
+  if (*division) co_return Result<void>{};
   co_return co_await run_step_stages(state);
 }
 
