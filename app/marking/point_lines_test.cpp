@@ -60,11 +60,14 @@ TEST(PointLines, ChecksEachPointOnWhatItMustAgreeWith) {
     json expected;
   } cases[] = {
       {"the vertex of the function line",
-       {point_line("y = x^2 - 3x + 2"), point_line("V = (-3/2; -1/4)"), point_line("V = (3/2; -1/4)")},
+       {point_line("y = x^2 - 3x + 2"), point_line("V = (-3/2; -1/4)"), point_line("V = (3/2; -1/4)"),
+        point_line("V = (\u22123/2; \u22121/4)")},
        {{{"verdict", "given"}, {"thread", 0}},
         {{"verdict", "wrong"}, {"thread", 0}, {"against", 0}, {"witness", true}, {"slip", vertex_sign},
          {"formula", kVertexFormula}},
-        {{"verdict", "ok"}, {"thread", 0}, {"against", 0}, {"formula", kVertexFormula}}}},
+        {{"verdict", "ok"}, {"thread", 0}, {"against", 0}, {"formula", kVertexFormula}},
+        {{"verdict", "wrong"}, {"thread", 0}, {"against", 0}, {"witness", true}, {"slip", vertex_sign},
+         {"formula", kVertexFormula}}}},
       // A point checked on the function line is not given, so the second A
       // is checked on the function line too.
       {"points on the function line",
