@@ -1,7 +1,6 @@
 #include "app/marking/drawn_curves.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
