@@ -6,8 +6,10 @@
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/check_lines.h"
 #include "app/marking/derivative_pass.h"
+#include "app/marking/drawn_curves.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/long_division.h"
+#include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_items.h"
@@ -18,6 +20,7 @@
 #include "app/store/ids.h"
 #include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
+#include "core/drawing/answer_texts.h"
 #include "core/json/member.h"
 #include "core/put_in/put_in_values.h"
 
@@ -176,6 +179,9 @@ Task<Result<void>> judge_line(JudgingState& state) {
   // Drawn curves, the system, points, drawn axes and graphs and
   // long division have stages of their own that come with the quadratic and
   // straight-line stages; until then such a line goes on to the step stages.
+  if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
+    co_return co_await judge_drawn_curve(state, std::move(*curve));
+  }
   state.expression = written_line_to_expression(line.text, state.context.notation);
   LineVerdict fresh;
   if (state.expression != line.text) fresh.reading = state.expression;
@@ -183,6 +189,9 @@ Task<Result<void>> judge_line(JudgingState& state) {
   if (state.system_without_one_solution && state.index > 0) {
     state.verdict().code = "system_without_one_solution";
     co_return Result<void>{};
+  }
+  if (auto point = read_point_text(line.text, state.context.notation)) {
+    co_return co_await judge_point_line(state, *point);
   }
   auto division = co_await judge_division_line(state);
   if (!division) co_return std::unexpected(std::move(division.error()));
