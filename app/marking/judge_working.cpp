@@ -15,6 +15,7 @@
 #include "app/marking/scratch_items.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
+#include "app/marking/system_stage.h"
 #include "app/marking/written_lines.h"
 #include "app/service/service_helpers.h"
 #include "app/store/ids.h"
@@ -186,6 +187,11 @@ Task<Result<void>> judge_line(JudgingState& state) {
   LineVerdict fresh;
   if (state.expression != line.text) fresh.reading = state.expression;
   state.verdicts.push_back(std::move(fresh));
+  if (state.system_pair) {
+    auto settled = co_await run_system_stage(state);
+    if (!settled) co_return std::unexpected(std::move(settled.error()));
+    if (*settled) co_return Result<void>{};
+  }
   if (state.system_without_one_solution && state.index > 0) {
     state.verdict().code = "system_without_one_solution";
     co_return Result<void>{};
