@@ -177,9 +177,6 @@ Task<Result<void>> judge_line(JudgingState& state) {
     state.verdicts.emplace_back();
     co_return co_await judge_check_line(state, *check);
   }
-  // Drawn curves, the system, points, drawn axes and graphs and
-  // long division have stages of their own that come with the quadratic and
-  // straight-line stages; until then such a line goes on to the step stages.
   if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
     co_return co_await judge_drawn_curve(state, std::move(*curve));
   }
