@@ -7,21 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/testing/written_line_list.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app::derivative_pass_test {
 namespace {
 
 const core::Notation& working_notation() { return core::lookup_notation("pt"); }
-
-std::vector<WrittenLine> written_lines(const std::vector<std::string_view>& texts) {
-  std::vector<WrittenLine> lines;
-  for (std::string_view text : texts) {
-    lines.push_back(WrittenLine{.text = std::string(text), .reading_problem = std::nullopt, .joined = false,
-                                .drawn = false});
-  }
-  return lines;
-}
 
 std::string residual_text(const WitnessSide& side) {
   if (side.undefined) return "undefined";
@@ -94,7 +86,7 @@ TEST(DerivativePass, JudgesTheLinesThatStateADerivative) {
       {{"y = x^2", "dy = 2x dx"}, std::nullopt, {"-", "-"}},
   };
   for (const WorkingCase& c : cases) {
-    const std::vector<WrittenLine> lines = written_lines(c.lines);
+    const std::vector<WrittenLine> lines = testing::written_lines(c.lines);
     const DerivativeLines pass = prepare_derivative_lines(lines, c.answer, working_notation());
     ASSERT_EQ(pass.lines.size(), lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -109,7 +101,7 @@ TEST(DerivativePass, StopsAtTheLineLimit) {
   while (texts.size() < kMarkerLineLimit - 1) texts.push_back("2 + 3");
   texts.push_back("f'(x) = 3x");
   texts.push_back("f'(x) = 3x");
-  std::vector<WrittenLine> lines = written_lines(texts);
+  std::vector<WrittenLine> lines = testing::written_lines(texts);
   lines.back().reading_problem = "unreadable";
   lines.back().joined = true;
 
@@ -121,7 +113,7 @@ TEST(DerivativePass, StopsAtTheLineLimit) {
 
 TEST(DerivativePass, AWrongClaimGivesAWrongVerdictWithItsSlipAndWitness) {
   const DerivativeLines pass =
-      prepare_derivative_lines(written_lines({"f(x) = x³", "f′(x) = 3x³"}), std::nullopt, working_notation());
+      prepare_derivative_lines(testing::written_lines({"f(x) = x³", "f′(x) = 3x³"}), std::nullopt, working_notation());
   const LineVerdict verdict = verdict_from_derivative_finding(pass.findings.at(1));
   EXPECT_EQ(verdict.verdict, "wrong");
   EXPECT_TRUE(verdict.derivative);

@@ -9,21 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/testing/written_line_list.h"
+
 namespace kelvra::app::points_and_pairs_test {
 namespace {
 
 const core::Notation& comma_notation() { return core::lookup_notation("pt"); }
 const core::Notation& point_notation() { return core::lookup_notation("en"); }
-
-std::vector<WrittenLine> written(std::initializer_list<std::string_view> texts) {
-  std::vector<WrittenLine> lines;
-  for (const std::string_view text : texts) {
-    WrittenLine line;
-    line.text = std::string(text);
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
 
 struct SlopeCase {
   std::string_view line;
@@ -35,20 +27,20 @@ struct SlopeCase {
 TEST(PointsAndPairsSlope, BuildsTheFormulaFromTheLastTwoPoints) {
   const SlopeCase cases[] = {
       // Fewer than two points.
-      {"m = 3", written({"(1; 2)"}), {0}, std::nullopt},
-      {"m=2", written({"(0; 0)", "(2; 4)"}), {0, 1}, SlopeFormula{"m=(4-0)/(2-0)", 0, 1}},
+      {"m = 3", testing::written_lines({"(1; 2)"}), {0}, std::nullopt},
+      {"m=2", testing::written_lines({"(0; 0)", "(2; 4)"}), {0, 1}, SlopeFormula{"m=(4-0)/(2-0)", 0, 1}},
       // Only a line that begins with m = asks for a slope.
-      {"slope = 2", written({"(0; 0)", "(2; 4)"}), {0, 1}, std::nullopt},
-      {"mx = 2", written({"(0; 0)", "(2; 4)"}), {0, 1}, std::nullopt},
+      {"slope = 2", testing::written_lines({"(0; 0)", "(2; 4)"}), {0, 1}, std::nullopt},
+      {"mx = 2", testing::written_lines({"(0; 0)", "(2; 4)"}), {0, 1}, std::nullopt},
       // Negative coordinates are bracketed, and − is written -.
-      {"  m = 3", written({"A = (1; −2)", "B = (3; 4)"}), {0, 1}, SlopeFormula{"m=(4-(-2))/(3-1)", 0, 1}},
-      {"m = 1", written({"(−1/2; 0)", "x", "(1; -3)"}), {0, 2}, SlopeFormula{"m=((-3)-0)/(1-(-1/2))", 0, 2}},
+      {"  m = 3", testing::written_lines({"A = (1; −2)", "B = (3; 4)"}), {0, 1}, SlopeFormula{"m=(4-(-2))/(3-1)", 0, 1}},
+      {"m = 1", testing::written_lines({"(−1/2; 0)", "x", "(1; -3)"}), {0, 2}, SlopeFormula{"m=((-3)-0)/(1-(-1/2))", 0, 2}},
       // The two points written last, in the order they were kept.
-      {"m = 1", written({"(9; 9)", "(0; 1)", "(2; 5)"}), {0, 1, 2}, SlopeFormula{"m=(5-1)/(2-0)", 1, 2}},
-      {"m = 1", written({"(9; 9)", "(0; 1)"}), {1, 0}, SlopeFormula{"m=(9-1)/(9-0)", 1, 0}},
+      {"m = 1", testing::written_lines({"(9; 9)", "(0; 1)", "(2; 5)"}), {0, 1, 2}, SlopeFormula{"m=(5-1)/(2-0)", 1, 2}},
+      {"m = 1", testing::written_lines({"(9; 9)", "(0; 1)"}), {1, 0}, SlopeFormula{"m=(9-1)/(9-0)", 1, 0}},
       // A point line that no longer reads as a point, or is out of range.
-      {"m = 1", written({"(0; 0)", "y = 2"}), {0, 1}, std::nullopt},
-      {"m = 1", written({"(0; 0)"}), {0, 5}, std::nullopt},
+      {"m = 1", testing::written_lines({"(0; 0)", "y = 2"}), {0, 1}, std::nullopt},
+      {"m = 1", testing::written_lines({"(0; 0)"}), {0, 5}, std::nullopt},
   };
   for (const SlopeCase& c : cases) {
     EXPECT_EQ(slope_formula_from_points(c.line, c.lines, c.point_lines, comma_notation()), c.expected) << c.line;
@@ -56,13 +48,13 @@ TEST(PointsAndPairsSlope, BuildsTheFormulaFromTheLastTwoPoints) {
 }
 
 TEST(PointsAndPairsSlope, ReadsCoordinatesWithTheNotationsDecimalMark) {
-  const auto lines = written({"(0.5, 1)", "(1.5, 3)"});
+  const auto lines = testing::written_lines({"(0.5, 1)", "(1.5, 3)"});
   EXPECT_EQ(slope_formula_from_points("m = 2", lines, {0, 1}, point_notation()),
             (SlopeFormula{"m=(3-1)/(1.5-0.5)", 0, 1}));
 }
 
 TEST(PointsAndPairsNamedPoint, OnlyAPointOfTheSameNameIsRejected) {
-  const auto lines = written({"A = (1; 2)", "B = (1; 2)", "(1; 2)", "y = 2x", "a = (1; 2)"});
+  const auto lines = testing::written_lines({"A = (1; 2)", "B = (1; 2)", "(1; 2)", "y = 2x", "a = (1; 2)"});
   const bool expected[] = {false, true, true, true, true};
   for (std::uint64_t index = 0; index < lines.size(); ++index) {
     EXPECT_EQ(line_is_not_named_point(lines, comma_notation(), "A", index), expected[index]) << lines[index].text;

@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/testing/scratch_notebook.h"
+#include "app/testing/written_line_list.h"
 
 namespace kelvra::app::put_in_step_test {
 namespace {
 
 using nlohmann::json;
-
-std::vector<WrittenLine> written(std::initializer_list<const char*> texts) {
-  std::vector<WrittenLine> lines;
-  for (const char* text : texts) lines.push_back(WrittenLine{.text = text, .reading_problem = std::nullopt});
-  return lines;
-}
 
 MarkerPremise premise(const char* letter, const char* value, std::uint64_t first_line, bool usable = true) {
   return MarkerPremise{core::put_in_letter_key(letter), value, json{{"line", first_line - 1}}, first_line, usable};
@@ -53,7 +48,7 @@ TEST(PutInStep, PremisesAreUsableFromTheirFirstLineAndTheLatestForALetterHolds) 
 
 TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
   testing::ScratchNotebook scratch;
-  const auto lines = written({"sen x", "1/2", "2 sen x"});
+  const auto lines = testing::written_lines({"sen x", "1/2", "2 sen x"});
   auto answer = scratch.run(judge_put_in_step(lines, 0, 1, "1/2", nullptr, scratch.context));
   ASSERT_TRUE(answer) << answer.error().message;
   const auto* stated = std::get_if<PutInValue>(&*answer);
@@ -71,7 +66,7 @@ TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
   EXPECT_EQ(scratch.context.questions, 0u);
 
   // One case of a "±" line, which reaches the stage in its written form.
-  const auto cases = written({"sen x = ±1/2", "sen x = -1/2"});
+  const auto cases = testing::written_lines({"sen x = ±1/2", "sen x = -1/2"});
   auto chosen = scratch.run(judge_put_in_step(cases, 0, 1, "sen x = -1/2", nullptr, scratch.context));
   ASSERT_TRUE(chosen) << chosen.error().message;
   ASSERT_TRUE(std::holds_alternative<PutInValue>(*chosen));
@@ -82,7 +77,7 @@ TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
 TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
   testing::ScratchNotebook scratch;
   scratch.context.premises = {premise("a", "2", 1), premise("b", "3", 2, false)};
-  const auto lines = written({"a = 2", "b = 3", "a + 2b", "2 + 2·3", "2 + 2·4"});
+  const auto lines = testing::written_lines({"a = 2", "b = 3", "a + 2b", "2 + 2·3", "2 + 2·4"});
   const json item = scratch.accept("a + 2b");
   ASSERT_TRUE(item.is_object());
   const std::vector<PutInEntry> entries{{"a", "2", json{{"line", 0}}, true}, {"b", "3", json{{"line", 1}}, false}};
@@ -107,7 +102,7 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
   // A stated value is kept as LaTeX and put in as such.
   scratch.context.premises = {
       MarkerPremise{core::put_in_call_key("sen", "x"), "\\frac{1}{2}", json{{"line", 0}}, 1, false}};
-  const auto stated = written({"sen x = 1/2", "4 sen x", "4·1/2"});
+  const auto stated = testing::written_lines({"sen x = 1/2", "4 sen x", "4·1/2"});
   const json sine = scratch.accept("4 sen x");
   auto answer = scratch.run(judge_put_in_step(stated, 1, 2, "4·1/2", sine, scratch.context));
   ASSERT_TRUE(answer) << answer.error().message;
@@ -122,7 +117,7 @@ TEST(PutInStep, AFailureToReachTheNotebookEndsThePutIn) {
   testing::ScratchNotebook scratch;
   scratch.context.premises = {premise("a", "2", 1)};
   scratch.context.scratch_state["notebook"]["id"] = "gone";
-  const auto lines = written({"a = 2", "a + 1", "3"});
+  const auto lines = testing::written_lines({"a = 2", "a + 1", "3"});
   auto answer = scratch.run(judge_put_in_step(lines, 1, 2, "3", nullptr, scratch.context));
   EXPECT_FALSE(answer);
 }
@@ -134,19 +129,19 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
     std::optional<std::vector<PutInEntry>> entries;  // none: the stage answers nothing
   };
   const Case cases[] = {
-      {written({"2x + 1", "7"}), std::vector<PutInEntry>{{"x", "3", nullptr, true}}},
+      {testing::written_lines({"2x + 1", "7"}), std::vector<PutInEntry>{{"x", "3", nullptr, true}}},
       // No value of x gives the line: x is named without one.
-      {written({"x - x + 1", "2"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
+      {testing::written_lines({"x - x + 1", "2"}), std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}}},
       // Two letters gone: both named.
-      {written({"x + y", "5"}),
+      {testing::written_lines({"x + y", "5"}),
        std::vector<PutInEntry>{{"x", std::nullopt, nullptr, true}, {"y", std::nullopt, nullptr, true}}},
       // Degree three is no put-in the solver reads.
-      {written({"x^3 + 1", "9"}), std::nullopt},
+      {testing::written_lines({"x^3 + 1", "9"}), std::nullopt},
       // A relation sign in either line.
-      {written({"2x + 1 = 7", "2·3 + 1 = 7"}), std::nullopt},
-      {written({"2x + 1", "7 = 7"}), std::nullopt},
+      {testing::written_lines({"2x + 1 = 7", "2·3 + 1 = 7"}), std::nullopt},
+      {testing::written_lines({"2x + 1", "7 = 7"}), std::nullopt},
       // sen x gone while x is still written.
-      {written({"sen x + x", "1/2 + x"}), std::nullopt},
+      {testing::written_lines({"sen x + x", "1/2 + x"}), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0].text + " → " + c.lines[1].text);
