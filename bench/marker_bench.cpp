@@ -19,6 +19,7 @@
 #include "app/marking/page_marker.h"
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_line_list.h"
 
 namespace kelvra::app {
 namespace {
@@ -91,13 +92,9 @@ BENCHMARK(BM_mark_lines)
 std::vector<std::vector<WrittenLine>> continuing_page() {
   std::vector<std::vector<WrittenLine>> groups;
   for (int g = 0; g < 5; ++g) {
-    std::vector<WrittenLine> group;
-    for (const std::string& text :
-         {std::string("2x + 1 = 5"), std::string("2x = 4"), std::string("x = 2"),
-          std::to_string(g + 3) + "x = " + std::to_string(2 * (g + 3))}) {
-      group.push_back(WrittenLine{text, std::nullopt, false, false});
-    }
-    groups.push_back(std::move(group));
+    const std::vector<std::string> texts{"2x + 1 = 5", "2x = 4", "x = 2",
+                                         std::to_string(g + 3) + "x = " + std::to_string(2 * (g + 3))};
+    groups.push_back(testing::written_lines_of(texts));
   }
   return groups;
 }

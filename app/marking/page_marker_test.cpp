@@ -11,18 +11,14 @@
 
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_line_list.h"
 
 namespace kelvra::app::page_marker_test {
 namespace {
 
 using nlohmann::json;
 using Groups = std::vector<std::vector<WrittenLine>>;
-
-std::vector<WrittenLine> group_of(std::initializer_list<const char*> texts) {
-  std::vector<WrittenLine> lines;
-  for (const char* text : texts) lines.push_back(WrittenLine{text, std::nullopt, false, false});
-  return lines;
-}
+using testing::written_lines;
 
 // The verdict words of a marking, with a line's code or slip where it has one.
 json verdicts_of(const GroupMarking& marking) {
@@ -63,28 +59,28 @@ TEST(PageMarker, SortsTheGroupsIntoExercises) {
   } cases[] = {
       // The answer makes the first line a claim to check rather than given.
       {"one group, judged with the answer",
-       {group_of({"2x = 6", "x = 3"})},
+       {written_lines({"2x = 6", "x = 3"})},
        "2x + 1 = 5",
        json::array({json::array({{0}, {"wrong not-the-problem", "ok"}})})},
       {"a group that continues, judged with the answer as a whole",
-       {group_of({"2x + 1 = 5", "2x = 4"}), group_of({"x = 2"})},
+       {written_lines({"2x + 1 = 5", "2x = 4"}), written_lines({"x = 2"})},
        "2x + 1 = 5",
        json::array({json::array({{0, 1}, {"ok problem", "ok", "ok"}})})},
       {"a group that does not continue starts an exercise without the answer",
-       {group_of({"2x + 1 = 5", "2x = 4"}), group_of({"x = 3", "x = 3"})},
+       {written_lines({"2x + 1 = 5", "2x = 4"}), written_lines({"x = 3", "x = 3"})},
        "2x + 1 = 5",
        json::array({json::array({{0}, {"ok problem", "ok"}}), json::array({{1}, {"given", "ok"}})})},
       // The check line's own verdict belongs to the check-line stage.
       {"a check line joins a working with a relation",
-       {group_of({"2x + 1 = 5", "x = 2"}), group_of({"x = (2) : 2·2 + 1 = 5"})},
+       {written_lines({"2x + 1 = 5", "x = 2"}), written_lines({"x = (2) : 2·2 + 1 = 5"})},
        std::nullopt,
        json::array({json::array({{0, 1}, any})})},
       {"a check line under a working without one starts an exercise",
-       {group_of({"2x + 3x", "5x"}), group_of({"x = (2) : 2·2 + 1 = 5"})},
+       {written_lines({"2x + 3x", "5x"}), written_lines({"x = (2) : 2·2 + 1 = 5"})},
        std::nullopt,
        json::array({json::array({{0}, {"given", "given"}}), json::array({{1}, any})})},
       {"an empty group is an exercise of its own and is never joined",
-       {group_of({"2x = 4"}), {}, group_of({"x = 2"})},
+       {written_lines({"2x = 4"}), {}, written_lines({"x = 2"})},
        std::nullopt,
        json::array({json::array({{0}, {"given"}}), json::array({{1}, json::array()}),
                     json::array({{2}, {"given"}})})},
@@ -108,9 +104,9 @@ TEST(PageMarker, SortsTheGroupsIntoExercises) {
 // comes with the second group and holds from that group's first line on.
 TEST(PageMarker, SentencesHoldFromTheFirstLineOfTheirGroup) {
   testing::TestService test;
-  std::vector<WrittenLine> first = group_of({"2a + 1", "2·2 + 1", "2a + 1"});
+  std::vector<WrittenLine> first = written_lines({"2a + 1", "2·2 + 1", "2a + 1"});
   first[1].joined = true;
-  std::vector<WrittenLine> second = group_of({"1 + 2a", "2·2 + 1"});
+  std::vector<WrittenLine> second = written_lines({"1 + 2a", "2·2 + 1"});
   second[0].joined = true;
   second[1].joined = true;
   const std::vector<std::vector<std::string>> sentences{{}, {"a = 2"}};
@@ -129,7 +125,7 @@ TEST(PageMarker, AFailureAnswersTheErrorAndLeavesNoScratchFolder) {
   const std::filesystem::path marking = marking_folder(test);
   std::ofstream(marking) << "not a folder";
   auto marked = test.run_time.run(
-      mark_page_task(test.service, {group_of({"2x = 4"})}, {}, core::lookup_notation("pt"), std::nullopt));
+      mark_page_task(test.service, {written_lines({"2x = 4"})}, {}, core::lookup_notation("pt"), std::nullopt));
   ASSERT_FALSE(marked);
   EXPECT_EQ(marked.error().code, "storage_unwritable");
   EXPECT_FALSE(std::filesystem::is_directory(marking));
@@ -140,7 +136,7 @@ TEST(PageMarker, AFailureAnswersTheErrorAndLeavesNoScratchFolder) {
 TEST(PageMarker, TwoPagesAndMarkLinesRunAtOnce) {
   testing::TestService test;
   const core::Notation& notation = core::lookup_notation("pt");
-  const Groups page{group_of({"2x + 1 = 5", "2x = 4"}), group_of({"x = 2"})};
+  const Groups page{written_lines({"2x + 1 = 5", "2x = 4"}), written_lines({"x = 2"})};
   auto first = boost::asio::co_spawn(test.run_time.tasks(), mark_page_task(test.service, page, {}, notation, std::nullopt),
                                      boost::asio::use_future);
   auto second = boost::asio::co_spawn(test.run_time.tasks(),
