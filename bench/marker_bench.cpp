@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,13 @@ namespace kelvra::app {
 namespace {
 
 using nlohmann::json;
+
+// The 95th percentile of the repetitions' times.
+double percentile_95(const std::vector<double>& values) {
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
+}
 
 // Opens the frame and tears it down again on the run's task.
 Task<Result<void>> open_and_close_frame(ServiceHandle service) {
@@ -79,12 +87,41 @@ BENCHMARK(BM_mark_lines)
     ->Arg(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("p95",
-                        [](const std::vector<double>& v) {
-                          std::vector<double> sorted = v;
-                          std::sort(sorted.begin(), sorted.end());
-                          return sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
-                        })
+    ->ComputeStatistics("p95", percentile_95)
+    ->ReportAggregatesOnly(true);
+
+// A parabola worked through: the function, the vertex formulas U and W and
+// their values, the drawn axis, the vertex V, two roots as points and the
+// drawn curve.
+json parabola_working() {
+  json out = json::array();
+  const std::pair<const char*, bool> lines[] = {
+      {"y = x^2 - 4x + 3", false}, {"U = -(-4)/(2·1)", false}, {"U = 2", false},
+      {"W = 1·2^2 - 4·2 + 3", false}, {"W = -1", false},         {"x = 2", true},
+      {"V = (2; -1)", false},       {"(1; 0)", false},          {"(3; 0)", false},
+      {"curva (0;3) (1;0) (3;0) (4;3)", true}};
+  for (const auto& [text, drawn] : lines) out.push_back({{"text", text}, {"drawn", drawn}});
+  return out;
+}
+
+void BM_parabola_working(benchmark::State& state) {
+  testing::TestService test;
+  const json args{{"lines", parabola_working()}};
+  std::uint64_t questions = 0;
+  for (auto _ : state) {
+    auto marked = test.run("mark_lines", args);
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    questions = (*marked)["questions"].get<std::uint64_t>();
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+}
+BENCHMARK(BM_parabola_working)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95", percentile_95)
     ->ReportAggregatesOnly(true);
 
 // Four right steps of one equation per group; each group's first line is a
