@@ -29,7 +29,9 @@ struct StepEvidenceRequest {
 };
 
 // The recorded step's conclusion item {itemId, versionId}; a step recorded
-// with another outcome, or refused, is marking_inconsistent.
+// with another outcome, or refused, is marking_inconsistent, except that a
+// refusal for a full scratch document is answered as that refusal
+// ("document_limit"), which the calling stage turns into a "too_long" line.
 // The request is borrowed for the whole call: keep it in a named object.
 Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request);
 
