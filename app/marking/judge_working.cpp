@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/marking/axis_stage.h"
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/derivative_pass.h"
 #include "app/marking/judging_state.h"
@@ -175,6 +176,11 @@ Task<Result<void>> judge_line(JudgingState& state) {
   if (state.system_without_one_solution && state.index > 0) {
     state.verdict().code = "system_without_one_solution";
     co_return Result<void>{};
+  }
+  if (line.drawn) {
+    auto drawn = co_await judge_drawn_line(state);
+    if (!drawn) co_return std::unexpected(std::move(drawn.error()));
+    if (*drawn) co_return Result<void>{};
   }
   co_return co_await run_step_stages(state);
 }
