@@ -102,6 +102,19 @@ TEST(GraphJudge, JudgesTheLineAsTheGraphOfTheAnswer) {
   EXPECT_TRUE(other.marks[2].witness);
 }
 
+// The step of a decided line would pass the scratch document's item limit:
+// the line is too long, and the judging goes on.
+TEST(GraphJudge, AStepPastTheDocumentLimitIsTooLong) {
+  ThroughCase full("y = (x - 1)(x - 2)");
+  const json given = full.scratch.accept("y = x^2 - 3x + 2");
+  full.scratch.fill_to_item_limit();
+  auto judged = full.judge(given);
+  ASSERT_TRUE(judged) << judged.error().message;
+  EXPECT_TRUE(*judged);
+  EXPECT_EQ(full.marks[2].verdict, "unjudged");
+  EXPECT_EQ(full.marks[2].code, "too_long");
+}
+
 TEST(GraphJudge, JudgesADrawnLineAsTheGraphOfTheFunctionLine) {
   testing::TestService test;
   const json function{{"text", "y = x² − 3x + 2"}};

@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/ids.h"
-#include "app/store/view_common.h"
 #include "app/testing/scratch_notebook.h"
-#include "app/testing/view_test_records.h"
 
 namespace kelvra::app::working_step_test {
 namespace {
@@ -31,24 +28,7 @@ TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
   testing::ScratchNotebook scratch;
   const json premise = scratch.accept("2x + 1 = 5");
   ASSERT_TRUE(premise.is_object());
-  // The rest of the document's items are written straight into the store:
-  // accepting a hundred items one by one would take long under the
-  // sanitizers.
-  {
-    auto guard = lock_notebook_store(*scratch.test.service);
-    ASSERT_TRUE(guard);
-    const std::string notebook = scratch.context.scratch_state["notebook"]["id"];
-    auto current = store_read_current_document(guard->connection(), notebook);
-    ASSERT_TRUE(current && *current);
-    Document document = std::move(**current);
-    for (std::size_t k = 1; k < kMarkerItemLimit; ++k) {
-      document.items.push_back(testing::insert_test_item(guard->connection(), notebook, "filler-" + std::to_string(k)));
-    }
-    document.parent_id = document.id;
-    document.id = new_uuid_text();
-    testing::insert_current_document(guard->connection(), std::move(document));
-  }
-  ASSERT_TRUE(scratch.run(refresh_scratch_notebook(scratch.context)));
+  scratch.fill_to_item_limit();
   const std::vector<WrittenLine> lines{{"2x + 1 = 5", std::nullopt, false, false}, {"2x = 4", std::nullopt, false, false}};
   std::vector<LineVerdict> marks(2);
   WorkingThread thread = thread_from(premise);

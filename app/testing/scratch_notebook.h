@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,7 +16,10 @@
 #include "app/marking/marker_records.h"
 #include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_items.h"
+#include "app/store/ids.h"
+#include "app/store/view_common.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/view_test_records.h"
 #include "core/notation.h"
 
 namespace kelvra::app::testing {
@@ -50,6 +54,28 @@ struct ScratchNotebook {
     const auto* accepted = std::get_if<ScratchItemAccepted>(&*outcome);
     EXPECT_NE(accepted, nullptr) << std::get<ScratchItemNotAccepted>(*outcome).code;
     return accepted != nullptr ? accepted->item : nlohmann::json(nullptr);
+  }
+
+  // Fills the scratch document up to the marker's item limit, so that the
+  // next item makes the notebook refuse with "document_limit". The items are
+  // written straight into the store: accepting a hundred items one by one
+  // would take long under the sanitizers.
+  void fill_to_item_limit() {
+    {
+      auto guard = lock_notebook_store(*test.service);
+      ASSERT_TRUE(guard);
+      const std::string notebook = context.scratch_state["notebook"]["id"];
+      auto current = store_read_current_document(guard->connection(), notebook);
+      ASSERT_TRUE(current && *current);
+      Document document = std::move(**current);
+      for (std::size_t k = document.items.size(); k < kMarkerItemLimit; ++k) {
+        document.items.push_back(insert_test_item(guard->connection(), notebook, "filler-" + std::to_string(k)));
+      }
+      document.parent_id = document.id;
+      document.id = new_uuid_text();
+      insert_current_document(guard->connection(), std::move(document));
+    }
+    ASSERT_TRUE(run(refresh_scratch_notebook(context)));
   }
 };
 
