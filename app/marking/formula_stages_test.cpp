@@ -44,6 +44,21 @@ TEST(FormulaStages, NotesALineRightOnceItsLetterIsReplaced) {
   EXPECT_EQ(lines[1]["code"], "letter_changed");
 }
 
+TEST(FormulaStages, JudgesTheSlopeAndTheLineThroughTwoPoints) {
+  testing::TestService test;
+  const json drawn_line{{"text", "y = 2x"}, {"drawn", true}};
+  const json lines = mark(test, {typed("A = (1; 2)"), typed("B = (3; 6)"), typed("m = 2"), drawn_line,
+                                 typed("y = 2x + 1")});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2]["verdict"], "ok");
+  EXPECT_EQ(lines[2]["formula"], (json{{"kind", "slope"}, {"lines", {0, 1}}}));
+  EXPECT_EQ(lines[2]["against"], 1);
+  EXPECT_EQ(lines[3]["verdict"], "ok");
+  EXPECT_EQ(lines[3]["against"], 1);
+  EXPECT_EQ(lines[4]["verdict"], "wrong");
+  EXPECT_EQ(lines[4]["against"], 0);
+}
+
 // A judging state over a scratch notebook, on the last of the lines.
 struct StateOnLastLine {
   testing::ScratchNotebook scratch;

@@ -107,7 +107,7 @@ TEST(GraphJudge, JudgesTheLineAsTheGraphOfTheAnswer) {
 TEST(GraphJudge, AStepPastTheDocumentLimitIsTooLong) {
   ThroughCase full("y = (x - 1)(x - 2)");
   const json given = full.scratch.accept("y = x^2 - 3x + 2");
-  full.scratch.fill_to_item_limit();
+  full.scratch.fill_document_to(kMarkerItemLimit);
   auto judged = full.judge(given);
   ASSERT_TRUE(judged) << judged.error().message;
   EXPECT_TRUE(*judged);

@@ -5,18 +5,24 @@
 
 #include "app/marking/axis_stage.h"
 #include "app/marking/cases_and_roots.h"
+#include "app/marking/check_lines.h"
 #include "app/marking/derivative_pass.h"
+#include "app/marking/drawn_curves.h"
 #include "app/marking/judging_state.h"
+#include "app/marking/long_division.h"
+#include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_items.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
+#include "app/marking/system_stage.h"
 #include "app/marking/written_lines.h"
 #include "app/service/service_helpers.h"
 #include "app/store/ids.h"
 #include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
+#include "core/drawing/answer_texts.h"
 #include "core/json/member.h"
 #include "core/put_in/put_in_values.h"
 
@@ -133,6 +139,8 @@ void note_premise_of_line_before(JudgingState& state) {
   if (state.index == 0) return;
   const LineVerdict& before = state.verdicts[state.index - 1];
   if (before.verdict != "ok" && before.verdict != "given") return;
+  // x = (3) : 7 checks a value; read as an equation it would claim x = 3/7.
+  if (read_check_line(state.lines[state.index - 1].text)) return;
   auto sides = core::read_trig_equation_sides(
       written_line_to_expression(state.lines[state.index - 1].text, state.context.notation));
   if (!sides) return;
@@ -166,22 +174,37 @@ Task<Result<void>> judge_line(JudgingState& state) {
     state.verdicts.push_back(verdict_from_derivative_finding(finding->second));
     co_return Result<void>{};
   }
-  // Check lines, drawn curves, the system, points, drawn axes and graphs and
-  // long division have stages of their own that come with the quadratic and
-  // straight-line stages; until then such a line goes on to the step stages.
+  if (const auto check = read_check_line(line.text)) {
+    state.verdicts.emplace_back();
+    co_return co_await judge_check_line(state, *check);
+  }
+  if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
+    co_return co_await judge_drawn_curve(state, std::move(*curve));
+  }
   state.expression = written_line_to_expression(line.text, state.context.notation);
   LineVerdict fresh;
   if (state.expression != line.text) fresh.reading = state.expression;
   state.verdicts.push_back(std::move(fresh));
+  if (state.system_pair) {
+    auto settled = co_await run_system_stage(state);
+    if (!settled) co_return std::unexpected(std::move(settled.error()));
+    if (*settled) co_return Result<void>{};
+  }
   if (state.system_without_one_solution && state.index > 0) {
     state.verdict().code = "system_without_one_solution";
     co_return Result<void>{};
+  }
+  if (auto point = read_point_text(line.text, state.context.notation)) {
+    co_return co_await judge_point_line(state, *point);
   }
   if (line.drawn) {
     auto drawn = co_await judge_drawn_line(state);
     if (!drawn) co_return std::unexpected(std::move(drawn.error()));
     if (*drawn) co_return Result<void>{};
   }
+  auto division = co_await judge_division_line(state);
+  if (!division) co_return std::unexpected(std::move(division.error()));
+  if (*division) co_return Result<void>{};
   co_return co_await run_step_stages(state);
 }
 

@@ -23,12 +23,30 @@
 
 namespace kelvra::app {
 
+// The last line judged wrong against the system, which a later line may
+// carry on from: its expression text, the items of that line joined with
+// each equation of the system (made on first use), the evidence of its
+// recorded step and its index.
+struct PendingWrongLine {
+  std::string text;
+  std::optional<std::vector<nlohmann::json>> joined_items;
+  nlohmann::json evidence;
+  std::size_t line = 0;
+};
+
 // The system of two equations a working is judged against as a whole: its
-// equations' expression texts and the accepted item of "A ∧ B".
+// equations' expression texts and the accepted item of "A ∧ B"; while the
+// lines are judged against it, the wrong line pending and the evidence of
+// the last line settled against it.
 struct SystemPair {
+  SystemPair(std::string first_in, std::string second_in, nlohmann::json item_in)
+      : first(std::move(first_in)), second(std::move(second_in)), item(std::move(item_in)) {}
+
   std::string first;
   std::string second;
   nlohmann::json item;
+  std::optional<PendingWrongLine> pending_wrong;
+  std::optional<nlohmann::json> last_evidence;
 };
 
 // A point the working named: the line that stated it and its accepted item.

@@ -29,8 +29,7 @@ Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& req
       co_await append_working_step_and_read(request.context, request.premise, request.conclusion, request.relation);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
   if (const auto* refused = std::get_if<RefusedStep>(&*recorded)) {
-    // A full scratch document is no inconsistency: the stage marks its line
-    // "too_long" and the judging goes on.
+    // A full document is no inconsistency: the caller marks its line too long.
     if (refused->error.code == kDocumentLimitCode) co_return std::unexpected(refused->error);
     co_return std::unexpected(
         marking_inconsistent_error(request.line_index, request.line, request.asked, refused->error.code));

@@ -29,9 +29,9 @@ struct StepEvidenceRequest {
 };
 
 // The recorded step's conclusion item {itemId, versionId}; a step recorded
-// with another outcome, or refused, is marking_inconsistent, except that a
-// refusal for a full scratch document is answered as that refusal
-// ("document_limit"), which the calling stage turns into a "too_long" line.
+// with another outcome, or refused, is marking_inconsistent, except a step
+// refused because the scratch document is full: that refusal comes back as
+// it is (code document_limit), and its line is "too_long".
 // The request is borrowed for the whole call: keep it in a named object.
 Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request);
 

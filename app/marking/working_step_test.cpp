@@ -28,7 +28,7 @@ TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
   testing::ScratchNotebook scratch;
   const json premise = scratch.accept("2x + 1 = 5");
   ASSERT_TRUE(premise.is_object());
-  scratch.fill_to_item_limit();
+  scratch.fill_document_to(kMarkerItemLimit);
   const std::vector<WrittenLine> lines{{"2x + 1 = 5", std::nullopt, false, false}, {"2x = 4", std::nullopt, false, false}};
   std::vector<LineVerdict> marks(2);
   WorkingThread thread = thread_from(premise);

@@ -4,8 +4,10 @@
 
 #include "app/marking/line_patterns.h"
 #include "core/parser/tokenizer.h"
+#include "core/rational.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
+#include "core/wire/rational_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -29,6 +31,11 @@ const re2::RE2& point_pattern(const core::Notation& notation) {
 const re2::RE2& check_line_pattern() {
   static const re2::RE2 pattern(R"(\s*(\pL)\s*=\s*\(([^()]*)\)\s*:(.*))");
   return compiled_line_pattern(pattern, "the pattern of a check line");
+}
+
+const re2::RE2& check_value_pattern() {
+  static const re2::RE2 pattern(R"(([-−]?)(\d+)(?:[.,](\d+))?(?:/(\d+))?)");
+  return compiled_line_pattern(pattern, "the pattern of a check value");
 }
 
 bool is_line_letter(char32_t c) {
@@ -277,6 +284,37 @@ std::optional<CheckLineReading> read_check_line(std::string_view text) {
     from = sign + 1;
   }
   return reading;
+}
+
+bool line_mentions_letter(std::string_view text, std::string_view letter) {
+  const std::u32string letter_chars = core::utf8_to_scalars(letter);
+  if (letter_chars.empty()) return false;
+  const std::u32string chars = core::utf8_to_scalars(text);
+  for (std::size_t at = chars.find(letter_chars.front()); at != std::u32string::npos;
+       at = chars.find(letter_chars.front(), at + 1)) {
+    const bool letter_before = at > 0 && is_line_letter(chars[at - 1]);
+    const bool letter_after = at + 1 < chars.size() && is_line_letter(chars[at + 1]);
+    if (!letter_before && !letter_after) return true;
+  }
+  return false;
+}
+
+std::optional<nlohmann::json> read_check_value(std::string_view text) {
+  std::string minus;
+  std::string whole;
+  std::string decimals;
+  std::string denominator;
+  if (!re2::RE2::FullMatch(text, check_value_pattern(), &minus, &whole, &decimals, &denominator)) return std::nullopt;
+  auto written = core::rational_from_decimal_text(decimals.empty() ? whole : whole + "." + decimals);
+  if (!written) return std::nullopt;
+  if (!denominator.empty()) {
+    auto under = core::rational_from_parts(denominator, "1");
+    if (!under || core::rational_is_zero(*under)) return std::nullopt;
+    written = core::rational_divide(*written, *under);
+    if (!written) return std::nullopt;
+  }
+  const core::BoundedRational value = minus.empty() ? *written : core::rational_negate(*written);
+  return core::wire_write_rational_value(value);
 }
 
 std::vector<std::string> read_zero_product_factors(std::string_view text) {

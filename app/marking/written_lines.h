@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -67,6 +69,19 @@ std::optional<PointReading> read_point_text(std::string_view text, const core::N
 // None for any other text, and when the value or a part of the working is
 // empty.
 std::optional<CheckLineReading> read_check_line(std::string_view text);
+
+// Whether the letter's first character stands alone somewhere in the text:
+// no letter right before it and none right after it, as x does in 2x + 1 = 7
+// and does not in max. Letters are ASCII A to Z and a to z and the
+// alphabetic characters from U+00AA on. False for an empty letter.
+bool line_mentions_letter(std::string_view text, std::string_view letter);
+
+// The exact number a check line's value writes, as the wire form of a
+// rational {"numerator", "denominator"}: an optional minus ("-" or "−"),
+// whole digits, an optional decimal part after "." or "," and an optional
+// "/" with a whole denominator (3, −2, 2,5, 1.5/4). None for any other
+// text, for a zero denominator and for a number past the exact bound.
+std::optional<nlohmann::json> read_check_value(std::string_view text);
 
 // The factors of a product set to zero, E = 0 or 0 = E, as written: each
 // bracketed group with its brackets, and each stretch between groups and

@@ -122,6 +122,59 @@ TEST(WrittenLinesCheckLine, ReadsLetterValueAndWorking) {
   }
 }
 
+TEST(WrittenLinesCheckLine, ReadsTheValueAsAnExactNumber) {
+  const auto wire = [](const char* numerator, const char* denominator) {
+    return nlohmann::json{{"numerator", numerator}, {"denominator", denominator}};
+  };
+  const std::pair<std::string_view, std::optional<nlohmann::json>> cases[] = {
+      {"3", wire("3", "1")},
+      {"−2", wire("-2", "1")},
+      {"-0", wire("0", "1")},
+      {"2,5", wire("5", "2")},
+      {"2.5", wire("5", "2")},
+      {"-6/4", wire("-3", "2")},
+      {"1,5/4", wire("3", "8")},
+      {"007", wire("7", "1")},
+      {"a", std::nullopt},
+      {"+3", std::nullopt},
+      {".5", std::nullopt},
+      {"3/0", std::nullopt},
+      {"3/", std::nullopt},
+      {"3/-4", std::nullopt},
+      {"2 5", std::nullopt},
+      {"", std::nullopt},
+      // Past the bound of an exact number.
+      {std::string_view("123456789012345678901234567890123456789012345678901234567890123456789012345678901234"),
+       std::nullopt},
+  };
+  for (const auto& [written, value] : cases) {
+    EXPECT_EQ(read_check_value(written), value) << written;
+  }
+}
+
+TEST(WrittenLinesCheckLine, FindsALetterStandingAlone) {
+  const struct {
+    std::string_view text;
+    std::string_view letter;
+    bool mentioned;
+  } cases[] = {
+      {"2x + 1 = 7", "x", true},
+      {"x=3", "x", true},
+      {"max(a, 2) = 4", "x", false},
+      {"exp + x = 1", "x", true},
+      {"2α = 5", "α", true},
+      {"2αβ = 5", "α", false},
+      {"éx = 1", "x", false},
+      {"x·y = 4", "y", true},
+      {"2x + 1 = 7", "", false},
+      {"2x + 1 = 7", "xy", true},
+      {"2y + 1 = 7", "x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(line_mentions_letter(c.text, c.letter), c.mentioned) << c.text << " / " << c.letter;
+  }
+}
+
 TEST(WrittenLinesZeroProduct, SplitsAProductSetToZero) {
   using Factors = std::vector<std::string>;
   const std::pair<std::string_view, Factors> cases[] = {

@@ -55,7 +55,8 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto review = with_store(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto review =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto change = co_await prepare_document_change(*service, name, args, std::move(review->state));
   if (!change) co_return std::unexpected(std::move(change.error()));
@@ -66,20 +67,21 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
 }
 
 Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  co_return with_store(*service,
-                       [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
+  co_return with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
 }
 
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto read = with_store(*service,
-                         [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
+  auto read = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
   if (!read) co_return std::unexpected(std::move(read.error()));
   auto answer = [read = std::move(*read)]() mutable { return scalar_item_read_answer(std::move(read)); };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto review = with_store(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto review =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // No logic review input is loaded in this build.
   if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == "logic-v1") {
@@ -97,8 +99,8 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto loaded =
-      with_store(*service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // Items of the domain workspaces will be sent to their own computations
   // from here; until then every item takes the registered operations, whose

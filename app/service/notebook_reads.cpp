@@ -135,7 +135,7 @@ Task<CommandAnswer> list_draft_versions_arm(ServiceHandle service, std::string, 
 }
 
 Task<CommandAnswer> open_notebook_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto view = with_store(*service, [&](NotebookStore& store) -> Result<OpenNotebookView> {
+  auto view = with_store_reading(*service, [&](NotebookStore& store) -> Result<OpenNotebookView> {
     auto notebook_id = require_text_field(args, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
     return store_open_notebook(store.connection, *notebook_id, optional_text(args, "beforeMessageId"),

@@ -30,6 +30,7 @@
 #include "app/service/run_time.h"
 #include "app/store/notebook_snapshot.h"
 #include "app/store/notebook_store.h"
+#include "app/store/store_error.h"
 
 namespace kelvra::app {
 
@@ -136,6 +137,25 @@ auto with_store(NotebookService& service, Work&& work) -> std::invoke_result_t<W
   auto guard = lock_notebook_store(service);
   if (!guard) return std::unexpected(std::move(guard.error()));
   return work(guard->store());
+}
+
+// As with_store, for work that only reads: its queries share one read
+// transaction, so they see one state of the store and the store is locked
+// for reading once rather than once per query.
+template <typename Work>
+auto with_store_reading(NotebookService& service, Work&& work) -> std::invoke_result_t<Work&, NotebookStore&> {
+  auto guard = lock_notebook_store(service);
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  NotebookStore& store = guard->store();
+  if (store_in_transaction(store.connection)) return work(store);
+  auto reading = store_begin(store.connection);
+  if (!reading) return std::unexpected(storage_error_to_app_error(std::move(reading.error())));
+  auto answer = work(store);
+  // Ending a read transaction changes nothing; a failure to end it is the
+  // answer only when the work itself succeeded.
+  auto ended = store_commit(std::move(*reading));
+  if (answer && !ended) return std::unexpected(storage_error_to_app_error(std::move(ended.error())));
+  return answer;
 }
 
 Result<BreakableMutex<RequestMap>::Guard> lock_request_tracking(NotebookService& service);

@@ -56,11 +56,10 @@ struct ScratchNotebook {
     return accepted != nullptr ? accepted->item : nlohmann::json(nullptr);
   }
 
-  // Fills the scratch document up to the marker's item limit, so that the
-  // next item makes the notebook refuse with "document_limit". The items are
-  // written straight into the store: accepting a hundred items one by one
-  // would take long under the sanitizers.
-  void fill_to_item_limit() {
+  // Fills the scratch document with filler items up to `count` items and
+  // reopens it. The items are written straight into the store: accepting a
+  // hundred items one by one would take long under the sanitizers.
+  void fill_document_to(std::size_t count) {
     {
       auto guard = lock_notebook_store(*test.service);
       ASSERT_TRUE(guard);
@@ -68,14 +67,15 @@ struct ScratchNotebook {
       auto current = store_read_current_document(guard->connection(), notebook);
       ASSERT_TRUE(current && *current);
       Document document = std::move(**current);
-      for (std::size_t k = document.items.size(); k < kMarkerItemLimit; ++k) {
+      for (std::size_t k = document.items.size(); k < count; ++k) {
         document.items.push_back(insert_test_item(guard->connection(), notebook, "filler-" + std::to_string(k)));
       }
       document.parent_id = document.id;
       document.id = new_uuid_text();
       insert_current_document(guard->connection(), std::move(document));
     }
-    ASSERT_TRUE(run(refresh_scratch_notebook(context)));
+    auto refreshed = run(refresh_scratch_notebook(context));
+    ASSERT_TRUE(refreshed) << refreshed.error().message;
   }
 };
 

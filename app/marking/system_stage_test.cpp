@@ -1,0 +1,118 @@
+#include "app/marking/system_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/testing/scratch_notebook.h"
+#include "app/testing/service_fixture.h"
+#include "app/testing/written_line_list.h"
+#include "core/json/member.h"
+
+namespace kelvra::app::system_stage_test {
+namespace {
+
+using nlohmann::json;
+
+// One written line of a mark_lines request.
+json written(const char* text, bool joined = false, bool drawn = false) {
+  return {{"text", text}, {"joined", joined}, {"drawn", drawn}};
+}
+json joined(const char* text) { return written(text, true); }
+json drawn(const char* text) { return written(text, false, true); }
+
+// What matters of a marked line, as a compact object.
+json system_summary(const json& line) {
+  json out{{"verdict", line.at("verdict")}};
+  for (const char* key : {"thread", "against"}) {
+    if (const json& value = core::json_member_or_null(line, key); !value.is_null()) out[key] = value;
+  }
+  for (const char* key : {"carried", "returns", "system"}) {
+    if (core::json_member_or_null(line, key) == true) out[key] = true;
+  }
+  if (const json& slip = core::json_member_or_null(line, "slip"); slip.is_object()) out["slip"] = slip.at("kind");
+  if (core::json_member_or_null(line, "witness").is_object()) out["witness"] = true;
+  if (const json& worth = core::json_member_or_null(line, "worth"); worth.is_object()) out["worth"] = worth.at("kind");
+  return out;
+}
+
+json given_in_system() { return {{"verdict", "given"}, {"thread", 0}, {"system", true}}; }
+
+TEST(SystemStage, JudgesTheLinesAfterTwoJoinedEquationsAgainstTheirSystem) {
+  testing::TestService test;
+  const struct {
+    const char* name;
+    json lines;
+    json expected;
+    std::optional<int> questions;
+  } cases[] = {
+      {"implied, wrong, carried on from the wrong line, then returning",
+       json::array({written("x + y = 5"), joined("x - y = 1"), written("2x = 6"), written("x = 4"), written("y = 1"),
+                    written("y = 2")}),
+       json::array({given_in_system(), given_in_system(),
+                    {{"verdict", "ok"}, {"thread", 0}, {"system", true}},
+                    {{"verdict", "wrong"}, {"thread", 0}, {"system", true}, {"witness", true}, {"worth", "solutions"}},
+                    // y = 1 follows from x = 4 with x + y = 5
+                    {{"verdict", "ok"}, {"thread", 0}, {"against", 3}, {"carried", true}, {"system", true}},
+                    {{"verdict", "ok"}, {"thread", 0}, {"returns", true}, {"system", true}}}),
+       std::nullopt},
+      {"equations restated in another form are given unasked; a slip from the line before",
+       json::array({written("x + y = 5"), joined("x - y = 1"), written("x − y = 1"), written("x+y=5"),
+                    written("x = 5 + y")}),
+       json::array({given_in_system(), given_in_system(), given_in_system(), given_in_system(),
+                    {{"verdict", "wrong"},
+                     {"thread", 0},
+                     {"system", true},
+                     {"slip", "moved-keeps-sign"},
+                     {"witness", true}}}),
+       // the line's implication, and the check of the slip's right line
+       2},
+      {"drawn lines are graphs of one equation; a line the system does not decide goes on",
+       json::array({written("y = 2x + 1"), joined("y = 4 - x"), drawn("y = -x + 4"), drawn("y = 3x"), drawn("y = 4 - x"),
+                    written("z = 3")}),
+       json::array({given_in_system(), given_in_system(),
+                    {{"verdict", "ok"}, {"thread", 0}, {"against", 1}, {"system", true}},
+                    // matching neither equation, it is checked against the first
+                    {{"verdict", "wrong"}, {"thread", 0}, {"against", 0}, {"system", true}, {"witness", true}},
+                    // drawn, so checked as a graph even when it restates an equation
+                    {{"verdict", "ok"}, {"thread", 0}, {"against", 1}, {"system", true}},
+                    {{"verdict", "given"}, {"thread", 5}}}),
+       std::nullopt},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto marked = test.run("mark_lines", {{"lines", row.lines}, {"notation", "en"}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    json summaries = json::array();
+    for (const json& line : (*marked)["lines"]) summaries.push_back(system_summary(line));
+    EXPECT_EQ(summaries, row.expected);
+    if (row.questions) {
+      EXPECT_EQ((*marked)["questions"], *row.questions);
+    }
+  }
+}
+
+// A step the full scratch document cannot record leaves the line "too_long"
+// instead of failing the whole judging.
+TEST(SystemStage, AStepPastTheDocumentLimitIsTooLong) {
+  testing::ScratchNotebook scratch;
+  const json system = scratch.accept("x + y = 5 ∧ x - y = 1");
+  ASSERT_TRUE(system.is_object());
+  scratch.fill_document_to(kMarkerItemLimit);
+  JudgingState state(scratch.context);
+  state.lines = testing::written_lines({"x + y = 5", "x - y = 1", "x = 4"});
+  state.system_pair.emplace("x + y = 5", "x - y = 1", system);
+  state.system_first_index = 2;
+  state.verdicts.resize(3);
+  state.index = 2;
+  state.expression = "x = 4";
+  auto settled = scratch.run(run_system_stage(state));
+  ASSERT_TRUE(settled) << settled.error().message;
+  EXPECT_TRUE(*settled);
+  EXPECT_EQ(state.verdict().verdict, "unjudged");
+  EXPECT_EQ(state.verdict().code, "too_long");
+}
+
+}  // namespace
+}  // namespace kelvra::app::system_stage_test
