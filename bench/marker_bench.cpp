@@ -2,7 +2,10 @@
 // permit, a scratch store opened beside the user's and removed again), and
 // mark_lines on workings of 1, 5 and 20 lines, each line a right step of a
 // linear equation. The relation questions asked per run are counted, so a
-// slow run shows whether the store or the checks cost.
+// slow run shows whether the store or the checks cost. Last, a page of 5
+// groups of 4 lines that all continue one exercise, against mark_lines on
+// the same 20 lines: every group that joins re-judges the exercise from its
+// first line, so the page judges about 3.4 times the lines.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/marking/marker_frame.h"
+#include "app/marking/page_marker.h"
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_line_list.h"
 
 namespace kelvra::app {
 namespace {
@@ -81,6 +86,59 @@ BENCHMARK(BM_mark_lines)
                           return sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
                         })
     ->ReportAggregatesOnly(true);
+
+// Four right steps of one equation per group; each group's first line is a
+// right step from the line above it, so every group joins the exercise.
+std::vector<std::vector<WrittenLine>> continuing_page() {
+  std::vector<std::vector<WrittenLine>> groups;
+  for (int g = 0; g < 5; ++g) {
+    const std::vector<std::string> texts{"2x + 1 = 5", "2x = 4", "x = 2",
+                                         std::to_string(g + 3) + "x = " + std::to_string(2 * (g + 3))};
+    groups.push_back(testing::written_lines_of(texts));
+  }
+  return groups;
+}
+
+void BM_page_marker(benchmark::State& state) {
+  testing::TestService test;
+  const auto groups = continuing_page();
+  const core::Notation& notation = core::lookup_notation("pt");
+  std::uint64_t questions = 0;
+  for (auto _ : state) {
+    auto marked = test.run_time.run(mark_page_task(test.service, groups, {}, notation, std::nullopt));
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    if (marked->size() != 1 || marked->front().groups.size() != groups.size()) {
+      state.SkipWithError("the groups did not all join one exercise");
+      return;
+    }
+    questions = marked->front().marking.questions;
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+}
+BENCHMARK(BM_page_marker)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_page_lines_marked(benchmark::State& state) {
+  testing::TestService test;
+  json lines = json::array();
+  for (const auto& group : continuing_page()) {
+    for (const WrittenLine& line : group) lines.push_back({{"text", line.text}});
+  }
+  const json args{{"lines", std::move(lines)}};
+  std::uint64_t questions = 0;
+  for (auto _ : state) {
+    auto marked = test.run("mark_lines", args);
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    questions = (*marked)["questions"].get<std::uint64_t>();
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+}
+BENCHMARK(BM_page_lines_marked)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace kelvra::app
