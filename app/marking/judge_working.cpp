@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/marking/axis_stage.h"
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/check_lines.h"
 #include "app/marking/derivative_pass.h"
@@ -195,6 +196,11 @@ Task<Result<void>> judge_line(JudgingState& state) {
   }
   if (auto point = read_point_text(line.text, state.context.notation)) {
     co_return co_await judge_point_line(state, *point);
+  }
+  if (line.drawn) {
+    auto drawn = co_await judge_drawn_line(state);
+    if (!drawn) co_return std::unexpected(std::move(drawn.error()));
+    if (*drawn) co_return Result<void>{};
   }
   auto division = co_await judge_division_line(state);
   if (!division) co_return std::unexpected(std::move(division.error()));

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/marking/cases_and_roots.h"
+#include "app/marking/formula_stages.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/scratch_operations.h"
 #include "app/marking/step_evidence.h"
@@ -266,12 +267,37 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
   co_return Result<void>{};
 }
 
+Task<Result<void>> settle_formula_line(JudgingState& state, FormulaFinding found) {
+  open_thread(state, thread_opened_at(state, found.conclusion, std::move(found.factors)));
+  LineVerdict& mark = state.verdict();
+  mark.thread = state.index;
+  mark.against = found.against;
+  mark.formula = std::move(found.formula);
+  if (found.outcome == "established") {
+    mark.verdict = "ok";
+    co_return Result<void>{};
+  }
+  mark.verdict = "wrong";
+  mark.witness = co_await build_witness_report(state.context, found.item, found.conclusion,
+                                               core::json_member_or_null(found.reply, "witness"));
+  if (auto slip = co_await find_scratch_slip(state.context, found.item, state.expression, "equivalent", false)) {
+    mark.slip = std::move(*slip);
+  }
+  co_return Result<void>{};
+}
+
 Task<Result<void>> run_step_stages(JudgingState& state) {
   detect_line_relation(state);
   auto continued = co_await continue_thread(state);
   if (!continued || state.judged) co_return continued;
-  // The formula stage comes with the quadratic and straight-line stages; a
-  // line no thread took opens its own.
+  // A line no thread took: its letter replaced, as a graph, against a
+  // formula the marker writes; else it opens a thread of its own.
+  if (auto replaced = co_await try_replaced_letter(state); !replaced) co_return replaced;
+  if (auto graph = co_await try_graph_of_line(state); !graph || state.judged) co_return graph;
+  auto formula = co_await find_line_formula(state);
+  if (!formula) co_return std::unexpected(std::move(formula.error()));
+  if (state.judged) co_return Result<void>{};
+  if (*formula) co_return co_await settle_formula_line(state, std::move(**formula));
   co_return co_await settle_new_statement(state);
 }
 

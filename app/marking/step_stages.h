@@ -7,6 +7,7 @@
 // first line also compared with the exercise's answer.
 
 #include "app/errors.h"
+#include "app/marking/formula_stages.h"
 #include "app/marking/judging_state.h"
 #include "app/service/run_time.h"
 
@@ -27,7 +28,13 @@ Task<Result<void>> continue_thread(JudgingState& state);
 // A line no thread took opens a thread of its own.
 Task<Result<void>> settle_new_statement(JudgingState& state);
 
-// The three in order, as the walk runs them on a line.
+// A line a formula decided opens a thread from the formula's step and is
+// marked against the formula.
+Task<Result<void>> settle_formula_line(JudgingState& state, FormulaFinding found);
+
+// In order, as the walk runs them on a line: the relation detection, the
+// thread search, the attempts on a line no thread took, and the line's
+// outcome.
 Task<Result<void>> run_step_stages(JudgingState& state);
 
 }  // namespace kelvra::app
