@@ -113,4 +113,15 @@ struct JudgingState {
   const WrittenLine& line() const { return lines[index]; }
 };
 
+// A thread opened by the current line at its item: opening, latest and
+// anchor are that item and that line.
+WorkingThread thread_opened_on_line(const JudgingState& state, const nlohmann::json& item, bool relation, bool checked,
+                                    std::optional<FactorItems> leading_part = std::nullopt);
+
+// Makes the thread the most recently used one.
+void move_to_recent(JudgingState& state, std::size_t thread);
+
+// Appends the thread, as the most recent one and the current line's.
+void open_thread(JudgingState& state, WorkingThread thread);
+
 }  // namespace kelvra::app

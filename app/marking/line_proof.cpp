@@ -92,22 +92,6 @@ void mark_line_before_disproved(LineVerdict& before, const ProvedStatement& stat
                     .value_or(nullptr);
 }
 
-// A bare proof accepted as an item opens a thread of its own.
-void open_proof_thread(JudgingState& state, const nlohmann::json& item) {
-  WorkingThread thread;
-  thread.opening_item = item;
-  thread.latest_item = item;
-  thread.anchor_item = item;
-  thread.opening_line = state.index;
-  thread.latest_line = state.index;
-  thread.anchor_line = state.index;
-  thread.relation = false;
-  thread.checked = true;
-  state.threads.push_back(std::move(thread));
-  const std::size_t opened = state.threads.size() - 1;
-  state.recent_threads.push_back(opened);
-  state.line_threads[state.index] = opened;
-}
 
 }  // namespace
 
@@ -149,7 +133,8 @@ Task<Result<bool>> judge_proof_of_line_before(JudgingState& state) {
   if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) {
     state.verdict().verdict = "given";
     state.verdict().thread = state.index;
-    open_proof_thread(state, item->item);
+    // A bare proof accepted as an item opens a thread of its own.
+    open_thread(state, thread_opened_on_line(state, item->item, false, true));
   } else {
     state.verdict().code = "interpretation_needed";
   }

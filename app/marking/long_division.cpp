@@ -188,8 +188,7 @@ Task<Result<bool>> judge_division_line(JudgingState& state) {
     // A step the full scratch document refused leaves the line too long to
     // judge; the division's verdict must not cover that.
     if (state.verdict().code == kTooLongCode) co_return true;
-    std::erase(state.recent_threads, used);
-    state.recent_threads.push_back(used);
+    move_to_recent(state, used);
     state.line_threads[state.index] = used;
   }
 

@@ -26,31 +26,11 @@ bool refusal_needs_context(const JudgingState& state, const WorkingThread& threa
   return unit_pattern_matches(state.expression) || unit_pattern_matches(state.lines[thread.latest_line].text);
 }
 
-void move_to_recent(JudgingState& state, std::size_t thread) {
-  std::erase(state.recent_threads, thread);
-  state.recent_threads.push_back(thread);
-}
-
+// A thread the current line opens: its relation is the line's, and it
+// counts as checked when it is the working's first.
 WorkingThread thread_opened_at(const JudgingState& state, const nlohmann::json& item,
                                std::optional<FactorItems> leading_part) {
-  WorkingThread thread;
-  thread.leading_part = std::move(leading_part);
-  thread.opening_item = item;
-  thread.latest_item = item;
-  thread.anchor_item = item;
-  thread.opening_line = state.index;
-  thread.latest_line = state.index;
-  thread.anchor_line = state.index;
-  thread.relation = state.relation;
-  thread.checked = state.recent_threads.empty();
-  return thread;
-}
-
-void open_thread(JudgingState& state, WorkingThread thread) {
-  state.threads.push_back(std::move(thread));
-  const std::size_t opened = state.threads.size() - 1;
-  state.recent_threads.push_back(opened);
-  state.line_threads[state.index] = opened;
+  return thread_opened_on_line(state, item, state.relation, state.recent_threads.empty(), std::move(leading_part));
 }
 
 Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, std::string outcome,
