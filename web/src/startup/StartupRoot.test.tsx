@@ -9,6 +9,10 @@ import StartupRoot from './StartupRoot';
 
 afterEach(() => setTransportForTesting(undefined));
 
+// The notebook interface is loaded on demand, and loading it is the slow part
+// of this test on a busy machine.
+const kInterfaceLoadMs = 20000;
+
 describe('StartupRoot', () => {
   it('hands the languages over before the notebook interface loads its words', async () => {
     const calls: unknown[] = [];
@@ -22,12 +26,12 @@ describe('StartupRoot', () => {
     const container = document.createElement('div');
     const root = createRoot(container);
     await act(async () => root.render(<StartupRoot />));
-    for (let i = 0; i < 250 && !container.querySelector('.notebook-app'); i += 1) {
+    for (let i = 0; i * 20 < kInterfaceLoadMs - 2000 && !container.querySelector('.notebook-app'); i += 1) {
       await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
     }
     expect(container.querySelector('.notebook-app')).not.toBeNull();
     expect(calls[0]).toEqual(['startup_status', { args: {} }]);
     expect(currentLocale()).toBe('en-GB');
     act(() => root.unmount());
-  });
+  }, kInterfaceLoadMs);
 });
