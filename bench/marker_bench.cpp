@@ -34,6 +34,23 @@ double percentile_95(const std::vector<double>& values) {
   return sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
 }
 
+// mark_lines run on the arguments once per iteration, on a service of its own;
+// the questions asked are counted, so a slow run shows whether the store or
+// the checks cost.
+void time_mark_lines(benchmark::State& state, const json& args) {
+  testing::TestService test;
+  std::uint64_t questions = 0;
+  for (auto _ : state) {
+    auto marked = test.run("mark_lines", args);
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    questions = (*marked)["questions"].get<std::uint64_t>();
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+}
+
 // Opens the frame and tears it down again on the run's task.
 Task<Result<void>> open_and_close_frame(ServiceHandle service) {
   auto scratch = co_await open_scratch_service(std::move(service));
@@ -68,18 +85,7 @@ json working_of(int lines) {
 }
 
 void BM_mark_lines(benchmark::State& state) {
-  testing::TestService test;
-  const json args{{"lines", working_of(static_cast<int>(state.range(0)))}};
-  std::uint64_t questions = 0;
-  for (auto _ : state) {
-    auto marked = test.run("mark_lines", args);
-    if (!marked) {
-      state.SkipWithError(marked.error().message.c_str());
-      return;
-    }
-    questions = (*marked)["questions"].get<std::uint64_t>();
-  }
-  state.counters["questions"] = static_cast<double>(questions);
+  time_mark_lines(state, json{{"lines", working_of(static_cast<int>(state.range(0)))}});
 }
 BENCHMARK(BM_mark_lines)
     ->Arg(1)
@@ -105,18 +111,7 @@ json parabola_working() {
 }
 
 void BM_parabola_working(benchmark::State& state) {
-  testing::TestService test;
-  const json args{{"lines", parabola_working()}};
-  std::uint64_t questions = 0;
-  for (auto _ : state) {
-    auto marked = test.run("mark_lines", args);
-    if (!marked) {
-      state.SkipWithError(marked.error().message.c_str());
-      return;
-    }
-    questions = (*marked)["questions"].get<std::uint64_t>();
-  }
-  state.counters["questions"] = static_cast<double>(questions);
+  time_mark_lines(state, json{{"lines", parabola_working()}});
 }
 BENCHMARK(BM_parabola_working)
     ->Unit(benchmark::kMillisecond)
@@ -158,22 +153,11 @@ void BM_page_marker(benchmark::State& state) {
 BENCHMARK(BM_page_marker)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_page_lines_marked(benchmark::State& state) {
-  testing::TestService test;
   json lines = json::array();
   for (const auto& group : continuing_page()) {
     for (const WrittenLine& line : group) lines.push_back({{"text", line.text}});
   }
-  const json args{{"lines", std::move(lines)}};
-  std::uint64_t questions = 0;
-  for (auto _ : state) {
-    auto marked = test.run("mark_lines", args);
-    if (!marked) {
-      state.SkipWithError(marked.error().message.c_str());
-      return;
-    }
-    questions = (*marked)["questions"].get<std::uint64_t>();
-  }
-  state.counters["questions"] = static_cast<double>(questions);
+  time_mark_lines(state, json{{"lines", std::move(lines)}});
 }
 BENCHMARK(BM_page_lines_marked)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
