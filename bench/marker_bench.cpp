@@ -53,9 +53,8 @@ void time_mark_lines(benchmark::State& state, const json& args) {
 
 // Opens the frame and tears it down again on the run's task.
 Task<Result<void>> open_and_close_frame(ServiceHandle service) {
-  auto scratch = co_await open_scratch_service(std::move(service));
-  if (!scratch) co_return std::unexpected(std::move(scratch.error()));
-  co_return Result<void>{};
+  auto nothing = [](const ServiceHandle&) -> Task<Result<void>> { co_return Result<void>{}; };
+  co_return co_await with_scratch_service(std::move(service), std::move(nothing));
 }
 
 void BM_scratch_frame(benchmark::State& state) {

@@ -16,7 +16,30 @@ void remove_scratch_dir(const std::filesystem::path& folder) {
   std::filesystem::remove(folder.parent_path(), ignored);
 }
 
-Task<Result<ScratchService>> open_scratch_service(ServiceHandle service) {
+namespace {
+
+// The part of the frame that runs on the lane: the scratch store opened in
+// its folder, `work` over it, then the store closed and the folder removed,
+// whatever the outcome.
+Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesystem::path folder_path,
+                                         ScratchWork work) {
+  ScratchFolder folder(std::move(folder_path));
+  // No provider keys, and every event is dropped: the scratch notebook
+  // never speaks to the front end. Nothing of its store outlives the run,
+  // so its commits need not wait for the disk.
+  auto nested = new_notebook_service(ProviderSettings{}, EventSink(), open_account_state(folder.path()), run_time,
+                                     StoreDurability::Scratch);
+  if (!nested) co_return std::unexpected(std::move(nested.error()));
+  // Every command is awaited on the lane's own thread, which may block.
+  (*nested)->computes_in_place = true;
+  auto done = co_await work(*nested);
+  nested->reset();
+  co_return done;
+}
+
+}  // namespace
+
+Task<Result<void>> with_scratch_service(ServiceHandle service, ScratchWork work) {
   auto permit = co_await wait_for_computation_permit(service->computation_permits, nullptr, std::nullopt);
   if (!permit) co_return std::unexpected(new_app_error("computation_unavailable", "The marker is unavailable."));
 
@@ -29,14 +52,10 @@ Task<Result<ScratchService>> open_scratch_service(ServiceHandle service) {
   if (store_folder.empty()) {
     co_return std::unexpected(new_app_error("storage_unwritable", "The marker has nowhere to work."));
   }
-  ScratchFolder folder(store_folder / "marking" / new_uuid_text());
-  // No provider keys, and every event is dropped: the scratch notebook
-  // never speaks to the front end. Nothing of its store outlives the run,
-  // so its commits need not wait for the disk.
-  auto nested = new_notebook_service(ProviderSettings{}, EventSink(), open_account_state(folder.path()),
-                                     service->run_time, StoreDurability::Scratch);
-  if (!nested) co_return std::unexpected(std::move(nested.error()));
-  co_return ScratchService{std::move(*permit), std::move(folder), std::move(*nested)};
+  auto lane = run_in_scratch_folder(service->run_time, store_folder / "marking" / new_uuid_text(), std::move(work));
+  auto ran = co_await run_on_private_lane(service->blocking, std::move(lane));
+  if (!ran) co_return std::unexpected(computation_error());
+  co_return std::move(*ran);
 }
 
 Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<WrittenLine>& lines,
@@ -48,21 +67,24 @@ Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<Wr
 
 Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::vector<std::vector<WrittenLine>> groups,
                                                    const core::Notation& notation) {
-  auto scratch = co_await open_scratch_service(std::move(service));
-  if (!scratch) co_return std::unexpected(std::move(scratch.error()));
   std::vector<GroupMarking> markings;
-  markings.reserve(groups.size());
-  for (const std::vector<WrittenLine>& group : groups) {
-    if (group.empty()) {
-      GroupMarking empty;
-      empty.marker = kMarkerStamp;
-      markings.push_back(std::move(empty));
-      continue;
+  auto work = [&groups, &notation, &markings](const ServiceHandle& nested) -> Task<Result<void>> {
+    markings.reserve(groups.size());
+    for (const std::vector<WrittenLine>& group : groups) {
+      if (group.empty()) {
+        GroupMarking empty;
+        empty.marker = kMarkerStamp;
+        markings.push_back(std::move(empty));
+        continue;
+      }
+      auto marking = co_await mark_group(nested, group, notation);
+      if (!marking) co_return std::unexpected(std::move(marking.error()));
+      markings.push_back(std::move(*marking));
     }
-    auto marking = co_await mark_group(scratch->nested, group, notation);
-    if (!marking) co_return std::unexpected(std::move(marking.error()));
-    markings.push_back(std::move(*marking));
-  }
+    co_return Result<void>{};
+  };
+  auto ran = co_await with_scratch_service(std::move(service), std::move(work));
+  if (!ran) co_return std::unexpected(std::move(ran.error()));
   co_return markings;
 }
 

@@ -7,6 +7,7 @@
 // that closes that store and removes its folder, whatever the outcome.
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/errors.h"
@@ -39,15 +40,16 @@ class ScratchFolder {
   std::filesystem::path folder_;
 };
 
-// What a run holds. Members go in reverse order: the nested service (and its
-// store) first, then the folder, then the permit.
-struct ScratchService {
-  ComputationPermit permit;
-  ScratchFolder folder;
-  ServiceHandle nested;
-};
+// The work of one run over the scratch service.
+using ScratchWork = std::function<Task<Result<void>>(const ServiceHandle& nested)>;
 
-Task<Result<ScratchService>> open_scratch_service(ServiceHandle service);
+// Runs `work` inside the frame. The permit is waited for on the caller's
+// task; the scratch store's opening, `work` and the teardown then run on
+// one blocking thread of their own, where the scratch service computes in
+// place: a run's many small commands pay no hand-off between threads and
+// hold no task thread. The teardown closes the scratch store, removes its
+// folder and only then returns the permit.
+Task<Result<void>> with_scratch_service(ServiceHandle service, ScratchWork work);
 
 // One marking per group, in order; an empty group is marked without asking
 // anything. The first failure ends the run.

@@ -86,11 +86,7 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
                                                            const core::Notation& notation,
                                                            std::optional<std::string> answer) {
   std::vector<PageExercise> exercises;
-  {
-    auto scratch = co_await open_scratch_service(std::move(service));
-    if (!scratch) co_return std::unexpected(std::move(scratch.error()));
-    const ServiceHandle& nested = scratch->nested;
-
+  auto work = [&](const ServiceHandle& nested) -> Task<Result<void>> {
     for (std::size_t i = 0; i < groups.size(); ++i) {
       std::vector<WrittenLine>& group = groups[i];
       bool joins = false;
@@ -128,7 +124,10 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
       exercise.lines = std::move(group);
       exercises.push_back(std::move(exercise));
     }
-  }
+    co_return Result<void>{};
+  };
+  auto ran = co_await with_scratch_service(std::move(service), std::move(work));
+  if (!ran) co_return std::unexpected(std::move(ran.error()));
   // The scratch store is gone by now: the answer comes after the teardown.
   co_return exercise_markings(exercises);
 }

@@ -25,6 +25,20 @@ inline constexpr std::chrono::milliseconds kPermitWaitTick{20};
 // How long a tracked request may wait for a permit.
 inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
 
+// Runs `job` on a blocking thread, or where it is asked when the service
+// computes in place; none when the job ended by an exception.
+template <typename Job>
+Task<std::optional<std::invoke_result_t<Job&>>> run_service_job(NotebookService& service, Job job) {
+  if (!service.computes_in_place) co_return co_await run_on_blocking_pool(service.blocking, std::move(job));
+  std::optional<std::invoke_result_t<Job&>> outcome;
+  try {
+    outcome.emplace(job());
+  } catch (...) {
+    outcome.reset();
+  }
+  co_return outcome;
+}
+
 // Runs `body()` (which answers a Result) on a blocking thread under one
 // computation permit taken without waiting. The permit travels with the
 // job and is returned on the blocking thread as soon as the body ends, so
@@ -37,7 +51,7 @@ Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& serv
   // Named, not a temporary of the co_await expression: GCC 12 mishandles
   // class temporaries with captures there.
   auto job = [body = std::move(body), permit = std::move(*permit)]() mutable { return body(); };
-  auto outcome = co_await run_on_blocking_pool(service.blocking, std::move(job));
+  auto outcome = co_await run_service_job(service, std::move(job));
   if (!outcome) co_return Answer(std::unexpect, computation_error());
   co_return std::move(*outcome);
 }

@@ -39,7 +39,7 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
     return route_math_document_command(name, args, state);
   };
   if (!logic) co_return co_await run_blocking_computation(service, std::move(prepare));
-  auto outcome = co_await run_on_blocking_pool(service.blocking, std::move(prepare));
+  auto outcome = co_await run_service_job(service, std::move(prepare));
   if (!outcome) {
     co_return std::unexpected(new_app_error("preparation_error", "The logical edit could not be prepared."));
   }

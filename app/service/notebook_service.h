@@ -96,6 +96,10 @@ class NotebookService {
   HeldGuideResults held_guide_results;
   ServiceRunTime& run_time;
   boost::asio::thread_pool& blocking;
+  // Set for a service whose every command is awaited on a thread that may
+  // block (the marker's scratch notebook): its computations run where they
+  // are asked, with no hand-off to the blocking pool and back.
+  bool computes_in_place = false;
 };
 
 using ServiceHandle = std::shared_ptr<NotebookService>;

@@ -94,6 +94,21 @@ Task<std::optional<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio
       initiate, boost::asio::use_awaitable, std::move(job));
 }
 
+// Runs `task` to its end on a private io_context served by one blocking
+// thread, and resumes the awaiting task on its own executor with its value
+// (none when it ended by an exception). A long chain of small steps then
+// pays no hand-off between threads, and holds no task thread meanwhile.
+template <typename T>
+Task<std::optional<T>> run_on_private_lane(boost::asio::thread_pool& pool, Task<T> task) {
+  auto job = [task = std::move(task)]() mutable {
+    boost::asio::io_context lane;
+    auto answer = boost::asio::co_spawn(lane, std::move(task), boost::asio::use_future);
+    lane.run();
+    return answer.get();
+  };
+  co_return co_await run_on_blocking_pool(pool, std::move(job));
+}
+
 // A sleep on the awaiting task's executor.
 Task<void> sleep_for(std::chrono::steady_clock::duration duration);
 

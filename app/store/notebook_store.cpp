@@ -6,6 +6,9 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -258,6 +261,44 @@ Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder) {
   return lock;
 }
 
+// The image of an empty, fully migrated scratch store, taken from the first
+// one this process creates. Every later scratch store starts as a copy of
+// it and finds nothing to migrate: building the schema statement by
+// statement costs more than the rest of a short marker run. A store's
+// migrations insert nothing until it holds a notebook, so the copy carries
+// nothing of the store it was taken from.
+struct ScratchStoreImage {
+  std::mutex lock;
+  std::optional<std::string> bytes;
+};
+
+ScratchStoreImage& scratch_store_image() {
+  static ScratchStoreImage image;
+  return image;
+}
+
+// Writes the kept image as a new store file; false when there is none yet
+// or it could not be written (nothing is left behind then).
+bool start_from_scratch_image(const std::filesystem::path& path) {
+  ScratchStoreImage& image = scratch_store_image();
+  const std::lock_guard held(image.lock);
+  if (!image.bytes) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(image.bytes->data(), static_cast<std::streamsize>(image.bytes->size()));
+  out.close();
+  if (out) return true;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return false;
+}
+
+void keep_scratch_image(StoreConnection& connection) {
+  ScratchStoreImage& image = scratch_store_image();
+  const std::lock_guard held(image.lock);
+  if (image.bytes) return;
+  if (auto bytes = store_serialize(connection)) image.bytes = std::move(*bytes);
+}
+
 }  // namespace
 
 Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability) {
@@ -275,13 +316,19 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   if (!lock) return std::unexpected(std::move(lock.error()));
 
   std::string path = (absolute / kNotebookDatabaseFileName).string();
+  bool fresh_scratch = false;
+  if (durability == StoreDurability::Scratch && !std::filesystem::exists(path, error)) {
+    fresh_scratch = !start_from_scratch_image(path);
+  }
   auto connection = store_open_connection(path);
   if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
   if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
     connection->close();
     return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
-  return migrate_notebook_store(std::move(*connection), std::move(*lock), std::move(path), durability);
+  auto store = migrate_notebook_store(std::move(*connection), std::move(*lock), std::move(path), durability);
+  if (store && fresh_scratch) keep_scratch_image(store->connection);
+  return store;
 }
 
 Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,

@@ -188,6 +188,29 @@ TEST(OpenNotebookStore, AScratchStoreHasTheSameSchemaButNeverSyncs) {
                    .value());
 }
 
+// Scratch stores after the first start as a copy of an empty migrated one:
+// whatever an earlier scratch store holds by now never reaches a later one.
+TEST(OpenNotebookStore, EveryScratchStoreStartsEmptyWhateverEarlierOnesHold) {
+  TempFolder durable_folder;
+  auto durable = open_notebook_store(durable_folder.path().string());
+  ASSERT_TRUE(durable) << durable.error().code;
+  const std::string schema_sql =
+      "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM (SELECT * FROM sqlite_master ORDER BY name)";
+  const std::string schema = store_query_value<std::string>(durable->connection, schema_sql).value();
+
+  std::vector<TempFolder> folders(3);
+  for (std::size_t round = 0; round < folders.size(); ++round) {
+    auto scratch = open_notebook_store(folders[round].path().string(), StoreDurability::Scratch);
+    ASSERT_TRUE(scratch) << scratch.error().code;
+    EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion) << round;
+    EXPECT_EQ(store_query_value<std::string>(scratch->connection, "PRAGMA journal_mode").value(), "memory") << round;
+    EXPECT_EQ(store_query_value<std::string>(scratch->connection, schema_sql).value(), schema) << round;
+    EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "SELECT count(*) FROM notebooks").value(), 0)
+        << round;
+    ASSERT_TRUE(store_execute_batch(scratch->connection, "CREATE TABLE leftover(x); INSERT INTO leftover VALUES(1);"));
+  }
+}
+
 TEST(OpenNotebookStore, ReopeningAStoreAtTheCurrentVersionChangesNoSchema) {
   TempFolder folder;
   const std::string schema_sql = "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM sqlite_master";

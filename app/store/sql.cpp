@@ -395,6 +395,17 @@ StoreResult<StoreConnection> store_open_connection_with_flags(const std::string&
   return connection;
 }
 
+StoreResult<std::string> store_serialize(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+  if (bytes == nullptr) return std::unexpected(failure_from(db, sqlite3_extended_errcode(db)));
+  std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  sqlite3_free(bytes);
+  return image;
+}
+
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout) {
   sqlite3* db = SqlAccess::db(connection);
   if (db == nullptr) return std::unexpected(gone_failure());

@@ -238,6 +238,8 @@ class StoreTransaction {
 // before SQLite sees it.
 StoreResult<StoreConnection> store_open_connection(const std::string& path);
 StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags);
+// A copy of the connection's main database as the bytes of its file.
+StoreResult<std::string> store_serialize(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
 
 // Runs exactly one statement that returns no rows; answers the rows changed.
