@@ -56,6 +56,17 @@ MathOutcome<FunctionExpr> arithmetic_times_minus_one(MathOutcome<FunctionExpr> p
   return functions_multiply_exact(arithmetic_rational_node(rational_from_integer(-1)), std::move(*product));
 }
 
+// Success when `divisor` is decided nonzero.
+MathOutcome<void> arithmetic_check_divisor(const FunctionExpr& divisor, ComputationBudget& budget) {
+  const auto sign = functions_compare_exact(divisor, functions_zero(), budget);
+  if (!sign) return std::unexpected(sign.error());
+  if (*sign == ExactComparison::equal) return fail_arithmetic("undefined_expression", "Division by zero is undefined.");
+  if (*sign == ExactComparison::undecided) {
+    return fail_arithmetic("condition_unavailable", "The divisor has not been established nonzero.");
+  }
+  return {};
+}
+
 }  // namespace
 
 FunctionExpr functions_negate_exact(FunctionExpr x) {
@@ -137,12 +148,7 @@ MathOutcome<FunctionExpr> functions_multiply_exact(FunctionExpr a, FunctionExpr 
 }
 
 MathOutcome<FunctionExpr> functions_divide_exact(FunctionExpr a, FunctionExpr b, ComputationBudget& budget) {
-  const auto sign = functions_compare_exact(b, functions_zero(), budget);
-  if (!sign) return std::unexpected(sign.error());
-  if (*sign == ExactComparison::equal) return fail_arithmetic("undefined_expression", "Division by zero is undefined.");
-  if (*sign == ExactComparison::undecided) {
-    return fail_arithmetic("condition_unavailable", "The divisor has not been established nonzero.");
-  }
+  if (auto nonzero = arithmetic_check_divisor(b, budget); !nonzero) return std::unexpected(nonzero.error());
   if (a == b) return functions_one();
   if (auto* quotient = std::get_if<fe::Divide>(&b); quotient != nullptr && arithmetic_is_one(*quotient->left)) {
     return functions_multiply_exact(std::move(a), std::move(*quotient->right));
@@ -176,7 +182,14 @@ MathOutcome<FunctionExpr> functions_integer_power_exact(FunctionExpr x, std::int
   if (fe::ElementaryCall* root = arithmetic_square_root_call(x); root != nullptr && n == 2)
     return std::move(*root->argument);
   const BoundedRational* q = arithmetic_rational(x);
-  if (q == nullptr) return functions_make_integer_power(std::move(x), n);
+  if (q == nullptr) {
+    // A negative power divides by the base, so the base must be known
+    // nonzero, exactly as a divisor must.
+    if (n < 0) {
+      if (auto nonzero = arithmetic_check_divisor(x, budget); !nonzero) return std::unexpected(nonzero.error());
+    }
+    return functions_make_integer_power(std::move(x), n);
+  }
   BoundedRational result = rational_one();
   BoundedRational power = *q;
   for (std::uint64_t bits = static_cast<std::uint64_t>(magnitude); bits != 0; bits >>= 1) {
