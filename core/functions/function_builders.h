@@ -1,6 +1,6 @@
 #pragma once
 
-// The small operations every part of the functions engine builds on: the
+// The small operations the whole functions engine builds on: the
 // folding constructors (so that the same text always yields the same tree),
 // the children of a node, substitution, free symbols, the approximate test
 // and its exact-form copy, validation of limits before any computation, the
