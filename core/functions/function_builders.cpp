@@ -358,24 +358,32 @@ FunctionExpr functions_apply_declared(const FunctionSpec& spec, FunctionExpr inp
   return fe::Applied{spec.argument, std::move(input), spec.body, spec.domain};
 }
 
-MathError functions_failure_error(FunctionsFailure failure) {
-  switch (failure) {
-    case FunctionsFailure::kNoLevelProcedure:
-      return math_error_with_code("roots_unavailable", "This composition has no admitted exact level procedure.");
-    case FunctionsFailure::kExpressionDomainUnresolved:
-      return math_error_with_code("roots_unavailable", "The original expression domain is unresolved.");
-    case FunctionsFailure::kTransformedWindowUnavailable:
-      return math_error_with_code("window_required", "The transformed window is unavailable.");
-    case FunctionsFailure::kInverseNeedsImage:
-      return math_error_with_code("inverse_unavailable", "An inverse needs an established image.");
-    case FunctionsFailure::kChooseMonotoneArc:
-      return math_error_with_code("inverse_unavailable", "Choose a bounded monotone arc.");
-    case FunctionsFailure::kDomainSpansArcs:
-      return math_error_with_code("inverse_unavailable", "The domain spans multiple monotone arcs.");
-    case FunctionsFailure::kNoInverseProcedure:
-      return math_error_with_code("inverse_unavailable", "This composition has no admitted inverse procedure.");
-  }
-  std::abort();
+MathError functions_no_level_procedure_error() {
+  return math_error_with_code("roots_unavailable", "This composition has no admitted exact level procedure.");
+}
+
+MathError functions_expression_domain_unresolved_error() {
+  return math_error_with_code("roots_unavailable", "The original expression domain is unresolved.");
+}
+
+MathError functions_transformed_window_unavailable_error() {
+  return math_error_with_code("window_required", "The transformed window is unavailable.");
+}
+
+MathError functions_inverse_needs_image_error() {
+  return math_error_with_code("inverse_unavailable", "An inverse needs an established image.");
+}
+
+MathError functions_choose_monotone_arc_error() {
+  return math_error_with_code("inverse_unavailable", "Choose a bounded monotone arc.");
+}
+
+MathError functions_domain_spans_arcs_error() {
+  return math_error_with_code("inverse_unavailable", "The domain spans multiple monotone arcs.");
+}
+
+MathError functions_no_inverse_procedure_error() {
+  return math_error_with_code("inverse_unavailable", "This composition has no admitted inverse procedure.");
 }
 
 }  // namespace kelvra::core

@@ -1,6 +1,6 @@
 #pragma once
 
-// The small operations every part of the functions engine builds on: the
+// The small operations the whole functions engine builds on: the
 // folding constructors (so that the same text always yields the same tree),
 // the children of a node, substitution, free symbols, the approximate test
 // and its exact-form copy, validation of limits before any computation, the
@@ -113,15 +113,18 @@ RealDomain domain_single_interval(FunctionExpr lower, FunctionExpr upper, bool l
 FunctionExpr functions_apply_declared(const FunctionSpec& spec, FunctionExpr input);
 
 // The failures the root finder and the inverse builder share.
-enum class FunctionsFailure {
-  kNoLevelProcedure,
-  kExpressionDomainUnresolved,
-  kTransformedWindowUnavailable,
-  kInverseNeedsImage,
-  kChooseMonotoneArc,
-  kDomainSpansArcs,
-  kNoInverseProcedure,
-};
-MathError functions_failure_error(FunctionsFailure failure);
+// roots_unavailable: no exact level procedure fits the form of the body.
+MathError functions_no_level_procedure_error();
+// roots_unavailable: the residual vanishes identically and no expression
+// domain is known.
+MathError functions_expression_domain_unresolved_error();
+// window_required: after the inner change of variable the window is not one
+// bounded interval.
+MathError functions_transformed_window_unavailable_error();
+// inverse_unavailable, for each reason the inverse builder gives up.
+MathError functions_inverse_needs_image_error();
+MathError functions_choose_monotone_arc_error();
+MathError functions_domain_spans_arcs_error();
+MathError functions_no_inverse_procedure_error();
 
 }  // namespace kelvra::core

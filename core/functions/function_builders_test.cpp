@@ -127,6 +127,9 @@ TEST(FunctionsBuilders, FreeSymbolsAndApproximateTest) {
   RealDomain symbolic = domain_single_interval(sym("a"), approx("2", "0.5"), true, true);
   const FunctionExpr piecewise = fe::Piecewise{{piece("x", symbolic, add(sym("s:b"), sym("B")))}};
   EXPECT_EQ(functions_free_symbols(piecewise), (Ids{"B", "s:b"}));
+  // Byte-wise: upper case before lower case, UTF-8 letters after ASCII.
+  const auto ordered = functions_free_symbols(add(sym("\xC3\xA9"), add(sym("z"), add(sym("Z"), sym("z")))));
+  EXPECT_EQ(std::vector<std::string>(ordered.begin(), ordered.end()), (std::vector<std::string>{"Z", "z", "\xC3\xA9"}));
 
   EXPECT_FALSE(functions_expr_is_approximate(piecewise));
   EXPECT_TRUE(functions_expr_is_approximate(approx("1.5", "0.1")));
