@@ -40,9 +40,9 @@ FunctionExpr log_to_base(FunctionExpr base, FunctionExpr value) {
 }
 FunctionExpr degrees(FunctionExpr value) { return divide(mul(std::move(value), pi()), num(180)); }
 
-std::string repeated(std::string_view piece, std::size_t times) {
+std::string repeated(std::string_view unit, std::size_t times) {
   std::string out;
-  for (std::size_t k = 0; k < times; ++k) out += piece;
+  for (std::size_t k = 0; k < times; ++k) out += unit;
   return out;
 }
 std::string nested_parentheses(std::size_t depth) { return repeated("(", depth) + "x" + repeated(")", depth); }
@@ -147,6 +147,9 @@ TEST(FunctionReaderTest, RefusesWithTheStudentsSentence) {
       {"\\left|x\\right|", invalid, "Unrecognised character |."},
       {"\u00E9", invalid, "Unrecognised character \u00E9."},
       {"\\alpha", invalid, "Unrecognised character \\."},
+      // Ill-formed bytes are named as the replacement character, so the
+      // message stays valid text.
+      {"x\xFF", invalid, "Unrecognised character \uFFFD."},
       {repeated("x ", 513), limit, "The expression exceeds its token limit."},
       {nested_parentheses(64), limit, "Notation is nested too deeply."},
       {repeated("-(", 40) + "x" + repeated(")", 40), limit, "Notation is nested too deeply."},
@@ -155,6 +158,9 @@ TEST(FunctionReaderTest, RefusesWithTheStudentsSentence) {
       {"f(x, y)", invalid, "Use log(base, value) or approx(value, absolute precision)."},
       {"approx(3.14, 0)", "invalid_measurement",
        "An approximate measurement needs a finite value and positive absolute precision."},
+      {"approx(1, -0.1)", "invalid_measurement",
+       "An approximate measurement needs a finite value and positive absolute precision."},
+      {"approx(x, 0.1)", "missing_input", "Supply a value for x."},
       {"approx(pi, 0.1)", "invalid_measurement", "Enter a decimal or rational value and positive absolute precision."},
       {"approx(2)", "invalid_function", "Unknown elementary function."},
       {"sin x", invalid, put_in_parentheses},
