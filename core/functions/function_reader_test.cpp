@@ -7,38 +7,22 @@
 #include <vector>
 
 #include "core/wire/function_expr_json.h"
+#include "core/functions/testing/exact_values.h"
 
 namespace kelvra::core::function_reader_test {
 namespace {
 
 namespace fe = function_expr;
+using namespace kelvra::core::testing;
 
-FunctionExpr num(std::int64_t value) { return fe::Rational{rational_from_integer(value)}; }
-FunctionExpr frac(std::string_view numerator, std::string_view denominator) {
-  return fe::Rational{rational_from_parts(numerator, denominator).value()};
-}
-FunctionExpr sym(std::string id) { return fe::Symbol{std::move(id)}; }
-FunctionExpr neg(FunctionExpr value) { return fe::Negate{std::move(value)}; }
-FunctionExpr add(FunctionExpr left, FunctionExpr right) { return fe::Add{std::move(left), std::move(right)}; }
-FunctionExpr mul(FunctionExpr left, FunctionExpr right) { return fe::Multiply{std::move(left), std::move(right)}; }
-FunctionExpr divide(FunctionExpr left, FunctionExpr right) { return fe::Divide{std::move(left), std::move(right)}; }
-FunctionExpr ipow(FunctionExpr base, std::int32_t exponent) { return fe::IntegerPower{std::move(base), exponent}; }
-FunctionExpr rpow(FunctionExpr base, FunctionExpr exponent) {
-  return fe::PositiveRealPower{std::move(base), std::move(exponent)};
-}
-FunctionExpr call(std::string name, FunctionExpr argument) {
-  return fe::ElementaryCall{std::move(name), std::move(argument)};
-}
 FunctionExpr declared(std::string name, FunctionExpr argument) {
   return fe::FunctionCall{std::move(name), std::move(argument)};
 }
-FunctionExpr pi() { return fe::Pi{}; }
-FunctionExpr e() { return fe::E{}; }
-FunctionExpr x() { return sym("x"); }
+FunctionExpr x() { return fx_sym("x"); }
 FunctionExpr log_to_base(FunctionExpr base, FunctionExpr value) {
-  return divide(call("log", std::move(value)), call("log", std::move(base)));
+  return fx_div(fx_call("log", std::move(value)), fx_call("log", std::move(base)));
 }
-FunctionExpr degrees(FunctionExpr value) { return divide(mul(std::move(value), pi()), num(180)); }
+FunctionExpr degrees(FunctionExpr value) { return fx_div(fx_mul(std::move(value), fx_pi()), fx_num(180)); }
 
 std::string repeated(std::string_view unit, std::size_t times) {
   std::string out;
@@ -60,58 +44,58 @@ struct TreeCase {
 
 TEST(FunctionReaderTest, ReadsTextsIntoTheirTrees) {
   const std::vector<TreeCase> cases = {
-      {"2x", mul(num(2), x())},
-      {"x - 1", add(x(), neg(num(1)))},
-      {"x -1", add(x(), neg(num(1)))},
-      {"-x^2", neg(ipow(x(), 2))},
-      {"2^-1", ipow(num(2), -1)},
-      {"x^{-2}", ipow(x(), -2)},
-      {"x^0.5", rpow(x(), frac("1", "2"))},
-      {"x^{1/2}", rpow(x(), divide(num(1), num(2)))},
-      {"x^2^3", rpow(x(), ipow(num(2), 3))},
-      {"x^1024", ipow(x(), 1024)},
-      {"x^-1024", ipow(x(), -1024)},
-      {"x^3000000000", rpow(x(), num(3000000000))},
-      {"x^-2147483649", rpow(x(), neg(num(2147483649)))},
-      {"x^2147483648", rpow(x(), num(2147483648))},
-      {"e^{x}", rpow(e(), x())},
-      {"1/x", divide(num(1), x())},
-      {"\\frac{1}{x}", divide(num(1), x())},
-      {"\\frac{\\pi}{2}", divide(pi(), num(2))},
-      {"\\frac{\\sqrt{x-1}}{x}", divide(call("sqrt", add(x(), neg(num(1)))), x())},
-      {"\\frac {\\frac{1}{2}}\n{x}", divide(divide(num(1), num(2)), x())},
-      {"sin(x)", call("sin", x())},
-      {"\\sin(x)", call("sin", x())},
-      {"\\operatorname{sinh}(x)", mul(sym("sinh"), x())},
-      {"sinx", sym("sinx")},
-      {"ln(x)", call("log", x())},
-      {"\\ln{x}", call("log", x())},
-      {"log_2(8)", log_to_base(num(2), num(8))},
-      {"log(2, 8)", log_to_base(num(2), num(8))},
-      {"log_2x(8)", log_to_base(mul(num(2), x()), num(8))},
-      {"30°", degrees(num(30))},
-      {"degrees(30)", degrees(num(30))},
-      {"e(x)", mul(e(), x())},
-      {"pi(x)", mul(pi(), x())},
+      {"2x", fx_mul(fx_num(2), x())},
+      {"x - 1", fx_add(x(), fx_neg(fx_num(1)))},
+      {"x -1", fx_add(x(), fx_neg(fx_num(1)))},
+      {"-x^2", fx_neg(fx_ipow(x(), 2))},
+      {"2^-1", fx_ipow(fx_num(2), -1)},
+      {"x^{-2}", fx_ipow(x(), -2)},
+      {"x^0.5", fx_rpow(x(), fx_frac("1", "2"))},
+      {"x^{1/2}", fx_rpow(x(), fx_div(fx_num(1), fx_num(2)))},
+      {"x^2^3", fx_rpow(x(), fx_ipow(fx_num(2), 3))},
+      {"x^1024", fx_ipow(x(), 1024)},
+      {"x^-1024", fx_ipow(x(), -1024)},
+      {"x^3000000000", fx_rpow(x(), fx_num(3000000000))},
+      {"x^-2147483649", fx_rpow(x(), fx_neg(fx_num(2147483649)))},
+      {"x^2147483648", fx_rpow(x(), fx_num(2147483648))},
+      {"e^{x}", fx_rpow(fx_e(), x())},
+      {"1/x", fx_div(fx_num(1), x())},
+      {"\\frac{1}{x}", fx_div(fx_num(1), x())},
+      {"\\frac{\\pi}{2}", fx_div(fx_pi(), fx_num(2))},
+      {"\\frac{\\sqrt{x-1}}{x}", fx_div(fx_call("sqrt", fx_add(x(), fx_neg(fx_num(1)))), x())},
+      {"\\frac {\\frac{1}{2}}\n{x}", fx_div(fx_div(fx_num(1), fx_num(2)), x())},
+      {"sin(x)", fx_call("sin", x())},
+      {"\\sin(x)", fx_call("sin", x())},
+      {"\\operatorname{sinh}(x)", fx_mul(fx_sym("sinh"), x())},
+      {"sinx", fx_sym("sinx")},
+      {"ln(x)", fx_call("log", x())},
+      {"\\ln{x}", fx_call("log", x())},
+      {"log_2(8)", log_to_base(fx_num(2), fx_num(8))},
+      {"log(2, 8)", log_to_base(fx_num(2), fx_num(8))},
+      {"log_2x(8)", log_to_base(fx_mul(fx_num(2), x()), fx_num(8))},
+      {"30°", degrees(fx_num(30))},
+      {"degrees(30)", degrees(fx_num(30))},
+      {"e(x)", fx_mul(fx_e(), x())},
+      {"pi(x)", fx_mul(fx_pi(), x())},
       {"f(x)", declared("f", x())},
-      {"x(x+1)", declared("x", add(x(), num(1)))},
-      {"(x)(x)", mul(x(), x())},
-      {"2 3", mul(num(2), num(3))},
-      {".5", frac("1", "2")},
+      {"x(x+1)", declared("x", fx_add(x(), fx_num(1)))},
+      {"(x)(x)", fx_mul(x(), x())},
+      {"2 3", fx_mul(fx_num(2), fx_num(3))},
+      {".5", fx_frac("1", "2")},
       // The folding constructors shape the tree.
       {"1*x + 0", x()},
       {"x/1", x()},
       {"--x", x()},
-      {"-0", num(0)},
+      {"-0", fx_num(0)},
       {"+x", x()},
       // Unicode signs and LaTeX spellings read as their plain forms.
-      {"\u2212x \u00D7 2", mul(neg(x()), num(2))},
-      {"x\u00B2 \u2013 \u03C0\u00B3", add(ipow(x(), 2), neg(ipow(pi(), 3)))},
-      {"\\left(x\\right)\\cdot 2\\times\\!3", mul(mul(x(), num(2)), num(3))},
-      {"2\\,\\mathrm{e}\u00B7x", mul(mul(num(2), e()), x())},
-      {"\\sqrt{x}", call("sqrt", x())},
-      {"\\mathrm{e}^{\\pi}", rpow(e(), pi())},
-      {name_of(32), sym(name_of(32))},
+      {"\u2212x \u00D7 2", fx_mul(fx_neg(x()), fx_num(2))},
+      {"x\u00B2 \u2013 \u03C0\u00B3", fx_add(fx_ipow(x(), 2), fx_neg(fx_ipow(fx_pi(), 3)))},
+      {"\\left(x\\right)\\cdot 2\\times\\!3", fx_mul(fx_mul(x(), fx_num(2)), fx_num(3))},
+      {"2\\,\\mathrm{e}\u00B7x", fx_mul(fx_mul(fx_num(2), fx_e()), x())},
+      {"\\sqrt{x}", fx_call("sqrt", x())},
+      {"\\mathrm{e}^{\\pi}", fx_rpow(fx_e(), fx_pi())},
+      {name_of(32), fx_sym(name_of(32))},
       {std::string(8191, ' ') + "x", x()},
       {nested_parentheses(63), x()},
   };

@@ -10,29 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "core/shared_helpers.h"
+#include "core/functions/testing/exact_values.h"
 
 namespace kelvra::core::numeric_eval_test {
 namespace {
 
 namespace fe = function_expr;
+using namespace kelvra::core::testing;
 
-FunctionExpr num(std::int64_t value) { return fe::Rational{rational_from_integer(value)}; }
-FunctionExpr frac(std::string_view numerator, std::string_view denominator) {
-  return fe::Rational{rational_from_parts(numerator, denominator).value()};
-}
-FunctionExpr sym(std::string id) { return fe::Symbol{std::move(id)}; }
-FunctionExpr neg(FunctionExpr value) { return fe::Negate{std::move(value)}; }
-FunctionExpr add(FunctionExpr left, FunctionExpr right) { return fe::Add{std::move(left), std::move(right)}; }
-FunctionExpr mul(FunctionExpr left, FunctionExpr right) { return fe::Multiply{std::move(left), std::move(right)}; }
-FunctionExpr divide(FunctionExpr left, FunctionExpr right) { return fe::Divide{std::move(left), std::move(right)}; }
-FunctionExpr ipow(FunctionExpr base, std::int32_t exponent) { return fe::IntegerPower{std::move(base), exponent}; }
-FunctionExpr rpow(FunctionExpr base, FunctionExpr exponent) {
-  return fe::PositiveRealPower{std::move(base), std::move(exponent)};
-}
-FunctionExpr call(std::string name, FunctionExpr argument) {
-  return fe::ElementaryCall{std::move(name), std::move(argument)};
-}
-FunctionExpr pi() { return fe::Pi{}; }
 
 // A closed or open interval with both ends present; nullopt for an absent end.
 Interval interval(std::optional<FunctionExpr> lower, bool lower_closed, std::optional<FunctionExpr> upper,
@@ -46,7 +31,7 @@ Interval interval(std::optional<FunctionExpr> lower, bool lower_closed, std::opt
 }
 RealDomain whole_line() { return RealDomain{{Interval{}}, {}, {}}; }
 RealDomain closed(std::int64_t lower, std::int64_t upper) {
-  return RealDomain{{interval(num(lower), true, num(upper), true)}, {}, {}};
+  return RealDomain{{interval(fx_num(lower), true, fx_num(upper), true)}, {}, {}};
 }
 
 MathOutcome<double> evaluate(const FunctionExpr& expression, const NumericBindings& bindings = {}) {
@@ -64,26 +49,26 @@ struct ValueCase {
 TEST(FunctionsEvaluateNumeric, Values) {
   const double half_pi = std::acos(-1.0) / 2;
   const ValueCase cases[] = {
-      {"third", frac("1", "3"), {}, 1.0 / 3},
+      {"third", fx_frac("1", "3"), {}, 1.0 / 3},
       {"approximate ignores precision", fe::Approximate{rational_from_parts("5", "4").value(), rational_one()}, {}, 1.25},
-      {"pi", pi(), {}, 3.141592653589793},
+      {"pi", fx_pi(), {}, 3.141592653589793},
       {"e", FunctionExpr{fe::E{}}, {}, 2.718281828459045},
-      {"symbol", sym("s:x"), {{"s:x", -2.5}}, -2.5},
-      {"arithmetic", divide(add(mul(num(3), sym("x")), neg(num(1))), num(4)), {{"x", 3}}, 2.0},
-      {"zero cubed", ipow(num(0), 3), {}, 0.0},
-      {"negative integer power", ipow(num(-2), -3), {}, -0.125},
-      {"real power", rpow(num(2), frac("1", "2")), {}, std::sqrt(2.0)},
-      {"sqrt", call("sqrt", num(9)), {}, 3.0},
-      {"abs", call("abs", num(-4)), {}, 4.0},
-      {"log", call("log", FunctionExpr{fe::E{}}), {}, 1.0},
-      {"exp", call("exp", num(0)), {}, 1.0},
-      {"sin", call("sin", sym("x")), {{"x", 0.5}}, std::sin(0.5)},
-      {"cos", call("cos", num(0)), {}, 1.0},
-      {"atan", call("atan", num(1)), {}, std::atan(1.0)},
-      {"asin", call("asin", num(1)), {}, half_pi},
-      {"acos", call("acos", num(-1)), {}, 2 * half_pi},
+      {"symbol", fx_sym("s:x"), {{"s:x", -2.5}}, -2.5},
+      {"arithmetic", fx_div(fx_add(fx_mul(fx_num(3), fx_sym("x")), fx_neg(fx_num(1))), fx_num(4)), {{"x", 3}}, 2.0},
+      {"zero cubed", fx_ipow(fx_num(0), 3), {}, 0.0},
+      {"negative integer power", fx_ipow(fx_num(-2), -3), {}, -0.125},
+      {"real power", fx_rpow(fx_num(2), fx_frac("1", "2")), {}, std::sqrt(2.0)},
+      {"sqrt", fx_call("sqrt", fx_num(9)), {}, 3.0},
+      {"abs", fx_call("abs", fx_num(-4)), {}, 4.0},
+      {"log", fx_call("log", FunctionExpr{fe::E{}}), {}, 1.0},
+      {"exp", fx_call("exp", fx_num(0)), {}, 1.0},
+      {"sin", fx_call("sin", fx_sym("x")), {{"x", 0.5}}, std::sin(0.5)},
+      {"cos", fx_call("cos", fx_num(0)), {}, 1.0},
+      {"atan", fx_call("atan", fx_num(1)), {}, std::atan(1.0)},
+      {"asin", fx_call("asin", fx_num(1)), {}, half_pi},
+      {"acos", fx_call("acos", fx_num(-1)), {}, 2 * half_pi},
       // The float nearest π/2 is not π/2: its tangent is large but finite.
-      {"tan near a pole", call("tan", sym("x")), {{"x", half_pi}}, std::tan(half_pi)},
+      {"tan near a pole", fx_call("tan", fx_sym("x")), {{"x", half_pi}}, std::tan(half_pi)},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,33 +90,33 @@ constexpr const char* kNonFinite = "The numerical value is undefined or outside 
 
 TEST(FunctionsEvaluateNumeric, Failures) {
   const FailureCase cases[] = {
-      {"unbound symbol", add(num(1), sym("y")), {{"x", 1}}, "missing_input", "Supply every numerical input."},
-      {"one over zero", divide(num(1), num(0)), {}, "undefined_expression", "The divisor is zero."},
-      {"one over minus zero", divide(num(1), neg(num(0))), {}, "undefined_expression", "The divisor is zero."},
-      {"zero to the zero", ipow(num(0), 0), {}, "undefined_expression", "This power is undefined."},
-      {"zero to the minus two", ipow(num(0), -2), {}, "undefined_expression", "This power is undefined."},
-      {"minus zero to the minus one", ipow(neg(num(0)), -1), {}, "undefined_expression", "This power is undefined."},
+      {"unbound symbol", fx_add(fx_num(1), fx_sym("y")), {{"x", 1}}, "missing_input", "Supply every numerical input."},
+      {"one over zero", fx_div(fx_num(1), fx_num(0)), {}, "undefined_expression", "The divisor is zero."},
+      {"one over minus zero", fx_div(fx_num(1), fx_neg(fx_num(0))), {}, "undefined_expression", "The divisor is zero."},
+      {"zero to the zero", fx_ipow(fx_num(0), 0), {}, "undefined_expression", "This power is undefined."},
+      {"zero to the minus two", fx_ipow(fx_num(0), -2), {}, "undefined_expression", "This power is undefined."},
+      {"minus zero to the minus one", fx_ipow(fx_neg(fx_num(0)), -1), {}, "undefined_expression", "This power is undefined."},
       // The base is refused before the unbound exponent is looked at.
-      {"real power of zero", rpow(num(0), sym("unbound")), {}, "undefined_expression",
+      {"real power of zero", fx_rpow(fx_num(0), fx_sym("unbound")), {}, "undefined_expression",
        "Real powers require a positive base."},
-      {"real power of a negative base", rpow(num(-8), frac("1", "3")), {}, "undefined_expression",
+      {"real power of a negative base", fx_rpow(fx_num(-8), fx_frac("1", "3")), {}, "undefined_expression",
        "Real powers require a positive base."},
-      {"sqrt of minus one", call("sqrt", num(-1)), {}, "numerical_unavailable", kNonFinite},
-      {"log of zero", call("log", num(0)), {}, "numerical_unavailable", kNonFinite},
-      {"asin of two", call("asin", num(2)), {}, "numerical_unavailable", kNonFinite},
-      {"exp of 1000", call("exp", num(1000)), {}, "numerical_unavailable", kNonFinite},
+      {"sqrt of minus one", fx_call("sqrt", fx_num(-1)), {}, "numerical_unavailable", kNonFinite},
+      {"log of zero", fx_call("log", fx_num(0)), {}, "numerical_unavailable", kNonFinite},
+      {"asin of two", fx_call("asin", fx_num(2)), {}, "numerical_unavailable", kNonFinite},
+      {"exp of 1000", fx_call("exp", fx_num(1000)), {}, "numerical_unavailable", kNonFinite},
       // An infinite child is refused where it arises, never folded back to 0.
-      {"one over exp of 1000", divide(num(1), call("exp", num(1000))), {}, "numerical_unavailable", kNonFinite},
-      {"overflow in a product", mul(call("exp", num(700)), call("exp", num(700))), {}, "numerical_unavailable",
+      {"one over exp of 1000", fx_div(fx_num(1), fx_call("exp", fx_num(1000))), {}, "numerical_unavailable", kNonFinite},
+      {"overflow in a product", fx_mul(fx_call("exp", fx_num(700)), fx_call("exp", fx_num(700))), {}, "numerical_unavailable",
        kNonFinite},
-      {"power overflow", ipow(num(10), 400), {}, "numerical_unavailable", kNonFinite},
-      {"bound NaN", sym("x"), {{"x", std::numeric_limits<double>::quiet_NaN()}}, "numerical_unavailable", kNonFinite},
-      {"unknown name", call("ln", num(1)), {}, "invalid_function", "Unknown function."},
-      {"unknown name after its argument", call("ln", sym("x")), {}, "missing_input", "Supply every numerical input."},
-      {"function call with its name bound", fe::FunctionCall{"f", sym("x")}, {{"f", 1}, {"x", 1}},
+      {"power overflow", fx_ipow(fx_num(10), 400), {}, "numerical_unavailable", kNonFinite},
+      {"bound NaN", fx_sym("x"), {{"x", std::numeric_limits<double>::quiet_NaN()}}, "numerical_unavailable", kNonFinite},
+      {"unknown name", fx_call("ln", fx_num(1)), {}, "invalid_function", "Unknown function."},
+      {"unknown name after its argument", fx_call("ln", fx_sym("x")), {}, "missing_input", "Supply every numerical input."},
+      {"function call with its name bound", fe::FunctionCall{"f", fx_sym("x")}, {{"f", 1}, {"x", 1}},
        "missing_definition", "Resolve the function's captured definition."},
       // Left to right: the left failure wins.
-      {"first failure", add(sym("y"), divide(num(1), num(0))), {}, "missing_input",
+      {"first failure", fx_add(fx_sym("y"), fx_div(fx_num(1), fx_num(0))), {}, "missing_input",
        "Supply every numerical input."},
   };
   for (const FailureCase& c : cases) {
@@ -151,16 +136,16 @@ Piece piece(std::string argument, RealDomain domain, FunctionExpr value) {
 TEST(FunctionsEvaluateNumeric, Piecewise) {
   // |x| as two pieces (-∞, 0) and [0, ∞).
   const FunctionExpr absolute = piecewise({
-      piece("x", RealDomain{{interval(std::nullopt, false, num(0), false)}, {}, {}}, neg(sym("x"))),
-      piece("x", RealDomain{{interval(num(0), true, std::nullopt, false)}, {}, {}}, sym("x")),
+      piece("x", RealDomain{{interval(std::nullopt, false, fx_num(0), false)}, {}, {}}, fx_neg(fx_sym("x"))),
+      piece("x", RealDomain{{interval(fx_num(0), true, std::nullopt, false)}, {}, {}}, fx_sym("x")),
   });
   EXPECT_EQ(evaluate(absolute, {{"x", -3}}), 3.0);
   EXPECT_EQ(evaluate(absolute, {{"x", 0}}), 0.0);
 
-  const FunctionExpr overlapping = piecewise({piece("x", closed(0, 2), num(1)), piece("x", closed(1, 3), num(2))});
-  const FunctionExpr gap = piecewise({piece("x", closed(0, 1), num(1)), piece("x", closed(2, 3), num(2))});
+  const FunctionExpr overlapping = piecewise({piece("x", closed(0, 2), fx_num(1)), piece("x", closed(1, 3), fx_num(2))});
+  const FunctionExpr gap = piecewise({piece("x", closed(0, 1), fx_num(1)), piece("x", closed(2, 3), fx_num(2))});
   // The first piece holds the input, but the second is still visited.
-  const FunctionExpr second_unbound = piecewise({piece("x", closed(0, 1), num(1)), piece("t", closed(2, 3), num(2))});
+  const FunctionExpr second_unbound = piecewise({piece("x", closed(0, 1), fx_num(1)), piece("t", closed(2, 3), fx_num(2))});
   const FunctionExpr no_pieces = piecewise({});
   struct Case {
     const char* name;
@@ -192,11 +177,11 @@ TEST(FunctionsEvaluateNumeric, Piecewise) {
 TEST(FunctionsEvaluateNumeric, AppliedAndRestricted) {
   // (t ↦ t² + x on [0, ∞)) applied to x + 1: the body's t is the input, its x
   // the outer binding.
-  const FunctionExpr applied = fe::Applied{"t", add(sym("x"), num(1)), add(ipow(sym("t"), 2), sym("x")),
-                                           RealDomain{{interval(num(0), true, std::nullopt, false)}, {}, {}}};
+  const FunctionExpr applied = fe::Applied{"t", fx_add(fx_sym("x"), fx_num(1)), fx_add(fx_ipow(fx_sym("t"), 2), fx_sym("x")),
+                                           RealDomain{{interval(fx_num(0), true, std::nullopt, false)}, {}, {}}};
   EXPECT_EQ(evaluate(applied, {{"x", 2}}), 11.0);
   // The binding replaces an outer value of the same id inside the body.
-  const FunctionExpr shadowing = fe::Applied{"x", num(3), mul(sym("x"), sym("x")), whole_line()};
+  const FunctionExpr shadowing = fe::Applied{"x", fx_num(3), fx_mul(fx_sym("x"), fx_sym("x")), whole_line()};
   EXPECT_EQ(evaluate(shadowing, {{"x", 10}}), 9.0);
   const auto outside = evaluate(applied, {{"x", -2}});
   ASSERT_FALSE(outside);
@@ -204,8 +189,8 @@ TEST(FunctionsEvaluateNumeric, AppliedAndRestricted) {
                                                   "The inner output is outside the outer function domain."));
 
   // √x defined for x in (0, ∞).
-  const FunctionExpr restricted = fe::Restricted{call("sqrt", sym("x")), sym("x"),
-                                                 RealDomain{{interval(num(0), false, std::nullopt, false)}, {}, {}}};
+  const FunctionExpr restricted = fe::Restricted{fx_call("sqrt", fx_sym("x")), fx_sym("x"),
+                                                 RealDomain{{interval(fx_num(0), false, std::nullopt, false)}, {}, {}}};
   EXPECT_EQ(evaluate(restricted, {{"x", 4}}), 2.0);
   const auto refused = evaluate(restricted, {{"x", 0}});
   ASSERT_FALSE(refused);
@@ -214,7 +199,7 @@ TEST(FunctionsEvaluateNumeric, AppliedAndRestricted) {
 }
 
 FunctionExpr nested_negations(int count, FunctionExpr inner) {
-  for (int i = 0; i < count; ++i) inner = neg(std::move(inner));
+  for (int i = 0; i < count; ++i) inner = fx_neg(std::move(inner));
   return inner;
 }
 
@@ -224,33 +209,33 @@ TEST(FunctionsEvaluateNumeric, VisitAndDepthLimits) {
   const NumericBindings none;
 
   std::uint64_t visits = 0;
-  EXPECT_EQ(functions_evaluate_numeric(add(num(1), mul(num(2), sym("x"))), {{"x", 1}}, visits), 3.0);
+  EXPECT_EQ(functions_evaluate_numeric(fx_add(fx_num(1), fx_mul(fx_num(2), fx_sym("x"))), {{"x", 1}}, visits), 3.0);
   EXPECT_EQ(visits, 5u);
 
   visits = kNumericVisitLimit - 1;
-  EXPECT_EQ(functions_evaluate_numeric(num(7), none, visits), 7.0);
+  EXPECT_EQ(functions_evaluate_numeric(fx_num(7), none, visits), 7.0);
   EXPECT_EQ(visits, kNumericVisitLimit);
-  EXPECT_EQ(functions_evaluate_numeric(num(7), none, visits), std::unexpected(limit));
+  EXPECT_EQ(functions_evaluate_numeric(fx_num(7), none, visits), std::unexpected(limit));
   // A counter at its maximum stays spent instead of wrapping to zero.
   visits = std::numeric_limits<std::uint64_t>::max();
-  EXPECT_EQ(functions_evaluate_numeric(num(7), none, visits), std::unexpected(limit));
+  EXPECT_EQ(functions_evaluate_numeric(fx_num(7), none, visits), std::unexpected(limit));
   EXPECT_EQ(visits, std::numeric_limits<std::uint64_t>::max());
 
   // The constant inside 64 negations sits at depth 64; inside 65 at depth 65.
   visits = 0;
-  EXPECT_EQ(functions_evaluate_numeric(nested_negations(64, num(5)), none, visits), 5.0);
+  EXPECT_EQ(functions_evaluate_numeric(nested_negations(64, fx_num(5)), none, visits), 5.0);
   visits = 0;
-  EXPECT_EQ(functions_evaluate_numeric(nested_negations(65, num(5)), none, visits), std::unexpected(limit));
+  EXPECT_EQ(functions_evaluate_numeric(nested_negations(65, fx_num(5)), none, visits), std::unexpected(limit));
   visits = 0;
-  EXPECT_EQ(functions_evaluate_numeric_node(num(5), none, visits, kNumericDepthLimit), 5.0);
-  EXPECT_EQ(functions_evaluate_numeric_node(num(5), none, visits, kNumericDepthLimit + 1), std::unexpected(limit));
+  EXPECT_EQ(functions_evaluate_numeric_node(fx_num(5), none, visits, kNumericDepthLimit), 5.0);
+  EXPECT_EQ(functions_evaluate_numeric_node(fx_num(5), none, visits, kNumericDepthLimit + 1), std::unexpected(limit));
 
   // Domain bounds count on the same counter but start again at depth 0: the
   // bound -(-(-(-1/2))) of four nodes evaluates although its node sits at
   // depth 62.
   const FunctionExpr restricted = fe::Restricted{
-      sym("x"), sym("x"),
-      RealDomain{{interval(nested_negations(3, frac("-1", "2")), true, std::nullopt, false)}, {}, {}}};
+      fx_sym("x"), fx_sym("x"),
+      RealDomain{{interval(nested_negations(3, fx_frac("-1", "2")), true, std::nullopt, false)}, {}, {}}};
   const FunctionExpr deep = nested_negations(62, restricted);
   visits = 0;
   EXPECT_EQ(functions_evaluate_numeric(deep, {{"x", 1}}, visits), 1.0);
@@ -262,25 +247,25 @@ TEST(FunctionsEvaluateNumeric, VisitAndDepthLimits) {
   const auto spent = functions_evaluate_numeric(restricted, {{"x", 1}}, visits);
   ASSERT_FALSE(spent);
   EXPECT_EQ(spent.error().code, "undefined_expression");
-  EXPECT_EQ(functions_evaluate_numeric(num(1), none, visits), std::unexpected(limit));
+  EXPECT_EQ(functions_evaluate_numeric(fx_num(1), none, visits), std::unexpected(limit));
 }
 
 TEST(DomainContainsValueNumeric, Membership) {
-  const RealDomain closed_open{{interval(num(0), true, num(1), false)}, {}, {}};
-  const RealDomain open_closed{{interval(num(0), false, num(1), true)}, {}, {}};
-  const RealDomain open_unit{{interval(num(0), false, num(1), false)}, {}, {}};
-  const RealDomain point{{interval(num(2), true, num(2), true)}, {}, {}};
-  const RealDomain without_zero{{Interval{}}, {num(0)}, {}};
-  const RealDomain without_integers{{Interval{}}, {}, {PeriodicExclusion{num(0), num(1)}}};
+  const RealDomain closed_open{{interval(fx_num(0), true, fx_num(1), false)}, {}, {}};
+  const RealDomain open_closed{{interval(fx_num(0), false, fx_num(1), true)}, {}, {}};
+  const RealDomain open_unit{{interval(fx_num(0), false, fx_num(1), false)}, {}, {}};
+  const RealDomain point{{interval(fx_num(2), true, fx_num(2), true)}, {}, {}};
+  const RealDomain without_zero{{Interval{}}, {fx_num(0)}, {}};
+  const RealDomain without_integers{{Interval{}}, {}, {PeriodicExclusion{fx_num(0), fx_num(1)}}};
   // tan's domain: the line less π/2 + kπ.
-  const RealDomain tangent{{Interval{}}, {}, {PeriodicExclusion{divide(pi(), num(2)), pi()}}};
-  const RealDomain zero_period{{Interval{}}, {}, {PeriodicExclusion{num(0), num(0)}}};
+  const RealDomain tangent{{Interval{}}, {}, {PeriodicExclusion{fx_div(fx_pi(), fx_num(2)), fx_pi()}}};
+  const RealDomain zero_period{{Interval{}}, {}, {PeriodicExclusion{fx_num(0), fx_num(0)}}};
   // Bounds that fail to evaluate: the first interval admits nothing, the
   // point and the exclusion exclude nothing.
-  const RealDomain failing{{interval(call("log", num(0)), true, std::nullopt, false), closed(5, 6).intervals[0]},
-                           {sym("x")},
-                           {PeriodicExclusion{num(0), divide(num(1), num(0))}}};
-  const RealDomain two_intervals{{interval(std::nullopt, false, num(-1), true), interval(num(1), true, pi(), false)},
+  const RealDomain failing{{interval(fx_call("log", fx_num(0)), true, std::nullopt, false), closed(5, 6).intervals[0]},
+                           {fx_sym("x")},
+                           {PeriodicExclusion{fx_num(0), fx_div(fx_num(1), fx_num(0))}}};
+  const RealDomain two_intervals{{interval(std::nullopt, false, fx_num(-1), true), interval(fx_num(1), true, fx_pi(), false)},
                                  {},
                                  {}};
   struct Case {
@@ -330,7 +315,7 @@ TEST(DomainContainsValueNumeric, Membership) {
 TEST(DomainContainsValueNumeric, SharesTheCounter) {
   // Each end and the point are one node each; the first interval holds 0.5,
   // so the second is never looked at.
-  const RealDomain domain{{closed(0, 1).intervals[0], closed(2, 3).intervals[0]}, {num(5)}, {}};
+  const RealDomain domain{{closed(0, 1).intervals[0], closed(2, 3).intervals[0]}, {fx_num(5)}, {}};
   std::uint64_t visits = 10;
   EXPECT_TRUE(domain_contains_value_numeric(domain, 0.5, visits));
   EXPECT_EQ(visits, 13u);
@@ -340,11 +325,11 @@ TEST(DomainContainsValueNumeric, SharesTheCounter) {
 }
 
 TEST(NumericOrderBefore, SortsRootsByValue) {
-  const FunctionExpr minus_one = num(-1);
-  const FunctionExpr one = num(1);
-  const FunctionExpr root_two = call("sqrt", num(2));
-  const FunctionExpr unevaluable = call("sqrt", num(-1));
-  const FunctionExpr half = frac("1", "2");
+  const FunctionExpr minus_one = fx_num(-1);
+  const FunctionExpr one = fx_num(1);
+  const FunctionExpr root_two = fx_call("sqrt", fx_num(2));
+  const FunctionExpr unevaluable = fx_call("sqrt", fx_num(-1));
+  const FunctionExpr half = fx_frac("1", "2");
   std::vector<FunctionExpr> roots{one, root_two, minus_one};
   std::ranges::sort(roots, numeric_order_before);
   EXPECT_EQ(roots, (std::vector<FunctionExpr>{minus_one, one, root_two}));
@@ -353,12 +338,12 @@ TEST(NumericOrderBefore, SortsRootsByValue) {
   std::ranges::sort(roots, numeric_order_before);
   EXPECT_EQ(roots, (std::vector<FunctionExpr>{minus_one, unevaluable, half, one}));
 
-  const FunctionExpr minus_zero = neg(num(0));
-  EXPECT_TRUE(numeric_order_before(minus_zero, num(0)));
-  EXPECT_FALSE(numeric_order_before(num(0), minus_zero));
+  const FunctionExpr minus_zero = fx_neg(fx_num(0));
+  EXPECT_TRUE(numeric_order_before(minus_zero, fx_num(0)));
+  EXPECT_FALSE(numeric_order_before(fx_num(0), minus_zero));
   EXPECT_FALSE(numeric_order_before(root_two, root_two));
-  EXPECT_TRUE(numeric_order_before(neg(call("exp", num(700))), minus_one));
-  EXPECT_FALSE(numeric_order_before(call("exp", num(700)), num(2)));
+  EXPECT_TRUE(numeric_order_before(fx_neg(fx_call("exp", fx_num(700))), minus_one));
+  EXPECT_FALSE(numeric_order_before(fx_call("exp", fx_num(700)), fx_num(2)));
 }
 
 }  // namespace
