@@ -34,38 +34,49 @@ bool arithmetic_is_one(const FunctionExpr& value) {
 }
 
 // The rational left factor of a product, or null.
-const BoundedRational* rational_left_factor(const FunctionExpr& value) {
+const BoundedRational* arithmetic_left_factor(const FunctionExpr& value) {
   const auto* product = std::get_if<fe::Multiply>(&value);
   return product == nullptr ? nullptr : arithmetic_rational(*product->left);
 }
 
-fe::ElementaryCall* square_root_call(FunctionExpr& value) {
+fe::ElementaryCall* arithmetic_square_root_call(FunctionExpr& value) {
   auto* call = std::get_if<fe::ElementaryCall>(&value);
   return call != nullptr && call->function == "sqrt" ? call : nullptr;
 }
 
-FunctionExpr rational_node(BoundedRational value) { return fe::Rational{std::move(value)}; }
+FunctionExpr arithmetic_rational_node(BoundedRational value) { return fe::Rational{std::move(value)}; }
 
-MathOutcome<FunctionExpr> rational_node_or_error(MathOutcome<BoundedRational> value) {
+MathOutcome<FunctionExpr> arithmetic_rational_or_error(MathOutcome<BoundedRational> value) {
   if (!value) return std::unexpected(value.error());
   return fe::Rational{std::move(*value)};
 }
 
-MathOutcome<FunctionExpr> multiply_by_minus_one(MathOutcome<FunctionExpr> product) {
+MathOutcome<FunctionExpr> arithmetic_times_minus_one(MathOutcome<FunctionExpr> product) {
   if (!product) return product;
-  return functions_multiply_exact(rational_node(rational_from_integer(-1)), std::move(*product));
+  return functions_multiply_exact(arithmetic_rational_node(rational_from_integer(-1)), std::move(*product));
+}
+
+// Success when `divisor` is decided nonzero.
+MathOutcome<void> arithmetic_check_divisor(const FunctionExpr& divisor, ComputationBudget& budget) {
+  const auto sign = functions_compare_exact(divisor, functions_zero(), budget);
+  if (!sign) return std::unexpected(sign.error());
+  if (*sign == ExactComparison::equal) return fail_arithmetic("undefined_expression", "Division by zero is undefined.");
+  if (*sign == ExactComparison::undecided) {
+    return fail_arithmetic("condition_unavailable", "The divisor has not been established nonzero.");
+  }
+  return {};
 }
 
 }  // namespace
 
 FunctionExpr functions_negate_exact(FunctionExpr x) {
-  if (const BoundedRational* q = arithmetic_rational(x)) return rational_node(rational_negate(*q));
+  if (const BoundedRational* q = arithmetic_rational(x)) return arithmetic_rational_node(rational_negate(*q));
   if (auto* negation = std::get_if<fe::Negate>(&x)) return std::move(*negation->value);
   if (auto* product = std::get_if<fe::Multiply>(&x)) {
     if (const BoundedRational* r = arithmetic_rational(*product->left)) {
       // Built directly: the factor flips sign and the rest stays as it was,
       // so -(-1 · y) is 1 · y.
-      return fe::Multiply{rational_node(rational_negate(*r)), std::move(product->right)};
+      return fe::Multiply{arithmetic_rational_node(rational_negate(*r)), std::move(product->right)};
     }
   }
   return functions_make_negate(std::move(x));
@@ -77,12 +88,12 @@ MathOutcome<FunctionExpr> functions_add_exact(FunctionExpr a, FunctionExpr b) {
   const BoundedRational* a_rational = arithmetic_rational(a);
   const BoundedRational* b_rational = arithmetic_rational(b);
   if (a_rational != nullptr && b_rational != nullptr)
-    return rational_node_or_error(rational_add(*a_rational, *b_rational));
+    return arithmetic_rational_or_error(rational_add(*a_rational, *b_rational));
   if (a == functions_negate_exact(b)) return functions_zero();
   const auto a_pi = functions_pi_coefficient(a);
   const auto b_pi = functions_pi_coefficient(b);
   if (a_pi && b_pi) {
-    auto coefficient = rational_node_or_error(rational_add(*a_pi, *b_pi));
+    auto coefficient = arithmetic_rational_or_error(rational_add(*a_pi, *b_pi));
     if (!coefficient) return coefficient;
     return functions_multiply_exact(std::move(*coefficient), fe::Pi{});
   }
@@ -106,28 +117,28 @@ MathOutcome<FunctionExpr> functions_multiply_exact(FunctionExpr a, FunctionExpr 
   const BoundedRational* a_rational = arithmetic_rational(a);
   const BoundedRational* b_rational = arithmetic_rational(b);
   if (a_rational != nullptr && b_rational != nullptr) {
-    return rational_node_or_error(rational_multiply(*a_rational, *b_rational));
+    return arithmetic_rational_or_error(rational_multiply(*a_rational, *b_rational));
   }
-  if (fe::ElementaryCall* a_root = square_root_call(a)) {
-    const fe::ElementaryCall* b_root = square_root_call(b);
+  if (fe::ElementaryCall* a_root = arithmetic_square_root_call(a)) {
+    const fe::ElementaryCall* b_root = arithmetic_square_root_call(b);
     if (b_root != nullptr && *a_root->argument == *b_root->argument) return std::move(*a_root->argument);
   }
   if (auto* negation = std::get_if<fe::Negate>(&a)) {
-    return multiply_by_minus_one(functions_multiply_exact(std::move(*negation->value), std::move(b)));
+    return arithmetic_times_minus_one(functions_multiply_exact(std::move(*negation->value), std::move(b)));
   }
   if (auto* negation = std::get_if<fe::Negate>(&b)) {
-    return multiply_by_minus_one(functions_multiply_exact(std::move(a), std::move(*negation->value)));
+    return arithmetic_times_minus_one(functions_multiply_exact(std::move(a), std::move(*negation->value)));
   }
   if (b_rational != nullptr) return functions_multiply_exact(std::move(b), std::move(a));
-  if (const BoundedRational* r = rational_left_factor(b)) {
+  if (const BoundedRational* r = arithmetic_left_factor(b)) {
     if (a_rational != nullptr) {
-      auto factor = rational_node_or_error(rational_multiply(*a_rational, *r));
+      auto factor = arithmetic_rational_or_error(rational_multiply(*a_rational, *r));
       if (!factor) return factor;
       return functions_multiply_exact(std::move(*factor), std::move(*std::get<fe::Multiply>(b).right));
     }
     if (!std::holds_alternative<fe::Multiply>(a)) return functions_make_multiply(std::move(a), std::move(b));
   }
-  if (rational_left_factor(a) != nullptr) {
+  if (arithmetic_left_factor(a) != nullptr) {
     auto& product = std::get<fe::Multiply>(a);
     auto rest = functions_multiply_exact(std::move(*product.right), std::move(b));
     if (!rest) return rest;
@@ -137,21 +148,16 @@ MathOutcome<FunctionExpr> functions_multiply_exact(FunctionExpr a, FunctionExpr 
 }
 
 MathOutcome<FunctionExpr> functions_divide_exact(FunctionExpr a, FunctionExpr b, ComputationBudget& budget) {
-  const auto sign = functions_compare_exact(b, functions_zero(), budget);
-  if (!sign) return std::unexpected(sign.error());
-  if (*sign == ExactComparison::equal) return fail_arithmetic("undefined_expression", "Division by zero is undefined.");
-  if (*sign == ExactComparison::undecided) {
-    return fail_arithmetic("condition_unavailable", "The divisor has not been established nonzero.");
-  }
+  if (auto nonzero = arithmetic_check_divisor(b, budget); !nonzero) return std::unexpected(nonzero.error());
   if (a == b) return functions_one();
   if (auto* quotient = std::get_if<fe::Divide>(&b); quotient != nullptr && arithmetic_is_one(*quotient->left)) {
     return functions_multiply_exact(std::move(a), std::move(*quotient->right));
   }
   const auto a_pi = functions_pi_coefficient(a);
   const auto b_pi = functions_pi_coefficient(b);
-  if (a_pi && b_pi) return rational_node_or_error(rational_divide(*a_pi, *b_pi));
+  if (a_pi && b_pi) return arithmetic_rational_or_error(rational_divide(*a_pi, *b_pi));
   if (const BoundedRational* b_rational = arithmetic_rational(b)) {
-    auto reciprocal = rational_node_or_error(rational_divide(rational_one(), *b_rational));
+    auto reciprocal = arithmetic_rational_or_error(rational_divide(rational_one(), *b_rational));
     if (!reciprocal) return reciprocal;
     return functions_multiply_exact(std::move(a), std::move(*reciprocal));
   }
@@ -173,9 +179,17 @@ MathOutcome<FunctionExpr> functions_integer_power_exact(FunctionExpr x, std::int
     return functions_one();
   }
   if (n == 1) return x;
-  if (fe::ElementaryCall* root = square_root_call(x); root != nullptr && n == 2) return std::move(*root->argument);
+  if (fe::ElementaryCall* root = arithmetic_square_root_call(x); root != nullptr && n == 2)
+    return std::move(*root->argument);
   const BoundedRational* q = arithmetic_rational(x);
-  if (q == nullptr) return functions_make_integer_power(std::move(x), n);
+  if (q == nullptr) {
+    // A negative power divides by the base, so the base must be known
+    // nonzero, exactly as a divisor must.
+    if (n < 0) {
+      if (auto nonzero = arithmetic_check_divisor(x, budget); !nonzero) return std::unexpected(nonzero.error());
+    }
+    return functions_make_integer_power(std::move(x), n);
+  }
   BoundedRational result = rational_one();
   BoundedRational power = *q;
   for (std::uint64_t bits = static_cast<std::uint64_t>(magnitude); bits != 0; bits >>= 1) {
@@ -191,8 +205,8 @@ MathOutcome<FunctionExpr> functions_integer_power_exact(FunctionExpr x, std::int
       power = std::move(*square);
     }
   }
-  if (n > 0) return rational_node(std::move(result));
-  return rational_node_or_error(rational_divide(rational_one(), result));
+  if (n > 0) return arithmetic_rational_node(std::move(result));
+  return arithmetic_rational_or_error(rational_divide(rational_one(), result));
 }
 
 }  // namespace kelvra::core

@@ -34,7 +34,9 @@ MathOutcome<FunctionExpr> functions_divide_exact(FunctionExpr a, FunctionExpr b,
 // x^n for |n| up to the integer exponent limit; rational bases are raised by
 // square-and-multiply at one budget step per bit of |n|. Failures:
 // computation_limit (exponent too large, budget), undefined_expression (0^0),
-// invalid_expression (0 to a negative power, the rational bound).
+// invalid_expression (0 to a negative power, the rational bound); a negative
+// power of any other base needs the base decided nonzero, as a divisor does
+// (undefined_expression, condition_unavailable).
 MathOutcome<FunctionExpr> functions_integer_power_exact(FunctionExpr x, std::int32_t n, ComputationBudget& budget);
 
 }  // namespace kelvra::core

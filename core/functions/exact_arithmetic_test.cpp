@@ -126,7 +126,12 @@ TEST(FunctionsIntegerPowerExact, Shapes) {
       {"first power", functions_integer_power_exact(sin_of(1), 1, budget), "sin(1)"},
       {"square of a root", functions_integer_power_exact(sqrt_of(5), 2, budget), "5"},
       {"cube of a root", functions_integer_power_exact(sqrt_of(5), 3, budget), "(sqrt(5) ^ 3)"},
-      {"negative power of a call", functions_integer_power_exact(sin_of(1), -2, budget), "(sin(1) ^ -2)"},
+      {"negative power of a positive root", functions_integer_power_exact(sqrt_of(2), -3, budget), "(sqrt(2) ^ -3)"},
+      {"negative power of an undecided base", functions_integer_power_exact(sin_of(1), -2, budget),
+       "condition_unavailable: The divisor has not been established nonzero."},
+      {"negative power of a zero not folded to 0",
+       functions_integer_power_exact(fx_add(fx_mul(sqrt_of(2), sqrt_of(3)), fx_neg(sqrt_of(6))), -1, budget),
+       "condition_unavailable: The divisor has not been established nonzero."},
   });
 }
 

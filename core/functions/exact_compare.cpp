@@ -29,18 +29,18 @@ bool compare_is_rational_zero(const FunctionExpr& value) {
 
 FunctionExpr compare_rational_constant(std::int64_t value) { return fe::Rational{rational_from_integer(value)}; }
 
-ExactComparison order_of(const mpq_class& a, const mpq_class& b) {
+ExactComparison exact_order_of(const mpq_class& a, const mpq_class& b) {
   const int order = cmp(a, b);
   if (order < 0) return ExactComparison::less;
   if (order > 0) return ExactComparison::greater;
   return ExactComparison::equal;
 }
 
-ExactComparison order_of(const BoundedRational& a, const BoundedRational& b) {
-  return order_of(a.as_mpq(), b.as_mpq());
+ExactComparison exact_order_of(const BoundedRational& a, const BoundedRational& b) {
+  return exact_order_of(a.as_mpq(), b.as_mpq());
 }
 
-mpq_class power_of_ten(unsigned long exponent) {
+mpq_class enclosure_power_of_ten(unsigned long exponent) {
   mpz_class power;
   mpz_ui_pow_ui(power.get_mpz_t(), 10, exponent);
   return mpq_class(power);
@@ -48,7 +48,7 @@ mpq_class power_of_ten(unsigned long exponent) {
 
 ExactEnclosure constant_enclosure(const char* digits) {
   const mpz_class n(digits, 10);
-  const mpq_class scale = power_of_ten(kExactConstantDecimals);
+  const mpq_class scale = enclosure_power_of_ten(kExactConstantDecimals);
   mpq_class lower = mpq_class(n) / scale;
   mpq_class upper = mpq_class(n + 1) / scale;
   return ExactEnclosure{std::move(lower), std::move(upper)};
@@ -65,7 +65,7 @@ ExactEnclosure product_enclosure(const ExactEnclosure& x, const ExactEnclosure& 
   return result;
 }
 
-mpq_class rational_power_of(const mpq_class& base, unsigned long exponent) {
+mpq_class enclosure_rational_power(const mpq_class& base, unsigned long exponent) {
   mpz_class numerator;
   mpz_class denominator;
   mpz_pow_ui(numerator.get_mpz_t(), base.get_num_mpz_t(), exponent);
@@ -76,7 +76,7 @@ mpq_class rational_power_of(const mpq_class& base, unsigned long exponent) {
 }
 
 // floor(value · 10^80) for value >= 0, then its integer square root.
-mpz_class scaled_isqrt(const mpq_class& value) {
+mpz_class enclosure_scaled_isqrt(const mpq_class& value) {
   mpz_class scale_squared;
   mpz_ui_pow_ui(scale_squared.get_mpz_t(), 10, 2 * kExactSqrtDecimals);
   mpz_class floor_value;
@@ -129,8 +129,8 @@ EnclosureOutcome enclose_node(const FunctionExpr& value, ComputationBudget& budg
           auto x = functions_enclose_exact(*node.base, budget, inner);
           if (!x || !*x) return x;
           const auto exponent = static_cast<unsigned long>(node.exponent);
-          mpq_class p = rational_power_of((*x)->lower, exponent);
-          mpq_class q = rational_power_of((*x)->upper, exponent);
+          mpq_class p = enclosure_rational_power((*x)->lower, exponent);
+          mpq_class q = enclosure_rational_power((*x)->upper, exponent);
           const bool straddles_zero = sgn((*x)->lower) <= 0 && sgn((*x)->upper) >= 0;
           if (exponent % 2 == 0 && straddles_zero) return ExactEnclosure{mpq_class(0), p > q ? p : q};
           if (p > q) std::swap(p, q);
@@ -140,9 +140,9 @@ EnclosureOutcome enclose_node(const FunctionExpr& value, ComputationBudget& budg
           auto x = functions_enclose_exact(*node.argument, budget, inner);
           if (!x || !*x) return x;
           if (sgn((*x)->lower) < 0) return std::nullopt;
-          const mpq_class scale = power_of_ten(kExactSqrtDecimals);
-          mpq_class lower = mpq_class(scaled_isqrt((*x)->lower)) / scale;
-          mpq_class upper = mpq_class(scaled_isqrt((*x)->upper) + 1) / scale;
+          const mpq_class scale = enclosure_power_of_ten(kExactSqrtDecimals);
+          mpq_class lower = mpq_class(enclosure_scaled_isqrt((*x)->lower)) / scale;
+          mpq_class upper = mpq_class(enclosure_scaled_isqrt((*x)->upper) + 1) / scale;
           return ExactEnclosure{std::move(lower), std::move(upper)};
         } else {
           return std::nullopt;
@@ -159,7 +159,7 @@ MathOutcome<std::optional<ExactComparison>> compare_sign_rule(const FunctionExpr
       [&](const auto& node) -> SignOutcome {
         using Node = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<Node, fe::Rational>) {
-          return order_of(node.value, rational_zero());
+          return exact_order_of(node.value, rational_zero());
         } else if constexpr (fe::kIsOneOf<Node, fe::Pi, fe::E, fe::PositiveRealPower>) {
           return ExactComparison::greater;
         } else if constexpr (std::is_same_v<Node, fe::Negate>) {
@@ -203,7 +203,7 @@ MathOutcome<ExactComparison> compare_general_rule(const FunctionExpr& a, const F
                                                   ComputationBudget& budget) {
   const auto a_pi = functions_pi_coefficient(a);
   const auto b_pi = functions_pi_coefficient(b);
-  if (a_pi && b_pi) return order_of(*a_pi, *b_pi);
+  if (a_pi && b_pi) return exact_order_of(*a_pi, *b_pi);
   auto a_enclosure = functions_enclose_exact(a, budget, 0);
   if (!a_enclosure) return std::unexpected(a_enclosure.error());
   auto b_enclosure = functions_enclose_exact(b, budget, 0);
@@ -213,7 +213,7 @@ MathOutcome<ExactComparison> compare_general_rule(const FunctionExpr& a, const F
   const ExactEnclosure& y = **b_enclosure;
   if (x.upper < y.lower) return ExactComparison::less;
   if (x.lower > y.upper) return ExactComparison::greater;
-  if (x.lower == x.upper && y.lower == y.upper) return order_of(x.lower, y.lower);
+  if (x.lower == x.upper && y.lower == y.upper) return exact_order_of(x.lower, y.lower);
   return ExactComparison::undecided;
 }
 
@@ -255,7 +255,7 @@ MathOutcome<ExactComparison> functions_compare_exact(const FunctionExpr& a, cons
   }
   const auto* a_rational = std::get_if<fe::Rational>(&a);
   const auto* b_rational = std::get_if<fe::Rational>(&b);
-  if (a_rational != nullptr && b_rational != nullptr) return order_of(a_rational->value, b_rational->value);
+  if (a_rational != nullptr && b_rational != nullptr) return exact_order_of(a_rational->value, b_rational->value);
   return compare_general_rule(a, b, budget);
 }
 

@@ -53,25 +53,26 @@ bool elementary_is_rational(const FunctionExpr& value, std::int64_t integer) {
 }
 
 // The argument of a call to `name`, or null.
-FunctionExpr* call_argument(FunctionExpr& value, std::string_view name) {
+FunctionExpr* elementary_call_argument(FunctionExpr& value, std::string_view name) {
   auto* call = std::get_if<fe::ElementaryCall>(&value);
   return call != nullptr && call->function == name ? &*call->argument : nullptr;
 }
 
-FunctionExpr unevaluated(std::string_view name, FunctionExpr argument) {
+FunctionExpr unevaluated_elementary_call(std::string_view name, FunctionExpr argument) {
   return functions_make_elementary_call(name, std::move(argument));
 }
 
-MathOutcome<ExactComparison> compare_with(const FunctionExpr& value, std::int64_t integer, ComputationBudget& budget) {
+MathOutcome<ExactComparison> compare_elementary_argument(const FunctionExpr& value, std::int64_t integer,
+                                                         ComputationBudget& budget) {
   return functions_compare_exact(value, functions_make_small_rational(integer, 1), budget);
 }
 
-ElementaryOutcome pi_multiple(std::int64_t numerator, std::int64_t denominator) {
+ElementaryOutcome elementary_pi_multiple(std::int64_t numerator, std::int64_t denominator) {
   return functions_multiply_exact(functions_make_small_rational(numerator, denominator), fe::Pi{});
 }
 
-ElementaryOutcome evaluate_abs(FunctionExpr argument, ComputationBudget& budget) {
-  const auto sign = compare_with(argument, 0, budget);
+ElementaryOutcome elementary_abs(FunctionExpr argument, ComputationBudget& budget) {
+  const auto sign = compare_elementary_argument(argument, 0, budget);
   if (!sign) return std::unexpected(sign.error());
   if (*sign == ExactComparison::less) return functions_negate_exact(std::move(argument));
   if (*sign == ExactComparison::undecided) {
@@ -81,7 +82,7 @@ ElementaryOutcome evaluate_abs(FunctionExpr argument, ComputationBudget& budget)
 }
 
 // n / d with every square k² (k up to the trial limit) taken out into s.
-ElementaryOutcome take_square_factors(const BoundedRational& value, ComputationBudget& budget) {
+ElementaryOutcome elementary_take_square_factors(const BoundedRational& value, ComputationBudget& budget) {
   mpz_class n = value.numerator();
   mpz_class d = value.denominator();
   BoundedRational s = rational_one();
@@ -106,14 +107,15 @@ ElementaryOutcome take_square_factors(const BoundedRational& value, ComputationB
       s = std::move(*quotient);
     }
   }
-  if (rational_is_one(s)) return unevaluated("sqrt", fe::Rational{value});
+  if (rational_is_one(s)) return unevaluated_elementary_call("sqrt", fe::Rational{value});
   auto rest = rational_from_parts(n.get_str(), d.get_str());
   if (!rest) return std::unexpected(rest.error());
-  return functions_multiply_exact(fe::Rational{std::move(s)}, unevaluated("sqrt", fe::Rational{std::move(*rest)}));
+  return functions_multiply_exact(fe::Rational{std::move(s)},
+                                  unevaluated_elementary_call("sqrt", fe::Rational{std::move(*rest)}));
 }
 
-ElementaryOutcome evaluate_sqrt(FunctionExpr argument, ComputationBudget& budget) {
-  const auto sign = compare_with(argument, 0, budget);
+ElementaryOutcome elementary_sqrt(FunctionExpr argument, ComputationBudget& budget) {
+  const auto sign = compare_elementary_argument(argument, 0, budget);
   if (!sign) return std::unexpected(sign.error());
   if (*sign == ExactComparison::less) {
     return fail_elementary("undefined_expression", "Square root requires a nonnegative real argument.");
@@ -122,30 +124,30 @@ ElementaryOutcome evaluate_sqrt(FunctionExpr argument, ComputationBudget& budget
     return fail_elementary("condition_unavailable", "The square-root condition is unresolved.");
   }
   const BoundedRational* value = elementary_rational(argument);
-  if (value == nullptr) return unevaluated("sqrt", std::move(argument));
+  if (value == nullptr) return unevaluated_elementary_call("sqrt", std::move(argument));
   if (auto root = rational_exact_sqrt(*value)) return fe::Rational{std::move(*root)};
-  return take_square_factors(*value, budget);
+  return elementary_take_square_factors(*value, budget);
 }
 
-ElementaryOutcome evaluate_exp(FunctionExpr argument, ComputationBudget& budget) {
+ElementaryOutcome elementary_exp(FunctionExpr argument, ComputationBudget& budget) {
   if (auto* product = std::get_if<fe::Multiply>(&argument)) {
     const BoundedRational* factor = elementary_rational(*product->left);
-    FunctionExpr* logarithm_argument = call_argument(*product->right, "log");
+    FunctionExpr* logarithm_argument = elementary_call_argument(*product->right, "log");
     if (factor != nullptr && logarithm_argument != nullptr && factor->denominator() == 1 &&
         factor->numerator().fits_sint_p()) {
       const auto k = static_cast<std::int32_t>(factor->numerator().get_si());
       return functions_integer_power_exact(std::move(*logarithm_argument), k, budget);
     }
-    return unevaluated("exp", std::move(argument));
+    return unevaluated_elementary_call("exp", std::move(argument));
   }
   if (elementary_is_rational(argument, 0)) return functions_one();
-  if (FunctionExpr* inner = call_argument(argument, "log")) return std::move(*inner);
+  if (FunctionExpr* inner = elementary_call_argument(argument, "log")) return std::move(*inner);
   if (elementary_is_rational(argument, 1)) return FunctionExpr{fe::E{}};
-  return unevaluated("exp", std::move(argument));
+  return unevaluated_elementary_call("exp", std::move(argument));
 }
 
-ElementaryOutcome evaluate_log(FunctionExpr argument, ComputationBudget& budget) {
-  const auto sign = compare_with(argument, 0, budget);
+ElementaryOutcome elementary_log(FunctionExpr argument, ComputationBudget& budget) {
+  const auto sign = compare_elementary_argument(argument, 0, budget);
   if (!sign) return std::unexpected(sign.error());
   if (*sign == ExactComparison::equal || *sign == ExactComparison::less) {
     return fail_elementary("undefined_expression", "The real logarithm requires a positive argument.");
@@ -155,38 +157,38 @@ ElementaryOutcome evaluate_log(FunctionExpr argument, ComputationBudget& budget)
   }
   if (elementary_is_rational(argument, 1)) return functions_zero();
   if (std::holds_alternative<fe::E>(argument)) return functions_one();
-  if (FunctionExpr* inner = call_argument(argument, "exp")) return std::move(*inner);
-  return unevaluated("log", std::move(argument));
+  if (FunctionExpr* inner = elementary_call_argument(argument, "exp")) return std::move(*inner);
+  return unevaluated_elementary_call("log", std::move(argument));
 }
 
-ElementaryOutcome evaluate_trig(std::string_view name, std::string_view inverse, FunctionExpr argument,
-                                ComputationBudget& budget) {
-  if (FunctionExpr* inner = call_argument(argument, inverse)) return std::move(*inner);
+ElementaryOutcome elementary_trig(std::string_view name, std::string_view inverse, FunctionExpr argument,
+                                  ComputationBudget& budget) {
+  if (FunctionExpr* inner = elementary_call_argument(argument, inverse)) return std::move(*inner);
   if (const auto q = functions_pi_coefficient(argument)) {
     auto value = functions_trig_at_pi_multiple(name, *q, budget);
     if (!value) return std::unexpected(value.error());
     if (*value) return std::move(**value);
   }
-  return unevaluated(name, std::move(argument));
+  return unevaluated_elementary_call(name, std::move(argument));
 }
 
-ElementaryOutcome evaluate_arcsine_or_arccosine(std::string_view name, FunctionExpr argument,
-                                                ComputationBudget& budget) {
-  const auto below = compare_with(argument, -1, budget);
+ElementaryOutcome elementary_arcsine_or_arccosine(std::string_view name, FunctionExpr argument,
+                                                  ComputationBudget& budget) {
+  const auto below = compare_elementary_argument(argument, -1, budget);
   if (!below) return std::unexpected(below.error());
   if (*below == ExactComparison::less) {
     return fail_elementary("undefined_expression", "The inverse-trigonometric input must be in [-1,1].");
   }
-  const auto above = compare_with(argument, 1, budget);
+  const auto above = compare_elementary_argument(argument, 1, budget);
   if (!above) return std::unexpected(above.error());
   if (*above == ExactComparison::greater) {
     return fail_elementary("undefined_expression", "The inverse-trigonometric input must be in [-1,1].");
   }
   // The bounds are compared once more for the undecided test, as two separate
   // charged comparisons.
-  const auto lower_bound = compare_with(argument, -1, budget);
+  const auto lower_bound = compare_elementary_argument(argument, -1, budget);
   if (!lower_bound) return std::unexpected(lower_bound.error());
-  const auto upper_bound = compare_with(argument, 1, budget);
+  const auto upper_bound = compare_elementary_argument(argument, 1, budget);
   if (!upper_bound) return std::unexpected(upper_bound.error());
   if (*lower_bound == ExactComparison::undecided || *upper_bound == ExactComparison::undecided) {
     return fail_elementary("condition_unavailable", "The inverse-trigonometric input bounds are unresolved.");
@@ -196,26 +198,26 @@ ElementaryOutcome evaluate_arcsine_or_arccosine(std::string_view name, FunctionE
     auto sine = functions_trig_at_pi_multiple("sin", c, budget);
     if (!sine) return std::unexpected(sine.error());
     if (!*sine || **sine != argument) continue;
-    auto angle = pi_multiple(numerator, denominator);
+    auto angle = elementary_pi_multiple(numerator, denominator);
     if (!angle || name == "asin") return angle;
-    auto quarter_turn = pi_multiple(1, 2);
+    auto quarter_turn = elementary_pi_multiple(1, 2);
     if (!quarter_turn) return quarter_turn;
     return functions_add_exact(std::move(*quarter_turn), functions_negate_exact(std::move(*angle)));
   }
-  return unevaluated(name, std::move(argument));
+  return unevaluated_elementary_call(name, std::move(argument));
 }
 
-ElementaryOutcome evaluate_arctangent(FunctionExpr argument, ComputationBudget& budget) {
+ElementaryOutcome elementary_arctangent(FunctionExpr argument, ComputationBudget& budget) {
   for (const auto& [numerator, denominator] : kArctangentSpecialAngles) {
     const BoundedRational c = *rational_from_parts(std::to_string(numerator), std::to_string(denominator));
     auto tangent = functions_trig_at_pi_multiple("tan", c, budget);
     if (!tangent) return std::unexpected(tangent.error());
-    if (*tangent && **tangent == argument) return pi_multiple(numerator, denominator);
+    if (*tangent && **tangent == argument) return elementary_pi_multiple(numerator, denominator);
   }
   if (elementary_is_rational(argument, 0)) return functions_zero();
-  if (elementary_is_rational(argument, 1)) return pi_multiple(1, 4);
-  if (elementary_is_rational(argument, -1)) return pi_multiple(-1, 4);
-  return unevaluated("atan", std::move(argument));
+  if (elementary_is_rational(argument, 1)) return elementary_pi_multiple(1, 4);
+  if (elementary_is_rational(argument, -1)) return elementary_pi_multiple(-1, 4);
+  return unevaluated_elementary_call("atan", std::move(argument));
 }
 
 }  // namespace
@@ -223,15 +225,15 @@ ElementaryOutcome evaluate_arctangent(FunctionExpr argument, ComputationBudget& 
 MathOutcome<FunctionExpr> functions_evaluate_elementary_exact(std::string_view name, FunctionExpr argument,
                                                               ComputationBudget& budget) {
   if (auto charged = check_computation_budget(budget, 1); !charged) return std::unexpected(charged.error());
-  if (name == "abs") return evaluate_abs(std::move(argument), budget);
-  if (name == "sqrt") return evaluate_sqrt(std::move(argument), budget);
-  if (name == "exp") return evaluate_exp(std::move(argument), budget);
-  if (name == "log") return evaluate_log(std::move(argument), budget);
-  if (name == "sin") return evaluate_trig("sin", "asin", std::move(argument), budget);
-  if (name == "cos") return evaluate_trig("cos", "acos", std::move(argument), budget);
-  if (name == "tan") return evaluate_trig("tan", "atan", std::move(argument), budget);
-  if (name == "asin" || name == "acos") return evaluate_arcsine_or_arccosine(name, std::move(argument), budget);
-  if (name == "atan") return evaluate_arctangent(std::move(argument), budget);
+  if (name == "abs") return elementary_abs(std::move(argument), budget);
+  if (name == "sqrt") return elementary_sqrt(std::move(argument), budget);
+  if (name == "exp") return elementary_exp(std::move(argument), budget);
+  if (name == "log") return elementary_log(std::move(argument), budget);
+  if (name == "sin") return elementary_trig("sin", "asin", std::move(argument), budget);
+  if (name == "cos") return elementary_trig("cos", "acos", std::move(argument), budget);
+  if (name == "tan") return elementary_trig("tan", "atan", std::move(argument), budget);
+  if (name == "asin" || name == "acos") return elementary_arcsine_or_arccosine(name, std::move(argument), budget);
+  if (name == "atan") return elementary_arctangent(std::move(argument), budget);
   return fail_elementary("invalid_function", "Unknown elementary function.");
 }
 

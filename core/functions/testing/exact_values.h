@@ -42,6 +42,9 @@ inline FunctionExpr fx_div(FunctionExpr left, FunctionExpr right) {
 inline FunctionExpr fx_ipow(FunctionExpr base, std::int32_t exponent) {
   return function_expr::IntegerPower{std::move(base), exponent};
 }
+inline FunctionExpr fx_rpow(FunctionExpr base, FunctionExpr exponent) {
+  return function_expr::PositiveRealPower{std::move(base), std::move(exponent)};
+}
 inline FunctionExpr fx_call(std::string name, FunctionExpr argument) {
   return function_expr::ElementaryCall{std::move(name), std::move(argument)};
 }
@@ -74,6 +77,12 @@ inline void write_exact_shape(std::ostream& out, const FunctionExpr& value) {
           out << "(";
           write_exact_shape(out, *node.base);
           out << " ^ " << node.exponent << ")";
+        } else if constexpr (std::is_same_v<Node, fe::PositiveRealPower>) {
+          out << "(";
+          write_exact_shape(out, *node.base);
+          out << " ** ";
+          write_exact_shape(out, *node.exponent);
+          out << ")";
         } else if constexpr (std::is_same_v<Node, fe::ElementaryCall>) {
           out << node.function << "(";
           write_exact_shape(out, *node.argument);
