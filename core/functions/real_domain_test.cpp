@@ -9,6 +9,7 @@
 
 #include "core/functions/function_builders.h"
 #include "core/functions/function_latex.h"
+#include "core/functions/function_reader.h"
 #include "core/functions/testing/exact_values.h"
 
 namespace kelvra::core::real_domain_test {
@@ -63,6 +64,8 @@ TEST(FunctionsReadDomain, TextsAndRefusals) {
       {"empty", "\\varnothing"},
       {"[0,1]", "[0,1]"},
       {"[0,1)", "[0,1)"},
+      {"[-pi/2,pi/2]", "[-\\frac{1}{2} \\cdot \\pi,\\frac{1}{2} \\cdot \\pi]"},
+      {"(0.5, sqrt(8)]", "(\\frac{1}{2},2 \\cdot \\sqrt{2}]"},
       {"[-\u221E,0)", "invalid_domain: Infinite endpoints are open."},
       {"(-inf,0)\u222A(0,inf)", "(-\\infty,0)\\cup (0,\\infty)"},
       {"(-inf,0);(0,+\u221E)", "(-\\infty,0)\\cup (0,\\infty)"},
@@ -103,13 +106,15 @@ TEST(FunctionsReadDomain, EndsAreExactValues) {
   EXPECT_EQ(domain->intervals.at(0), interval(fx_num(2), true, fx_num(3), true));
 }
 
-TEST(FunctionsReadDomain, ExceptionsOfReadingPassThrough) {
+TEST(FunctionsReadDomain, ReaderErrorsPassThrough) {
   // The backslash of a LaTeX "\}" stays in the last item for the expression
   // reader to refuse.
   ComputationBudget budget = start_computation_budget();
   const auto domain = functions_read_domain("R\\{0\\}", budget);
   ASSERT_FALSE(domain.has_value());
-  EXPECT_NE(domain.error().code, "invalid_domain");
+  const auto item = functions_read_expression("0\\");
+  ASSERT_FALSE(item.has_value());
+  EXPECT_EQ(domain.error(), item.error());
 }
 
 TEST(FunctionsReadDomain, SixteenIntervalsAreTheLimit) {
