@@ -187,11 +187,11 @@ MathOutcome<DomainSide> domain_on_periodic_exclusion(const FunctionExpr& value, 
     return DomainSide::undecided;
   }
   const std::int64_t floored = domain_saturating_floor(*estimate);
-  for (const std::int64_t offset : {-1, 0, 1}) {
-    const mpz_class k = mpz_class(static_cast<long>(floored)) + offset;
-    // |k| stays far below 2^63 here, so both candidates are small integers.
-    const FunctionExpr below = fe::Rational{rational_from_integer(k.get_si())};
-    const FunctionExpr above = fe::Rational{rational_from_integer(k.get_si() + 1)};
+  for (const std::int64_t offset : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}}) {
+    // The estimate lies below the index limit, so k and k + 1 cannot overflow.
+    const std::int64_t k = floored + offset;
+    const FunctionExpr below = fe::Rational{rational_from_integer(k)};
+    const FunctionExpr above = fe::Rational{rational_from_integer(k + 1)};
     auto with_below = functions_compare_exact(*quotient, below, budget);
     if (!with_below) return std::unexpected(std::move(with_below.error()));
     auto with_above = functions_compare_exact(*quotient, above, budget);
