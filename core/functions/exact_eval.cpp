@@ -10,6 +10,7 @@
 #include "core/functions/exact_arithmetic.h"
 #include "core/functions/exact_compare.h"
 #include "core/functions/exact_elementary.h"
+#include "core/functions/real_domain.h"
 
 namespace kelvra::core {
 namespace {
@@ -20,19 +21,6 @@ using EvalOutcome = MathOutcome<FunctionExpr>;
 
 std::unexpected<MathError> fail_eval(std::string_view code, std::string_view message) {
   return std::unexpected(math_error_with_code(code, message));
-}
-
-// Whether an exact value lies in a domain.
-enum class ExactEvalMembership { inside, outside, undecided };
-
-// Exact domain membership is not available to this evaluator yet: every
-// membership is answered undecided, so piecewise, composed and restricted
-// nodes are refused as unresolved rather than guessed. The value is passed as
-// the membership test will take it (a bound expression unevaluated, an input
-// already evaluated).
-MathOutcome<ExactEvalMembership> exact_eval_membership(const RealDomain& /*domain*/, const FunctionExpr& /*value*/,
-                                                       ComputationBudget& /*budget*/) {
-  return ExactEvalMembership::undecided;
 }
 
 const BoundedRational* eval_rational(const FunctionExpr& value) {
@@ -100,12 +88,12 @@ EvalOutcome exact_eval_piecewise(const fe::Piecewise& node, const FunctionBindin
   for (const Piece& piece : node.cases) {
     const auto bound = bindings.find(piece.argument);
     if (bound == bindings.end()) return fail_eval("missing_input", "Supply the piecewise input.");
-    const auto membership = exact_eval_membership(piece.domain, bound->second, budget);
+    const auto membership = domain_contains_value_exact(piece.domain, bound->second, budget);
     if (!membership) return std::unexpected(membership.error());
-    if (*membership == ExactEvalMembership::undecided) {
+    if (*membership == DomainMembership::undecided) {
       return fail_eval("membership_unavailable", "Piece membership is unresolved.");
     }
-    if (*membership == ExactEvalMembership::inside) {
+    if (*membership == DomainMembership::inside) {
       if (chosen != nullptr) return fail_eval("overlapping_pieces", "Piecewise domains overlap.");
       chosen = &piece;
     }
@@ -118,12 +106,12 @@ EvalOutcome exact_eval_applied(const fe::Applied& node, const FunctionBindings& 
                                std::uint32_t depth) {
   auto input = evaluate_exact_child(*node.input, bindings, budget, depth);
   if (!input) return input;
-  const auto membership = exact_eval_membership(node.domain, *input, budget);
+  const auto membership = domain_contains_value_exact(node.domain, *input, budget);
   if (!membership) return std::unexpected(membership.error());
-  if (*membership == ExactEvalMembership::outside) {
+  if (*membership == DomainMembership::outside) {
     return fail_eval("undefined_expression", "The inner output is outside the outer function domain.");
   }
-  if (*membership == ExactEvalMembership::undecided) {
+  if (*membership == DomainMembership::undecided) {
     return fail_eval("membership_unavailable", "The composition domain condition is unresolved.");
   }
   FunctionBindings inner = bindings;
@@ -135,12 +123,12 @@ EvalOutcome exact_eval_restricted(const fe::Restricted& node, const FunctionBind
                                   ComputationBudget& budget, std::uint32_t depth) {
   auto input = evaluate_exact_child(*node.input, bindings, budget, depth);
   if (!input) return input;
-  const auto membership = exact_eval_membership(node.domain, *input, budget);
+  const auto membership = domain_contains_value_exact(node.domain, *input, budget);
   if (!membership) return std::unexpected(membership.error());
-  if (*membership == ExactEvalMembership::outside) {
+  if (*membership == DomainMembership::outside) {
     return fail_eval("undefined_expression", "A defining input is outside its required domain.");
   }
-  if (*membership == ExactEvalMembership::undecided) {
+  if (*membership == DomainMembership::undecided) {
     return fail_eval("membership_unavailable", "The defining domain condition is unresolved.");
   }
   return evaluate_exact_child(*node.value, bindings, budget, depth);

@@ -131,25 +131,45 @@ TEST(FunctionsEvaluateExact, PiecewiseChecksBeforeMembership) {
 
 // Until exact domain membership is decided, every membership is undecided:
 // the nodes that need one are refused, after their inputs are evaluated.
-TEST(FunctionsEvaluateExact, UndecidedMembershipIsRefused) {
-  struct MembershipCase {
-    const char* name;
-    FunctionExpr expression;
-    std::string expected;
-  };
-  const MembershipCase cases[] = {
-      {"piece", fe::Piecewise{{Piece{"x", eval_whole_line(), fx_num(1)}}},
+// Pieces, compositions and restrictions choose by exact membership: inside
+// goes on, outside is undefined, and an order that cannot be settled is
+// refused rather than guessed.
+TEST(FunctionsEvaluateExact, MembershipChoosesAndRefuses) {
+  const RealDomain negatives{{Interval{std::nullopt, fx_num(0), false, false}}, {}, {}};
+  const RealDomain non_negatives{{Interval{fx_num(0), std::nullopt, true, false}}, {}, {}};
+  // Its upper end is sqrt 2 + sqrt 2, which exact comparison cannot order
+  // against 2 sqrt 2.
+  const RealDomain undecided_end{
+      {Interval{fx_num(0), fx_add(fx_call("sqrt", fx_num(2)), fx_call("sqrt", fx_num(2))), true, false}}, {}, {}};
+  const FunctionExpr absolute = fe::Piecewise{{Piece{"x", negatives, fx_neg(fx_sym("x"))},
+                                               Piece{"x", non_negatives, fx_ipow(fx_sym("x"), 2)}}};
+  const FunctionExpr two_sqrt_two = fx_mul(fx_num(2), fx_call("sqrt", fx_num(2)));
+  const EvalCase cases[] = {
+      {"the negative piece", absolute, {{"x", fx_num(-3)}}, "3"},
+      {"the other piece", absolute, {{"x", fx_num(2)}}, "4"},
+      {"no piece", fe::Piecewise{{Piece{"x", negatives, fx_num(1)}}}, {{"x", fx_num(5)}},
+       "undefined_expression: No piece defines this input."},
+      {"overlapping pieces", fe::Piecewise{{Piece{"x", eval_whole_line(), fx_num(1)}, Piece{"x", negatives, fx_num(2)}}},
+       {{"x", fx_num(-1)}}, "overlapping_pieces: Piecewise domains overlap."},
+      {"an undecided piece", fe::Piecewise{{Piece{"x", undecided_end, fx_num(1)}}}, {{"x", two_sqrt_two}},
        "membership_unavailable: Piece membership is unresolved."},
-      {"composition", fe::Applied{"t", fx_num(2), fx_sym("t"), eval_whole_line()},
+      {"a composition inside", fe::Applied{"t", fx_num(2), fx_call("sqrt", fx_sym("t")), non_negatives}, {},
+       "sqrt(2)"},
+      {"a composition outside", fe::Applied{"t", fx_num(-1), fx_call("sqrt", fx_sym("t")), non_negatives}, {},
+       "undefined_expression: The inner output is outside the outer function domain."},
+      {"an undecided composition", fe::Applied{"t", two_sqrt_two, fx_sym("t"), undecided_end}, {},
        "membership_unavailable: The composition domain condition is unresolved."},
-      {"composition input fails first", fe::Applied{"t", fx_sym("z"), fx_sym("t"), eval_whole_line()},
+      {"the composition input fails first", fe::Applied{"t", fx_sym("z"), fx_sym("t"), eval_whole_line()}, {},
        "missing_input: Supply a value for z."},
-      {"restriction", fe::Restricted{fx_num(1), fx_num(2), eval_whole_line()},
+      {"a restriction inside", fe::Restricted{fx_num(1), fx_num(-2), negatives}, {}, "1"},
+      {"a restriction outside", fe::Restricted{fx_num(1), fx_num(2), negatives}, {},
+       "undefined_expression: A defining input is outside its required domain."},
+      {"an undecided restriction", fe::Restricted{fx_num(1), two_sqrt_two, undecided_end}, {},
        "membership_unavailable: The defining domain condition is unresolved."},
   };
-  for (const MembershipCase& test : cases) {
+  for (const EvalCase& test : cases) {
     ComputationBudget budget = start_computation_budget();
-    EXPECT_EQ(eval_text(functions_evaluate_exact(test.expression, {{"x", fx_num(0)}}, budget)), test.expected)
+    EXPECT_EQ(eval_text(functions_evaluate_exact(test.expression, test.bindings, budget)), test.expected)
         << test.name;
   }
 }
