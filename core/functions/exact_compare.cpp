@@ -54,8 +54,11 @@ ExactEnclosure constant_enclosure(const char* digits) {
   return ExactEnclosure{std::move(lower), std::move(upper)};
 }
 
-// The least and the greatest of the four corner products.
+// The least and the greatest of the four corner products. Two enclosures
+// above zero, the common case of constants and their powers, need only two
+// of them; at a few thousand bits each product is the cost that matters.
 ExactEnclosure product_enclosure(const ExactEnclosure& x, const ExactEnclosure& y) {
+  if (sgn(x.lower) > 0 && sgn(y.lower) > 0) return ExactEnclosure{x.lower * y.lower, x.upper * y.upper};
   const mpq_class corners[] = {x.lower * y.lower, x.lower * y.upper, x.upper * y.lower, x.upper * y.upper};
   ExactEnclosure result{corners[0], corners[0]};
   for (const mpq_class& corner : corners) {
@@ -70,8 +73,11 @@ mpq_class enclosure_rational_power(const mpq_class& base, unsigned long exponent
   mpz_class denominator;
   mpz_pow_ui(numerator.get_mpz_t(), base.get_num_mpz_t(), exponent);
   mpz_pow_ui(denominator.get_mpz_t(), base.get_den_mpz_t(), exponent);
-  mpq_class result(numerator, denominator);
-  result.canonicalize();
+  // Powers of coprime integers stay coprime, and the denominator stays
+  // positive: the fraction is already in lowest terms.
+  mpq_class result;
+  mpz_swap(mpq_numref(result.get_mpq_t()), numerator.get_mpz_t());
+  mpz_swap(mpq_denref(result.get_mpq_t()), denominator.get_mpz_t());
   return result;
 }
 
