@@ -54,11 +54,14 @@ std::optional<std::vector<SolutionFamily>> map_families_to_unknown(std::span<con
 std::optional<std::vector<SolutionFamily>> map_families_undivided(std::span<const SolutionFamily> families,
                                                                   const BoundedRational& alpha,
                                                                   const BoundedRational& beta) {
+  // Only the offset is rescaled: dividing the period as well could fail (P/α
+  // beyond the bound) for a line whose own values are all representable.
   return map_each_family(families, [&](const SolutionFamily& family) -> MathOutcome<SolutionFamily> {
-    auto divided = rescale_periodic_family(alpha, beta, family);
-    if (!divided) return divided;
-    divided->period = rational_abs(family.period);
-    return divided;
+    auto shifted = rational_subtract(family.base, beta);
+    if (!shifted) return std::unexpected(std::move(shifted.error()));
+    auto base = rational_divide(*shifted, alpha);
+    if (!base) return std::unexpected(std::move(base.error()));
+    return SolutionFamily{std::move(*base), rational_abs(family.period)};
   });
 }
 

@@ -38,6 +38,16 @@ TEST(SolutionFamilies, BaseFamiliesAndTheirMappingToTheUnknown) {
   EXPECT_EQ(map_families_to_unknown(sine, rational_from_integer(-2), rational_zero()),
             (Families{family(-1, 12, 1, 1), family(-5, 12, 1, 1)}));
   EXPECT_FALSE(map_families_to_unknown(sine, rational_zero(), rational_zero()));
+  EXPECT_FALSE(map_families_undivided(sine, rational_zero(), rational_zero()));
+
+  // sen(x/N) = 0 with N = 2^256 − 1, the largest bounded numerator: the offsets
+  // 0 and N fit, and so does the undivided period 2, though the divided one
+  // (2N) would not.
+  const Families at_zero = *base_families_of("sen", rational_zero());
+  const BoundedRational n = *rational_check_bound(mpq_class((mpz_class(1) << 256) - 1));
+  const BoundedRational one_over_n = *rational_divide(rational_one(), n);
+  EXPECT_FALSE(map_families_to_unknown(at_zero, one_over_n, rational_zero()));
+  EXPECT_EQ(map_families_undivided(at_zero, one_over_n, rational_zero()), (Families{{rational_zero(), two}, {n, two}}));
 }
 
 TEST(SolutionFamilies, MergesHalfPeriodPairsAndDropsRepeats) {
