@@ -66,18 +66,18 @@ Enclosure enclosure_of_elementary(std::string_view name, const NumericEnclosure&
 // finiteness check are the caller's.
 class NodeEncloser {
  public:
-  NodeEncloser(std::string_view variable, double lo, double hi, const NumericBindings& bindings, std::uint32_t depth,
-               std::uint64_t& visits)
-      : variable_(variable), lo_(lo), hi_(hi), bindings_(bindings), depth_(depth), visits_(visits) {}
+  NodeEncloser(const FunctionExpr& node, std::string_view variable, double lo, double hi,
+               const NumericBindings& bindings, std::uint32_t depth, std::uint64_t& visits)
+      : node_(node), variable_(variable), lo_(lo), hi_(hi), bindings_(bindings), depth_(depth), visits_(visits) {}
 
   Enclosure operator()(const function_expr::Symbol& node) const {
     if (node.id == variable_) return NumericEnclosure{lo_, hi_};
-    return constant(FunctionExpr{node});
+    return constant();
   }
-  Enclosure operator()(const function_expr::Rational& node) const { return constant(FunctionExpr{node}); }
-  Enclosure operator()(const function_expr::Approximate& node) const { return constant(FunctionExpr{node}); }
-  Enclosure operator()(const function_expr::Pi& node) const { return constant(FunctionExpr{node}); }
-  Enclosure operator()(const function_expr::E& node) const { return constant(FunctionExpr{node}); }
+  Enclosure operator()(const function_expr::Rational&) const { return constant(); }
+  Enclosure operator()(const function_expr::Approximate&) const { return constant(); }
+  Enclosure operator()(const function_expr::Pi&) const { return constant(); }
+  Enclosure operator()(const function_expr::E&) const { return constant(); }
 
   Enclosure operator()(const function_expr::Negate& node) const {
     const Enclosure value = child(*node.value);
@@ -171,9 +171,10 @@ class NodeEncloser {
   }
 
  private:
-  // A constant part: its value under the bindings, or nothing.
-  Enclosure constant(const FunctionExpr& leaf) const {
-    const auto value = functions_evaluate_numeric_node(leaf, bindings_, visits_, 0);
+  // A constant part (this node itself): its value under the bindings, or
+  // nothing.
+  Enclosure constant() const {
+    const auto value = functions_evaluate_numeric_node(node_, bindings_, visits_, 0);
     if (!value) return std::nullopt;
     return NumericEnclosure{*value, *value};
   }
@@ -184,6 +185,7 @@ class NodeEncloser {
     return functions_sample_subexpression(operand, variable_, lo_, hi_, bindings_, depth_, visits_);
   }
 
+  const FunctionExpr& node_;
   std::string_view variable_;
   double lo_;
   double hi_;
@@ -212,7 +214,8 @@ std::optional<NumericEnclosure> functions_enclose_numeric(const FunctionExpr& ex
   // Saturating, like the point evaluator, so a spent counter stays spent.
   if (visits != std::numeric_limits<std::uint64_t>::max()) ++visits;
   if (depth > kNumericDepthLimit || visits > kNumericVisitLimit) return std::nullopt;
-  const Enclosure result = std::visit(NodeEncloser(variable, lo, hi, bindings, depth, visits), expression.variant());
+  const Enclosure result =
+      std::visit(NodeEncloser(expression, variable, lo, hi, bindings, depth, visits), expression.variant());
   // Checked at every node, so an overflow never reaches a parent that could
   // fold it back into a finite range.
   if (!result || !std::isfinite(result->lower) || !std::isfinite(result->upper)) return std::nullopt;
