@@ -9,12 +9,18 @@
 // x + 1, 1,023 nodes) over [-1, 1] with one curve: each cell costs a sample
 // and an enclosure of the whole tree, so the run stops at its node-visit cap
 // of 1,048,576 before the last cell.
+//
+// Numerical search: sin x = 1/2 across [-100, 100], 63 solutions, each a
+// sign change screened by one enclosure and bisected, on top of the
+// 1,025-point scan (about 3,000 residual evaluations).
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/functions/numeric_search.h"
 #include "core/functions/view_sampling.h"
 
 namespace kelvra::core {
@@ -100,6 +106,30 @@ void BM_sample_view_visit_cap(benchmark::State& state) {
   state.counters["visits"] = static_cast<double>(visits);
 }
 BENCHMARK(BM_sample_view_visit_cap)->Unit(benchmark::kMillisecond);
+
+void BM_search_sine_half(benchmark::State& state) {
+  const FunctionSpec spec =
+      analysis_bench_spec(function_expr::ElementaryCall{"sin", function_expr::Symbol{"s:x"}}, analysis_bench_reals());
+  const FunctionExpr half = function_expr::Rational{rational_from_parts("1", "2").value()};
+  const RealDomain window =
+      domain_single_interval(analysis_bench_integer(-100), analysis_bench_integer(100), true, true);
+  std::uint64_t evaluations = 0;
+  std::size_t candidates = 0;
+  for (auto _ : state) {
+    ComputationBudget budget = start_computation_budget();
+    auto result = functions_search_candidates(spec, {}, half, window, budget);
+    if (!result) {
+      state.SkipWithError(result.error().message.c_str());
+      return;
+    }
+    evaluations = result->at("evaluations").get<std::uint64_t>();
+    candidates = result->at("candidates").size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["evaluations"] = static_cast<double>(evaluations);
+  state.counters["candidates"] = static_cast<double>(candidates);
+}
+BENCHMARK(BM_search_sine_half)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvra::core
