@@ -40,8 +40,7 @@ bool functions_expr_is_zero(const FunctionExpr& expression) {
 }
 
 MathOutcome<FunctionExpr> functions_evaluate_exact_closed(FunctionExpr expression, ComputationBudget& budget) {
-  const FunctionExpr consumed = std::move(expression);
-  return functions_evaluate_exact_node(consumed, FunctionBindings{}, budget, 0);
+  return functions_evaluate_exact_node(expression, FunctionBindings{}, budget, 0);
 }
 
 std::optional<AffinePair> functions_affine_coefficients(const FunctionExpr& expression, std::string_view input,
