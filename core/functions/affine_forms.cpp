@@ -34,11 +34,6 @@ std::optional<AffinePair> affine_pair_or_none(FunctionExpr slope, FunctionExpr i
 
 }  // namespace
 
-bool functions_expr_is_zero(const FunctionExpr& expression) {
-  const auto* rational = std::get_if<fe::Rational>(&expression.variant());
-  return rational != nullptr && rational_is_zero(rational->value);
-}
-
 MathOutcome<FunctionExpr> functions_evaluate_exact_closed(FunctionExpr expression, ComputationBudget& budget) {
   return functions_evaluate_exact_node(expression, FunctionBindings{}, budget, 0);
 }

@@ -11,13 +11,10 @@
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/functions/admitted_shapes.h"
+#include "core/functions/function_builders.h"
 #include "core/functions/function_expr.h"
 
 namespace kelvra::core {
-
-// Whether the node is the rational 0. Any other variant counts as not zero,
-// whatever its value.
-bool functions_expr_is_zero(const FunctionExpr& expression);
 
 // The exact value of the expression without bindings, at depth 0. Failures:
 // those of exact evaluation.

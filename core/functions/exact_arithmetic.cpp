@@ -23,11 +23,6 @@ const BoundedRational* arithmetic_rational(const FunctionExpr& value) {
   return rational == nullptr ? nullptr : &rational->value;
 }
 
-bool arithmetic_is_zero(const FunctionExpr& value) {
-  const BoundedRational* rational = arithmetic_rational(value);
-  return rational != nullptr && rational_is_zero(*rational);
-}
-
 bool arithmetic_is_one(const FunctionExpr& value) {
   const BoundedRational* rational = arithmetic_rational(value);
   return rational != nullptr && rational_is_one(*rational);
@@ -83,8 +78,8 @@ FunctionExpr functions_negate_exact(FunctionExpr x) {
 }
 
 MathOutcome<FunctionExpr> functions_add_exact(FunctionExpr a, FunctionExpr b) {
-  if (arithmetic_is_zero(a)) return b;
-  if (arithmetic_is_zero(b)) return a;
+  if (functions_expr_is_zero(a)) return b;
+  if (functions_expr_is_zero(b)) return a;
   const BoundedRational* a_rational = arithmetic_rational(a);
   const BoundedRational* b_rational = arithmetic_rational(b);
   if (a_rational != nullptr && b_rational != nullptr)
@@ -111,7 +106,7 @@ MathOutcome<FunctionExpr> functions_add_exact(FunctionExpr a, FunctionExpr b) {
 }
 
 MathOutcome<FunctionExpr> functions_multiply_exact(FunctionExpr a, FunctionExpr b) {
-  if (arithmetic_is_zero(a) || arithmetic_is_zero(b)) return functions_zero();
+  if (functions_expr_is_zero(a) || functions_expr_is_zero(b)) return functions_zero();
   if (arithmetic_is_one(a)) return b;
   if (arithmetic_is_one(b)) return a;
   const BoundedRational* a_rational = arithmetic_rational(a);
@@ -161,7 +156,7 @@ MathOutcome<FunctionExpr> functions_divide_exact(FunctionExpr a, FunctionExpr b,
     if (!reciprocal) return reciprocal;
     return functions_multiply_exact(std::move(a), std::move(*reciprocal));
   }
-  if (arithmetic_is_zero(a)) return a;
+  if (functions_expr_is_zero(a)) return a;
   return functions_make_divide(std::move(a), std::move(b));
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/functions/function_builders.h"
+
 namespace kelvra::core {
 namespace {
 
@@ -20,11 +22,6 @@ using EnclosureOutcome = MathOutcome<std::optional<ExactEnclosure>>;
 
 std::unexpected<MathError> fail_compare_limit(std::string_view message) {
   return std::unexpected(math_error_with_code(kCodeComputationLimit, message));
-}
-
-bool compare_is_rational_zero(const FunctionExpr& value) {
-  const auto* rational = std::get_if<fe::Rational>(&value);
-  return rational != nullptr && rational_is_zero(rational->value);
 }
 
 FunctionExpr compare_rational_constant(std::int64_t value) { return fe::Rational{rational_from_integer(value)}; }
@@ -240,13 +237,13 @@ MathOutcome<ExactComparison> functions_compare_exact(const FunctionExpr& a, cons
                                                      ComputationBudget& budget) {
   if (auto charged = check_computation_budget(budget, 1); !charged) return std::unexpected(charged.error());
   if (a == b) return ExactComparison::equal;
-  if (compare_is_rational_zero(b)) {
+  if (functions_expr_is_zero(b)) {
     auto sign = compare_sign_rule(a, budget);
     if (!sign) return std::unexpected(sign.error());
     if (*sign) return **sign;
     return compare_general_rule(a, b, budget);
   }
-  if (compare_is_rational_zero(a)) {
+  if (functions_expr_is_zero(a)) {
     auto sign = functions_compare_exact(b, a, budget);
     if (!sign) return sign;
     return exact_comparison_opposite(*sign);

@@ -12,11 +12,6 @@ namespace {
 
 namespace fe = function_expr;
 
-bool builders_is_zero(const FunctionExpr& expression) {
-  const auto* rational = std::get_if<fe::Rational>(&expression.variant());
-  return rational != nullptr && rational_is_zero(rational->value);
-}
-
 bool builders_is_elementary_name(std::string_view name) {
   static constexpr std::string_view kNames[] = {"sqrt", "asin", "acos", "atan", "abs",
                                                 "exp",  "log",  "sin",  "cos",  "tan"};
@@ -208,7 +203,7 @@ FunctionExpr functions_make_small_rational(std::int64_t numerator, std::int64_t 
 FunctionExpr functions_make_symbol(std::string id) { return fe::Symbol{std::move(id)}; }
 
 FunctionExpr functions_make_negate(FunctionExpr value) {
-  if (builders_is_zero(value)) return value;
+  if (functions_expr_is_zero(value)) return value;
   if (auto* negate = std::get_if<fe::Negate>(&value.variant())) {
     FunctionExpr inner = std::move(*negate->value);
     return inner;
@@ -217,8 +212,8 @@ FunctionExpr functions_make_negate(FunctionExpr value) {
 }
 
 FunctionExpr functions_make_add(FunctionExpr left, FunctionExpr right) {
-  if (builders_is_zero(left)) return right;
-  if (builders_is_zero(right)) return left;
+  if (functions_expr_is_zero(left)) return right;
+  if (functions_expr_is_zero(right)) return left;
   return fe::Add{std::move(left), std::move(right)};
 }
 
@@ -243,6 +238,11 @@ FunctionExpr functions_make_elementary_call(std::string_view function, FunctionE
 
 FunctionExpr functions_make_restricted(FunctionExpr value, FunctionExpr input, RealDomain domain) {
   return fe::Restricted{std::move(value), std::move(input), std::move(domain)};
+}
+
+bool functions_expr_is_zero(const FunctionExpr& expression) {
+  const auto* rational = std::get_if<fe::Rational>(&expression.variant());
+  return rational != nullptr && rational_is_zero(rational->value);
 }
 
 bool functions_expr_is_one(const FunctionExpr& expression) {

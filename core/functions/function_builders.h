@@ -63,6 +63,8 @@ FunctionExpr functions_make_restricted(FunctionExpr value, FunctionExpr input, R
 
 // A Rational whose numerator equals its denominator.
 bool functions_expr_is_one(const FunctionExpr& expression);
+// The rational 0. Any other variant counts as not zero, whatever its value.
+bool functions_expr_is_zero(const FunctionExpr& expression);
 
 // The direct sub-expressions: Negate value; IntegerPower base; a call's
 // argument; left and right; PositiveRealPower base and exponent; each piece's
