@@ -6,27 +6,13 @@
 
 #include "core/functions/function_builders.h"
 #include "core/functions/function_latex.h"
-#include "core/functions/function_reader.h"
-#include "core/functions/real_domain.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/functions/testing/read_values.h"
 
 namespace kelvra::core::expression_domain_test {
 namespace {
 
 using namespace kelvra::core::testing;
-
-FunctionExpr read(std::string_view text) {
-  auto expression = functions_read_expression(text);
-  EXPECT_TRUE(expression.has_value()) << text;
-  return expression.value_or(FunctionExpr{});
-}
-
-RealDomain domain(std::string_view text) {
-  ComputationBudget budget = start_computation_budget();
-  auto read_domain = functions_read_domain(text, budget);
-  EXPECT_TRUE(read_domain.has_value()) << text;
-  return read_domain.value_or(RealDomain{});
-}
 
 // The domain's LaTeX, "none", or "code: message".
 std::string domain_text(const FunctionExpr& expression) {
@@ -57,7 +43,7 @@ TEST(FunctionsExpressionDomain, ShapesQuotientsAndArithmetic) {
       {"1/(x^2-sin(1))", "comparison_unavailable: The quadratic discriminant sign is unresolved."},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(domain_text(read(test.text)), test.expected) << test.text;
+    EXPECT_EQ(domain_text(fx_read(test.text)), test.expected) << test.text;
   }
 }
 
@@ -67,25 +53,27 @@ TEST(FunctionsExpressionDomain, RestrictionsAndApplications) {
     FunctionExpr expression;
     std::string expected;
   } cases[] = {
-      {"affine input pulled back", functions_make_restricted(read("1/x"), read("2x-4"), domain("[0,2]")),
+      {"affine input pulled back", functions_make_restricted(fx_read("1/x"), fx_read("2x-4"), fx_read_domain("[0,2]")),
        "[2,3]\\setminus\\{0\\}"},
-      {"input not affine", functions_make_restricted(read("x"), read("x^2"), domain("[0,1]")), "none"},
-      {"constant input inside", functions_make_restricted(read("x"), fx_num(2), domain("[0,3]")), "\\mathbb{R}"},
-      {"constant input excluded", functions_make_restricted(read("x"), fx_num(2), domain("R\\{2}")), "\\varnothing"},
+      {"input not affine", functions_make_restricted(fx_read("x"), fx_read("x^2"), fx_read_domain("[0,1]")), "none"},
+      {"constant input inside", functions_make_restricted(fx_read("x"), fx_num(2), fx_read_domain("[0,3]")),
+       "\\mathbb{R}"},
+      {"constant input excluded", functions_make_restricted(fx_read("x"), fx_num(2), fx_read_domain("R\\{2}")),
+       "\\varnothing"},
       {"constant input undecided",
        functions_make_restricted(
-           read("x"), fx_num(2),
+           fx_read("x"), fx_num(2),
            RealDomain{
-               {Interval{Box<FunctionExpr>(read("1+sin(1)")), Box<FunctionExpr>(fx_num(3)), true, true}}, {}, {}}),
+               {Interval{Box<FunctionExpr>(fx_read("1+sin(1)")), Box<FunctionExpr>(fx_num(3)), true, true}}, {}, {}}),
        "none"},
       {"applied declared function",
        functions_apply_declared(FunctionSpec{.kind = "functionSpec",
                                              .name = "f",
                                              .argument = "t",
-                                             .body = read("log(t)"),
-                                             .domain = domain("[0,5]"),
+                                             .body = fx_read("log(t)"),
+                                             .domain = fx_read_domain("[0,5]"),
                                              .codomain = domain_whole_line()},
-                                read("x+1")),
+                                fx_read("x+1")),
        "(-1,4]"},
   };
   for (const auto& test : cases) {
