@@ -131,16 +131,19 @@ MathOutcome<IntervalImage> range_interval_image(const AdmittedShape& shape, cons
 
   std::vector<RangeCandidate> candidates;
   // g may have no value at an open end (log at 0, tan at π/2); such an end
-  // gives no candidate, and the limit rules below take over.
-  if (interval.lower) {
-    if (auto value = functions_shape_outer_value(shape, **interval.lower, budget)) {
-      candidates.push_back({std::move(*value), interval.lower_closed});
+  // gives no candidate, and the limit rules below take over. Where g is
+  // defined, its value must be known: without it the end would silently
+  // turn unbounded or vanish from the image.
+  for (const auto* end : {&interval.lower, &interval.upper}) {
+    if (!end->has_value()) continue;
+    auto value = functions_shape_outer_value(shape, ***end, budget);
+    if (value) {
+      candidates.push_back({std::move(*value), end == &interval.lower ? interval.lower_closed : interval.upper_closed});
+      continue;
     }
-  }
-  if (interval.upper) {
-    if (auto value = functions_shape_outer_value(shape, **interval.upper, budget)) {
-      candidates.push_back({std::move(*value), interval.upper_closed});
-    }
+    const auto membership = domain_contains_value_exact(functions_outer_real_domain(kind), ***end, budget);
+    if (!membership) return std::unexpected(membership.error());
+    if (*membership != DomainMembership::outside) return std::unexpected(std::move(value.error()));
   }
   for (const FunctionExpr& point : *turning) {
     auto value = functions_shape_outer_value(shape, point, budget);

@@ -72,6 +72,9 @@ TEST(FunctionsExactRange, ImagesOfAdmittedShapes) {
       {"tan(x)", "[0,pi]", true,
        "range_unavailable: Establish totality on the declared domain before computing its range."},
       {"sin(x)", "[1,2]", true, "comparison_unavailable: The exact range endpoint ordering is unresolved."},
+      // A closed end whose value exceeds the exact arithmetic fails rather
+      // than dropping out of the image.
+      {"x^2", "[0,10^40]", true, "invalid_expression: This operation exceeds the 256-bit exact integer limit."},
       {"sqrt(x)", "R", true,
        "range_unavailable: Establish totality on the declared domain before computing its range."},
   };
