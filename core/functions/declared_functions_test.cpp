@@ -6,6 +6,7 @@
 
 #include "core/functions/real_domain.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/functions/testing/read_values.h"
 
 namespace kelvra::core::declared_functions_test {
 namespace {
@@ -22,16 +23,9 @@ const std::string kUnresolved = "membership_unavailable: Exact domain membership
 
 FunctionExpr x() { return fx_sym("s:x"); }
 
-RealDomain read_declared_domain(const char* text) {
-  ComputationBudget budget = start_computation_budget();
-  auto domain = functions_read_domain(text, budget);
-  EXPECT_TRUE(domain.has_value()) << text << ": " << domain.error();
-  return domain.value_or(RealDomain{});
-}
-
 FunctionSpec spec_of(FunctionExpr body, const char* domain = "R") {
-  return FunctionSpec{"functionSpec",           "f", "s:x", std::move(body), read_declared_domain(domain),
-                      read_declared_domain("R")};
+  return FunctionSpec{"functionSpec",           "f", "s:x", std::move(body), fx_read_domain(domain),
+                      fx_read_domain("R")};
 }
 
 std::string check_text(const MathOutcome<void>& outcome) {
@@ -94,7 +88,7 @@ TEST(FunctionsCheckSpec, BodyLimitsPiecesAndDomains) {
       {"1,024 nodes", spec_of(fx_neg(balanced_sum(512))), "ok"},
       {"1,025 nodes", spec_of(fx_neg(fx_neg(balanced_sum(512)))), node_limit},
       {"pieces checked",
-       spec_of(piecewise_of({Piece{"s:t", read_declared_domain("[0,1]"), Box<FunctionExpr>(fx_num(1))}})),
+       spec_of(piecewise_of({Piece{"s:t", fx_read_domain("[0,1]"), Box<FunctionExpr>(fx_num(1))}})),
        kForeignPiece},
       {"invalid domain", bad_domain, empty_interval},
       {"invalid codomain", bad_codomain, empty_interval},
@@ -107,7 +101,7 @@ TEST(FunctionsCheckSpec, BodyLimitsPiecesAndDomains) {
 
 TEST(FunctionsCheckPieces, Pieces) {
   const auto piece = [](const char* argument, const char* domain, FunctionExpr value = fx_num(1)) {
-    return Piece{argument, read_declared_domain(domain), Box<FunctionExpr>(std::move(value))};
+    return Piece{argument, fx_read_domain(domain), Box<FunctionExpr>(std::move(value))};
   };
   const struct {
     const char* name;
@@ -123,15 +117,15 @@ TEST(FunctionsCheckPieces, Pieces) {
       {"piece values walked", piecewise_of({piece("s:x", "[0,1)", piecewise_of({piece("s:t", "R")}))}), kForeignPiece},
       {"pieces below arithmetic", fx_add(fx_num(1), piecewise_of({piece("s:t", "R")})), kForeignPiece},
       {"applied body uses its own binding",
-       fe::Applied{"s:t", x(), piecewise_of({piece("s:t", "[0,1]")}), read_declared_domain("R")}, "ok"},
+       fe::Applied{"s:t", x(), piecewise_of({piece("s:t", "[0,1]")}), fx_read_domain("R")}, "ok"},
       {"applied body in the outer input",
-       fe::Applied{"s:t", x(), piecewise_of({piece("s:x", "[0,1]")}), read_declared_domain("R")}, kForeignPiece},
+       fe::Applied{"s:t", x(), piecewise_of({piece("s:x", "[0,1]")}), fx_read_domain("R")}, kForeignPiece},
       {"applied input in the outer input",
-       fe::Applied{"s:t", piecewise_of({piece("s:x", "[0,1]")}), fx_sym("s:t"), read_declared_domain("R")}, "ok"},
+       fe::Applied{"s:t", piecewise_of({piece("s:x", "[0,1]")}), fx_sym("s:t"), fx_read_domain("R")}, "ok"},
       {"restricted domain validated",
        fe::Restricted{x(), x(), RealDomain{{Interval{fx_num(1), fx_num(0), true, true}}, {}, {}}},
        "invalid_domain: An interval's endpoints must enclose a nonempty set."},
-      {"restricted value walked", fe::Restricted{piecewise_of({piece("s:t", "R")}), x(), read_declared_domain("R")},
+      {"restricted value walked", fe::Restricted{piecewise_of({piece("s:t", "R")}), x(), fx_read_domain("R")},
        kForeignPiece},
   };
   for (const auto& test : cases) {
@@ -173,7 +167,7 @@ TEST(FunctionsEvaluateInDomain, ProvedInsideOnly) {
 }
 
 TEST(FunctionsDisplayExpression, RestrictionsAsConditions) {
-  const RealDomain half_line = read_declared_domain("[0,inf)");
+  const RealDomain half_line = fx_read_domain("[0,inf)");
   const struct {
     const char* name;
     FunctionExpr body;
@@ -187,7 +181,7 @@ TEST(FunctionsDisplayExpression, RestrictionsAsConditions) {
               fe::Restricted{fx_call("log", x()), x(), half_line}),
        "f(x) = \\sqrt{x} + \\operatorname{log}\\left(x\\right)\\quad\\text{where }x\\in [0,\\infty)"},
       {"nested and distinct conditions in order",
-       fe::Restricted{fe::Restricted{x(), x(), half_line}, x(), read_declared_domain("[0,1]")},
+       fe::Restricted{fe::Restricted{x(), x(), half_line}, x(), fx_read_domain("[0,1]")},
        "f(x) = x\\quad\\text{where }x\\in [0,1],\\;x\\in [0,\\infty)"},
       {"applied parts kept whole",
        fe::Applied{"s:t", x(), fe::Restricted{fx_sym("s:t"), fx_sym("s:t"), half_line}, half_line},
@@ -204,7 +198,7 @@ TEST(FunctionsDisplayExpression, RestrictionsAsConditions) {
 
 TEST(FunctionsInclusionTests, OnlyProvedInclusionCounts) {
   FunctionSpec spec = spec_of(x(), "[0,1]");
-  spec.codomain = read_declared_domain("[0,2]");
+  spec.codomain = fx_read_domain("[0,2]");
   const struct {
     const char* domain;
     bool covers;
@@ -216,15 +210,15 @@ TEST(FunctionsInclusionTests, OnlyProvedInclusionCounts) {
   };
   for (const auto& test : cases) {
     ComputationBudget budget = start_computation_budget();
-    const RealDomain domain = read_declared_domain(test.domain);
+    const RealDomain domain = fx_read_domain(test.domain);
     EXPECT_EQ(functions_codomain_covers(spec, budget, domain), test.covers) << test.domain;
     EXPECT_EQ(functions_domain_within(spec, budget, domain), test.within) << test.domain;
   }
   FunctionSpec periodic = spec;
-  periodic.codomain = read_declared_domain("R\\{period(0,1)}");
+  periodic.codomain = fx_read_domain("R\\{period(0,1)}");
   ComputationBudget budget = start_computation_budget();
   // The index range fails on a window of 1,000 periods; the failure counts as no.
-  EXPECT_FALSE(functions_codomain_covers(periodic, budget, read_declared_domain("[0,1000]")));
+  EXPECT_FALSE(functions_codomain_covers(periodic, budget, fx_read_domain("[0,1000]")));
 }
 
 }  // namespace

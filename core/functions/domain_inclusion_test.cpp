@@ -6,18 +6,12 @@
 
 #include "core/functions/real_domain.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/functions/testing/read_values.h"
 
 namespace kelvra::core::domain_inclusion_test {
 namespace {
 
 using namespace kelvra::core::testing;
-
-RealDomain read_inclusion_domain(const char* text) {
-  ComputationBudget budget = start_computation_budget();
-  auto domain = functions_read_domain(text, budget);
-  EXPECT_TRUE(domain.has_value()) << text << ": " << domain.error();
-  return domain.value_or(RealDomain{});
-}
 
 std::string inclusion_text(const MathOutcome<DomainInclusion>& outcome) {
   if (!outcome) return outcome.error().code + ": " + outcome.error().message;
@@ -62,7 +56,7 @@ TEST(DomainContainsDomain, Answers) {
   for (const auto& test : cases) {
     ComputationBudget budget = start_computation_budget();
     EXPECT_EQ(inclusion_text(
-                  domain_contains_domain(read_inclusion_domain(test.inner), read_inclusion_domain(test.outer), budget)),
+                  domain_contains_domain(fx_read_domain(test.inner), fx_read_domain(test.outer), budget)),
               test.expected)
         << test.inner << " in " << test.outer;
   }

@@ -9,16 +9,12 @@
 #include "core/functions/function_latex.h"
 #include "core/functions/real_domain.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/functions/testing/read_values.h"
 
 namespace kelvra::core::domain_sets_test {
 namespace {
 
-RealDomain domain_of(std::string_view text) {
-  ComputationBudget budget = start_computation_budget();
-  auto domain = functions_read_domain(text, budget);
-  EXPECT_TRUE(domain.has_value()) << text << ": " << domain.error();
-  return domain.value_or(RealDomain{});
-}
+using namespace kelvra::core::testing;
 
 // The LaTeX of a domain result, or "code: message" of its failure.
 std::string shown(const MathOutcome<RealDomain>& outcome) {
@@ -36,23 +32,23 @@ struct MergeCase {
 };
 
 TEST(DomainMergeIntervals, Cases) {
-  RealDomain repeated_points = domain_of("R\\{0; 0; 1; 0}");
-  RealDomain repeated_periods = domain_of("R\\{period(0,2); period(0,2); period(1,2)}");
+  RealDomain repeated_points = fx_read_domain("R\\{0; 0; 1; 0}");
+  RealDomain repeated_periods = fx_read_domain("R\\{period(0,2); period(0,2); period(1,2)}");
   // exp(2) has no enclosure, so its order against 8 stays open.
   RealDomain unordered{{Interval{Box<FunctionExpr>(testing::fx_call("exp", testing::fx_num(2))),
                                  Box<FunctionExpr>(testing::fx_num(10)), true, true}},
                        {},
                        {}};
-  unordered.intervals.push_back(domain_of("[8,9]").intervals.at(0));
+  unordered.intervals.push_back(fx_read_domain("[8,9]").intervals.at(0));
   const MergeCase cases[] = {
-      {"closed end meets open end", domain_of("[0,1)\u222A[1,2]"), "[0,2]"},
-      {"two open ends stay apart", domain_of("[0,1)\u222A(1,2]"), "[0,1)\\cup (1,2]"},
-      {"unbounded lower end", domain_of("(-inf,0]\u222A[-5,3)"), "(-\\infty,3)"},
-      {"sorted by lower end", domain_of("[4,5]\u222A[0,1]\u222A[2,3)"), "[0,1]\\cup [2,3)\\cup [4,5]"},
-      {"equal lower ends close together", domain_of("(0,1]\u222A[0,2)"), "[0,2)"},
-      {"contained interval", domain_of("[0,5]\u222A(1,2)"), "[0,5]"},
-      {"equal upper ends close together", domain_of("[0,2)\u222A[1,2]"), "[0,2]"},
-      {"reaches the whole line", domain_of("(-inf,1]\u222A(0,inf)"), "\\mathbb{R}"},
+      {"closed end meets open end", fx_read_domain("[0,1)\u222A[1,2]"), "[0,2]"},
+      {"two open ends stay apart", fx_read_domain("[0,1)\u222A(1,2]"), "[0,1)\\cup (1,2]"},
+      {"unbounded lower end", fx_read_domain("(-inf,0]\u222A[-5,3)"), "(-\\infty,3)"},
+      {"sorted by lower end", fx_read_domain("[4,5]\u222A[0,1]\u222A[2,3)"), "[0,1]\\cup [2,3)\\cup [4,5]"},
+      {"equal lower ends close together", fx_read_domain("(0,1]\u222A[0,2)"), "[0,2)"},
+      {"contained interval", fx_read_domain("[0,5]\u222A(1,2)"), "[0,5]"},
+      {"equal upper ends close together", fx_read_domain("[0,2)\u222A[1,2]"), "[0,2]"},
+      {"reaches the whole line", fx_read_domain("(-inf,1]\u222A(0,inf)"), "\\mathbb{R}"},
       {"repeated points only next to each other", repeated_points, "(-\\infty,\\infty)\\setminus\\{0,1,0\\}"},
       {"repeated periodic exclusions", repeated_periods,
        "(-\\infty,\\infty)\\setminus\\{0+n(2):n\\in\\mathbb{Z}\\}\\setminus\\{1+n(2):n\\in\\mathbb{Z}\\}"},
@@ -85,7 +81,7 @@ TEST(DomainIntersect, Cases) {
   };
   for (const PairCase& test : cases) {
     ComputationBudget budget = start_computation_budget();
-    EXPECT_EQ(shown(domain_intersect(domain_of(test.first), domain_of(test.second), budget)), test.expected)
+    EXPECT_EQ(shown(domain_intersect(fx_read_domain(test.first), fx_read_domain(test.second), budget)), test.expected)
         << test.first << " with " << test.second;
   }
 }
@@ -126,7 +122,7 @@ TEST(DomainSplitAtExclusions, Cases) {
   };
   for (const auto& test : cases) {
     ComputationBudget budget = start_computation_budget();
-    EXPECT_EQ(shown(domain_split_at_exclusions(domain_of(test.text), budget)), test.expected) << test.text;
+    EXPECT_EQ(shown(domain_split_at_exclusions(fx_read_domain(test.text), budget)), test.expected) << test.text;
   }
 }
 
@@ -158,12 +154,12 @@ TEST(DomainDisjoint, Cases) {
   };
   for (const auto& test : cases) {
     ComputationBudget budget = start_computation_budget();
-    const auto outcome = domain_disjoint(domain_of(test.first), domain_of(test.second), budget);
+    const auto outcome = domain_disjoint(fx_read_domain(test.first), fx_read_domain(test.second), budget);
     ASSERT_TRUE(outcome.has_value()) << test.first << " and " << test.second << ": " << outcome.error();
     EXPECT_EQ(*outcome, test.expected) << test.first << " and " << test.second;
   }
   ComputationBudget budget = start_computation_budget();
-  const auto periodic = domain_disjoint(domain_of("R\\{period(0,1)}"), domain_of("[0,1]"), budget);
+  const auto periodic = domain_disjoint(fx_read_domain("R\\{period(0,1)}"), fx_read_domain("[0,1]"), budget);
   ASSERT_FALSE(periodic.has_value());
   EXPECT_EQ(periodic.error().code, "range_unavailable");
 }
