@@ -11,6 +11,7 @@
 #include "core/functions/exact_eval.h"
 #include "core/functions/exact_range.h"
 #include "core/functions/expression_domain.h"
+#include "core/functions/piecewise_properties.h"
 #include "core/functions/real_domain.h"
 #include "core/wire/function_expr_json.h"
 
@@ -90,6 +91,9 @@ MathOutcome<FunctionProperties> functions_analyze_properties(const FunctionSpec&
                                                              ComputationBudget& budget) {
   if (auto checked = functions_check_spec(spec, budget); !checked) return std::unexpected(checked.error());
   if (properties_have_approximate_premises(spec, bindings)) return properties_from_approximate_premises();
+  if (const auto* pieces = std::get_if<function_expr::Piecewise>(&spec.body.variant())) {
+    return functions_analyze_piecewise_properties(spec, *pieces, bindings, budget);
+  }
 
   const FunctionExpr body = functions_substitute_symbols(spec.body, bindings);
   if (spec.domain.intervals.empty()) return properties_of_empty_function();
