@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/functions/level_roots.h"
 #include "core/functions/numeric_search.h"
 #include "core/functions/view_sampling.h"
 
@@ -130,6 +131,31 @@ void BM_search_sine_half(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(candidates);
 }
 BENCHMARK(BM_search_sine_half)->Unit(benchmark::kMillisecond);
+
+// Exact level roots: sin x = 1/2 on [0, 40π], two base solutions π/6 and
+// 5π/6 enumerated over about 24 periods each, 40 roots, every candidate
+// placed in the window and the declared domain and checked by exact
+// substitution before the list is sorted.
+void BM_exact_roots_sine_half(benchmark::State& state) {
+  const FunctionSpec spec =
+      analysis_bench_spec(function_expr::ElementaryCall{"sin", function_expr::Symbol{"s:x"}}, analysis_bench_reals());
+  const FunctionExpr half = function_expr::Rational{rational_from_parts("1", "2").value()};
+  const RealDomain window = domain_single_interval(
+      analysis_bench_integer(0), function_expr::Multiply{analysis_bench_integer(40), function_expr::Pi{}}, true, true);
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    ComputationBudget budget = start_computation_budget();
+    auto result = functions_exact_roots(spec, {}, half, window, budget);
+    if (!result) {
+      state.SkipWithError(result.error().message.c_str());
+      return;
+    }
+    roots = result->at("values").size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["roots"] = static_cast<double>(roots);
+}
+BENCHMARK(BM_exact_roots_sine_half)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvra::core
