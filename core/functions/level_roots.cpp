@@ -99,26 +99,6 @@ MathOutcome<nlohmann::json> level_roots_listed_residual_roots(const FunctionSpec
   return functions_level_roots_list_answer(window, std::move(values), kResidualRootsVerification);
 }
 
-// The root finder reads only the rational 0 as zero, so a constant residual
-// such as log 9 / 2 − log 3 would come back as "no root" although every input
-// solves it. Such a constant is compared exactly: true when it is zero, a
-// failure when its sign is unresolved, false otherwise (and for any residual
-// that is not constant, or already the rational 0).
-MathOutcome<bool> level_roots_constant_residual_is_zero(const FunctionQuadraticCoefficients& residual,
-                                                        ComputationBudget& budget) {
-  if (!functions_expr_is_zero(residual.c2) || !functions_expr_is_zero(residual.c1) ||
-      functions_expr_is_zero(residual.c0)) {
-    return false;
-  }
-  auto order = functions_compare_exact(residual.c0, functions_zero(), budget);
-  if (!order) return std::unexpected(order.error());
-  if (*order == ExactComparison::undecided) {
-    return std::unexpected(
-        math_error_with_code("comparison_unavailable", "The constant value's order against the level is unresolved."));
-  }
-  return *order == ExactComparison::equal;
-}
-
 }  // namespace
 
 MathOutcome<nlohmann::json> functions_exact_roots(const FunctionSpec& spec, const FunctionBindings& bindings,
@@ -153,9 +133,6 @@ MathOutcome<nlohmann::json> functions_exact_roots(const FunctionSpec& spec, cons
         ShapeLevelRootsInput{spec, bindings, body, *level_value, window, *effective_domain}, budget);
   }
 
-  auto constant_zero = level_roots_constant_residual_is_zero(*residual, budget);
-  if (!constant_zero) return std::unexpected(constant_zero.error());
-  if (*constant_zero) return level_roots_every_input(spec, body, window, budget);
   auto roots = functions_quadratic_roots(*residual, budget);
   if (!roots) return std::unexpected(roots.error());
   if (roots->every_input) return level_roots_every_input(spec, body, window, budget);

@@ -98,7 +98,7 @@ TEST(FunctionsExactRoots, ResidualOfDegreeAtMostTwo) {
       // A constant residual the folding leaves as log 9 / 2 − log 3 is not
       // read as "no root".
       {"log(9)/2+0*x", "R", "log(3)", "[-2,2]",
-       "comparison_unavailable: The constant value's order against the level is unresolved."},
+       "comparison_unavailable: The constant coefficient's sign is unresolved."},
       {"3+0*x", "R", "3", "[-2,2]", "domainWindow: on [-2,2]"},
       {"3+0*x", "R", "4", "[-2,2]", "empty:"},
       {"1/x+1/x", "R", "1", "[-5,5]", "finite: 2"},

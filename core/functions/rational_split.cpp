@@ -66,7 +66,18 @@ MathOutcome<QuadraticRoots> functions_quadratic_roots(const FunctionQuadraticCoe
   const FunctionExpr& c1 = coefficients.c1;
   const FunctionExpr& c2 = coefficients.c2;
   if (functions_expr_is_zero(c2)) {
-    if (functions_expr_is_zero(c1)) return QuadraticRoots{functions_expr_is_zero(c0), {}};
+    if (functions_expr_is_zero(c1)) {
+      // A constant that is not the rational 0 may still be zero (log 9 / 2 -
+      // log 3): only an exact comparison tells "every input" from "no root".
+      if (functions_expr_is_zero(c0)) return QuadraticRoots{true, {}};
+      auto order = functions_compare_exact(c0, functions_zero(), budget);
+      if (!order) return std::unexpected(order.error());
+      if (*order == ExactComparison::undecided) {
+        return std::unexpected(
+            math_error_with_code("comparison_unavailable", "The constant coefficient's sign is unresolved."));
+      }
+      return QuadraticRoots{*order == ExactComparison::equal, {}};
+    }
     auto root = functions_evaluate_exact_closed(functions_make_divide(functions_make_negate(c0), c1), budget);
     if (!root) return std::unexpected(std::move(root.error()));
     return QuadraticRoots{false, {std::move(*root)}};

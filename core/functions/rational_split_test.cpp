@@ -82,6 +82,12 @@ TEST(FunctionsQuadraticRoots, DegenerateAndProperQuadratics) {
       {"leading coefficient negative, positive first", fx_num(2), fx_num(0), fx_num(-1), "sqrt(2), (-1 * sqrt(2))"},
       {"exact discriminant with pi", fx_neg(fx_pi()), fx_num(0), fx_num(1),
        "(-1/2 * sqrt((4 * pi))), (1/2 * sqrt((4 * pi)))"},
+      // Constants that are not the rational 0 are compared with it exactly.
+      {"a constant equal to zero", fx_mul(fx_num(0), fx_pi()), fx_num(0), fx_num(0), "every input"},
+      {"a constant above zero", fx_pi(), fx_num(0), fx_num(0), "none"},
+      {"a constant of unresolved sign",
+       fx_add(fx_div(fx_call("log", fx_num(9)), fx_num(2)), fx_neg(fx_call("log", fx_num(3)))), fx_num(0), fx_num(0),
+       "comparison_unavailable: The constant coefficient's sign is unresolved."},
       {"discriminant sign unresolved", fx_neg(fx_call("sin", fx_num(1))), fx_num(0), fx_num(1),
        "comparison_unavailable: The quadratic discriminant sign is unresolved."},
   };
