@@ -15,6 +15,7 @@
 #include "core/functions/domain_inclusion.h"
 #include "core/functions/domain_sets.h"
 #include "core/functions/exact_compare.h"
+#include "core/functions/function_properties.h"
 #include "core/functions/numeric_eval.h"
 #include "core/rational.h"
 
@@ -199,6 +200,11 @@ MathOutcome<FunctionSpec> functions_inverse_with_analysis(const FunctionSpec& sp
   auto body = inverse_of_shape(spec, bindings, budget);
   if (!body) return std::unexpected(body.error());
   return inverse_spec(spec, std::move(*body), image);
+}
+
+MathOutcome<FunctionSpec> functions_inverse(const FunctionSpec& spec, const FunctionBindings& bindings,
+                                            bool onto_declared_codomain, ComputationBudget& budget) {
+  return functions_inverse_with_analysis(spec, bindings, onto_declared_codomain, functions_analyze_properties, budget);
 }
 
 }  // namespace kelvra::core

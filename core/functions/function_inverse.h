@@ -40,4 +40,8 @@ MathOutcome<FunctionSpec> functions_inverse_with_analysis(const FunctionSpec& sp
                                                           const FunctionsPropertiesAnalysis& analysis,
                                                           ComputationBudget& budget);
 
+// The same with the functions engine's properties analysis.
+MathOutcome<FunctionSpec> functions_inverse(const FunctionSpec& spec, const FunctionBindings& bindings,
+                                            bool onto_declared_codomain, ComputationBudget& budget);
+
 }  // namespace kelvra::core

@@ -235,5 +235,28 @@ TEST(FunctionsInverse, PiecewiseInvertsPieceByPieceInOrder) {
   EXPECT_EQ(inverse_text(invert(spec)), kNotBijective);
 }
 
+TEST(FunctionsInverse, WithThePropertiesAnalysis) {
+  const struct {
+    const char* body;
+    const char* domain;
+    std::string expected;
+  } cases[] = {
+      {"2x+3", "[0,1]", "((y + -(3)) / 2) on [3,5]"},
+      {"x^2", "(0,2]", "sqrt(y) on (0,4]"},
+      {"x^2", "[0,2]", kNotBijective},
+      {"sin(x)", "(pi/2,3pi/2)", "(pi + -(asin(y))) on (-1,1)"},
+      {"sin(x)", "[0,2pi]", kNotBijective},
+      {"cos(x)", "(pi,2pi)", "((2 * pi) + -(acos(y))) on (-1,1)"},
+      {"2^x", "R", "(log(y) / log(2)) on (0,\\infty)"},
+      {"sqrt(x-1)", "[1,4]", "((y ^ 2) + -(-1)) on [0,\\sqrt{3}]"},
+      {"x^3", "{}", "inverse_unavailable: This composition has no admitted inverse procedure."},
+  };
+  for (const auto& c : cases) {
+    ComputationBudget budget = start_computation_budget();
+    EXPECT_EQ(inverse_text(functions_inverse(declared(c.body, c.domain), {}, false, budget)), c.expected)
+        << c.body << " on " << c.domain;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::core::function_inverse_test
