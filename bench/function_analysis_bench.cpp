@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/functions/affine_forms.h"
+#include "core/functions/function_builders.h"
+#include "core/functions/function_inverse.h"
+#include "core/functions/function_properties.h"
 #include "core/functions/level_roots.h"
 #include "core/functions/numeric_search.h"
 #include "core/functions/view_sampling.h"
@@ -156,6 +160,48 @@ void BM_exact_roots_sine_half(benchmark::State& state) {
   state.counters["roots"] = static_cast<double>(roots);
 }
 BENCHMARK(BM_exact_roots_sine_half)->Unit(benchmark::kMillisecond);
+
+// Inverse of a declared function: the properties analysis of sin x on
+// (π/2, 3π/2) followed by its inverse there (π + (−asin y) on (−1, 1)), the
+// inverse running the analysis once more and searching the monotone arc.
+
+FunctionSpec inverse_bench_sine_spec() {
+  ComputationBudget budget = start_computation_budget();
+  const auto pi_times = [&](std::int64_t numerator, std::int64_t denominator) {
+    return functions_evaluate_exact_closed(
+               functions_make_multiply(functions_make_small_rational(numerator, denominator), function_expr::Pi{}),
+               budget)
+        .value();
+  };
+  FunctionSpec spec;
+  spec.kind = "functionSpec";
+  spec.name = "f";
+  spec.argument = "x";
+  spec.body = function_expr::ElementaryCall{"sin", function_expr::Symbol{"x"}};
+  spec.domain = domain_single_interval(pi_times(1, 2), pi_times(3, 2), false, false);
+  spec.codomain = analysis_bench_reals();
+  return spec;
+}
+
+void BM_inverse_sine_arc(benchmark::State& state) {
+  const FunctionSpec spec = inverse_bench_sine_spec();
+  for (auto _ : state) {
+    ComputationBudget budget = start_computation_budget();
+    auto properties = functions_analyze_properties(spec, {}, budget);
+    if (!properties) {
+      state.SkipWithError(properties.error().message.c_str());
+      return;
+    }
+    auto inverse = functions_inverse(spec, {}, false, budget);
+    if (!inverse) {
+      state.SkipWithError(inverse.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(properties);
+    benchmark::DoNotOptimize(inverse);
+  }
+}
+BENCHMARK(BM_inverse_sine_arc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvra::core
