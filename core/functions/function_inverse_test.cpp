@@ -258,5 +258,25 @@ TEST(FunctionsInverse, WithThePropertiesAnalysis) {
   }
 }
 
+// The same piecewise function through the real analysis: its pieces' images
+// [0,2] and (6,7] are disjoint, so it is injective and inverted piece by piece.
+TEST(FunctionsInverse, PiecewiseWithThePropertiesAnalysis) {
+  FunctionSpec spec = declared("x", "[0,2]");
+  function_expr::Piecewise pieces;
+  pieces.cases.push_back(Piece{"x", fx_read_domain("[0,1]"), fx_read("2x")});
+  pieces.cases.push_back(Piece{"x", fx_read_domain("(1,2]"), fx_read("x+5")});
+  spec.body = FunctionExpr(pieces);
+  ComputationBudget budget = start_computation_budget();
+  const auto inverse = functions_inverse(spec, {}, false, budget);
+  ASSERT_TRUE(inverse.has_value()) << inverse.error();
+  const auto* inverted = std::get_if<function_expr::Piecewise>(&inverse->body.variant());
+  ASSERT_NE(inverted, nullptr);
+  ASSERT_EQ(inverted->cases.size(), 2U);
+  EXPECT_EQ(exact_shape(*inverted->cases[0].value) + " on " + domain_format_latex(inverted->cases[0].domain),
+            "(y / 2) on [0,2]");
+  EXPECT_EQ(exact_shape(*inverted->cases[1].value) + " on " + domain_format_latex(inverted->cases[1].domain),
+            "(y + -(5)) on (6,7]");
+}
+
 }  // namespace
 }  // namespace kelvra::core::function_inverse_test
