@@ -94,6 +94,34 @@ MathOutcome<void> count_definition_expansion(ComputationBudget& budget) {
   return check_computation_budget(budget, 0);
 }
 
+VisitBudget start_visit_budget(const BudgetClock& clock) { return start_cancelable_visit_budget(make_cancel_flag(), clock); }
+
+VisitBudget start_cancelable_visit_budget(CancelFlag cancel_flag, const BudgetClock& clock) {
+  VisitBudget budget;
+  budget.cancel_flag = cancel_flag ? std::move(cancel_flag) : make_cancel_flag();
+  budget.clock = &clock;
+  budget.deadline = clock.now() + kBudgetTimeAllowance;
+  return budget;
+}
+
+MathOutcome<void> check_visit_budget(VisitBudget& budget) {
+  // Saturating, so an absurd number of failed checks can never wrap the count
+  // back under the limit.
+  budget.visits = budget_saturating_add(budget.visits, 1);
+  if (budget.cancel_flag->load(std::memory_order_acquire) ||
+      (budget.outside_cancel_hook && budget.outside_cancel_hook())) [[unlikely]] {
+    return std::unexpected(math_error_with_code(kCodeCanceled, "The computation was canceled."));
+  }
+  if (budget.visits > budget.visit_limit) [[unlikely]] {
+    return std::unexpected(math_error_with_code(kCodeLimitExceeded, "The node-visit budget was reached."));
+  }
+  if (budget.visits % kVisitBudgetClockInterval == 1 && budget.clock->now() >= budget.deadline) [[unlikely]] {
+    return std::unexpected(
+        math_error_with_code(kCodeLimitExceeded, "The two-second computation deadline was reached."));
+  }
+  return {};
+}
+
 MathError work_limit_error() {
   return math_error_with_code(
       kCodeComputationLimit,

@@ -130,6 +130,50 @@ MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint6
 // One expanded definition node.
 MathOutcome<void> count_definition_expansion(ComputationBudget& budget);
 
+// Node visits of one logic walk (a proof check, a formula evaluated in a
+// model). A million is far beyond any proof or model a student writes, and
+// the walk stays well inside the two seconds at that size.
+inline constexpr std::uint64_t kVisitBudgetLimit = 1'000'000;
+// The deadline is tested on the 1st visit and every 128th after it, so the
+// per-visit cost stays a counter increment and a couple of tests.
+inline constexpr std::uint64_t kVisitBudgetClockInterval = 128;
+
+// The budget of one walk over logic formulas and proofs: the walker charges
+// one visit per node and stops at the first failure. A separate record from
+// ComputationBudget because its limit, its sentences and its per-visit cost
+// are different. Not copyable, for the same reason as ComputationBudget.
+struct VisitBudget {
+  VisitBudget() = default;
+  VisitBudget(const VisitBudget&) = delete;
+  VisitBudget& operator=(const VisitBudget&) = delete;
+  VisitBudget(VisitBudget&&) = default;
+  VisitBudget& operator=(VisitBudget&&) = default;
+  ~VisitBudget() = default;
+
+  OutsideCancelHook outside_cancel_hook;
+  std::uint64_t visits = 0;
+  std::uint64_t visit_limit = kVisitBudgetLimit;
+  CancelFlag cancel_flag;
+  BudgetClock::TimePoint deadline{};
+  // Not owned, as in ComputationBudget.
+  const BudgetClock* clock = nullptr;
+};
+
+// A fresh visit budget with a private cancel flag: no hook, 0 visits, the
+// million-visit limit, deadline = clock.now() + kBudgetTimeAllowance.
+VisitBudget start_visit_budget(const BudgetClock& clock = steady_budget_clock());
+
+// The same, sharing the caller's flag so that cancelling the request stops
+// the walk at its next visit. A null flag gets a private one.
+VisitBudget start_cancelable_visit_budget(CancelFlag cancel_flag,
+                                          const BudgetClock& clock = steady_budget_clock());
+
+// Charges one visit, always, then in order: cancel flag or outside hook ->
+// "canceled"; visits over the limit -> "limit_exceeded"; on the visits that
+// leave remainder 1 modulo kVisitBudgetClockInterval, the clock at or past the
+// deadline -> "limit_exceeded". A failed check keeps the visit counted.
+MathOutcome<void> check_visit_budget(VisitBudget& budget);
+
 // The error of a polynomial expansion that outgrows what the notebook supports
 // (for example, exponents whose sum leaves the unsigned 32-bit range).
 MathError work_limit_error();

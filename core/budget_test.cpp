@@ -252,5 +252,75 @@ TEST(ComputationBudgetTest, ExpansionLimitError) {
                                  "current notebook supports."));
 }
 
+const MathError kVisitCanceled{"canceled", "The computation was canceled."};
+const MathError kVisitLimit{"limit_exceeded", "The node-visit budget was reached."};
+const MathError kVisitDeadline{"limit_exceeded", "The two-second computation deadline was reached."};
+
+TEST(VisitBudgetTest, StartsEmptyWithTheMillionLimitAndATwoSecondDeadline) {
+  FakeClock clock;
+  const CancelFlag flag = make_cancel_flag();
+  const VisitBudget shared = start_cancelable_visit_budget(flag, clock);
+  EXPECT_EQ(shared.visits, 0U);
+  EXPECT_EQ(shared.visit_limit, 1'000'000U);
+  EXPECT_EQ(shared.cancel_flag, flag);
+  EXPECT_FALSE(shared.outside_cancel_hook);
+  EXPECT_EQ(shared.deadline, clock.instant + std::chrono::seconds(2));
+
+  const VisitBudget own = start_visit_budget(clock);
+  ASSERT_NE(own.cancel_flag, nullptr);
+  EXPECT_NE(own.cancel_flag, flag);
+  EXPECT_NE(start_cancelable_visit_budget(nullptr, clock).cancel_flag, nullptr);
+}
+
+TEST(VisitBudgetTest, MillionthVisitPassesAndTheNextFailsAndStaysCounted) {
+  FakeClock clock;
+  VisitBudget budget = start_visit_budget(clock);
+  for (std::uint64_t visit = 1; visit <= 1'000'000; ++visit) {
+    ASSERT_TRUE(check_visit_budget(budget)) << visit;
+  }
+  EXPECT_EQ(check_failure(check_visit_budget(budget)), kVisitLimit);
+  EXPECT_EQ(budget.visits, 1'000'001U);
+  EXPECT_EQ(check_failure(check_visit_budget(budget)), kVisitLimit);
+}
+
+TEST(VisitBudgetTest, CancelIsSeenFirstEvenPastTheLimitAndTheDeadline) {
+  FakeClock clock;
+  const CancelFlag flag = make_cancel_flag();
+  VisitBudget budget = start_cancelable_visit_budget(flag, clock);
+  budget.visits = 5'000'000;
+  clock.instant += std::chrono::hours(1);
+  flag->store(true);
+  const int reads_before = clock.reads;
+  EXPECT_EQ(check_failure(check_visit_budget(budget)), kVisitCanceled);
+  EXPECT_EQ(budget.visits, 5'000'001U);
+  EXPECT_EQ(clock.reads, reads_before);
+
+  VisitBudget hooked = start_visit_budget(clock);
+  hooked.outside_cancel_hook = [] { return true; };
+  EXPECT_EQ(check_failure(check_visit_budget(hooked)), kVisitCanceled);
+}
+
+TEST(VisitBudgetTest, DeadlineIsSeenAtTheNextVisitOneModulo128) {
+  FakeClock clock;
+  VisitBudget budget = start_visit_budget(clock);
+  ASSERT_TRUE(check_visit_budget(budget));  // visit 1 reads the clock
+  EXPECT_EQ(clock.reads, 2);                // start + visit 1
+  clock.instant = budget.deadline;          // the deadline itself already fails
+  for (std::uint64_t visit = 2; visit <= 128; ++visit) {
+    ASSERT_TRUE(check_visit_budget(budget)) << visit;
+  }
+  EXPECT_EQ(clock.reads, 2);
+  EXPECT_EQ(check_failure(check_visit_budget(budget)), kVisitDeadline);  // visit 129
+  EXPECT_EQ(clock.reads, 3);
+}
+
+TEST(VisitBudgetTest, DeadlineAlreadyPastFailsTheFirstVisit) {
+  FakeClock clock;
+  VisitBudget budget = start_visit_budget(clock);
+  clock.instant += std::chrono::seconds(2);
+  EXPECT_EQ(check_failure(check_visit_budget(budget)), kVisitDeadline);
+  EXPECT_EQ(budget.visits, 1U);
+}
+
 }  // namespace
 }  // namespace kelvra::core::budget_test

@@ -30,6 +30,7 @@ using MathOutcome = std::expected<T, MathError>;
 // place of failure; only the codes are shared.
 inline constexpr std::string_view kCodeCanceled = "canceled";
 inline constexpr std::string_view kCodeComputationLimit = "computation_limit";
+inline constexpr std::string_view kCodeLimitExceeded = "limit_exceeded";
 inline constexpr std::string_view kCodeInvalidExpression = "invalid_expression";
 
 // Builds an error from a fixed code and a copy of the message. Every engine

@@ -119,4 +119,10 @@ struct SequenceExpr : SequenceExprVariant {
   friend bool operator==(const SequenceExpr& a, const SequenceExpr& b) { return a.variant() == b.variant(); }
 };
 
+// An add node owning the two operands, left first; built as it stands,
+// without folding constants.
+SequenceExpr sequences_make_add(SequenceExpr left, SequenceExpr right);
+// A multiply node owning the two operands, left first; not folded either.
+SequenceExpr sequences_make_multiply(SequenceExpr left, SequenceExpr right);
+
 }  // namespace kelvra::core
