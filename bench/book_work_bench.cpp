@@ -6,8 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/budget.h"
+#include "core/drawing/stroke_readings.h"
 
 namespace kelvra::core {
 namespace {
@@ -30,6 +33,42 @@ void BM_check_visit_budget_per_visit(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_check_visit_budget_per_visit)->Unit(benchmark::kMillisecond);
+
+// Reading one 200-point stroke on a 21 by 21 lattice, the size of a page
+// exercise: along a parabola (straightness test, turn-back walk, every
+// column read) and along a straight line (every lattice point against every
+// segment, then every candidate pair against every point).
+
+constexpr DrawingGrid kBenchGrid{-10, 10, -10, 10, 1};
+constexpr double kBenchCanvas = 400;
+constexpr int kBenchStrokePoints = 200;
+
+// The stroke of y = f(x) for x from `from` to `to`, in canvas coordinates.
+std::vector<std::vector<DrawingPoint>> stroke_of(double from, double to, const std::function<double(double)>& f) {
+  std::vector<DrawingPoint> stroke;
+  for (int i = 0; i < kBenchStrokePoints; ++i) {
+    const double x = from + (to - from) * i / (kBenchStrokePoints - 1);
+    stroke.push_back({(x + 10) / 20 * kBenchCanvas, (10 - f(x)) / 20 * kBenchCanvas});
+  }
+  return {stroke};
+}
+
+void read_strokes_loop(benchmark::State& state, const std::vector<std::vector<DrawingPoint>>& strokes) {
+  for (auto _ : state) {
+    std::vector<StrokeReading> readings = read_drawing_strokes(kBenchGrid, kBenchCanvas, kBenchCanvas, strokes);
+    benchmark::DoNotOptimize(readings);
+  }
+}
+
+void BM_ReadDrawingStrokesParabola(benchmark::State& state) {
+  read_strokes_loop(state, stroke_of(-3, 3, [](double x) { return x * x - 5; }));
+}
+BENCHMARK(BM_ReadDrawingStrokesParabola)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadDrawingStrokesLine(benchmark::State& state) {
+  read_strokes_loop(state, stroke_of(-8, 8, [](double x) { return x / 2; }));
+}
+BENCHMARK(BM_ReadDrawingStrokesLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelvra::core
