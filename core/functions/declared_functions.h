@@ -55,11 +55,11 @@ StrippedRestrictions functions_strip_restrictions(const FunctionExpr& expression
 // conditions of the restricted parts when there are any.
 std::string functions_display_expression(const FunctionSpec& spec);
 
-// True only when `domain` is proved to lie in the spec's codomain; any other
+// True only when `domain` is proved to lie in the declared function's codomain; any other
 // answer and any failure give false.
 bool functions_codomain_covers(const FunctionSpec& spec, ComputationBudget& budget, const RealDomain& domain);
 
-// True only when the spec's domain is proved to lie in `domain`; any other
+// True only when the declared function's domain is proved to lie in `domain`; any other
 // answer and any failure give false.
 bool functions_domain_within(const FunctionSpec& spec, ComputationBudget& budget, const RealDomain& domain);
 

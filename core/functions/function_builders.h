@@ -111,7 +111,7 @@ RealDomain domain_whole_line();
 RealDomain domain_single_interval(FunctionExpr lower, FunctionExpr upper, bool lower_closed, bool upper_closed);
 
 // The declared function applied to `input`: an Applied node carrying copies
-// of the spec's argument, body and domain.
+// of the declared function's argument, body and domain.
 FunctionExpr functions_apply_declared(const FunctionSpec& spec, FunctionExpr input);
 
 // The failures the root finder and the inverse builder share.

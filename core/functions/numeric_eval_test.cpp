@@ -11,6 +11,7 @@
 
 #include "core/shared_helpers.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/functions/testing/numeric_domains.h"
 
 namespace kelvra::core::numeric_eval_test {
 namespace {
@@ -19,20 +20,6 @@ namespace fe = function_expr;
 using namespace kelvra::core::testing;
 
 
-// A closed or open interval with both ends present; nullopt for an absent end.
-Interval interval(std::optional<FunctionExpr> lower, bool lower_closed, std::optional<FunctionExpr> upper,
-                  bool upper_closed) {
-  Interval result;
-  if (lower) result.lower = Box<FunctionExpr>(std::move(*lower));
-  if (upper) result.upper = Box<FunctionExpr>(std::move(*upper));
-  result.lower_closed = lower_closed;
-  result.upper_closed = upper_closed;
-  return result;
-}
-RealDomain whole_line() { return RealDomain{{Interval{}}, {}, {}}; }
-RealDomain closed(std::int64_t lower, std::int64_t upper) {
-  return RealDomain{{interval(fx_num(lower), true, fx_num(upper), true)}, {}, {}};
-}
 
 MathOutcome<double> evaluate(const FunctionExpr& expression, const NumericBindings& bindings = {}) {
   std::uint64_t visits = 0;
@@ -136,16 +123,16 @@ Piece piece(std::string argument, RealDomain domain, FunctionExpr value) {
 TEST(FunctionsEvaluateNumeric, Piecewise) {
   // |x| as two pieces (-∞, 0) and [0, ∞).
   const FunctionExpr absolute = piecewise({
-      piece("x", RealDomain{{interval(std::nullopt, false, fx_num(0), false)}, {}, {}}, fx_neg(fx_sym("x"))),
-      piece("x", RealDomain{{interval(fx_num(0), true, std::nullopt, false)}, {}, {}}, fx_sym("x")),
+      piece("x", RealDomain{{fx_interval(std::nullopt, false, fx_num(0), false)}, {}, {}}, fx_neg(fx_sym("x"))),
+      piece("x", RealDomain{{fx_interval(fx_num(0), true, std::nullopt, false)}, {}, {}}, fx_sym("x")),
   });
   EXPECT_EQ(evaluate(absolute, {{"x", -3}}), 3.0);
   EXPECT_EQ(evaluate(absolute, {{"x", 0}}), 0.0);
 
-  const FunctionExpr overlapping = piecewise({piece("x", closed(0, 2), fx_num(1)), piece("x", closed(1, 3), fx_num(2))});
-  const FunctionExpr gap = piecewise({piece("x", closed(0, 1), fx_num(1)), piece("x", closed(2, 3), fx_num(2))});
+  const FunctionExpr overlapping = piecewise({piece("x", fx_closed_domain(0, 2), fx_num(1)), piece("x", fx_closed_domain(1, 3), fx_num(2))});
+  const FunctionExpr gap = piecewise({piece("x", fx_closed_domain(0, 1), fx_num(1)), piece("x", fx_closed_domain(2, 3), fx_num(2))});
   // The first piece holds the input, but the second is still visited.
-  const FunctionExpr second_unbound = piecewise({piece("x", closed(0, 1), fx_num(1)), piece("t", closed(2, 3), fx_num(2))});
+  const FunctionExpr second_unbound = piecewise({piece("x", fx_closed_domain(0, 1), fx_num(1)), piece("t", fx_closed_domain(2, 3), fx_num(2))});
   const FunctionExpr no_pieces = piecewise({});
   struct Case {
     const char* name;
@@ -178,10 +165,10 @@ TEST(FunctionsEvaluateNumeric, AppliedAndRestricted) {
   // (t ↦ t² + x on [0, ∞)) applied to x + 1: the body's t is the input, its x
   // the outer binding.
   const FunctionExpr applied = fe::Applied{"t", fx_add(fx_sym("x"), fx_num(1)), fx_add(fx_ipow(fx_sym("t"), 2), fx_sym("x")),
-                                           RealDomain{{interval(fx_num(0), true, std::nullopt, false)}, {}, {}}};
+                                           RealDomain{{fx_interval(fx_num(0), true, std::nullopt, false)}, {}, {}}};
   EXPECT_EQ(evaluate(applied, {{"x", 2}}), 11.0);
   // The binding replaces an outer value of the same id inside the body.
-  const FunctionExpr shadowing = fe::Applied{"x", fx_num(3), fx_mul(fx_sym("x"), fx_sym("x")), whole_line()};
+  const FunctionExpr shadowing = fe::Applied{"x", fx_num(3), fx_mul(fx_sym("x"), fx_sym("x")), fx_all_reals()};
   EXPECT_EQ(evaluate(shadowing, {{"x", 10}}), 9.0);
   const auto outside = evaluate(applied, {{"x", -2}});
   ASSERT_FALSE(outside);
@@ -190,7 +177,7 @@ TEST(FunctionsEvaluateNumeric, AppliedAndRestricted) {
 
   // √x defined for x in (0, ∞).
   const FunctionExpr restricted = fe::Restricted{fx_call("sqrt", fx_sym("x")), fx_sym("x"),
-                                                 RealDomain{{interval(fx_num(0), false, std::nullopt, false)}, {}, {}}};
+                                                 RealDomain{{fx_interval(fx_num(0), false, std::nullopt, false)}, {}, {}}};
   EXPECT_EQ(evaluate(restricted, {{"x", 4}}), 2.0);
   const auto refused = evaluate(restricted, {{"x", 0}});
   ASSERT_FALSE(refused);
@@ -235,7 +222,7 @@ TEST(FunctionsEvaluateNumeric, VisitAndDepthLimits) {
   // depth 62.
   const FunctionExpr restricted = fe::Restricted{
       fx_sym("x"), fx_sym("x"),
-      RealDomain{{interval(nested_negations(3, fx_frac("-1", "2")), true, std::nullopt, false)}, {}, {}}};
+      RealDomain{{fx_interval(nested_negations(3, fx_frac("-1", "2")), true, std::nullopt, false)}, {}, {}}};
   const FunctionExpr deep = nested_negations(62, restricted);
   visits = 0;
   EXPECT_EQ(functions_evaluate_numeric(deep, {{"x", 1}}, visits), 1.0);
@@ -251,10 +238,10 @@ TEST(FunctionsEvaluateNumeric, VisitAndDepthLimits) {
 }
 
 TEST(DomainContainsValueNumeric, Membership) {
-  const RealDomain closed_open{{interval(fx_num(0), true, fx_num(1), false)}, {}, {}};
-  const RealDomain open_closed{{interval(fx_num(0), false, fx_num(1), true)}, {}, {}};
-  const RealDomain open_unit{{interval(fx_num(0), false, fx_num(1), false)}, {}, {}};
-  const RealDomain point{{interval(fx_num(2), true, fx_num(2), true)}, {}, {}};
+  const RealDomain closed_open{{fx_interval(fx_num(0), true, fx_num(1), false)}, {}, {}};
+  const RealDomain open_closed{{fx_interval(fx_num(0), false, fx_num(1), true)}, {}, {}};
+  const RealDomain open_unit{{fx_interval(fx_num(0), false, fx_num(1), false)}, {}, {}};
+  const RealDomain point{{fx_interval(fx_num(2), true, fx_num(2), true)}, {}, {}};
   const RealDomain without_zero{{Interval{}}, {fx_num(0)}, {}};
   const RealDomain without_integers{{Interval{}}, {}, {PeriodicExclusion{fx_num(0), fx_num(1)}}};
   // tan's domain: the line less π/2 + kπ.
@@ -262,10 +249,10 @@ TEST(DomainContainsValueNumeric, Membership) {
   const RealDomain zero_period{{Interval{}}, {}, {PeriodicExclusion{fx_num(0), fx_num(0)}}};
   // Bounds that fail to evaluate: the first interval admits nothing, the
   // point and the exclusion exclude nothing.
-  const RealDomain failing{{interval(fx_call("log", fx_num(0)), true, std::nullopt, false), closed(5, 6).intervals[0]},
+  const RealDomain failing{{fx_interval(fx_call("log", fx_num(0)), true, std::nullopt, false), fx_closed_domain(5, 6).intervals[0]},
                            {fx_sym("x")},
                            {PeriodicExclusion{fx_num(0), fx_div(fx_num(1), fx_num(0))}}};
-  const RealDomain two_intervals{{interval(std::nullopt, false, fx_num(-1), true), interval(fx_num(1), true, fx_pi(), false)},
+  const RealDomain two_intervals{{fx_interval(std::nullopt, false, fx_num(-1), true), fx_interval(fx_num(1), true, fx_pi(), false)},
                                  {},
                                  {}};
   struct Case {
@@ -274,7 +261,7 @@ TEST(DomainContainsValueNumeric, Membership) {
     double x;
     bool expected;
   };
-  const RealDomain line = whole_line();
+  const RealDomain line = fx_all_reals();
   const RealDomain empty;
   const double half_pi = std::acos(-1.0) / 2;
   const Case cases[] = {
@@ -315,7 +302,7 @@ TEST(DomainContainsValueNumeric, Membership) {
 TEST(DomainContainsValueNumeric, SharesTheCounter) {
   // Each end and the point are one node each; the first interval holds 0.5,
   // so the second is never looked at.
-  const RealDomain domain{{closed(0, 1).intervals[0], closed(2, 3).intervals[0]}, {fx_num(5)}, {}};
+  const RealDomain domain{{fx_closed_domain(0, 1).intervals[0], fx_closed_domain(2, 3).intervals[0]}, {fx_num(5)}, {}};
   std::uint64_t visits = 10;
   EXPECT_TRUE(domain_contains_value_numeric(domain, 0.5, visits));
   EXPECT_EQ(visits, 13u);

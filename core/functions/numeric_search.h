@@ -52,9 +52,9 @@ struct SearchCandidate {
   friend bool operator==(const SearchCandidate&, const SearchCandidate&) = default;
 };
 
-// The residual f(x) - c of the spec's body at `x`, with `bindings` holding
+// The residual f(x) - c of the declared function's body at `x`, with `bindings` holding
 // the parameters (the argument is set to `x` in them). Nothing when `x` lies
-// outside the spec's domain or the body does not evaluate there. Every call
+// outside the declared domain or the body does not evaluate there. Every call
 // that gets past the caps counts one evaluation. Failures: search_limit when
 // the evaluation or visit cap is reached (also when the evaluator runs out of
 // visits, with its sentence), and those of the budget.

@@ -226,7 +226,7 @@ TEST(FunctionsSearchResidual, ValueNothingOrLimit) {
   EXPECT_EQ(evaluations, 1U);
   EXPECT_GT(visits, 0U);
 
-  // Outside the spec's domain and undefined in the body: nothing, yet counted.
+  // Outside the declared domain and undefined in the body: nothing, yet counted.
   auto outside = functions_search_residual(square, bindings, 5, 2, visits, evaluations, budget);
   ASSERT_TRUE(outside.has_value()) << outside.error();
   EXPECT_FALSE(outside->has_value());

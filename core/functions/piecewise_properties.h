@@ -16,7 +16,7 @@
 
 namespace kelvra::core {
 
-// The properties of `spec`, whose body is `pieces`, once the spec has passed
+// The properties of `spec`, whose body is `pieces`, once the declaration has passed
 // its checks and holds no approximate premise. Failures: those of the
 // expression domains, the set operations (range_unavailable for a piece
 // domain or expression domain with periodic exclusions), the analysis of a

@@ -11,6 +11,7 @@
 #include "core/functions/function_latex.h"
 #include "core/functions/function_reader.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/functions/testing/numeric_domains.h"
 
 namespace kelvra::core::real_domain_test {
 namespace {
@@ -18,20 +19,12 @@ namespace {
 using testing::fx_call;
 using testing::fx_div;
 using testing::fx_frac;
+using testing::fx_interval;
 using testing::fx_mul;
 using testing::fx_num;
 using testing::fx_pi;
 using testing::fx_sym;
 
-Interval interval(std::optional<FunctionExpr> lower, bool lower_closed, std::optional<FunctionExpr> upper,
-                  bool upper_closed) {
-  Interval result;
-  if (lower) result.lower = Box<FunctionExpr>(std::move(*lower));
-  if (upper) result.upper = Box<FunctionExpr>(std::move(*upper));
-  result.lower_closed = lower_closed;
-  result.upper_closed = upper_closed;
-  return result;
-}
 
 // The LaTeX of the domain read, or "code: message" of the failure.
 std::string read_outcome(std::string_view text) {
@@ -103,7 +96,7 @@ TEST(FunctionsReadDomain, EndsAreExactValues) {
   ComputationBudget budget = start_computation_budget();
   const auto domain = functions_read_domain("[1+1, 6/2]", budget);
   ASSERT_TRUE(domain.has_value()) << domain.error();
-  EXPECT_EQ(domain->intervals.at(0), interval(fx_num(2), true, fx_num(3), true));
+  EXPECT_EQ(domain->intervals.at(0), fx_interval(fx_num(2), true, fx_num(3), true));
 }
 
 TEST(FunctionsReadDomain, ReaderErrorsPassThrough) {
@@ -152,11 +145,11 @@ TEST(DomainValidate, LimitsAndRules) {
   thirty_two_points.excluded_points.assign(kDomainExcludedPointLimit, fx_num(0));
   EXPECT_EQ(validate_outcome(thirty_two_points), "valid");
 
-  RealDomain closed_infinite_upper{{interval(fx_num(0), true, std::nullopt, true)}, {}, {}};
+  RealDomain closed_infinite_upper{{fx_interval(fx_num(0), true, std::nullopt, true)}, {}, {}};
   EXPECT_EQ(validate_outcome(closed_infinite_upper), "invalid_domain: Infinite endpoints are open.");
 
   // Ends need not be written as exact values, only have one.
-  RealDomain computed_ends{{interval(fx_div(fx_pi(), fx_num(2)), false, fx_mul(fx_num(2), fx_pi()), false)}, {}, {}};
+  RealDomain computed_ends{{fx_interval(fx_div(fx_pi(), fx_num(2)), false, fx_mul(fx_num(2), fx_pi()), false)}, {}, {}};
   EXPECT_EQ(validate_outcome(computed_ends), "valid");
 
   RealDomain symbolic_point = domain_whole_line();
@@ -165,11 +158,11 @@ TEST(DomainValidate, LimitsAndRules) {
 
   FunctionExpr big = fx_num(1);
   for (int k = 0; k < 64; ++k) big = testing::fx_add(std::move(big), fx_num(1));
-  RealDomain big_end{{interval(fx_num(0), true, big, true)}, {}, {}};
+  RealDomain big_end{{fx_interval(fx_num(0), true, big, true)}, {}, {}};
   EXPECT_NE(validate_outcome(big_end), "valid");
 
   // Overlapping and unsorted intervals stay valid.
-  RealDomain unsorted{{interval(fx_num(2), true, fx_num(3), true), interval(fx_num(0), true, fx_num(2), true)}, {}, {}};
+  RealDomain unsorted{{fx_interval(fx_num(2), true, fx_num(3), true), fx_interval(fx_num(0), true, fx_num(2), true)}, {}, {}};
   EXPECT_EQ(validate_outcome(unsorted), "valid");
 
   RealDomain undecided_period = domain_whole_line();
@@ -200,7 +193,7 @@ const char* membership_name(DomainMembership membership) {
 TEST(DomainContainsValueExact, Answers) {
   using enum DomainMembership;
   const auto closed_open = [](std::int64_t lower, bool lower_closed, std::int64_t upper, bool upper_closed) {
-    return RealDomain{{interval(fx_num(lower), lower_closed, fx_num(upper), upper_closed)}, {}, {}};
+    return RealDomain{{fx_interval(fx_num(lower), lower_closed, fx_num(upper), upper_closed)}, {}, {}};
   };
   const auto without_point = [](FunctionExpr point) {
     RealDomain domain = domain_whole_line();
@@ -213,8 +206,8 @@ TEST(DomainContainsValueExact, Answers) {
     return domain;
   };
   // exp(2) has a sign but no enclosure, so its order against 8 stays open.
-  const Interval undecided_end = interval(fx_call("exp", fx_num(2)), true, fx_num(10), true);
-  RealDomain undecided_and_inside{{undecided_end, interval(fx_num(0), true, fx_num(9), true)}, {}, {}};
+  const Interval undecided_end = fx_interval(fx_call("exp", fx_num(2)), true, fx_num(10), true);
+  RealDomain undecided_and_inside{{undecided_end, fx_interval(fx_num(0), true, fx_num(9), true)}, {}, {}};
   RealDomain undecided_then_excluded = undecided_and_inside;
   undecided_then_excluded.excluded_points.push_back(fx_num(8));
 

@@ -22,6 +22,17 @@ inline Interval fx_interval(std::optional<FunctionExpr> lower, std::optional<Fun
   return result;
 }
 
+// An interval with each end's closedness given; nullopt for an absent end.
+inline Interval fx_interval(std::optional<FunctionExpr> lower, bool lower_closed, std::optional<FunctionExpr> upper,
+                            bool upper_closed) {
+  Interval result;
+  if (lower) result.lower = Box<FunctionExpr>(std::move(*lower));
+  if (upper) result.upper = Box<FunctionExpr>(std::move(*upper));
+  result.lower_closed = lower_closed;
+  result.upper_closed = upper_closed;
+  return result;
+}
+
 inline RealDomain fx_all_reals() { return RealDomain{{Interval{}}, {}, {}}; }
 inline RealDomain fx_closed_domain(std::int64_t lower, std::int64_t upper) {
   return RealDomain{{fx_interval(fx_num(lower), fx_num(upper))}, {}, {}};
