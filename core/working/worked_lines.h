@@ -24,6 +24,11 @@ struct SideValueAt {
 // the result is not a number (a zero denominator, a letter left over).
 std::optional<SideValueAt> side_value_at(const BoundedRational& c, const std::vector<Expr>& terms);
 
+// The c of a line that reads x = c: the left side is the one term x, the
+// right side one term free of x with an exact value; none for any other
+// line.
+std::optional<BoundedRational> solved_line_value(const WorkingLine& line);
+
 // The solution line x = c checked against the equation; none when the
 // solution line has another shape or a side does not come to a number.
 std::optional<SolutionCheck> check_solution_line(const WorkingLine& equation, const WorkingLine& solution);
