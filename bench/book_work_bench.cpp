@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/budget.h"
 #include "core/drawing/stroke_readings.h"
+#include "core/working/move_classification.h"
+#include "core/working/solve_path.h"
+#include "core/working/working_variants.h"
 
 namespace kelvra::core {
 namespace {
@@ -69,6 +73,51 @@ void BM_ReadDrawingStrokesLine(benchmark::State& state) {
   read_strokes_loop(state, stroke_of(-8, 8, [](double x) { return x / 2; }));
 }
 BENCHMARK(BM_ReadDrawingStrokesLine)->Unit(benchmark::kMicrosecond);
+
+// The book work on a textbook equation, engine only: the names of the moves
+// of a ten-line working, the next line of a line with a bracket, a like
+// exercise whose first seed fits, and one whose 4,000 draws all fail (the
+// working never ends in x = c, so every draw replays the recipe in vain).
+
+const std::vector<std::string> kTenLineWorking{"3(x+2)-4=x+10", "3x+6-4=x+10", "3x+2=x+10", "3x-x+2=10",
+                                               "2x+2=10",       "2x=10-2",     "2x=8",      "x=8/2",
+                                               "x=4",           "4=x"};
+
+void BM_AnnotateTenLines(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(annotate_working(kTenLineWorking));
+}
+BENCHMARK(BM_AnnotateTenLines)->Unit(benchmark::kMillisecond);
+
+void BM_NextWorkingLine(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(next_working_line("2(x+1)=x+5"));
+}
+BENCHMARK(BM_NextWorkingLine)->Unit(benchmark::kMillisecond);
+
+void BM_LikeFirstSeedFits(benchmark::State& state) {
+  const std::vector<std::string> working{"2x+3=11", "2x=11-3", "2x=8", "x=4"};
+  for (auto _ : state) {
+    auto like = make_like_working(working, 1);
+    if (!like) {
+      state.SkipWithError("no like working for seed 1");
+      return;
+    }
+    benchmark::DoNotOptimize(like);
+  }
+}
+BENCHMARK(BM_LikeFirstSeedFits)->Unit(benchmark::kMillisecond);
+
+void BM_LikeEveryDrawFails(benchmark::State& state) {
+  const std::vector<std::string> working{"2x+3=11", "2x=11-3", "2x=8"};
+  for (auto _ : state) {
+    auto like = make_like_working(working, 1);
+    if (like || like.error() != RefusalReason::NoneFound) {
+      state.SkipWithError("a like working was found");
+      return;
+    }
+    benchmark::DoNotOptimize(like);
+  }
+}
+BENCHMARK(BM_LikeEveryDrawFails)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kelvra::core

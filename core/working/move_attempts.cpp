@@ -18,8 +18,6 @@ struct MadeLines {
   bool right = false;
 };
 
-bool mentions_x(const Expr& term) { return expr_mentions_symbol(term, kWorkingUnknownId); }
-
 // A correct move: the amount taken from both sides, then like terms
 // collected.
 std::optional<MadeLines> taken_from_both_sides(const WorkingLine& line, std::uint8_t kind) {

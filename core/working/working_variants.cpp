@@ -121,7 +121,7 @@ bool same_shape(const std::vector<WorkingLine>& given, const std::vector<Working
 bool has_small_whole_answer(const std::vector<WorkingLine>& made) {
   const std::optional<SolutionCheck> check = check_solution_line(made.front(), made.back());
   if (!check || !check->holds) return false;
-  const std::optional<BoundedRational> c = side_constant_value(made.back().right);
+  const std::optional<BoundedRational> c = solved_line_value(made.back());
   if (!c || !is_integer_rational(*c) || rational_is_zero(*c)) return false;
   const double magnitude = rational_to_f64(*c);
   return magnitude <= kLikeAnswerBound && magnitude >= -kLikeAnswerBound;
