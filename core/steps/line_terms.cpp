@@ -298,6 +298,16 @@ std::optional<Polynomial> subtract_polynomials(const Polynomial& p, const Polyno
   return std::move(*difference);
 }
 
+bool every_coefficient_negative(const Polynomial& polynomial) {
+  return std::all_of(polynomial.terms().begin(), polynomial.terms().end(),
+                     [](const auto& term) { return rational_is_negative(term.second); });
+}
+
+bool some_coefficient_negative(const Polynomial& polynomial) {
+  return std::any_of(polynomial.terms().begin(), polynomial.terms().end(),
+                     [](const auto& term) { return rational_is_negative(term.second); });
+}
+
 Expr substitute_unknown_x(const Expr& expression, const Expr& replacement) {
   return std::visit(
       [&](const auto& v) -> Expr {

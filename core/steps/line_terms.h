@@ -78,6 +78,13 @@ Expr negate_term(const Expr& term);
 // p − q under a budget of its own; none on any failure.
 std::optional<Polynomial> subtract_polynomials(const Polynomial& p, const Polynomial& q);
 
+// Whether every coefficient is negative (true for the zero polynomial): an
+// amount taken away rather than added.
+bool every_coefficient_negative(const Polynomial& polynomial);
+
+// Whether at least one coefficient is negative.
+bool some_coefficient_negative(const Polynomial& polynomial);
+
 // Every x replaced by a copy of the replacement, looking only through
 // negations, sums, products, quotients and the bases of integer powers; any
 // other node is copied as it is, its inside untouched.

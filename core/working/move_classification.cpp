@@ -13,20 +13,6 @@ namespace {
 // test compares.
 Expr normalized_side(const std::vector<Expr>& terms) { return normalize_expr_signs(flatten_sum_terms(terms)); }
 
-bool every_coefficient_negative(const Polynomial& polynomial) {
-  for (const auto& [monomial, coefficient] : polynomial.terms()) {
-    if (!rational_is_negative(coefficient)) return false;
-  }
-  return true;
-}
-
-bool some_coefficient_negative(const Polynomial& polynomial) {
-  for (const auto& [monomial, coefficient] : polynomial.terms()) {
-    if (rational_is_negative(coefficient)) return true;
-  }
-  return false;
-}
-
 WorkingMove move_by(std::string does, std::vector<std::uint8_t> axioms, const Expr& amount) {
   MoveAmountTexts texts = move_amount_texts(amount);
   return WorkingMove{std::move(does), std::move(axioms), std::move(texts.text), std::move(texts.latex)};
