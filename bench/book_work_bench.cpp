@@ -77,7 +77,8 @@ BENCHMARK(BM_ReadDrawingStrokesLine)->Unit(benchmark::kMicrosecond);
 // The book work on a textbook equation, engine only: the names of the moves
 // of a ten-line working, the next line of a line with a bracket, a like
 // exercise whose first seed fits, and one whose 4,000 draws all fail (the
-// working never ends in x = c, so every draw replays the recipe in vain).
+// working stops before the numbers are collected, so it never ends in
+// x = c and every draw replays the recipe in vain).
 
 const std::vector<std::string> kTenLineWorking{"3(x+2)-4=x+10", "3x+6-4=x+10", "3x+2=x+10", "3x-x+2=10",
                                                "2x+2=10",       "2x=10-2",     "2x=8",      "x=8/2",
@@ -107,7 +108,7 @@ void BM_LikeFirstSeedFits(benchmark::State& state) {
 BENCHMARK(BM_LikeFirstSeedFits)->Unit(benchmark::kMillisecond);
 
 void BM_LikeEveryDrawFails(benchmark::State& state) {
-  const std::vector<std::string> working{"2x+3=11", "2x=11-3", "2x=8"};
+  const std::vector<std::string> working{"2(x+3)=14", "2x+6=14", "2x=14-6"};
   for (auto _ : state) {
     auto like = make_like_working(working, 1);
     if (like || like.error() != RefusalReason::NoneFound) {

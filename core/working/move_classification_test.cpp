@@ -5,14 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "core/working/testing/working_lines.h"
+
 namespace kelvra::core::move_classification_test {
 namespace {
 
-WorkingLine line_of(std::string_view text) {
-  std::optional<WorkingLine> line = read_working_line(text);
-  if (!line) ADD_FAILURE() << "not a line: " << text;
-  return line.value_or(WorkingLine{});
-}
+using testing::working_line;
 
 TEST(MoveClassification, NamesTheMoveBetweenTwoLines) {
   struct Case {
@@ -44,7 +42,7 @@ TEST(MoveClassification, NamesTheMoveBetweenTwoLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.previous) + " -> " + std::string(c.next));
-    const auto move = classify_working_move(line_of(c.previous), line_of(c.next));
+    const auto move = classify_working_move(working_line(c.previous), working_line(c.next));
     if (!c.does) {
       EXPECT_FALSE(move.has_value());
       continue;
@@ -99,7 +97,7 @@ TEST(MoveClassification, IdentifiesTheFirstCandidateThatGivesTheNextLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.previous) + " -> " + std::string(c.next));
-    EXPECT_EQ(identify_line_move(line_of(c.previous), line_of(c.next)), c.move);
+    EXPECT_EQ(identify_line_move(working_line(c.previous), working_line(c.next)), c.move);
   }
 }
 
