@@ -8,7 +8,8 @@
 // the rule and the steps come back after a reload, and one step is removed;
 // the working then continues from the kept statement, which also becomes an
 // assumption of the item. Last, a working is marked line by line through
-// mark_lines, and nothing of the marker's scratch notebook shows.
+// mark_lines, and nothing of the marker's scratch notebook shows; book_work
+// names the move between two lines of working.
 import { documentOf, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 async function storedView(page, token) {
@@ -123,4 +124,9 @@ runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address 
   if (carried.carried !== true) throw new Error(`carried line ${JSON.stringify(carried)}`);
   const after = await ipc(page, token, 'list_notebooks', {});
   if (after.notebooks?.some((notebook) => notebook.title === 'Marcação')) throw new Error('the scratch notebook leaked');
+
+  step('book_work names the move between two lines of working');
+  const annotated = await ipc(page, token, 'book_work', { op: 'annotate', lines: ['2x = 6', 'x = 3'] });
+  const expected = { moves: [null, { axioms: [4], by: '2', by_latex: '2', does: 'divide' }] };
+  if (JSON.stringify(annotated) !== JSON.stringify(expected)) throw new Error(`annotated ${JSON.stringify(annotated)}`);
 });

@@ -1,4 +1,5 @@
 #include "app/marking/mark_lines.h"
+#include "app/service/book_work.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/math_item_arms.h"
@@ -83,7 +84,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"amend_page_marking", nullptr},
     {"mark_page", nullptr},
     {"mark_lines", mark_lines_command},
-    {"book_work", nullptr},
+    {"book_work", run_book_work},
     {"global_tutor_activity", nullptr},
     {"retry_guide_result_save", nullptr},
     {"choose_lines", nullptr},
