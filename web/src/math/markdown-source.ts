@@ -121,7 +121,10 @@ function findClosing(text: string, close: string, from: number, limit: number): 
 }
 
 function inlineDollars(latex: string): string {
-  const fence = '$'.repeat(longestRun(latex, '$') + 1);
+  // Two dollars alone in a paragraph read as a display, so an inline formula
+  // that needs a longer fence than one dollar takes three or more.
+  const needed = longestRun(latex, '$') + 1;
+  const fence = '$'.repeat(needed === 2 ? 3 : needed);
   // The parser strips one space on each side, as in a code span; the spaces
   // keep a "$" at the edge of the formula from joining the fence.
   const pad = latex.startsWith('$') || latex.endsWith('$') ? ' ' : '';
