@@ -4,6 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { setTransportForTesting, type BridgeTransport } from '../bridge';
 import { MarkdownMath } from './MarkdownMath';
+import { rewriteBracketMath } from './markdown-source';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -235,6 +236,22 @@ describe('mathematics', () => {
   it('keeps the text either side of a bracket display', () => {
     const root = rendered('Hence \\[x = 1\\] so we stop.');
     expect([...root.querySelectorAll('p')].map((p) => p.textContent)).toEqual(['Hence', 'so we stop.']);
+  });
+
+  // Searching the rest of the answer again for every unmatched opener takes
+  // seconds on these texts; one pass takes milliseconds.
+  it.each([
+    ['brackets', 'a \\[ '],
+    ['parentheses', 'a \\( '],
+    ['backtick runs after a formula', null],
+  ])('reads an answer full of unmatched %s quickly', (_name, unit) => {
+    const text =
+      unit ?? '\\(x\\) ' + Array.from({ length: 600 }, (_, k) => '`'.repeat(k + 1)).join(' ');
+    const long = unit ? unit.repeat(40000) : text;
+    const started = performance.now();
+    const rewritten = rewriteBracketMath(long);
+    expect(performance.now() - started).toBeLessThan(800);
+    expect(rewritten.length).toBe(unit ? long.length : long.length - 2);
   });
 
   it.each([

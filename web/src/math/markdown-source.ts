@@ -103,21 +103,116 @@ function splitFences(text: string): Block[] {
 // neither a code span nor a formula continues past it.
 const PARAGRAPH_END = /\n[ \t>]*(?:\r?\n|$)/g;
 
-function paragraphEnd(text: string, from: number): number {
-  PARAGRAPH_END.lastIndex = from;
-  const match = PARAGRAPH_END.exec(text);
-  return match ? match.index : text.length;
+interface Failed {
+  from: number;
+  limit: number;
 }
 
-// The position of the backslash of the first "\<close>" at or after `from`
-// and before `limit` that is not itself escaped, or -1.
-function findClosing(text: string, close: string, from: number, limit: number): number {
-  for (let at = text.indexOf(`\\${close}`, from); at >= 0 && at < limit; at = text.indexOf(`\\${close}`, at + 1)) {
-    let start = at;
-    while (start > from && text[start - 1] === '\\') start -= 1;
-    if ((at - start) % 2 === 0) return at;
+// The searches of one run of prose. A search that found nothing before its
+// limit is remembered, so a later opener in the same stretch does not scan it
+// again, and backtick runs are indexed once: an answer full of unmatched
+// openers stays linear.
+class ProseText {
+  private lastParagraph = { from: -1, end: -1 };
+  private failed = new Map<string, Failed>();
+
+  constructor(readonly text: string) {}
+
+  paragraphEnd(from: number): number {
+    const last = this.lastParagraph;
+    if (from >= last.from && from <= last.end) return last.end;
+    PARAGRAPH_END.lastIndex = from;
+    const match = PARAGRAPH_END.exec(this.text);
+    const end = match ? match.index : this.text.length;
+    this.lastParagraph = { from, end };
+    return end;
   }
-  return -1;
+
+  private knownToFail(key: string, from: number, limit: number): boolean {
+    const failed = this.failed.get(key);
+    return failed !== undefined && failed.limit === limit && from >= failed.from;
+  }
+
+  private fail(key: string, from: number, limit: number): -1 {
+    this.failed.set(key, { from, limit });
+    return -1;
+  }
+
+  // The position of the backslash of the first "\<close>" at or after `from`
+  // and before `limit` that is not itself escaped, or -1.
+  closing(close: string, from: number, limit: number): number {
+    if (this.knownToFail(close, from, limit)) return -1;
+    const { text } = this;
+    for (let at = text.indexOf(`\\${close}`, from); at >= 0 && at < limit; at = text.indexOf(`\\${close}`, at + 1)) {
+      let start = at;
+      while (start > from && text[start - 1] === '\\') start -= 1;
+      if ((at - start) % 2 === 0) return at;
+    }
+    return this.fail(close, from, limit);
+  }
+
+  // The end of the first run of exactly `length` backticks at or after
+  // `from` and before `limit`, or -1.
+  backtickClose(length: number, from: number, limit: number): number {
+    const starts = this.backtickRuns().get(length);
+    if (!starts) return -1;
+    let low = 0;
+    let high = starts.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (starts[middle] < from) low = middle + 1;
+      else high = middle;
+    }
+    return low < starts.length && starts[low] < limit ? starts[low] + length : -1;
+  }
+
+  private runs: Map<number, number[]> | null = null;
+
+  // Where each run of backticks starts, by its length, in order.
+  private backtickRuns(): Map<number, number[]> {
+    if (this.runs) return this.runs;
+    const runs = new Map<number, number[]>();
+    const { text } = this;
+    for (let at = text.indexOf('`'); at >= 0; at = text.indexOf('`', at)) {
+      const runStart = at;
+      while (text[at] === '`') at += 1;
+      const length = at - runStart;
+      const starts = runs.get(length);
+      if (starts) starts.push(runStart);
+      else runs.set(length, [runStart]);
+    }
+    this.runs = runs;
+    return runs;
+  }
+}
+
+// The rewritten text, kept as pieces; what it holds of its last line is
+// tracked so a display can take that line apart.
+class Output {
+  private parts: string[] = [];
+  line = '';
+
+  push(piece: string): void {
+    if (piece === '') return;
+    this.parts.push(piece);
+    const lineBreak = piece.lastIndexOf('\n');
+    this.line = lineBreak < 0 ? this.line + piece : piece.slice(lineBreak + 1);
+  }
+
+  // Removes the last `count` characters, all of them on the last line.
+  dropFromLine(count: number): void {
+    this.line = this.line.slice(0, this.line.length - count);
+    let left = count;
+    while (left > 0) {
+      const last = this.parts.pop()!;
+      if (last.length > left) this.parts.push(last.slice(0, last.length - left));
+      left -= Math.min(left, last.length);
+    }
+  }
+
+  toString(): string {
+    return this.parts.join('');
+  }
 }
 
 function inlineDollars(latex: string): string {
@@ -131,106 +226,96 @@ function inlineDollars(latex: string): string {
   return `${fence}${pad}${latex}${pad}${fence}`;
 }
 
+const SPECIAL = /[`\\]/g;
+
 function rewriteProse(text: string): string {
-  let out = '';
+  const prose = new ProseText(text);
+  const out = new Output();
   let i = 0;
   while (i < text.length) {
-    const ch = text[i];
-    if (ch === '`') {
+    SPECIAL.lastIndex = i;
+    const special = SPECIAL.exec(text);
+    if (!special) {
+      out.push(text.slice(i));
+      break;
+    }
+    out.push(text.slice(i, special.index));
+    i = special.index;
+
+    if (text[i] === '`') {
       let runEnd = i;
       while (text[runEnd] === '`') runEnd += 1;
-      const length = runEnd - i;
-      const limit = paragraphEnd(text, i);
-      let end = -1;
-      for (let at = text.indexOf('`', runEnd); at >= 0 && at < limit; ) {
-        let close = at;
-        while (text[close] === '`') close += 1;
-        if (close - at === length) {
-          end = close;
-          break;
-        }
-        at = text.indexOf('`', close);
-      }
-      if (end < 0) {
-        out += text.slice(i, runEnd);
-        i = runEnd;
-      } else {
-        out += text.slice(i, end);
-        i = end;
-      }
+      const end = prose.backtickClose(runEnd - i, runEnd, prose.paragraphEnd(i));
+      const through = end < 0 ? runEnd : end;
+      out.push(text.slice(i, through));
+      i = through;
       continue;
     }
-    if (ch !== '\\') {
-      out += ch;
-      i += 1;
-      continue;
-    }
+
     let next = i;
     while (text[next] === '\\') next += 1;
-    const escapes = next - i;
-    if (escapes % 2 === 0 || next >= text.length) {
-      out += text.slice(i, next);
+    if ((next - i) % 2 === 0 || next >= text.length) {
+      out.push(text.slice(i, next));
       i = next;
       continue;
     }
     // An odd run: its last backslash acts on the character after it.
-    out += text.slice(i, next - 1);
     const open = next - 1;
+    out.push(text.slice(i, open));
     const kind = text[next];
-    if (kind === '(' || kind === '[') {
-      const done = kind === '(' ? rewriteInline(text, open, out) : rewriteDisplay(text, open, out);
-      if (done) {
-        out = done.out;
-        i = done.end;
-        continue;
-      }
+    const end =
+      kind === '(' ? rewriteInline(prose, open, out) : kind === '[' ? rewriteDisplay(prose, open, out) : -1;
+    if (end >= 0) {
+      i = end;
+      continue;
     }
-    out += text.slice(open, next + 1);
+    out.push(text.slice(open, next + 1));
     i = next + 1;
   }
-  return out;
+  return out.toString();
 }
 
-interface Rewritten {
-  out: string;
-  end: number;
-}
-
-// "\(…\)" on one line becomes "$…$".
-function rewriteInline(text: string, open: number, out: string): Rewritten | null {
+// "\(…\)" on one line becomes "$…$". Answers where the text goes on, or -1.
+function rewriteInline(prose: ProseText, open: number, out: Output): number {
+  const { text } = prose;
   const lineEnd = text.indexOf('\n', open);
-  const close = findClosing(text, ')', open + 2, lineEnd < 0 ? text.length : lineEnd);
-  if (close < 0) return null;
+  const close = prose.closing(')', open + 2, lineEnd < 0 ? text.length : lineEnd);
+  if (close < 0) return -1;
   const latex = text.slice(open + 2, close);
-  if (latex.trim() === '') return null;
-  return { out: out + inlineDollars(latex), end: close + 2 };
+  if (latex.trim() === '') return -1;
+  out.push(inlineDollars(latex));
+  return close + 2;
 }
 
 // "\[…\]" becomes a "$$" block on lines of its own, splitting the paragraph
 // around it; inside a table row, where a block cannot stand, it stays in the
-// line as an inline formula.
-function rewriteDisplay(text: string, open: number, out: string): Rewritten | null {
-  const close = findClosing(text, ']', open + 2, paragraphEnd(text, open));
-  if (close < 0) return null;
+// line as an inline formula. Answers where the text goes on, or -1.
+function rewriteDisplay(prose: ProseText, open: number, out: Output): number {
+  const { text } = prose;
+  const close = prose.closing(']', open + 2, prose.paragraphEnd(open));
+  if (close < 0) return -1;
   let latex = text.slice(open + 2, close);
-  if (latex.trim() === '') return null;
+  if (latex.trim() === '') return -1;
   const end = close + 2;
 
-  const lineStart = out.lastIndexOf('\n') + 1;
-  const before = out.slice(lineStart);
+  const before = out.line;
   const restEnd = text.indexOf('\n', end);
   const after = text.slice(end, restEnd < 0 ? text.length : restEnd);
-  if (!latex.includes('\n') && (before + after).includes('|')) {
-    return { out: out + inlineDollars(latex), end };
+  if (!latex.includes('\n') && (before.includes('|') || after.includes('|'))) {
+    out.push(inlineDollars(latex));
+    return end;
   }
 
   const prefix = linePrefix(before);
   const fence = '$'.repeat(Math.max(2, longestRun(latex, '$') + 1));
-  let result: string;
   if (before.slice(prefix.raw.length).trim() === '') {
-    result = out.slice(0, lineStart) + prefix.raw + fence;
+    // The delimiter opens its line: the fence takes its place after the
+    // line's markers.
+    out.dropFromLine(before.length - prefix.raw.length);
+    out.push(fence);
   } else {
-    result = out.replace(/[ \t]+$/, '') + '\n' + prefix.continuation + fence;
+    out.dropFromLine(before.length - before.replace(/[ \t]+$/, '').length);
+    out.push('\n' + prefix.continuation + fence);
   }
 
   // The formula's own lines keep the prefixes they were written with; its
@@ -240,11 +325,11 @@ function rewriteDisplay(text: string, open: number, out: string): Rewritten | nu
   if (firstBreak >= 0 && latex.slice(0, firstBreak).trim() === '') latex = latex.slice(firstBreak);
   else latex = '\n' + prefix.continuation + latex.replace(/^[ \t]+/, '');
   latex = latex.replace(/\n[ \t>]*$/, '');
-  result += latex + '\n' + prefix.continuation + fence;
+  out.push(latex + '\n' + prefix.continuation + fence);
 
   const trailing = /^[ \t]*/.exec(after)![0].length;
-  if (after.trim() !== '') result += '\n' + prefix.continuation;
-  return { out: result, end: end + trailing };
+  if (after.trim() !== '') out.push('\n' + prefix.continuation);
+  return end + trailing;
 }
 
 // The source with "\(…\)" as inline and "\[…\]" as display mathematics.
