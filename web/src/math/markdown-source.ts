@@ -186,17 +186,17 @@ class ProseText {
   }
 }
 
-// The rewritten text, kept as pieces; what it holds of its last line is
+// The rewritten text, kept in parts; what it holds of its last line is
 // tracked so a display can take that line apart.
 class Output {
   private parts: string[] = [];
   line = '';
 
-  push(piece: string): void {
-    if (piece === '') return;
-    this.parts.push(piece);
-    const lineBreak = piece.lastIndexOf('\n');
-    this.line = lineBreak < 0 ? this.line + piece : piece.slice(lineBreak + 1);
+  push(chunk: string): void {
+    if (chunk === '') return;
+    this.parts.push(chunk);
+    const lineBreak = chunk.lastIndexOf('\n');
+    this.line = lineBreak < 0 ? this.line + chunk : chunk.slice(lineBreak + 1);
   }
 
   // Removes the last `count` characters, all of them on the last line.
