@@ -104,7 +104,7 @@ VisitBudget start_cancelable_visit_budget(CancelFlag cancel_flag, const BudgetCl
   return budget;
 }
 
-MathOutcome<void> check_visit_budget(VisitBudget& budget) {
+MathOutcome<void> check_visit_budget_in_full(VisitBudget& budget) {
   // Saturating, so an absurd number of failed checks can never wrap the count
   // back under the limit.
   budget.visits = budget_saturating_add(budget.visits, 1);

@@ -172,7 +172,19 @@ VisitBudget start_cancelable_visit_budget(CancelFlag cancel_flag,
 // "canceled"; visits over the limit -> "limit_exceeded"; on the visits that
 // leave remainder 1 modulo kVisitBudgetClockInterval, the clock at or past the
 // deadline -> "limit_exceeded". A failed check keeps the visit counted.
-MathOutcome<void> check_visit_budget(VisitBudget& budget);
+//
+// Walks charge every node they visit, so the visit that can pass without
+// looking further (no hook, flag clear, under the limit, not a clock visit)
+// is answered inline; every other visit takes the full check.
+MathOutcome<void> check_visit_budget_in_full(VisitBudget& budget);
+inline MathOutcome<void> check_visit_budget(VisitBudget& budget) {
+  if (budget.visits < budget.visit_limit && budget.visits % kVisitBudgetClockInterval != 0 &&
+      !budget.outside_cancel_hook && !budget.cancel_flag->load(std::memory_order_acquire)) [[likely]] {
+    ++budget.visits;
+    return {};
+  }
+  return check_visit_budget_in_full(budget);
+}
 
 // The error of a polynomial expansion that outgrows what the notebook supports
 // (for example, exponents whose sum leaves the unsigned 32-bit range).
