@@ -4,6 +4,7 @@
 #include "app/service/command_runner.h"
 #include "app/service/math_item_arms.h"
 #include "app/service/notebook_reads.h"
+#include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
 
@@ -85,7 +86,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"mark_page", nullptr},
     {"mark_lines", mark_lines_command},
     {"book_work", run_book_work},
-    {"global_tutor_activity", nullptr},
+    {"global_tutor_activity", global_tutor_activity_arm},
     {"retry_guide_result_save", nullptr},
     {"choose_lines", nullptr},
     {"cancel_request", nullptr},

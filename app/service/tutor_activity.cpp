@@ -1,0 +1,32 @@
+#include "app/service/tutor_activity.h"
+
+#include "app/store/requests.h"
+#include "app/store/sql.h"
+#include "app/store/store_error.h"
+
+namespace kelvra::app {
+
+Result<nlohmann::json> read_tutor_activity(NotebookService& service) {
+  auto activity = with_store_reading(service, [](NotebookStore& store) -> Result<nlohmann::json> {
+    auto read = store_read_global_tutor_activity(store.connection);
+    if (!read) return read;
+    const auto request = read->find("requestId");
+    if (request == read->end() || !request->is_string()) return read;
+    auto guide = store_query_value<std::int64_t>(
+        store.connection, "SELECT EXISTS(SELECT 1 FROM guide_attempts WHERE id=?1)", {request->get<std::string>()});
+    if (!guide) return std::unexpected(storage_error_to_app_error(std::move(guide.error())));
+    if (*guide != 0) (*read)["guideId"] = *request;
+    return read;
+  });
+  if (!activity || !activity->is_object() || !(*activity)["requestId"].is_string()) return activity;
+  auto held = service.held_guide_results.lock();
+  if (!held) return std::unexpected(new_app_error("request_unavailable", "Guide recovery is unavailable."));
+  if ((*held)->contains((*activity)["requestId"].get<std::string>())) (*activity)["status"] = "waiting_to_save";
+  return activity;
+}
+
+Task<CommandAnswer> global_tutor_activity_arm(ServiceHandle service, std::string, nlohmann::json) {
+  co_return read_tutor_activity(*service);
+}
+
+}  // namespace kelvra::app
