@@ -129,7 +129,8 @@ template <typename Handler, typename Value>
 void deliver(Handler handler, Value value) {
   auto executor = asio::get_associated_executor(handler);
   auto work = asio::make_work_guard(executor);
-  asio::post(work.get_executor(),
+  auto resume = work.get_executor();
+  asio::post(resume,
              [handler = std::move(handler), value = std::move(value), work = std::move(work)]() mutable {
                handler(std::move(value));
                work.reset();
@@ -509,8 +510,10 @@ ProviderExchange::~ProviderExchange() { abandon(); }
 void ProviderExchange::abandon() {
   watch_.reset();
   if (transfer_ == nullptr) return;
-  asio::post(transfer_->strand, [transfer = std::move(transfer_)] { transfer->abandon(); });
+  auto transfer = std::move(transfer_);
   transfer_ = nullptr;
+  Strand strand = transfer->strand;
+  asio::post(strand, [transfer = std::move(transfer)] { transfer->abandon(); });
 }
 
 bool ProviderExchange::canceled_now() {
