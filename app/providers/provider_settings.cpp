@@ -12,6 +12,7 @@
 
 #include "app/file_descriptor.h"
 #include "app/providers/provider_configuration_json.h"
+#include "app/providers/provider_http_client.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
@@ -409,6 +410,7 @@ ProviderSettings load_provider_settings(const std::filesystem::path& data_folder
   settings.mathpix_application_id = merged_value(merged, kMathpixAppIdSetting);
   settings.mathpix_application_key = merged_value(merged, kMathpixAppKeySetting);
   settings.configuration = ProviderConfiguration{std::move(file.display_path), std::move(file.diagnostic)};
+  settings.http_client = build_provider_http_client();
   return settings;
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@
 #include "app/environment.h"
 
 namespace kelvra::app {
+
+class ProviderHttpClient;
 
 // The six names, the same in the file and in the environment.
 inline constexpr std::string_view kTutorModelSetting = "KELVRA_TUTOR_MODEL";
@@ -94,8 +97,11 @@ struct ProviderSettings {
   std::optional<std::string> mathpix_application_id;
   std::optional<std::string> mathpix_application_key;
   ProviderConfiguration configuration;
-  std::chrono::seconds recognition_deadline = kRecognitionDeadline;
-  std::chrono::seconds chat_deadline = kChatDeadline;
+  // Milliseconds, so that tests can make them short.
+  std::chrono::milliseconds recognition_deadline = kRecognitionDeadline;
+  std::chrono::milliseconds chat_deadline = kChatDeadline;
+  // The one client of all provider requests; none when it could not be built.
+  std::shared_ptr<ProviderHttpClient> http_client;
 };
 
 // What counts as configured, for every provider that asks.

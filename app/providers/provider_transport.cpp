@@ -1,0 +1,130 @@
+#include "app/providers/provider_transport.h"
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+namespace kelvra::app {
+
+namespace asio = boost::asio;
+
+namespace {
+
+bool request_id_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_';
+}
+
+bool ascii_only(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::optional<std::uint64_t> token_counter(const nlohmann::json& object, std::string_view key) {
+  auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
+  if (found->is_number_integer() && found->get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(found->get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
+// The flag's waiter, run on its own strand so that the stop callback (which
+// only posts) and the wait never touch the timer at the same time.
+Task<void> wait_on_strand(std::shared_ptr<asio::steady_timer> timer, std::stop_token cancel) {
+  while (!cancel.stop_requested()) {
+    boost::system::error_code ignored;
+    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  }
+}
+
+}  // namespace
+
+Task<ProviderOutcome<ProviderExchange>> start_provider_request(const ProviderSettings& settings,
+                                                               ProviderHttpRequest request, std::stop_token cancel) {
+  if (cancel.stop_requested()) co_return std::unexpected(ProviderCanceled{});
+  if (settings.http_client == nullptr) co_return std::unexpected(transport_unavailable_failure());
+  // The client is held here so that it outlives this request's start.
+  auto client = settings.http_client;
+  co_return co_await client->start(std::move(request), std::move(cancel));
+}
+
+std::optional<std::string> accept_provider_request_id(std::string_view text, const ProviderSettings& settings) {
+  if (text.empty() || text.size() > kMaxProviderRequestIdLength) return std::nullopt;
+  if (!std::ranges::all_of(text, request_id_character)) return std::nullopt;
+  const std::array<const std::optional<std::string>*, 5> secrets{
+      &settings.myscript_application_key, &settings.myscript_hmac_key, &settings.deepseek_key,
+      &settings.mathpix_application_id, &settings.mathpix_application_key};
+  for (const auto* secret : secrets) {
+    if (*secret && !(*secret)->empty() && text.find(**secret) != std::string_view::npos) return std::nullopt;
+  }
+  return std::string(text);
+}
+
+std::optional<std::string> provider_request_id(const ProviderResponseHead& head, const ProviderSettings& settings) {
+  for (std::string_view name : {std::string_view("x-request-id"), std::string_view("request-id")}) {
+    auto value = head.header(name);
+    if (!value || !ascii_only(*value)) continue;
+    if (auto accepted = accept_provider_request_id(*value, settings)) return accepted;
+  }
+  return std::nullopt;
+}
+
+Task<ProviderOutcome<std::string>> read_provider_body(ProviderExchange& exchange, std::size_t limit) {
+  std::string body;
+  while (true) {
+    auto chunk = co_await exchange.next_chunk();
+    if (!chunk) co_return std::unexpected(std::move(chunk.error()));
+    if (!chunk->has_value()) co_return body;
+    const std::string& data = **chunk;
+    const std::size_t total =
+        data.size() > std::numeric_limits<std::size_t>::max() - body.size() ? std::numeric_limits<std::size_t>::max()
+                                                                             : body.size() + data.size();
+    if (total > limit) {
+      exchange.abandon();
+      co_return std::unexpected(response_limit_failure());
+    }
+    body += data;
+  }
+}
+
+Task<void> wait_for_request_cancel(std::stop_token cancel) {
+  if (cancel.stop_requested()) co_return;
+  auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  auto timer = std::make_shared<asio::steady_timer>(strand, asio::steady_timer::time_point::max());
+  // A timer in the past completes every wait at once, so the order of the
+  // post and the next wait does not matter.
+  std::stop_callback on_cancel(cancel, [strand, weak = std::weak_ptr(timer)] {
+    asio::post(strand, [weak] {
+      if (auto alive = weak.lock()) alive->expires_at(asio::steady_timer::time_point::min());
+    });
+  });
+  co_await asio::co_spawn(strand, wait_on_strand(timer, cancel), asio::use_awaitable);
+}
+
+std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage) {
+  if (!usage.is_object()) return std::nullopt;
+  nlohmann::json record = nlohmann::json::object();
+  for (std::string_view key :
+       {"prompt_tokens", "completion_tokens", "total_tokens", "prompt_cache_hit_tokens", "prompt_cache_miss_tokens"}) {
+    if (auto counter = token_counter(usage, key)) record[std::string(key)] = *counter;
+  }
+  const std::array<std::pair<std::string_view, std::string_view>, 2> details{
+      {{"prompt_tokens_details", "cached_tokens"}, {"completion_tokens_details", "reasoning_tokens"}}};
+  for (const auto& [object_key, counter_key] : details) {
+    auto found = usage.find(object_key);
+    if (found == usage.end() || !found->is_object()) continue;
+    if (auto counter = token_counter(*found, counter_key)) {
+      record[std::string(object_key)] = nlohmann::json{{std::string(counter_key), *counter}};
+    }
+  }
+  if (record.empty()) return std::nullopt;
+  return record;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,56 @@
+#pragma once
+
+// The pieces every provider request is built from: the start of a request
+// over the shared client, the provider's request id, the body read under a
+// byte limit, the wait for a cancel flag and the copy of token usage.
+//
+// A request races its cancel flag (the request table's `std::stop_source`
+// holds the sending side): every await of an exchange looks at the flag
+// first, and a set flag drops the connection at once.
+
+#include <cstddef>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/providers/provider_failure.h"
+#include "app/providers/provider_http_client.h"
+#include "app/providers/provider_settings.h"
+#include "app/service/run_time.h"
+
+namespace kelvra::app {
+
+// Request ids are short tokens; anything longer is not an id worth keeping.
+inline constexpr std::size_t kMaxProviderRequestIdLength = 128;
+
+// Starts a POST over the settings' client: `transport_unavailable` when the
+// settings hold none.
+Task<ProviderOutcome<ProviderExchange>> start_provider_request(const ProviderSettings& settings,
+                                                               ProviderHttpRequest request, std::stop_token cancel);
+
+// The provider's id of this answer: the first "x-request-id", else the
+// first "request-id", when it is ASCII and accepted.
+std::optional<std::string> provider_request_id(const ProviderResponseHead& head, const ProviderSettings& settings);
+
+// The text when it is 1 to 128 letters, digits, "-", "." or "_" and holds
+// none of the configured provider values: a key echoed back in a header must
+// never be stored or shown.
+std::optional<std::string> accept_provider_request_id(std::string_view text, const ProviderSettings& settings);
+
+// The whole body, at most `limit` bytes (a body of exactly the limit is
+// kept); past it `response_limit`, and the transfer is dropped.
+Task<ProviderOutcome<std::string>> read_provider_body(ProviderExchange& exchange, std::size_t limit);
+
+// Completes once the flag is set. When the sending side is gone (the flag
+// can no longer be set) it never completes: the request then runs to its
+// own end.
+Task<void> wait_for_request_cancel(std::stop_token cancel);
+
+// The provider's token counters that are non-negative integers, keys in
+// byte-wise order; none when there are none.
+std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage);
+
+}  // namespace kelvra::app

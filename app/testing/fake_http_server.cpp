@@ -1,0 +1,262 @@
+#include "app/testing/fake_http_server.h"
+
+// Boost 1.74's awaitable needs <utility> first on GCC 12.
+#include <utility>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+namespace kelvra::app::testing {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Request bodies of provider tests are small; a page image is the largest.
+constexpr std::size_t kMaxRecordedBodyBytes = 16 << 20;
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::optional<std::string> find_header(const FakeHeaders& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (same_name(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+struct Mailbox {
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::deque<FakeResponse> responses;
+  std::vector<RecordedRequest> requests;
+  std::size_t disconnects = 0;
+
+  FakeResponse next(RecordedRequest request) {
+    std::lock_guard lock(mutex);
+    requests.push_back(std::move(request));
+    changed.notify_all();
+    if (responses.empty()) {
+      FakeResponse missing;
+      missing.status = 500;
+      missing.chunks = {"no scripted response"};
+      return missing;
+    }
+    FakeResponse response = std::move(responses.front());
+    responses.pop_front();
+    return response;
+  }
+
+  void note_disconnect() {
+    std::lock_guard lock(mutex);
+    ++disconnects;
+    changed.notify_all();
+  }
+};
+
+std::string head_text(const FakeResponse& response) {
+  std::string text = "HTTP/1.1 " + std::to_string(response.status) + " Scripted\r\n";
+  for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
+  if (!find_header(response.headers, "content-length") && !find_header(response.headers, "transfer-encoding")) {
+    std::size_t total = 0;
+    for (const auto& chunk : response.chunks) total += chunk.size();
+    text += "Content-Length: " + std::to_string(total) + "\r\n";
+  }
+  return text + "\r\n";
+}
+
+asio::awaitable<void> pause(std::chrono::milliseconds duration) {
+  if (duration.count() <= 0) co_return;
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  boost::system::error_code ignored;
+  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+}
+
+// Holds the connection until the client drops it.
+template <typename Stream>
+asio::awaitable<void> hold(Stream& stream, Mailbox& mailbox) {
+  char sink[512];
+  boost::system::error_code error;
+  while (!error) co_await stream.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, error));
+  mailbox.note_disconnect();
+}
+
+// Answers requests on one connection until it ends. Answers false when the
+// connection is to be closed.
+template <typename Stream>
+asio::awaitable<void> serve(Stream& stream, std::shared_ptr<Mailbox> mailbox) {
+  boost::beast::flat_buffer buffer;
+  while (true) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kMaxRecordedBodyBytes);
+    boost::system::error_code error;
+    co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+    if (error) {
+      mailbox->note_disconnect();
+      co_return;
+    }
+    const auto& message = parser.get();
+    RecordedRequest request{std::string(message.method_string()), std::string(message.target()), {}, message.body()};
+    for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
+    const FakeResponse response = mailbox->next(std::move(request));
+
+    co_await pause(response.delay_before_head);
+    auto stop_at = [&](std::size_t sent) -> std::optional<bool> {  // true: hold, false: close
+      if (response.stall_after == sent) return true;
+      if (response.close_after == sent) return false;
+      return std::nullopt;
+    };
+    if (response.no_head) {
+      if (response.close_after) co_return;
+      co_await hold(stream, *mailbox);
+      co_return;
+    }
+    co_await asio::async_write(stream, asio::buffer(head_text(response)),
+                               asio::redirect_error(asio::use_awaitable, error));
+    for (std::size_t sent = 0; !error && sent <= response.chunks.size(); ++sent) {
+      if (auto stop = stop_at(sent)) {
+        if (*stop) co_await hold(stream, *mailbox);
+        co_return;
+      }
+      if (sent == response.chunks.size()) break;
+      if (sent > 0) co_await pause(response.delay_between_chunks);
+      co_await asio::async_write(stream, asio::buffer(response.chunks[sent]),
+                                 asio::redirect_error(asio::use_awaitable, error));
+    }
+    if (error) {
+      mailbox->note_disconnect();
+      co_return;
+    }
+  }
+}
+
+// A certificate for 127.0.0.1 signed by its own key: valid in form, trusted
+// by nobody.
+void install_self_signed_certificate(asio::ssl::context& context) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* certificate = X509_new();
+  X509_set_version(certificate, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+  X509_set_pubkey(certificate, key);
+  X509_NAME* name = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate, name);
+  X509_sign(certificate, key, EVP_sha256());
+  SSL_CTX_use_certificate(context.native_handle(), certificate);
+  SSL_CTX_use_PrivateKey(context.native_handle(), key);
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+}
+
+}  // namespace
+
+struct FakeHttpServer::State {
+  explicit State(bool tls) : tls(tls) {
+    if (tls) install_self_signed_certificate(ssl);
+    acceptor.open(tcp::v4());
+    acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    acceptor.listen();
+  }
+
+  asio::awaitable<void> accept_loop() {
+    while (true) {
+      boost::system::error_code error;
+      tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
+      if (error) co_return;
+      asio::co_spawn(context, connection(std::move(socket)), asio::detached);
+    }
+  }
+
+  asio::awaitable<void> connection(tcp::socket socket) {
+    if (!tls) {
+      co_await serve(socket, mailbox);
+      co_return;
+    }
+    asio::ssl::stream<tcp::socket> stream(std::move(socket), ssl);
+    boost::system::error_code error;
+    co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, error));
+    if (error) {
+      mailbox->note_disconnect();
+      co_return;
+    }
+    co_await serve(stream, mailbox);
+  }
+
+  bool tls;
+  std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
+  asio::ssl::context ssl{asio::ssl::context::tls_server};
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+  std::thread thread;
+};
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
+
+FakeHttpServer::FakeHttpServer(FakeHttpServerOptions options)
+    : state_(std::make_unique<State>(options.tls)), tls_(options.tls) {
+  port_ = state_->acceptor.local_endpoint().port();
+  asio::co_spawn(state_->context, state_->accept_loop(), asio::detached);
+  state_->thread = std::thread([state = state_.get()] { state->context.run(); });
+}
+
+FakeHttpServer::~FakeHttpServer() {
+  state_->context.stop();
+  state_->thread.join();
+}
+
+std::string FakeHttpServer::url(std::string_view path) const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+void FakeHttpServer::respond(FakeResponse response) {
+  std::lock_guard lock(state_->mailbox->mutex);
+  state_->mailbox->responses.push_back(std::move(response));
+}
+
+std::vector<RecordedRequest> FakeHttpServer::requests() const {
+  std::lock_guard lock(state_->mailbox->mutex);
+  return state_->mailbox->requests;
+}
+
+bool FakeHttpServer::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mailbox->mutex);
+  return state_->mailbox->changed.wait_for(lock, timeout, [&] { return state_->mailbox->requests.size() >= count; });
+}
+
+bool FakeHttpServer::wait_for_disconnects(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mailbox->mutex);
+  return state_->mailbox->changed.wait_for(lock, timeout, [&] { return state_->mailbox->disconnects >= count; });
+}
+
+std::uint16_t closed_loopback_port() {
+  asio::io_context context;
+  tcp::acceptor acceptor(context, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  const std::uint16_t port = acceptor.local_endpoint().port();
+  acceptor.close();
+  return port;
+}
+
+}  // namespace kelvra::app::testing

@@ -1,0 +1,93 @@
+#pragma once
+
+// A loopback HTTP server for tests of outside requests: it listens on
+// 127.0.0.1 at a port of the system's choosing, answers each request with the
+// next scripted response (status, headers, body pieces with pauses between
+// them, a stall, an early close) and records every request it received. It
+// runs on a thread of its own, so tests may block while it serves. With
+// `tls` it speaks HTTPS with a self-signed certificate made at start, which
+// no client trusts.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvra::app::testing {
+
+using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct FakeResponse {
+  unsigned status = 200;
+  FakeHeaders headers;
+  // The body, sent piece by piece; Content-Length is their total unless the
+  // headers give one.
+  std::vector<std::string> chunks;
+  std::chrono::milliseconds delay_before_head{0};
+  std::chrono::milliseconds delay_between_chunks{0};
+  // After this many pieces nothing more is sent, and the connection is held
+  // until the client drops it or the server stops.
+  std::optional<std::size_t> stall_after;
+  // After this many pieces the connection is closed, the body unfinished.
+  std::optional<std::size_t> close_after;
+  // The head is not sent at all: the connection is held (or closed, with
+  // `close_after` 0) as soon as the request has been read.
+  bool no_head = false;
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;
+  FakeHeaders headers;
+  std::string body;
+
+  // The first value of a header; names compare without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct FakeHttpServerOptions {
+  bool tls = false;
+};
+
+class FakeHttpServer {
+ public:
+  explicit FakeHttpServer(FakeHttpServerOptions options = {});
+  ~FakeHttpServer();
+  FakeHttpServer(const FakeHttpServer&) = delete;
+  FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // "http://127.0.0.1:port" (or https) followed by `path`.
+  std::string url(std::string_view path = "") const;
+
+  // Queues the answer to the next request without one; a request that finds
+  // none is answered 500 with the body "no scripted response".
+  void respond(FakeResponse response);
+
+  std::vector<RecordedRequest> requests() const;
+  // Waits at most `timeout` until at least `count` requests have arrived.
+  bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
+  // Waits at most `timeout` until at least `count` connections were closed
+  // by the client.
+  bool wait_for_disconnects(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  std::uint16_t port_ = 0;
+  bool tls_ = false;
+};
+
+// A loopback port on which nothing listens (bound and released again).
+std::uint16_t closed_loopback_port();
+
+}  // namespace kelvra::app::testing
