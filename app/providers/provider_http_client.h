@@ -41,10 +41,13 @@ struct HttpHeader {
 };
 
 // Every provider request is a POST.
+// A request's headers carry provider keys: it is handed to the client and
+// nowhere else, never logged, stored or put into a failure.
 struct ProviderHttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::string body;
+  friend bool operator==(const ProviderHttpRequest&, const ProviderHttpRequest&) = default;
 };
 
 // The status and headers of the final answer (interim 1xx answers skipped),

@@ -323,6 +323,9 @@ TEST(JsonWriting, TextInDeclaredOrderAndValueSorted) {
 TEST(JsonWriting, DoublesAndStrings) {
   const std::pair<double, std::string_view> doubles[] = {
       {800.0, "800.0"},
+      {-3.0, "-3.0"},
+      {9007199254740991.0, "9007199254740991.0"},
+      {9007199254740992.0, "9007199254740992.0"},
       {0.5, "0.5"},
       {-2.5, "-2.5"},
       {0.1 + 0.2, "0.30000000000000004"},

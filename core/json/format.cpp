@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/text/utf8.h"
 
@@ -104,46 +103,77 @@ void append_debug_quoted(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string format_json_double(double value) {
-  if (!std::isfinite(value)) return "null";
-  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+void append_json_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  // Bodies with hundreds of thousands of coordinates pass through here, so
+  // the work stays on the stack: no temporary strings per number. Whole
+  // values, the most common coordinates, need no search for the shortest
+  // digits: below 2^53 every one is exact and has fewer than 17 digits.
+  constexpr double kExactWholeLimit = 9007199254740992.0;
+  if (std::fabs(value) < kExactWholeLimit && value == std::trunc(value)) {
+    char whole[24];
+    out.append(whole, std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(value)).ptr);
+    out += ".0";
+    return;
+  }
   char buffer[64];
   const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
   // "-d.ddde+XX": split into sign, significant digits and exponent.
-  const bool negative = scientific.front() == '-';
-  const auto e_at = scientific.find('e');
-  std::string digits;
-  for (const char c : scientific.substr(negative ? 1 : 0, e_at - (negative ? 1 : 0))) {
-    if (c != '.') digits += c;
+  const char* at = buffer;
+  const char* const end = written.ptr;
+  const bool negative = *at == '-';
+  if (negative) ++at;
+  char digits[32];
+  int length = 0;
+  for (; at != end && *at != 'e'; ++at) {
+    if (*at != '.') digits[length++] = *at;
   }
-  const int exponent = std::atoi(std::string(scientific.substr(e_at + 1)).c_str());
-  const int length = static_cast<int>(digits.size());
+  ++at;  // the 'e'
+  const bool negative_exponent = at != end && *at == '-';
+  if (at != end && (*at == '-' || *at == '+')) ++at;
+  int exponent = 0;
+  for (; at != end; ++at) exponent = exponent * 10 + (*at - '0');
+  if (negative_exponent) exponent = -exponent;
   const int point = exponent + 1;  // digits before the decimal point
   const int trailing_zeros = point - length;
+  const std::string_view all(digits, static_cast<std::size_t>(length));
 
-  std::string out = negative ? "-" : "";
+  if (negative) out += '-';
   if (trailing_zeros >= 0 && point <= 16) {
-    out += digits;
+    out += all;
     out.append(static_cast<std::size_t>(trailing_zeros), '0');
     out += ".0";
   } else if (point > 0 && point <= 16) {
-    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += all.substr(0, static_cast<std::size_t>(point));
     out += '.';
-    out += digits.substr(static_cast<std::size_t>(point));
+    out += all.substr(static_cast<std::size_t>(point));
   } else if (point > -5 && point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
-    out += digits;
+    out += all;
   } else {
-    out += digits.front();
+    out += all.front();
     if (length > 1) {
       out += '.';
-      out += digits.substr(1);
+      out += all.substr(1);
     }
     out += 'e';
-    out += std::to_string(point - 1);
+    char exponent_text[16];
+    const auto exponent_end = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, point - 1).ptr;
+    out.append(exponent_text, exponent_end);
   }
+}
+
+std::string format_json_double(double value) {
+  std::string out;
+  append_json_double(out, value);
   return out;
 }
 

@@ -19,6 +19,8 @@ namespace kelvra::core {
 // exponent ("1e300", "1.5e-7"). NaN and the infinities have no JSON form and
 // are written as null.
 std::string format_json_double(double value);
+// The same text appended to `out`, without allocating beyond `out` itself.
+void append_json_double(std::string& out, double value);
 
 // Appends `text` as a JSON string. Invalid UTF-8 never fails: each
 // ill-formed sequence is written as U+FFFD.
