@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes with every ill-formed sequence replaced by U+FFFD, one
 // replacement for each maximal ill-formed subpart, as Unicode recommends.
 std::string utf8_lossy(std::string_view bytes);
+
+// The number of characters (Unicode scalar values) of the text, as limits
+// given in characters count them. Each ill-formed subpart counts as the one
+// replacement character it would become.
+std::size_t count_scalars(std::string_view bytes);
 
 }  // namespace kelvra::core
