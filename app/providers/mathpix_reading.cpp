@@ -160,7 +160,7 @@ ProviderResult<MathpixPageAnswer> map_mathpix_page_answer(const nlohmann::json& 
   if (text == nullptr) return std::unexpected(invalid_provider_response_failure());
   const nlohmann::json* line_data = member(answer, "line_data");
   nlohmann::json lines = line_data == nullptr ? nlohmann::json::array() : *line_data;
-  if (core::utf8_scalar_count(*text) > kMaxPageTextCharacters || !lines.is_array() ||
+  if (core::count_scalars(*text) > kMaxPageTextCharacters || !lines.is_array() ||
       lines.size() > kMaxPageLineCount) {
     return std::unexpected(page_limit_failure());
   }
@@ -182,7 +182,7 @@ ProviderResult<HandRecognition> map_mathpix_line_answer(const nlohmann::json& an
   if (reading == nullptr) return std::unexpected(invalid_provider_response_failure());
   std::string latex = core::trimmed_utf8(*reading);
   if (latex.empty()) return std::unexpected(hand_unreadable_failure());
-  if (core::utf8_scalar_count(latex) > kMaxRowLatexCharacters) return std::unexpected(row_limit_failure());
+  if (core::count_scalars(latex) > kMaxRowLatexCharacters) return std::unexpected(row_limit_failure());
   return HandRecognition{std::move(latex), confidence_of(answer)};
 }
 

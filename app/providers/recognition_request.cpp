@@ -255,7 +255,7 @@ ProviderResult<RecognitionAnswer> read_recognition_answer(std::string_view body,
     return std::unexpected(new_provider_failure(
         "empty_recognition", "No expression was recognised. You can add more writing or type a correction."));
   }
-  if (core::utf8_scalar_count(latex) > kMaxRecognizedLatexCharacters) {
+  if (core::count_scalars(latex) > kMaxRecognizedLatexCharacters) {
     return std::unexpected(new_provider_failure(
         "recognition_limit", "The recognised expression exceeds 1024 characters. Interpret a smaller expression."));
   }

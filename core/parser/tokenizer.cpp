@@ -48,15 +48,6 @@ MathError too_many_primes_error() {
   return math_error_with_code(kCodeDerivativeUnavailable, "Kelvra takes derivatives up to the third.");
 }
 
-std::size_t count_scalars(std::string_view text) {
-  if (!is_valid_utf8(text)) return utf8_to_scalars(text).size();
-  std::size_t count = 0;
-  for (const char byte : text) {
-    if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) ++count;
-  }
-  return count;
-}
-
 bool is_symbol_letter(char32_t c) {
   if (is_ascii_letter(c)) return true;
   for (const char32_t greek : kGreekSymbols) {

@@ -75,4 +75,22 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::size_t count_scalars(std::string_view bytes) {
+  std::size_t count = 0;
+  if (is_valid_utf8(bytes)) {
+    for (const char byte : bytes) {
+      if ((static_cast<std::uint8_t>(byte) & 0xC0U) != 0x80U) ++count;
+    }
+    return count;
+  }
+  std::size_t at = 0;
+  std::size_t subpart = 0;
+  while (at < bytes.size()) {
+    const std::size_t length = well_formed_length(bytes, at, subpart);
+    at += length == 0 ? subpart : length;
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace kelvra::core

@@ -14,14 +14,9 @@ bool is_valid_utf8(std::string_view bytes);
 // replacement for each maximal ill-formed subpart, as Unicode recommends.
 std::string utf8_lossy(std::string_view bytes);
 
-// How many scalar values well-formed UTF-8 text holds: every scalar starts
-// with exactly one byte that is not a continuation byte.
-inline std::size_t utf8_scalar_count(std::string_view text) {
-  std::size_t count = 0;
-  for (const char byte : text) {
-    if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) ++count;
-  }
-  return count;
-}
+// The number of characters (Unicode scalar values) of the text, as limits
+// given in characters count them. Each ill-formed subpart counts as the one
+// replacement character it would become.
+std::size_t count_scalars(std::string_view bytes);
 
 }  // namespace kelvra::core

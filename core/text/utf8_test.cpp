@@ -34,5 +34,24 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
   }
 }
 
+TEST(Utf8, CountsCharactersNotBytesAndEachIllFormedSubpartOnce) {
+  struct Case {
+    std::string_view input;
+    std::size_t characters;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"\xC3\xA9\xE2\x89\x88\xF0\x9F\x98\x80", 3},  // two, three and four bytes
+      {"a\xFF", 2},
+      {"\xE0\x80\xAF", 3},  // counted as its three replacements
+      {"\xE2\x89x", 2},      // a truncated sequence is one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input));
+    EXPECT_EQ(count_scalars(c.input), c.characters);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::core::utf8_test

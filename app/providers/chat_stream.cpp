@@ -1,0 +1,235 @@
+#include "app/providers/chat_stream.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/providers/provider_transport.h"
+#include "core/json/member.h"
+#include "core/json/parse.h"
+#include "core/text/trim.h"
+#include "core/text/utf8.h"
+
+namespace kelvra::app {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kEventStreamMediaType = "text/event-stream";
+constexpr std::string_view kDataField = "data:";
+constexpr std::string_view kEndMarker = "[DONE]";
+
+// The chat answer's own wording: what arrived before the limit is kept.
+ProviderFailure tutor_response_limit_failure() {
+  return new_provider_failure(std::string(kResponseLimitCode),
+                              "The tutor response exceeded the supported size. The received text has been kept.");
+}
+
+bool is_header_character(char c) { return c == '\t' || (c >= ' ' && c <= '~'); }
+
+bool is_ascii_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim_ascii_white_space(std::string_view text) {
+  while (!text.empty() && is_ascii_white_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_white_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A choice of another index is an alternative answer we never asked for; a
+// choice without a usable index is taken as the one answer.
+bool is_other_choice(const json& choice) {
+  const json& index = core::json_member_or_null(choice, "index");
+  if (index.is_number_unsigned()) return index.get_ref<const json::number_unsigned_t&>() != 0;
+  if (index.is_number_integer()) return index.get_ref<const json::number_integer_t&>() > 0;
+  return false;
+}
+
+}  // namespace
+
+ChatFinishReason chat_finish_reason_of(const json& finish_reason) {
+  if (!finish_reason.is_string()) return ChatFinishReason::Other;
+  const auto& name = finish_reason.get_ref<const std::string&>();
+  if (name == "stop") return ChatFinishReason::Stop;
+  if (name == "length") return ChatFinishReason::Length;
+  if (name == "content_filter") return ChatFinishReason::ContentFilter;
+  if (name == "aborted" || name == "insufficient_system_resource") return ChatFinishReason::ProviderInterrupted;
+  return ChatFinishReason::Other;
+}
+
+ChatOutcome chat_outcome_of(std::string_view text, ChatFinishReason finish_reason) {
+  if (core::trimmed_utf8(text).empty()) return ChatOutcome::Empty;
+  return finish_reason == ChatFinishReason::Stop ? ChatOutcome::Complete : ChatOutcome::Partial;
+}
+
+ProviderResult<void> check_chat_content_type(std::optional<std::string_view> content_type) {
+  if (!content_type || !std::ranges::all_of(*content_type, is_header_character)) {
+    return std::unexpected(invalid_provider_response_failure());
+  }
+  // Parameters such as a charset may follow; the media type itself is
+  // compared exactly, as the service sends it.
+  if (trim_ascii_white_space(content_type->substr(0, content_type->find(';'))) != kEventStreamMediaType) {
+    return std::unexpected(invalid_provider_response_failure());
+  }
+  return {};
+}
+
+ProviderFailure chat_canceled_failure() { return new_provider_failure("canceled", "The request was interrupted."); }
+
+ProviderFailure chat_timeout_failure() {
+  return new_provider_failure("timeout",
+                              "The provider request timed out. The received text has been kept; you can request "
+                              "another attempt explicitly.");
+}
+
+ProviderFailure tutor_unavailable_failure() {
+  return new_provider_failure("tutor_unavailable",
+                              "Set the DeepSeek key to ask the companion. Local mathematics and saving remain "
+                              "available.");
+}
+
+ChatStreamReader::ChatStreamReader(const ProviderSettings& settings, std::optional<std::string> header_request_id,
+                                   std::chrono::steady_clock::time_point started, ChatDeltaCallback on_delta,
+                                   ChatCancelProbe is_canceled)
+    : settings_(settings),
+      started_(started),
+      on_delta_(std::move(on_delta)),
+      is_canceled_(std::move(is_canceled)),
+      request_id_(std::move(header_request_id)) {}
+
+bool ChatStreamReader::canceled() const { return is_canceled_ && is_canceled_(); }
+
+ProviderResult<ChatStreamResult> ChatStreamReader::finish_body() {
+  if (line_buffer_.ends_with('\r')) {
+    const std::string line = line_buffer_.substr(0, line_buffer_.size() - 1);
+    line_buffer_.clear();
+    scanned_ = 0;
+    auto step = take_complete_line(line);
+    if (!step) return std::unexpected(std::move(step.error()));
+    if (*step == Step::Finished) return finished_result();
+  }
+  return std::unexpected(new_provider_failure("incomplete_response",
+                                              "The tutor connection ended before completion. The received text has "
+                                              "been kept; you can ask again explicitly."));
+}
+
+ProviderResult<std::optional<ChatStreamResult>> ChatStreamReader::consume(std::string_view chunk) {
+  if (canceled()) return std::unexpected(chat_canceled_failure());
+  if (chunk.size() > kChatResponseMaxBytes - body_bytes_) return std::unexpected(tutor_response_limit_failure());
+  body_bytes_ += chunk.size();
+
+  line_buffer_.append(chunk);
+  std::size_t line_start = 0;
+  std::size_t search_from = scanned_;
+  while (true) {
+    const std::size_t end = line_buffer_.find_first_of("\r\n", search_from);
+    if (end == std::string::npos) break;
+    // A carriage return as the last byte may be the first half of a
+    // carriage return and line feed split between chunks.
+    if (line_buffer_[end] == '\r' && end + 1 == line_buffer_.size()) break;
+    std::size_t next = end + 1;
+    if (line_buffer_[end] == '\r' && line_buffer_[next] == '\n') ++next;
+    const std::string_view line = std::string_view(line_buffer_).substr(line_start, end - line_start);
+    line_start = next;
+    search_from = next;
+    auto step = take_complete_line(line);
+    if (!step) return std::unexpected(std::move(step.error()));
+    if (*step == Step::Finished) return finished_result();
+  }
+  line_buffer_.erase(0, line_start);
+  if (line_buffer_.size() > kChatLineMaxBytes) return std::unexpected(invalid_provider_response_failure());
+  // Everything kept has been searched, except a trailing carriage return,
+  // which the next chunk decides.
+  scanned_ = line_buffer_.size();
+  if (!line_buffer_.empty() && line_buffer_.back() == '\r') --scanned_;
+  return std::nullopt;
+}
+
+ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_complete_line(std::string_view line) {
+  if (line.size() > kChatLineMaxBytes || !core::is_valid_utf8(line)) {
+    return std::unexpected(invalid_provider_response_failure());
+  }
+  return take_line(line);
+}
+
+ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_line(std::string_view line) {
+  if (line.empty()) {
+    if (!data_pending_) return Step::More;
+    const std::string data = std::exchange(pending_data_, std::string());
+    pending_bytes_ = 0;
+    data_pending_ = false;
+    if (canceled()) return std::unexpected(chat_canceled_failure());
+    return take_event(data);
+  }
+  // Comments, event names, ids and retry times say nothing we use.
+  if (!line.starts_with(kDataField)) return Step::More;
+  std::string_view value = line.substr(kDataField.size());
+  if (value.starts_with(' ')) value.remove_prefix(1);
+  pending_bytes_ += value.size();
+  if (pending_bytes_ > kChatEventDataMaxBytes) return std::unexpected(invalid_provider_response_failure());
+  if (data_pending_) pending_data_ += '\n';
+  pending_data_ += value;
+  data_pending_ = true;
+  return Step::More;
+}
+
+ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_event(std::string_view data) {
+  if (core::trimmed_utf8(data) == kEndMarker) return Step::Finished;
+  const auto event = core::parse_json_value(data);
+  if (!event) return std::unexpected(invalid_provider_response_failure());
+  if (core::json_member(*event, "error") != nullptr) {
+    return std::unexpected(
+        new_provider_failure("provider_error", "The tutor could not complete this request. The received text has "
+                                               "been kept."));
+  }
+  if (const std::string* id = core::json_text_member(*event, "id")) {
+    if (auto accepted = accept_provider_request_id(*id, settings_)) request_id_ = std::move(accepted);
+  }
+  if (const json& usage = core::json_member_or_null(*event, "usage"); !usage.is_null()) {
+    usage_ = extract_token_usage(usage);
+  }
+  if (const json& choices = core::json_member_or_null(*event, "choices"); choices.is_array()) {
+    for (const json& choice : choices) {
+      if (is_other_choice(choice)) continue;
+      if (auto taken = take_choice(choice); !taken) return std::unexpected(std::move(taken.error()));
+    }
+  }
+  return Step::More;
+}
+
+ProviderResult<void> ChatStreamReader::take_choice(const json& choice) {
+  bool carries_finish = false;
+  if (const json& finish = core::json_member_or_null(choice, "finish_reason"); !finish.is_null()) {
+    // The model finishes once; a second ending means the stream is not one
+    // answer.
+    if (finish_reason_) return std::unexpected(invalid_provider_response_failure());
+    finish_reason_ = chat_finish_reason_of(finish);
+    carries_finish = true;
+  }
+  const json& content = core::json_member_or_null(core::json_member_or_null(choice, "delta"), "content");
+  if (content.is_null()) return {};
+  if (!content.is_string()) return std::unexpected(invalid_provider_response_failure());
+  const auto& piece = content.get_ref<const std::string&>();
+  const std::size_t piece_chars = core::count_scalars(piece);
+  if (piece_chars > kChatAnswerMaxChars - text_chars_) return std::unexpected(tutor_response_limit_failure());
+  if (piece.empty()) return {};
+  // Text may ride with the finish reason, never after it.
+  if (finish_reason_ && !carries_finish) return std::unexpected(invalid_provider_response_failure());
+  text_ += piece;
+  text_chars_ += piece_chars;
+  if (on_delta_) on_delta_(piece);
+  if (canceled()) return std::unexpected(chat_canceled_failure());
+  return {};
+}
+
+ChatStreamResult ChatStreamReader::finished_result() {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+  ChatStreamResult result;
+  result.finish_reason = finish_reason_.value_or(ChatFinishReason::Other);
+  result.outcome = chat_outcome_of(text_, result.finish_reason);
+  result.text = std::move(text_);
+  result.provider_request_id = std::move(request_id_);
+  result.usage = std::move(usage_);
+  result.elapsed_ms = elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count());
+  return result;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,81 @@
+#include "app/providers/tutor_helpers.h"
+
+#include <ranges>
+
+#include "core/text/unicode_classes.h"
+
+namespace kelvra::app {
+
+std::optional<TutorHistoryEntry> tutor_history_entry_from_message(const TutorMessage& message) {
+  if (message.text.empty()) return std::nullopt;
+  return TutorHistoryEntry{message.role == "tutor" ? "assistant" : "user", message.text, message.math_revision_id,
+                           message.status};
+}
+
+std::vector<TutorHistoryEntry> tutor_message_to_chat_turn(std::span<const TutorMessage> messages) {
+  std::vector<TutorHistoryEntry> turns;
+  turns.reserve(messages.size());
+  for (const TutorMessage& message : messages) {
+    if (auto turn = tutor_history_entry_from_message(message)) turns.push_back(std::move(*turn));
+  }
+  return turns;
+}
+
+std::string_view tutor_status_name(TutorStatus status) {
+  switch (status) {
+    case TutorStatus::Complete:
+      return "complete";
+    case TutorStatus::Incomplete:
+      return "incomplete";
+    case TutorStatus::Failed:
+      return "failed";
+    case TutorStatus::Canceled:
+      return "canceled";
+    case TutorStatus::Interrupted:
+      return "interrupted";
+  }
+  return "failed";
+}
+
+std::string_view tutor_terminal_reason_name(TutorTerminalReason reason) {
+  switch (reason) {
+    case TutorTerminalReason::Stop:
+      return "stop";
+    case TutorTerminalReason::Length:
+      return "length";
+    case TutorTerminalReason::Filtered:
+      return "filtered";
+    case TutorTerminalReason::ProviderInterrupted:
+      return "provider_interrupted";
+    case TutorTerminalReason::ProtocolIncomplete:
+      return "protocol_incomplete";
+    case TutorTerminalReason::NetworkError:
+      return "network_error";
+    case TutorTerminalReason::UserCanceled:
+      return "user_canceled";
+    case TutorTerminalReason::AppStopped:
+      return "app_stopped";
+    case TutorTerminalReason::ResponseLimit:
+      return "response_limit";
+  }
+  return "protocol_incomplete";
+}
+
+void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  out.reserve(out.size() + bytes.size() * 2);
+  for (const std::uint8_t byte : bytes) {
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0x0F]);
+  }
+}
+
+void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out) {
+  out.insert(out.end(), items.rbegin(), items.rend());
+}
+
+void append_chars_reversed(std::u32string_view chars, std::string& out) {
+  for (const char32_t c : std::views::reverse(chars)) core::append_utf8(out, c);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,62 @@
+#pragma once
+
+// Small helpers the tutor's requests and its worker share: stored messages as
+// chat turns, the stored names of how a tutor answer ended, and the few
+// rebuilding steps of texts and lists gathered from their far end.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/json/tutor_json.h"
+#include "app/providers/tutor_chat_body.h"
+
+namespace kelvra::app {
+
+// The chat turn of one stored message, or none when its text is empty (a
+// tutor answer that never received text says nothing to the model). Only the
+// stored role "tutor" speaks as "assistant"; every other role is "user".
+std::optional<TutorHistoryEntry> tutor_history_entry_from_message(const TutorMessage& message);
+
+// The chat turns of the messages, in their order, the empty ones left out.
+std::vector<TutorHistoryEntry> tutor_message_to_chat_turn(std::span<const TutorMessage> messages);
+
+// How a finished tutor message ended, and why.
+enum class TutorStatus { Complete, Incomplete, Failed, Canceled, Interrupted };
+enum class TutorTerminalReason {
+  Stop,
+  Length,
+  Filtered,
+  ProviderInterrupted,
+  ProtocolIncomplete,
+  NetworkError,
+  UserCanceled,
+  AppStopped,
+  ResponseLimit,
+};
+
+// The stored names: "complete", "incomplete", "failed", "canceled",
+// "interrupted".
+std::string_view tutor_status_name(TutorStatus status);
+// The stored names: "stop", "length", "filtered", "provider_interrupted",
+// "protocol_incomplete", "network_error", "user_canceled", "app_stopped",
+// "response_limit".
+std::string_view tutor_terminal_reason_name(TutorTerminalReason reason);
+
+// Appends two lowercase hexadecimal digits per byte, in byte order.
+void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out);
+
+// Appends the items last first: a list gathered from its newest end back
+// into reading order.
+void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out);
+
+// Appends the characters last first, as UTF-8: the end of a long text
+// gathered from its last character backwards, back in reading order.
+void append_chars_reversed(std::u32string_view chars, std::string& out);
+
+}  // namespace kelvra::app

@@ -1,0 +1,59 @@
+#include "app/providers/tutor_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kelvra::app::tutor_helpers_test {
+namespace {
+
+TutorMessage stored(std::string role, std::string text, std::optional<std::string> revision, std::string status) {
+  TutorMessage message;
+  message.id = "m";
+  message.role = std::move(role);
+  message.text = std::move(text);
+  message.math_revision_id = std::move(revision);
+  message.status = std::move(status);
+  return message;
+}
+
+TEST(TutorHelpers, StoredMessagesBecomeChatTurnsWithoutTheEmptyOnes) {
+  const std::vector<TutorMessage> messages = {
+      stored("user", "Why?", "r1", "complete"),
+      stored("tutor", "", "r1", "failed"),
+      stored("tutor", "Because.", std::nullopt, "incomplete"),
+      stored("Tutor", "Capital T.", std::nullopt, "complete"),
+      stored("assistant", "Not our role name.", std::nullopt, "complete"),
+  };
+  const std::vector<TutorHistoryEntry> expected = {
+      {"user", "Why?", "r1", "complete"},
+      {"assistant", "Because.", std::nullopt, "incomplete"},
+      {"user", "Capital T.", std::nullopt, "complete"},
+      {"user", "Not our role name.", std::nullopt, "complete"},
+  };
+  EXPECT_EQ(tutor_message_to_chat_turn(messages), expected);
+  EXPECT_EQ(tutor_history_entry_from_message(messages[1]), std::nullopt);
+}
+
+TEST(TutorHelpers, WritesBytesAsLowercaseHexadecimalAfterWhatIsThere) {
+  std::string out = "id:";
+  const std::array<std::uint8_t, 4> bytes = {0, 15, 255, 0xA7};
+  hex_text_of_bytes(bytes, out);
+  EXPECT_EQ(out, "id:000fffa7");
+}
+
+TEST(TutorHelpers, PutsItemsAndCharactersGatheredBackwardsBackInReadingOrder) {
+  nlohmann::json::array_t out = {"first"};
+  const std::vector<nlohmann::json> newest_first = {3, 2, 1};
+  append_reversed(newest_first, out);
+  EXPECT_EQ(nlohmann::json(out), nlohmann::json::parse(R"(["first",1,2,3])"));
+
+  std::string text = "a";
+  append_chars_reversed(U"\U0001F600\u6F22\u00E9b", text);
+  EXPECT_EQ(text, "ab\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace kelvra::app::tutor_helpers_test
