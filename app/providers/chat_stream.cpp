@@ -120,8 +120,12 @@ ProviderResult<std::optional<ChatStreamResult>> ChatStreamReader::consume(std::s
   std::size_t line_start = 0;
   std::size_t search_from = scanned_;
   while (true) {
-    const std::size_t end = line_buffer_.find_first_of("\r\n", search_from);
-    if (end == std::string::npos) break;
+    // A plain scan: find_first_of would search the two-byte set once per
+    // byte of a 2 MiB body.
+    const auto found = std::find_if(line_buffer_.begin() + static_cast<std::ptrdiff_t>(search_from), line_buffer_.end(),
+                                    [](char c) { return c == '\r' || c == '\n'; });
+    if (found == line_buffer_.end()) break;
+    const std::size_t end = static_cast<std::size_t>(found - line_buffer_.begin());
     // A carriage return as the last byte may be the first half of a
     // carriage return and line feed split between chunks.
     if (line_buffer_[end] == '\r' && end + 1 == line_buffer_.size()) break;
@@ -172,7 +176,11 @@ ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_line(std::string_v
 }
 
 ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_event(std::string_view data) {
-  if (core::trimmed_utf8(data) == kEndMarker) return Step::Finished;
+  // Only data that holds the marker can be the marker with blanks around it;
+  // the check spares trimming every event.
+  if (data.find(kEndMarker) != std::string_view::npos && core::trimmed_utf8(data) == kEndMarker) {
+    return Step::Finished;
+  }
   const auto event = core::parse_json_value(data);
   if (!event) return std::unexpected(invalid_provider_response_failure());
   if (core::json_member(*event, "error") != nullptr) {
