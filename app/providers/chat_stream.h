@@ -81,9 +81,7 @@ inline constexpr std::size_t kChatAnswerMaxChars = 64000;
 // visible ASCII and tabs, and its media type exactly "text/event-stream".
 ProviderResult<void> check_chat_content_type(std::optional<std::string_view> content_type);
 
-// The chat request's own endings, for the driver and the reader alike.
-ProviderFailure chat_canceled_failure();
-ProviderFailure chat_timeout_failure();
+// The chat request's ending when no DeepSeek key is configured.
 ProviderFailure tutor_unavailable_failure();
 
 class ChatStreamReader {

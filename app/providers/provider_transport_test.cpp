@@ -21,9 +21,7 @@ using std::chrono::milliseconds;
 using testing::FakeHttpServer;
 using testing::FakeResponse;
 
-// Long enough never to be reached by a working cancel, short enough that a
-// broken one fails the test quickly.
-constexpr milliseconds kPrompt{1000};
+constexpr milliseconds kPrompt = testing::kTestCancelPrompt;
 
 FakeResponse answer(unsigned status, std::vector<std::string> chunks = {}) {
   FakeResponse response;
@@ -32,11 +30,7 @@ FakeResponse answer(unsigned status, std::vector<std::string> chunks = {}) {
   return response;
 }
 
-const ProviderFailure& failure_of(const ProviderInterruption& interruption) {
-  static const ProviderFailure none{"canceled-not-failed", "", std::nullopt};
-  const auto* failure = std::get_if<ProviderFailure>(&interruption);
-  return failure != nullptr ? *failure : none;
-}
+using testing::failure_of;
 
 // The transport details of a `network_error`; none for anything else.
 std::optional<TransportDetails> network_error_transport(const ProviderInterruption& interruption) {
