@@ -72,14 +72,6 @@ ProviderResult<void> check_chat_content_type(std::optional<std::string_view> con
   return {};
 }
 
-ProviderFailure chat_canceled_failure() { return new_provider_failure("canceled", "The request was interrupted."); }
-
-ProviderFailure chat_timeout_failure() {
-  return new_provider_failure("timeout",
-                              "The provider request timed out. The received text has been kept; you can request "
-                              "another attempt explicitly.");
-}
-
 ProviderFailure tutor_unavailable_failure() {
   return new_provider_failure("tutor_unavailable",
                               "Set the DeepSeek key to ask the companion. Local mathematics and saving remain "
@@ -112,7 +104,7 @@ ProviderResult<ChatStreamResult> ChatStreamReader::finish_body() {
 }
 
 ProviderResult<std::optional<ChatStreamResult>> ChatStreamReader::consume(std::string_view chunk) {
-  if (canceled()) return std::unexpected(chat_canceled_failure());
+  if (canceled()) return std::unexpected(request_canceled_failure());
   if (chunk.size() > kChatResponseMaxBytes - body_bytes_) return std::unexpected(tutor_response_limit_failure());
   body_bytes_ += chunk.size();
 
@@ -160,7 +152,7 @@ ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_line(std::string_v
     const std::string data = std::exchange(pending_data_, std::string());
     pending_bytes_ = 0;
     data_pending_ = false;
-    if (canceled()) return std::unexpected(chat_canceled_failure());
+    if (canceled()) return std::unexpected(request_canceled_failure());
     return take_event(data);
   }
   // Comments, event names, ids and retry times say nothing we use.
@@ -224,7 +216,7 @@ ProviderResult<void> ChatStreamReader::take_choice(const json& choice) {
   text_ += piece;
   text_chars_ += piece_chars;
   if (on_delta_) on_delta_(piece);
-  if (canceled()) return std::unexpected(chat_canceled_failure());
+  if (canceled()) return std::unexpected(request_canceled_failure());
   return {};
 }
 

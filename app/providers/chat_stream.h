@@ -5,8 +5,9 @@
 // "[DONE]". The reader here knows nothing of the network; it is fed the body
 // as it arrives.
 //
-// How it is driven, once the response head has been accepted (status 2xx,
-// then `check_chat_content_type` on "content-type"):
+// How `send_tutor_chat` (tutor_chat_call.h) drives it, once the response head
+// has been accepted (status 2xx, then `check_chat_content_type` on
+// "content-type"):
 //
 //   ChatStreamReader reader(settings, header_request_id, started, on_delta, is_canceled);
 //   for each chunk of the body, as the client hands it over:
@@ -81,9 +82,7 @@ inline constexpr std::size_t kChatAnswerMaxChars = 64000;
 // visible ASCII and tabs, and its media type exactly "text/event-stream".
 ProviderResult<void> check_chat_content_type(std::optional<std::string_view> content_type);
 
-// The chat request's own endings, for the driver and the reader alike.
-ProviderFailure chat_canceled_failure();
-ProviderFailure chat_timeout_failure();
+// The chat request's ending when no DeepSeek key is configured.
 ProviderFailure tutor_unavailable_failure();
 
 class ChatStreamReader {

@@ -2,8 +2,8 @@
 
 // Readings through Mathpix: a photographed page through its text interface,
 // a handwritten row through its strokes interface. Everything here is pure;
-// the callers send through the shared HTTPS client, racing the request's
-// cancel flag, and call these in this order:
+// the calls of mathpix_call.h send through the shared HTTPS client, racing
+// the request's cancel flag, and call these in this order:
 //
 //   page: mathpix_page_request; POST; the status rule; the header request
 //         id; the body under kMaxMathpixPageAnswerBytes; read_mathpix_page_answer

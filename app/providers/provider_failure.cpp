@@ -26,6 +26,9 @@ constexpr std::string_view kProviderErrorMessage =
 constexpr std::string_view kResponseLimitMessage = "The provider response exceeded the supported size.";
 constexpr std::string_view kInvalidProviderResponseMessage =
     "The provider returned an unreadable response. You can request another response explicitly.";
+constexpr std::string_view kRequestCanceledMessage = "The request was interrupted.";
+constexpr std::string_view kRequestTimeoutMessage =
+    "The provider request timed out. The received text has been kept; you can request another attempt explicitly.";
 constexpr std::string_view kInvalidInkMessage = "The writing could not be prepared for recognition.";
 
 ProviderFailure fixed_failure(std::string_view code, std::string_view message) {
@@ -43,6 +46,10 @@ ProviderFailure response_limit_failure() { return fixed_failure(kResponseLimitCo
 ProviderFailure invalid_provider_response_failure() {
   return fixed_failure(kInvalidProviderResponseCode, kInvalidProviderResponseMessage);
 }
+
+ProviderFailure request_canceled_failure() { return fixed_failure("canceled", kRequestCanceledMessage); }
+
+ProviderFailure request_timeout_failure() { return fixed_failure(kTimeoutCode, kRequestTimeoutMessage); }
 
 TransportIoKind transport_io_kind_of_errno(int error_number) {
   switch (error_number) {

@@ -65,6 +65,11 @@ inline constexpr std::string_view kInvalidInkCode = "invalid_ink";
 ProviderFailure transport_unavailable_failure();
 ProviderFailure response_limit_failure();
 ProviderFailure invalid_provider_response_failure();
+// A request ended by its cancel flag, and one ended by its own deadline (as
+// opposed to a time limit of the connection, which carries its transport
+// details): the wording every request worker gives these two endings.
+ProviderFailure request_canceled_failure();
+ProviderFailure request_timeout_failure();
 
 // A failure of the HTTPS client, stated without the client library's own
 // types: where it arose and what the operating system said.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -105,6 +106,47 @@ Task<void> wait_for_request_cancel(std::stop_token cancel) {
     });
   });
   co_await asio::co_spawn(strand, wait_on_strand(timer, cancel), asio::use_awaitable);
+}
+
+struct ProviderRequestRace::State {
+  explicit State(const asio::any_io_executor& executor) : strand(asio::make_strand(executor)), timer(strand) {}
+  std::stop_source joined;
+  asio::strand<asio::any_io_executor> strand;
+  asio::steady_timer timer;
+};
+
+void ProviderRequestRace::ForwardCancel::operator()() const { state->joined.request_stop(); }
+
+ProviderRequestRace::ProviderRequestRace(asio::any_io_executor executor, std::stop_token cancel,
+                                         std::optional<std::chrono::steady_clock::time_point> deadline)
+    : state_(std::make_shared<State>(executor)), cancel_(std::move(cancel)) {
+  forward_ = std::make_unique<std::stop_callback<ForwardCancel>>(cancel_, ForwardCancel{state_});
+  if (!deadline) return;
+  if (*deadline <= std::chrono::steady_clock::now()) {
+    state_->joined.request_stop();
+    return;
+  }
+  // The first use of the timer, before anyone else can reach it; later ones
+  // run on its strand.
+  state_->timer.expires_at(*deadline);
+  state_->timer.async_wait(
+      asio::bind_executor(state_->strand, [weak = std::weak_ptr(state_)](const boost::system::error_code& error) {
+        if (error) return;
+        if (auto alive = weak.lock()) alive->joined.request_stop();
+      }));
+}
+
+ProviderRequestRace::~ProviderRequestRace() {
+  forward_.reset();
+  auto strand = state_->strand;
+  asio::post(strand, [state = std::move(state_)] { state->timer.cancel(); });
+}
+
+std::stop_token ProviderRequestRace::token() const { return state_->joined.get_token(); }
+
+ProviderInterruption ProviderRequestRace::told(ProviderInterruption interruption) const {
+  if (!is_provider_canceled(interruption) || cancel_.stop_requested()) return interruption;
+  return request_timeout_failure();
 }
 
 std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage) {

@@ -8,12 +8,15 @@
 // holds the sending side): every await of an exchange looks at the flag
 // first, and a set flag drops the connection at once.
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/providers/provider_failure.h"
@@ -48,6 +51,40 @@ Task<ProviderOutcome<std::string>> read_provider_body(ProviderExchange& exchange
 // can no longer be set) it never completes: the request then runs to its
 // own end.
 Task<void> wait_for_request_cancel(std::stop_token cancel);
+
+// A request's cancel flag joined with its deadline. The joined flag, handed
+// to the client in place of the cancel flag, is set as soon as either one
+// ends the request, so a stalled transfer is dropped at once whichever comes
+// first. The deadline is a timer of the run time; the cancel flag is only
+// watched (its callback sets the joined flag and nothing else).
+class ProviderRequestRace {
+ public:
+  // Without a deadline only the cancel flag can end the request early. A
+  // deadline already passed sets the joined flag at once.
+  ProviderRequestRace(boost::asio::any_io_executor executor, std::stop_token cancel,
+                      std::optional<std::chrono::steady_clock::time_point> deadline);
+  ProviderRequestRace(const ProviderRequestRace&) = delete;
+  ProviderRequestRace& operator=(const ProviderRequestRace&) = delete;
+  ~ProviderRequestRace();
+
+  std::stop_token token() const;
+
+  // What an interruption of an await over the joined flag stands for: with
+  // the cancel flag set, canceled (the flag is looked at first); with the
+  // deadline passed, `request_timeout_failure`; a failure stays as it is.
+  ProviderInterruption told(ProviderInterruption interruption) const;
+
+  struct State;
+  struct ForwardCancel {
+    std::shared_ptr<State> state;
+    void operator()() const;
+  };
+
+ private:
+  std::shared_ptr<State> state_;
+  std::stop_token cancel_;
+  std::unique_ptr<std::stop_callback<ForwardCancel>> forward_;
+};
 
 // The provider's token counters that are non-negative integers, keys in
 // byte-wise order; none when there are none.

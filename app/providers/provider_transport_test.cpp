@@ -21,9 +21,7 @@ using std::chrono::milliseconds;
 using testing::FakeHttpServer;
 using testing::FakeResponse;
 
-// Long enough never to be reached by a working cancel, short enough that a
-// broken one fails the test quickly.
-constexpr milliseconds kPrompt{1000};
+constexpr milliseconds kPrompt = testing::kTestCancelPrompt;
 
 FakeResponse answer(unsigned status, std::vector<std::string> chunks = {}) {
   FakeResponse response;
@@ -32,11 +30,7 @@ FakeResponse answer(unsigned status, std::vector<std::string> chunks = {}) {
   return response;
 }
 
-const ProviderFailure& failure_of(const ProviderInterruption& interruption) {
-  static const ProviderFailure none{"canceled-not-failed", "", std::nullopt};
-  const auto* failure = std::get_if<ProviderFailure>(&interruption);
-  return failure != nullptr ? *failure : none;
-}
+using testing::failure_of;
 
 // The transport details of a `network_error`; none for anything else.
 std::optional<TransportDetails> network_error_transport(const ProviderInterruption& interruption) {
@@ -360,6 +354,47 @@ TEST_F(ProviderTransportTest, WaitingForACancelEndsWhenTheFlagIsSet) {
   run_time.run(wait_for_request_cancel(later.get_token()));
   EXPECT_TRUE(later.stop_requested());
   EXPECT_LT(std::chrono::steady_clock::now() - start, kPrompt);
+}
+
+TEST_F(ProviderTransportTest, ARaceTellsACancelFromItsDeadlineTheCancelFlagFirst) {
+  using Clock = std::chrono::steady_clock;
+  auto executor = run_time.tasks().get_executor();
+  std::stop_source canceled;
+  canceled.request_stop();
+  struct Case {
+    const char* name;
+    std::stop_token cancel;
+    std::optional<Clock::time_point> deadline;
+    bool joined_at_once;
+    std::optional<ProviderFailure> told;  // none: canceled
+  };
+  const std::vector<Case> cases{
+      {"a set flag with a passed deadline", canceled.get_token(), Clock::now(), true, std::nullopt},
+      {"a passed deadline", {}, Clock::now(), true, request_timeout_failure()},
+      {"neither, without a deadline", {}, std::nullopt, false, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProviderRequestRace race(executor, c.cancel, c.deadline);
+    EXPECT_EQ(race.token().stop_requested(), c.joined_at_once);
+    if (!c.joined_at_once) continue;
+    ProviderInterruption told = race.told(ProviderCanceled{});
+    EXPECT_EQ(is_provider_canceled(told), !c.told.has_value());
+    if (c.told) {
+      EXPECT_EQ(failure_of(told), *c.told);
+    }
+    // A failure of the transfer itself is never retold.
+    EXPECT_EQ(failure_of(race.told(invalid_provider_response_failure())), invalid_provider_response_failure());
+  }
+
+  // A deadline ahead sets the joined flag when it passes, on the run time's
+  // own timer.
+  std::stop_source later;
+  ProviderRequestRace race(executor, later.get_token(), Clock::now() + milliseconds(30));
+  std::stop_source joined_seen;
+  std::stop_callback seen(race.token(), [&] { joined_seen.request_stop(); });
+  run_time.run(wait_for_request_cancel(joined_seen.get_token()));
+  EXPECT_FALSE(later.stop_requested());
+  EXPECT_EQ(failure_of(race.told(ProviderCanceled{})), request_timeout_failure());
 }
 
 TEST(ProviderRequestId, TheFirstAcceptableIdIsTakenAndNoKeyIsEverEchoed) {

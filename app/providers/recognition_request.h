@@ -2,8 +2,9 @@
 
 // Handwriting recognition through MyScript's batch interface: the ink of one
 // source revision goes out as one signed JSON body and comes back as LaTeX
-// text. Everything here is pure; the request worker sends the request through
-// the shared HTTPS client and calls these in this order:
+// text. Everything here is pure; the request worker signs the body, and
+// `recognize_with_myscript` (recognition_call.h) sends it through the shared
+// HTTPS client; together they call these in this order:
 //
 //   1. build_recognition_request_body (refuses ink that breaks the limits)
 //   2. sign_recognition_request_body over exactly those bytes
