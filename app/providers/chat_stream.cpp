@@ -34,12 +34,34 @@ std::string_view trim_ascii_white_space(std::string_view text) {
   return text;
 }
 
+// Events are read from the parser's reading tree rather than a generic value:
+// a long answer is thousands of events, and building a value of each one
+// cost more than the parse itself. Of a key given twice the later member
+// counts, as in a generic value.
+const core::JsonNode* event_member(const core::JsonNode* node, std::string_view key) {
+  const auto* object = node == nullptr ? nullptr : std::get_if<core::JsonObject>(&node->storage);
+  if (object == nullptr) return nullptr;
+  for (auto member = object->members.rbegin(); member != object->members.rend(); ++member) {
+    if (member->first == key) return &member->second;
+  }
+  return nullptr;
+}
+
+const std::string* event_text(const core::JsonNode* node) {
+  return node == nullptr ? nullptr : std::get_if<std::string>(&node->storage);
+}
+
+bool is_absent_or_null(const core::JsonNode* node) {
+  return node == nullptr || node->kind() == core::JsonNode::Kind::Null;
+}
+
 // A choice of another index is an alternative answer we never asked for; a
 // choice without a usable index is taken as the one answer.
-bool is_other_choice(const json& choice) {
-  const json& index = core::json_member_or_null(choice, "index");
-  if (index.is_number_unsigned()) return index.get_ref<const json::number_unsigned_t&>() != 0;
-  if (index.is_number_integer()) return index.get_ref<const json::number_integer_t&>() > 0;
+bool is_other_choice(const core::JsonNode& choice) {
+  const core::JsonNode* index = event_member(&choice, "index");
+  if (index == nullptr) return false;
+  if (const auto* whole = std::get_if<std::uint64_t>(&index->storage)) return *whole != 0;
+  if (const auto* signed_whole = std::get_if<std::int64_t>(&index->storage)) return *signed_whole > 0;
   return false;
 }
 
@@ -173,21 +195,24 @@ ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_event(std::string_
   if (data.find(kEndMarker) != std::string_view::npos && core::trimmed_utf8(data) == kEndMarker) {
     return Step::Finished;
   }
-  const auto event = core::parse_json_value(data);
-  if (!event) return std::unexpected(invalid_provider_response_failure());
-  if (core::json_member(*event, "error") != nullptr) {
+  const core::JsonDocument event = core::parse_json_document(data);
+  if (event.syntax_error) return std::unexpected(invalid_provider_response_failure());
+  const core::JsonNode* root = &event.root;
+  if (event_member(root, "error") != nullptr) {
     return std::unexpected(
         new_provider_failure("provider_error", "The tutor could not complete this request. The received text has "
                                                "been kept."));
   }
-  if (const std::string* id = core::json_text_member(*event, "id")) {
+  if (const std::string* id = event_text(event_member(root, "id"))) {
     if (auto accepted = accept_provider_request_id(*id, settings_)) request_id_ = std::move(accepted);
   }
-  if (const json& usage = core::json_member_or_null(*event, "usage"); !usage.is_null()) {
-    usage_ = extract_token_usage(usage);
+  if (const core::JsonNode* usage = event_member(root, "usage"); !is_absent_or_null(usage)) {
+    auto value = core::json_value_from_node(*usage, nullptr);
+    usage_ = value ? extract_token_usage(*value) : std::nullopt;
   }
-  if (const json& choices = core::json_member_or_null(*event, "choices"); choices.is_array()) {
-    for (const json& choice : choices) {
+  const core::JsonNode* choices = event_member(root, "choices");
+  if (const auto* list = choices == nullptr ? nullptr : std::get_if<core::JsonArray>(&choices->storage)) {
+    for (const core::JsonNode& choice : list->items) {
       if (is_other_choice(choice)) continue;
       if (auto taken = take_choice(choice); !taken) return std::unexpected(std::move(taken.error()));
     }
@@ -195,19 +220,21 @@ ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_event(std::string_
   return Step::More;
 }
 
-ProviderResult<void> ChatStreamReader::take_choice(const json& choice) {
+ProviderResult<void> ChatStreamReader::take_choice(const core::JsonNode& choice) {
   bool carries_finish = false;
-  if (const json& finish = core::json_member_or_null(choice, "finish_reason"); !finish.is_null()) {
+  if (const core::JsonNode* finish = event_member(&choice, "finish_reason"); !is_absent_or_null(finish)) {
     // The model finishes once; a second ending means the stream is not one
     // answer.
     if (finish_reason_) return std::unexpected(invalid_provider_response_failure());
-    finish_reason_ = chat_finish_reason_of(finish);
+    const std::string* name = event_text(finish);
+    finish_reason_ = name == nullptr ? ChatFinishReason::Other : chat_finish_reason_of(json(*name));
     carries_finish = true;
   }
-  const json& content = core::json_member_or_null(core::json_member_or_null(choice, "delta"), "content");
-  if (content.is_null()) return {};
-  if (!content.is_string()) return std::unexpected(invalid_provider_response_failure());
-  const auto& piece = content.get_ref<const std::string&>();
+  const core::JsonNode* content = event_member(event_member(&choice, "delta"), "content");
+  if (is_absent_or_null(content)) return {};
+  const std::string* text = event_text(content);
+  if (text == nullptr) return std::unexpected(invalid_provider_response_failure());
+  const std::string& piece = *text;
   const std::size_t piece_chars = core::count_scalars(piece);
   if (piece_chars > kChatAnswerMaxChars - text_chars_) return std::unexpected(tutor_response_limit_failure());
   if (piece.empty()) return {};

@@ -34,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/providers/provider_failure.h"
+#include "core/json/node.h"
 #include "app/providers/provider_settings.h"
 
 namespace kelvra::app {
@@ -113,7 +114,7 @@ class ChatStreamReader {
   ProviderResult<Step> take_complete_line(std::string_view line);
   ProviderResult<Step> take_line(std::string_view line);
   ProviderResult<Step> take_event(std::string_view data);
-  ProviderResult<void> take_choice(const nlohmann::json& choice);
+  ProviderResult<void> take_choice(const core::JsonNode& choice);
   ChatStreamResult finished_result();
   bool canceled() const;
 

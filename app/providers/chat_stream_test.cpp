@@ -166,6 +166,11 @@ TEST(ChatStream, ReadsRecordedStreamsCutAnywhere) {
       {"content beside the finish reason is kept",
        "data: {\"choices\":[{\"delta\":{\"content\":\"a\"},\"finish_reason\":\"stop\"}]}\n\n" + kDone, {"a"},
        Expected{"a"}},
+      {"of a key given twice the later one counts",
+       "data: {\"choices\":[{\"delta\":{\"content\":\"x\",\"content\":\"a\"},\"index\":1,\"index\":0}]}\n\n" +
+           piece("b", "\"stop\"") + kDone,
+       {"a", "b"},
+       Expected{"ab"}},
       {"a choice of another index is ignored entirely",
        "data: {\"choices\":[{\"index\":1,\"delta\":{\"content\":\"x\"},\"finish_reason\":\"stop\"},"
        "{\"index\":0,\"delta\":{\"content\":\"a\"}}]}\n\n" +
