@@ -1,8 +1,7 @@
 #include "app/service/tutor_activity.h"
 
+#include "app/store/guide_store.h"
 #include "app/store/requests.h"
-#include "app/store/sql.h"
-#include "app/store/store_error.h"
 
 namespace kelvra::app {
 
@@ -12,10 +11,9 @@ Result<nlohmann::json> read_tutor_activity(NotebookService& service) {
     if (!read) return read;
     const auto request = read->find("requestId");
     if (request == read->end() || !request->is_string()) return read;
-    auto guide = store_query_value<std::int64_t>(
-        store.connection, "SELECT EXISTS(SELECT 1 FROM guide_attempts WHERE id=?1)", {request->get<std::string>()});
-    if (!guide) return std::unexpected(storage_error_to_app_error(std::move(guide.error())));
-    if (*guide != 0) (*read)["guideId"] = *request;
+    auto guide = store_guide_attempt_exists(store.connection, request->get_ref<const std::string&>());
+    if (!guide) return std::unexpected(std::move(guide.error()));
+    if (*guide) (*read)["guideId"] = *request;
     return read;
   });
   if (!activity || !activity->is_object() || !(*activity)["requestId"].is_string()) return activity;

@@ -183,6 +183,23 @@ Result<QuestionContext> store_read_question_context(StoreConnection& connection,
   return std::move(*context);
 }
 
+Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreConnection& connection,
+                                                                        std::string_view notebook_id,
+                                                                        std::string_view draft_id) {
+  auto draft = store_read_question_draft_version(connection, notebook_id, draft_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  auto context = store_read_question_context(connection, notebook_id, draft_id);
+  if (!context) return std::unexpected(std::move(context.error()));
+  return store_resolve_guide_step(connection, notebook_id, *context);
+}
+
+Result<bool> store_guide_attempt_exists(StoreConnection& connection, std::string_view request_id) {
+  auto exists =
+      store_query_value<std::int64_t>(connection, "SELECT EXISTS(SELECT 1 FROM guide_attempts WHERE id=?1)", {request_id});
+  if (!exists) return std::unexpected(storage_error_to_app_error(std::move(exists.error())));
+  return *exists != 0;
+}
+
 Result<nlohmann::json> store_list_guide_summaries(StoreConnection& connection, std::string_view notebook_id,
                                                   const std::vector<std::string>& message_ids) {
   nlohmann::json summaries = nlohmann::json::array();

@@ -57,6 +57,17 @@ Result<nlohmann::json> store_read_guide_position(StoreConnection& connection, st
 Result<QuestionContext> store_read_question_context(StoreConnection& connection, std::string_view notebook_id,
                                                     std::string_view draft_id);
 
+// The guide step that a question draft's saved context points at: the
+// draft version must belong to the notebook; none when the question is
+// about the current mathematics.
+Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreConnection& connection,
+                                                                        std::string_view notebook_id,
+                                                                        std::string_view draft_id);
+
+// Whether the request id is a guide attempt's, to tell a guide request from
+// the other requests.
+Result<bool> store_guide_attempt_exists(StoreConnection& connection, std::string_view request_id);
+
 // One summary {checkStatus, diagnostic, id, mathRevisionId, status, title}
 // per given tutor message that started a guide, in the order of the ids;
 // messages without a guide are skipped.

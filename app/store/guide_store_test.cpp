@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/json/guide_json.h"
+#include "app/store/drafts.h"
 #include "app/store/page_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
@@ -308,6 +309,34 @@ TEST(GuideStoreTest, ExportAddsTheFourGuideArrays) {
   EXPECT_EQ(state["guides"][0]["attempt"]["id"], guide);
   EXPECT_EQ(state["guides"][0]["rawResponse"], "{\"plan\":1}");
   EXPECT_EQ(state["guides"][0]["result"], nullptr);
+}
+
+TEST(GuideStoreTest, AQuestionDraftResolvesTheGuideStepItsContextNames) {
+  TestNotebook fixture;
+  TestNotebook other;
+  const auto guide = add_guide(fixture);
+  auto& connection = fixture.connection();
+  const QuestionContext step_two{question_context::GuideStep{guide, "s2"}};
+  const auto about_step = store_save_question_draft(connection, fixture.notebook_id, "Why?", 2, step_two).value();
+  const auto resolved = store_resolve_question_guide_step(connection, fixture.notebook_id, about_step.id).value();
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ((*resolved)["step"], wire_write_guide_step_value(sample_guide().steps[1]));
+
+  const QuestionContext current{question_context::Current{}};
+  const auto plain = store_save_question_draft(connection, fixture.notebook_id, "And now?", 3, current).value();
+  EXPECT_EQ(store_resolve_question_guide_step(connection, fixture.notebook_id, plain.id).value(), std::nullopt);
+
+  // A draft of another notebook.
+  auto refused = store_resolve_question_guide_step(other.connection(), other.notebook_id, about_step.id);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "not_found");
+}
+
+TEST(GuideStoreTest, AGuideAttemptIsToldFromOtherRequests) {
+  TestNotebook fixture;
+  const auto guide = add_guide(fixture);
+  EXPECT_TRUE(store_guide_attempt_exists(fixture.connection(), guide).value());
+  EXPECT_FALSE(store_guide_attempt_exists(fixture.connection(), "no-such-request").value());
 }
 
 }  // namespace
