@@ -9,7 +9,8 @@
 // the working then continues from the kept statement, which also becomes an
 // assumption of the item. Last, a working is marked line by line through
 // mark_lines, and nothing of the marker's scratch notebook shows; book_work
-// names the move between two lines of working.
+// names the move between two lines of working, and no tutor request is
+// pending.
 import { documentOf, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 async function storedView(page, token) {
@@ -129,4 +130,8 @@ runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address 
   const annotated = await ipc(page, token, 'book_work', { op: 'annotate', lines: ['2x = 6', 'x = 3'] });
   const expected = { moves: [null, { axioms: [4], by: '2', by_latex: '2', does: 'divide' }] };
   if (JSON.stringify(annotated) !== JSON.stringify(expected)) throw new Error(`annotated ${JSON.stringify(annotated)}`);
+
+  step('global_tutor_activity answers that no tutor request is pending');
+  const activity = await ipc(page, token, 'global_tutor_activity', {});
+  if (activity !== null) throw new Error(`tutor activity ${JSON.stringify(activity)}`);
 });
