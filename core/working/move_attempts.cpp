@@ -71,15 +71,10 @@ std::optional<MadeLines> make_offered_move(const WorkingLine& line, std::string_
 
 BookOutcome<AttemptResult> attempt_working_move(const std::vector<std::string>& texts, std::size_t at,
                                                 std::string_view id) {
-  std::vector<WorkingLine> given;
-  given.reserve(texts.size());
-  for (const std::string& text : texts) {
-    std::optional<WorkingLine> line = read_working_line(text);
-    if (!line) return std::unexpected(RefusalReason::Unread);
-    given.push_back(std::move(*line));
-  }
-  if (at >= given.size()) return std::unexpected(RefusalReason::NoNumber);
-  const WorkingLine& start = given[at];
+  const auto given = read_working_texts(texts);
+  if (!given) return std::unexpected(given.error());
+  if (at >= given->size()) return std::unexpected(RefusalReason::NoNumber);
+  const WorkingLine& start = (*given)[at];
   std::optional<MadeLines> made = make_offered_move(start, id);
   if (!made) return std::unexpected(RefusalReason::NoRecipe);
 
@@ -93,7 +88,7 @@ BookOutcome<AttemptResult> attempt_working_move(const std::vector<std::string>& 
   std::vector<WorkingLine> working{start};
   for (std::size_t i = 0; i + 1 < made->lines.size(); ++i) working.push_back(std::move(made->lines[i]));
   for (WorkingLine& line : solve_path(made->lines.back())) working.push_back(std::move(line));
-  result.check = check_solution_line(given.front(), working.back());
+  result.check = check_solution_line(given->front(), working.back());
   result.lines = worked_line_records(working, nullptr);
   return result;
 }

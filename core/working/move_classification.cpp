@@ -117,24 +117,24 @@ std::vector<std::optional<WorkingMove>> annotate_working(const std::vector<std::
 std::optional<LineMove> identify_line_move(const WorkingLine& previous, const WorkingLine& next) {
   // Divide by the coefficient first, then the moves of the school order,
   // the variants with collection and with subtraction from both sides last.
-  static constexpr std::array<LineMove, 18> kCandidates = {{{12, 0},
-                                                           {0, 0},
-                                                           {1, 0},
-                                                           {2, 0},
-                                                           {3, 0},
-                                                           {4, 0},
-                                                           {4, 1},
-                                                           {5, 0},
-                                                           {5, 1},
-                                                           {6, 0},
-                                                           {7, 0},
-                                                           {8, 0},
-                                                           {13, 0},
-                                                           {9, 0},
-                                                           {10, 0},
-                                                           {11, 0},
-                                                           {4, 2},
-                                                           {5, 2}}};
+  static constexpr std::array<LineMove, 18> kCandidates = {{{kMoveDivideByCoefficient, 0},
+                                                           {kMoveClearDivisors, 0},
+                                                           {kMoveMultiplyBrackets, 0},
+                                                           {kMoveExpandBrackets, 0},
+                                                           {kMoveCancelPowerTerm, 0},
+                                                           {kMoveXTermsLeft, 0},
+                                                           {kMoveXTermsLeft, 1},
+                                                           {kMoveConstantsRight, 0},
+                                                           {kMoveConstantsRight, 1},
+                                                           {kMoveTranspose, 0},
+                                                           {kMoveTransposeOtherWay, 0},
+                                                           {kMoveSwapAndNegate, 0},
+                                                           {kMoveSwapSides, 0},
+                                                           {kMoveCollectLikeTerms, 0},
+                                                           {kMoveCollectAndNegate, 0},
+                                                           {kMoveNegateAll, 0},
+                                                           {kMoveXTermsLeft, 2},
+                                                           {kMoveConstantsRight, 2}}};
   const std::string target = format_terms_equation_text(next);
   for (const LineMove& move : kCandidates) {
     const auto moved = apply_line_move(move.kind, move.argument, previous);

@@ -16,6 +16,17 @@ std::optional<SideValueAt> side_value_at(const BoundedRational& c, const std::ve
   return SideValueAt{format_marked_latex(replaced, nullptr, 0), format_rational_text(*value)};
 }
 
+BookOutcome<std::vector<WorkingLine>> read_working_texts(const std::vector<std::string>& texts) {
+  std::vector<WorkingLine> lines;
+  lines.reserve(texts.size());
+  for (const std::string& text : texts) {
+    std::optional<WorkingLine> line = read_working_line(text);
+    if (!line) return std::unexpected(RefusalReason::Unread);
+    lines.push_back(std::move(*line));
+  }
+  return lines;
+}
+
 std::optional<BoundedRational> solved_line_value(const WorkingLine& line) {
   if (line.left.size() != 1) return std::nullopt;
   const auto* symbol = line.left.front().as<expr::Symbol>();

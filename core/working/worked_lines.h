@@ -13,6 +13,10 @@
 
 namespace kelvra::core {
 
+// Every text read as a line of working, in order; "unread" at the first that
+// does not read.
+BookOutcome<std::vector<WorkingLine>> read_working_texts(const std::vector<std::string>& texts);
+
 // A side with c in place of x, in LaTeX, and what it comes to.
 struct SideValueAt {
   std::string latex;

@@ -9,6 +9,7 @@
 #include "core/rational.h"
 #include "core/slips/expression_builders.h"
 #include "core/steps/line_terms.h"
+#include "core/text/unicode_classes.h"
 #include "core/working/move_classification.h"
 #include "core/working/number_tokens.h"
 #include "core/working/solve_path.h"
@@ -22,14 +23,7 @@ namespace {
 // line to begin from.
 BookOutcome<std::vector<WorkingLine>> read_working(const std::vector<std::string>& texts) {
   if (texts.empty()) return std::unexpected(RefusalReason::Unread);
-  std::vector<WorkingLine> lines;
-  lines.reserve(texts.size());
-  for (const std::string& text : texts) {
-    std::optional<WorkingLine> line = read_working_line(text);
-    if (!line) return std::unexpected(RefusalReason::Unread);
-    lines.push_back(std::move(*line));
-  }
-  return lines;
+  return read_working_texts(texts);
 }
 
 // The move of each written step, in order; "no-recipe" at the first step
@@ -89,8 +83,9 @@ class LikeNumberDraws {
   std::uint64_t state_;
 };
 
+// from_chars reads digits only, so a number with a decimal point stops short
+// of its end and is refused with an empty one.
 std::optional<std::uint64_t> whole_token_value(std::string_view text) {
-  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -133,6 +128,20 @@ bool all_texts_differ(const std::vector<WorkingLine>& made) {
     if (!texts.insert(format_terms_equation_text(line)).second) return false;
   }
   return true;
+}
+
+// The text with the token's digits replaced by the value's; a coefficient 1
+// (directly before a letter or a bracket) is not written.
+std::string splice_line_number(std::string_view text, const NumberToken& token, std::uint64_t value) {
+  std::string replacement = std::to_string(value);
+  if (value == 1 && token.end < text.size()) {
+    const char after = text[token.end];
+    if (is_ascii_letter(static_cast<unsigned char>(after)) || after == '(') replacement.clear();
+  }
+  std::string result;
+  result.reserve(text.size() + replacement.size());
+  result.append(text.substr(0, token.start)).append(replacement).append(text.substr(token.end));
+  return result;
 }
 
 }  // namespace
@@ -184,13 +193,10 @@ BookOutcome<WorkedLines> make_like_working(const std::vector<std::string>& texts
   LikeNumberDraws draws(seed);
   for (std::size_t attempt = 0; attempt < kLikeAttemptLimit; ++attempt) {
     // From the last number to the first, so that the earlier numbers keep
-    // their places in the text.
+    // the places the first line's tokens give them.
     std::string text = texts.front();
     for (std::size_t t = tokens.size(); t-- > 0;) {
-      if (!values[t]) continue;
-      std::optional<std::string> replaced = replace_line_number(text, t, draw_new_value(*values[t], draws));
-      if (!replaced) return std::unexpected(RefusalReason::NoNumber);
-      text = std::move(*replaced);
+      if (values[t]) text = splice_line_number(text, tokens[t], draw_new_value(*values[t], draws));
     }
     const std::optional<WorkingLine> first = read_working_line(text);
     if (!first) continue;
@@ -204,18 +210,7 @@ BookOutcome<WorkedLines> make_like_working(const std::vector<std::string>& texts
 std::optional<std::string> replace_line_number(std::string_view text, std::size_t index, std::uint64_t value) {
   const std::vector<NumberToken> tokens = find_number_tokens(text);
   if (index >= tokens.size()) return std::nullopt;
-  const NumberToken& token = tokens[index];
-  std::string replacement = std::to_string(value);
-  if (value == 1 && token.end < text.size()) {
-    const char after = text[token.end];
-    const bool letter = (after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z');
-    // A coefficient 1 is not written.
-    if (letter || after == '(') replacement.clear();
-  }
-  std::string result;
-  result.reserve(text.size() + replacement.size());
-  result.append(text.substr(0, token.start)).append(replacement).append(text.substr(token.end));
-  return result;
+  return splice_line_number(text, tokens[index], value);
 }
 
 }  // namespace kelvra::core
