@@ -1,5 +1,7 @@
 #include "app/providers/mathpix_reading.h"
 
+#include "core/json/member.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -52,30 +54,19 @@ ProviderFailure row_limit_failure() {
   return new_provider_failure("response_limit", "This row is longer than a line may be. Write it as two rows.");
 }
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
-const std::string* text_member(const nlohmann::json& object, const char* key) {
-  const nlohmann::json* value = member(object, key);
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-}
-
 // Any "error" but null is a refusal, even false or an empty text.
 bool is_refusal(const nlohmann::json& answer) {
-  const nlohmann::json* error = member(answer, "error");
+  const nlohmann::json* error = core::json_member(answer, "error");
   return error != nullptr && !error->is_null();
 }
 
 const std::string* refusal_id(const nlohmann::json& answer) {
-  const nlohmann::json* info = member(answer, "error_info");
-  return info == nullptr ? nullptr : text_member(*info, "id");
+  const nlohmann::json* info = core::json_member(answer, "error_info");
+  return info == nullptr ? nullptr : core::json_text_member(*info, "id");
 }
 
 std::optional<double> confidence_of(const nlohmann::json& answer) {
-  const nlohmann::json* value = member(answer, "confidence");
+  const nlohmann::json* value = core::json_member(answer, "confidence");
   if (value == nullptr) return std::nullopt;
   double confidence = 0.0;
   switch (value->type()) {
@@ -156,15 +147,15 @@ ProviderResult<MathpixPageAnswer> map_mathpix_page_answer(const nlohmann::json& 
         id != nullptr && std::find(kUnreadablePageIds.begin(), kUnreadablePageIds.end(), *id) != kUnreadablePageIds.end();
     return std::unexpected(unreadable ? page_unreadable_failure() : image_provider_failure());
   }
-  const std::string* text = text_member(answer, "text");
+  const std::string* text = core::json_text_member(answer, "text");
   if (text == nullptr) return std::unexpected(invalid_provider_response_failure());
-  const nlohmann::json* line_data = member(answer, "line_data");
+  const nlohmann::json* line_data = core::json_member(answer, "line_data");
   nlohmann::json lines = line_data == nullptr ? nlohmann::json::array() : *line_data;
   if (core::count_scalars(*text) > kMaxPageTextCharacters || !lines.is_array() ||
       lines.size() > kMaxPageLineCount) {
     return std::unexpected(page_limit_failure());
   }
-  const std::string* request_id = text_member(answer, "request_id");
+  const std::string* request_id = core::json_text_member(answer, "request_id");
   return MathpixPageAnswer{*text, std::move(lines), confidence_of(answer),
                            request_id == nullptr ? std::nullopt : std::optional<std::string>(*request_id)};
 }
@@ -177,8 +168,8 @@ ProviderResult<HandRecognition> map_mathpix_line_answer(const nlohmann::json& an
     return std::unexpected(id != nullptr && id->ends_with(kNoContentIdSuffix) ? hand_unreadable_failure()
                                                                               : hand_provider_failure());
   }
-  const std::string* reading = text_member(answer, "latex_styled");
-  if (reading == nullptr) reading = text_member(answer, "text");
+  const std::string* reading = core::json_text_member(answer, "latex_styled");
+  if (reading == nullptr) reading = core::json_text_member(answer, "text");
   if (reading == nullptr) return std::unexpected(invalid_provider_response_failure());
   std::string latex = core::trimmed_utf8(*reading);
   if (latex.empty()) return std::unexpected(hand_unreadable_failure());

@@ -47,7 +47,7 @@ ProviderFailure invalid_provider_response_failure() {
   return fixed_failure(kInvalidProviderResponseCode, kInvalidProviderResponseMessage);
 }
 
-ProviderFailure request_canceled_failure() { return fixed_failure("canceled", kRequestCanceledMessage); }
+ProviderFailure request_canceled_failure() { return fixed_failure(kCanceledCode, kRequestCanceledMessage); }
 
 ProviderFailure request_timeout_failure() { return fixed_failure(kTimeoutCode, kRequestTimeoutMessage); }
 
@@ -118,7 +118,7 @@ std::optional<ProviderFailure> provider_status_failure(long status) {
 
 std::string_view provider_failure_reason(std::string_view failure_code) {
   if (failure_code == kTimeoutCode || failure_code == kNetworkErrorCode) return "network_error";
-  if (failure_code == "canceled") return "user_canceled";
+  if (failure_code == kCanceledCode) return "user_canceled";
   if (failure_code == kResponseLimitCode) return "response_limit";
   if (failure_code == kProviderErrorCode) return "provider_interrupted";
   return "protocol_incomplete";

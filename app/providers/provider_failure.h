@@ -60,6 +60,7 @@ inline constexpr std::string_view kProviderErrorCode = "provider_error";
 inline constexpr std::string_view kResponseLimitCode = "response_limit";
 inline constexpr std::string_view kInvalidProviderResponseCode = "invalid_provider_response";
 inline constexpr std::string_view kInvalidInkCode = "invalid_ink";
+inline constexpr std::string_view kCanceledCode = "canceled";
 
 // The failures with fixed wording.
 ProviderFailure transport_unavailable_failure();

@@ -2,6 +2,7 @@
 
 #include "app/store/guide_store.h"
 #include "app/store/requests.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -16,10 +17,12 @@ Result<nlohmann::json> read_tutor_activity(NotebookService& service) {
     if (*guide) (*read)["guideId"] = *request;
     return read;
   });
-  if (!activity || !activity->is_object() || !(*activity)["requestId"].is_string()) return activity;
+  if (!activity) return activity;
+  const std::string* request_id = core::json_text_member(*activity, "requestId");
+  if (request_id == nullptr) return activity;
   auto held = service.held_guide_results.lock();
   if (!held) return std::unexpected(new_app_error("request_unavailable", "Guide recovery is unavailable."));
-  if ((*held)->contains((*activity)["requestId"].get<std::string>())) (*activity)["status"] = "waiting_to_save";
+  if ((*held)->contains(*request_id)) (*activity)["status"] = "waiting_to_save";
   return activity;
 }
 
