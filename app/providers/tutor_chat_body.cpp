@@ -108,7 +108,7 @@ ProviderResult<std::vector<json>> newest_history_messages(std::span<const TutorH
 
 ProviderResult<json> build_tutor_chat_body(std::string_view model, json context,
                                            std::span<const TutorHistoryEntry> history, std::string_view question) {
-  if (core::trimmed_utf8(question).empty() || core::count_scalars(question) > kTutorQuestionMaxChars) {
+  if (core::trimmed_utf8(question).empty() || core::count_scalars(question) > kChatQuestionMaxChars) {
     return std::unexpected(invalid_question_failure());
   }
 
@@ -116,7 +116,7 @@ ProviderResult<json> build_tutor_chat_body(std::string_view model, json context,
     return std::unexpected(new_provider_failure("invalid_context", "The mathematical context could not be prepared."));
   }
   const std::string context_text = core::print_json_value(context);
-  if (core::count_scalars(context_text) > kTutorContextMaxChars) {
+  if (core::count_scalars(context_text) > kChatContextMaxChars) {
     return std::unexpected(
         new_provider_failure("context_limit", "The mathematical context exceeds the supported size."));
   }

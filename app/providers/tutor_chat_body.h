@@ -31,10 +31,10 @@ struct TutorHistoryEntry {
 
 // A question fits in one input box; longer text is pasted material, which
 // belongs in the context.
-inline constexpr std::size_t kTutorQuestionMaxChars = 8192;
+inline constexpr std::size_t kChatQuestionMaxChars = 8192;
 // The context carries the selected item, its working and the computed facts;
 // past this it would crowd out the conversation and the answer.
-inline constexpr std::size_t kTutorContextMaxChars = 64000;
+inline constexpr std::size_t kChatContextMaxChars = 64000;
 // The share of the model's input given to earlier messages.
 inline constexpr std::size_t kTutorHistoryMaxChars = 24000;
 // Older turns rarely matter to the next answer, and a fixed count keeps the

@@ -61,6 +61,34 @@ std::string_view tutor_terminal_reason_name(TutorTerminalReason reason) {
   return "protocol_incomplete";
 }
 
+TutorStatus tutor_status_of(ChatOutcome outcome) {
+  switch (outcome) {
+    case ChatOutcome::Complete:
+      return TutorStatus::Complete;
+    case ChatOutcome::Partial:
+      return TutorStatus::Incomplete;
+    case ChatOutcome::Empty:
+      return TutorStatus::Failed;
+  }
+  return TutorStatus::Failed;
+}
+
+TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason) {
+  switch (reason) {
+    case ChatFinishReason::Stop:
+      return TutorTerminalReason::Stop;
+    case ChatFinishReason::Length:
+      return TutorTerminalReason::Length;
+    case ChatFinishReason::ContentFilter:
+      return TutorTerminalReason::Filtered;
+    case ChatFinishReason::ProviderInterrupted:
+      return TutorTerminalReason::ProviderInterrupted;
+    case ChatFinishReason::Other:
+      return TutorTerminalReason::ProtocolIncomplete;
+  }
+  return TutorTerminalReason::ProtocolIncomplete;
+}
+
 void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out.reserve(out.size() + bytes.size() * 2);

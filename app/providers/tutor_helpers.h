@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/tutor_json.h"
+#include "app/providers/chat_stream.h"
 #include "app/providers/tutor_chat_body.h"
 
 namespace kelvra::app {
@@ -47,6 +48,12 @@ std::string_view tutor_status_name(TutorStatus status);
 // "protocol_incomplete", "network_error", "user_canceled", "app_stopped",
 // "response_limit".
 std::string_view tutor_terminal_reason_name(TutorTerminalReason reason);
+
+// How a chat answer that reached its end is stored: a complete answer as
+// "complete", a cut one as "incomplete", one of only white space as "failed";
+// its reason is the finish reason the model gave.
+TutorStatus tutor_status_of(ChatOutcome outcome);
+TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason);
 
 // Appends two lowercase hexadecimal digits per byte, in byte order.
 void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out);

@@ -5,6 +5,7 @@
 #include "app/service/math_item_arms.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/tutor_activity.h"
+#include "app/service/tutor_requests.h"
 
 namespace kelvra::app {
 
@@ -74,9 +75,9 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_math_items", review_math_items_arm},
     {"run_math_operation", run_math_operation_arm},
     // Tutor, guides, marking, book work and voice clips.
-    {"ask_tutor", nullptr},
-    {"continue_tutor", nullptr},
-    {"recognize_source", nullptr},
+    {"ask_tutor", start_tutor_request},
+    {"continue_tutor", start_tutor_request},
+    {"recognize_source", start_tutor_request},
     {"read_hand", nullptr},
     {"start_guide", nullptr},
     {"retry_guide", nullptr},
@@ -89,7 +90,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"global_tutor_activity", global_tutor_activity_arm},
     {"retry_guide_result_save", nullptr},
     {"choose_lines", nullptr},
-    {"cancel_request", nullptr},
+    {"cancel_request", cancel_request_arm},
     {"open_guide", nullptr},
     {"read_page_marking", nullptr},
     {"list_page_markings", nullptr},

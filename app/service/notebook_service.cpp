@@ -88,6 +88,16 @@ Result<BreakableMutex<RequestMap>::Guard> lock_request_tracking(NotebookService&
   return std::move(*requests);
 }
 
+Result<std::optional<std::chrono::steady_clock::time_point>> cancel_tracked_request(NotebookService& service,
+                                                                                  const std::string& request_id) {
+  auto requests = lock_request_tracking(service);
+  if (!requests) return std::unexpected(std::move(requests.error()));
+  const auto entry = (*requests)->find(request_id);
+  if (entry == (*requests)->end()) return std::nullopt;
+  entry->second.cancel.request_stop();
+  return entry->second.started;
+}
+
 Result<void> align_store_with_account(NotebookService& service) {
   if (has_carried_mark(service.account)) return {};
   const auto folder = current_account_folder(service.account);

@@ -164,6 +164,12 @@ auto with_store_reading(NotebookService& service, Work&& work) -> std::invoke_re
 
 Result<BreakableMutex<RequestMap>::Guard> lock_request_tracking(NotebookService& service);
 
+// Raises the cancel signal of a tracked request and answers when it
+// started; none when the request is not tracked. The entry stays in the
+// table: the request's own task removes it when it ends.
+Result<std::optional<std::chrono::steady_clock::time_point>> cancel_tracked_request(NotebookService& service,
+                                                                                  const std::string& request_id);
+
 // Keeps the store slot on the open account's folder: closes the old store,
 // cancels the tracked requests and opens the new one when the folder moved.
 Result<void> align_store_with_account(NotebookService& service);

@@ -4,24 +4,9 @@
 
 #include "app/json/errors_json.h"
 #include "app/store/requests.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
-
-namespace {
-
-nlohmann::json optional_text(const std::optional<std::string>& text) {
-  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-}
-
-// Raises the cancel signal of a tracked request, when it is still tracked.
-void raise_request_cancel(NotebookService& service, const std::string& request_id) {
-  auto requests = lock_request_tracking(service);
-  if (!requests) return;
-  const auto entry = (*requests)->find(request_id);
-  if (entry != (*requests)->end()) entry->second.cancel.request_stop();
-}
-
-}  // namespace
 
 void TutorReplyDelta::operator()(std::string_view piece) const {
   // The store and the request table are taken one after the other, never
@@ -33,13 +18,14 @@ void TutorReplyDelta::operator()(std::string_view piece) const {
     if (*taken) {
       service_->events(nlohmann::json{{"delta", piece},
                                       {"kind", "tutorDelta"},
-                                      {"mathRevisionId", optional_text(math_revision_id_)},
+                                      {"mathRevisionId", core::json_text_or_null(math_revision_id_)},
                                       {"notebookId", notebook_id_},
                                       {"requestId", request_id_}});
     }
     return;
   }
-  raise_request_cancel(*service_, request_id_);
+  *refusal_ = taken.error();
+  (void)cancel_tracked_request(*service_, request_id_);
   service_->events(nlohmann::json{{"error", wire_write_app_error_value(taken.error())},
                                   {"kind", "requestFailed"},
                                   {"notebookId", notebook_id_},
@@ -50,7 +36,7 @@ void emit_request_event(const NotebookService& service, std::string_view kind, s
                         std::string_view request_id, std::string_view source_revision_id,
                         const std::optional<std::string>& math_revision_id, const nlohmann::json& extra) {
   nlohmann::json event{{"kind", kind},
-                       {"mathRevisionId", optional_text(math_revision_id)},
+                       {"mathRevisionId", core::json_text_or_null(math_revision_id)},
                        {"notebookId", notebook_id},
                        {"requestId", request_id},
                        {"sourceRevisionId", source_revision_id}};

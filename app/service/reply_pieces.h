@@ -4,6 +4,7 @@
 // model: it is stored in the request's tutor message at once and announced
 // to the front end; and the one way a request's events are built.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,9 @@ namespace kelvra::app {
 // message has ended is dropped without an event. When the store refuses a
 // piece (the answer would grow past its limit, the store is gone), the
 // request's cancel signal is raised so that the stream ends, and the front
-// end is told with "requestFailed"; the text stored before stays.
+// end is told with "requestFailed"; the text stored before stays. Copies
+// share what the store refused, so the request's worker can tell that
+// ending from a cancel by the student.
 class TutorReplyDelta {
  public:
   TutorReplyDelta(ServiceHandle service, std::string request_id, std::string notebook_id,
@@ -30,11 +33,15 @@ class TutorReplyDelta {
 
   void operator()(std::string_view piece) const;
 
+  // The store's refusal of a piece, once one was refused.
+  const std::optional<AppError>& refusal() const { return *refusal_; }
+
  private:
   ServiceHandle service_;
   std::string request_id_;
   std::string notebook_id_;
   std::optional<std::string> math_revision_id_;
+  std::shared_ptr<std::optional<AppError>> refusal_ = std::make_shared<std::optional<AppError>>();
 };
 
 // Sends one event of a request: "kind", "notebookId", "requestId",

@@ -18,6 +18,7 @@
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
 #include "core/text/unicode_classes.h"
+#include "core/text/utf8.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -52,32 +53,7 @@ std::optional<std::string> text_member(const nlohmann::json& value, std::string_
   return found.get<std::string>();
 }
 
-nlohmann::json optional_text_value(const std::optional<std::string>& text) {
-  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-}
-
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
-
-// Unicode scalar values of well-formed UTF-8 (every text that reached us
-// through JSON is).
-std::size_t count_characters(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return !is_continuation_byte(c);
-  }));
-}
-
-// The last `count` characters of well-formed UTF-8, the whole text when it
-// is shorter.
-std::string_view last_characters(std::string_view text, std::size_t count) {
-  std::size_t at = text.size();
-  std::size_t taken = 0;
-  while (at > 0 && taken < count) {
-    --at;
-    while (at > 0 && is_continuation_byte(text[at])) --at;
-    ++taken;
-  }
-  return text.substr(at);
-}
 
 // The text without leading and trailing Unicode white space.
 std::string trim_white_space(std::string_view text) {
@@ -219,7 +195,7 @@ Result<void> prepare_continuation(CommandFrame& frame, StoreConnection& connecti
   admission.question = std::move(*question);
   admission.math_id = message->math_revision_id;
   admission.tutor_context["continuationOf"] = *message_id;
-  admission.tutor_context["partialText"] = std::string(last_characters(message->text, kContinuationPartialChars));
+  admission.tutor_context["partialText"] = std::string(core::last_scalars(message->text, kContinuationPartialChars));
   return {};
 }
 
@@ -304,7 +280,7 @@ Result<void> insert_guide_attempt(StoreConnection& connection, std::string_view 
   record["notebookId"] = notebook_id;
   record["question"] = admission.question;
   record["questionDraftVersionId"] = admission.question_draft_version_id;
-  record["retryOf"] = optional_text_value(admission.retry_of);
+  record["retryOf"] = core::json_text_or_null(admission.retry_of);
   if (auto inserted = store_execute(connection, "INSERT INTO guide_attempts(id,notebook_id,data) VALUES(?1,?2,?3)",
                                     {admission.request_id, notebook_id, core::print_json_value(record)});
       !inserted) {
@@ -438,7 +414,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
   }
 
   if (tutor) {
-    if (is_blank(admission.question) || count_characters(admission.question) > kTutorQuestionMaxChars) {
+    if (is_blank(admission.question) || core::count_scalars(admission.question) > kTutorQuestionMaxChars) {
       return std::unexpected(new_app_error("invalid_request", "Ask a question between 1 and 6000 characters."));
     }
     if (kind == RequestKind::StartGuide && !admission.question_draft_version_id.is_string()) {
@@ -447,7 +423,7 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
   }
 
   const std::string context_text = core::print_json_value(admission.tutor_context);
-  if (count_characters(context_text) > kTutorContextMaxChars) {
+  if (core::count_scalars(context_text) > kTutorContextMaxChars) {
     return std::unexpected(new_app_error("context_limit", "This question needs a smaller mathematical context."));
   }
 
@@ -681,7 +657,7 @@ Result<nlohmann::json> store_read_tutor_context(StoreConnection& connection, std
 }
 
 bool optional_text_differs(const std::optional<std::string>& text, const nlohmann::json& value) {
-  return optional_text_value(text) != value;
+  return core::json_text_or_null(text) != value;
 }
 
 Result<std::optional<std::string>> store_read_last_user_math_id(StoreConnection& connection,

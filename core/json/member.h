@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ inline const nlohmann::json& json_member_or_null(const nlohmann::json& value, st
 inline const std::string* json_text_member(const nlohmann::json& value, std::string_view key) {
   const nlohmann::json* member = json_member(value, key);
   return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
+}
+
+// The text as a JSON string, or JSON null when there is none: how an
+// optional text member is written.
+inline nlohmann::json json_text_or_null(const std::optional<std::string>& text) {
+  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
 }  // namespace kelvra::core

@@ -93,4 +93,16 @@ std::size_t count_scalars(std::string_view bytes) {
   return count;
 }
 
+std::string_view last_scalars(std::string_view bytes, std::size_t count) {
+  auto continues = [](char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0U) == 0x80U; };
+  std::size_t at = bytes.size();
+  std::size_t taken = 0;
+  while (at > 0 && taken < count) {
+    --at;
+    while (at > 0 && continues(bytes[at])) --at;
+    ++taken;
+  }
+  return bytes.substr(at);
+}
+
 }  // namespace kelvra::core

@@ -53,5 +53,14 @@ TEST(Utf8, CountsCharactersNotBytesAndEachIllFormedSubpartOnce) {
   }
 }
 
+TEST(Utf8, LastCharactersNeverSplitASequence) {
+  const std::string_view text = "a\xC3\xA9\xF0\x9F\x98\x80";  // a, two bytes, four bytes
+  EXPECT_EQ(last_scalars(text, 1), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(last_scalars(text, 2), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(last_scalars(text, 3), text);
+  EXPECT_EQ(last_scalars(text, 10), text);
+  EXPECT_EQ(last_scalars(text, 0), "");
+}
+
 }  // namespace
 }  // namespace kelvra::core::utf8_test

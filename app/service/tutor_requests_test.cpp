@@ -1,0 +1,393 @@
+#include "app/service/tutor_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/json/ink_json.h"
+#include "app/store/requests.h"
+#include "app/testing/fake_http_server.h"
+#include "app/testing/provider_test_settings.h"
+#include "app/testing/service_fixture.h"
+#include "core/json/format.h"
+#include "core/json/codec.h"
+
+namespace kelvra::app::tutor_requests_test {
+namespace {
+
+using nlohmann::json;
+using std::chrono::milliseconds;
+using testing::FakeHttpServer;
+using testing::FakeResponse;
+
+constexpr std::string_view kDeepSeekKey = "sk-deepseek-DISTINCT-9913";
+constexpr std::string_view kMyScriptKey = "myscript-app-DISTINCT-5521";
+constexpr std::string_view kMyScriptHmac = "myscript-hmac-DISTINCT-7730";
+constexpr milliseconds kEventWait{5000};
+
+std::string delta_event(std::string_view content, std::string_view finish = "null") {
+  return "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + std::string(content) +
+         "\"},\"finish_reason\":" + std::string(finish) + "}]}\n\n";
+}
+
+// The event stream of an answer, ended by the end marker.
+FakeResponse chat_answer(std::vector<std::string> chunks) {
+  chunks.push_back("data: [DONE]\n\n");
+  FakeResponse response;
+  response.headers = {{"Content-Type", "text/event-stream"}, {"x-request-id", "chat-req-1"}};
+  response.chunks = std::move(chunks);
+  return response;
+}
+
+FakeResponse latex_answer(std::string latex) {
+  FakeResponse response;
+  response.headers = {{"Content-Type", "application/x-latex"}, {"x-request-id", "ink-req-1"}};
+  response.chunks = {std::move(latex)};
+  return response;
+}
+
+class TutorRequestsTest : public ::testing::Test {
+ protected:
+  TutorRequestsTest() {
+    ProviderSettings settings = testing::loopback_provider_settings(fake);
+    settings.chat_deadline = milliseconds(3000);
+    settings.deepseek_key = std::string(kDeepSeekKey);
+    settings.myscript_application_key = std::string(kMyScriptKey);
+    settings.myscript_hmac_key = std::string(kMyScriptHmac);
+    test.service->providers = std::move(settings);
+    notebook = test.create_notebook();
+  }
+
+  std::string accept(const std::string& expression) {
+    EXPECT_TRUE(test.run("save_expression_draft", test.edit(notebook, {{"expression", expression}})));
+    auto accepted = test.run("accept_expression", test.edit(notebook, {{"expression", expression}}));
+    EXPECT_TRUE(accepted) << (accepted ? "" : accepted.error().message);
+    return accepted ? (*accepted)["changes"]["mathematics"]["revision"]["id"].get<std::string>() : std::string();
+  }
+
+  void write_ink() {
+    const Stroke stroke{"s1", Surface{100.0, 50.0}, "pen", {Sample{1.0, 2.0, 0.0, 0.5}, Sample{3.0, 4.0, 8.0, 0.5}}};
+    auto written = test.run("apply_ink_edit", test.edit(notebook, {{"addStroke", core::write_json_value(stroke)},
+                                                                   {"activeStrokeIds", json::array({"s1"})}}));
+    ASSERT_TRUE(written) << written.error().message;
+  }
+
+  // Runs a command and answers the request id of its receipt.
+  std::string start(const std::string& name, json args) {
+    auto receipt = test.run(name, std::move(args));
+    EXPECT_TRUE(receipt) << (receipt ? "" : receipt.error().message);
+    return receipt ? (*receipt)["requestId"].get<std::string>() : std::string();
+  }
+
+  std::string ask(const std::string& question) { return start("ask_tutor", test.edit(notebook, {{"question", question}})); }
+
+  std::vector<json> events_of(const std::string& request_id) {
+    std::lock_guard lock(test.events_mutex);
+    std::vector<json> found;
+    for (const json& event : test.events) {
+      if (event.value("requestId", "") == request_id) found.push_back(event);
+    }
+    return found;
+  }
+
+  std::vector<std::string> kinds_of(const std::string& request_id) {
+    std::vector<std::string> kinds;
+    for (const json& event : events_of(request_id)) kinds.push_back(event["kind"].get<std::string>());
+    return kinds;
+  }
+
+  // Waits until the request has left the tracking table, which its worker
+  // does last.
+  void wait_for_worker(const std::string& request_id) {
+    const auto until = std::chrono::steady_clock::now() + kEventWait;
+    while (std::chrono::steady_clock::now() < until) {
+      {
+        auto requests = lock_request_tracking(*test.service);
+        if (requests && !(*requests)->contains(request_id)) return;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    ADD_FAILURE() << "the worker of " << request_id << " did not end";
+  }
+
+  void wait_for_kind(const std::string& request_id, std::string_view kind) {
+    const auto until = std::chrono::steady_clock::now() + kEventWait;
+    while (std::chrono::steady_clock::now() < until) {
+      for (const auto& seen : kinds_of(request_id)) {
+        if (seen == kind) return;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    ADD_FAILURE() << "no " << kind << " for " << request_id;
+  }
+
+  struct Ended {
+    std::string status;
+    json metadata;
+    std::string answer;
+    std::string answer_status;
+  };
+  Ended ended(const std::string& request_id) {
+    auto guard = lock_notebook_store(*test.service);
+    if (!guard) std::abort();
+    auto row = store_query_row<std::string, std::optional<std::string>>(
+        guard->connection(), "SELECT status,metadata FROM requests WHERE id=?1", {request_id});
+    if (!row) std::abort();
+    Ended out{std::get<0>(*row), std::get<1>(*row) ? json::parse(*std::get<1>(*row)) : json(nullptr), "", ""};
+    auto message = store_query_row_if_any<std::string, std::string>(
+        guard->connection(),
+        "SELECT json_extract(data,'$.text'),json_extract(data,'$.status') FROM messages WHERE request_id=?1 AND "
+        "json_extract(data,'$.role')='tutor'",
+        {request_id});
+    if (message && *message) std::tie(out.answer, out.answer_status) = **message;
+    return out;
+  }
+
+  json stored_context(const std::string& request_id) {
+    auto guard = lock_notebook_store(*test.service);
+    if (!guard) std::abort();
+    return store_read_tutor_context(guard->connection(), request_id).value();
+  }
+
+  // The chat body the fake received for its `index`-th request: the system
+  // message carries the context.
+  std::string sent_body(std::size_t index) {
+    auto requests = fake.requests();
+    return index < requests.size() ? requests[index].body : std::string();
+  }
+
+  FakeHttpServer fake;
+  testing::TestService test;
+  std::string notebook;
+};
+
+TEST_F(TutorRequestsTest, AnAnswerStreamsInIsStoredAndIsAnnouncedInOrderOnce) {
+  const std::string revision = accept("p(x) = x^2 - 4");
+  FakeResponse answer = chat_answer({delta_event("Hel"), delta_event("lo", "\"stop\"")});
+  answer.delay_between_chunks = milliseconds(20);
+  fake.respond(answer);
+
+  json args = test.edit(notebook, {{"question", "Where are the roots?"}});
+  auto receipt = test.run("ask_tutor", args);
+  ASSERT_TRUE(receipt) << receipt.error().message;
+  const std::string request = (*receipt)["requestId"].get<std::string>();
+  wait_for_worker(request);
+
+  EXPECT_EQ(kinds_of(request), (std::vector<std::string>{"tutorStarted", "tutorDelta", "tutorDelta", "tutorComplete"}));
+  const auto events = events_of(request);
+  EXPECT_EQ(events[0]["mathRevisionId"], revision);
+  EXPECT_TRUE(events[0]["sourceRevisionId"].is_string());
+  EXPECT_EQ(events[1]["delta"], "Hel");
+  EXPECT_FALSE(events[1].contains("sourceRevisionId"));
+  EXPECT_EQ(events[3]["status"], "complete");
+  EXPECT_EQ(events[3]["terminalReason"], "stop");
+  const Ended stored = ended(request);
+  EXPECT_EQ(stored.status, "complete");
+  EXPECT_EQ(stored.answer, "Hello");
+  EXPECT_EQ(stored.metadata["providerRequestId"], "chat-req-1");
+  EXPECT_EQ(stored.metadata["terminalReason"], "stop");
+  // The model saw the accepted mathematics.
+  EXPECT_NE(sent_body(0).find("x^2 - 4"), std::string::npos);
+
+  // The same command once more is its receipt again, with no second request.
+  auto again = test.run("ask_tutor", args);
+  ASSERT_TRUE(again);
+  EXPECT_EQ((*again)["requestId"], request);
+  EXPECT_EQ(fake.requests().size(), 1u);
+  EXPECT_EQ(kinds_of(request).size(), 4u);
+
+  // The key reaches the provider only: not the store, not an event.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(test.folder.path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream each(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(each), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.find(kDeepSeekKey), std::string::npos) << entry.path();
+  }
+  std::lock_guard lock(test.events_mutex);
+  for (const json& event : test.events) EXPECT_EQ(event.dump().find(kDeepSeekKey), std::string::npos);
+}
+
+TEST_F(TutorRequestsTest, TheContextDescribesTheMathematicsAndWhatChangedSinceTheLastQuestion) {
+  // Without accepted mathematics the fragment says so.
+  fake.respond(chat_answer({delta_event("One.", "\"stop\"")}));
+  const std::string first = ask("What can I do here?");
+  wait_for_worker(first);
+  json context = stored_context(first);
+  EXPECT_EQ(context["fragment"], "polynomial-v1");
+  EXPECT_TRUE(context["mathematicalRevisionId"].is_null());
+  EXPECT_EQ(context["contextState"], "absent");
+
+  const std::string revision = accept("p(x) = x^2 - 4");
+  fake.respond(chat_answer({delta_event("Two.", "\"stop\"")}));
+  const std::string second = ask("And now?");
+  wait_for_worker(second);
+  context = stored_context(second);
+  EXPECT_EQ(context["mathematicalRevisionId"], revision);
+  EXPECT_EQ(context["acceptedExpression"], "p(x) = x^2 - 4");
+  EXPECT_EQ(context["contextState"], "available");
+  EXPECT_FALSE(context["facts"].is_null());
+  EXPECT_FALSE(context["transition"]["current"].contains("facts"));
+  // Nothing was evaluated before or now.
+  EXPECT_EQ(context["transition"]["changedFields"], json::array({"revisionId", "expression", "parameter", "domain"}));
+
+  // Asked again about the same mathematics, nothing changed.
+  fake.respond(chat_answer({delta_event("Three.", "\"stop\"")}));
+  const std::string third = ask("Once more?");
+  wait_for_worker(third);
+  EXPECT_EQ(stored_context(third)["transition"]["changedFields"], json::array());
+}
+
+TEST_F(TutorRequestsTest, AContinuationSendsTheEndOfTheCutAnswer) {
+  // 30,000 characters, cut by the model's length limit.
+  std::vector<std::string> chunks;
+  for (int i = 0; i < 30; ++i) chunks.push_back(delta_event(std::string(999, 'a' + i % 26) + "|"));
+  chunks.push_back(delta_event("", "\"length\""));
+  fake.respond(chat_answer(chunks));
+  const std::string first = ask("Explain everything.");
+  wait_for_worker(first);
+  const Ended cut = ended(first);
+  ASSERT_EQ(cut.status, "incomplete");
+  ASSERT_EQ(cut.answer.size(), 30000u);
+  EXPECT_EQ(events_of(first).back()["terminalReason"], "length");
+
+  std::string message_id;
+  {
+    auto guard = lock_notebook_store(*test.service);
+    message_id = store_query_value<std::string>(guard->connection(),
+                                                "SELECT id FROM messages WHERE request_id=?1 AND "
+                                                "json_extract(data,'$.role')='tutor'",
+                                                {first})
+                     .value();
+  }
+  fake.respond(chat_answer({delta_event("The rest.", "\"stop\"")}));
+  const std::string second = start("continue_tutor", test.edit(notebook, {{"messageId", message_id}}));
+  wait_for_worker(second);
+  const json context = stored_context(second);
+  EXPECT_EQ(context["continuationOf"], message_id);
+  EXPECT_EQ(context["partialText"], cut.answer.substr(6000));
+  EXPECT_EQ(ended(second).status, "complete");
+}
+
+TEST_F(TutorRequestsTest, CancelingEndsTheRequestOnceAndAnswersTheOpenView) {
+  FakeResponse stalled = chat_answer({delta_event("Partly"), delta_event(" never sent")});
+  stalled.stall_after = 1;
+  fake.respond(stalled);
+  const std::string request = ask("A long question?");
+  wait_for_kind(request, "tutorDelta");
+
+  auto other = test.create_notebook("Other");
+  testing::expect_command_error(test.run("cancel_request", {{"requestId", request}, {"notebookId", other}}),
+                                "not_found", "This request does not belong to the notebook.");
+  auto view = test.run("cancel_request", {{"requestId", request}, {"notebookId", notebook}});
+  ASSERT_TRUE(view) << view.error().message;
+  EXPECT_EQ((*view)["notebook"]["id"], notebook);
+  wait_for_worker(request);
+
+  const Ended stored = ended(request);
+  EXPECT_EQ(stored.status, "canceled");
+  EXPECT_EQ(stored.metadata["terminalReason"], "user_canceled");
+  EXPECT_TRUE(stored.metadata["durationMs"].is_number_integer());
+  EXPECT_EQ(stored.answer, "Partly");
+  EXPECT_EQ(kinds_of(request), (std::vector<std::string>{"tutorStarted", "tutorDelta", "requestCanceled"}));
+
+  // An ended request is left as it is.
+  ASSERT_TRUE(test.run("cancel_request", {{"requestId", request}, {"notebookId", notebook}}));
+  EXPECT_EQ(kinds_of(request).size(), 3u);
+}
+
+TEST_F(TutorRequestsTest, AnAnswerTheStoreRefusesEndsForThatReasonNotAsCanceled) {
+  // Three-byte characters pass the store's byte limit well before the
+  // stream's character limit.
+  std::string piece;
+  for (int i = 0; i < 1000; ++i) piece += "\xE2\x82\xAC";
+  std::vector<std::string> chunks(50, delta_event(piece));
+  fake.respond(chat_answer(chunks));
+  const std::string request = ask("Say a lot.");
+  wait_for_worker(request);
+
+  const Ended stored = ended(request);
+  EXPECT_EQ(stored.status, "incomplete");
+  EXPECT_EQ(stored.metadata["terminalReason"], "response_limit");
+  EXPECT_EQ(stored.metadata["error"]["code"], "response_limit");
+  const auto kinds = kinds_of(request);
+  EXPECT_EQ(kinds.back(), "requestFailed");
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "requestFailed"), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "requestCanceled"), 0);
+}
+
+TEST_F(TutorRequestsTest, ARequestThatCannotBeTrackedDoesNotStayPending) {
+  test.service->requests.mark_broken();
+  json args = test.edit(notebook, {{"question", "Anyone there?"}});
+  testing::expect_command_error(test.run("ask_tutor", args), "request_unavailable", "Request tracking is unavailable.");
+  auto guard = lock_notebook_store(*test.service);
+  auto statuses = store_query_value<std::string>(guard->connection(), "SELECT group_concat(status) FROM requests");
+  EXPECT_EQ(statuses.value(), "failed");
+}
+
+TEST_F(TutorRequestsTest, ARecognitionIsSavedWithTheReadingsComplaintAndReusedForTheSameInk) {
+  write_ink();
+  const std::string revision = accept("p(x) = x^2 - 4");
+  fake.respond(latex_answer("\\frac{"));
+  const std::string first = start("recognize_source", test.edit(notebook, json::object()));
+  wait_for_worker(first);
+  EXPECT_EQ(kinds_of(first), (std::vector<std::string>{"recognitionStarted", "recognitionComplete"}));
+  EXPECT_EQ(events_of(first)[0]["mathRevisionId"], revision);
+  EXPECT_EQ(ended(first).status, "complete");
+  auto view = test.run("open_notebook", {{"notebookId", notebook}});
+  ASSERT_TRUE(view);
+  EXPECT_EQ((*view)["candidate"]["latex"], "\\frac{");
+  EXPECT_EQ((*view)["candidate"]["status"], "invalid");
+  EXPECT_TRUE((*view)["candidate"]["error"].is_string());
+  // The signed body went out with the keys in headers only.
+  const auto sent = fake.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body.find(kMyScriptHmac), std::string::npos);
+
+  const std::string second = start("recognize_source", test.edit(notebook, json::object()));
+  wait_for_worker(second);
+  EXPECT_EQ(fake.requests().size(), 1u);
+  const Ended reused = ended(second);
+  EXPECT_EQ(reused.status, "complete");
+  EXPECT_EQ(reused.metadata, (json{{"durationMs", 0}, {"providerRequestId", nullptr}}));
+}
+
+TEST_F(TutorRequestsTest, ARecognitionWithoutItsKeysFailsInKelvrasWords) {
+  write_ink();
+  test.service->providers.myscript_hmac_key.reset();
+  const std::string request = start("recognize_source", test.edit(notebook, json::object()));
+  wait_for_worker(request);
+  const Ended stored = ended(request);
+  EXPECT_EQ(stored.status, "failed");
+  EXPECT_EQ(stored.metadata["terminalReason"], "protocol_incomplete");
+  EXPECT_EQ(stored.metadata["error"]["code"], "recognition_unavailable");
+  const auto events = events_of(request);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1]["kind"], "requestFailed");
+  EXPECT_EQ(events[1]["error"]["message"],
+            "Set the MyScript application and HMAC keys to interpret handwriting. You can type the expression now.");
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(TutorRequestsTest, AReadingThatFindsNoPermitIsStillSavedWithTheBusySentence) {
+  write_ink();
+  fake.respond(latex_answer("x^2-4"));
+  auto first = test.service->computation_permits->try_acquire();
+  auto second = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(first && second);
+  const std::string request = start("recognize_source", test.edit(notebook, json::object()));
+  wait_for_kind(request, "recognitionComplete");
+  auto view = test.run("open_notebook", {{"notebookId", notebook}});
+  ASSERT_TRUE(view);
+  EXPECT_EQ((*view)["candidate"]["latex"], "x^2-4");
+  EXPECT_EQ((*view)["candidate"]["error"], "Mathematical review is busy. Your input remains available.");
+}
+
+}  // namespace
+}  // namespace kelvra::app::tutor_requests_test
