@@ -4,7 +4,7 @@ import react from '@vitejs/plugin-react';
 
 // Shared modules that load with an interface rather than with the entry, kept
 // in chunks of their own so each interface fetches only what it uses.
-const NAMED_CHUNKS: [string, string][] = [
+const NAMED_CHUNKS: [string, string | null][] = [
   ['/src/storage/disk.ts', 'disk'],
   ['/src/storage/use-color-mode.ts', 'use-color-mode'],
   ['/src/texts/notebook-words.ts', 'use-color-mode'],
@@ -13,6 +13,10 @@ const NAMED_CHUNKS: [string, string][] = [
   ['/src/texts/errors.ts', 'errors'],
   ['/src/texts/corrector-words.ts', 'strings'],
   ['/src/texts/device.ts', 'strings'],
+  // The tutor's Markdown is loaded on demand, in a chunk the bundler makes
+  // of it and of what it alone needs.
+  ['/src/math/MarkdownMath.tsx', null],
+  ['/src/math/markdown-source.ts', null],
   ['/src/math/', 'MathText'],
 ];
 
@@ -23,7 +27,7 @@ const SHARED_RUNTIME = /\/node_modules\/(react|react-dom|scheduler)\//;
 function namedChunk(id: string): string | undefined {
   const path = id.replace(/\\/g, '/');
   if (SHARED_RUNTIME.test(path)) return 'index';
-  return NAMED_CHUNKS.find(([suffix]) => path.includes(suffix))?.[1];
+  return NAMED_CHUNKS.find(([suffix]) => path.includes(suffix))?.[1] ?? undefined;
 }
 
 // The build output is embedded into the executable, which serves it from the

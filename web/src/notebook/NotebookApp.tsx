@@ -371,6 +371,7 @@ export default function NotebookApp() {
             onCompareOpen={setCompareOpen}
             onUndo={undo}
             onRedo={redo}
+            onOpenNotebook={open}
           />
         </WorkspaceLayoutProvider>
       ) : null}

@@ -8,6 +8,7 @@ import { notebookAppWords as words } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import type { NotebookController } from './controller/controller';
 import type { DraftBuffer } from './controller/draft-buffer';
+import { Companion } from './companion/Companion';
 import { DocumentStage } from './document/DocumentStage';
 import { MathematicsArea } from './document/ItemReview';
 import type { NotebookView } from './controller/view';
@@ -91,6 +92,7 @@ export interface WorkspaceProps {
   onCompareOpen: (open: boolean) => void;
   onUndo: () => void;
   onRedo: () => void;
+  onOpenNotebook: (notebookId: string) => void;
 }
 
 export function Workspace(props: WorkspaceProps) {
@@ -199,9 +201,9 @@ export function Workspace(props: WorkspaceProps) {
       ) : null}
       {layout.companionVisible ? (
         <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
-          <div className="workspace-pane-body">
+          <Companion controller={controller} notebookId={notebookId} stage={stage} onOpenNotebook={props.onOpenNotebook}>
             <History controller={controller} notebookId={notebookId} stage={stage} headingRef={historyHeading} />
-          </div>
+          </Companion>
         </aside>
       ) : null}
       {compact && layout.drawer ? (

@@ -74,6 +74,11 @@ export function rationalLatex(value: Rational): string {
   return `${negative ? '-' : ''}\\frac{${magnitude}}{${value.denominator}}`;
 }
 
+// p(x) = value, as the stage writes an evaluation.
+export function evaluationLatex(evaluation: { argument: Rational; value: Rational }): string {
+  return `p\\left(${rationalLatex(evaluation.argument)}\\right) = ${rationalLatex(evaluation.value)}`;
+}
+
 export function addRational(a: Rational, b: Rational): Rational {
   const [an, ad] = parts(a);
   const [bn, bd] = parts(b);

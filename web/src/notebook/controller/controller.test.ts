@@ -91,6 +91,7 @@ function fakeService() {
     calls.push({ name, args });
     if (name === 'open_notebook') return view();
     if (name === 'list_notebooks') return [summary()];
+    if (name === 'global_tutor_activity') return null;
     if (failures.length > 0) throw failures.shift();
     if (args.expectedRevision !== revision) throw { code: 'revision_conflict', message: 'The notebook changed.' };
     const base = revision;

@@ -7,6 +7,14 @@ import { useNotebookWords } from '../../texts/notebook-words';
 import { MutationQueue, codeOf } from './mutation-queue';
 import { acknowledgeVersion, bufferFromVersion, editBuffer, type DraftBuffer } from './draft-buffer';
 import {
+  contextForEdit,
+  derivedQuestionContext,
+  readQuestionContext,
+  type ContextState,
+  type QuestionContext,
+} from '../companion/question';
+import { readMathDocument } from '../document/types';
+import {
   adoptView,
   isAdmission,
   mergeAdmission,
@@ -99,10 +107,22 @@ export interface TutorActivity {
 }
 
 export interface LiveTutor {
+  // STARTING_REQUEST until the service names the request.
   requestId: string;
   notebookId: string;
   mathRevisionId?: string;
   text: string;
+}
+
+export const STARTING_REQUEST = 'starting';
+
+// A question whose draft is saved, ready to be asked.
+export interface PreparedQuestion {
+  notebookId: string;
+  questionDraftVersionId: string;
+  context: QuestionContext;
+  // The current revision when the notebook holds no document.
+  mathRevisionId: string | null;
 }
 
 interface MutationOptions {
@@ -114,6 +134,18 @@ interface MutationOptions {
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
+
+function readActivity(value: unknown): TutorActivity | null {
+  if (!isRecord(value) || typeof value.requestId !== 'string' || typeof value.notebookId !== 'string') return null;
+  const activity: TutorActivity = {
+    requestId: value.requestId,
+    notebookId: value.notebookId,
+    title: typeof value.title === 'string' ? value.title : useNotebookWords.anotherInvestigation,
+    status: typeof value.status === 'string' ? value.status : 'pending',
+  };
+  if (typeof value.guideId === 'string') activity.guideId = value.guideId;
+  return activity;
+}
 
 const resolved = Promise.resolve();
 
@@ -189,6 +221,11 @@ export class NotebookController {
   private readonly finishedRequests = new RecentKeys(REMEMBERED_REQUESTS);
   private readonly listeners = new Set<() => void>();
   private loadingEarlier = false;
+  // Notebooks whose student chose the general discussion over the selection.
+  private readonly generalDiscussion = new Set<string>();
+  // Raised by every read of the tutor activity and by every event or cancel
+  // that changes it: only the answer of the newest read is taken.
+  private activityGeneration = 0;
   private beforeLeave: (() => Promise<void> | void) | null = null;
   private closing = false;
 
@@ -228,6 +265,11 @@ export class NotebookController {
 
   viewOf(notebookId: string): NotebookView | null {
     return this.views.get(notebookId) ?? null;
+  }
+
+  // One tutor request runs at a time across every notebook.
+  get tutorBusy(): boolean {
+    return this.liveTutor !== null || this.globalTutor !== null;
   }
 
   get saving(): boolean {
@@ -300,6 +342,7 @@ export class NotebookController {
   async refresh(notebookId: string, force = false): Promise<NotebookView> {
     const view = this.adopt(await this.invoke('open_notebook', { notebookId }), force);
     void this.refreshList().catch(() => {});
+    void this.readTutorActivity().catch(() => {});
     return view;
   }
 
@@ -309,6 +352,15 @@ export class NotebookController {
       this.notebooks = sortNotebooks(list as NotebookSummary[]);
       this.emit();
     }
+  }
+
+  async readTutorActivity(): Promise<void> {
+    // A later read or event makes this answer stale.
+    const generation = ++this.activityGeneration;
+    const answer = await this.invoke('global_tutor_activity', {});
+    if (generation !== this.activityGeneration) return;
+    this.globalTutor = readActivity(answer);
+    this.emit();
   }
 
   async readProviders(): Promise<void> {
@@ -321,6 +373,7 @@ export class NotebookController {
     await Promise.all([
       this.readProviders().catch((failure) => this.showFailure(failure)),
       this.refreshList().catch((failure) => this.showFailure(failure)),
+      this.readTutorActivity().catch(() => {}),
     ]);
   }
 
@@ -486,7 +539,13 @@ export class NotebookController {
 
   editExpression = (text: string): void => this.editDraft(this.currentId, 'expression', text);
 
-  editQuestion = (text: string, context?: unknown): void => this.editDraft(this.currentId, 'question', text, context);
+  // The first characters of an empty question take the selection's context
+  // along (see `contextForEdit`).
+  editQuestion = (text: string): void => {
+    const id = this.currentId;
+    const context = id && this.views.has(id) ? contextForEdit(this.questionState(id), text) : undefined;
+    this.editDraft(id, 'question', text, context);
+  };
 
   noteInput = (): void => {
     this.inputGeneration += 1;
@@ -684,6 +743,135 @@ export class NotebookController {
     }
   }
 
+  // ---- The tutor -----------------------------------------------------------
+
+  // The question context the notebook's selection suggests.
+  currentQuestionContext(notebookId: string | null = this.currentId): QuestionContext | null {
+    const view = notebookId ? this.views.get(notebookId) : null;
+    return derivedQuestionContext(readMathDocument(view?.mathDocument));
+  }
+
+  questionState(notebookId: string): ContextState {
+    const buffer = this.draft(notebookId, 'question');
+    return {
+      stored: readQuestionContext(buffer?.context),
+      text: buffer?.text ?? '',
+      derived: this.currentQuestionContext(notebookId),
+      generalChosen: this.generalDiscussion.has(notebookId),
+    };
+  }
+
+  // Stores the context with the question and saves it at once; "current"
+  // is the student's choice of the general discussion for the notebook.
+  chooseQuestionContext = (context: QuestionContext): void => {
+    const id = this.currentId;
+    const buffer = this.draft(id, 'question');
+    if (id && buffer) {
+      if (context.kind === 'current') this.generalDiscussion.add(id);
+      else this.generalDiscussion.delete(id);
+    }
+    this.editDraft(id, 'question', buffer?.text ?? '', context);
+    if (id && buffer) void this.saveDraft(id, 'question').catch(() => {});
+  };
+
+  // Whether a question could be asked now: it has text, no tutor request
+  // runs and the tutor is configured.
+  canAsk(notebookId: string): boolean {
+    const text = this.draft(notebookId, 'question')?.text ?? '';
+    return text.trim() !== '' && !this.tutorBusy && this.providers?.tutorAvailable === true;
+  }
+
+  // Saves the question draft (sealed, so typing from now on starts a new
+  // version) and answers what asking it needs.
+  async prepareQuestion(notebookId: string): Promise<PreparedQuestion> {
+    try {
+      await this.saveDraft(notebookId, 'question', true);
+    } catch (failure) {
+      this.showFailure(failure);
+      throw failure;
+    }
+    const view = this.views.get(notebookId);
+    const saved = view?.questionDraft;
+    if (!view || !saved) throw useNotebookWords.openNotebookFirst;
+    return {
+      notebookId,
+      questionDraftVersionId: saved.id,
+      context: readQuestionContext(saved.context ?? this.draft(notebookId, 'question')?.context),
+      mathRevisionId: view.mathDocument ? null : (view.mathRevision?.id ?? null),
+    };
+  }
+
+  // Asks a prepared question; one prepared for a notebook no longer shown is
+  // dropped. Only a question about the current mathematics names its revision.
+  async askPrepared(question: PreparedQuestion): Promise<void> {
+    if (question.notebookId !== this.currentId) return;
+    const mathRevisionId = question.context.kind === 'current' ? question.mathRevisionId : null;
+    await this.startTutorRequest(
+      question.notebookId,
+      'ask_tutor',
+      { questionDraftVersionId: question.questionDraftVersionId, mathRevisionId },
+      mathRevisionId,
+    );
+  }
+
+  async continueTutor(messageId: string): Promise<void> {
+    const notebookId = this.currentId;
+    if (!notebookId || this.tutorBusy) return;
+    try {
+      await this.startTutorRequest(notebookId, 'continue_tutor', { messageId }, null);
+    } finally {
+      void this.readTutorActivity().catch(() => {});
+    }
+  }
+
+  // The live stream shows "starting" until the receipt names the request;
+  // the events carry it on from there.
+  private async startTutorRequest(
+    notebookId: string,
+    command: string,
+    payload: Record<string, unknown>,
+    mathRevisionId: string | null,
+  ): Promise<void> {
+    this.liveTutor = { requestId: STARTING_REQUEST, notebookId, mathRevisionId: mathRevisionId ?? undefined, text: '' };
+    this.emit();
+    try {
+      const receipt = await this.mutateFor(notebookId, command, payload);
+      const requestId = isRecord(receipt) && typeof receipt.requestId === 'string' ? receipt.requestId : null;
+      const live = this.liveTutor as LiveTutor | null;
+      if (live?.requestId === STARTING_REQUEST && live.notebookId === notebookId) {
+        // A request that already ended (its events came first) leaves no stream.
+        this.liveTutor = requestId && !this.finishedRequests.has(requestId) ? { ...live, requestId } : null;
+        this.emit();
+      }
+      void this.refresh(notebookId).catch(() => {});
+    } catch (failure) {
+      if (this.liveTutor?.requestId === STARTING_REQUEST) {
+        this.liveTutor = null;
+        this.emit();
+      }
+      throw failure;
+    }
+  }
+
+  // Stops a running answer; the answer of `cancel_request` is the notebook
+  // with the stopped message.
+  async cancel(requestId: string, notebookId: string): Promise<void> {
+    if (requestId === STARTING_REQUEST) return;
+    try {
+      const answer = await this.invoke('cancel_request', { notebookId, requestId });
+      if (isRecord(answer) && isRecord(answer.notebook)) this.adopt(answer);
+    } catch (failure) {
+      this.showFailure(failure);
+      return;
+    }
+    this.activityGeneration += 1;
+    this.finishedRequests.set(requestId, true);
+    if (this.globalTutor?.requestId === requestId) this.globalTutor = null;
+    if (this.liveTutor?.requestId === requestId) this.liveTutor = null;
+    this.emit();
+    if (this.views.has(notebookId)) void this.refresh(notebookId).catch(() => {});
+  }
+
   // ---- Service events ----------------------------------------------------
 
   handleEvent(event: unknown): void {
@@ -714,6 +902,7 @@ export class NotebookController {
         if (!this.finishedRequests.has(requestId)) refresh(true);
         return;
       case 'tutorStarted': {
+        this.activityGeneration += 1;
         this.liveTutor = { requestId, notebookId: notebookId ?? '', mathRevisionId: event.mathRevisionId as string | undefined, text: '' };
         const title = notebookId ? this.notebooks.find((entry) => entry.id === notebookId)?.title : undefined;
         this.globalTutor = {
@@ -739,11 +928,10 @@ export class NotebookController {
         const view = notebookId ? this.views.get(notebookId) : null;
         const attempts = [view?.recognition.currentSourceAttempt, view?.recognition.activeAttempt];
         const recognition = kind === 'recognitionComplete' || attempts.some((attempt) => attempt?.requestId === requestId);
-        if (recognition) this.finishedRequests.set(requestId, true);
+        this.finishedRequests.set(requestId, true);
+        this.activityGeneration += 1;
         if (this.liveTutor?.requestId === requestId) this.liveTutor = null;
-        if (this.globalTutor?.requestId === requestId) {
-          this.globalTutor = null;
-        }
+        if (this.globalTutor?.requestId === requestId) this.globalTutor = null;
         if (kind === 'requestFailed' && !recognition && notebookId === this.currentId) {
           this.error = event.error !== undefined ? errorText(event.error) : useNotebookWords.providerRequestFailed;
         }

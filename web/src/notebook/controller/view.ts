@@ -82,8 +82,11 @@ export interface EditingHead {
 export interface Message {
   id: string;
   text: string;
+  role?: string;
   status?: string;
   terminalReason?: string;
+  mathRevisionId?: string | null;
+  guideId?: string | null;
   [key: string]: unknown;
 }
 

@@ -6,6 +6,7 @@ import { errorText } from '../../texts/errors';
 import { mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
+import { DraftRetry } from '../DraftRetry';
 import { RecoverDraftDialog } from '../stage/dialogs';
 import { prepareReview } from './commands';
 import { DomainField, TargetField } from './fields';
@@ -299,14 +300,7 @@ function ItemReview({ controller, notebookId }: { controller: NotebookController
         <Button variant="ghost" size="sm" onClick={() => setRecoverOpen(true)}>
           {words.recoverDraft}
         </Button>
-        {buffer?.error || controller.queue.failed ? (
-          <p role="status" className="draft-error">
-            {buffer?.error ? words.draftWaitingToSave : null}{' '}
-            <Button variant="outline" size="sm" onClick={() => void controller.retryPending().catch((refusal) => controller.showFailure(refusal))}>
-              {words.retrySave}
-            </Button>
-          </p>
-        ) : null}
+        <DraftRetry controller={controller} buffer={buffer} />
       </div>
       <RecoverDraftDialog controller={controller} notebookId={notebookId} open={recoverOpen} onOpenChange={setRecoverOpen} />
     </section>

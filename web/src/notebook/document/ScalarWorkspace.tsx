@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
-import { mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { MathResult } from '../controller/view';
@@ -12,38 +12,22 @@ import { rationalLatex, rationalText, type Rational } from '../rational';
 import { GraphView } from '../stage/GraphView';
 import { RootsLens } from '../stage/lenses';
 import { curveValue, type Curve } from '../stage/graph';
+import { useAskAbout } from '../companion/ask';
+import { itemContext } from '../companion/question';
 import { editItem, readGivenValues, setMathContext } from './commands';
 import { DomainField, TargetField } from './fields';
 import { targetCandidates } from './review';
 import { exactRootLatex } from './solutions';
 import { keepCheckedSolutions } from './working';
 import { WorkingLens } from './WorkingLens';
-import { readItemDetail, meaningKind, type ItemContext, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
+import { useItemDetail } from './item-detail';
+import { meaningKind, type ItemContext, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
 
 export type ItemLens = 'graph' | 'difference' | 'forms' | 'solutions' | 'working';
 const LENSES: ItemLens[] = ['graph', 'difference', 'forms', 'solutions', 'working'];
 // The service keeps scroll positions up to this many pixels.
 export const SCROLL_TOP_MAX = 10_000_000;
 export const VALUE_INPUT_MAX = 256;
-
-// The selected item's detail; a newer read replaces an older one.
-function useItemDetail(controller: NotebookController, notebookId: string, versionId: string, documentId: string) {
-  const [state, setState] = useState<{ key: string; detail: ItemDetail | null; failure: string | null } | null>(null);
-  const key = `${versionId}:${documentId}`;
-  const latest = useRef(key);
-  latest.current = key;
-  useEffect(() => {
-    controller.call('read_math_item', { notebookId, versionId }).then(
-      (answer) => {
-        if (latest.current === key) setState({ key, detail: readItemDetail(answer), failure: null });
-      },
-      (refusal) => {
-        if (latest.current === key) setState({ key, detail: null, failure: errorText(refusal) });
-      },
-    );
-  }, [controller, notebookId, versionId, key]);
-  return state?.key === key ? state : null;
-}
 
 export function availableLenses(relation: boolean): ItemLens[] {
   return LENSES.filter((lens) => lens !== 'difference' || relation);
@@ -424,6 +408,7 @@ export function ScalarWorkspace({
   const [failure, setFailure] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [notationOpen, setNotationOpen] = useState(false);
+  const askAbout = useAskAbout(controller);
   const panel = useRef<HTMLDivElement | null>(null);
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
   const order = document.document.items;
@@ -575,6 +560,9 @@ export function ScalarWorkspace({
               onFailure={setFailure}
             />
           ) : null}
+          <Button size="sm" variant="ghost" onClick={() => askAbout(itemContext(ref, detail.context?.id ?? null))}>
+            {detail.context ? companionWords.askAboutItem : companionWords.askAboutText}
+          </Button>
           <p className="muted">{words.preservedSources(detail.item.sources.length)}</p>
           <Button size="sm" variant="ghost" onClick={() => setNotationOpen(true)}>
             {words.exploreMeaning}

@@ -4,8 +4,10 @@
 import { useEffect, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
-import { workingWords as words } from '../../texts/notebook-words';
+import { companionWords, workingWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
+import { useAskAbout } from '../companion/ask';
+import { workingStepContext } from '../companion/question';
 import type { NotebookController } from '../controller/controller';
 import { documentIdOf } from './commands';
 import { leading, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
@@ -135,6 +137,7 @@ export function WorkingLens({
   const [rule, setRule] = useState<WorkingRule>(WORKING_RULES.find((name) => name === saved.workingRule) ?? '');
   const [argument, setArgument] = useState(typeof saved.workingTerm === 'string' ? saved.workingTerm : '');
   const [pages, setPages] = useState(1);
+  const askAbout = useAskAbout(controller);
   const documentId = document.document.id;
   const listed = useWorkingSteps(controller, notebookId, documentId, pages, onFailure);
   const steps = listed?.documentId === documentId ? listed.steps : (listed?.steps ?? []);
@@ -307,6 +310,9 @@ export function WorkingLens({
                 </Button>
                 <Button size="sm" variant="ghost" aria-expanded={shown.has(step.id)} onClick={() => inspect(step)}>
                   {words.inspectCheck}
+                </Button>
+                <Button size="sm" variant="ghost" onClick={() => askAbout(workingStepContext(step.id))}>
+                  {companionWords.askAboutStep}
                 </Button>
                 {ref && step.premisesCurrent ? (
                   <Button size="sm" variant="ghost" disabled={busy} onClick={() => patch({ workingPremise: ref })}>

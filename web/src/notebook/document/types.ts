@@ -183,6 +183,18 @@ const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]
 const textOr = (value: unknown, fallback: string): string => (typeof value === 'string' ? value : fallback);
 const textOrNull = (value: unknown): string | null => (typeof value === 'string' ? value : null);
 
+// One text per value whatever order its members were written in.
+export function canonicalKey(value: unknown): string {
+  if (Array.isArray(value)) return `[${value.map(canonicalKey).join(',')}]`;
+  if (isRecord(value)) {
+    return `{${Object.keys(value)
+      .sort()
+      .map((key) => `${JSON.stringify(key)}:${canonicalKey(value[key])}`)
+      .join(',')}}`;
+  }
+  return JSON.stringify(value) ?? 'null';
+}
+
 export function isItemRef(value: unknown): value is ItemRef {
   return isRecord(value) && typeof value.itemId === 'string' && typeof value.versionId === 'string';
 }

@@ -5,7 +5,7 @@ import { MathText } from '../../math/MathText';
 import { polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
-import { rationalLatex, rationalToNumber, roundedRational } from '../rational';
+import { evaluationLatex, rationalLatex, rationalToNumber, roundedRational } from '../rational';
 import { LENSES, type Lens } from '../routes';
 import { GraphView } from './GraphView';
 import { ConnectionsLens, FormsLens, GeometryLens, RootsLens, graphCaption } from './lenses';
@@ -204,7 +204,7 @@ export function CurrentMath({
           <p className="nb-eyebrow">{preview ? words.parameterPreview : words.acceptedRevision}</p>
           <p className="evaluation-value">
             {evaluation ? (
-              <MathText text={`p\\left(${rationalLatex(evaluation.argument)}\\right) = ${rationalLatex(evaluation.value)}`} />
+              <MathText text={evaluationLatex(evaluation)} />
             ) : (
               words.giveXAValue
             )}

@@ -7,7 +7,7 @@ import { Dialog } from '../../frame/Dialog';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { Evaluation, MathResult, MathRevision } from '../controller/view';
-import { rationalLatex, rationalText } from '../rational';
+import { evaluationLatex, rationalLatex, rationalText } from '../rational';
 import type { MathStage } from './use-math-stage';
 
 export function reasonLabel(revision: MathRevision, history: readonly MathRevision[]): string {
@@ -185,7 +185,7 @@ export function History({
                 <dt>{words.evaluationLabel}</dt>
                 <dd>
                   <MathText
-                    text={`p\\left(${rationalLatex(shown.evaluation.argument)}\\right) = ${rationalLatex(shown.evaluation.value)}`}
+                    text={evaluationLatex(shown.evaluation)}
                   />
                 </dd>
               </div>

@@ -10,7 +10,7 @@ import type { NotebookController } from '../controller/controller';
 import type { InputOrigin, MathResult } from '../controller/view';
 import { CompareWorking } from '../document/CompareWorking';
 import { readMathDocument } from '../document/types';
-import { rationalLatex, rationalText, shiftRational, type Rational } from '../rational';
+import { evaluationLatex, rationalLatex, rationalText, shiftRational, type Rational } from '../rational';
 import { GraphView } from './GraphView';
 import type { Curve } from './graph';
 import type { PreviewAnswer } from './use-math-stage';
@@ -145,7 +145,7 @@ function CaseBody({ result, evaluation, rangeFrom }: { result: MathResult; evalu
       <MathText text={`p(x) = ${result.forms.expanded}`} />
       <GraphView curves={curve} rangeFrom={rangeFrom} mode="features" small />
       {evaluation ? (
-        <MathText text={`p\\left(${rationalLatex(evaluation.argument)}\\right) = ${rationalLatex(evaluation.value)}`} />
+        <MathText text={evaluationLatex(evaluation)} />
       ) : null}
       <p className="compare-roots">
         {result.roots.length > 0 ? <MathText text={result.roots.map((root) => `x = ${root.exact}`).join(',\\;')} /> : null}

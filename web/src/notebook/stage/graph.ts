@@ -2,7 +2,7 @@
 // exact features in drawing units. Curves are drawn from their exact forms;
 // where the drawing cannot honour an exact feature it says so instead of
 // showing a misleading picture.
-import { rationalLatex, rationalToNumber } from '../rational';
+import { evaluationLatex, rationalLatex, rationalToNumber } from '../rational';
 import type { Evaluation, MathResult } from '../controller/view';
 
 export type GraphMode = 'features' | 'evaluation' | 'origin';
@@ -62,7 +62,7 @@ export function curveFeatures(result: MathResult, evaluation: Evaluation | null)
       kind: 'evaluation',
       x: rationalToNumber(evaluation.argument),
       y: rationalToNumber(evaluation.value),
-      exact: `p\\left(${rationalLatex(evaluation.argument)}\\right) = ${rationalLatex(evaluation.value)}`,
+      exact: evaluationLatex(evaluation),
     });
   }
   return features;

@@ -4,7 +4,7 @@ import { MathText } from '../../math/MathText';
 import { polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { Evaluation, MathResult, Root } from '../controller/view';
-import { rationalLatex, rationalToNumber } from '../rational';
+import { evaluationLatex, rationalLatex, rationalToNumber } from '../rational';
 import { GraphView } from './GraphView';
 
 export function graphCaption(result: MathResult): string {
@@ -230,7 +230,7 @@ export function ConnectionsLens({
     [words.theRoots, result.rootSet === 'all' ? '\\mathbb{R}' : realRoots.length > 0 ? realRoots.join(',\\;') : '\\varnothing'],
     [
       words.theEvaluation,
-      evaluation ? `p\\left(${rationalLatex(evaluation.argument)}\\right) = ${rationalLatex(evaluation.value)}` : '',
+      evaluation ? evaluationLatex(evaluation) : '',
     ],
   ];
   return (

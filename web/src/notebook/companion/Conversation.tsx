@@ -1,0 +1,167 @@
+// The conversation with the tutor: the notebook's messages, oldest first,
+// and the answer that is streaming now.
+import { Suspense, lazy, useEffect, useRef, useState } from 'react';
+import { companionWords as words } from '../../texts/notebook-words';
+import { Button, cn } from '../../ui/button';
+import { STARTING_REQUEST, type LiveTutor, type NotebookController } from '../controller/controller';
+import type { Message, NotebookView } from '../controller/view';
+import { canContinue, isLive, isTutor, messageEnding } from './question';
+
+// The Markdown renderer is most of the companion's code; it loads with the
+// first answer instead of with the page.
+const MarkdownMath = lazy(() => import('../../math/MarkdownMath'));
+
+// A streaming answer is typeset again at most this often.
+export const LIVE_RENDER_MS = 50;
+
+function Answer({ text }: { text: string }) {
+  return (
+    <Suspense fallback={<p className="md-math companion-plain">{text}</p>}>
+      <MarkdownMath text={text} />
+    </Suspense>
+  );
+}
+
+// The newest text, taken at most once per interval; the last one always
+// arrives.
+export function useThrottledText(text: string, interval: number): string {
+  const [shown, setShown] = useState(text);
+  const last = useRef(0);
+  useEffect(() => {
+    if (text === shown) return;
+    const wait = last.current + interval - Date.now();
+    const take = () => {
+      last.current = Date.now();
+      setShown(text);
+    };
+    if (wait <= 0) {
+      take();
+      return;
+    }
+    const timer = setTimeout(take, wait);
+    return () => clearTimeout(timer);
+  }, [text, shown, interval]);
+  return shown;
+}
+
+function MessageBody({ message, guideWaiting }: { message: Message; guideWaiting: boolean }) {
+  if (message.guideId && isLive(message)) {
+    return <p className="muted">{guideWaiting ? words.guideWaitingToSave : words.preparingGuide}</p>;
+  }
+  if (message.status === 'failed' && !message.text) return <p className="muted">{words.requestNotCompleted}</p>;
+  return <Answer text={message.text ?? ''} />;
+}
+
+function MessageEntry({
+  message,
+  guideWaiting,
+  busy,
+  onContinue,
+}: {
+  message: Message;
+  guideWaiting: boolean;
+  busy: boolean;
+  onContinue: () => void;
+}) {
+  const tutor = isTutor(message);
+  const ending = messageEnding(message);
+  return (
+    <li className={cn('companion-message', tutor ? 'companion-message-tutor' : 'companion-message-student')} data-message-id={message.id}>
+      <p className="nb-eyebrow companion-speaker">{tutor ? words.tutor : words.student}</p>
+      <MessageBody message={message} guideWaiting={guideWaiting} />
+      {ending ? <p className="companion-ending">{ending}</p> : null}
+      {canContinue(message) ? (
+        <Button size="sm" variant="outline" disabled={busy} onClick={onContinue}>
+          {words.continueResponse}
+        </Button>
+      ) : null}
+    </li>
+  );
+}
+
+function LiveAnswer({ controller, live, currentRevisionId }: { controller: NotebookController; live: LiveTutor; currentRevisionId: string | null }) {
+  const text = useThrottledText(live.text, LIVE_RENDER_MS);
+  const earlier = Boolean(live.mathRevisionId) && live.mathRevisionId !== currentRevisionId;
+  return (
+    <li className="companion-message companion-message-tutor companion-live" aria-busy="true">
+      <p className="nb-eyebrow companion-speaker">{words.tutor}</p>
+      {earlier ? <p className="muted companion-earlier">{words.earlierRevision}</p> : null}
+      {text ? (
+        <Answer text={text} />
+      ) : (
+        <p className="companion-thinking" role="status" aria-label={words.thinking}>
+          <span aria-hidden="true">.</span>
+          <span aria-hidden="true">.</span>
+          <span aria-hidden="true">.</span>
+        </p>
+      )}
+      <Button
+        size="sm"
+        variant="outline"
+        disabled={live.requestId === STARTING_REQUEST}
+        onClick={() => void controller.cancel(live.requestId, live.notebookId)}
+      >
+        {words.stopResponse}
+      </Button>
+    </li>
+  );
+}
+
+export function Conversation({
+  controller,
+  view,
+  captureAnchor,
+}: {
+  controller: NotebookController;
+  view: NotebookView;
+  captureAnchor: () => () => void;
+}) {
+  const [loading, setLoading] = useState(false);
+  const notebookId = view.notebook.id;
+  const live = controller.liveTutor?.notebookId === notebookId ? controller.liveTutor : null;
+  const activity = controller.globalTutor;
+  const guideWaiting = activity?.notebookId === notebookId && activity.status === 'waiting_to_save';
+  // While the answer streams here, its stored copy stays out of sight.
+  const messages = live ? view.messages.filter((message) => !(isTutor(message) && isLive(message))) : view.messages;
+
+  const loadEarlier = async () => {
+    const restore = captureAnchor();
+    setLoading(true);
+    try {
+      await controller.loadEarlier('messages');
+    } finally {
+      setLoading(false);
+      restore();
+    }
+  };
+
+  return (
+    <section className="companion-conversation" aria-label={words.conversation}>
+      {view.messagesHasMore ? (
+        <Button size="sm" variant="ghost" disabled={loading} onClick={() => void loadEarlier()}>
+          {loading ? words.loadingEarlier : words.loadEarlier}
+        </Button>
+      ) : null}
+      {messages.length === 0 && !live ? (
+        <div className="companion-empty">
+          <p className="nb-eyebrow companion-speaker">{words.tutor}</p>
+          <p>{words.emptyQuestion}</p>
+          <p className="muted">{words.emptyLead}</p>
+        </div>
+      ) : (
+        <ol className="companion-messages">
+          {messages.map((message) => (
+            <MessageEntry
+              key={message.id}
+              message={message}
+              guideWaiting={guideWaiting}
+              busy={controller.tutorBusy}
+              onContinue={() => void controller.continueTutor(message.id).catch(() => {})}
+            />
+          ))}
+          {live ? <LiveAnswer controller={controller} live={live} currentRevisionId={view.mathRevision?.id ?? null} /> : null}
+        </ol>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,84 @@
+import { describe, expect, it } from 'vitest';
+import { CURRENT_CONTEXT } from '../controller/draft-buffer';
+import type { Message } from '../controller/view';
+import { readMathDocument } from '../document/types';
+import {
+  canContinue,
+  contextForEdit,
+  derivedQuestionContext,
+  itemContext,
+  messageEnding,
+  offersSelection,
+  sameContext,
+  shownContext,
+  workingStepContext,
+  type ContextState,
+} from './question';
+
+const tutor = (status: string, extra: Partial<Message> = {}): Message => ({ id: 't', role: 'tutor', text: 'Partly $x$', status, ...extra });
+
+describe('how an answer ended', () => {
+  it.each<[string, Message, string | null, boolean]>([
+    ['a complete answer', tutor('complete', { terminalReason: 'stop' }), null, false],
+    ['a streaming answer', tutor('streaming'), null, false],
+    ['an answer cut off by its length', tutor('incomplete', { terminalReason: 'length' }), 'Incomplete · received text retained · length', true],
+    ['an answer the filter stopped', tutor('incomplete', { terminalReason: 'filtered' }), 'Incomplete · received text retained · filtered', false],
+    ['a canceled answer', tutor('canceled', { terminalReason: 'user_canceled' }), 'Canceled · received text retained · user canceled', false],
+    ['an interrupted answer', tutor('interrupted', { terminalReason: 'app_stopped' }), 'Interrupted · received text retained · app stopped', false],
+    ['a failed answer', tutor('failed', { terminalReason: 'network_error' }), 'Request failed · network error', false],
+    ['a failed answer without reason', tutor('failed'), 'Request failed', false],
+    ['a cut-off answer without text', tutor('incomplete', { text: ' ' }), 'Incomplete · received text retained', false],
+    ['a cut-off guide', tutor('incomplete', { guideId: 'g1' }), 'Incomplete · received text retained', false],
+    ['a question of the student', { id: 'u', role: 'user', text: 'Why?', status: 'incomplete' }, 'Incomplete · received text retained', false],
+  ])('%s', (_, message, ending, continues) => {
+    expect(messageEnding(message)).toBe(ending);
+    expect(canContinue(message)).toBe(continues);
+  });
+});
+
+describe('the question context', () => {
+  const item = itemContext({ itemId: 'i1', versionId: 'v1' }, 'c1');
+  const state = (overrides: Partial<ContextState>): ContextState => ({
+    stored: CURRENT_CONTEXT,
+    text: '',
+    derived: item,
+    generalChosen: false,
+    ...overrides,
+  });
+
+  it('compares contexts whatever the order of their keys', () => {
+    const reordered = { contextVersionId: 'c1', itemRef: { versionId: 'v1', itemId: 'i1' }, kind: 'item' };
+    expect(sameContext(item, reordered)).toBe(true);
+    expect(sameContext(item, itemContext({ itemId: 'i1', versionId: 'v2' }, 'c1'))).toBe(false);
+  });
+
+  it.each<[string, Partial<ContextState>, string, object, object | undefined, boolean]>([
+    // name, state, next text, shown context, context stored with the edit, "Use current selection"
+    ['an empty question follows the selection', {}, 'W', item, item, false],
+    ['the general discussion, once chosen, is kept', { generalChosen: true }, 'W', CURRENT_CONTEXT, undefined, true],
+    ['a question with text keeps its context', { text: 'Why', stored: CURRENT_CONTEXT }, 'Why?', CURRENT_CONTEXT, undefined, true],
+    ['clearing lets go of the selection', { text: 'W', stored: item }, '', item, CURRENT_CONTEXT, false],
+    ['clearing keeps a chosen step', { text: 'W', stored: workingStepContext('s1') }, '', workingStepContext('s1'), undefined, true],
+    ['without a selection nothing follows', { derived: null }, 'W', CURRENT_CONTEXT, undefined, false],
+  ])('%s', (_, overrides, next, shown, stored, offered) => {
+    const current = state(overrides);
+    expect(shownContext(current)).toEqual(shown);
+    expect(contextForEdit(current, next)).toEqual(stored);
+    expect(offersSelection(current)).toBe(offered);
+  });
+
+  it('is the selected plain item with its context version, and nothing for a workspace of its own', () => {
+    const documentWith = (kind: string) =>
+      readMathDocument({
+        document: { id: 'doc1', items: [{ itemId: 'i1', versionId: 'v1' }, { itemId: 'i2', versionId: 'v2' }] },
+        items: [
+          { itemId: 'i1', versionId: 'v1', authoredText: 'x = 1', kind: 'relation', contextVersionId: 'c1' },
+          { itemId: 'i2', versionId: 'v2', authoredText: 'f(x) = x', kind, contextVersionId: 'c2' },
+        ],
+        selectedItemId: 'i2',
+      });
+    expect(derivedQuestionContext(documentWith('expression'))).toEqual(itemContext({ itemId: 'i2', versionId: 'v2' }, 'c2'));
+    expect(derivedQuestionContext(documentWith('functionSpec'))).toBeNull();
+    expect(derivedQuestionContext(null)).toBeNull();
+  });
+});

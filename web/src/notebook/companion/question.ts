@@ -1,0 +1,128 @@
+// What a question is about, how the composer's context follows the
+// student's selection, and how the conversation tells how each answer ended.
+import { companionWords as words } from '../../texts/notebook-words';
+import { CURRENT_CONTEXT } from '../controller/draft-buffer';
+import type { Message } from '../controller/view';
+import { selectWorkspace } from '../document/select';
+import { canonicalKey, type ItemRef, type MathDocumentView } from '../document/types';
+
+// Tagged by `kind`: "current", "item" {itemRef, contextVersionId},
+// "workingStep" {stepId}, and the kinds of the domain workspaces.
+export interface QuestionContext {
+  kind: string;
+  [key: string]: unknown;
+}
+
+export const itemContext = (itemRef: ItemRef, contextVersionId: string | null): QuestionContext => ({
+  kind: 'item',
+  itemRef: { itemId: itemRef.itemId, versionId: itemRef.versionId },
+  contextVersionId,
+});
+
+export const workingStepContext = (stepId: string): QuestionContext => ({ kind: 'workingStep', stepId });
+
+export function readQuestionContext(value: unknown): QuestionContext {
+  if (typeof value === 'object' && value !== null && typeof (value as QuestionContext).kind === 'string') {
+    return value as QuestionContext;
+  }
+  return CURRENT_CONTEXT;
+}
+
+// Two contexts are the same whatever order their keys were written in.
+export function sameContext(a: QuestionContext, b: QuestionContext): boolean {
+  return canonicalKey(a) === canonicalKey(b);
+}
+
+// The context the document's selection suggests; null when it suggests none.
+export function derivedQuestionContext(document: MathDocumentView | null): QuestionContext | null {
+  if (!document) return null;
+  const choice = selectWorkspace(document);
+  if (choice.kind === 'scalar') return itemContext(choice.item, choice.item.contextVersionId);
+  return null;
+}
+
+export interface ContextState {
+  stored: QuestionContext;
+  text: string;
+  derived: QuestionContext | null;
+  // The student chose the general discussion for this notebook.
+  generalChosen: boolean;
+}
+
+const follows = ({ stored, derived, generalChosen }: ContextState) =>
+  derived !== null && stored.kind === 'current' && !generalChosen;
+
+// An empty question about the current mathematics is about the selection,
+// unless the student asked for the general discussion.
+export function shownContext(state: ContextState): QuestionContext {
+  return state.text === '' && follows(state) ? (state.derived as QuestionContext) : state.stored;
+}
+
+// The context to store with an edit of the question text, or undefined to
+// keep the stored one. The first characters take the selection's context
+// along; clearing the text lets go of it again. A context the student chose
+// outlives clearing the text.
+export function contextForEdit(state: ContextState, nextText: string): QuestionContext | undefined {
+  if (state.text === '' && nextText !== '' && follows(state)) return state.derived as QuestionContext;
+  if (nextText === '' && state.derived !== null && sameContext(state.stored, state.derived)) return CURRENT_CONTEXT;
+  return undefined;
+}
+
+// "Use current selection" is offered when the selection suggests another
+// context than the one shown.
+export function offersSelection(state: ContextState): boolean {
+  return state.derived !== null && !sameContext(shownContext(state), state.derived);
+}
+
+// The contexts that name a saved target: "Question about:" and its kind.
+const TARGET_CONTEXTS = new Set([
+  'sourceReading',
+  'item',
+  'workingStep',
+  'logicProof',
+  'logicStep',
+  'algebraItem',
+  'algebraSystem',
+  'geometryObject',
+  'dataSelection',
+  'probabilitySelection',
+  'countingSelection',
+  'integerSelection',
+  'sequenceSelection',
+]);
+
+export const asksAboutTarget = (context: QuestionContext) => TARGET_CONTEXTS.has(context.kind);
+
+export function contextTargetKind(context: QuestionContext): string {
+  return words.targetKinds[context.kind] ?? words.savedItem;
+}
+
+// ---- Messages --------------------------------------------------------------
+
+const LIVE = new Set(['pending', 'streaming']);
+const ENDED_EARLY = new Set(['incomplete', 'interrupted', 'failed', 'canceled']);
+// The service continues only an answer it cut off itself; a canceled or
+// interrupted one keeps its text without the offer.
+const CONTINUABLE = new Set(['incomplete']);
+
+export const isTutor = (message: Message) => message.role === 'tutor';
+export const isLive = (message: Message) => LIVE.has(String(message.status));
+
+// How an answer that ended early ended: "Request failed" or "<Status> ·
+// received text retained", then the terminal reason; null for the others.
+export function messageEnding(message: Message): string | null {
+  const status = String(message.status ?? '');
+  if (!ENDED_EARLY.has(status)) return null;
+  const head = status === 'failed' ? words.requestFailed : words.textRetained(status[0].toUpperCase() + status.slice(1));
+  return message.terminalReason ? `${head} · ${message.terminalReason.replace(/_/g, ' ')}` : head;
+}
+
+export function canContinue(message: Message): boolean {
+  return (
+    isTutor(message) &&
+    !message.guideId &&
+    (message.text ?? '').trim() !== '' &&
+    CONTINUABLE.has(String(message.status)) &&
+    message.terminalReason !== 'filtered'
+  );
+}
