@@ -13,6 +13,7 @@
 #include "app/file_descriptor.h"
 #include "app/providers/provider_configuration_json.h"
 #include "app/providers/provider_http_client.h"
+#include "app/providers/test_provider_origin.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
@@ -410,7 +411,12 @@ ProviderSettings load_provider_settings(const std::filesystem::path& data_folder
   settings.mathpix_application_id = merged_value(merged, kMathpixAppIdSetting);
   settings.mathpix_application_key = merged_value(merged, kMathpixAppKeySetting);
   settings.configuration = ProviderConfiguration{std::move(file.display_path), std::move(file.diagnostic)};
-  settings.http_client = build_provider_http_client();
+  ProviderHttpClientOptions client_options;
+  if (const auto origin = test_provider_origin(environment)) {
+    aim_provider_endpoints_at(settings, *origin);
+    client_options.allow_plain_loopback = true;
+  }
+  settings.http_client = build_provider_http_client(client_options);
   return settings;
 }
 
