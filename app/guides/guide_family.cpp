@@ -1,0 +1,76 @@
+#include "app/guides/guide_family.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "core/json/format.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kInstructionOpening =
+    "Create a mathematical investigation answering the user's question. Choose and order useful procedures; do "
+    "not assume a fixed lesson. Return ONLY a JSON object, without markdown fences: ";
+constexpr std::string_view kPlanShape =
+    R"(},"title":"...","cases":[{"id":"case2","values":{...}}],"steps":[{"id":"step1","title":"...",)"
+    R"("explanation":"...","operation":{"ruleId":"...","ruleVersion":1,"caseIds":["current"],"arguments":{}}}]})";
+constexpr std::string_view kInstructionRules =
+    ". The reserved case current is the captured notebook state. At most two additional cases and eight steps. "
+    "Titles at most 120 characters; explanations at most 1600 characters each. Use only the profile's case "
+    "fields, case value formats, argument values and versioned rules below. Arguments must match the selected "
+    "rule. Missing case values inherit the anchor unless the profile says otherwise. Explanations may use LaTeX "
+    "with JSON-escaped backslashes. The application computes mathematical cards and checks prerequisites; never "
+    "claim narrative itself is mechanically verified. Definitions:";
+
+// The profiles in the order they are compared. A profile whose family is
+// not part of this build has none and is refused like an unknown one.
+struct RegisteredProfile {
+  std::string_view id;
+  const GuideFamily* (*family)();
+};
+constexpr std::array<RegisteredProfile, 0> kRegisteredProfiles{};
+
+}  // namespace
+
+GuideComputation::GuideComputation(GuideCancelCheck canceled)
+    : visits(core::start_visit_budget()), budget(core::start_computation_budget()) {
+  visits.outside_cancel_hook = canceled;
+  budget.outside_cancel_hook = std::move(canceled);
+}
+
+Result<void> count_guide_work(GuideComputation& computation) {
+  // The count only grows within one check, by one each time.
+  if (++computation.work_count > kGuideWorkLimit) {
+    return std::unexpected(
+        new_app_error("guide_computation_limit", "This guide exceeds the bounded computation allowance."));
+  }
+  return {};
+}
+
+Result<const GuideFamily*> guide_family_for_profile(const ProfileId& profile) {
+  if (profile.version == 1) {
+    for (const RegisteredProfile& registered : kRegisteredProfiles) {
+      if (registered.id == profile.id) return registered.family();
+    }
+  }
+  return std::unexpected(
+      new_app_error("unsupported_guide_profile", "This mathematical profile is unavailable in this version of Kelvra."));
+}
+
+std::string render_guide_instruction(const GuideFamily& family) {
+  const ProfileId profile = family.profile_id();
+  std::string text(kInstructionOpening);
+  text += R"({"version":1,"profile":{"id":")";
+  text += profile.id;
+  text += R"(","version":)";
+  text += std::to_string(profile.version);
+  text += kPlanShape;
+  text += kInstructionRules;
+  text += '\n';
+  text += core::print_json_value(family.guide_format());
+  return text;
+}
+
+}  // namespace kelvra::app
