@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/guide_json.h"
 #include "app/json/question_context_json.h"
+#include "app/store/math_revisions.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -63,6 +65,30 @@ Result<QuestionContext> store_read_question_context(StoreConnection& connection,
 Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreConnection& connection,
                                                                         std::string_view notebook_id,
                                                                         std::string_view draft_id);
+
+// Keeps the raw text received so far for a pending guide request (nothing
+// is written once the request has ended); response_limit "The guide
+// response exceeds its size limit." past 64,000 characters.
+Result<void> store_save_guide_raw_response(StoreConnection& connection, std::string_view request_id,
+                                           std::string_view raw_response);
+
+// Records how a pending guide request ended, in one transaction: the raw
+// text, the checked guide (or none), the tutor message standing for it, the
+// request's status and metadata and the notebook revision. False when the
+// request had already ended (nothing is written).
+Result<bool> store_finish_guide_attempt(StoreConnection& connection, std::string_view request_id,
+                                        std::string_view raw_response, const std::optional<ResolvedGuide>& guide,
+                                        std::string_view status, const nlohmann::json& metadata);
+
+// What applying one case of a guide needs, read for the arguments of
+// `apply_guided_case`: the notebook's math state, the guide's anchor and the
+// chosen case.
+struct GuidedCaseLoad {
+  MathState state;
+  GuideAnchor anchor;
+  GuideCase chosen;
+};
+Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const nlohmann::json& args);
 
 // Whether the request id is a guide attempt's, to tell a guide request from
 // the other requests.
