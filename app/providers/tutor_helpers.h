@@ -4,7 +4,6 @@
 // chat turns, the stored names of how a tutor answer ended, and the few
 // rebuilding steps of texts and lists gathered from their far end.
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,9 +46,6 @@ std::string_view tutor_status_name(TutorStatus status);
 // "protocol_incomplete", "network_error", "user_canceled", "app_stopped",
 // "response_limit".
 std::string_view tutor_terminal_reason_name(TutorTerminalReason reason);
-
-// Appends two lowercase hexadecimal digits per byte, in byte order.
-void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out);
 
 // Appends the items last first: a list gathered from its newest end back
 // into reading order.
