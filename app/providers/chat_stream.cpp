@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/providers/provider_request.h"
 #include "app/providers/provider_transport.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
@@ -22,16 +23,6 @@ constexpr std::string_view kEndMarker = "[DONE]";
 ProviderFailure tutor_response_limit_failure() {
   return new_provider_failure(std::string(kResponseLimitCode),
                               "The tutor response exceeded the supported size. The received text has been kept.");
-}
-
-bool is_header_character(char c) { return c == '\t' || (c >= ' ' && c <= '~'); }
-
-bool is_ascii_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim_ascii_white_space(std::string_view text) {
-  while (!text.empty() && is_ascii_white_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_white_space(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // Events are read from the parser's reading tree rather than a generic value:
@@ -83,12 +74,9 @@ ChatOutcome chat_outcome_of(std::string_view text, ChatFinishReason finish_reaso
 }
 
 ProviderResult<void> check_chat_content_type(std::optional<std::string_view> content_type) {
-  if (!content_type || !std::ranges::all_of(*content_type, is_header_character)) {
-    return std::unexpected(invalid_provider_response_failure());
-  }
   // Parameters such as a charset may follow; the media type itself is
   // compared exactly, as the service sends it.
-  if (trim_ascii_white_space(content_type->substr(0, content_type->find(';'))) != kEventStreamMediaType) {
+  if (provider_media_type(content_type) != kEventStreamMediaType) {
     return std::unexpected(invalid_provider_response_failure());
   }
   return {};

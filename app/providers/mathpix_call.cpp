@@ -5,19 +5,6 @@
 #include "app/providers/provider_transport.h"
 
 namespace kelvra::app {
-namespace {
-
-// The answered head of a request whose status was accepted: the part both
-// readings share.
-Task<ProviderOutcome<ProviderResponseHead>> accepted_head(ProviderExchange& exchange, const ProviderRequestRace& race) {
-  auto head = co_await exchange.head();
-  if (!head) co_return std::unexpected(race.told(std::move(head.error())));
-  // A refused status ends the call before any of the body is read.
-  if (auto refused = provider_status_failure(head->status)) co_return std::unexpected(std::move(*refused));
-  co_return std::move(*head);
-}
-
-}  // namespace
 
 Task<ProviderOutcome<PageRecognition>> read_page_with_mathpix(
     const ProviderSettings& settings, std::string application_id, std::string application_key,

@@ -149,6 +149,13 @@ ProviderInterruption ProviderRequestRace::told(ProviderInterruption interruption
   return request_timeout_failure();
 }
 
+Task<ProviderOutcome<ProviderResponseHead>> accepted_head(ProviderExchange& exchange, const ProviderRequestRace& race) {
+  auto head = co_await exchange.head();
+  if (!head) co_return std::unexpected(race.told(std::move(head.error())));
+  if (auto refused = provider_status_failure(head->status)) co_return std::unexpected(std::move(*refused));
+  co_return std::move(*head);
+}
+
 std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage) {
   if (!usage.is_object()) return std::nullopt;
   nlohmann::json record = nlohmann::json::object();

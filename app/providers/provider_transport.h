@@ -1,8 +1,8 @@
 #pragma once
 
 // The pieces every provider request is built from: the start of a request
-// over the shared client, the provider's request id, the body read under a
-// byte limit, the wait for a cancel flag and the copy of token usage.
+// over the shared client, the head with an accepted status, the provider's
+// request id, the body read under a byte limit, the wait for a cancel flag and the copy of token usage.
 //
 // A request races its cancel flag (the request table's `std::stop_source`
 // holds the sending side): every await of an exchange looks at the flag
@@ -85,6 +85,11 @@ class ProviderRequestRace {
   std::stop_token cancel_;
   std::unique_ptr<std::stop_callback<ForwardCancel>> forward_;
 };
+
+// The head of the answer once its status is accepted: a failure of the wait
+// comes as the race tells it, and a refused status ends the request before
+// any of the body is read.
+Task<ProviderOutcome<ProviderResponseHead>> accepted_head(ProviderExchange& exchange, const ProviderRequestRace& race);
 
 // The provider's token counters that are non-negative integers, keys in
 // byte-wise order; none when there are none.

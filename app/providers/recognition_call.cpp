@@ -16,10 +16,8 @@ Task<ProviderOutcome<RecognitionAnswer>> recognize_with_myscript(const ProviderS
       myscript_recognition_request(settings, application_key, signature, std::move(body));
   auto exchange = co_await start_provider_request(settings, std::move(request), race.token());
   if (!exchange) co_return std::unexpected(race.told(std::move(exchange.error())));
-  auto head = co_await exchange->head();
-  if (!head) co_return std::unexpected(race.told(std::move(head.error())));
-  // A refused status ends the call before any of the body is read.
-  if (auto refused = provider_status_failure(head->status)) co_return std::unexpected(std::move(*refused));
+  auto head = co_await accepted_head(*exchange, race);
+  if (!head) co_return std::unexpected(std::move(head.error()));
   std::optional<std::string> request_id = provider_request_id(*head, settings);
   if (auto checked = check_recognition_content_type(head->header("content-type")); !checked) {
     co_return std::unexpected(std::move(checked.error()));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/json/format.h"
+#include "core/text/hex.h"
 #include "core/text/trim.h"
 #include "core/text/utf8.h"
 
@@ -219,9 +220,8 @@ ProviderResult<std::string> sign_recognition_request_body(std::string_view appli
   crypto_auth_hmacsha512_final(&state, digest.data());
   sodium_memzero(&state, sizeof state);
 
-  std::string hex(digest.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-  hex.pop_back();
+  std::string hex;
+  core::hex_text_of_bytes(digest, hex);
   return hex;
 }
 

@@ -39,9 +39,9 @@ Task<ProviderResult<ChatStreamResult>> stream_tutor_chat(const ProviderSettings&
   ProviderRequestRace race(co_await boost::asio::this_coro::executor, cancel, started + settings.chat_deadline);
   auto exchange = co_await start_provider_request(settings, std::move(request), race.token());
   if (!exchange) co_return std::unexpected(failure_of(race, std::move(exchange.error())));
-  auto head = co_await exchange->head();
+  auto head = co_await accepted_head(*exchange, race);
+  // The head's interruption is told already; telling it again changes nothing.
   if (!head) co_return std::unexpected(failure_of(race, std::move(head.error())));
-  if (auto refused = provider_status_failure(head->status)) co_return std::unexpected(std::move(*refused));
   std::optional<std::string> request_id = provider_request_id(*head, settings);
   if (auto checked = check_chat_content_type(head->header("content-type")); !checked) {
     co_return std::unexpected(std::move(checked.error()));

@@ -89,15 +89,6 @@ TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason) {
   return TutorTerminalReason::ProtocolIncomplete;
 }
 
-void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  out.reserve(out.size() + bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 0x0F]);
-  }
-}
-
 void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out) {
   out.insert(out.end(), items.rbegin(), items.rend());
 }

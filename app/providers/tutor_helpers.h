@@ -4,7 +4,6 @@
 // chat turns, the stored names of how a tutor answer ended, and the few
 // rebuilding steps of texts and lists gathered from their far end.
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,9 +53,6 @@ std::string_view tutor_terminal_reason_name(TutorTerminalReason reason);
 // its reason is the finish reason the model gave.
 TutorStatus tutor_status_of(ChatOutcome outcome);
 TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason);
-
-// Appends two lowercase hexadecimal digits per byte, in byte order.
-void hex_text_of_bytes(std::span<const std::uint8_t> bytes, std::string& out);
 
 // Appends the items last first: a list gathered from its newest end back
 // into reading order.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -35,13 +34,6 @@ TEST(TutorHelpers, StoredMessagesBecomeChatTurnsWithoutTheEmptyOnes) {
   };
   EXPECT_EQ(tutor_message_to_chat_turn(messages), expected);
   EXPECT_EQ(tutor_history_entry_from_message(messages[1]), std::nullopt);
-}
-
-TEST(TutorHelpers, WritesBytesAsLowercaseHexadecimalAfterWhatIsThere) {
-  std::string out = "id:";
-  const std::array<std::uint8_t, 4> bytes = {0, 15, 255, 0xA7};
-  hex_text_of_bytes(bytes, out);
-  EXPECT_EQ(out, "id:000fffa7");
 }
 
 TEST(TutorHelpers, PutsItemsAndCharactersGatheredBackwardsBackInReadingOrder) {

@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
+
+#include "core/text/hex.h"
 
 namespace kelvra::app {
 
@@ -13,6 +16,7 @@ namespace {
 
 // 128 bits, of which 122 are random once the version and variant are set.
 constexpr std::size_t kUuidBytes = 16;
+constexpr std::array<std::size_t, 5> kUuidGroupBytes{4, 2, 2, 2, 6};
 
 void ensure_random_source() {
   // sodium_init is safe to call from several threads and answers 1 once it
@@ -30,13 +34,14 @@ std::string new_uuid_text() {
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
 
-  static constexpr char kHexDigits[] = "0123456789abcdef";
+  // 8-4-4-4-12 digits.
   std::string text;
   text.reserve(36);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(kHexDigits[bytes[i] >> 4]);
-    text.push_back(kHexDigits[bytes[i] & 0x0F]);
+  std::size_t from = 0;
+  for (const std::size_t group : kUuidGroupBytes) {
+    if (from > 0) text.push_back('-');
+    core::hex_text_of_bytes(std::span(bytes).subspan(from, group), text);
+    from += group;
   }
   return text;
 }
@@ -48,9 +53,8 @@ std::string sha256_hex(std::span<const std::uint8_t> bytes) {
   (void)sodium_ready;
   std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
   crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
-  std::string hex(digest.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-  hex.pop_back();
+  std::string hex;
+  core::hex_text_of_bytes(digest, hex);
   return hex;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "app/json/errors_json.h"
@@ -20,6 +22,7 @@
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
 #include "core/json/member.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::app {
 namespace {
@@ -508,12 +511,109 @@ constexpr std::array<CommandKind, 6> kRequestKinds = {{
 
 AppError request_unavailable_error() { return new_app_error("invalid_request", "This request is unavailable."); }
 
+AppError response_limit_error() { return new_app_error("response_limit", "The tutor response is too long."); }
+
 }  // namespace
 
 CommandKinds request_command_kinds() { return kRequestKinds; }
 
+namespace {
+
+// While an answer streams, every piece rewrites the whole tutor message, and
+// what it reads back is the message written for the piece before. Finding,
+// reading and writing the whole message again for each piece costs time that
+// grows with the answer, so the message written last is kept with the place
+// where its text ends, and a piece whose row still holds exactly those bytes
+// splices its own escaped characters in there. What a stored text holds is a
+// function of its bytes alone, so the slot never answers for a changed
+// message: anything else goes the whole way. A request has one tutor message
+// and one answer streams at a time, so one slot serves.
+struct StreamedMessage {
+  std::string request_id;
+  std::string message_id;
+  std::string data;            // the message as last written
+  std::size_t text_bytes = 0;  // the answer's length
+  std::size_t text_end = 0;    // where the closing quote of the text value is in `data`
+};
+
+class StreamedMessageSlot {
+ public:
+  std::optional<StreamedMessage> kept_for(std::string_view request_id) const {
+    const std::lock_guard lock(mutex_);
+    if (!kept_ || kept_->request_id != request_id) return std::nullopt;
+    return kept_;
+  }
+
+  void keep(StreamedMessage message) {
+    const std::lock_guard lock(mutex_);
+    kept_ = std::move(message);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<StreamedMessage> kept_;
+};
+
+StreamedMessageSlot& streamed_message_slot() {
+  static StreamedMessageSlot slot;
+  return slot;
+}
+
+// The place in `data`, the streaming message as just written, where more
+// escaped text can be spliced with the same bytes as writing the longer
+// message whole would give: the text is valid UTF-8 (nothing in it was
+// replaced), the data reads back as the same message, and the escaped text
+// follows the first "text" key, which in the declared order only scalar
+// members precede. None when any of that fails; the next piece then goes the
+// whole way.
+std::optional<std::size_t> spliceable_text_end(const TutorMessage& message, std::string_view data) {
+  if (!core::is_valid_utf8(message.text)) return std::nullopt;
+  const auto read_back = parse_tutor_message(data);
+  if (!read_back || *read_back != message) return std::nullopt;
+  constexpr std::string_view kTextKey = "\"text\":";
+  std::string member(kTextKey);
+  core::append_json_string(member, message.text);
+  const std::size_t at = data.find(kTextKey);
+  if (at == std::string_view::npos || data.compare(at, member.size(), member) != 0) return std::nullopt;
+  return at + member.size() - 1;
+}
+
+constexpr std::string_view kUpdateMessageData = "UPDATE messages SET data=?1 WHERE id=?2";
+
+// The piece spliced into the kept message; none when the slot cannot serve
+// it (another message is kept, the row changed since, the piece is not valid
+// UTF-8 and would be replaced as the whole message is written).
+std::optional<Result<bool>> append_to_kept_message(StoreConnection& connection, std::string_view request_id,
+                                                   std::string_view chunk) {
+  StreamedMessageSlot& slot = streamed_message_slot();
+  std::optional<StreamedMessage> kept = slot.kept_for(request_id);
+  if (!kept || !core::is_valid_utf8(chunk)) return std::nullopt;
+  const auto unchanged = store_query_value<std::int64_t>(
+      connection, "SELECT data=?1 FROM messages WHERE id=?2 AND request_id=?3",
+      {kept->data, kept->message_id, request_id});
+  if (!unchanged || *unchanged != 1) return std::nullopt;
+  if (chunk.size() > kTutorAnswerMaxBytes - kept->text_bytes) {
+    return Result<bool>(std::unexpected(response_limit_error()));
+  }
+  std::string escaped;
+  core::append_json_string(escaped, chunk);
+  const std::string_view inside = std::string_view(escaped).substr(1, escaped.size() - 2);
+  kept->data.insert(kept->text_end, inside);
+  if (auto updated = store_execute_mapped(connection, kUpdateMessageData, {kept->data, kept->message_id});
+      !updated) {
+    return Result<bool>(std::unexpected(std::move(updated.error())));
+  }
+  kept->text_bytes += chunk.size();
+  kept->text_end += inside.size();
+  slot.keep(std::move(*kept));
+  return Result<bool>(true);
+}
+
+}  // namespace
+
 Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_view request_id,
                                      std::string_view chunk) {
+  if (auto appended = append_to_kept_message(connection, request_id, chunk)) return std::move(*appended);
   auto data = store_query_value<std::string>(
       connection, "SELECT data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'",
       {request_id});
@@ -522,15 +622,18 @@ Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_vi
   if (!message) return std::unexpected(std::move(message.error()));
   if (message->status != "pending" && message->status != "streaming") return false;
   if (message->text.size() > kTutorAnswerMaxBytes || chunk.size() > kTutorAnswerMaxBytes - message->text.size()) {
-    return std::unexpected(new_app_error("response_limit", "The tutor response is too long."));
+    return std::unexpected(response_limit_error());
   }
   message->text.append(chunk);
   message->status = "streaming";
   auto text = wire_write_tutor_message_json(*message);
   if (!text) return std::unexpected(invalid_data_error());
-  if (auto updated = store_execute(connection, "UPDATE messages SET data=?1 WHERE id=?2", {std::move(*text), message->id});
-      !updated) {
-    return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
+  if (auto updated = store_execute_mapped(connection, kUpdateMessageData, {*text, message->id}); !updated) {
+    return std::unexpected(std::move(updated.error()));
+  }
+  if (const auto text_end = spliceable_text_end(*message, *text)) {
+    streamed_message_slot().keep(
+        StreamedMessage{std::string(request_id), message->id, std::move(*text), message->text.size(), *text_end});
   }
   return true;
 }

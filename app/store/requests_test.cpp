@@ -243,6 +243,50 @@ TEST_F(RequestTest, AppendedTextStreamsUpToTheSizeLimit) {
   EXPECT_EQ(message(request_id, "tutor").text.size(), kTutorAnswerMaxBytes);
 }
 
+// Each piece is spliced into the message written for the piece before; what
+// is stored must stay exactly what writing the whole message gives, whatever
+// the piece holds, and a row changed in between must be read again.
+TEST_F(RequestTest, StreamedPiecesAreStoredAsTheWholeMessageWouldBeWritten) {
+  const std::string request_id = ask();
+  const std::string id = message(request_id, "tutor").id;
+  const auto stored = [&] { return text("SELECT data FROM messages WHERE id=?1", {id}); };
+  struct Case {
+    std::string_view name;
+    std::string piece;
+    std::string_view expected_tail;  // the text's end after the piece
+  };
+  const Case cases[] = {
+      {"plain", "The root", "The root"},
+      {"quotes and backslashes", " \"x\" \\ y", " \"x\" \\ y"},
+      {"control characters", "\n\t\x01\x1f\x7f", "\n\t\x01\x1f\x7f"},
+      {"empty", "", "\x7f"},
+      {"several bytes a character", "\u00e9 \u2212 \U0001D465", "\u00e9 \u2212 \U0001D465"},
+      {"a character cut in two, first half", "\xF0\x9D", "\uFFFD"},
+      {"a character cut in two, second half", "\x91\xA5", "\uFFFD\uFFFD"},
+      {"after a replacement", "z", "\uFFFD\uFFFDz"},
+      {"json-like text", "\",\"status\":\"complete\"}", "\",\"status\":\"complete\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store_append_tutor_text(connection(), request_id, c.piece).value());
+    const std::string data = stored();
+    const TutorMessage answer = parse_tutor_message(data).value();
+    EXPECT_EQ(data, wire_write_tutor_message_json(answer).value());
+    EXPECT_EQ(answer.status, "streaming");
+    EXPECT_TRUE(answer.text.ends_with(c.expected_tail)) << answer.text;
+  }
+
+  // Changed behind the stream's back: the next piece follows the row.
+  TutorMessage changed = message(request_id, "tutor");
+  changed.text = "Rewritten";
+  store_execute(connection(), "UPDATE messages SET data=?1 WHERE id=?2",
+                {wire_write_tutor_message_json(changed).value(), id})
+      .value();
+  ASSERT_TRUE(store_append_tutor_text(connection(), request_id, ".").value());
+  EXPECT_EQ(message(request_id, "tutor").text, "Rewritten.");
+  EXPECT_EQ(stored(), wire_write_tutor_message_json(message(request_id, "tutor")).value());
+}
+
 TEST_F(RequestTest, FinishingSetsStatusReasonAndTransport) {
   struct Case {
     const char* name;

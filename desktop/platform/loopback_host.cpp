@@ -31,6 +31,7 @@
 
 #include "core/json/format.h"
 #include "core/json/parse.h"
+#include "core/text/hex.h"
 
 extern char** environ;
 
@@ -74,9 +75,8 @@ std::string resolve_token(std::string given) {
   if (sodium_init() < 0) std::abort();
   std::array<unsigned char, kServeTokenBytes> bytes{};
   randombytes_buf(bytes.data(), bytes.size());
-  std::string hex(bytes.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
-  hex.pop_back();
+  std::string hex;
+  core::hex_text_of_bytes(bytes, hex);
   return hex;
 }
 
