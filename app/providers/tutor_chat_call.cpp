@@ -3,8 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#include "app/guides/guide_family.h"
 #include "app/providers/provider_transport.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 namespace {
@@ -66,14 +68,38 @@ Task<ProviderResult<ChatStreamResult>> stream_tutor_chat(const ProviderSettings&
   }
 }
 
+// The guide instruction for the profile the context's anchor names.
+ProviderResult<std::string> guide_instruction_of(const nlohmann::json& context) {
+  const nlohmann::json& profile = core::json_member_or_null(core::json_member_or_null(context, "guideAnchor"), "profile");
+  auto read = core::read_json_value<ProfileId>(profile);
+  if (!read) return std::unexpected(new_provider_failure("invalid_context", "The mathematical profile is unavailable."));
+  // The registry's own refusal speaks of the profile, not of this request.
+  auto family = guide_family_for_profile(*read);
+  if (!family) return std::unexpected(new_provider_failure("invalid_context", "The guide profile is unavailable."));
+  return render_guide_instruction(**family);
+}
+
 }  // namespace
 
 Task<ProviderResult<ChatStreamResult>> send_tutor_chat(const ProviderSettings& settings, ChatRequestInput input) {
   if (input.cancel.stop_requested()) co_return std::unexpected(request_canceled_failure());
+  std::optional<std::string> guide_instruction;
+  if (input.guide) {
+    auto instruction = guide_instruction_of(input.question_context);
+    if (!instruction) co_return std::unexpected(std::move(instruction.error()));
+    guide_instruction = std::move(*instruction);
+  }
   if (!tutor_configured(settings)) co_return std::unexpected(tutor_unavailable_failure());
   auto body = build_tutor_chat_body(settings.tutor_model_id, std::move(input.question_context), input.history,
                                     input.question);
   if (!body) co_return std::unexpected(std::move(body.error()));
+  if (guide_instruction) {
+    // Right after the tutor's own system message, before the conversation.
+    (*body)["max_tokens"] = kGuideMaxTokens;
+    auto& messages = (*body)["messages"];
+    const nlohmann::json instruction{{"content", std::move(*guide_instruction)}, {"role", "system"}};
+    messages.insert(messages.begin() + 1, instruction);
+  }
   ProviderHttpRequest request = tutor_chat_request(settings, *settings.deepseek_key, core::print_json_value(*body));
   const Clock::time_point started = Clock::now();
   co_return co_await stream_tutor_chat(settings, std::move(request), std::move(input.cancel), started,

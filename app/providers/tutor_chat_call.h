@@ -26,10 +26,17 @@ struct ChatRequestInput {
   std::string question;
   std::stop_token cancel;
   ChatDeltaCallback on_delta;
+  // A guide request: the context's "guideAnchor" names the profile whose
+  // plan format the model is told to answer in, with a larger allowance.
+  bool guide = false;
 };
 
-// The whole request: a flag already set and a missing key end it before any
-// body is built; the body's refusals end it before anything is sent. A
+// The answer allowance of a guide request, whose plan is longer than a
+// tutor answer.
+inline constexpr int kGuideMaxTokens = 4096;
+
+// The whole request: a flag already set, a guide profile without a family
+// and a missing key end it before any body is built; the body's refusals end it before anything is sent. A
 // cancel is `canceled`, the deadline `timeout`, both with the fixed wording
 // of `request_canceled_failure` and `request_timeout_failure`. `settings`
 // must outlive the call.

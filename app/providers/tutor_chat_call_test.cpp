@@ -39,6 +39,7 @@ class TutorChatCallTest : public ::testing::Test {
   ProviderResult<ChatStreamResult> ask(std::stop_token cancel = {}) {
     ChatRequestInput input{context, {}, question, std::move(cancel),
                            [this](std::string_view piece) { deltas.emplace_back(piece); }};
+    input.guide = guide;
     return run_time.run(send_tutor_chat(settings, std::move(input)));
   }
 
@@ -48,6 +49,7 @@ class TutorChatCallTest : public ::testing::Test {
   nlohmann::json context = {{"item", "x^2"}};
   std::string question = "Why is x^2 even?";
   std::vector<std::string> deltas;
+  bool guide = false;
 };
 
 TEST_F(TutorChatCallTest, AStreamedAnswerReachesTheCallbackPieceByPieceAndTheBuiltBodyIsSent) {
@@ -146,6 +148,29 @@ TEST_F(TutorChatCallTest, ASetFlagOrAMissingKeyEndsTheRequestBeforeAnythingIsSen
   auto unconfigured = ask();
   ASSERT_FALSE(unconfigured.has_value());
   EXPECT_EQ(unconfigured.error(), tutor_unavailable_failure());
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(TutorChatCallTest, AGuideWhoseProfileHasNoFamilyIsRefusedBeforeTheKey) {
+  guide = true;
+  settings.deepseek_key.reset();
+  struct Case {
+    nlohmann::json context;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{{"item", "x^2"}}, "The mathematical profile is unavailable."},
+      {{{"guideAnchor", {{"profile", {{"id", "finite-data-v1"}}}}}}, "The mathematical profile is unavailable."},
+      {{{"guideAnchor", {{"profile", {{"id", "finite-data-v1"}, {"version", 2}}}}}}, "The guide profile is unavailable."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context.dump());
+    context = c.context;
+    auto refused = ask();
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, "invalid_context");
+    EXPECT_EQ(refused.error().message, c.message);
+  }
   EXPECT_TRUE(fake.requests().empty());
 }
 

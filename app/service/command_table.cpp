@@ -1,6 +1,7 @@
 #include "app/marking/mark_lines.h"
 #include "app/service/book_work.h"
 #include "app/service/command_arms.h"
+#include "app/service/guide_requests.h"
 #include "app/service/command_runner.h"
 #include "app/service/math_item_arms.h"
 #include "app/service/notebook_reads.h"
@@ -79,19 +80,19 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"continue_tutor", start_tutor_request},
     {"recognize_source", start_tutor_request},
     {"read_hand", nullptr},
-    {"start_guide", nullptr},
-    {"retry_guide", nullptr},
-    {"apply_guided_case", nullptr},
+    {"start_guide", start_guide_request},
+    {"retry_guide", start_guide_request},
+    {"apply_guided_case", apply_guided_case_request},
     {"write_page", nullptr},
     {"amend_page_marking", nullptr},
     {"mark_page", nullptr},
     {"mark_lines", mark_lines_command},
     {"book_work", run_book_work},
     {"global_tutor_activity", global_tutor_activity_arm},
-    {"retry_guide_result_save", nullptr},
+    {"retry_guide_result_save", save_held_guide_result_arm},
     {"choose_lines", nullptr},
     {"cancel_request", cancel_request_arm},
-    {"open_guide", nullptr},
+    {"open_guide", open_guide_arm},
     {"read_page_marking", nullptr},
     {"list_page_markings", nullptr},
     {"voice_clip", nullptr},

@@ -486,10 +486,25 @@ Task<CommandAnswer> cancel_request_arm(ServiceHandle service, std::string, nlohm
     return store_guide_attempt_exists(store.connection, *request_id);
   });
   if (!guide) co_return std::unexpected(std::move(guide.error()));
-  if (!*guide) {
-    auto finished = with_store(*service, [&](NotebookStore& store) {
-      return store_finish_request(store.connection, *request_id, "canceled",
-                                  {{"durationMs", duration}, {"terminalReason", "user_canceled"}});
+  // A running guide's own task records how it ended, and a held outcome
+  // waits to be saved. A guide that neither carries any more would
+  // otherwise stay pending and hold back every question until the next
+  // start.
+  bool held = false;
+  if (*guide && !*tracked) {
+    auto results = service->held_guide_results.lock();
+    if (!results) co_return std::unexpected(new_app_error("request_unavailable", "Guide recovery is unavailable."));
+    held = (*results)->contains(*request_id);
+  }
+  if (!*guide || (!*tracked && !held)) {
+    const nlohmann::json metadata{{"durationMs", duration}, {"terminalReason", "user_canceled"}};
+    auto finished = with_store(*service, [&](NotebookStore& store) -> Result<bool> {
+      if (!*guide) return store_finish_request(store.connection, *request_id, "canceled", metadata);
+      auto attempt = store_read_guide_attempt(store.connection, *notebook_id, *request_id);
+      if (!attempt) return std::unexpected(std::move(attempt.error()));
+      const std::string* raw = core::json_text_member(*attempt, "rawResponse");
+      return store_finish_guide_attempt(store.connection, *request_id, raw != nullptr ? *raw : std::string(),
+                                        std::nullopt, "canceled", metadata);
     });
     if (!finished) co_return std::unexpected(std::move(finished.error()));
     if (*finished) {

@@ -6,6 +6,7 @@
 
 #include "app/math/polynomial_block.h"
 #include "app/store/drafts.h"
+#include "app/store/guide_store.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
@@ -273,12 +274,24 @@ Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection,
   return saved->id != frame.before.draft_version_id;
 }
 
-constexpr std::array<CommandKind, 5> kMathRevisionKinds{{
+// A guided case is a new revision only while the guide still belongs to the
+// current mathematics.
+Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStore& store) {
+  if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(), frame.payload(),
+                                           frame.before.math_revision_id);
+      !fits) {
+    return std::unexpected(std::move(fits.error()));
+  }
+  return apply_math_revision_change(frame, store);
+}
+
+constexpr std::array<CommandKind, 6> kMathRevisionKinds{{
     {kAcceptExpression, &apply_math_revision_change},
     {kSetParameter, &apply_math_revision_change},
     {kSetDomain, &apply_math_revision_change},
     {kSetEvaluationArgument, &apply_math_revision_change},
     {kRestoreRevision, &apply_math_revision_change},
+    {kApplyGuidedCase, &apply_guided_case_change},
 }};
 
 }  // namespace
@@ -360,6 +373,23 @@ Result<StoredMathResult> analyze_math_revision(const MathRevision& revision) {
   auto evaluation = evaluate_recorded_polynomial(*result, revision.evaluation_argument);
   if (!evaluation) return std::unexpected(std::move(evaluation.error()));
   return StoredMathResult{.result = std::move(*result), .evaluation = std::move(*evaluation)};
+}
+
+Result<PreparedMathChange> prepare_guided_case_change(MathRevision revised, const MathState& state) {
+  if (!state.current) {
+    return std::unexpected(new_app_error("mathematics_required", "Accept mathematics before applying a guide case."));
+  }
+  revised.id = new_uuid_text();
+  revised.parent_id = state.current->id;
+  revised.reason = std::string(action_kind_of(kApplyGuidedCase));
+  revised.created_at.reset();
+  auto analysis = analyze_math_revision(revised);
+  if (!analysis) return std::unexpected(std::move(analysis.error()));
+  return PreparedMathChange{.computation_diagnostic = std::nullopt,
+                            .revision = std::move(revised),
+                            .result = std::move(analysis->result),
+                            .evaluation = std::move(analysis->evaluation),
+                            .origin = origin_or_legacy(state.origin)};
 }
 
 Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const nlohmann::json& args,

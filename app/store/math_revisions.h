@@ -90,6 +90,12 @@ Result<bool> same_math_revision(const MathRevision& prepared, const InputOrigin&
 // has none.
 bool matches_revision_input(std::string_view text, const MathRevision& revision);
 
+// The change that adopting a guide's checked case makes: `revised` (the
+// current revision with the case's values) becomes a new revision whose
+// parent is the current one, analysed and evaluated again. Pure, like the
+// preparation below.
+Result<PreparedMathChange> prepare_guided_case_change(MathRevision revised, const MathState& state);
+
 // Computes the change a math-revision command makes: reads the input,
 // analyses the polynomial and evaluates it. Reads nothing but its arguments.
 // Any name other than the five kinds only re-analyses a copy of the current
