@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,17 @@ inline const nlohmann::json& json_member_or_null(const nlohmann::json& value, st
 inline const std::string* json_text_member(const nlohmann::json& value, std::string_view key) {
   const nlohmann::json* member = json_member(value, key);
   return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
+}
+
+// A non-negative whole number as itself; a negative number, a fraction or any
+// other value gives none.
+inline std::optional<std::uint64_t> json_as_unsigned(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number >= 0) return static_cast<std::uint64_t>(number);
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelvra::core
