@@ -10,6 +10,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "core/json/member.h"
+
 namespace kelvra::app {
 
 namespace asio = boost::asio;
@@ -23,16 +25,6 @@ bool request_id_character(char c) {
 
 bool ascii_only(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::optional<std::uint64_t> token_counter(const nlohmann::json& object, std::string_view key) {
-  auto found = object.find(key);
-  if (found == object.end()) return std::nullopt;
-  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-  if (found->is_number_integer() && found->get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(found->get<std::int64_t>());
-  }
-  return std::nullopt;
 }
 
 // The flag's waiter, run on its own strand so that the stop callback (which
@@ -161,14 +153,16 @@ std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage) {
   nlohmann::json record = nlohmann::json::object();
   for (std::string_view key :
        {"prompt_tokens", "completion_tokens", "total_tokens", "prompt_cache_hit_tokens", "prompt_cache_miss_tokens"}) {
-    if (auto counter = token_counter(usage, key)) record[std::string(key)] = *counter;
+    if (auto counter = core::json_as_unsigned(core::json_member_or_null(usage, key))) {
+      record[std::string(key)] = *counter;
+    }
   }
   const std::array<std::pair<std::string_view, std::string_view>, 2> details{
       {{"prompt_tokens_details", "cached_tokens"}, {"completion_tokens_details", "reasoning_tokens"}}};
   for (const auto& [object_key, counter_key] : details) {
     auto found = usage.find(object_key);
     if (found == usage.end() || !found->is_object()) continue;
-    if (auto counter = token_counter(*found, counter_key)) {
+    if (auto counter = core::json_as_unsigned(core::json_member_or_null(*found, counter_key))) {
       record[std::string(object_key)] = nlohmann::json{{std::string(counter_key), *counter}};
     }
   }

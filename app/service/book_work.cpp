@@ -76,7 +76,7 @@ using BookRequest = std::shared_ptr<const BookWorkRequest>;
 
 // A number argument counts only as a JSON integer from 0 to 2^64 - 1.
 std::optional<std::uint64_t> book_number_arg(const json& args, std::string_view key) {
-  return json_as_unsigned(core::json_member_or_null(args, key));
+  return core::json_as_unsigned(core::json_member_or_null(args, key));
 }
 
 json unchecked_reply() { return json{{"refused", kBookUnchecked}}; }

@@ -33,14 +33,14 @@ constexpr std::string_view kDefaultImportName = "Imported table";
 // A member of a stored or sent object, null when absent (or when the value
 // A count that a missing or unreadable member leaves at 0.
 std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
-  return json_as_unsigned(core::json_member_or_null(record, key)).value_or(0);
+  return core::json_as_unsigned(core::json_member_or_null(record, key)).value_or(0);
 }
 
 // Whether a value is a list of byte values 0 to 255.
 bool is_byte_list(const nlohmann::json& value) {
   if (!value.is_array()) return false;
   return std::all_of(value.begin(), value.end(), [](const nlohmann::json& element) {
-    const auto byte = json_as_unsigned(element);
+    const auto byte = core::json_as_unsigned(element);
     return byte && *byte <= 255;
   });
 }
@@ -74,7 +74,7 @@ Result<void> update_record(StoreConnection& connection, std::string_view sql, st
 
 Result<void> begin_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
                           const nlohmann::json& payload) {
-  const auto byte_length = json_as_unsigned(core::json_member_or_null(payload, "byteLength"));
+  const auto byte_length = core::json_as_unsigned(core::json_member_or_null(payload, "byteLength"));
   if (!byte_length || *byte_length > kDataImportMaxBytes) {
     return std::unexpected(invalid_request_error("Choose a file within 8 MiB."));
   }
@@ -107,7 +107,7 @@ Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_
   }
   const auto& sent_bytes = core::json_member_or_null(payload, "bytes");
   if (!is_byte_list(sent_bytes)) return std::unexpected(invalid_data_error());
-  const auto offset = json_as_unsigned(core::json_member_or_null(payload, "offset"));
+  const auto offset = core::json_as_unsigned(core::json_member_or_null(payload, "offset"));
   if (!offset) return std::unexpected(invalid_request_error("Supply an upload offset."));
 
   // Compared without forming offset + length, which a huge offset overflows.
@@ -209,7 +209,7 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
   for (const std::string& text : *texts) {
     auto chunk = parse_stored_json(text);
     if (!chunk) return std::unexpected(std::move(chunk.error()));
-    const auto offset = json_as_unsigned(core::json_member_or_null(*chunk, "offset"));
+    const auto offset = core::json_as_unsigned(core::json_member_or_null(*chunk, "offset"));
     if (!offset || *offset != bytes.size()) {
       return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
     }
@@ -221,7 +221,7 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
   }
 
   if (core::json_member_or_null(*asset, "status") == "sealed") {
-    const auto byte_length = json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
+    const auto byte_length = core::json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
     const auto& sealed_digest = core::json_member_or_null(*asset, "sha256");
     if (!byte_length || *byte_length != bytes.size() || !sealed_digest.is_string() ||
         sealed_digest != sha256_hex(bytes)) {

@@ -13,6 +13,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/wire/math_result_json.h"
 
@@ -228,7 +229,7 @@ Result<void> restore_changes(StoreConnection& connection, const std::optional<st
 Result<void> restore_stroke_cutoff(StoreConnection& connection, const std::optional<std::string>& notebook_id,
                                    nlohmann::json& receipt) {
   const nlohmann::json cutoff_value = take_member(receipt, "_strokeCutoff");
-  const auto cutoff = json_as_unsigned(cutoff_value);
+  const auto cutoff = core::json_as_unsigned(cutoff_value);
   if (!cutoff) return {};
   // Row ids are signed 64-bit, so a larger cutoff already covers every row.
   constexpr auto kMaxRowid = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -265,15 +266,6 @@ Result<void> validate_record_id(std::string_view id) {
   for (std::size_t i = 0; valid && i < id.size(); ++i) valid = allowed(id[i]);
   if (!valid) return std::unexpected(invalid_request_error("The record identifier is invalid."));
   return {};
-}
-
-std::optional<std::uint64_t> json_as_unsigned(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number >= 0) return static_cast<std::uint64_t>(number);
-  }
-  return std::nullopt;
 }
 
 Result<std::string> hash_command_payload(std::string_view command, const nlohmann::json& args) {

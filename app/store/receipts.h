@@ -36,10 +36,6 @@ Result<std::string> require_text_field(const nlohmann::json& value, std::string_
 // invalid_request "The record identifier is invalid.".
 Result<void> validate_record_id(std::string_view id);
 
-// A non-negative whole number as itself; a negative number, a fraction or any
-// other value gives none.
-std::optional<std::uint64_t> json_as_unsigned(const nlohmann::json& value);
-
 // Lower-case hexadecimal SHA-256 of the compact text {"args":...,"command":...}
 // with every object's keys in byte-wise order, so args that differ only in
 // member order hash alike. A value nested too deeply to be written gives

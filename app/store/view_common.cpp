@@ -3,9 +3,9 @@
 #include <tuple>
 #include <utility>
 
-#include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -67,7 +67,7 @@ std::uint64_t stored_view_generation(const nlohmann::json& state) {
   if (!state.is_object()) return 0;
   const auto found = state.find("generation");
   if (found == state.end()) return 0;
-  return json_as_unsigned(*found).value_or(0);
+  return core::json_as_unsigned(*found).value_or(0);
 }
 
 }  // namespace kelvra::app

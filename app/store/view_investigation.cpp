@@ -448,7 +448,7 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
   auto state = read_mergeable_state(connection, workspace.select_sql, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   const auto* generation_member = core::json_member(payload, "generation");
-  const auto generation = generation_member ? json_as_unsigned(*generation_member) : std::nullopt;
+  const auto generation = generation_member ? core::json_as_unsigned(*generation_member) : std::nullopt;
   if (!generation) return std::unexpected(invalid_request_error("Qualify this view update with its generation."));
   if (*generation <= stored_view_generation(*state)) return {};
   (*state)["generation"] = *generation;
@@ -542,7 +542,7 @@ Result<void> store_save_data_view(StoreConnection& connection, std::string_view 
   auto state = read_mergeable_state(connection, kSelectDataView, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   const auto* generation_member = core::json_member(payload, "generation");
-  const auto generation = generation_member ? json_as_unsigned(*generation_member) : std::nullopt;
+  const auto generation = generation_member ? core::json_as_unsigned(*generation_member) : std::nullopt;
   if (!generation) return std::unexpected(invalid_request_error("Qualify the saved view with a generation."));
   if (*generation <= stored_view_generation(*state)) return {};
   if (view_json_size(payload) > kDataViewPayloadMaxBytes) {

@@ -59,7 +59,7 @@ nlohmann::json mergeable_state(nlohmann::json state, nlohmann::json default_stat
 // whole non-negative generation is applied without an order check. Answers
 // false when the patch is stale and must be dropped.
 bool apply_optional_generation(nlohmann::json& state, const nlohmann::json& patch) {
-  const auto generation = json_as_unsigned(core::json_member_or_null(patch, "generation"));
+  const auto generation = core::json_as_unsigned(core::json_member_or_null(patch, "generation"));
   if (!generation) return true;
   if (*generation <= stored_view_generation(state)) return false;
   state["generation"] = *generation;
@@ -379,7 +379,7 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
   if (!patch.is_object()) return store_upsert_view_row(connection, kUpsertLogicView, notebook_id, state);
 
   if (const auto member = patch.find("generation"); member != patch.end()) {
-    const auto generation = json_as_unsigned(*member);
+    const auto generation = core::json_as_unsigned(*member);
     if (!generation) return std::unexpected(invalid_request_error("Use a view generation number."));
     if (*generation <= stored_view_generation(state)) return {};
     state["generation"] = *generation;
