@@ -20,9 +20,18 @@ namespace kelvra::app {
 
 // The longest answer text a guide plan may be, in characters.
 inline constexpr std::size_t kGuideAnswerMaxChars = 64000;
+// The longest a prepared guide may be as JSON text, in bytes: it is stored
+// whole in one row.
+inline constexpr std::size_t kGuideResultMaxBytes = 262144;
+
+// Where a check finds the family of a plan's profile: the registry
+// (guide_family_for_profile) in the program, a family of their own in tests.
+using GuideFamilyLookup = Result<const GuideFamily*> (*)(const ProfileId& profile);
 
 // The checked plan of an answer text for a guide with this anchor.
 Result<GuidePlan> parse_guide_plan(std::string_view answer, const GuideAnchor& anchor);
+Result<GuidePlan> parse_guide_plan_with(GuideFamilyLookup lookup, std::string_view answer,
+                                        const GuideAnchor& anchor);
 Result<void> check_guide_plan_shape(const GuidePlan& plan);
 
 // The checked guide of an answer, computed on the calling (blocking) thread
@@ -30,6 +39,8 @@ Result<void> check_guide_plan_shape(const GuidePlan& plan);
 // true.
 Result<ResolvedGuide> prepare_guide(std::string_view answer, const GuideAnchor& anchor,
                                     const GuideCancelCheck& canceled);
+Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_view answer,
+                                         const GuideAnchor& anchor, const GuideCancelCheck& canceled);
 
 // The parameters in scope of the block with this id inside `block`, by
 // display name; none when no block with that id lies within.
