@@ -8,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -74,7 +73,7 @@ bool step_fields_hold(const StepProposal& step, std::set<std::string_view>& step
 std::optional<std::uint32_t> definitions_checker_version(const nlohmann::json& definitions) {
   const nlohmann::json* member = core::json_member(definitions, "checkerVersion");
   if (member == nullptr) return std::nullopt;
-  const std::optional<std::uint64_t> version = json_as_unsigned(*member);
+  const std::optional<std::uint64_t> version = core::json_as_unsigned(*member);
   if (!version || *version > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   return static_cast<std::uint32_t>(*version);
 }
