@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/guides/polynomial_family.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -24,13 +25,20 @@ constexpr std::string_view kInstructionRules =
     "with JSON-escaped backslashes. The application computes mathematical cards and checks prerequisites; never "
     "claim narrative itself is mechanically verified. Definitions:";
 
-// The profiles in the order they are compared. A profile whose family is
-// not part of this build has none and is refused like an unknown one.
+// The profiles in the order they are compared: "finite-data-v1",
+// "finite-probability-v1", "finite-counting-v1", "integer-number-theory-v1",
+// "rational-sequences-v1", "real-functions-v1", "euclidean-plane-v1",
+// "connected-algebra-v1", "logic-classical-v1", "scalar-algebra-v1",
+// "polynomial-guide-v1". A profile whose family is not part of this build
+// has no row and is refused like an unknown one; a new row keeps its place
+// in that order.
 struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 0> kRegisteredProfiles{};
+constexpr std::array<RegisteredProfile, 1> kRegisteredProfiles{{
+    {"polynomial-guide-v1", &polynomial_guide_family},
+}};
 
 }  // namespace
 
