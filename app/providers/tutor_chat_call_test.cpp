@@ -151,6 +151,23 @@ TEST_F(TutorChatCallTest, ASetFlagOrAMissingKeyEndsTheRequestBeforeAnythingIsSen
   EXPECT_TRUE(fake.requests().empty());
 }
 
+TEST_F(TutorChatCallTest, AGuideRequestTellsTheModelThePlanFormatRightAfterTheTutorsOwnInstruction) {
+  guide = true;
+  context = {{"guideAnchor", {{"profile", {{"id", "polynomial-guide-v1"}, {"version", 1}}}}}};
+  fake.respond(event_stream({delta_event("{}", "\"stop\""), "data: [DONE]\n\n"}));
+  ASSERT_TRUE(ask().has_value());
+  const auto body = nlohmann::json::parse(fake.requests().at(0).body);
+  EXPECT_EQ(body["max_tokens"], kGuideMaxTokens);
+  const auto& messages = body["messages"];
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages[0]["role"], "system");
+  EXPECT_EQ(messages[1]["role"], "system");
+  const std::string instruction = messages[1]["content"];
+  EXPECT_NE(instruction.find(R"({"version":1,"profile":{"id":"polynomial-guide-v1","version":1},)"), std::string::npos);
+  EXPECT_NE(instruction.find("Definitions:\n{\"argumentValues\""), std::string::npos);
+  EXPECT_EQ(messages.back()["role"], "user");
+}
+
 TEST_F(TutorChatCallTest, AGuideWhoseProfileHasNoFamilyIsRefusedBeforeTheKey) {
   guide = true;
   settings.deepseek_key.reset();
