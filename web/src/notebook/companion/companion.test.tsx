@@ -276,7 +276,7 @@ const noStage = { keepPending: async () => {} } as unknown as MathStage;
 // The panel follows the controller as the page's hook makes it.
 function Panel({ controller }: { controller: NotebookController }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion);
-  return <Companion controller={controller} notebookId="n1" stage={noStage} onOpenNotebook={() => {}} />;
+  return <Companion controller={controller} notebookId="n1" stage={noStage} onOpenNotebook={() => {}} onOpenGuide={() => {}} />;
 }
 
 async function mount(controller: NotebookController) {
