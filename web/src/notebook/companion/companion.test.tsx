@@ -308,6 +308,8 @@ describe('guides in the controller', () => {
     expect(service.calls('start_guide').map(payloadOf)).toEqual([{ questionDraftVersionId: question.questionDraftVersionId, ...expected }]);
     expect(service.calls('ask_tutor')).toEqual([]);
     expect(controller.liveTutor).toBeNull();
+    // No second request can start before the activity is read again.
+    expect(controller.globalTutor).toMatchObject({ requestId: 'g1', guideId: 'g1', status: 'pending' });
     expect(controller.draft('n1', 'question')?.text).toBe('');
   });
 
@@ -487,6 +489,16 @@ describe('guides in the companion panel', () => {
     await act(async () => guideMe().click());
     await until('the guide started', () => service.calls('start_guide').length === 1);
     expect(payloadOf(service.calls('start_guide')[0])).toMatchObject({ mathRevisionId: 'm1' });
+    // While the guide is prepared no other request starts.
+    typeQuestion(container, 'And the vertex?');
+    expect(guideMe().disabled).toBe(true);
+    expect(button(container, 'Send question')?.disabled).toBe(true);
+    service.state.activity = null;
+    await act(async () => {
+      controller.handleEvent({ kind: 'guideComplete', guideId: 'g1', requestId: 'g1', notebookId: 'n1', sequence: 1, status: 'complete' });
+      await settle();
+    });
+    expect(guideMe().disabled).toBe(false);
 
     act(() => controller.chooseQuestionContext(guideStepContext('g1', 's2')));
     typeQuestion(container, 'Why does the vertex move?');

@@ -887,12 +887,12 @@ export class NotebookController {
       }
       const receipt = await this.mutateFor(notebookId, command, prepared.payload);
       const requestId = isRecord(receipt) && typeof receipt.requestId === 'string' ? receipt.requestId : null;
-      const live = starting();
-      if (live) {
-        // A request that already ended (its events came first) leaves no stream.
-        this.liveTutor = !guide && requestId && !this.finishedRequests.has(requestId) ? { ...live, requestId } : null;
-        this.emit();
-      }
+      const running = requestId !== null && !this.finishedRequests.has(requestId);
+      // A request that already ended (its events came first) leaves no stream.
+      if (starting()) this.liveTutor = !guide && running ? { ...(this.liveTutor as LiveTutor), requestId } : null;
+      // Until its events or the activity say more, the guide is the running request.
+      if (guide && running && this.globalTutor === null) this.followGuideActivity('guideStarted', requestId, notebookId);
+      this.emit();
       void this.refresh(notebookId).catch(() => {});
     } catch (failure) {
       if (this.liveTutor?.requestId === STARTING_REQUEST) {

@@ -148,7 +148,11 @@ export function tutorService(options: ServiceOptions = {}) {
     }
     const admission = { kind: 'notebookMutation', notebook: summary(), baseRevision, changes };
     if (name === 'ask_tutor' || name === 'continue_tutor') return { requestId: 'r1', admission };
-    if (name === 'start_guide' || name === 'retry_guide') return { requestId: 'g1', guideId: 'g1', admission };
+    if (name === 'start_guide' || name === 'retry_guide') {
+      // The guide runs until a test ends it.
+      state.activity = { requestId: 'g1', notebookId: 'n1', title: 'Roots', status: 'pending', guideId: 'g1' };
+      return { requestId: 'g1', guideId: 'g1', admission };
+    }
     return admission;
   };
   const invoke = async (name: string, given: object = {}) => {
