@@ -18,6 +18,9 @@ import { BlankStage, CurrentMath } from './stage/CurrentMath';
 import { History } from './stage/History';
 import { CompareDialog } from './stage/dialogs';
 import { useMathStage, type ParameterPreview } from './stage/use-math-stage';
+import { anchorIsCurrent, readGuidePosition, type GuideRecord } from './stage/guide';
+import { GuideStage } from './stage/GuideStage';
+import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -30,8 +33,10 @@ export function stageStatus(
   draft: DraftBuffer | null,
   saving: boolean,
   preview: ParameterPreview | null,
+  guide: GuideRecord | null = null,
 ): string {
   if (saving) return words.savingYourThought;
+  if (guide) return anchorIsCurrent(view, guide) ? words.guideCase : words.earlierInvestigation;
   if (preview) return words.previewStatus(rationalText(preview.value));
   const origin = view.mathOrigin;
   if (origin?.kind === 'ink' && 'sourceRevisionId' in origin && origin.sourceRevisionId !== view.sourceRevision?.id) {
@@ -101,6 +106,10 @@ export function Workspace(props: WorkspaceProps) {
   const stage = useMathStage(controller, notebookId, () => onLens('graph'));
   const historyHeading = useRef<HTMLHeadingElement | null>(null);
   const [focusHistoryNext, setFocusHistoryNext] = useState(false);
+  const guides = useGuideNavigation(controller, stage, layout);
+  const guidePosition = readGuidePosition(view?.guideView);
+  const guideOpen = guidePosition?.open ? guidePosition : null;
+  const guideRead = useGuideRecord(controller, notebookId, guideOpen?.guideId ?? null);
 
   useEffect(() => controller.registerBeforeLeave(stage.beforeLeave), [controller, stage.beforeLeave]);
 
@@ -123,7 +132,7 @@ export function Workspace(props: WorkspaceProps) {
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
-  const status = stageStatus(view, draft, controller.saving, stage.preview);
+  const status = stageStatus(view, draft, controller.saving, stage.preview, guideOpen ? (guideRead?.value ?? null) : null);
   const undo = view.editing.undo;
   const redo = view.editing.redo && !draft?.dirty ? view.editing.redo : null;
   const compact = layout.compact;
@@ -185,7 +194,9 @@ export function Workspace(props: WorkspaceProps) {
           </div>
         </div>
         <div className="workspace-pane-body stage-body">
-          {view.mathDocument ? (
+          {guideOpen ? (
+            <GuideStage controller={controller} view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
+          ) : view.mathDocument ? (
             <DocumentStage controller={controller} notebookId={notebookId} />
           ) : view.mathRevision && view.result ? (
             <CurrentMath controller={controller} notebookId={notebookId} stage={stage} lens={lens} onLens={onLens} />
@@ -201,7 +212,13 @@ export function Workspace(props: WorkspaceProps) {
       ) : null}
       {layout.companionVisible ? (
         <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
-          <Companion controller={controller} notebookId={notebookId} stage={stage} onOpenNotebook={props.onOpenNotebook}>
+          <Companion
+            controller={controller}
+            notebookId={notebookId}
+            stage={stage}
+            onOpenNotebook={props.onOpenNotebook}
+            onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
+          >
             <History controller={controller} notebookId={notebookId} stage={stage} headingRef={historyHeading} />
           </Companion>
         </aside>

@@ -10,7 +10,7 @@ import type { NotebookView } from '../controller/view';
 import { evaluationLatex } from '../rational';
 import type { MathStage } from '../stage/use-math-stage';
 import { Composer } from './Composer';
-import { Conversation } from './Conversation';
+import { Conversation, type OpenGuide } from './Conversation';
 import './companion.css';
 
 function CompanionHeading({ view }: { view: NotebookView }) {
@@ -37,12 +37,14 @@ export function Companion({
   notebookId,
   stage,
   onOpenNotebook,
+  onOpenGuide,
   children,
 }: {
   controller: NotebookController;
   notebookId: string;
   stage: MathStage;
   onOpenNotebook: (notebookId: string) => void;
+  onOpenGuide: OpenGuide;
   children?: ReactNode;
 }) {
   const view = controller.viewOf(notebookId);
@@ -55,7 +57,7 @@ export function Companion({
       <div className="workspace-pane-body companion-scroll" ref={stick.ref}>
         <CompanionHeading view={view} />
         {children}
-        <Conversation controller={controller} view={view} captureAnchor={stick.captureAnchor} />
+        <Conversation controller={controller} view={view} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
       </div>
       <Composer
         controller={controller}

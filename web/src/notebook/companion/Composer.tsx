@@ -13,11 +13,14 @@ import { useItemDetail } from '../document/item-detail';
 import { isItemRef, leading } from '../document/types';
 import type { MathStage } from '../stage/use-math-stage';
 import { QUESTION_FIELD_ID } from './ask';
-import { asksAboutTarget, contextTargetKind, offersSelection, shownContext, type QuestionContext } from './question';
+import { MarkdownText } from '../../math/MarkdownText';
+import { useGuideRecord } from '../stage/use-guide';
+import { asksAboutTarget, contextTargetKind, guideOffer, offersSelection, shownContext, type QuestionContext } from './question';
 
 export const QUESTION_MAX = 6000;
 // The target of a question is named by its first characters.
 export const CONTEXT_TARGET_CHARACTERS = 160;
+const GUIDE_HINT_ID = 'companion-guide-hint';
 
 function ContextLine({
   controller,
@@ -32,7 +35,23 @@ function ContextLine({
   const documentId = documentIdOf(view);
   const itemRef = context.kind === 'item' && isItemRef(context.itemRef) ? context.itemRef : null;
   const target = useItemDetail(controller, notebookId, itemRef?.versionId ?? null, documentId);
+  const guideId = context.kind === 'guideStep' && typeof context.guideId === 'string' ? context.guideId : null;
+  const guide = useGuideRecord(controller, notebookId, guideId);
   if (context.kind === 'current') return documentId ? <p className="companion-context">{words.generalNoItem}</p> : null;
+  if (context.kind === 'guideStep') {
+    const step = guide?.value?.result?.steps.find((entry) => entry.id === context.stepId);
+    return (
+      <div className="companion-context">
+        <div className="companion-context-step">
+          <span className="companion-context-label">{words.questionAboutStep}</span>{' '}
+          {step ? <MarkdownText text={step.title} className="companion-context-target" /> : words.savedGuideStep}
+        </div>
+        <Button size="sm" variant="ghost" onClick={() => controller.chooseQuestionContext(CURRENT_CONTEXT)}>
+          {words.returnToCurrent}
+        </Button>
+      </div>
+    );
+  }
   if (!asksAboutTarget(context)) return null;
   const text = target?.detail ? leading(target.detail.item.authoredText, CONTEXT_TARGET_CHARACTERS) : '';
   return (
@@ -44,6 +63,42 @@ function ContextLine({
       <Button size="sm" variant="ghost" onClick={() => controller.chooseQuestionContext(CURRENT_CONTEXT)}>
         {words.generalDiscussion}
       </Button>
+    </div>
+  );
+}
+
+// A guide of this notebook being prepared or waiting to be saved (an answer
+// of this notebook shows itself in the conversation).
+function GuideActivityLine({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+  const [retrying, setRetrying] = useState(false);
+  const activity = controller.globalTutor;
+  if (!activity?.guideId || activity.notebookId !== notebookId) return null;
+  const guideId = activity.guideId;
+  const retry = async () => {
+    setRetrying(true);
+    try {
+      await controller.retryGuideSave(guideId);
+    } finally {
+      setRetrying(false);
+    }
+  };
+  return (
+    <div className="companion-activity" role="status">
+      {activity.status === 'waiting_to_save' ? (
+        <>
+          <p>{words.guideWaitingToSave}</p>
+          <Button size="sm" variant="outline" disabled={retrying} onClick={() => void retry()}>
+            {words.retrySaving}
+          </Button>
+        </>
+      ) : (
+        <>
+          <p>{words.preparingGuideActivity}</p>
+          <Button size="sm" variant="outline" onClick={() => void controller.cancel(activity.requestId, notebookId)}>
+            {words.stopGuide}
+          </Button>
+        </>
+      )}
     </div>
   );
 }
@@ -103,13 +158,15 @@ export function Composer({
   const providers = controller.providers;
   const diagnostic = providers?.configuration?.diagnostic?.message;
 
-  const send = async () => {
-    if (sending || !controller.canAsk(notebookId)) return;
+  const guide = guideOffer(context, { canAsk: controller.canAsk(notebookId), hasResult: view.result !== null });
+
+  const send = async (asGuide = false) => {
+    if (sending || !controller.canAsk(notebookId) || (asGuide && !guide.enabled)) return;
     setSending(true);
     try {
       await stage.keepPending();
       const question = await controller.prepareQuestion(notebookId);
-      await controller.askPrepared(question);
+      await controller.askPrepared(question, asGuide);
       onJumpToLatest();
     } catch {
       // The controller shows the failure; the question stays in its field.
@@ -126,6 +183,7 @@ export function Composer({
           {words.useCurrentSelection}
         </Button>
       ) : null}
+      <GuideActivityLine controller={controller} notebookId={notebookId} />
       <ActivityLine controller={controller} notebookId={notebookId} onOpenNotebook={onOpenNotebook} />
       {showLatest ? (
         <Button size="sm" variant="ghost" onClick={onJumpToLatest}>
@@ -157,9 +215,24 @@ export function Composer({
             }}
           />
         </label>
-        <Button type="submit" size="sm" disabled={sending || !controller.canAsk(notebookId)}>
-          {words.sendQuestion}
-        </Button>
+        <div className="companion-ask-actions">
+          <Button
+            type="button"
+            size="sm"
+            variant="outline"
+            aria-describedby={GUIDE_HINT_ID}
+            disabled={sending || !guide.enabled}
+            onClick={() => void send(true)}
+          >
+            {words.guideMe}
+          </Button>
+          <Button type="submit" size="sm" disabled={sending || !controller.canAsk(notebookId)}>
+            {words.sendQuestion}
+          </Button>
+        </div>
+        <p id={GUIDE_HINT_ID} className="companion-guide-hint muted">
+          {guide.hint}
+        </p>
       </form>
       <DraftRetry controller={controller} buffer={buffer} />
       <p className="companion-provider muted">{providers?.tutorAvailable ? words.configured : words.credentialsNeeded}</p>

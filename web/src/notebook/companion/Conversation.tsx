@@ -1,26 +1,19 @@
 // The conversation with the tutor: the notebook's messages, oldest first,
 // and the answer that is streaming now.
-import { Suspense, lazy, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { MarkdownText } from '../../math/MarkdownText';
 import { companionWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { STARTING_REQUEST, type LiveTutor, type NotebookController } from '../controller/controller';
 import type { Message, NotebookView } from '../controller/view';
-import { canContinue, isLive, isTutor, messageEnding } from './question';
+import { errorText } from '../../texts/errors';
+import { guideSummary } from '../stage/guide';
+import { canContinue, guideMessageActions, isLive, isTutor, messageEnding, messageGuideStep } from './question';
 
-// The Markdown renderer is most of the companion's code; it loads with the
-// first answer instead of with the page.
-const MarkdownMath = lazy(() => import('../../math/MarkdownMath'));
+export type OpenGuide = (guideId: string, stepId?: string | null) => void;
 
 // A streaming answer is typeset again at most this often.
 export const LIVE_RENDER_MS = 50;
-
-function Answer({ text }: { text: string }) {
-  return (
-    <Suspense fallback={<p className="md-math companion-plain">{text}</p>}>
-      <MarkdownMath text={text} />
-    </Suspense>
-  );
-}
 
 // The newest text, taken at most once per interval; the last one always
 // arrives.
@@ -49,32 +42,57 @@ function MessageBody({ message, guideWaiting }: { message: Message; guideWaiting
     return <p className="muted">{guideWaiting ? words.guideWaitingToSave : words.preparingGuide}</p>;
   }
   if (message.status === 'failed' && !message.text) return <p className="muted">{words.requestNotCompleted}</p>;
-  return <Answer text={message.text ?? ''} />;
+  return <MarkdownText text={message.text ?? ''} />;
 }
 
 function MessageEntry({
+  controller,
+  view,
   message,
   guideWaiting,
-  busy,
-  onContinue,
+  onOpenGuide,
 }: {
+  controller: NotebookController;
+  view: NotebookView;
   message: Message;
   guideWaiting: boolean;
-  busy: boolean;
-  onContinue: () => void;
+  onOpenGuide: OpenGuide;
 }) {
   const tutor = isTutor(message);
   const ending = messageEnding(message);
+  const busy = controller.tutorBusy;
+  const guide = message.guideId ? guideSummary(view, message.guideId) : null;
+  const guideActions = guideMessageActions(message, guide?.checkStatus ?? null);
+  const step = messageGuideStep(message);
+  const guideId = message.guideId ?? '';
   return (
     <li className={cn('companion-message', tutor ? 'companion-message-tutor' : 'companion-message-student')} data-message-id={message.id}>
       <p className="nb-eyebrow companion-speaker">{tutor ? words.tutor : words.student}</p>
       <MessageBody message={message} guideWaiting={guideWaiting} />
+      {guide?.diagnostic ? <p className="companion-ending companion-guide-diagnostic">{errorText(guide.diagnostic)}</p> : null}
       {ending ? <p className="companion-ending">{ending}</p> : null}
-      {canContinue(message) ? (
-        <Button size="sm" variant="outline" disabled={busy} onClick={onContinue}>
-          {words.continueResponse}
-        </Button>
-      ) : null}
+      <div className="companion-message-actions">
+        {guideActions.open ? (
+          <Button size="sm" variant="outline" onClick={() => onOpenGuide(guideId)}>
+            {words.openGuide}
+          </Button>
+        ) : null}
+        {guideActions.retry ? (
+          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void controller.retryGuide(guideId).catch(() => {})}>
+            {words.tryGuideAgain}
+          </Button>
+        ) : null}
+        {step ? (
+          <Button size="sm" variant="ghost" onClick={() => onOpenGuide(step.guideId, step.stepId)}>
+            {words.viewGuideStep}
+          </Button>
+        ) : null}
+        {canContinue(message) ? (
+          <Button size="sm" variant="outline" disabled={busy} onClick={() => void controller.continueTutor(message.id).catch(() => {})}>
+            {words.continueResponse}
+          </Button>
+        ) : null}
+      </div>
     </li>
   );
 }
@@ -87,7 +105,7 @@ function LiveAnswer({ controller, live, currentRevisionId }: { controller: Noteb
       <p className="nb-eyebrow companion-speaker">{words.tutor}</p>
       {earlier ? <p className="muted companion-earlier">{words.earlierRevision}</p> : null}
       {text ? (
-        <Answer text={text} />
+        <MarkdownText text={text} />
       ) : (
         <p className="companion-thinking" role="status" aria-label={words.thinking}>
           <span aria-hidden="true">.</span>
@@ -111,10 +129,12 @@ export function Conversation({
   controller,
   view,
   captureAnchor,
+  onOpenGuide,
 }: {
   controller: NotebookController;
   view: NotebookView;
   captureAnchor: () => () => void;
+  onOpenGuide: OpenGuide;
 }) {
   const [loading, setLoading] = useState(false);
   const notebookId = view.notebook.id;
@@ -153,10 +173,11 @@ export function Conversation({
           {messages.map((message) => (
             <MessageEntry
               key={message.id}
+              controller={controller}
+              view={view}
               message={message}
               guideWaiting={guideWaiting}
-              busy={controller.tutorBusy}
-              onContinue={() => void controller.continueTutor(message.id).catch(() => {})}
+              onOpenGuide={onOpenGuide}
             />
           ))}
           {live ? <LiveAnswer controller={controller} live={live} currentRevisionId={view.mathRevision?.id ?? null} /> : null}

@@ -1,118 +1,14 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { act, useSyncExternalStore } from 'react';
-import { createRoot } from 'react-dom/client';
-import { NotebookController } from '../controller/controller';
+import type { NotebookController } from '../controller/controller';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import type { MathStage } from '../stage/use-math-stage';
+import { button, mount, typeQuestion, unmountAll, until } from '../testing/page';
+import { POLYNOMIAL, guideAttempt } from '../testing/guide-fixture';
+import { ITEM, openController, payloadOf, settle, tutorService } from '../testing/tutor-service';
 import { Companion } from './Companion';
-import { itemContext, workingStepContext } from './question';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((yes) => {
-    resolve = yes;
-  });
-  return { promise, resolve };
-}
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-const ITEM = { itemId: 'i1', versionId: 'v1' };
-const DOCUMENT = {
-  document: { id: 'doc1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
-  items: [{ ...ITEM, authoredText: 'x^2 - 9 = 0', kind: 'relation', contextVersionId: 'c1' }],
-  selectedItemId: 'i1',
-};
-
-// A service for one notebook "n1" with a tutor: question drafts are kept,
-// asks answer the request "r1", and any answer can be held back (`gate`) or
-// replaced by a failure (`fail`).
-function tutorService(options: { document?: boolean; tutorAvailable?: boolean; messages?: Message[] } = {}) {
-  let revision = 1;
-  let questionDraft: { id: string; text: string; context: unknown } | null = null;
-  const state = { messages: options.messages ?? [], activity: null as unknown };
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
-  const gates = new Map<string, Promise<void>>();
-  const failures = new Map<string, unknown>();
-  const summary = () => ({ id: 'n1', title: 'Roots', revision, updatedAt: '2024-01-01' });
-  const view = () => ({
-    notebook: summary(),
-    questionDraft,
-    messages: state.messages,
-    history: [],
-    mathRevision: { id: 'm1', expression: 'x^{2} - 9', parameter: { numerator: '0', denominator: '1' }, domain: 'real', reason: 'accepted' },
-    mathDocument: options.document ? DOCUMENT : null,
-  });
-  const respond = (name: string, args: Record<string, unknown>): unknown => {
-    switch (name) {
-      case 'open_notebook':
-      case 'cancel_request':
-        return view();
-      case 'list_notebooks':
-        return [summary()];
-      case 'global_tutor_activity':
-        return state.activity;
-      case 'provider_status':
-        return { tutorAvailable: options.tutorAvailable ?? true, tutorModel: 'model' };
-      case 'read_math_item':
-        return { item: { id: 'v1', itemId: 'i1', authoredText: 'x^2 - 9 = 0', meaning: null, sources: [] } };
-    }
-    const payload = args.payload as Record<string, unknown>;
-    const baseRevision = revision;
-    revision += 1;
-    const changes: Record<string, unknown> = {};
-    if (name === 'save_question_draft') {
-      questionDraft = { id: `q${revision}`, text: String(payload.text), context: payload.context };
-      changes.questionDraft = questionDraft;
-    }
-    // The service answers a question by emptying the question draft.
-    if (name === 'ask_tutor') {
-      questionDraft = { id: `q${revision}`, text: '', context: { kind: 'current' } };
-      changes.questionDraft = questionDraft;
-    }
-    const admission = { kind: 'notebookMutation', notebook: summary(), baseRevision, changes };
-    return name === 'ask_tutor' || name === 'continue_tutor' ? { requestId: 'r1', admission } : admission;
-  };
-  const invoke = async (name: string, given: object = {}) => {
-    const args = given as Record<string, unknown>;
-    calls.push({ name, args });
-    const answer = respond(name, args);
-    const gate = gates.get(name);
-    gates.delete(name);
-    if (gate) await gate;
-    if (failures.has(name)) {
-      const failure = failures.get(name);
-      failures.delete(name);
-      throw failure;
-    }
-    return answer;
-  };
-  return {
-    invoke,
-    state,
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
-    gate(name: string) {
-      const held = deferred();
-      gates.set(name, held.promise);
-      return held.resolve;
-    },
-    fail: (name: string, failure: unknown) => failures.set(name, failure),
-  };
-}
-
-async function openController(service: ReturnType<typeof tutorService>) {
-  let id = 0;
-  const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
-  await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
-  controller.setCurrent('n1');
-  return controller;
-}
-
-const payloadOf = (args: Record<string, unknown>) => args.payload as Record<string, unknown>;
+import { guideStepContext, itemContext, workingStepContext } from './question';
 
 async function ask(controller: NotebookController) {
   await controller.askPrepared(await controller.prepareQuestion('n1'));
@@ -179,12 +75,19 @@ describe('asking the tutor', () => {
     expect(controller.liveTutor).toBeNull();
     expect(controller.error).toBe('The provider said no.');
 
-    service.fail('ask_tutor', { code: 'tutor_unavailable', message: 'The companion is not configured.' });
-    controller.editQuestion('Why not?');
-    await expect(ask(controller)).rejects.toMatchObject({ code: 'tutor_unavailable' });
-    expect(controller.liveTutor).toBeNull();
-    expect(controller.error).toBe('The companion is not configured.');
-    expect(controller.draft('n1', 'question')?.text).toBe('Why not?');
+    // The service refuses the question, or the guide of the step it asks about cannot be read.
+    const refusals: [string, () => void, string][] = [
+      ['tutor_unavailable', () => service.fail('ask_tutor', { code: 'tutor_unavailable', message: 'The companion is not configured.' }), 'The companion is not configured.'],
+      ['not_found', () => controller.chooseQuestionContext(guideStepContext('g1', 's2')), 'This guide does not belong to the notebook.'],
+    ];
+    for (const [code, refuse, shown] of refusals) {
+      refuse();
+      controller.editQuestion('Why not?');
+      await expect(ask(controller)).rejects.toMatchObject({ code });
+      expect(controller.liveTutor).toBeNull();
+      expect(controller.error).toBe(shown);
+      expect(controller.draft('n1', 'question')?.text).toBe('Why not?');
+    }
   });
 
   it('drops a question prepared for a notebook that is no longer shown', async () => {
@@ -210,20 +113,25 @@ describe('asking the tutor', () => {
     expect(controller.view?.messages.map((message) => message.status)).toEqual(['canceled']);
   });
 
-  it('continues a message only while no tutor request runs, and reads the activity again afterwards', async () => {
+  it.each<[string, (controller: NotebookController) => Promise<void>, string, Record<string, unknown>, string | null]>([
+    ['continues a message', (controller) => controller.continueTutor('t1'), 'continue_tutor', { messageId: 't1' }, 'r1'],
+    // A guide streams nothing: its receipt ends the stream.
+    ['tries a guide again', (controller) => controller.retryGuide('g0'), 'retry_guide', { guideId: 'g0' }, null],
+  ])('%s only while no tutor request runs, and reads the activity again afterwards', async (_, start, command, payload, live) => {
     const service = tutorService();
     const controller = await openController(service);
     service.state.activity = { requestId: 'r9', notebookId: 'n2', title: 'Elsewhere', status: 'pending' };
     await controller.readTutorActivity();
-    await controller.continueTutor('t1');
-    expect(service.calls('continue_tutor')).toEqual([]);
+    await start(controller);
+    expect(service.calls(command)).toEqual([]);
 
     service.state.activity = null;
     await controller.readTutorActivity();
     const reads = service.calls('global_tutor_activity').length;
-    await controller.continueTutor('t1');
-    expect(service.calls('continue_tutor').map(payloadOf)).toEqual([{ messageId: 't1' }]);
-    expect(controller.liveTutor?.requestId).toBe('r1');
+    await start(controller);
+    await settle();
+    expect(service.calls(command).map(payloadOf)).toEqual([payload]);
+    expect(controller.liveTutor?.requestId ?? null).toBe(live);
     expect(service.calls('global_tutor_activity').length).toBeGreaterThan(reads);
   });
 
@@ -266,49 +174,16 @@ describe('asking the tutor', () => {
 
 // ---- The panel -------------------------------------------------------------
 
-const unmounts: (() => void)[] = [];
-afterEach(() => {
-  for (const unmount of unmounts.splice(0)) unmount();
-});
-
 const noStage = { keepPending: async () => {} } as unknown as MathStage;
 
 // The panel follows the controller as the page's hook makes it.
-function Panel({ controller }: { controller: NotebookController }) {
+function Panel({ controller, onOpenGuide }: { controller: NotebookController; onOpenGuide: (guideId: string, stepId?: string | null) => void }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion);
-  return <Companion controller={controller} notebookId="n1" stage={noStage} onOpenNotebook={() => {}} />;
+  return <Companion controller={controller} notebookId="n1" stage={noStage} onOpenNotebook={() => {}} onOpenGuide={onOpenGuide} />;
 }
 
-async function mount(controller: NotebookController) {
-  const container = document.createElement('div');
-  document.body.append(container);
-  const root = createRoot(container);
-  await act(async () => root.render(<Panel controller={controller} />));
-  unmounts.push(() => {
-    act(() => root.unmount());
-    container.remove();
-  });
-  return container;
-}
-
-// Lets the page run (timers, the lazily loaded renderer) until `check` holds.
-async function until(what: string, check: () => boolean) {
-  for (let waited = 0; ; waited += 10) {
-    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
-    if (check()) return;
-    if (waited > 3000) throw new Error(`waited for ${what}`);
-  }
-}
-
-const button = (container: Element, name: string) =>
-  [...container.querySelectorAll('button')].find((entry) => entry.textContent === name) ?? null;
-
-function typeQuestion(container: Element, text: string) {
-  const field = container.querySelector('textarea') as HTMLTextAreaElement;
-  Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')?.set?.call(field, text);
-  act(() => void field.dispatchEvent(new Event('input', { bubbles: true })));
-  return field;
-}
+const mountPanel = (controller: NotebookController, onOpenGuide = () => {}) =>
+  mount(<Panel controller={controller} onOpenGuide={onOpenGuide} />);
 
 describe('the companion panel', () => {
   it('tells how each answer ended and offers to continue only the cut-off one', async () => {
@@ -320,7 +195,7 @@ describe('the companion panel', () => {
       { id: 't4', role: 'tutor', text: '', status: 'failed', terminalReason: 'network_error' },
     ];
     const service = tutorService({ messages });
-    const container = await mount(await openController(service));
+    const container = await mountPanel(await openController(service));
     await until('the answers', () => container.querySelectorAll('.companion-message .md-math').length === 4);
     const entries = [...container.querySelectorAll('[data-message-id]')];
     expect(entries.map((entry) => entry.querySelector('.companion-speaker')?.textContent)).toEqual(['YOU', 'KELVRA', 'KELVRA', 'KELVRA', 'KELVRA']);
@@ -341,7 +216,7 @@ describe('the companion panel', () => {
   it('streams the answer with typeset mathematics until Stop cancels it', async () => {
     const service = tutorService();
     const controller = await openController(service);
-    const container = await mount(controller);
+    const container = await mountPanel(controller);
     expect(container.textContent).toContain('What would you like to understand?');
     typeQuestion(container, 'Why two roots?');
     const release = service.gate('ask_tutor');
@@ -375,7 +250,7 @@ describe('the companion panel', () => {
 
   it('names the selected item as the question’s target until the general discussion is chosen', async () => {
     const controller = await openController(tutorService({ document: true }));
-    const container = await mount(controller);
+    const container = await mountPanel(controller);
     const line = () => container.querySelector('.companion-context')?.textContent ?? '';
     await until('the item text', () => line().includes('x^2 - 9 = 0'));
     expect(line()).toMatch(/^Question about: saved mathematical item x\^2 - 9 = 0/);
@@ -391,17 +266,17 @@ describe('the companion panel', () => {
       act(async () => void field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true, ...init })));
 
     const unconfigured = tutorService({ tutorAvailable: false });
-    let container = await mount(await openController(unconfigured));
+    let container = await mountPanel(await openController(unconfigured));
     let field = typeQuestion(container, 'Why?');
     expect(container.textContent).toContain('Companion credentials needed');
     expect(button(container, 'Send question')?.disabled).toBe(true);
     await enter(field);
     expect(unconfigured.calls('ask_tutor')).toEqual([]);
-    for (const unmount of unmounts.splice(0)) unmount();
+    unmountAll();
 
     const service = tutorService();
     const controller = await openController(service);
-    container = await mount(controller);
+    container = await mountPanel(controller);
     field = typeQuestion(container, 'Why?');
     expect(container.textContent).toContain('Companion configured');
     await enter(field, { isComposing: true });
@@ -409,5 +284,230 @@ describe('the companion panel', () => {
     expect(service.calls('ask_tutor')).toEqual([]);
     await enter(field);
     await until('the question asked', () => controller.liveTutor?.requestId === 'r1');
+  });
+});
+
+// ---- Guides ----------------------------------------------------------------
+
+describe('guides in the controller', () => {
+  it.each([
+    ['the current mathematics', null, { mathRevisionId: 'm1' }],
+    ['an item', itemContext(ITEM, 'c1'), { mathRevisionId: null, item: ITEM, contextVersionId: 'c1' }],
+  ])('starts a guide about %s, which streams nothing once its receipt is in', async (_, context, expected) => {
+    const service = tutorService();
+    const controller = await openController(service);
+    if (context) controller.chooseQuestionContext(context);
+    controller.editQuestion('Show me the roots');
+    const question = await controller.prepareQuestion('n1');
+    const release = service.gate('start_guide');
+    const asking = controller.askPrepared(question, true);
+    await settle();
+    expect(controller.liveTutor?.requestId).toBe('starting');
+    release();
+    await asking;
+    expect(service.calls('start_guide').map(payloadOf)).toEqual([{ questionDraftVersionId: question.questionDraftVersionId, ...expected }]);
+    expect(service.calls('ask_tutor')).toEqual([]);
+    expect(controller.liveTutor).toBeNull();
+    // No second request can start before the activity is read again.
+    expect(controller.globalTutor).toMatchObject({ requestId: 'g1', guideId: 'g1', status: 'pending' });
+    expect(controller.draft('n1', 'question')?.text).toBe('');
+  });
+
+  it.each([
+    ['a polynomial guide', POLYNOMIAL, 'm0'],
+    ['a guide of another profile', { id: 'scalar-algebra-v1', version: 1 }, null],
+  ])('asks about a step of %s at the revision the guide was made for', async (_, profile, mathRevisionId) => {
+    const service = tutorService({ attempts: { g1: guideAttempt({ profile, mathRevisionId: 'm0' }) } });
+    const controller = await openController(service);
+    controller.chooseQuestionContext(guideStepContext('g1', 's2'));
+    controller.editQuestion('Why does the vertex move?');
+    const question = await controller.prepareQuestion('n1');
+    await controller.askPrepared(question);
+    expect(service.calls('open_guide')).toEqual([{ notebookId: 'n1', guideId: 'g1' }]);
+    expect(service.calls('ask_tutor').map(payloadOf)).toEqual([{ questionDraftVersionId: question.questionDraftVersionId, mathRevisionId }]);
+    expect(controller.liveTutor?.mathRevisionId).toBe(mathRevisionId ?? undefined);
+  });
+
+  it('follows a guide from its start until its outcome is saved, whatever order its events arrive in', async () => {
+    const service = tutorService();
+    const controller = await openController(service);
+    const event = (kind: string, sequence?: number) =>
+      controller.handleEvent({ kind, guideId: 'g1', requestId: 'g1', notebookId: 'n1', sequence });
+    const activity = () => (controller.globalTutor ? [controller.globalTutor.status, controller.globalTutor.guideId] : null);
+    const reads = () => service.calls('open_notebook').length;
+
+    event('guideStarted', 0);
+    expect(activity()).toEqual(['pending', 'g1']);
+    expect(controller.globalTutor?.title).toBe('Roots');
+    expect(controller.tutorBusy).toBe(true);
+    const before = reads();
+    for (const sequence of [2, 1, 2]) event('guideProgress', sequence);
+    expect(reads()).toBe(before);
+
+    event('guideWaitingToSave', 3);
+    expect(activity()).toEqual(['waiting_to_save', 'g1']);
+    // Nothing after the end counts, but the saving of the held outcome.
+    event('guideProgress', 4);
+    event('guideComplete', 4);
+    expect(activity()).toEqual(['waiting_to_save', 'g1']);
+    event('guideSaved');
+    expect(activity()).toBeNull();
+    event('guideStarted', 0);
+    expect(activity()).toBeNull();
+    expect(reads()).toBeGreaterThan(before);
+  });
+
+  it.each([
+    ['the step asked for', 's2', { guideId: 'g1', open: false, stepId: 's1' }, 's2'],
+    ['the step last shown of the same guide', null, { guideId: 'g1', open: false, stepId: 's2' }, 's2'],
+    ['its first step after a step of another guide', null, { guideId: 'g0', open: false, stepId: 's2' }, 's1'],
+    ['its first step for a step it does not have', 'gone', null, 's1'],
+  ])('opens a guide on %s', async (_, asked, guideView, stepId) => {
+    const service = tutorService({ attempts: { g1: guideAttempt() }, guideView });
+    const controller = await openController(service);
+    await expect(controller.openGuide('g1', asked)).resolves.toBe(true);
+    expect(service.calls('set_guide_view').map(payloadOf)).toEqual([{ guideId: 'g1', stepId, open: true }]);
+    expect(controller.view?.guideView).toEqual({ guideId: 'g1', open: true, stepId });
+  });
+
+  it.each([
+    ['its diagnostic', { code: 'invalid_guide_format', message: 'The procedure has an invalid number of cases.' }, 'The procedure has an invalid number of cases.'],
+    ['that it has no prepared steps', null, 'This guide has no prepared steps. Request a new attempt when ready.'],
+  ])('does not open a guide without steps and tells %s', async (_, diagnostic, shown) => {
+    const service = tutorService({ attempts: { g1: guideAttempt({ result: false, diagnostic }) } });
+    const controller = await openController(service);
+    await expect(controller.openGuide('g1')).resolves.toBe(false);
+    expect(service.calls('set_guide_view')).toEqual([]);
+    expect(controller.error).toBe(shown);
+  });
+
+  it('saves a held guide outcome on request, and shows why it could not', async () => {
+    const service = tutorService({ attempts: { g1: guideAttempt() } });
+    const controller = await openController(service);
+    await controller.retryGuideSave('g1');
+    expect(service.calls('retry_guide_result_save')).toEqual([{ notebookId: 'n1', guideId: 'g1', requestId: 'g1' }]);
+    service.fail('retry_guide_result_save', { code: 'storage_unavailable', message: 'The notebook store is unavailable.' });
+    await controller.retryGuideSave('g1');
+    expect(controller.error).toBe('The notebook store is unavailable.');
+  });
+});
+
+describe('guides in the companion panel', () => {
+  const guideMessages: Message[] = [
+    { id: 'u1', role: 'user', text: 'Guide me through the roots', status: 'complete' },
+    { id: 't1', role: 'tutor', text: '', status: 'pending', guideId: 'g1' },
+    { id: 't2', role: 'tutor', text: 'A guide in two steps.', status: 'complete', guideId: 'g2' },
+    { id: 't3', role: 'tutor', text: 'A plan that did not check.', status: 'complete', guideId: 'g3' },
+    { id: 'u2', role: 'user', text: 'Why does the vertex move?', status: 'complete', questionContext: guideStepContext('g2', 's2') },
+  ];
+  const guides = [
+    { id: 'g1', checkStatus: null },
+    { id: 'g2', checkStatus: 'passed' },
+    { id: 'g3', checkStatus: null, diagnostic: { code: 'invalid_guide_format', message: 'The procedure has an invalid number of cases.' } },
+  ];
+
+  it('shows each guide message with the actions its attempt allows', async () => {
+    const service = tutorService({ messages: guideMessages, guides });
+    const controller = await openController(service);
+    const opened: unknown[][] = [];
+    const container = await mountPanel(controller, (...args: unknown[]) => void opened.push(args));
+    await until('the answers', () => container.querySelectorAll('.companion-message .md-math:not(.md-plain)').length === 4);
+    const entry = (id: string) => container.querySelector(`[data-message-id="${id}"]`) as HTMLElement;
+    const actions = (id: string) => [...entry(id).querySelectorAll('.companion-message-actions button')].map((node) => node.textContent);
+    expect(entry('t1').textContent).toContain('Preparing your guide…');
+    expect(Object.fromEntries(guideMessages.map((message) => [message.id, actions(message.id)]))).toEqual({
+      u1: [],
+      t1: [],
+      t2: ['Open guide', 'Try guide again'],
+      t3: ['Try guide again'],
+      u2: ['View guide step'],
+    });
+    expect(entry('t3').querySelector('.companion-guide-diagnostic')?.textContent).toBe('The procedure has an invalid number of cases.');
+
+    await act(async () => button(entry('t2'), 'Open guide')?.click());
+    await act(async () => button(entry('u2'), 'View guide step')?.click());
+    expect(opened).toEqual([['g2'], ['g2', 's2']]);
+    await act(async () => button(entry('t3'), 'Try guide again')?.click());
+    await until('the new attempt', () => service.calls('retry_guide').length === 1 && controller.liveTutor === null);
+    await act(settle);
+    expect(service.calls('retry_guide').map(payloadOf)).toEqual([{ guideId: 'g3' }]);
+
+    // While the outcome waits to be saved the message says so, and no
+    // second request can start.
+    service.state.activity = { requestId: 'g1', notebookId: 'n1', title: 'Roots', status: 'waiting_to_save', guideId: 'g1' };
+    await act(async () => {
+      controller.handleEvent({ kind: 'guideWaitingToSave', guideId: 'g1', requestId: 'g1', notebookId: 'n1', sequence: 2 });
+      await settle();
+    });
+    expect(entry('t1').textContent).toContain('Guide received · waiting to save');
+    expect(button(entry('t2'), 'Try guide again')?.disabled).toBe(true);
+  });
+
+  it('shows this notebook’s guide activity: Stop while it is prepared, Retry saving while it waits', async () => {
+    const service = tutorService({ attempts: { g1: guideAttempt() } });
+    const controller = await openController(service);
+    const container = await mountPanel(controller);
+    const line = () => container.querySelector('.companion-activity')?.textContent ?? null;
+    expect(line()).toBeNull();
+
+    // The service reports the activity the events announce.
+    const announce = async (kind: string, guideId: string, status: string, sequence: number) => {
+      service.state.activity = { requestId: guideId, notebookId: 'n1', title: 'Roots', status, guideId };
+      await act(async () => {
+        controller.handleEvent({ kind, guideId, requestId: guideId, notebookId: 'n1', sequence });
+        await settle();
+      });
+    };
+    await announce('guideStarted', 'g1', 'pending', 0);
+    expect(line()).toBe('Preparing your guideStop guide');
+    await act(async () => button(container, 'Stop guide')?.click());
+    expect(service.calls('cancel_request')).toEqual([{ notebookId: 'n1', requestId: 'g1' }]);
+
+    await announce('guideWaitingToSave', 'g2', 'waiting_to_save', 1);
+    expect(line()).toBe('Guide received · waiting to saveRetry saving');
+    service.state.activity = null;
+    await act(async () => button(container, 'Retry saving')?.click());
+    expect(service.calls('retry_guide_result_save')).toEqual([{ notebookId: 'n1', guideId: 'g2', requestId: 'g2' }]);
+
+    // A guide of another notebook is that notebook's to save.
+    service.state.activity = { requestId: 'g3', notebookId: 'n2', title: 'Elsewhere', status: 'waiting_to_save', guideId: 'g3' };
+    await act(() => controller.readTutorActivity());
+    expect(line()).toBe('Guide waiting to save in “Elsewhere”Open investigation');
+  });
+
+  it('offers Guide me about the current mathematics, and names a guide step the question is about', async () => {
+    const service = tutorService({ attempts: { g1: guideAttempt() } });
+    const controller = await openController(service);
+    const container = await mountPanel(controller);
+    const guideMe = () => button(container, 'Guide me') as HTMLButtonElement;
+    const hint = () => container.querySelector('.companion-guide-hint')?.textContent;
+    const line = () => container.querySelector('.companion-context')?.textContent ?? '';
+    expect(guideMe().disabled).toBe(true);
+    expect(hint()).toBe('Follow a guided mathematical investigation');
+    typeQuestion(container, 'Show me the roots');
+    expect(guideMe().disabled).toBe(false);
+    await act(async () => guideMe().click());
+    await until('the guide started', () => service.calls('start_guide').length === 1);
+    expect(payloadOf(service.calls('start_guide')[0])).toMatchObject({ mathRevisionId: 'm1' });
+    // While the guide is prepared no other request starts.
+    typeQuestion(container, 'And the vertex?');
+    expect(guideMe().disabled).toBe(true);
+    expect(button(container, 'Send question')?.disabled).toBe(true);
+    service.state.activity = null;
+    await act(async () => {
+      controller.handleEvent({ kind: 'guideComplete', guideId: 'g1', requestId: 'g1', notebookId: 'n1', sequence: 1, status: 'complete' });
+      await settle();
+    });
+    expect(guideMe().disabled).toBe(false);
+
+    act(() => controller.chooseQuestionContext(guideStepContext('g1', 's2')));
+    typeQuestion(container, 'Why does the vertex move?');
+    expect(guideMe().disabled).toBe(true);
+    expect(hint()).toBe('Return the question to current mathematics to begin a guide');
+    await until('the step title', () => line().includes('Compare values of'));
+    expect(line()).toMatch(/^Question about step: /);
+    await act(async () => button(container, 'Return to current mathematics')?.click());
+    expect(line()).toBe('');
+    expect(guideMe().disabled).toBe(false);
   });
 });

@@ -6,6 +6,8 @@ import {
   canContinue,
   contextForEdit,
   derivedQuestionContext,
+  guideOffer,
+  guideStepContext,
   itemContext,
   messageEnding,
   offersSelection,
@@ -13,6 +15,7 @@ import {
   shownContext,
   workingStepContext,
   type ContextState,
+  type QuestionContext,
 } from './question';
 
 const tutor = (status: string, extra: Partial<Message> = {}): Message => ({ id: 't', role: 'tutor', text: 'Partly $x$', status, ...extra });
@@ -80,5 +83,25 @@ describe('the question context', () => {
     expect(derivedQuestionContext(documentWith('expression'))).toEqual(itemContext({ itemId: 'i2', versionId: 'v2' }, 'c2'));
     expect(derivedQuestionContext(documentWith('functionSpec'))).toBeNull();
     expect(derivedQuestionContext(null)).toBeNull();
+  });
+});
+
+describe('Guide me', () => {
+  const ready = { canAsk: true, hasResult: true };
+  const proof: QuestionContext = { kind: 'logicProof', proofRef: { proofId: 'p1' } };
+  const selection: QuestionContext = { kind: 'dataSelection', itemRef: { itemId: 'd', versionId: 'dv' }, contextId: 'dc', selection: {} };
+  it.each<[string, QuestionContext, typeof ready, boolean, string]>([
+    ['the current mathematics', CURRENT_CONTEXT, ready, true, 'Follow a guided mathematical investigation'],
+    ['the current mathematics without a result', CURRENT_CONTEXT, { canAsk: true, hasResult: false }, false, 'Accept mathematics to begin a guide'],
+    ['an empty question, or a tutor that is busy or absent', CURRENT_CONTEXT, { canAsk: false, hasResult: true }, false, 'Follow a guided mathematical investigation'],
+    ['an item with its context', itemContext({ itemId: 'i', versionId: 'v' }, 'c'), ready, true, 'Follow a guide for this item'],
+    ['an item without a context version', itemContext({ itemId: 'i', versionId: 'v' }, null), ready, false, 'Follow a guide for this item'],
+    ['a domain selection, whatever the current mathematics', selection, { canAsk: true, hasResult: false }, true, 'Follow a guide for this item'],
+    ['an argument', proof, ready, true, 'Follow a guide for this argument'],
+    ['a working step', workingStepContext('w'), ready, false, 'Return the question to current mathematics to begin a guide'],
+    ['a guide step', guideStepContext('g', 's'), ready, false, 'Return the question to current mathematics to begin a guide'],
+    ['a page reading', { kind: 'sourceReading', passages: [] }, ready, false, 'Return the question to current mathematics to begin a guide'],
+  ])('for %s', (_, context, conditions, enabled, hint) => {
+    expect(guideOffer(context, conditions)).toEqual({ enabled, hint });
   });
 });

@@ -97,6 +97,74 @@ export function contextTargetKind(context: QuestionContext): string {
   return words.targetKinds[context.kind] ?? words.savedItem;
 }
 
+// ---- Guides ----------------------------------------------------------------
+
+const SELECTION_CONTEXTS = new Set([
+  'dataSelection',
+  'probabilitySelection',
+  'countingSelection',
+  'integerSelection',
+  'sequenceSelection',
+]);
+const PROOF_CONTEXTS = new Set(['logicProof', 'logicStep']);
+// What a guide can be made for; the other contexts (a page reading, a
+// working step, a guide step) have no mathematics of their own to capture.
+const GUIDED_CONTEXTS = new Set([
+  'current',
+  'item',
+  'geometryObject',
+  'algebraItem',
+  'algebraSystem',
+  ...PROOF_CONTEXTS,
+  ...SELECTION_CONTEXTS,
+]);
+
+export interface GuideOffer {
+  enabled: boolean;
+  hint: string;
+}
+
+export interface GuideConditions {
+  // The question has text, no tutor request runs and the tutor is configured.
+  canAsk: boolean;
+  // The notebook holds checked current mathematics.
+  hasResult: boolean;
+}
+
+// Whether "Guide me" can start a guide for this context, and the hint that
+// says what it would follow.
+export function guideOffer(context: QuestionContext, { canAsk, hasResult }: GuideConditions): GuideOffer {
+  const hints = words.guideHints;
+  if (!GUIDED_CONTEXTS.has(context.kind)) return { enabled: false, hint: hints.returnToCurrent };
+  if (PROOF_CONTEXTS.has(context.kind)) return { enabled: canAsk, hint: hints.argument };
+  if (context.kind === 'current') return { enabled: canAsk && hasResult, hint: hasResult ? hints.investigation : hints.acceptFirst };
+  const versioned = context.kind !== 'item' || typeof context.contextVersionId === 'string';
+  return { enabled: canAsk && versioned, hint: hints.item };
+}
+
+// The keys `start_guide` reads to capture what the guide is about.
+export function guideContextKeys(context: QuestionContext): Record<string, unknown> {
+  switch (context.kind) {
+    case 'item':
+      return { item: context.itemRef, contextVersionId: context.contextVersionId };
+    case 'geometryObject':
+      return { constructionRef: context.constructionRef, objectRef: context.itemRef };
+    case 'algebraItem':
+      return { scope: context.scopeRef, item: context.itemRef };
+    case 'algebraSystem':
+      return { system: context.systemRef };
+    case 'logicProof':
+    case 'logicStep':
+      return { proofRef: context.proofRef, questionContext: context };
+  }
+  if (SELECTION_CONTEXTS.has(context.kind)) {
+    return { item: context.itemRef, contextVersionId: context.contextId, questionContext: context };
+  }
+  return {};
+}
+
+export const guideStepContext = (guideId: string, stepId: string): QuestionContext => ({ kind: 'guideStep', guideId, stepId });
+
 // ---- Messages --------------------------------------------------------------
 
 const LIVE = new Set(['pending', 'streaming']);
@@ -115,6 +183,25 @@ export function messageEnding(message: Message): string | null {
   if (!ENDED_EARLY.has(status)) return null;
   const head = status === 'failed' ? words.requestFailed : words.textRetained(status[0].toUpperCase() + status.slice(1));
   return message.terminalReason ? `${head} · ${message.terminalReason.replace(/_/g, ' ')}` : head;
+}
+
+// The guide step a message asked about, if it asked about one.
+export function messageGuideStep(message: Message): { guideId: string; stepId: string } | null {
+  const context = message.questionContext as Record<string, unknown> | null | undefined;
+  if (context?.kind !== 'guideStep' || typeof context.guideId !== 'string' || typeof context.stepId !== 'string') return null;
+  return { guideId: context.guideId, stepId: context.stepId };
+}
+
+export interface GuideMessageActions {
+  // "Open guide": the guide was checked, well or not.
+  open: boolean;
+  // "Try guide again": the attempt has ended.
+  retry: boolean;
+}
+
+export function guideMessageActions(message: Message, checkStatus: string | null): GuideMessageActions {
+  if (!message.guideId) return { open: false, retry: false };
+  return { open: checkStatus !== null, retry: !isLive(message) };
 }
 
 export function canContinue(message: Message): boolean {

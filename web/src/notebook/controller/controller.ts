@@ -3,16 +3,25 @@
 // plain object with a subscription so that every panel reads one state and
 // tests can drive it without a page.
 import { errorText } from '../../texts/errors';
-import { useNotebookWords } from '../../texts/notebook-words';
+import { companionWords, useNotebookWords } from '../../texts/notebook-words';
 import { MutationQueue, codeOf } from './mutation-queue';
 import { acknowledgeVersion, bufferFromVersion, editBuffer, type DraftBuffer } from './draft-buffer';
 import {
   contextForEdit,
   derivedQuestionContext,
+  guideContextKeys,
   readQuestionContext,
   type ContextState,
   type QuestionContext,
 } from '../companion/question';
+import {
+  guideQuestionRevision,
+  openingStep,
+  readGuidePosition,
+  readGuideRecord,
+  type GuidePosition,
+  type GuideRecord,
+} from '../stage/guide';
 import { readMathDocument } from '../document/types';
 import {
   adoptView,
@@ -801,48 +810,89 @@ export class NotebookController {
     };
   }
 
-  // Asks a prepared question; one prepared for a notebook no longer shown is
-  // dropped. Only a question about the current mathematics names its revision.
-  async askPrepared(question: PreparedQuestion): Promise<void> {
-    if (question.notebookId !== this.currentId) return;
-    const mathRevisionId = question.context.kind === 'current' ? question.mathRevisionId : null;
-    await this.startTutorRequest(
-      question.notebookId,
-      'ask_tutor',
-      { questionDraftVersionId: question.questionDraftVersionId, mathRevisionId },
-      mathRevisionId,
-    );
+  // Asks a prepared question, or with `guide` asks for a guide about it; one
+  // prepared for a notebook no longer shown is dropped. A question about the
+  // current mathematics names its revision, one about a step of a polynomial
+  // guide the revision the guide was made for, any other none.
+  async askPrepared(question: PreparedQuestion, guide = false): Promise<void> {
+    const { notebookId, context } = question;
+    if (notebookId !== this.currentId) return;
+    await this.startTutorRequest(notebookId, guide ? 'start_guide' : 'ask_tutor', guide, async () => {
+      let mathRevisionId: string | null = context.kind === 'current' ? question.mathRevisionId : null;
+      if (context.kind === 'guideStep' && typeof context.guideId === 'string') {
+        mathRevisionId = guideQuestionRevision(await this.readGuide(notebookId, context.guideId));
+      }
+      const payload = { questionDraftVersionId: question.questionDraftVersionId, mathRevisionId };
+      return { payload: guide ? { ...payload, ...guideContextKeys(context) } : payload, mathRevisionId };
+    });
   }
 
   async continueTutor(messageId: string): Promise<void> {
     const notebookId = this.currentId;
     if (!notebookId || this.tutorBusy) return;
     try {
-      await this.startTutorRequest(notebookId, 'continue_tutor', { messageId }, null);
+      await this.startTutorRequest(notebookId, 'continue_tutor', false, async () => ({ payload: { messageId }, mathRevisionId: null }));
     } finally {
       void this.readTutorActivity().catch(() => {});
     }
   }
 
+  // A new attempt at a guide, made for what the earlier one was made for.
+  async retryGuide(guideId: string): Promise<void> {
+    const notebookId = this.currentId;
+    if (!notebookId || this.tutorBusy) return;
+    await this.startTutorRequest(notebookId, 'retry_guide', true, async () => ({ payload: { guideId }, mathRevisionId: null }));
+  }
+
+  // Saves a guide whose outcome the service holds because saving it failed.
+  async retryGuideSave(guideId: string): Promise<void> {
+    const notebookId = this.currentId;
+    if (!notebookId) return;
+    try {
+      await this.invoke('retry_guide_result_save', { notebookId, guideId, requestId: guideId });
+    } catch (failure) {
+      this.showFailure(failure);
+      return;
+    }
+    await this.refresh(notebookId).catch(() => {});
+  }
+
   // The live stream shows "starting" until the receipt names the request;
-  // the events carry it on from there.
+  // the events carry it on from there. A guide does not stream: the receipt
+  // ends its stream.
   private async startTutorRequest(
     notebookId: string,
     command: string,
-    payload: Record<string, unknown>,
-    mathRevisionId: string | null,
+    guide: boolean,
+    prepare: () => Promise<{ payload: Record<string, unknown>; mathRevisionId: string | null }>,
   ): Promise<void> {
-    this.liveTutor = { requestId: STARTING_REQUEST, notebookId, mathRevisionId: mathRevisionId ?? undefined, text: '' };
+    this.liveTutor = { requestId: STARTING_REQUEST, notebookId, text: '' };
     this.emit();
-    try {
-      const receipt = await this.mutateFor(notebookId, command, payload);
-      const requestId = isRecord(receipt) && typeof receipt.requestId === 'string' ? receipt.requestId : null;
+    const starting = () => {
       const live = this.liveTutor as LiveTutor | null;
-      if (live?.requestId === STARTING_REQUEST && live.notebookId === notebookId) {
-        // A request that already ended (its events came first) leaves no stream.
-        this.liveTutor = requestId && !this.finishedRequests.has(requestId) ? { ...live, requestId } : null;
+      return live?.requestId === STARTING_REQUEST && live.notebookId === notebookId ? live : null;
+    };
+    try {
+      let prepared: Awaited<ReturnType<typeof prepare>>;
+      try {
+        prepared = await prepare();
+      } catch (failure) {
+        this.showFailure(failure);
+        throw failure;
+      }
+      const waiting = starting();
+      if (waiting && prepared.mathRevisionId) {
+        this.liveTutor = { ...waiting, mathRevisionId: prepared.mathRevisionId };
         this.emit();
       }
+      const receipt = await this.mutateFor(notebookId, command, prepared.payload);
+      const requestId = isRecord(receipt) && typeof receipt.requestId === 'string' ? receipt.requestId : null;
+      const running = requestId !== null && !this.finishedRequests.has(requestId);
+      // A request that already ended (its events came first) leaves no stream.
+      if (starting()) this.liveTutor = !guide && running ? { ...(this.liveTutor as LiveTutor), requestId } : null;
+      // Until its events or the activity say more, the guide is the running request.
+      if (guide && running && this.globalTutor === null) this.followGuideActivity('guideStarted', requestId, notebookId);
+      this.emit();
       void this.refresh(notebookId).catch(() => {});
     } catch (failure) {
       if (this.liveTutor?.requestId === STARTING_REQUEST) {
@@ -851,6 +901,53 @@ export class NotebookController {
       }
       throw failure;
     }
+  }
+
+  // ---- Guides ------------------------------------------------------------
+
+  async readGuide(notebookId: string, guideId: string): Promise<GuideRecord> {
+    return readGuideRecord(await this.invoke('open_guide', { notebookId, guideId }));
+  }
+
+  // Opens a guide in the stage on the step asked for (else the one last
+  // shown of it, else its first). A guide without prepared steps is not
+  // opened: its diagnostic is shown instead. Answers whether it opened.
+  async openGuide(guideId: string, stepId: string | null = null): Promise<boolean> {
+    const notebookId = this.currentId;
+    if (!notebookId) return false;
+    let record: GuideRecord;
+    try {
+      record = await this.readGuide(notebookId, guideId);
+    } catch (failure) {
+      this.showFailure(failure);
+      return false;
+    }
+    const position = readGuidePosition(this.views.get(notebookId)?.guideView);
+    const step = record.result ? openingStep(record.result, guideId, stepId, position) : null;
+    if (!step) {
+      this.setError(record.diagnostic ? errorText(record.diagnostic) : companionWords.noPreparedSteps);
+      return false;
+    }
+    return this.setGuideView({ guideId, stepId: step, open: true });
+  }
+
+  // Moves the notebook's guide position; answers whether it was stored.
+  async setGuideView(position: GuidePosition): Promise<boolean> {
+    const notebookId = this.currentId;
+    if (!notebookId) return false;
+    try {
+      await this.mutateFor(notebookId, 'set_guide_view', { ...position });
+      return true;
+    } catch {
+      // The controller shows the failure.
+      return false;
+    }
+  }
+
+  // Adopts a checked case of a guide into the notebook. The failure is left
+  // to the guide viewer's own error line.
+  applyGuidedCase(guideId: string, caseId: string, expectedMathRevisionId: string | null): Promise<unknown> {
+    return this.mutateFor(this.currentId, 'apply_guided_case', { guideId, caseId, expectedMathRevisionId }, true);
   }
 
   // Stops a running answer; the answer of `cancel_request` is the notebook
@@ -874,6 +971,31 @@ export class NotebookController {
 
   // ---- Service events ----------------------------------------------------
 
+  private titleOf(notebookId: string | null): string {
+    const title = notebookId ? this.notebooks.find((entry) => entry.id === notebookId)?.title : undefined;
+    return title ?? useNotebookWords.anotherInvestigation;
+  }
+
+  // A guide is the running tutor request from its start until its outcome
+  // is saved; while the outcome waits to be saved, the activity says so.
+  private followGuideActivity(kind: string, requestId: string, notebookId: string): void {
+    const held = this.globalTutor?.requestId === requestId ? this.globalTutor : null;
+    const activity = (status: string): TutorActivity => ({
+      requestId,
+      notebookId,
+      title: held?.title ?? this.titleOf(notebookId),
+      status,
+      guideId: requestId,
+    });
+    if (kind === 'guideStarted') this.globalTutor = activity('pending');
+    else if (kind === 'guideWaitingToSave') this.globalTutor = activity('waiting_to_save');
+    else if (kind === 'guideComplete' || kind === 'guideSaved') {
+      this.finishedRequests.set(requestId, true);
+      if (held) this.globalTutor = null;
+    } else return;
+    this.activityGeneration += 1;
+  }
+
   handleEvent(event: unknown): void {
     if (!isRecord(event)) return;
     const kind = String(event.kind ?? '');
@@ -890,6 +1012,7 @@ export class NotebookController {
       if (kind !== 'guideSaved' && seen && (seen.terminal || sequence <= seen.sequence)) return;
       this.guideEvents.set(key, { terminal: terminal || (seen?.terminal ?? false), sequence: Math.max(sequence, seen?.sequence ?? 0) });
       if (terminal && this.liveTutor?.requestId === requestId) this.liveTutor = null;
+      this.followGuideActivity(kind, requestId, notebookId ?? '');
       if (kind !== 'guideProgress') refresh();
       this.emit();
       return;
@@ -904,13 +1027,7 @@ export class NotebookController {
       case 'tutorStarted': {
         this.activityGeneration += 1;
         this.liveTutor = { requestId, notebookId: notebookId ?? '', mathRevisionId: event.mathRevisionId as string | undefined, text: '' };
-        const title = notebookId ? this.notebooks.find((entry) => entry.id === notebookId)?.title : undefined;
-        this.globalTutor = {
-          requestId,
-          notebookId: notebookId ?? '',
-          title: title ?? useNotebookWords.anotherInvestigation,
-          status: 'pending',
-        };
+        this.globalTutor = { requestId, notebookId: notebookId ?? '', title: this.titleOf(notebookId), status: 'pending' };
         refresh();
         this.emit();
         return;

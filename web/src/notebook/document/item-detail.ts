@@ -1,8 +1,7 @@
 // An item's detail read with `read_math_item`; a newer read replaces an
 // older one.
-import { useEffect, useRef, useState } from 'react';
-import { errorText } from '../../texts/errors';
 import type { NotebookController } from '../controller/controller';
+import { useLatestRead } from '../latest-read';
 import { readItemDetail, type ItemDetail } from './types';
 
 export interface ItemDetailRead {
@@ -19,20 +18,8 @@ export function useItemDetail(
   versionId: string | null,
   documentId: string | null,
 ): ItemDetailRead | null {
-  const [state, setState] = useState<ItemDetailRead | null>(null);
-  const key = `${versionId}:${documentId}`;
-  const latest = useRef(key);
-  latest.current = key;
-  useEffect(() => {
-    if (versionId === null) return;
-    controller.call('read_math_item', { notebookId, versionId }).then(
-      (answer) => {
-        if (latest.current === key) setState({ key, detail: readItemDetail(answer), failure: null });
-      },
-      (refusal) => {
-        if (latest.current === key) setState({ key, detail: null, failure: errorText(refusal) });
-      },
-    );
-  }, [controller, notebookId, versionId, key]);
-  return versionId !== null && state?.key === key ? state : null;
+  const read = useLatestRead(versionId === null ? null : `${notebookId}:${versionId}:${documentId}`, async () =>
+    readItemDetail(await controller.call('read_math_item', { notebookId, versionId })),
+  );
+  return read ? { key: read.key, detail: read.value, failure: read.failure } : null;
 }

@@ -5,8 +5,10 @@ import { MathText } from '../../math/MathText';
 import { polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
+import type { Evaluation, MathResult } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalToNumber, roundedRational } from '../rational';
 import { LENSES, type Lens } from '../routes';
+import type { GraphMode } from './graph';
 import { GraphView } from './GraphView';
 import { ConnectionsLens, FormsLens, GeometryLens, RootsLens, graphCaption } from './lenses';
 import { NotationDialog } from './dialogs';
@@ -14,23 +16,35 @@ import { EXACT_INPUT_MAX, MINUS_TENTH, SLIDER, TENTH, type MathStage } from './u
 
 const SLIDER_RELEASE_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
 
-export function LensTabs({ lens, onLens }: { lens: Lens; onLens: (lens: Lens) => void }) {
+// The tabs of a set of lenses; `idPrefix` names the tabs and the panel they
+// control ("<prefix>-tab-<lens>", "<prefix>-panel").
+export function LensTabs({
+  lens,
+  onLens,
+  lenses = LENSES,
+  idPrefix = 'lens',
+}: {
+  lens: Lens;
+  onLens: (lens: Lens) => void;
+  lenses?: readonly Lens[];
+  idPrefix?: string;
+}) {
   const listRef = useRef<HTMLDivElement | null>(null);
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const at = LENSES.indexOf(lens);
+    const at = lenses.indexOf(lens);
     let next: number | null = null;
-    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') next = (at + 1) % LENSES.length;
-    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') next = (at - 1 + LENSES.length) % LENSES.length;
+    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') next = (at + 1) % lenses.length;
+    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') next = (at - 1 + lenses.length) % lenses.length;
     else if (event.key === 'Home') next = 0;
-    else if (event.key === 'End') next = LENSES.length - 1;
+    else if (event.key === 'End') next = lenses.length - 1;
     if (next === null) return;
     event.preventDefault();
-    onLens(LENSES[next]);
+    onLens(lenses[next]);
     listRef.current?.querySelectorAll<HTMLElement>('[role="tab"]')[next]?.focus();
   };
   return (
     <div ref={listRef} role="tablist" aria-label={words.lensesLabel} className="lens-tabs" onKeyDown={onKeyDown}>
-      {LENSES.map((name) => {
+      {lenses.map((name) => {
         const [label, glyph] = words.lenses[name];
         const selected = name === lens;
         return (
@@ -38,9 +52,9 @@ export function LensTabs({ lens, onLens }: { lens: Lens; onLens: (lens: Lens) =>
             key={name}
             type="button"
             role="tab"
-            id={`lens-tab-${name}`}
+            id={`${idPrefix}-tab-${name}`}
             aria-selected={selected}
-            aria-controls="lens-panel"
+            aria-controls={`${idPrefix}-panel`}
             tabIndex={selected ? 0 : -1}
             className={cn('lens-tab', selected && 'lens-tab-selected')}
             onClick={() => onLens(name)}
@@ -52,6 +66,41 @@ export function LensTabs({ lens, onLens }: { lens: Lens; onLens: (lens: Lens) =>
           </button>
         );
       })}
+    </div>
+  );
+}
+
+// What one lens shows of one polynomial, under the tabs of the same prefix.
+export function LensPanel({
+  lens,
+  onLens,
+  result,
+  evaluation,
+  graphMode,
+  onGraphMode,
+  idPrefix = 'lens',
+}: {
+  lens: Lens;
+  onLens: (lens: Lens) => void;
+  result: MathResult;
+  evaluation: Evaluation | null;
+  graphMode: GraphMode;
+  onGraphMode: (mode: GraphMode) => void;
+  idPrefix?: string;
+}) {
+  const curves = useMemo(() => [{ result, evaluation }], [result, evaluation]);
+  return (
+    <div id={`${idPrefix}-panel`} role="tabpanel" aria-labelledby={`${idPrefix}-tab-${lens}`} className="lens-panel">
+      {lens === 'graph' ? (
+        <>
+          <GraphView curves={curves} mode={graphMode} onMode={onGraphMode} />
+          <p className="graph-caption-line">{graphCaption(result)}</p>
+        </>
+      ) : null}
+      {lens === 'forms' ? <FormsLens result={result} /> : null}
+      {lens === 'roots' ? <RootsLens result={result} /> : null}
+      {lens === 'geometry' ? <GeometryLens result={result} evaluation={evaluation} /> : null}
+      {lens === 'connections' ? <ConnectionsLens result={result} evaluation={evaluation} onForms={() => onLens('forms')} /> : null}
     </div>
   );
 }
@@ -108,7 +157,6 @@ export function CurrentMath({
   const preview = stage.preview;
   const result = preview?.answer?.result ?? view?.result ?? null;
   const evaluation = preview?.answer ? preview.answer.evaluation : (view?.evaluation ?? null);
-  const curves = useMemo(() => (result ? [{ result, evaluation }] : []), [result, evaluation]);
   if (!view || !view.mathRevision || !view.result || !result) return null;
   const revision = view.mathRevision;
   const disabled = stage.keeping || controller.saving;
@@ -127,18 +175,14 @@ export function CurrentMath({
         </h1>
       </header>
       <LensTabs lens={lens} onLens={onLens} />
-      <div id="lens-panel" role="tabpanel" aria-labelledby={`lens-tab-${lens}`} className="lens-panel">
-        {lens === 'graph' ? (
-          <>
-            <GraphView curves={curves} mode={stage.graphMode} onMode={stage.setGraphMode} />
-            <p className="graph-caption-line">{graphCaption(result)}</p>
-          </>
-        ) : null}
-        {lens === 'forms' ? <FormsLens result={result} /> : null}
-        {lens === 'roots' ? <RootsLens result={result} /> : null}
-        {lens === 'geometry' ? <GeometryLens result={result} evaluation={evaluation} /> : null}
-        {lens === 'connections' ? <ConnectionsLens result={result} evaluation={evaluation} onForms={() => onLens('forms')} /> : null}
-      </div>
+      <LensPanel
+        lens={lens}
+        onLens={onLens}
+        result={result}
+        evaluation={evaluation}
+        graphMode={stage.graphMode}
+        onGraphMode={stage.setGraphMode}
+      />
 
       <section className="stage-controls" aria-labelledby="stage-controls-heading">
         <h2 id="stage-controls-heading" className="nb-eyebrow">

@@ -1,0 +1,251 @@
+// A saved guide as `open_guide` answers it, the notebook's guide position,
+// and what the viewer decides from them: which step to open, which cases a
+// step looks at, and whether the guide still belongs to the mathematics on
+// the page.
+import type { NotebookView, MathRevision, MathResult, Evaluation } from '../controller/view';
+import { guideWords } from '../../texts/notebook-words';
+import { readMathDocument } from '../document/types';
+import { isRational, rationalLatex } from '../rational';
+
+// The only profile whose saved cases this build can draw.
+export const POLYNOMIAL_PROFILE = 'polynomial-guide-v1';
+export const POLYNOMIAL_PROFILE_VERSION = 1;
+
+export interface ProfileId {
+  id: string;
+  version: number;
+}
+
+export interface AppErrorValue {
+  code?: string;
+  message?: string;
+}
+
+export interface MathCard {
+  label: string;
+  latex: string | null;
+  text: string | null;
+  status: string;
+  prerequisites: string[];
+  evidence: unknown;
+}
+
+export interface GuideStep {
+  id: string;
+  title: string;
+  explanation: string;
+  lens: string;
+  operation: { ruleId: string; caseIds: string[] };
+  cards: MathCard[];
+  status: string;
+  diagnostic: AppErrorValue | null;
+}
+
+export interface GuideCase {
+  id: string;
+  label: string;
+  snapshot: unknown;
+  diagnostic: AppErrorValue | null;
+}
+
+export interface ResolvedGuide {
+  title: string;
+  profile: ProfileId;
+  steps: GuideStep[];
+  cases: GuideCase[];
+}
+
+export interface GuideRecord {
+  id: string;
+  anchor: { profile: ProfileId; mathRevisionId: string | null };
+  result: ResolvedGuide | null;
+  status: string | null;
+  diagnostic: AppErrorValue | null;
+}
+
+// Where the notebook stands in its guides (`guideView`).
+export interface GuidePosition {
+  guideId: string;
+  stepId: string;
+  open: boolean;
+}
+
+// One guide of the view's `guides` list.
+export interface GuideSummary {
+  id: string;
+  checkStatus: string | null;
+  diagnostic: AppErrorValue | null;
+}
+
+// A polynomial case drawn as the notebook draws its own mathematics.
+export interface CaseSnapshot {
+  revision: MathRevision;
+  result: MathResult;
+  evaluation: Evaluation | null;
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+const text = (value: unknown, fallback = ''): string => (typeof value === 'string' ? value : fallback);
+const textOrNull = (value: unknown): string | null => (typeof value === 'string' ? value : null);
+const list = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
+const errorOrNull = (value: unknown): AppErrorValue | null => (isRecord(value) ? (value as AppErrorValue) : null);
+
+function readProfile(value: unknown): ProfileId {
+  const profile = isRecord(value) ? value : {};
+  return { id: text(profile.id), version: typeof profile.version === 'number' ? profile.version : 0 };
+}
+
+function readCard(value: unknown): MathCard {
+  const card = isRecord(value) ? value : {};
+  return {
+    label: text(card.label),
+    latex: textOrNull(card.latex),
+    text: textOrNull(card.text),
+    status: text(card.status),
+    prerequisites: list(card.prerequisites).filter((entry): entry is string => typeof entry === 'string'),
+    evidence: card.evidence ?? null,
+  };
+}
+
+function readStep(value: unknown): GuideStep {
+  const step = isRecord(value) ? value : {};
+  const operation = isRecord(step.operation) ? step.operation : {};
+  return {
+    id: text(step.id),
+    title: text(step.title),
+    explanation: text(step.explanation),
+    lens: text(step.lens),
+    operation: {
+      ruleId: text(operation.ruleId),
+      caseIds: list(operation.caseIds).filter((entry): entry is string => typeof entry === 'string'),
+    },
+    cards: list(step.cards).map(readCard),
+    status: text(step.status),
+    diagnostic: errorOrNull(step.diagnostic),
+  };
+}
+
+function readCase(value: unknown): GuideCase {
+  const entry = isRecord(value) ? value : {};
+  return { id: text(entry.id), label: text(entry.label), snapshot: entry.snapshot ?? null, diagnostic: errorOrNull(entry.diagnostic) };
+}
+
+export function readGuideRecord(value: unknown): GuideRecord {
+  const record = isRecord(value) ? value : {};
+  const anchor = isRecord(record.anchor) ? record.anchor : {};
+  const result = isRecord(record.result) ? record.result : null;
+  return {
+    id: text(record.id),
+    anchor: { profile: readProfile(anchor.profile), mathRevisionId: textOrNull(anchor.mathRevisionId) },
+    result: result
+      ? {
+          title: text(result.title),
+          profile: readProfile(result.profile),
+          steps: list(result.steps).map(readStep),
+          cases: list(result.cases).map(readCase),
+        }
+      : null,
+    status: textOrNull(record.status),
+    diagnostic: errorOrNull(record.diagnostic),
+  };
+}
+
+export function readGuidePosition(value: unknown): GuidePosition | null {
+  if (!isRecord(value) || typeof value.guideId !== 'string' || typeof value.stepId !== 'string') return null;
+  return { guideId: value.guideId, stepId: value.stepId, open: value.open === true };
+}
+
+export function guideSummary(view: NotebookView, guideId: string): GuideSummary | null {
+  const entry = view.guides.find((guide) => guide.id === guideId);
+  if (!entry) return null;
+  return { id: entry.id, checkStatus: textOrNull(entry.checkStatus), diagnostic: errorOrNull(entry.diagnostic) };
+}
+
+// The step a guide opens on: the one asked for, else the one the notebook
+// last showed of the same guide, else the first.
+export function openingStep(guide: ResolvedGuide, guideId: string, asked: string | null, position: GuidePosition | null): string | null {
+  const known = (stepId: string | null | undefined) => (stepId && guide.steps.some((step) => step.id === stepId) ? stepId : null);
+  return known(asked) ?? (position?.guideId === guideId ? known(position.stepId) : null) ?? guide.steps[0]?.id ?? null;
+}
+
+// The guide's cases a step names, in the guide's order.
+export function stepCases(guide: ResolvedGuide, step: GuideStep): GuideCase[] {
+  const named = new Set(step.operation.caseIds);
+  return guide.cases.filter((entry) => named.has(entry.id));
+}
+
+// A bound case holds its revision, result and evaluation; a case whose
+// analysis failed holds only its revision and draws nothing.
+export function readCaseSnapshot(entry: GuideCase): CaseSnapshot | null {
+  const snapshot = isRecord(entry.snapshot) ? entry.snapshot : null;
+  if (!snapshot || !isRecord(snapshot.revision) || !isRecord(snapshot.result)) return null;
+  return {
+    revision: snapshot.revision as unknown as MathRevision,
+    result: snapshot.result as unknown as MathResult,
+    evaluation: isRecord(snapshot.evaluation) ? (snapshot.evaluation as unknown as Evaluation) : null,
+  };
+}
+
+export const drawsPolynomialCases = (record: GuideRecord): boolean =>
+  record.anchor.profile.id === POLYNOMIAL_PROFILE && record.anchor.profile.version === POLYNOMIAL_PROFILE_VERSION;
+
+// The revision a question about one of the guide's steps is about: only a
+// polynomial guide is anchored to a revision of the current mathematics.
+export const guideQuestionRevision = (record: GuideRecord): string | null =>
+  record.anchor.profile.id === POLYNOMIAL_PROFILE ? record.anchor.mathRevisionId : null;
+
+// Whether the guide was made for what the notebook holds now: the current
+// revision, or with a document one of its item or proof versions.
+export function anchorIsCurrent(view: NotebookView, record: GuideRecord): boolean {
+  const anchored = record.anchor.mathRevisionId;
+  if (!anchored) return false;
+  const document = readMathDocument(view.mathDocument);
+  if (!document) return view.mathRevision?.id === anchored;
+  if (document.document.items.some((item) => item.versionId === anchored)) return true;
+  return document.logic.proofs.some((proof) => proof.versionId === anchored);
+}
+
+// ---- Polynomial evidence ---------------------------------------------------
+
+export interface PolynomialEvidence {
+  // Symbol (LaTeX) and exact value (LaTeX), in the order they are shown.
+  values: [string, string][];
+  sentence: string | null;
+}
+
+// The quantities a polynomial check reports, each under the names its
+// evidence may use, at the top of the evidence or among its coefficients.
+const EVIDENCE_VALUES: [string, string[]][] = [
+  ['a', ['a']],
+  ['b', ['b']],
+  ['d', ['d']],
+  ['\\Delta', ['discriminant', 'delta']],
+  ['r_1+r_2', ['rootSum', 'sumOfRoots']],
+  ['r_1 r_2', ['rootProduct', 'productOfRoots']],
+];
+
+const IDENTITY_RULES = new Set(['identity', 'complete_square']);
+
+const exactLatex = (value: unknown): string | null =>
+  typeof value === 'string' ? value : isRational(value) ? rationalLatex(value) : null;
+
+// What a card of a polynomial step shows as its evidence; null when it
+// carries none. The sentence says what kind of check the rule made.
+export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEvidence | null {
+  if (!isRecord(card.evidence)) return null;
+  const evidence = card.evidence;
+  const coefficients = isRecord(evidence.coefficients) ? evidence.coefficients : {};
+  const values: [string, string][] = [];
+  for (const [symbol, names] of EVIDENCE_VALUES) {
+    const name = names.find((key) => key in evidence || key in coefficients);
+    const latex = name === undefined ? null : exactLatex(evidence[name] ?? coefficients[name]);
+    if (latex !== null) values.push([symbol, latex]);
+  }
+  let sentence: string | null = null;
+  if (IDENTITY_RULES.has(ruleId) && card.status === 'passed') sentence = guideWords.sameCoefficients;
+  else if (IDENTITY_RULES.has(ruleId) && card.status === 'failed') sentence = guideWords.relationDiffers;
+  else if (ruleId === 'evaluate') sentence = guideWords.exactArithmetic;
+  else if (ruleId === 'roots' && card.status === 'passed') sentence = guideWords.coefficientRelationHolds;
+  return { values, sentence };
+}

@@ -1,0 +1,51 @@
+// Rendering a panel into the test page and driving it as the student does.
+import { afterEach } from 'vitest';
+import { act, type ReactElement } from 'react';
+import { createRoot } from 'react-dom/client';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const unmounts: (() => void)[] = [];
+
+export function unmountAll(): void {
+  for (const unmount of unmounts.splice(0)) unmount();
+}
+
+afterEach(unmountAll);
+
+export async function mount(element: ReactElement): Promise<HTMLElement> {
+  const container = document.createElement('div');
+  document.body.append(container);
+  const root = createRoot(container);
+  await act(async () => root.render(element));
+  unmounts.push(() => {
+    act(() => root.unmount());
+    container.remove();
+  });
+  return container;
+}
+
+// Lets the page run (timers, the lazily loaded renderer) until `check` holds.
+export async function until(what: string, check: () => boolean): Promise<void> {
+  for (let waited = 0; ; waited += 10) {
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    if (check()) return;
+    if (waited > 3000) throw new Error(`waited for ${what}`);
+  }
+}
+
+export const button = (container: Element, name: string): HTMLButtonElement | null =>
+  [...container.querySelectorAll('button')].find((entry) => entry.textContent === name) ?? null;
+
+export async function click(container: Element, name: string): Promise<void> {
+  const target = button(container, name);
+  if (!target) throw new Error(`no button ${name}`);
+  await act(async () => target.click());
+}
+
+export function typeQuestion(container: Element, text: string): HTMLTextAreaElement {
+  const field = container.querySelector('textarea') as HTMLTextAreaElement;
+  Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')?.set?.call(field, text);
+  act(() => void field.dispatchEvent(new Event('input', { bubbles: true })));
+  return field;
+}
