@@ -216,13 +216,16 @@ export interface PolynomialEvidence {
 
 // The quantities a polynomial check reports, each under the names its
 // evidence may use, at the top of the evidence or among its coefficients.
-const EVIDENCE_VALUES: [string, string[]][] = [
-  ['a', ['a']],
-  ['b', ['b']],
-  ['d', ['d']],
-  ['\\Delta', ['discriminant', 'delta']],
-  ['r_1+r_2', ['rootSum', 'sumOfRoots']],
-  ['r_1 r_2', ['rootProduct', 'productOfRoots']],
+// Where the checker writes each value a polynomial card shows: the
+// coefficients (a, b and the constant d), the discriminant, and the root
+// identities it verified.
+const EVIDENCE_VALUES: [string, 'evidence' | 'coefficients' | 'vieta', string][] = [
+  ['a', 'coefficients', 'a'],
+  ['b', 'coefficients', 'b'],
+  ['d', 'coefficients', 'constant'],
+  ['\\Delta', 'evidence', 'discriminant'],
+  ['r_1+r_2', 'vieta', 'sum'],
+  ['r_1 r_2', 'vieta', 'product'],
 ];
 
 const IDENTITY_RULES = new Set(['identity', 'complete_square']);
@@ -235,11 +238,14 @@ const exactLatex = (value: unknown): string | null =>
 export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEvidence | null {
   if (!isRecord(card.evidence)) return null;
   const evidence = card.evidence;
-  const coefficients = isRecord(evidence.coefficients) ? evidence.coefficients : {};
+  const sources = {
+    evidence,
+    coefficients: isRecord(evidence.coefficients) ? evidence.coefficients : {},
+    vieta: isRecord(evidence.vieta) ? evidence.vieta : {},
+  };
   const values: [string, string][] = [];
-  for (const [symbol, names] of EVIDENCE_VALUES) {
-    const name = names.find((key) => key in evidence || key in coefficients);
-    const latex = name === undefined ? null : exactLatex(evidence[name] ?? coefficients[name]);
+  for (const [symbol, source, name] of EVIDENCE_VALUES) {
+    const latex = exactLatex(sources[source][name]);
     if (latex !== null) values.push([symbol, latex]);
   }
   let sentence: string | null = null;

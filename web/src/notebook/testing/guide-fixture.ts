@@ -39,7 +39,7 @@ export const GUIDE_STEPS = [
         text: null,
         status: 'passed',
         prerequisites: ['quadratic'],
-        evidence: { coefficients: { a: whole('1'), b: whole('0'), d: whole('-9') } },
+        evidence: { coefficients: { a: whole('1'), b: whole('0'), constant: whole('-9') } },
       },
     ],
     status: 'passed',
