@@ -8,11 +8,14 @@
 #include <utility>
 
 #include "app/json/guide_json.h"
+#include "app/json/tutor_json.h"
 #include "app/store/question_context_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
+#include "app/store/requests.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::app {
 
@@ -191,6 +194,117 @@ Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreCon
   auto context = store_read_question_context(connection, notebook_id, draft_id);
   if (!context) return std::unexpected(std::move(context.error()));
   return store_resolve_guide_step(connection, notebook_id, *context);
+}
+
+Result<void> store_save_guide_raw_response(StoreConnection& connection, std::string_view request_id,
+                                           std::string_view raw_response) {
+  if (core::count_scalars(raw_response) > kGuideRawResponseMaxChars) {
+    return std::unexpected(new_app_error("response_limit", "The guide response exceeds its size limit."));
+  }
+  auto status = store_read_request_status(connection, request_id);
+  if (!status) return std::unexpected(std::move(status.error()));
+  // Text that arrives after the request ended belongs to no attempt.
+  if (*status != "pending") return {};
+  return store_execute_mapped(connection, "UPDATE guide_attempts SET raw_response=?1 WHERE id=?2",
+                              {raw_response, request_id});
+}
+
+Result<bool> store_finish_guide_attempt(StoreConnection& connection, std::string_view request_id,
+                                        std::string_view raw_response, const std::optional<ResolvedGuide>& guide,
+                                        std::string_view status, const nlohmann::json& metadata) {
+  auto current = store_read_request_status(connection, request_id);
+  if (!current) return std::unexpected(std::move(current.error()));
+  if (*current != "pending") return false;
+  auto request = store_read_request_row(connection, request_id);
+  if (!request) return std::unexpected(std::move(request.error()));
+
+  // Every write below rolls back with the guard unless the commit is reached,
+  // so a failed save can be made again whole.
+  auto transaction = store_begin(connection);
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
+  std::optional<std::string> result;
+  if (guide) {
+    auto text = wire_write_resolved_guide_json(*guide);
+    if (!text) return std::unexpected(invalid_data_error());
+    result = std::move(*text);
+  }
+  if (auto saved = store_execute_mapped(connection, "UPDATE guide_attempts SET raw_response=?1,result=?2 WHERE id=?3",
+                                        {raw_response, result, request_id});
+      !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+
+  auto message_text = store_query_value<std::string>(
+      connection, "SELECT data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'",
+      {request_id});
+  if (!message_text) return std::unexpected(storage_error_to_app_error(std::move(message_text.error())));
+  auto message = parse_tutor_message(*message_text);
+  if (!message) return std::unexpected(std::move(message.error()));
+  if (guide) {
+    message->text = guide->title;
+  } else {
+    message->text = status == "complete" ? "The guide could not be prepared." : "Guide request ended.";
+  }
+  message->status = std::string(status);
+  const std::string* reason = core::json_text_member(metadata, "terminalReason");
+  message->terminal_reason = reason != nullptr ? std::optional<std::string>(*reason) : std::nullopt;
+  auto written = wire_write_tutor_message_json(*message);
+  if (!written) return std::unexpected(invalid_data_error());
+  if (auto updated = store_execute_mapped(connection, "UPDATE messages SET data=?1 WHERE id=?2",
+                                          {std::move(*written), message->id});
+      !updated) {
+    return std::unexpected(std::move(updated.error()));
+  }
+
+  const std::string metadata_text = core::print_json_value(metadata);
+  if (auto kept = store_execute_mapped(
+          connection,
+          "INSERT INTO message_metadata VALUES(?1,?2) ON CONFLICT(message_id) DO UPDATE SET data=excluded.data",
+          {message->id, metadata_text});
+      !kept) {
+    return std::unexpected(std::move(kept.error()));
+  }
+  if (auto ended = store_execute_mapped(connection, "UPDATE requests SET status=?1,metadata=?2 WHERE id=?3",
+                                        {status, metadata_text, request_id});
+      !ended) {
+    return std::unexpected(std::move(ended.error()));
+  }
+  if (auto raised = store_raise_revision_for_ended_request(connection, request->notebook_id); !raised) {
+    return std::unexpected(std::move(raised.error()));
+  }
+  if (auto committed = store_commit(std::move(*transaction)); !committed) {
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
+  }
+  return true;
+}
+
+Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  auto state = store_read_math_state(connection, *notebook_id, std::nullopt);
+  if (!state) return std::unexpected(std::move(state.error()));
+  const std::optional<std::string> current_id =
+      state->current ? std::optional<std::string>(state->current->id) : std::nullopt;
+  if (auto fits = store_check_guide_anchor(connection, *notebook_id, payload, current_id); !fits) {
+    return std::unexpected(std::move(fits.error()));
+  }
+  auto guide_id = require_text_field(payload, "guideId");
+  if (!guide_id) return std::unexpected(std::move(guide_id.error()));
+  auto attempt = store_read_guide_attempt(connection, *notebook_id, *guide_id);
+  if (!attempt) return std::unexpected(std::move(attempt.error()));
+  auto anchor = wire_read_guide_anchor_value(core::json_member_or_null(*attempt, "anchor"));
+  if (!anchor) return std::unexpected(invalid_data_error());
+  auto guide = wire_read_resolved_guide_value(core::json_member_or_null(*attempt, "result"));
+  if (!guide) return std::unexpected(invalid_data_error());
+
+  const std::string* case_id = core::json_text_member(payload, "caseId");
+  const auto chosen = case_id == nullptr ? guide->cases.end()
+                                         : std::ranges::find(guide->cases, *case_id, &GuideCase::id);
+  if (chosen == guide->cases.end()) {
+    return std::unexpected(new_app_error("invalid_request", "Choose a case from this guide."));
+  }
+  return GuidedCaseLoad{std::move(*state), std::move(*anchor), std::move(*chosen)};
 }
 
 Result<bool> store_guide_attempt_exists(StoreConnection& connection, std::string_view request_id) {

@@ -66,9 +66,12 @@ Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreCon
                                                                         std::string_view notebook_id,
                                                                         std::string_view draft_id);
 
+// The longest raw answer kept for a guide request, in characters.
+inline constexpr std::size_t kGuideRawResponseMaxChars = 64000;
+
 // Keeps the raw text received so far for a pending guide request (nothing
 // is written once the request has ended); response_limit "The guide
-// response exceeds its size limit." past 64,000 characters.
+// response exceeds its size limit." past kGuideRawResponseMaxChars.
 Result<void> store_save_guide_raw_response(StoreConnection& connection, std::string_view request_id,
                                            std::string_view raw_response);
 

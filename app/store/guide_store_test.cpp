@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/json/guide_json.h"
+#include "app/json/tutor_json.h"
+#include "app/store/command_applier.h"
 #include "app/store/drafts.h"
 #include "app/store/page_store.h"
+#include "app/store/record_readers.h"
+#include "app/store/requests.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 #include "core/json/format.h"
@@ -337,6 +344,255 @@ TEST(GuideStoreTest, AGuideAttemptIsToldFromOtherRequests) {
   const auto guide = add_guide(fixture);
   EXPECT_TRUE(store_guide_attempt_exists(fixture.connection(), guide).value());
   EXPECT_FALSE(store_guide_attempt_exists(fixture.connection(), "no-such-request").value());
+}
+
+// ---------------------------------------------------------------------------
+// Outcomes of guide requests
+
+constexpr std::string_view kUnavailableRequest = "This request is unavailable.";
+
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+// A guide request admitted the way start_guide admits it: its pending
+// request, its attempt and its user and tutor messages.
+class GuideOutcomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { request_id = start_guide(); }
+
+  StoreConnection& connection() { return fixture.connection(); }
+  std::int64_t revision() { return store_read_notebook(connection(), fixture.notebook_id).value().revision; }
+
+  std::string start_guide() {
+    auto transaction = store_begin(connection());
+    const auto draft = store_save_question_draft(connection(), fixture.notebook_id, "Why?", revision(),
+                                                 QuestionContext{question_context::Current{}});
+    EXPECT_TRUE(draft && store_commit(std::move(*transaction)));
+    GuideAnchor anchor{ProfileId{"plain-guide-v1", 1}, "m1", std::nullopt,
+                       store_read_current_source(connection(), fixture.notebook_id).value().id, nlohmann::json::object()};
+    PreparedInputs prepared;
+    prepared.tutor_context = nlohmann::json{{"guideAnchor", wire_write_guide_anchor_value(anchor)},
+                                            {"questionContext", {{"kind", "current"}}}};
+    const nlohmann::json args{{"commandId", new_uuid_text()},
+                              {"notebookId", fixture.notebook_id},
+                              {"expectedRevision", revision()},
+                              {"payload", {{"questionDraftVersionId", draft->id}, {"mathRevisionId", nullptr}}}};
+    auto answer = apply_notebook_command(fixture.store, "start_guide", args, std::move(prepared));
+    EXPECT_TRUE(answer) << answer.error().message;
+    return (*answer)["requestId"].get<std::string>();
+  }
+
+  std::string text(std::string_view sql) {
+    return store_query_value<std::string>(connection(), sql, {request_id}).value();
+  }
+  std::string raw_response() { return text("SELECT raw_response FROM guide_attempts WHERE id=?1"); }
+  std::string tutor_data() {
+    return text("SELECT data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'");
+  }
+  TutorMessage tutor() { return parse_tutor_message(tutor_data()).value(); }
+  std::string request_status() { return store_read_request_status(connection(), request_id).value(); }
+
+  Result<bool> finish(std::optional<ResolvedGuide> guide, std::string_view status, const nlohmann::json& metadata,
+                      std::string_view raw = "{\"title\":\"Vertex form\"}") {
+    return store_finish_guide_attempt(connection(), request_id, raw, guide, status, metadata);
+  }
+
+  TestNotebook fixture;
+  std::string request_id;
+};
+
+TEST_F(GuideOutcomeTest, RawResponsesAreKeptWhileTheRequestIsPending) {
+  const std::string at_limit = repeated("é", kGuideRawResponseMaxChars);
+  ASSERT_TRUE(store_save_guide_raw_response(connection(), request_id, at_limit));
+  EXPECT_EQ(raw_response(), at_limit);
+
+  for (const std::string& over : {repeated("é", kGuideRawResponseMaxChars + 1), repeated("x", kGuideRawResponseMaxChars + 1)}) {
+    expect_error(store_save_guide_raw_response(connection(), request_id, over).error(), "response_limit",
+                 "The guide response exceeds its size limit.");
+  }
+  EXPECT_EQ(raw_response(), at_limit);
+  expect_error(store_save_guide_raw_response(connection(), "no-request", "{").error(), "invalid_request",
+               kUnavailableRequest);
+
+  ASSERT_TRUE(store_finish_request(connection(), request_id, "canceled", nlohmann::json::object()).value());
+  EXPECT_TRUE(store_save_guide_raw_response(connection(), request_id, "late text"));
+  EXPECT_EQ(raw_response(), at_limit);
+}
+
+TEST_F(GuideOutcomeTest, FinishingRecordsTheWholeOutcomeOnce) {
+  ASSERT_TRUE(store_save_guide_raw_response(connection(), request_id, "{\"ti"));
+  const std::int64_t before = revision();
+  const nlohmann::json metadata{{"terminalReason", "stop"}, {"durationMs", 12}};
+  EXPECT_TRUE(finish(sample_guide(), "complete", metadata).value());
+
+  EXPECT_EQ(raw_response(), "{\"title\":\"Vertex form\"}");
+  EXPECT_EQ(text("SELECT result FROM guide_attempts WHERE id=?1"), wire_write_resolved_guide_json(sample_guide()).value());
+  const TutorMessage message = tutor();
+  EXPECT_EQ(message.text, "Vertex form");
+  EXPECT_EQ(message.status, "complete");
+  EXPECT_EQ(message.terminal_reason, "stop");
+  EXPECT_EQ(message.guide_id, request_id);
+  const std::string metadata_text = core::print_json_value(metadata);
+  EXPECT_EQ(store_query_value<std::string>(connection(), "SELECT data FROM message_metadata WHERE message_id=?1",
+                                           {message.id})
+                .value(),
+            metadata_text);
+  EXPECT_EQ(request_status(), "complete");
+  EXPECT_EQ(text("SELECT metadata FROM requests WHERE id=?1"), metadata_text);
+  EXPECT_EQ(revision(), before + 1);
+
+  // A second finish of the same request changes nothing.
+  const std::string stored = tutor_data();
+  EXPECT_FALSE(finish(std::nullopt, "failed", nlohmann::json::object(), "other").value());
+  EXPECT_EQ(revision(), before + 1);
+  EXPECT_EQ(tutor_data(), stored);
+  EXPECT_EQ(raw_response(), "{\"title\":\"Vertex form\"}");
+  EXPECT_EQ(request_status(), "complete");
+
+  expect_error(store_finish_guide_attempt(connection(), "no-request", "", std::nullopt, "failed", nullptr).error(),
+               "invalid_request", kUnavailableRequest);
+}
+
+TEST_F(GuideOutcomeTest, AnOutcomeWithoutAGuideSaysHowTheRequestEnded) {
+  struct Case {
+    std::string status;
+    nlohmann::json metadata;
+    std::string_view text;
+    std::optional<std::string> reason;
+  };
+  const Case cases[] = {
+      {"complete", {{"terminalReason", "stop"}}, "The guide could not be prepared.", "stop"},
+      {"failed", {{"terminalReason", "network_error"}}, "Guide request ended.", "network_error"},
+      {"canceled", {{"terminalReason", 3}}, "Guide request ended.", std::nullopt},
+      {"incomplete", nullptr, "Guide request ended.", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    // One guide request may be pending at a time.
+    if (request_status() != "pending") request_id = start_guide();
+    // A reason the message held before is dropped unless the metadata gives one.
+    TutorMessage earlier = tutor();
+    earlier.terminal_reason = "length";
+    ASSERT_TRUE(store_execute(connection(), "UPDATE messages SET data=?1 WHERE id=?2",
+                              {wire_write_tutor_message_json(earlier).value(), earlier.id}));
+    ASSERT_TRUE(finish(std::nullopt, c.status, c.metadata).value());
+    EXPECT_EQ(store_query_value<SqlValue>(connection(), "SELECT result FROM guide_attempts WHERE id=?1", {request_id})
+                  .value(),
+              SqlValue(SqlNull{}));
+    const TutorMessage message = tutor();
+    EXPECT_EQ(message.text, c.text);
+    EXPECT_EQ(message.status, c.status);
+    EXPECT_EQ(message.terminal_reason, c.reason);
+    EXPECT_EQ(request_status(), c.status);
+  }
+}
+
+TEST_F(GuideOutcomeTest, AFailedFinishLeavesTheAttemptAsItWas) {
+  ASSERT_TRUE(store_save_guide_raw_response(connection(), request_id, "partial"));
+  const std::string message_before = tutor_data();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string_view code;
+  };
+  const Case cases[] = {
+      {"revision at its limit",
+       [&] {
+         ASSERT_TRUE(store_execute(connection(), "UPDATE notebooks SET revision=?1 WHERE id=?2",
+                                   {std::numeric_limits<std::int64_t>::max(), fixture.notebook_id}));
+       },
+       "invalid_request"},
+      {"no tutor message",
+       [&] {
+         ASSERT_TRUE(store_execute(connection(), "UPDATE notebooks SET revision=1 WHERE id=?1", {fixture.notebook_id}));
+         ASSERT_TRUE(store_execute(connection(),
+                                   "UPDATE messages SET data=json_set(data,'$.role','gone') WHERE request_id=?1 AND "
+                                   "json_extract(data,'$.role')='tutor'",
+                                   {request_id}));
+       },
+       "storage_error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const std::int64_t before = revision();
+    const auto failed = finish(sample_guide(), "complete", {{"terminalReason", "stop"}});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, c.code);
+    EXPECT_EQ(raw_response(), "partial");
+    EXPECT_EQ(store_query_value<SqlValue>(connection(), "SELECT result FROM guide_attempts WHERE id=?1", {request_id})
+                  .value(),
+              SqlValue(SqlNull{}));
+    EXPECT_EQ(request_status(), "pending");
+    EXPECT_EQ(revision(), before);
+    EXPECT_EQ(store_query_value<std::int64_t>(connection(), "SELECT count(*) FROM message_metadata").value(), 0);
+  }
+  ASSERT_TRUE(store_execute(connection(), "UPDATE messages SET data=?1 WHERE request_id=?2 AND json_extract(data,'$.role')='gone'",
+                            {message_before, request_id}));
+  EXPECT_TRUE(finish(sample_guide(), "complete", {{"terminalReason", "stop"}}).value());
+}
+
+TEST(GuidedCaseLoadTest, LoadsTheChosenCaseOfAGuideForTheCurrentMathematics) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  MathRevision current;
+  current.id = "m1";
+  current.expression = "p(x) = x^2 - c";
+  current.parameter = core::rational_from_integer(1);
+  current.reason = "accepted";
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO mathematics VALUES('m1',?1,?2,1)",
+                            {fixture.notebook_id, wire_write_math_revision_json(current).value()}));
+  ASSERT_TRUE(store_execute(connection, "UPDATE notebooks SET current_math_id='m1' WHERE id=?1", {fixture.notebook_id}));
+  const auto guide = add_guide(fixture);
+  const auto unchecked = add_guide(fixture, {.result = std::nullopt});
+  const auto bad_anchor = add_guide(fixture);
+  ASSERT_TRUE(store_execute(connection, "UPDATE guide_attempts SET data=json_set(data,'$.anchor.profile',1) WHERE id=?1",
+                            {bad_anchor}));
+
+  const auto args = [&](nlohmann::json payload) {
+    return nlohmann::json{{"notebookId", fixture.notebook_id}, {"payload", std::move(payload)}};
+  };
+  const auto loaded =
+      store_load_guided_case(connection, args({{"guideId", guide}, {"expectedMathRevisionId", "m1"}, {"caseId", "c2"}}))
+          .value();
+  EXPECT_EQ(loaded.state.current, current);
+  EXPECT_EQ(loaded.anchor.math_revision_id, "m1");
+  EXPECT_EQ(loaded.anchor.profile, (ProfileId{"polynomial-guide-v1", 1}));
+  EXPECT_EQ(loaded.chosen, sample_guide().cases[2]);
+
+  struct Case {
+    const char* name;
+    nlohmann::json args;
+    std::string_view code;
+    std::string_view message;
+  };
+  constexpr std::string_view kChooseCase = "Choose a case from this guide.";
+  constexpr std::string_view kInvalidData = "The notebook command or stored record is invalid.";
+  const Case cases[] = {
+      {"no notebook", {{"payload", {{"guideId", guide}}}}, "invalid_request", "Missing notebookId."},
+      {"unknown notebook", {{"notebookId", "nope"}, {"payload", nullptr}}, "not_found", "This notebook is unavailable."},
+      {"no payload", args(nullptr), "invalid_request", "Missing guideId."},
+      {"earlier mathematics", args({{"guideId", guide}, {"expectedMathRevisionId", "m0"}, {"caseId", "c1"}}),
+       "stale_guide", kStaleGuide},
+      {"unknown case", args({{"guideId", guide}, {"expectedMathRevisionId", "m1"}, {"caseId", "c9"}}),
+       "invalid_request", kChooseCase},
+      {"case id as a number", args({{"guideId", guide}, {"expectedMathRevisionId", "m1"}, {"caseId", 1}}),
+       "invalid_request", kChooseCase},
+      {"no case id", args({{"guideId", guide}, {"expectedMathRevisionId", "m1"}}), "invalid_request", kChooseCase},
+      {"no checked guide", args({{"guideId", unchecked}, {"expectedMathRevisionId", "m1"}, {"caseId", "c1"}}),
+       "invalid_data", kInvalidData},
+      {"unreadable anchor", args({{"guideId", bad_anchor}, {"expectedMathRevisionId", "m1"}, {"caseId", "c1"}}),
+       "invalid_data", kInvalidData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto refused = store_load_guided_case(connection, c.args);
+    ASSERT_FALSE(refused);
+    expect_error(refused.error(), c.code, c.message);
+  }
 }
 
 }  // namespace

@@ -658,13 +658,6 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
 
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
-  // A revision at the signed maximum cannot be raised; SQLite would turn the
-  // sum into a floating-point value and the notebook could never be edited
-  // again. The request stays pending until the next opening interrupts it.
-  auto revision = store_query_value<std::int64_t>(connection, "SELECT revision FROM notebooks WHERE id=?1",
-                                                  {row->notebook_id});
-  if (!revision) return std::unexpected(storage_error_to_app_error(std::move(revision.error())));
-  if (*revision == std::numeric_limits<std::int64_t>::max()) return std::unexpected(revision_limit_error());
 
   std::string final_status(status);
   auto tutor_row = store_query_row_if_any<std::string, std::string>(
@@ -713,17 +706,27 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
       !updated) {
     return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
   }
-  if (auto raised = store_execute(
-          connection,
-          "UPDATE notebooks SET revision=revision+1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?1",
-          {row->notebook_id});
-      !raised) {
-    return std::unexpected(storage_error_to_app_error(std::move(raised.error())));
+  if (auto raised = store_raise_revision_for_ended_request(connection, row->notebook_id); !raised) {
+    return std::unexpected(std::move(raised.error()));
   }
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
     return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return true;
+}
+
+Result<void> store_raise_revision_for_ended_request(StoreConnection& connection, std::string_view notebook_id) {
+  // A revision at the signed maximum cannot be raised; SQLite would turn the
+  // sum into a floating-point value and the notebook could never be edited
+  // again. The request stays pending until the next opening interrupts it.
+  auto revision =
+      store_query_value<std::int64_t>(connection, "SELECT revision FROM notebooks WHERE id=?1", {notebook_id});
+  if (!revision) return std::unexpected(storage_error_to_app_error(std::move(revision.error())));
+  if (*revision == std::numeric_limits<std::int64_t>::max()) return std::unexpected(revision_limit_error());
+  return store_execute_mapped(
+      connection,
+      "UPDATE notebooks SET revision=revision+1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?1",
+      {notebook_id});
 }
 
 Result<std::string> store_read_request_status(StoreConnection& connection, std::string_view request_id) {

@@ -59,6 +59,11 @@ Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_vi
 Result<bool> store_finish_request(StoreConnection& connection, std::string_view request_id,
                                   std::string_view status, nlohmann::json metadata);
 
+// Raises by one the revision of the notebook of a request that ends, inside
+// the caller's transaction; "Notebook revision limit reached." at the signed
+// maximum, so the caller rolls the ending back.
+Result<void> store_raise_revision_for_ended_request(StoreConnection& connection, std::string_view notebook_id);
+
 // invalid_request "This request is unavailable." for an unknown id.
 Result<std::string> store_read_request_status(StoreConnection& connection, std::string_view request_id);
 
