@@ -43,13 +43,14 @@ std::string delta_event(std::string_view content, std::string_view finish = "nul
          "},\"finish_reason\":" + std::string(finish) + "}]}\n\n";
 }
 
-// The text in three pieces, ended by the model.
+// The text in three pieces, ended by the model; `before_end` apart, so the
+// last pause comes before the end marker.
 FakeResponse three_pieces(const std::string& text, milliseconds before_end = milliseconds(0)) {
   FakeResponse response;
   response.headers = {{"Content-Type", "text/event-stream"}};
   const std::size_t third = text.size() / 3;
   response.chunks = {delta_event(text.substr(0, third)), delta_event(text.substr(third, third)),
-                     delta_event(text.substr(2 * third), "\"stop\"") + "data: [DONE]\n\n"};
+                     delta_event(text.substr(2 * third), "\"stop\""), "data: [DONE]\n\n"};
   response.delay_between_chunks = before_end;
   return response;
 }
@@ -186,7 +187,7 @@ TEST_F(GuideRequestsTest, HowAGuideEndsWhenItsAnswerIsMissingOrRefused) {
   FakeResponse refused = three_pieces("{\"version\":1}");
   FakeResponse cut;
   cut.headers = {{"Content-Type", "text/event-stream"}};
-  cut.chunks = {delta_event("{\"version\":"), delta_event("1")};
+  cut.chunks = {delta_event("{\"version\":"), delta_event("1"), delta_event("never sent")};
   cut.stall_after = 2;
   const std::vector<Case> cases{
       {"no key", std::nullopt, "failed", "not_configured", "tutor_unavailable"},
@@ -219,7 +220,7 @@ TEST_F(GuideRequestsTest, AnOutcomeTheStoreCannotTakeIsHeldAndSavedOnRequest) {
   const std::string guide = start(revision);
   // The store goes away before the answer ends.
   const auto until = std::chrono::steady_clock::now() + kEventWait;
-  while (events_of(guide).size() < 3 && std::chrono::steady_clock::now() < until) {
+  while (events_of(guide).size() < 4 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(milliseconds(5));
   }
   std::optional<NotebookStore> closed;
