@@ -65,15 +65,13 @@ std::string full_plan_text() {
       {"cases",
        {{{"id", "half"}, {"values", {{"parameter", rational("1", "2")}}}},
         {{"id", "complex"},
-         {"values", {{"parameter", rational("5")}, {"domain", "complex"}, {"evaluationArgument", rational("-1", "2")}}}}}},
+         {"values",
+          {{"parameter", rational("5")}, {"domain", "complex"}, {"evaluationArgument", rational("-1", "2")}}}}}},
       {"steps",
-       {step("factored", "form", {"current"}, {{"form", "factored"}}),
-        step("square", "complete_square", {"current"}),
-        step("roots", "roots", {"half"}),
-        step("value", "evaluate", {"current"}),
+       {step("factored", "form", {"current"}, {{"form", "factored"}}), step("square", "complete_square", {"current"}),
+        step("roots", "roots", {"half"}), step("value", "evaluate", {"current"}),
         step("identity", "identity", {"current"}, {{"left", "x^2 - 3x + 2"}, {"right", "(x - 1)(x - 2)"}}),
-        step("compare", "compare", {"current", "half", "complex"}),
-        step("explain", "explain", {"complex"}),
+        step("compare", "compare", {"current", "half", "complex"}), step("explain", "explain", {"complex"}),
         step("complex-roots", "roots", {"complex"})}}};
   return plan.dump();
 }
