@@ -39,9 +39,9 @@ AppError guide_preparation_stopped() { return new_app_error("canceled", "Guide p
 // "-" and "_".
 bool is_guide_identifier(std::string_view id) {
   return !id.empty() && id.size() <= kGuideIdentifierMaxBytes && std::ranges::all_of(id, [](char c) {
-           return core::is_ascii_letter(static_cast<unsigned char>(c)) ||
-                  core::is_ascii_digit(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-         });
+    return core::is_ascii_letter(static_cast<unsigned char>(c)) ||
+           core::is_ascii_digit(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  });
 }
 
 bool is_blank_guide_text(std::string_view text) {
@@ -91,8 +91,7 @@ Result<GuidePlan> parse_guide_plan(std::string_view answer, const GuideAnchor& a
   return parse_guide_plan_with(guide_family_for_profile, answer, anchor);
 }
 
-Result<GuidePlan> parse_guide_plan_with(GuideFamilyLookup lookup, std::string_view answer,
-                                        const GuideAnchor& anchor) {
+Result<GuidePlan> parse_guide_plan_with(GuideFamilyLookup lookup, std::string_view answer, const GuideAnchor& anchor) {
   if (core::count_scalars(answer) > kGuideAnswerMaxChars) {
     return std::unexpected(plan_format_error("The guide exceeds the response limit."));
   }
@@ -139,8 +138,8 @@ Result<ResolvedGuide> prepare_guide(std::string_view answer, const GuideAnchor& 
   return prepare_guide_with(guide_family_for_profile, answer, anchor, canceled);
 }
 
-Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_view answer,
-                                         const GuideAnchor& anchor, const GuideCancelCheck& canceled) {
+Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_view answer, const GuideAnchor& anchor,
+                                         const GuideCancelCheck& canceled) {
   auto plan = parse_guide_plan_with(lookup, answer, anchor);
   if (!plan) return std::unexpected(std::move(plan.error()));
   auto selected = lookup(plan->profile);
@@ -189,14 +188,13 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
   const auto text = wire_write_resolved_guide_json(guide);
   if (!text) return std::unexpected(invalid_data_error());
   if (text->size() > kGuideResultMaxBytes) {
-    return std::unexpected(
-        new_app_error("guide_result_limit", "The prepared guide exceeds the saved result limit."));
+    return std::unexpected(new_app_error("guide_result_limit", "The prepared guide exceeds the saved result limit."));
   }
   return guide;
 }
 
 std::optional<std::map<std::string, std::string>> collect_block_parameters(const ProofBlock& block,
-                                                                          std::string_view block_id) {
+                                                                           std::string_view block_id) {
   std::map<std::string, std::string> parameters;
   if (block.parameter) parameters.emplace(block.parameter->display_name, block.parameter->id);
   if (block.id == block_id) return parameters;

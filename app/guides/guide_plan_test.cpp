@@ -94,7 +94,10 @@ class GuidePlanTest : public ::testing::Test {
             {"title", "Find the roots"},
             {"explanation", "Use $x^2$."},
             {"operation",
-             {{"ruleId", "rule"}, {"ruleVersion", 1}, {"caseIds", std::move(case_ids)}, {"arguments", {{"status", status}}}}}};
+             {{"ruleId", "rule"},
+              {"ruleVersion", 1},
+              {"caseIds", std::move(case_ids)},
+              {"arguments", {{"status", status}}}}}};
   }
   static json plan(std::string profile = "test-guide-v1") {
     return {{"version", 1},
@@ -105,8 +108,9 @@ class GuidePlanTest : public ::testing::Test {
   }
 
   Result<GuidePlan> parse(std::string_view answer) { return parse_guide_plan_with(scripted_lookup, answer, anchor()); }
-  Result<ResolvedGuide> prepare(const json& value, std::string profile = "test-guide-v1",
-                                const GuideCancelCheck& canceled = [] { return false; }) {
+  Result<ResolvedGuide> prepare(
+      const json& value, std::string profile = "test-guide-v1",
+      const GuideCancelCheck& canceled = [] { return false; }) {
     return prepare_guide_with(scripted_lookup, value.dump(), anchor(std::move(profile)), canceled);
   }
 };
@@ -155,8 +159,7 @@ TEST_F(GuidePlanTest, OnlyAPlanWithTheRecordsOwnMembersReads) {
   };
   const Case cases[] = {
       {"white space after the plan", text + " \n\t\r\n", true},
-      {"extra members inside values and arguments",
-       with([](json& v) {
+      {"extra members inside values and arguments", with([](json& v) {
          v["cases"][0]["values"]["anything"] = {{"deep", 1}};
          v["steps"][0]["operation"]["arguments"]["extra"] = "kept";
        }),
@@ -222,7 +225,12 @@ TEST_F(GuidePlanTest, ShapeRules) {
     std::string_view message;  // empty: accepted
   };
   const Case cases[] = {
-      {"no cases and one step", [](json& v) { v["cases"] = json::array(); v["steps"] = {step("s", {"current"})}; }, ""},
+      {"no cases and one step",
+       [](json& v) {
+         v["cases"] = json::array();
+         v["steps"] = {step("s", {"current"})};
+       },
+       ""},
       {"eight steps", set_step(8), ""},
       {"title of 120 two-byte characters", [](json& v) { v["title"] = repeated("é", 120); }, ""},
       {"title of 121 characters", [](json& v) { v["title"] = repeated("é", 121); }, kPlanShape},
@@ -335,12 +343,9 @@ TEST_F(GuidePlanTest, TheGuideStatusFollowsItsCheckedSteps) {
     std::string_view status;
   };
   const Case cases[] = {
-      {{"passed", "explanation"}, "ready"},
-      {{"passed"}, "ready"},
-      {{"passed", "refuted"}, "partial"},
-      {{"unavailable", "explanation", "failed"}, "partial"},
-      {{"refuted", "unavailable"}, "unavailable"},
-      {{"Passed"}, "unavailable"},
+      {{"passed", "explanation"}, "ready"},        {{"passed"}, "ready"},
+      {{"passed", "refuted"}, "partial"},          {{"unavailable", "explanation", "failed"}, "partial"},
+      {{"refuted", "unavailable"}, "unavailable"}, {{"Passed"}, "unavailable"},
   };
   for (const auto& c : cases) {
     json value = plan();
@@ -382,8 +387,7 @@ TEST_F(GuidePlanTest, TheDefinitionsMustCarryAUsableCheckerVersion) {
     bool usable;
   };
   const Case cases[] = {
-      {0, true},           {4294967295U, true}, {4294967296U, false}, {-1, false},
-      {1.5, false},        {"1", false},        {nullptr, false},
+      {0, true}, {4294967295U, true}, {4294967296U, false}, {-1, false}, {1.5, false}, {"1", false}, {nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version.dump());
@@ -436,8 +440,8 @@ TEST(CollectBlockParameters, InnerBlocksShadowOuterParametersOnTheWayDown) {
   ProofBlock inner{"b2", BlockKind::Arbitrary, std::nullopt, ProofParameter{"x-inner", "x"}, {std::string("l3")}};
   ProofBlock middle{"b1", BlockKind::Existential, std::nullopt, ProofParameter{"y-1", "y"}, {std::string("l2"), inner}};
   ProofBlock sibling{"b3", BlockKind::Assumption, std::nullopt, std::nullopt, {}};
-  const ProofBlock root{"b0", BlockKind::Root, std::nullopt, ProofParameter{"x-root", "x"},
-                        {std::string("l1"), sibling, middle}};
+  const ProofBlock root{
+      "b0", BlockKind::Root, std::nullopt, ProofParameter{"x-root", "x"}, {std::string("l1"), sibling, middle}};
 
   using Parameters = std::map<std::string, std::string>;
   EXPECT_EQ(collect_block_parameters(root, "b2"), (Parameters{{"x", "x-inner"}, {"y", "y-1"}}));

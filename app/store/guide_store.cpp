@@ -299,8 +299,8 @@ Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const
   if (!guide) return std::unexpected(invalid_data_error());
 
   const std::string* case_id = core::json_text_member(payload, "caseId");
-  const auto chosen = case_id == nullptr ? guide->cases.end()
-                                         : std::ranges::find(guide->cases, *case_id, &GuideCase::id);
+  const auto chosen =
+      case_id == nullptr ? guide->cases.end() : std::ranges::find(guide->cases, *case_id, &GuideCase::id);
   if (chosen == guide->cases.end()) {
     return std::unexpected(new_app_error("invalid_request", "Choose a case from this guide."));
   }

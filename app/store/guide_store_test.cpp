@@ -372,7 +372,8 @@ class GuideOutcomeTest : public ::testing::Test {
                                                  QuestionContext{question_context::Current{}});
     EXPECT_TRUE(draft && store_commit(std::move(*transaction)));
     GuideAnchor anchor{ProfileId{"plain-guide-v1", 1}, "m1", std::nullopt,
-                       store_read_current_source(connection(), fixture.notebook_id).value().id, nlohmann::json::object()};
+                       store_read_current_source(connection(), fixture.notebook_id).value().id,
+                       nlohmann::json::object()};
     PreparedInputs prepared;
     prepared.tutor_context = nlohmann::json{{"guideAnchor", wire_write_guide_anchor_value(anchor)},
                                             {"questionContext", {{"kind", "current"}}}};
@@ -404,12 +405,13 @@ class GuideOutcomeTest : public ::testing::Test {
   std::string request_id;
 };
 
-TEST_F(GuideOutcomeTest, RawResponsesAreKeptWhileTheRequestIsPending) {
+TEST_F(GuideOutcomeTest, RawTextAndOutcomesAreKeptOnlyWhileTheRequestIsPending) {
   const std::string at_limit = repeated("é", kGuideRawResponseMaxChars);
   ASSERT_TRUE(store_save_guide_raw_response(connection(), request_id, at_limit));
   EXPECT_EQ(raw_response(), at_limit);
 
-  for (const std::string& over : {repeated("é", kGuideRawResponseMaxChars + 1), repeated("x", kGuideRawResponseMaxChars + 1)}) {
+  for (const std::string& over :
+       {repeated("é", kGuideRawResponseMaxChars + 1), repeated("x", kGuideRawResponseMaxChars + 1)}) {
     expect_error(store_save_guide_raw_response(connection(), request_id, over).error(), "response_limit",
                  "The guide response exceeds its size limit.");
   }
@@ -417,9 +419,18 @@ TEST_F(GuideOutcomeTest, RawResponsesAreKeptWhileTheRequestIsPending) {
   expect_error(store_save_guide_raw_response(connection(), "no-request", "{").error(), "invalid_request",
                kUnavailableRequest);
 
+  // Canceled meanwhile: neither late text nor a late outcome is kept.
   ASSERT_TRUE(store_finish_request(connection(), request_id, "canceled", nlohmann::json::object()).value());
+  const std::int64_t before = revision();
+  const std::string message = tutor_data();
+  const std::string metadata = text("SELECT metadata FROM requests WHERE id=?1");
   EXPECT_TRUE(store_save_guide_raw_response(connection(), request_id, "late text"));
+  EXPECT_FALSE(finish(sample_guide(), "complete", {{"terminalReason", "stop"}}).value());
   EXPECT_EQ(raw_response(), at_limit);
+  EXPECT_EQ(tutor_data(), message);
+  EXPECT_EQ(text("SELECT metadata FROM requests WHERE id=?1"), metadata);
+  EXPECT_EQ(request_status(), "canceled");
+  EXPECT_EQ(revision(), before);
 }
 
 TEST_F(GuideOutcomeTest, FinishingRecordsTheWholeOutcomeOnce) {
@@ -429,7 +440,8 @@ TEST_F(GuideOutcomeTest, FinishingRecordsTheWholeOutcomeOnce) {
   EXPECT_TRUE(finish(sample_guide(), "complete", metadata).value());
 
   EXPECT_EQ(raw_response(), "{\"title\":\"Vertex form\"}");
-  EXPECT_EQ(text("SELECT result FROM guide_attempts WHERE id=?1"), wire_write_resolved_guide_json(sample_guide()).value());
+  EXPECT_EQ(text("SELECT result FROM guide_attempts WHERE id=?1"),
+            wire_write_resolved_guide_json(sample_guide()).value());
   const TutorMessage message = tutor();
   EXPECT_EQ(message.text, "Vertex form");
   EXPECT_EQ(message.status, "complete");
@@ -530,7 +542,8 @@ TEST_F(GuideOutcomeTest, AFailedFinishLeavesTheAttemptAsItWas) {
     EXPECT_EQ(revision(), before);
     EXPECT_EQ(store_query_value<std::int64_t>(connection(), "SELECT count(*) FROM message_metadata").value(), 0);
   }
-  ASSERT_TRUE(store_execute(connection(), "UPDATE messages SET data=?1 WHERE request_id=?2 AND json_extract(data,'$.role')='gone'",
+  ASSERT_TRUE(store_execute(connection(),
+                            "UPDATE messages SET data=?1 WHERE request_id=?2 AND json_extract(data,'$.role')='gone'",
                             {message_before, request_id}));
   EXPECT_TRUE(finish(sample_guide(), "complete", {{"terminalReason", "stop"}}).value());
 }
@@ -545,12 +558,13 @@ TEST(GuidedCaseLoadTest, LoadsTheChosenCaseOfAGuideForTheCurrentMathematics) {
   current.reason = "accepted";
   ASSERT_TRUE(store_execute(connection, "INSERT INTO mathematics VALUES('m1',?1,?2,1)",
                             {fixture.notebook_id, wire_write_math_revision_json(current).value()}));
-  ASSERT_TRUE(store_execute(connection, "UPDATE notebooks SET current_math_id='m1' WHERE id=?1", {fixture.notebook_id}));
+  ASSERT_TRUE(
+      store_execute(connection, "UPDATE notebooks SET current_math_id='m1' WHERE id=?1", {fixture.notebook_id}));
   const auto guide = add_guide(fixture);
   const auto unchecked = add_guide(fixture, {.result = std::nullopt});
   const auto bad_anchor = add_guide(fixture);
-  ASSERT_TRUE(store_execute(connection, "UPDATE guide_attempts SET data=json_set(data,'$.anchor.profile',1) WHERE id=?1",
-                            {bad_anchor}));
+  ASSERT_TRUE(store_execute(
+      connection, "UPDATE guide_attempts SET data=json_set(data,'$.anchor.profile',1) WHERE id=?1", {bad_anchor}));
 
   const auto args = [&](nlohmann::json payload) {
     return nlohmann::json{{"notebookId", fixture.notebook_id}, {"payload", std::move(payload)}};
@@ -573,7 +587,10 @@ TEST(GuidedCaseLoadTest, LoadsTheChosenCaseOfAGuideForTheCurrentMathematics) {
   constexpr std::string_view kInvalidData = "The notebook command or stored record is invalid.";
   const Case cases[] = {
       {"no notebook", {{"payload", {{"guideId", guide}}}}, "invalid_request", "Missing notebookId."},
-      {"unknown notebook", {{"notebookId", "nope"}, {"payload", nullptr}}, "not_found", "This notebook is unavailable."},
+      {"unknown notebook",
+       {{"notebookId", "nope"}, {"payload", nullptr}},
+       "not_found",
+       "This notebook is unavailable."},
       {"no payload", args(nullptr), "invalid_request", "Missing guideId."},
       {"earlier mathematics", args({{"guideId", guide}, {"expectedMathRevisionId", "m0"}, {"caseId", "c1"}}),
        "stale_guide", kStaleGuide},
