@@ -9,64 +9,10 @@
 // formula typeset; a second answer is stopped and keeps its text; a third,
 // cut off by the model's length limit, is continued; the conversation
 // survives a reload.
-import { createServer } from 'node:http';
+import { ChatFake } from './chat_fake.mjs';
 import { expectTex, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 const TUTOR_KEY = 'sk-e2e-tutor-DISTINCT-6118';
-
-// The chat service: answers each request with the next scripted answer, as
-// the service streams it, and keeps every request body.
-class ChatFake {
-  constructor() {
-    this.answers = [];
-    this.bodies = [];
-    this.open = new Set();
-    this.server = createServer((request, response) => {
-      let body = '';
-      request.on('data', (piece) => (body += piece));
-      request.on('end', () => {
-        this.bodies.push(body);
-        this.#answer(request, response);
-      });
-    });
-  }
-
-  listen() {
-    return new Promise((resolve) => this.server.listen(0, '127.0.0.1', () => resolve(`http://127.0.0.1:${this.server.address().port}`)));
-  }
-
-  close() {
-    for (const response of this.open) response.destroy();
-    this.server.close();
-  }
-
-  // `pieces` of answer text sent `pauseMs` apart, then the finish reason
-  // and the end marker; with `stall` the connection is held open after the
-  // pieces until the program drops it.
-  script(pieces, { finish = 'stop', pauseMs = 0, stall = false } = {}) {
-    this.answers.push({ pieces, finish, pauseMs, stall });
-  }
-
-  async #answer(request, response) {
-    const answer = this.answers.shift();
-    if (!answer) {
-      response.writeHead(500).end('no scripted answer');
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': 'text/event-stream', 'x-request-id': `fake-${this.bodies.length}` });
-    this.open.add(response);
-    response.on('close', () => this.open.delete(response));
-    const event = (content, finish) =>
-      `data: ${JSON.stringify({ choices: [{ index: 0, delta: { content }, finish_reason: finish }] })}\n\n`;
-    for (const piece of answer.pieces) {
-      if (response.destroyed) return;
-      response.write(event(piece, null));
-      if (answer.pauseMs > 0) await new Promise((resolve) => setTimeout(resolve, answer.pauseMs));
-    }
-    if (answer.stall) return;
-    response.end(event('', answer.finish) + 'data: [DONE]\n\n');
-  }
-}
 
 const chat = new ChatFake();
 const origin = await chat.listen();
