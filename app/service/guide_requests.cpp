@@ -22,6 +22,7 @@
 #include "app/providers/tutor_helpers.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_reads.h"
+#include "app/service/reply_pieces.h"
 #include "app/store/command_applier.h"
 #include "app/store/guide_store.h"
 #include "app/store/math_revisions.h"
@@ -118,67 +119,10 @@ struct GuideJob {
   std::optional<RequestRegistration> registration;
 };
 
-// The streamed answer so far, shared by the task and its text sink.
-struct GuideBuffer {
-  std::mutex lock;
-  std::string text;
-  std::uint64_t pieces = 0;
-  // The text the store last kept, and why it refused to keep more.
-  std::string saved_text;
-  std::optional<AppError> save_error;
-  // The answer passed its size limit: that ends the request, it is not a
-  // failure to save.
-  std::optional<AppError> response_limit;
-};
-
 void send_guide_event(NotebookService& service, std::string_view kind, const GuideJob& job, std::uint64_t sequence,
                       nlohmann::json extra = nlohmann::json::object()) {
-  extra["guideId"] = job.request_id;
-  extra["kind"] = kind;
-  extra["notebookId"] = job.notebook_id;
-  extra["requestId"] = job.request_id;
-  extra["sequence"] = sequence;
-  service.events(extra);
+  emit_guide_event(service, kind, job.notebook_id, job.request_id, sequence, std::move(extra));
 }
-
-// Keeps every streamed piece in the attempt as it arrives and reports
-// progress. When the store will not keep the text, the request is stopped:
-// past the size limit that is how the answer ends; any other refusal leaves
-// an outcome that is held for a later save.
-class GuideTextSink {
- public:
-  GuideTextSink(const GuideJob& job, std::shared_ptr<GuideBuffer> buffer) : job_(&job), buffer_(std::move(buffer)) {}
-
-  void operator()(std::string_view piece) const {
-    std::string text;
-    std::uint64_t pieces = 0;
-    {
-      std::lock_guard held(buffer_->lock);
-      buffer_->text += piece;
-      pieces = ++buffer_->pieces;
-      text = buffer_->text;
-    }
-    Result<void> saved = with_store(*job_->service, [&](NotebookStore& store) {
-      return store_save_guide_raw_response(store.connection, job_->request_id, text);
-    });
-    {
-      std::lock_guard held(buffer_->lock);
-      if (saved) {
-        buffer_->saved_text = std::move(text);
-      } else if (saved.error().code == kResponseLimitCode) {
-        if (!buffer_->response_limit) buffer_->response_limit = saved.error();
-      } else {
-        buffer_->save_error = saved.error();
-      }
-    }
-    if (!saved) (void)cancel_tracked_request(*job_->service, job_->request_id);
-    send_guide_event(*job_->service, "guideProgress", *job_, pieces);
-  }
-
- private:
-  const GuideJob* job_;
-  std::shared_ptr<GuideBuffer> buffer_;
-};
 
 struct GuideOutcome {
   std::string status;
@@ -252,13 +196,13 @@ Task<Result<ResolvedGuide>> check_guide_answer(const GuideJob& job, std::string 
 
 Task<void> run_guide_generation(GuideJob job) {
   NotebookService& service = *job.service;
-  auto buffer = std::make_shared<GuideBuffer>();
+  auto buffer = std::make_shared<GuideReplyBuffer>();
   ChatRequestInput input;
   input.question_context = job.context;
   input.history = job.history;
   input.question = job.question;
   input.cancel = job.cancel;
-  input.on_delta = GuideTextSink(job, buffer);
+  input.on_delta = GuideReplyChunk(job.service, job.request_id, job.notebook_id, buffer);
   input.guide = true;
   auto answer = co_await send_tutor_chat(service.providers, std::move(input));
 
