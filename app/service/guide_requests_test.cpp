@@ -320,5 +320,40 @@ TEST_F(GuideRequestsTest, AGuideNeedsMathematicsItsFamilyAndATrackedTask) {
             "failed");
 }
 
+TEST_F(GuideRequestsTest, ARetryAsksAgainForTheSameMathematicsAndAGuideNoTaskCarriesCanBeStopped) {
+  const std::string revision = accept("p(x) = x^2 - c");
+  test.service->providers.deepseek_key.reset();
+  const std::string first = start(revision);
+  wait_for_kind(first, "guideComplete");
+  test.service->providers.deepseek_key = "sk-guide-DISTINCT-3301";
+  FakeResponse stalled;
+  stalled.no_head = true;
+  fake.respond(stalled);
+  auto retried = test.run("retry_guide", test.edit(notebook, {{"guideId", first}}));
+  ASSERT_TRUE(retried) << retried.error().message;
+  const std::string second = (*retried)["requestId"].get<std::string>();
+  ASSERT_TRUE(fake.wait_for_requests(1, milliseconds(2000)));
+  const json sent = json::parse(fake.requests()[0].body);
+  EXPECT_NE(sent["messages"][0]["content"].get<std::string>().find(revision), std::string::npos);
+  EXPECT_EQ(attempt(second)["anchor"], attempt(first)["anchor"]);
+
+  // Without its tracking entry (as when its task is gone) the guide would
+  // stay pending for good; stopping it ends it. The entry's signal is kept
+  // here only to let the task end before the test does.
+  RequestMap::node_type entry;
+  {
+    auto requests = lock_request_tracking(*test.service);
+    ASSERT_TRUE(requests);
+    entry = (*requests)->extract(second);
+  }
+  auto stopped = test.run("cancel_request", {{"requestId", second}, {"notebookId", notebook}});
+  ASSERT_TRUE(stopped) << stopped.error().message;
+  EXPECT_EQ(attempt(second)["status"], "canceled");
+  EXPECT_EQ(attempt(second)["terminalReason"], "user_canceled");
+  wait_for_kind(second, "requestCanceled");
+  entry.mapped().cancel.request_stop();
+  wait_for_kind(second, "guideComplete");
+}
+
 }  // namespace
 }  // namespace kelvra::app::guide_requests_test
