@@ -83,9 +83,13 @@ void BM_PrepareFullPolynomialGuide(benchmark::State& state) {
   for (auto _ : state) {
     auto guide = prepare_guide(answer, anchor, running);
     if (!guide) {
-      // Until the polynomial family is registered the registry refuses the
-      // profile; say so rather than time the refusal.
+      // A refused plan is not the work being measured; say why it was refused.
       state.SkipWithError((guide.error().code + ": " + guide.error().message).c_str());
+      break;
+    }
+    if (guide->status != "ready") {
+      // Steps that did not pass skipped part of the work the figure stands for.
+      state.SkipWithError(("the guide is " + guide->status).c_str());
       break;
     }
     benchmark::DoNotOptimize(guide);

@@ -1,15 +1,9 @@
-// A long tutor answer as it streams in: one answer grown to 64,000
-// characters in 4,000 pieces of 16, each piece stored in the request's tutor
-// message and announced, on a real store. The student waits on every piece,
-// and the last pieces rewrite the longest message, so besides the average
-// piece the average of the last 100 is reported.
+// A long tutor answer as it streams in (bench/streamed_pieces.h), each piece
+// stored in the request's tutor message and announced, on a real store.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstddef>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +11,10 @@
 #include "app/store/command_applier.h"
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"
+#include "bench/streamed_pieces.h"
 
 namespace kelvra::app {
 namespace {
-
-constexpr std::size_t kPieces = 4000;
-constexpr std::size_t kPieceCharacters = 16;
-constexpr std::size_t kLastPieces = 100;
 
 // Admits a tutor question and answers its request id.
 Result<std::string> admit_question(testing::TestService& test, const std::string& notebook_id) {
@@ -48,13 +39,11 @@ void BM_tutor_reply_64000_characters_in_16_character_pieces(benchmark::State& st
   const std::string notebook_id = test.create_notebook();
   // LaTeX as the tutor writes it, with a character to escape.
   const std::string piece = "\\frac{d}{dx} x^2";
-  if (piece.size() != kPieceCharacters) {
+  if (piece.size() != bench::kStreamedPieceCharacters) {
     state.SkipWithError("the piece is not 16 characters");
     return;
   }
-  std::vector<double> piece_ms(kPieces);
-  double all_ms = 0;
-  double last_ms = 0;
+  bench::StreamedPieceTimes times;
   for (auto _ : state) {
     state.PauseTiming();
     auto request_id = admit_question(test, notebook_id);
@@ -68,15 +57,11 @@ void BM_tutor_reply_64000_characters_in_16_character_pieces(benchmark::State& st
       test.events.clear();
     }
     state.ResumeTiming();
-    for (std::size_t i = 0; i < kPieces; ++i) {
-      const auto started = std::chrono::steady_clock::now();
-      delta(piece);
-      piece_ms[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    }
+    times.time_pieces([&] { delta(piece); });
     state.PauseTiming();
     {
       std::lock_guard lock(test.events_mutex);
-      if (test.events.size() != kPieces || test.events.back()["kind"] != "tutorDelta") {
+      if (test.events.size() != bench::kStreamedPieces || test.events.back()["kind"] != "tutorDelta") {
         state.SkipWithError("a piece was not announced");
         return;
       }
@@ -85,15 +70,10 @@ void BM_tutor_reply_64000_characters_in_16_character_pieces(benchmark::State& st
       state.SkipWithError(finished.error().message.c_str());
       return;
     }
-    for (std::size_t i = 0; i < kPieces; ++i) {
-      all_ms += piece_ms[i];
-      if (i >= kPieces - kLastPieces) last_ms += piece_ms[i];
-    }
+    times.keep_iteration();
     state.ResumeTiming();
   }
-  const double iterations = static_cast<double>(state.iterations());
-  state.counters["piece_ms"] = all_ms / (iterations * kPieces);
-  state.counters["last_100_piece_ms"] = last_ms / (iterations * kLastPieces);
+  times.report(state);
 }
 BENCHMARK(BM_tutor_reply_64000_characters_in_16_character_pieces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
