@@ -23,6 +23,7 @@
 #include "app/service/computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/reply_pieces.h"
+#include "app/service/tutor_requests.h"
 #include "app/store/command_applier.h"
 #include "app/store/guide_store.h"
 #include "app/store/math_revisions.h"
@@ -320,19 +321,12 @@ Result<std::optional<GuideJob>> prepare_guide_job(const ServiceHandle& service, 
 }  // namespace
 
 Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = with_store(*service, [&](NotebookStore& store) {
-    return replay_command_receipt(store.connection, name, args);
-  });
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
-  auto view = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_open_notebook(store.connection, *notebook_id, std::nullopt, std::nullopt);
-  });
-  if (!view) co_return std::unexpected(std::move(view.error()));
-  std::vector<TutorHistoryEntry> history = tutor_message_to_chat_turn(view->messages);
+  auto begun = begin_request_command(*service, name, args);
+  if (!begun) co_return std::unexpected(std::move(begun.error()));
+  if (begun->receipt) co_return std::move(*begun->receipt);
+  const std::string* notebook_id = &begun->notebook_id;
+  const OpenNotebookView* view = &begun->view;
+  std::vector<TutorHistoryEntry>& history = begun->history;
 
   auto context = co_await guide_request_context(service, name, args, *notebook_id, *view);
   if (!context) co_return std::unexpected(std::move(context.error()));

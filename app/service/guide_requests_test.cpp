@@ -65,12 +65,7 @@ class GuideRequestsTest : public ::testing::Test {
     notebook = test.create_notebook();
   }
 
-  std::string accept(const std::string& expression) {
-    EXPECT_TRUE(test.run("save_expression_draft", test.edit(notebook, {{"expression", expression}})));
-    auto accepted = test.run("accept_expression", test.edit(notebook, {{"expression", expression}}));
-    EXPECT_TRUE(accepted) << (accepted ? "" : accepted.error().message);
-    return accepted ? (*accepted)["changes"]["mathematics"]["revision"]["id"].get<std::string>() : std::string();
-  }
+  std::string accept(const std::string& expression) { return test.accept(notebook, expression); }
 
   // The envelope of start_guide for a saved question about the current
   // mathematics.
@@ -88,25 +83,10 @@ class GuideRequestsTest : public ::testing::Test {
     return receipt ? (*receipt)["requestId"].get<std::string>() : std::string();
   }
 
-  std::vector<json> events_of(const std::string& request_id) {
-    std::lock_guard lock(test.events_mutex);
-    std::vector<json> found;
-    for (const json& event : test.events) {
-      if (event.value("requestId", "") == request_id) found.push_back(event);
-    }
-    return found;
-  }
+  std::vector<json> events_of(const std::string& request_id) { return test.events_of(request_id); }
 
   json wait_for_kind(const std::string& request_id, std::string_view kind) {
-    const auto until = std::chrono::steady_clock::now() + kEventWait;
-    while (std::chrono::steady_clock::now() < until) {
-      for (const json& event : events_of(request_id)) {
-        if (event["kind"] == kind) return event;
-      }
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    ADD_FAILURE() << "no " << kind << " for " << request_id;
-    return nullptr;
+    return test.wait_for_event(request_id, kind, kEventWait);
   }
 
   json attempt(const std::string& guide_id) {

@@ -410,22 +410,37 @@ Task<void> provider_request_task(TutorRequestJob job) {
   // The tracking entry leaves with the job.
 }
 
-Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name, nlohmann::json args) {
-  const bool recognition = name == "recognize_source";
-  auto replayed = with_store(*service, [&](NotebookStore& store) {
+Result<RequestCommandStart> begin_request_command(NotebookService& service, std::string_view name,
+                                                  const nlohmann::json& args) {
+  RequestCommandStart begun;
+  auto replayed = with_store(service, [&](NotebookStore& store) {
     return replay_command_receipt(store.connection, name, args);
   });
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-
+  if (!replayed) return std::unexpected(std::move(replayed.error()));
+  if (*replayed) {
+    begun.receipt = std::move(**replayed);
+    return begun;
+  }
   auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
-  auto view = with_store_reading(*service, [&](NotebookStore& store) {
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto view = with_store_reading(service, [&](NotebookStore& store) {
     return store_open_notebook(store.connection, *notebook_id, std::nullopt, std::nullopt);
   });
-  if (!view) co_return std::unexpected(std::move(view.error()));
-  // The conversation as it stood before this question.
-  std::vector<TutorHistoryEntry> history = tutor_message_to_chat_turn(view->messages);
+  if (!view) return std::unexpected(std::move(view.error()));
+  begun.notebook_id = std::move(*notebook_id);
+  begun.history = tutor_message_to_chat_turn(view->messages);
+  begun.view = std::move(*view);
+  return begun;
+}
+
+Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name, nlohmann::json args) {
+  const bool recognition = name == "recognize_source";
+  auto begun = begin_request_command(*service, name, args);
+  if (!begun) co_return std::unexpected(std::move(begun.error()));
+  if (begun->receipt) co_return std::move(*begun->receipt);
+  const std::string* notebook_id = &begun->notebook_id;
+  const OpenNotebookView* view = &begun->view;
+  std::vector<TutorHistoryEntry>& history = begun->history;
 
   PreparedInputs prepared;
   if (!recognition) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "app/providers/tutor_chat_body.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_service.h"
+#include "app/store/notebook_opening.h"
 
 namespace kelvra::app {
 
@@ -53,6 +55,19 @@ struct TutorRequestJob {
   // The request's entry in the tracking table, dropped when the worker ends.
   std::optional<RequestRegistration> registration;
 };
+
+// The first steps of every command that starts a provider request: a
+// repeated command id answers its stored receipt (and nothing else
+// happens); otherwise the notebook's open view and its conversation as it
+// stands before the request is recorded.
+struct RequestCommandStart {
+  std::optional<nlohmann::json> receipt;
+  std::string notebook_id;
+  OpenNotebookView view;
+  std::vector<TutorHistoryEntry> history;
+};
+Result<RequestCommandStart> begin_request_command(NotebookService& service, std::string_view name,
+                                                  const nlohmann::json& args);
 
 // The arm of ask_tutor, continue_tutor and recognize_source. A repeated
 // command id answers its stored receipt and starts nothing.

@@ -65,12 +65,7 @@ class TutorRequestsTest : public ::testing::Test {
     notebook = test.create_notebook();
   }
 
-  std::string accept(const std::string& expression) {
-    EXPECT_TRUE(test.run("save_expression_draft", test.edit(notebook, {{"expression", expression}})));
-    auto accepted = test.run("accept_expression", test.edit(notebook, {{"expression", expression}}));
-    EXPECT_TRUE(accepted) << (accepted ? "" : accepted.error().message);
-    return accepted ? (*accepted)["changes"]["mathematics"]["revision"]["id"].get<std::string>() : std::string();
-  }
+  std::string accept(const std::string& expression) { return test.accept(notebook, expression); }
 
   void write_ink() {
     const Stroke stroke{"s1", Surface{100.0, 50.0}, "pen", {Sample{1.0, 2.0, 0.0, 0.5}, Sample{3.0, 4.0, 8.0, 0.5}}};
@@ -88,14 +83,7 @@ class TutorRequestsTest : public ::testing::Test {
 
   std::string ask(const std::string& question) { return start("ask_tutor", test.edit(notebook, {{"question", question}})); }
 
-  std::vector<json> events_of(const std::string& request_id) {
-    std::lock_guard lock(test.events_mutex);
-    std::vector<json> found;
-    for (const json& event : test.events) {
-      if (event.value("requestId", "") == request_id) found.push_back(event);
-    }
-    return found;
-  }
+  std::vector<json> events_of(const std::string& request_id) { return test.events_of(request_id); }
 
   std::vector<std::string> kinds_of(const std::string& request_id) {
     std::vector<std::string> kinds;
@@ -118,14 +106,7 @@ class TutorRequestsTest : public ::testing::Test {
   }
 
   void wait_for_kind(const std::string& request_id, std::string_view kind) {
-    const auto until = std::chrono::steady_clock::now() + kEventWait;
-    while (std::chrono::steady_clock::now() < until) {
-      for (const auto& seen : kinds_of(request_id)) {
-        if (seen == kind) return;
-      }
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    ADD_FAILURE() << "no " << kind << " for " << request_id;
+    test.wait_for_event(request_id, kind, kEventWait);
   }
 
   struct Ended {

@@ -3,11 +3,13 @@
 // A notebook service over a fresh temporary data folder, with its own run
 // time, for tests that go through the service entry as the IPC wrappers do.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,40 @@ class TestService {
             {"notebookId", notebook_id},
             {"expectedRevision", *revision},
             {"payload", std::move(payload)}};
+  }
+
+  // Keeps the expression as the notebook's current mathematics and answers
+  // the new revision's id.
+  std::string accept(const std::string& notebook_id, const std::string& expression) {
+    EXPECT_TRUE(run("save_expression_draft", edit(notebook_id, {{"expression", expression}})));
+    auto accepted = run("accept_expression", edit(notebook_id, {{"expression", expression}}));
+    EXPECT_TRUE(accepted) << (accepted ? "" : accepted.error().message);
+    return accepted ? (*accepted)["changes"]["mathematics"]["revision"]["id"].get<std::string>() : std::string();
+  }
+
+  // The events of one request so far, in order.
+  std::vector<nlohmann::json> events_of(const std::string& request_id) {
+    std::lock_guard lock(events_mutex);
+    std::vector<nlohmann::json> found;
+    for (const nlohmann::json& event : events) {
+      if (event.value("requestId", "") == request_id) found.push_back(event);
+    }
+    return found;
+  }
+
+  // The first event of this kind for the request, waiting up to `timeout`
+  // for it; null (and a test failure) when none came.
+  nlohmann::json wait_for_event(const std::string& request_id, std::string_view kind,
+                                std::chrono::milliseconds timeout = std::chrono::milliseconds(8000)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+      for (const nlohmann::json& event : events_of(request_id)) {
+        if (event["kind"] == kind) return event;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no " << kind << " for " << request_id;
+    return nullptr;
   }
 
   TempFolder folder;
