@@ -40,9 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest guide request context, as JSON text, in characters.
-constexpr std::size_t kGuideContextMaxChars = 64000;
-
 AppError guide_recovery_unavailable() {
   return new_app_error("request_unavailable", "Guide recovery is unavailable.");
 }
@@ -294,12 +291,9 @@ Result<std::optional<GuideJob>> prepare_guide_job(const ServiceHandle& service, 
                                                   const std::string& notebook_id, const std::string& request_id,
                                                   nlohmann::json context, GuideAnchor anchor,
                                                   std::vector<TutorHistoryEntry>& history) {
-  auto status = store_read_request_status(store.connection, request_id);
-  if (!status) return std::unexpected(std::move(status.error()));
-  if (*status != "pending") return std::nullopt;
-  auto requests = lock_request_tracking(*service);
-  if (!requests) return std::unexpected(std::move(requests.error()));
-  if ((*requests)->contains(request_id)) return std::nullopt;
+  auto registration = register_pending_request(service, store.connection, request_id, Clock::now());
+  if (!registration) return std::unexpected(std::move(registration.error()));
+  if (!*registration) return std::nullopt;
   auto question = store_read_request_question(store.connection, request_id);
   if (!question) return std::unexpected(std::move(question.error()));
 
@@ -311,10 +305,8 @@ Result<std::optional<GuideJob>> prepare_guide_job(const ServiceHandle& service, 
   job.history = std::move(history);
   job.question = std::move(*question);
   job.anchor = std::move(anchor);
-  RequestEntry entry{.cancel = std::stop_source(), .started = Clock::now()};
-  job.cancel = entry.cancel.get_token();
-  (*requests)->insert_or_assign(request_id, std::move(entry));
-  job.registration.emplace(service, request_id, job.cancel);
+  job.cancel = (*registration)->cancel();
+  job.registration.emplace(std::move(**registration));
   return std::optional<GuideJob>(std::move(job));
 }
 
@@ -335,7 +327,7 @@ Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name,
   if (auto family = guide_family_for_profile(anchor->profile); !family) {
     co_return std::unexpected(std::move(family.error()));
   }
-  if (core::count_scalars(core::print_json_value(*context)) > kGuideContextMaxChars) {
+  if (core::count_scalars(core::print_json_value(*context)) > kTutorContextMaxChars) {
     co_return std::unexpected(new_app_error("context_limit", "The mathematical context is too large for this guide."));
   }
 

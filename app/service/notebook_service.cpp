@@ -231,4 +231,20 @@ Result<RequestRegistration> register_request(const ServiceHandle& service, std::
   return RequestRegistration(service, std::move(id), std::move(token));
 }
 
+Result<std::optional<RequestRegistration>> register_pending_request(const ServiceHandle& service,
+                                                                    StoreConnection& connection,
+                                                                    const std::string& request_id,
+                                                                    std::chrono::steady_clock::time_point started) {
+  auto status = store_read_request_status(connection, request_id);
+  if (!status) return std::unexpected(std::move(status.error()));
+  if (*status != "pending") return std::nullopt;
+  auto requests = lock_request_tracking(*service);
+  if (!requests) return std::unexpected(std::move(requests.error()));
+  if ((*requests)->contains(request_id)) return std::nullopt;
+  RequestEntry entry{.cancel = std::stop_source(), .started = started};
+  std::stop_token token = entry.cancel.get_token();
+  (*requests)->emplace(request_id, std::move(entry));
+  return std::optional<RequestRegistration>(std::in_place, service, request_id, std::move(token));
+}
+
 }  // namespace kelvra::app

@@ -222,4 +222,13 @@ class RequestRegistration {
 
 Result<RequestRegistration> register_request(const ServiceHandle& service, std::string id);
 
+// Registers a provider request its command has just recorded, called under
+// the store lock the recording ran under so that two commands for one
+// request cannot both start its task: none when the request is no longer
+// pending or is already tracked.
+Result<std::optional<RequestRegistration>> register_pending_request(const ServiceHandle& service,
+                                                                    StoreConnection& connection,
+                                                                    const std::string& request_id,
+                                                                    std::chrono::steady_clock::time_point started);
+
 }  // namespace kelvra::app

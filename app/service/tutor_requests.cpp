@@ -208,13 +208,9 @@ Result<std::optional<TutorRequestJob>> prepare_job(const ServiceHandle& service,
                                                    bool recognition, Clock::time_point started,
                                                    std::vector<TutorHistoryEntry>& history) {
   StoreConnection& connection = store.connection;
-  auto status = store_read_request_status(connection, request_id);
-  if (!status) return std::unexpected(std::move(status.error()));
-  if (*status != "pending") return std::nullopt;
-
-  auto requests = lock_request_tracking(*service);
-  if (!requests) return std::unexpected(std::move(requests.error()));
-  if ((*requests)->contains(request_id)) return std::nullopt;
+  auto registration = register_pending_request(service, connection, request_id, started);
+  if (!registration) return std::unexpected(std::move(registration.error()));
+  if (!*registration) return std::nullopt;
 
   auto view = store_open_notebook(connection, notebook_id, std::nullopt, std::nullopt);
   if (!view) return std::unexpected(std::move(view.error()));
@@ -245,10 +241,8 @@ Result<std::optional<TutorRequestJob>> prepare_job(const ServiceHandle& service,
     }
   }
 
-  RequestEntry entry{.cancel = std::stop_source(), .started = started};
-  job.cancel = entry.cancel.get_token();
-  (*requests)->insert_or_assign(request_id, std::move(entry));
-  job.registration.emplace(service, request_id, job.cancel);
+  job.cancel = (*registration)->cancel();
+  job.registration.emplace(std::move(**registration));
   return std::optional<TutorRequestJob>(std::move(job));
 }
 
