@@ -35,22 +35,7 @@ ProviderFailure fixed_failure(std::string_view code, std::string_view message) {
   return new_provider_failure(std::string(code), std::string(message));
 }
 
-}  // namespace
-
-ProviderFailure transport_unavailable_failure() {
-  return fixed_failure(kTransportUnavailableCode, kTransportUnavailableMessage);
-}
-
-ProviderFailure response_limit_failure() { return fixed_failure(kResponseLimitCode, kResponseLimitMessage); }
-
-ProviderFailure invalid_provider_response_failure() {
-  return fixed_failure(kInvalidProviderResponseCode, kInvalidProviderResponseMessage);
-}
-
-ProviderFailure request_canceled_failure() { return fixed_failure(kCanceledCode, kRequestCanceledMessage); }
-
-ProviderFailure request_timeout_failure() { return fixed_failure(kTimeoutCode, kRequestTimeoutMessage); }
-
+// The I/O class of an operating-system error number.
 TransportIoKind transport_io_kind_of_errno(int error_number) {
   switch (error_number) {
     case EACCES:
@@ -80,6 +65,22 @@ TransportIoKind transport_io_kind_of_errno(int error_number) {
       return TransportIoKind::Other;
   }
 }
+
+}  // namespace
+
+ProviderFailure transport_unavailable_failure() {
+  return fixed_failure(kTransportUnavailableCode, kTransportUnavailableMessage);
+}
+
+ProviderFailure response_limit_failure() { return fixed_failure(kResponseLimitCode, kResponseLimitMessage); }
+
+ProviderFailure invalid_provider_response_failure() {
+  return fixed_failure(kInvalidProviderResponseCode, kInvalidProviderResponseMessage);
+}
+
+ProviderFailure request_canceled_failure() { return fixed_failure(kCanceledCode, kRequestCanceledMessage); }
+
+ProviderFailure request_timeout_failure() { return fixed_failure(kTimeoutCode, kRequestTimeoutMessage); }
 
 ProviderFailure provider_transport_error(const HttpClientFailure& failure, TransportPhase caller_phase) {
   TransportDetails details;

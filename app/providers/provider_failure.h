@@ -97,9 +97,6 @@ struct HttpClientFailure {
 // request was built or the connection established.
 ProviderFailure provider_transport_error(const HttpClientFailure& failure, TransportPhase caller_phase);
 
-// The I/O class of an operating-system error number.
-TransportIoKind transport_io_kind_of_errno(int error_number);
-
 // None for a status from 200 to 299; otherwise the refusal it stands for.
 // Redirects are never followed, so a 3xx answer is a `provider_error`.
 std::optional<ProviderFailure> provider_status_failure(long status);

@@ -306,9 +306,7 @@ std::size_t ProviderTransfer::on_header(char* data, std::size_t size, std::size_
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return length;
-  std::string_view value = line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  const std::string_view value = trim_header_spaces(line.substr(colon + 1));
   transfer.head.headers.push_back(HttpHeader{std::string(line.substr(0, colon)), std::string(value)});
   return length;
 }
@@ -481,6 +479,13 @@ struct ProviderCancelWatch {
   ProviderCancelWatch(const std::stop_token& cancel, Post post) : callback(cancel, std::move(post)) {}
   std::stop_callback<Post> callback;
 };
+
+std::string_view trim_header_spaces(std::string_view text) {
+  const auto is_space_or_tab = [](char byte) { return byte == ' ' || byte == '\t'; };
+  while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::string_view> ProviderResponseHead::header(std::string_view name) const {
   for (const auto& header : headers) {

@@ -60,6 +60,10 @@ struct ProviderResponseHead {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// The text without the spaces and tabs at either end, as header values are
+// read.
+std::string_view trim_header_spaces(std::string_view text);
+
 struct ProviderHttpClientOptions {
   // Plain http to a loopback address (127.0.0.1 or ::1). Only tests that put
   // a loopback fake's address in the settings set this; production clients

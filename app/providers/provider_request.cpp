@@ -11,18 +11,13 @@ bool is_header_text_byte(char byte) {
   return byte == '\t' || (code >= 0x20 && code < 0x7F);
 }
 
-bool is_space_or_tab(char byte) { return byte == ' ' || byte == '\t'; }
-
 }  // namespace
 
 std::optional<std::string_view> provider_media_type(std::optional<std::string_view> content_type) {
   if (!content_type || !std::all_of(content_type->begin(), content_type->end(), is_header_text_byte)) {
     return std::nullopt;
   }
-  std::string_view type = content_type->substr(0, content_type->find(';'));
-  while (!type.empty() && is_space_or_tab(type.front())) type.remove_prefix(1);
-  while (!type.empty() && is_space_or_tab(type.back())) type.remove_suffix(1);
-  return type;
+  return trim_header_spaces(content_type->substr(0, content_type->find(';')));
 }
 
 std::uint64_t provider_duration_ms(std::chrono::steady_clock::time_point start,

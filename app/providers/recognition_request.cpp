@@ -31,7 +31,6 @@ constexpr std::size_t kStrokeBytesEstimate = 256;
 
 constexpr std::string_view kInvalidStrokeMessage = "The writing contains an invalid stroke or surface.";
 constexpr std::string_view kInvalidSampleMessage = "The writing contains an invalid sample.";
-constexpr std::string_view kUnpreparedInkMessage = "The writing could not be prepared for recognition.";
 
 ProviderFailure empty_source_failure() {
   return new_provider_failure("empty_source", "Write an expression before asking for its interpretation.");
@@ -169,7 +168,7 @@ ProviderResult<std::string> build_recognition_request_body(std::span<const Strok
     // An id is sent unchanged, and bytes that are not UTF-8 have no JSON form.
     ids_writable = ids_writable && core::is_valid_utf8(stroke.id);
   }
-  if (!ids_writable) return std::unexpected(invalid_ink_failure(kUnpreparedInkMessage));
+  if (!ids_writable) return std::unexpected(invalid_ink_error("a stroke id is not UTF-8"));
 
   std::string body;
   body.reserve(std::min(kMaxRecognitionBodyBytes + 1,

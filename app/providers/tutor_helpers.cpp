@@ -1,9 +1,5 @@
 #include "app/providers/tutor_helpers.h"
 
-#include <ranges>
-
-#include "core/text/unicode_classes.h"
-
 namespace kelvra::app {
 
 std::optional<TutorHistoryEntry> tutor_history_entry_from_message(const TutorMessage& message) {
@@ -91,10 +87,6 @@ TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason) {
 
 void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out) {
   out.insert(out.end(), items.rbegin(), items.rend());
-}
-
-void append_chars_reversed(std::u32string_view chars, std::string& out) {
-  for (const char32_t c : std::views::reverse(chars)) core::append_utf8(out, c);
 }
 
 }  // namespace kelvra::app

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small helpers the tutor's requests and its worker share: stored messages as
-// chat turns, the stored names of how a tutor answer ended, and the few
-// rebuilding steps of texts and lists gathered from their far end.
+// chat turns, the stored names of how a tutor answer ended, and the
+// rebuilding of a list gathered from its far end.
 
 #include <optional>
 #include <span>
@@ -57,9 +57,5 @@ TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason);
 // Appends the items last first: a list gathered from its newest end back
 // into reading order.
 void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out);
-
-// Appends the characters last first, as UTF-8: the end of a long text
-// gathered from its last character backwards, back in reading order.
-void append_chars_reversed(std::u32string_view chars, std::string& out);
 
 }  // namespace kelvra::app

@@ -36,15 +36,11 @@ TEST(TutorHelpers, StoredMessagesBecomeChatTurnsWithoutTheEmptyOnes) {
   EXPECT_EQ(tutor_history_entry_from_message(messages[1]), std::nullopt);
 }
 
-TEST(TutorHelpers, PutsItemsAndCharactersGatheredBackwardsBackInReadingOrder) {
+TEST(TutorHelpers, PutsItemsGatheredBackwardsBackInReadingOrder) {
   nlohmann::json::array_t out = {"first"};
   const std::vector<nlohmann::json> newest_first = {3, 2, 1};
   append_reversed(newest_first, out);
   EXPECT_EQ(nlohmann::json(out), nlohmann::json::parse(R"(["first",1,2,3])"));
-
-  std::string text = "a";
-  append_chars_reversed(U"\U0001F600\u6F22\u00E9b", text);
-  EXPECT_EQ(text, "ab\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80");
 }
 
 }  // namespace
