@@ -53,7 +53,7 @@ function ContextLine({
     );
   }
   if (!asksAboutTarget(context)) return null;
-  const text = target?.detail ? leading(target.detail.item.authoredText, CONTEXT_TARGET_CHARACTERS) : '';
+  const text = target?.value ? leading(target.value.item.authoredText, CONTEXT_TARGET_CHARACTERS) : '';
   return (
     <div className="companion-context">
       <p>
