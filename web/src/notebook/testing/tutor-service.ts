@@ -5,16 +5,7 @@
 // failure (`fail`), and every call is recorded.
 import { NotebookController } from '../controller/controller';
 import type { MathResult, Message } from '../controller/view';
-
-export function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((yes) => {
-    resolve = yes;
-  });
-  return { promise, resolve };
-}
-
-export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+import { deferred } from './promises';
 
 const whole = (numerator: string) => ({ numerator, denominator: '1' });
 
