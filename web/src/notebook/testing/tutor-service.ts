@@ -7,7 +7,8 @@ import { NotebookController } from '../controller/controller';
 import type { MathResult, Message } from '../controller/view';
 import { deferred } from './promises';
 
-const whole = (numerator: string) => ({ numerator, denominator: '1' });
+// A whole number as the service writes an exact value.
+export const whole = (numerator: string) => ({ numerator, denominator: '1' });
 
 // p(x) = x² + c − 9 at the parameter c.
 export function polynomialResult(c: number): MathResult {
