@@ -13,11 +13,11 @@ import { canContinue, guideMessageActions, isLive, isTutor, messageEnding, messa
 export type OpenGuide = (guideId: string, stepId?: string | null) => void;
 
 // A streaming answer is typeset again at most this often.
-export const LIVE_RENDER_MS = 50;
+const LIVE_RENDER_MS = 50;
 
 // The newest text, taken at most once per interval; the last one always
 // arrives.
-export function useThrottledText(text: string, interval: number): string {
+function useThrottledText(text: string, interval: number): string {
   const [shown, setShown] = useState(text);
   const last = useRef(0);
   useEffect(() => {

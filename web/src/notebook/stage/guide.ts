@@ -8,8 +8,8 @@ import { readMathDocument } from '../document/types';
 import { isRational, rationalLatex } from '../rational';
 
 // The only profile whose saved cases this build can draw.
-export const POLYNOMIAL_PROFILE = 'polynomial-guide-v1';
-export const POLYNOMIAL_PROFILE_VERSION = 1;
+const POLYNOMIAL_PROFILE = 'polynomial-guide-v1';
+const POLYNOMIAL_PROFILE_VERSION = 1;
 
 export interface ProfileId {
   id: string;

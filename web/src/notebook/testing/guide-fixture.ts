@@ -12,7 +12,7 @@ const caseAt = (id: string, c: number, label: string) => ({
   diagnostic: null,
 });
 
-export const GUIDE_CASES = [
+const GUIDE_CASES = [
   caseAt('current', 0, 'c = 0 · real numbers'),
   caseAt('c4', 4, 'c = 4 · real numbers'),
   {
