@@ -128,17 +128,19 @@ function LiveAnswer({ controller, live, currentRevisionId }: { controller: Noteb
 export function Conversation({
   controller,
   view,
+  live,
   captureAnchor,
   onOpenGuide,
 }: {
   controller: NotebookController;
   view: NotebookView;
+  // This notebook's answer streaming now.
+  live: LiveTutor | null;
   captureAnchor: () => () => void;
   onOpenGuide: OpenGuide;
 }) {
   const [loading, setLoading] = useState(false);
   const notebookId = view.notebook.id;
-  const live = controller.liveTutor?.notebookId === notebookId ? controller.liveTutor : null;
   const activity = controller.globalTutor;
   const guideWaiting = activity?.notebookId === notebookId && activity.status === 'waiting_to_save';
   // While the answer streams here, its stored copy stays out of sight.
