@@ -37,6 +37,7 @@ import {
   type NotebookSummary,
   type NotebookView,
 } from './view';
+import { isRecord } from '../service-values';
 
 export type Invoke = (name: string, args?: object) => Promise<unknown>;
 
@@ -140,9 +141,6 @@ interface MutationOptions {
   quiet?: boolean;
   after?: (view: NotebookView | null) => void;
 }
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 function readActivity(value: unknown): TutorActivity | null {
   if (!isRecord(value) || typeof value.requestId !== 'string' || typeof value.notebookId !== 'string') return null;
