@@ -752,18 +752,14 @@ export class NotebookController {
 
   // ---- The tutor -----------------------------------------------------------
 
-  // The question context the notebook's selection suggests.
-  currentQuestionContext(notebookId: string | null = this.currentId): QuestionContext | null {
-    const view = notebookId ? this.views.get(notebookId) : null;
-    return derivedQuestionContext(readMathDocument(view?.mathDocument));
-  }
-
+  // The question draft's text and context, with the context the notebook's
+  // selection suggests.
   questionState(notebookId: string): ContextState {
     const buffer = this.draft(notebookId, 'question');
     return {
       stored: readQuestionContext(buffer?.context),
       text: buffer?.text ?? '',
-      derived: this.currentQuestionContext(notebookId),
+      derived: derivedQuestionContext(readMathDocument(this.views.get(notebookId)?.mathDocument)),
       generalChosen: this.generalDiscussion.has(notebookId),
     };
   }
