@@ -4,7 +4,7 @@ import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import { selectWorkspace } from '../document/select';
-import { type ItemRef, type MathDocumentView } from '../document/types';
+import type { ItemRef, MathDocumentView } from '../document/types';
 import { canonicalKey } from '../service-values';
 
 // Tagged by `kind`: "current", "item" {itemRef, contextVersionId},
