@@ -37,7 +37,7 @@ import {
   type NotebookSummary,
   type NotebookView,
 } from './view';
-import { isRecord } from '../service-values';
+import { isRecord, textOr } from '../service-values';
 
 export type Invoke = (name: string, args?: object) => Promise<unknown>;
 
@@ -147,8 +147,8 @@ function readActivity(value: unknown): TutorActivity | null {
   const activity: TutorActivity = {
     requestId: value.requestId,
     notebookId: value.notebookId,
-    title: typeof value.title === 'string' ? value.title : useNotebookWords.anotherInvestigation,
-    status: typeof value.status === 'string' ? value.status : 'pending',
+    title: textOr(value.title, useNotebookWords.anotherInvestigation),
+    status: textOr(value.status, 'pending'),
   };
   if (typeof value.guideId === 'string') activity.guideId = value.guideId;
   return activity;
