@@ -132,7 +132,7 @@ export function Workspace(props: WorkspaceProps) {
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
-  const status = stageStatus(view, draft, controller.saving, stage.preview, guideOpen ? (guideRead?.value ?? null) : null);
+  const status = stageStatus(view, draft, controller.saving, stage.preview, guideRead?.value ?? null);
   const undo = view.editing.undo;
   const redo = view.editing.redo && !draft?.dirty ? view.editing.redo : null;
   const compact = layout.compact;

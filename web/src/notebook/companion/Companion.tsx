@@ -57,7 +57,7 @@ export function Companion({
       <div className="workspace-pane-body companion-scroll" ref={stick.ref}>
         <CompanionHeading view={view} />
         {children}
-        <Conversation controller={controller} view={view} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
+        <Conversation controller={controller} view={view} live={live} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
       </div>
       <Composer
         controller={controller}

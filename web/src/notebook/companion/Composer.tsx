@@ -17,9 +17,9 @@ import { MarkdownText } from '../../math/MarkdownText';
 import { useGuideRecord } from '../stage/use-guide';
 import { asksAboutTarget, contextTargetKind, guideOffer, offersSelection, shownContext, type QuestionContext } from './question';
 
-export const QUESTION_MAX = 6000;
+const QUESTION_MAX = 6000;
 // The target of a question is named by its first characters.
-export const CONTEXT_TARGET_CHARACTERS = 160;
+const CONTEXT_TARGET_CHARACTERS = 160;
 const GUIDE_HINT_ID = 'companion-guide-hint';
 
 function ContextLine({
@@ -53,7 +53,7 @@ function ContextLine({
     );
   }
   if (!asksAboutTarget(context)) return null;
-  const text = target?.detail ? leading(target.detail.item.authoredText, CONTEXT_TARGET_CHARACTERS) : '';
+  const text = target?.value ? leading(target.value.item.authoredText, CONTEXT_TARGET_CHARACTERS) : '';
   return (
     <div className="companion-context">
       <p>

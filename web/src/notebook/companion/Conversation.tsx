@@ -13,11 +13,11 @@ import { canContinue, guideMessageActions, isLive, isTutor, messageEnding, messa
 export type OpenGuide = (guideId: string, stepId?: string | null) => void;
 
 // A streaming answer is typeset again at most this often.
-export const LIVE_RENDER_MS = 50;
+const LIVE_RENDER_MS = 50;
 
 // The newest text, taken at most once per interval; the last one always
 // arrives.
-export function useThrottledText(text: string, interval: number): string {
+function useThrottledText(text: string, interval: number): string {
   const [shown, setShown] = useState(text);
   const last = useRef(0);
   useEffect(() => {
@@ -128,17 +128,19 @@ function LiveAnswer({ controller, live, currentRevisionId }: { controller: Noteb
 export function Conversation({
   controller,
   view,
+  live,
   captureAnchor,
   onOpenGuide,
 }: {
   controller: NotebookController;
   view: NotebookView;
+  // This notebook's answer streaming now.
+  live: LiveTutor | null;
   captureAnchor: () => () => void;
   onOpenGuide: OpenGuide;
 }) {
   const [loading, setLoading] = useState(false);
   const notebookId = view.notebook.id;
-  const live = controller.liveTutor?.notebookId === notebookId ? controller.liveTutor : null;
   const activity = controller.globalTutor;
   const guideWaiting = activity?.notebookId === notebookId && activity.status === 'waiting_to_save';
   // While the answer streams here, its stored copy stays out of sight.

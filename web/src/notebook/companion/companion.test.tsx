@@ -6,7 +6,8 @@ import type { Message } from '../controller/view';
 import type { MathStage } from '../stage/use-math-stage';
 import { button, mount, typeQuestion, unmountAll, until } from '../testing/page';
 import { POLYNOMIAL, guideAttempt } from '../testing/guide-fixture';
-import { ITEM, openController, payloadOf, settle, tutorService } from '../testing/tutor-service';
+import { settle } from '../testing/promises';
+import { ITEM, openController, payloadOf, tutorService } from '../testing/tutor-service';
 import { Companion } from './Companion';
 import { guideStepContext, itemContext, workingStepContext } from './question';
 

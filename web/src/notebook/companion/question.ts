@@ -4,7 +4,8 @@ import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import { selectWorkspace } from '../document/select';
-import { canonicalKey, type ItemRef, type MathDocumentView } from '../document/types';
+import type { ItemRef, MathDocumentView } from '../document/types';
+import { canonicalKey } from '../service-values';
 
 // Tagged by `kind`: "current", "item" {itemRef, contextVersionId},
 // "workingStep" {stepId}, and the kinds of the domain workspaces.
@@ -74,22 +75,12 @@ export function offersSelection(state: ContextState): boolean {
   return state.derived !== null && !sameContext(shownContext(state), state.derived);
 }
 
+const SELECTION_CONTEXTS = ['dataSelection', 'probabilitySelection', 'countingSelection', 'integerSelection', 'sequenceSelection'];
+const PROOF_CONTEXTS = ['logicProof', 'logicStep'];
+// The saved targets with mathematics of their own, which a guide can follow.
+const MATHEMATICAL_TARGETS = ['item', 'geometryObject', 'algebraItem', 'algebraSystem', ...PROOF_CONTEXTS, ...SELECTION_CONTEXTS];
 // The contexts that name a saved target: "Question about:" and its kind.
-const TARGET_CONTEXTS = new Set([
-  'sourceReading',
-  'item',
-  'workingStep',
-  'logicProof',
-  'logicStep',
-  'algebraItem',
-  'algebraSystem',
-  'geometryObject',
-  'dataSelection',
-  'probabilitySelection',
-  'countingSelection',
-  'integerSelection',
-  'sequenceSelection',
-]);
+const TARGET_CONTEXTS = new Set(['sourceReading', 'workingStep', ...MATHEMATICAL_TARGETS]);
 
 export const asksAboutTarget = (context: QuestionContext) => TARGET_CONTEXTS.has(context.kind);
 
@@ -99,25 +90,9 @@ export function contextTargetKind(context: QuestionContext): string {
 
 // ---- Guides ----------------------------------------------------------------
 
-const SELECTION_CONTEXTS = new Set([
-  'dataSelection',
-  'probabilitySelection',
-  'countingSelection',
-  'integerSelection',
-  'sequenceSelection',
-]);
-const PROOF_CONTEXTS = new Set(['logicProof', 'logicStep']);
 // What a guide can be made for; the other contexts (a page reading, a
 // working step, a guide step) have no mathematics of their own to capture.
-const GUIDED_CONTEXTS = new Set([
-  'current',
-  'item',
-  'geometryObject',
-  'algebraItem',
-  'algebraSystem',
-  ...PROOF_CONTEXTS,
-  ...SELECTION_CONTEXTS,
-]);
+const GUIDED_CONTEXTS = new Set(['current', ...MATHEMATICAL_TARGETS]);
 
 export interface GuideOffer {
   enabled: boolean;
@@ -136,7 +111,7 @@ export interface GuideConditions {
 export function guideOffer(context: QuestionContext, { canAsk, hasResult }: GuideConditions): GuideOffer {
   const hints = words.guideHints;
   if (!GUIDED_CONTEXTS.has(context.kind)) return { enabled: false, hint: hints.returnToCurrent };
-  if (PROOF_CONTEXTS.has(context.kind)) return { enabled: canAsk, hint: hints.argument };
+  if (PROOF_CONTEXTS.includes(context.kind)) return { enabled: canAsk, hint: hints.argument };
   if (context.kind === 'current') return { enabled: canAsk && hasResult, hint: hasResult ? hints.investigation : hints.acceptFirst };
   const versioned = context.kind !== 'item' || typeof context.contextVersionId === 'string';
   return { enabled: canAsk && versioned, hint: hints.item };
@@ -157,7 +132,7 @@ export function guideContextKeys(context: QuestionContext): Record<string, unkno
     case 'logicStep':
       return { proofRef: context.proofRef, questionContext: context };
   }
-  if (SELECTION_CONTEXTS.has(context.kind)) {
+  if (SELECTION_CONTEXTS.includes(context.kind)) {
     return { item: context.itemRef, contextVersionId: context.contextId, questionContext: context };
   }
   return {};

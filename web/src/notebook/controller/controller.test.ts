@@ -1,18 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MutationQueue } from './mutation-queue';
 import { DRAFT_SAVE_DELAY_MS, NotebookController } from './controller';
-
-function deferred<T = unknown>() {
-  let resolve!: (value: T) => void;
-  let reject!: (failure: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
-
-const flushMicrotasks = () => new Promise((resolve) => setTimeout(resolve, 0));
+import { deferred, settle as flushMicrotasks } from '../testing/promises';
 
 describe('MutationQueue', () => {
   it('runs one job at a time, in order', async () => {

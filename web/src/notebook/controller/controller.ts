@@ -37,6 +37,7 @@ import {
   type NotebookSummary,
   type NotebookView,
 } from './view';
+import { isRecord, textOr } from '../service-values';
 
 export type Invoke = (name: string, args?: object) => Promise<unknown>;
 
@@ -141,16 +142,13 @@ interface MutationOptions {
   after?: (view: NotebookView | null) => void;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
-
 function readActivity(value: unknown): TutorActivity | null {
   if (!isRecord(value) || typeof value.requestId !== 'string' || typeof value.notebookId !== 'string') return null;
   const activity: TutorActivity = {
     requestId: value.requestId,
     notebookId: value.notebookId,
-    title: typeof value.title === 'string' ? value.title : useNotebookWords.anotherInvestigation,
-    status: typeof value.status === 'string' ? value.status : 'pending',
+    title: textOr(value.title, useNotebookWords.anotherInvestigation),
+    status: textOr(value.status, 'pending'),
   };
   if (typeof value.guideId === 'string') activity.guideId = value.guideId;
   return activity;
@@ -754,18 +752,14 @@ export class NotebookController {
 
   // ---- The tutor -----------------------------------------------------------
 
-  // The question context the notebook's selection suggests.
-  currentQuestionContext(notebookId: string | null = this.currentId): QuestionContext | null {
-    const view = notebookId ? this.views.get(notebookId) : null;
-    return derivedQuestionContext(readMathDocument(view?.mathDocument));
-  }
-
+  // The question draft's text and context, with the context the notebook's
+  // selection suggests.
   questionState(notebookId: string): ContextState {
     const buffer = this.draft(notebookId, 'question');
     return {
       stored: readQuestionContext(buffer?.context),
       text: buffer?.text ?? '',
-      derived: this.currentQuestionContext(notebookId),
+      derived: derivedQuestionContext(readMathDocument(this.views.get(notebookId)?.mathDocument)),
       generalChosen: this.generalDiscussion.has(notebookId),
     };
   }

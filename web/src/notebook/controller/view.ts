@@ -3,6 +3,7 @@
 // whole view read from the service. Both keep the newest state whatever
 // order answers and events arrive in.
 import type { Rational } from '../rational';
+import { isRecord, listOf } from '../service-values';
 
 export interface NotebookSummary {
   id: string;
@@ -129,10 +130,6 @@ export interface Admission {
   changes: Record<string, unknown>;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
-
-const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 const orNull = <T>(value: unknown): T | null => (value === undefined || value === null ? null : (value as T));
 
 export function isAdmission(value: unknown): value is Admission {

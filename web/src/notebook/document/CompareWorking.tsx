@@ -12,6 +12,7 @@ import { readItemPages } from './DocumentStage';
 import { ITEM_LABEL_CHARACTERS } from './select';
 import { leading, type ItemSolution, type ItemSummary, type MathDocumentView } from './types';
 import { compareCandidates } from './working';
+import { isRecord } from '../service-values';
 
 type Comparison =
   | { kind: 'idle' }
@@ -19,8 +20,6 @@ type Comparison =
   | { kind: 'failed'; text: string }
   | { kind: 'drawn'; first: ItemSolution; second: ItemSolution };
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 export function CompareWorking({
   controller,

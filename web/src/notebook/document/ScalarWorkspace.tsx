@@ -400,7 +400,7 @@ export function ScalarWorkspace({
   item: ItemSummary;
 }) {
   const read = useItemDetail(controller, notebookId, item.versionId, document.document.id);
-  const detail = read?.detail ?? null;
+  const detail = read?.value ?? null;
   const relation = meaningKind(detail?.item.meaning) === 'relation';
   const storedLens = document.selectedItemId === item.itemId ? document.itemView?.lens : undefined;
   const [chosenLens, setChosenLens] = useState<ItemLens | null>(null);

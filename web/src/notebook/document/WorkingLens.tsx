@@ -26,9 +26,8 @@ import {
   type WorkingRule,
   type WorkingStep,
 } from './working';
+import { isRecord } from '../service-values';
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 // The document's steps, page after page up to `pages`; a newer document
 // replaces the read of an older one.

@@ -4,6 +4,7 @@
 // choices. Readers here turn the view's loose JSON into these shapes once.
 import type { MathResult } from '../controller/view';
 import type { Rational } from '../rational';
+import { isRecord, listOf, textOr, textOrNull } from '../service-values';
 
 export interface ItemRef {
   itemId: string;
@@ -175,24 +176,6 @@ export interface ItemChoice {
   text?: string;
   forIndex?: number;
   forItem?: ItemRef;
-}
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
-const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
-const textOr = (value: unknown, fallback: string): string => (typeof value === 'string' ? value : fallback);
-const textOrNull = (value: unknown): string | null => (typeof value === 'string' ? value : null);
-
-// One text per value whatever order its members were written in.
-export function canonicalKey(value: unknown): string {
-  if (Array.isArray(value)) return `[${value.map(canonicalKey).join(',')}]`;
-  if (isRecord(value)) {
-    return `{${Object.keys(value)
-      .sort()
-      .map((key) => `${JSON.stringify(key)}:${canonicalKey(value[key])}`)
-      .join(',')}}`;
-  }
-  return JSON.stringify(value) ?? 'null';
 }
 
 export function isItemRef(value: unknown): value is ItemRef {

@@ -5,10 +5,8 @@
 import { workingWords } from '../../texts/notebook-words';
 import { isRational, parseRational, rationalText } from '../rational';
 import { exactRootLatex } from './solutions';
-import { canonicalKey, isItemRef, type ItemRef, type ItemSummary } from './types';
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
+import { isItemRef, type ItemRef, type ItemSummary } from './types';
+import { canonicalKey, isRecord } from '../service-values';
 
 // The solve answer's solution set with the values the student left out of
 // the answer removed; null when the answer holds no solution values.

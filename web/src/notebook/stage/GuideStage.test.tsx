@@ -4,7 +4,8 @@ import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspa
 import type { NotebookController } from '../controller/controller';
 import { button, click, mount, until } from '../testing/page';
 import { GUIDE_STEPS, guideAttempt, type AttemptOptions } from '../testing/guide-fixture';
-import { openController, payloadOf, settle, tutorService, type ServiceOptions } from '../testing/tutor-service';
+import { settle } from '../testing/promises';
+import { openController, payloadOf, tutorService, type ServiceOptions } from '../testing/tutor-service';
 import { Workspace, type WorkspaceHandle } from '../Workspace';
 
 // The whole workspace, as the notebook page lays it out.

@@ -32,7 +32,7 @@ import './guide.css';
 
 // The lenses a saved case is seen through (its connections are the
 // current mathematics' own).
-export const GUIDE_LENSES: readonly Lens[] = ['graph', 'forms', 'roots', 'geometry'];
+const GUIDE_LENSES: readonly Lens[] = ['graph', 'forms', 'roots', 'geometry'];
 const GUIDE_LENS_PREFIX = 'guide-lens';
 
 const lensOfStep = (step: GuideStep): Lens => (GUIDE_LENSES as readonly string[]).includes(step.lens) ? (step.lens as Lens) : 'graph';

@@ -6,10 +6,11 @@ import type { NotebookView, MathRevision, MathResult, Evaluation } from '../cont
 import { guideWords } from '../../texts/notebook-words';
 import { readMathDocument } from '../document/types';
 import { isRational, rationalLatex } from '../rational';
+import { isRecord, listOf, textOr, textOrNull } from '../service-values';
 
 // The only profile whose saved cases this build can draw.
-export const POLYNOMIAL_PROFILE = 'polynomial-guide-v1';
-export const POLYNOMIAL_PROFILE_VERSION = 1;
+const POLYNOMIAL_PROFILE = 'polynomial-guide-v1';
+const POLYNOMIAL_PROFILE_VERSION = 1;
 
 export interface ProfileId {
   id: string;
@@ -84,26 +85,21 @@ export interface CaseSnapshot {
   evaluation: Evaluation | null;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
-const text = (value: unknown, fallback = ''): string => (typeof value === 'string' ? value : fallback);
-const textOrNull = (value: unknown): string | null => (typeof value === 'string' ? value : null);
-const list = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
 const errorOrNull = (value: unknown): AppErrorValue | null => (isRecord(value) ? (value as AppErrorValue) : null);
 
 function readProfile(value: unknown): ProfileId {
   const profile = isRecord(value) ? value : {};
-  return { id: text(profile.id), version: typeof profile.version === 'number' ? profile.version : 0 };
+  return { id: textOr(profile.id), version: typeof profile.version === 'number' ? profile.version : 0 };
 }
 
 function readCard(value: unknown): MathCard {
   const card = isRecord(value) ? value : {};
   return {
-    label: text(card.label),
+    label: textOr(card.label),
     latex: textOrNull(card.latex),
     text: textOrNull(card.text),
-    status: text(card.status),
-    prerequisites: list(card.prerequisites).filter((entry): entry is string => typeof entry === 'string'),
+    status: textOr(card.status),
+    prerequisites: listOf<unknown>(card.prerequisites).filter((entry): entry is string => typeof entry === 'string'),
     evidence: card.evidence ?? null,
   };
 }
@@ -112,23 +108,23 @@ function readStep(value: unknown): GuideStep {
   const step = isRecord(value) ? value : {};
   const operation = isRecord(step.operation) ? step.operation : {};
   return {
-    id: text(step.id),
-    title: text(step.title),
-    explanation: text(step.explanation),
-    lens: text(step.lens),
+    id: textOr(step.id),
+    title: textOr(step.title),
+    explanation: textOr(step.explanation),
+    lens: textOr(step.lens),
     operation: {
-      ruleId: text(operation.ruleId),
-      caseIds: list(operation.caseIds).filter((entry): entry is string => typeof entry === 'string'),
+      ruleId: textOr(operation.ruleId),
+      caseIds: listOf<unknown>(operation.caseIds).filter((entry): entry is string => typeof entry === 'string'),
     },
-    cards: list(step.cards).map(readCard),
-    status: text(step.status),
+    cards: listOf<unknown>(step.cards).map(readCard),
+    status: textOr(step.status),
     diagnostic: errorOrNull(step.diagnostic),
   };
 }
 
 function readCase(value: unknown): GuideCase {
   const entry = isRecord(value) ? value : {};
-  return { id: text(entry.id), label: text(entry.label), snapshot: entry.snapshot ?? null, diagnostic: errorOrNull(entry.diagnostic) };
+  return { id: textOr(entry.id), label: textOr(entry.label), snapshot: entry.snapshot ?? null, diagnostic: errorOrNull(entry.diagnostic) };
 }
 
 export function readGuideRecord(value: unknown): GuideRecord {
@@ -136,14 +132,14 @@ export function readGuideRecord(value: unknown): GuideRecord {
   const anchor = isRecord(record.anchor) ? record.anchor : {};
   const result = isRecord(record.result) ? record.result : null;
   return {
-    id: text(record.id),
+    id: textOr(record.id),
     anchor: { profile: readProfile(anchor.profile), mathRevisionId: textOrNull(anchor.mathRevisionId) },
     result: result
       ? {
-          title: text(result.title),
+          title: textOr(result.title),
           profile: readProfile(result.profile),
-          steps: list(result.steps).map(readStep),
-          cases: list(result.cases).map(readCase),
+          steps: listOf<unknown>(result.steps).map(readStep),
+          cases: listOf<unknown>(result.cases).map(readCase),
         }
       : null,
     status: textOrNull(record.status),

@@ -1,7 +1,7 @@
 // A saved polynomial guide about p(x) = x² + c − 9 at revision "m1", as
 // `open_guide` answers it: two steps over three cases, one of which could
 // not be analysed.
-import { polynomialResult, revisionAt } from './tutor-service';
+import { polynomialResult, revisionAt, whole } from './tutor-service';
 
 export const POLYNOMIAL = { id: 'polynomial-guide-v1', version: 1 };
 
@@ -12,9 +12,7 @@ const caseAt = (id: string, c: number, label: string) => ({
   diagnostic: null,
 });
 
-const whole = (numerator: string) => ({ numerator, denominator: '1' });
-
-export const GUIDE_CASES = [
+const GUIDE_CASES = [
   caseAt('current', 0, 'c = 0 · real numbers'),
   caseAt('c4', 4, 'c = 4 · real numbers'),
   {

@@ -5,18 +5,10 @@
 // failure (`fail`), and every call is recorded.
 import { NotebookController } from '../controller/controller';
 import type { MathResult, Message } from '../controller/view';
+import { deferred } from './promises';
 
-export function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((yes) => {
-    resolve = yes;
-  });
-  return { promise, resolve };
-}
-
-export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-const whole = (numerator: string) => ({ numerator, denominator: '1' });
+// A whole number as the service writes an exact value.
+export const whole = (numerator: string) => ({ numerator, denominator: '1' });
 
 // p(x) = x² + c − 9 at the parameter c.
 export function polynomialResult(c: number): MathResult {
