@@ -22,7 +22,6 @@
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
 #include "core/json/member.h"
-#include "core/text/utf8.h"
 
 namespace kelvra::app {
 namespace {
