@@ -40,6 +40,12 @@ Result<nlohmann::json> polynomial_root_evidence(const Snapshot& snapshot);
 // coefficients at the snapshot's c. Counts one unit of work first.
 Result<bool> polynomial_text_matches(std::string_view text, const Snapshot& snapshot, GuideComputation& computation);
 
+// One card per case, in order, that sets the cases of a polynomial guide side
+// by side: the polynomial, how many distinct roots it has (or that it does not
+// depend on c), and the root evidence. The first case that cannot be read or
+// checked fails the whole list.
+Result<std::vector<MathCard>> polynomial_case_cards(std::span<const GuideCase* const> cases);
+
 MathCard make_math_card(std::string_view label, std::optional<std::string> latex, std::optional<std::string> text,
                         std::string_view status, std::vector<std::string> prerequisites, nlohmann::json evidence);
 

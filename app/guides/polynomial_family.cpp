@@ -349,14 +349,4 @@ Result<Snapshot> read_case_snapshot(const GuideCase& guide_case) {
   return std::move(*snapshot);
 }
 
-std::vector<std::string> collect_text_members(std::span<const nlohmann::json> values) {
-  std::vector<std::string> texts;
-  texts.reserve(values.size());
-  for (const nlohmann::json& value : values) {
-    const std::string* text = core::json_text_member(value, "text");
-    texts.push_back(text != nullptr ? *text : std::string());
-  }
-  return texts;
-}
-
 }  // namespace kelvra::app

@@ -53,7 +53,4 @@ Result<std::vector<const GuideCase*>> select_step_cases(std::span<const std::str
 // (also for a case whose analysis failed, which keeps its revision alone).
 Result<Snapshot> read_case_snapshot(const GuideCase& guide_case);
 
-// The text of each value's member `text`, or the empty text.
-std::vector<std::string> collect_text_members(std::span<const nlohmann::json> values);
-
 }  // namespace kelvra::app

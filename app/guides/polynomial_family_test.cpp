@@ -339,10 +339,5 @@ TEST_F(PolynomialGuideSteps, ApplyingACaseWritesItsValuesIntoTheCurrentMathemati
   EXPECT_EQ(without_mathematics.error().code, "mathematics_required");
 }
 
-TEST(PolynomialGuideFamily, CollectTextMembersTakesEachValuesText) {
-  const std::vector<nlohmann::json> values{{{"text", "a"}}, {{"text", 3}}, "text", {{"label", "b"}}};
-  EXPECT_EQ(collect_text_members(values), (std::vector<std::string>{"a", "", "", ""}));
-}
-
 }  // namespace
 }  // namespace kelvra::app::polynomial_family_test

@@ -234,11 +234,7 @@ Result<bool> store_finish_guide_attempt(StoreConnection& connection, std::string
     return std::unexpected(std::move(saved.error()));
   }
 
-  auto message_text = store_query_value<std::string>(
-      connection, "SELECT data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'",
-      {request_id});
-  if (!message_text) return std::unexpected(storage_error_to_app_error(std::move(message_text.error())));
-  auto message = parse_tutor_message(*message_text);
+  auto message = store_read_request_tutor_message(connection, request_id);
   if (!message) return std::unexpected(std::move(message.error()));
   if (guide) {
     message->text = guide->title;

@@ -22,7 +22,6 @@
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
 #include "core/json/member.h"
-#include "core/text/utf8.h"
 
 namespace kelvra::app {
 namespace {
@@ -611,14 +610,18 @@ std::optional<Result<bool>> append_to_kept_message(StoreConnection& connection, 
 
 }  // namespace
 
-Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_view request_id,
-                                     std::string_view chunk) {
-  if (auto appended = append_to_kept_message(connection, request_id, chunk)) return std::move(*appended);
+Result<TutorMessage> store_read_request_tutor_message(StoreConnection& connection, std::string_view request_id) {
   auto data = store_query_value<std::string>(
       connection, "SELECT data FROM messages WHERE request_id=?1 AND json_extract(data,'$.role')='tutor'",
       {request_id});
   if (!data) return std::unexpected(storage_error_to_app_error(std::move(data.error())));
-  auto message = parse_tutor_message(*data);
+  return parse_tutor_message(*data);
+}
+
+Result<bool> store_append_tutor_text(StoreConnection& connection, std::string_view request_id,
+                                     std::string_view chunk) {
+  if (auto appended = append_to_kept_message(connection, request_id, chunk)) return std::move(*appended);
+  auto message = store_read_request_tutor_message(connection, request_id);
   if (!message) return std::unexpected(std::move(message.error()));
   if (message->status != "pending" && message->status != "streaming") return false;
   if (message->text.size() > kTutorAnswerMaxBytes || chunk.size() > kTutorAnswerMaxBytes - message->text.size()) {

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/tutor_json.h"
 #include "app/store/command_frame.h"
 #include "app/store/sql.h"
 
@@ -42,6 +43,9 @@ inline constexpr std::int64_t kLargestMessageRevision = (std::numeric_limits<std
 // The branches ask_tutor, continue_tutor, start_guide, retry_guide,
 // recognize_source and set_guide_view.
 CommandKinds request_command_kinds();
+
+// The tutor message of a request, as stored.
+Result<TutorMessage> store_read_request_tutor_message(StoreConnection& connection, std::string_view request_id);
 
 // Appends a streamed chunk to the request's tutor message, outside any
 // transaction, and marks it streaming. False when the message no longer
