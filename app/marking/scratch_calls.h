@@ -4,7 +4,8 @@
 // commands run on the scratch notebook of a nested notebook service, exactly
 // as the front end's IPC commands are run. A plain call reads or computes;
 // an applied change goes in the notebook command envelope at the revision
-// the marker last saw and is always followed by reopening the notebook, so
+// the marker last saw; the parts of the notebook the change touched come
+// back with the applier's answer (a refused change reopens the notebook), so
 // the marker holds the latest state before its next step.
 
 #include <string>
@@ -33,7 +34,8 @@ using ScratchChange = std::variant<ScratchApplied, ScratchRefused, ScratchRefres
 Task<Result<nlohmann::json>> call_scratch_command(MarkerContext& context, std::string name, nlohmann::json args);
 
 // Sends `payload` in the envelope {commandId (a new UUID), notebookId,
-// expectedRevision, payload}, then reopens the scratch notebook.
+// expectedRevision, payload}. An applied change brings the touched parts of
+// the view into the state; after a refusal the notebook is reopened.
 Task<ScratchChange> apply_scratch_command(MarkerContext& context, std::string name, nlohmann::json payload);
 
 // Reopens the scratch notebook and keeps its view as the state; on a

@@ -38,6 +38,31 @@ TEST(ScratchItems, TextsThatAreNoSingleItemAreNotAccepted) {
   }
 }
 
+// After each applied change the marker's state holds what reopening the
+// notebook shows in every part the marker reads: the summary, the document,
+// the newest review batch and the draft.
+TEST(ScratchItems, AnAppliedChangeLeavesTheStateAsReopeningWould) {
+  testing::ScratchNotebook scratch;
+  const auto expect_as_reopened = [&](const char* after) {
+    SCOPED_TRACE(after);
+    auto reopened = scratch.test.run("open_notebook", {{"notebookId", scratch.context.scratch_state["notebook"]["id"]}});
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    for (const char* part : {"notebook", "mathDocument", "mathReviewBatchId", "draft"}) {
+      EXPECT_EQ(scratch.context.scratch_state[part], (*reopened)[part]) << part;
+    }
+  };
+  const json premise = scratch.accept("2x + 1 = 5");
+  ASSERT_TRUE(premise.is_object());
+  expect_as_reopened("an accepted item");
+  auto recorded = scratch.run(append_working_step_and_read(scratch.context, premise, "2x = 4", "equivalent"));
+  ASSERT_TRUE(recorded) << recorded.error().message;
+  expect_as_reopened("a working step");
+  auto saved = scratch.run(apply_scratch_command(scratch.context, "save_expression_draft",
+                                                 {{"expression", "x = 2"}, {"intent", "detach"}}));
+  EXPECT_TRUE(std::holds_alternative<ScratchApplied>(saved));
+  expect_as_reopened("a saved draft");
+}
+
 TEST(ScratchItems, AppliedChangesGoAtTheLatestRevisionAndAFailedReopeningKeepsTheState) {
   testing::ScratchNotebook scratch;
   const json before = scratch.context.scratch_state["notebook"]["revision"];
