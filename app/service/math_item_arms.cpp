@@ -105,9 +105,9 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // Items of the domain workspaces will be sent to their own computations
   // from here; until then every item takes the registered operations, whose
   // checks refuse what they cannot read.
-  if (auto item = find_document_item(*loaded, args); !item) co_return std::unexpected(std::move(item.error()));
+  if (auto item = find_document_item(**loaded, args); !item) co_return std::unexpected(std::move(item.error()));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
-    return run_operation_in_notation(state, args);
+    return run_operation_in_notation(*state, args);
   };
   co_return co_await run_blocking_computation(*service, std::move(run));
 }

@@ -159,18 +159,29 @@ Result<void> mark_replacement(StoreConnection& connection, const std::string& no
 
 }  // namespace
 
-Result<MathDocumentState> store_load_operation_state(StoreConnection& connection, const nlohmann::json& args) {
+Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(StoreConnection& connection,
+                                                                            const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto notebook = store_read_notebook(connection, *notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
-  MathDocumentState state;
-  state.notebook_id = *notebook_id;
-  state.notation = notebook->notation;
-  if (auto loaded = load_document_items(connection, *notebook_id, state); !loaded) {
+  auto head = store_read_document_head(connection, *notebook_id);
+  if (!head) return std::unexpected(std::move(head.error()));
+  // The notation is the notebook's, which can change; the rest follows from
+  // the document version alone.
+  std::string key = "operation-state\x1f";
+  key.append(*notebook_id).append(1, '\x1f').append(head->value_or("")).append(1, '\x1f').append(notebook->notation);
+  if (auto kept = store_find_derived_as<MathDocumentState>(connection, key)) return kept;
+  auto state = std::make_shared<MathDocumentState>();
+  state->notebook_id = *notebook_id;
+  state->notation = notebook->notation;
+  if (auto loaded = load_document_items(connection, *notebook_id, *state); !loaded) {
     return std::unexpected(std::move(loaded.error()));
   }
-  return state;
+  std::shared_ptr<const MathDocumentState> shared = std::move(state);
+  store_keep_derived(connection, {"math_documents", "math_items", "math_contexts"}, std::move(key),
+                     shared);
+  return shared;
 }
 
 Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args) {

@@ -9,6 +9,7 @@
 // active pages, a review stays within its size) are made here; the review
 // itself is made by the family appliers from the state.
 
+#include <memory>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -33,8 +34,11 @@ struct ItemReviewInput {
 
 // What a registered operation reads of a notebook: its notation and the
 // current document's items with their contexts (no steps, drafts or
-// reviews, so a run stays cheap however long the working grows).
-Result<MathDocumentState> store_load_operation_state(StoreConnection& connection, const nlohmann::json& args);
+// reviews, so a run stays cheap however long the working grows). Every
+// record it holds is written once, so the state of one document version is
+// read once per connection and shared by the operations that follow.
+Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(StoreConnection& connection,
+                                                                            const nlohmann::json& args);
 
 // Loads the review of `args`: `notebookId` (required) and the payload, which
 // is `args.payload` when present and `args` itself otherwise. The payload

@@ -6,6 +6,7 @@
 #include <limits>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/numeric.h"
 #include "core/text/utf8.h"
@@ -26,13 +27,32 @@ struct StoreConnection::StatementCache {
   std::list<Entry> entries;
   std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>> by_sql;
 
+  // The derived values and the tables they were read from.
+  std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> derived;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> derived_tables;
+
   ~StatementCache() { clear(); }
 
   void clear() {
     for (auto& entry : entries) sqlite3_finalize(entry.statement);
     by_sql.clear();
     entries.clear();
+    forget_derived();
   }
+
+  void forget_derived() {
+    derived.clear();
+    derived_tables.clear();
+  }
+
+  // SQLite reports every row it inserts, changes or deletes, and every
+  // rollback, on the connection's own thread.
+  static void on_row_change(void* self, int operation, const char*, const char* table, sqlite3_int64) {
+    auto& cache = *static_cast<StatementCache*>(self);
+    if (operation == SQLITE_INSERT || cache.derived_tables.empty() || table == nullptr) return;
+    if (cache.derived_tables.contains(std::string_view(table))) cache.forget_derived();
+  }
+  static void on_rollback(void* self) { static_cast<StatementCache*>(self)->forget_derived(); }
 };
 
 // The one place that reaches inside connections, queries and transactions.
@@ -346,7 +366,12 @@ StoreResult<SqlBytes> sql_value_to_bytes(const SqlValue& value) {
 
 // Connections.
 
-StoreConnection::StoreConnection(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
+StoreConnection::StoreConnection(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {
+  if (db_ != nullptr) {
+    sqlite3_update_hook(db_, &StatementCache::on_row_change, cache_.get());
+    sqlite3_rollback_hook(db_, &StatementCache::on_rollback, cache_.get());
+  }
+}
 
 StoreConnection::StoreConnection(StoreConnection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
@@ -432,6 +457,9 @@ StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::strin
 StoreResult<void> store_execute_batch(StoreConnection& connection, std::string_view sql) {
   sqlite3* db = SqlAccess::db(connection);
   if (db == nullptr) return std::unexpected(gone_failure());
+  // A script may change tables in ways no row report shows (a dropped or
+  // rebuilt table).
+  SqlAccess::cache(connection).forget_derived();
   const std::string text(sql);
   char* message = nullptr;
   const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
@@ -525,6 +553,24 @@ Result<void> store_execute_mapped(StoreConnection& connection, std::string_view 
     return std::unexpected(storage_error_to_app_error(std::move(done.error())));
   }
   return {};
+}
+
+std::shared_ptr<const void> store_find_derived(StoreConnection& connection, std::string_view key) {
+  if (!connection.is_open()) return nullptr;
+  const auto& derived = SqlAccess::cache(connection).derived;
+  const auto found = derived.find(key);
+  return found != derived.end() ? found->second : nullptr;
+}
+
+void store_keep_derived(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
+                        std::shared_ptr<const void> value) {
+  if (!connection.is_open() || value == nullptr) return;
+  auto& cache = SqlAccess::cache(connection);
+  if (cache.derived.size() >= kStoreDerivedValueLimit) cache.forget_derived();
+  for (const std::string_view table : tables) {
+    if (!cache.derived_tables.contains(table)) cache.derived_tables.emplace(table);
+  }
+  cache.derived.insert_or_assign(std::move(key), std::move(value));
 }
 
 }  // namespace kelvra::app

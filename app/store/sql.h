@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -334,5 +335,22 @@ StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection)
 StoreResult<void> store_commit(StoreTransaction transaction);
 // What dropping an unfinished guard does: ROLLBACK, its outcome ignored.
 void store_rollback_unfinished(StoreTransaction& transaction);
+
+// Values derived from stored rows, kept with the connection so that reading
+// them again costs a lookup. A value is kept under a key of the caller's and
+// the tables it was read from; every kept value is dropped as soon as a row
+// of any of those tables is changed in place or deleted, a transaction rolls
+// back, or a script runs. Meant for the versioned records, whose rows are
+// written once and never changed: there a kept value stays true for as long
+// as the connection is open.
+inline constexpr std::size_t kStoreDerivedValueLimit = 4096;
+std::shared_ptr<const void> store_find_derived(StoreConnection& connection, std::string_view key);
+void store_keep_derived(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
+                        std::shared_ptr<const void> value);
+
+template <typename T>
+std::shared_ptr<const T> store_find_derived_as(StoreConnection& connection, std::string_view key) {
+  return std::static_pointer_cast<const T>(store_find_derived(connection, key));
+}
 
 }  // namespace kelvra::app

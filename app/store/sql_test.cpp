@@ -34,6 +34,51 @@ constexpr std::string_view kLocked = "Another operation is using the notebook da
 constexpr std::string_view kCorrupt = "The notebook database is corrupt or unreadable.";
 constexpr std::string_view kStorageError = "The notebook storage operation could not be completed.";
 
+// A derived value lives as long as the rows it was read from stay as they
+// were: new rows leave it, a changed or deleted row, a rollback or a script
+// drops it, and rows of other tables do not matter.
+TEST_F(SqlTest, DerivedValuesLastUntilTheirTablesChangeInPlace) {
+  StoreConnection connection = open();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE kept(id TEXT PRIMARY KEY, data TEXT);"
+                                              "CREATE TABLE other(id TEXT PRIMARY KEY, data TEXT);"
+                                              "INSERT INTO kept VALUES('a','1');INSERT INTO other VALUES('a','1');"));
+  const auto keep = [&] { store_keep_derived(connection, {"kept"}, "value", std::make_shared<const int>(7)); };
+  const auto kept = [&] { return store_find_derived_as<int>(connection, "value") != nullptr; };
+  struct Case {
+    const char* sql;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"INSERT INTO kept VALUES('b','2')", true},
+      {"UPDATE other SET data='2' WHERE id='a'", true},
+      {"DELETE FROM other WHERE id='a'", true},
+      {"UPDATE kept SET data='3' WHERE id='a'", false},
+      {"DELETE FROM kept WHERE id='b'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    keep();
+    ASSERT_TRUE(store_execute(connection, c.sql));
+    EXPECT_EQ(kept(), c.stays);
+  }
+
+  keep();
+  {
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO kept VALUES('c','4')"));
+  }  // rolled back
+  EXPECT_FALSE(kept());
+
+  keep();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE more(x);"));
+  EXPECT_FALSE(kept());
+
+  keep();
+  EXPECT_EQ(*store_find_derived_as<int>(connection, "value"), 7);
+  EXPECT_EQ(store_find_derived_as<int>(connection, "another key"), nullptr);
+}
+
 TEST_F(SqlTest, WriteThroughReadOnlyConnectionIsUnwritable) {
   {
     StoreConnection writer = open();
