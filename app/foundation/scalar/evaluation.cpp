@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/foundation/algebra/item_meaning.h"
+#include "app/store/parsed_record_memo.h"
 #include "app/store/receipts.h"
 #include "core/algebra/scalar_solve.h"
 #include "core/conditions.h"
@@ -37,6 +38,15 @@ core::MathOutcome<core::ConditionOutcome> scalar_check_assumption(const core::Sc
   if (auto charged = core::charge_work(counter, 1); !charged) return std::unexpected(std::move(charged.error()));
   return core::scalar_decide_condition(assumption, values, counter);
 }
+
+// A prepared evaluation and the work its preparation was charged.
+struct PreparedEvaluation {
+  ScalarEvaluation evaluation;
+  std::uint64_t work = 0;
+};
+
+// The preparation proper, after the refusals that need no computation.
+Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& context, std::uint64_t& counter);
 
 }  // namespace
 
@@ -72,6 +82,33 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
     return std::unexpected(new_app_error(
         "constraint_unavailable", "Constraint-aware solving requires a later profile; the assumptions remain attached."));
   }
+  // The preparation is a pure function of the meaning and the context's
+  // values, domain and target, and the working checker prepares the same
+  // item in the same context for every question it asks. A prepared
+  // evaluation is kept with the work it cost, and that work is charged to
+  // the run each time it is used, so the run's limit falls as it would.
+  static ParsedRecordMemo<PreparedEvaluation> memo;
+  nlohmann::json key_parts = nlohmann::json::array(
+      {item.meaning ? *item.meaning : nlohmann::json(nullptr), context.given_values,
+       context.evaluation_argument ? *context.evaluation_argument : nlohmann::json(nullptr),
+       context.target_symbol_id ? nlohmann::json(*context.target_symbol_id) : nlohmann::json(nullptr),
+       static_cast<int>(context.domain)});
+  auto prepared = memo.parse(key_parts.dump(), [&](std::string_view) -> Result<PreparedEvaluation> {
+    std::uint64_t work = 0;
+    auto evaluation = solve_in_context(item, context, work);
+    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+    return PreparedEvaluation{std::move(*evaluation), work};
+  });
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  return std::move(prepared->evaluation);
+}
+
+namespace {
+
+Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& context, std::uint64_t& counter) {
   auto values = read_given_values(context.given_values);
   if (!values) return std::unexpected(std::move(values.error()));
   std::optional<core::BoundedRational> argument;
@@ -89,6 +126,8 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
   if (!solved) return std::unexpected(math_error_to_app_error(solved.error()));
   return evaluation_of(std::move(*solved));
 }
+
+}  // namespace
 
 Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
                                                                const std::vector<Item>& items,
