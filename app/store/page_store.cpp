@@ -19,10 +19,11 @@ namespace {
 // The one current record a head row names; a missing head is a storage
 // failure, a record that does not read is invalid_data.
 template <typename T>
-Result<T> read_current_record(StoreConnection& connection, std::string_view sql, std::string_view notebook_id) {
+Result<T> read_current_record(StoreConnection& connection, std::string_view sql, std::string_view notebook_id,
+                              Result<T> (*parse)(std::string_view)) {
   auto text = store_query_value<std::string>(connection, sql, {notebook_id});
   if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
-  return parse_stored_record<T>(*text);
+  return parse(*text);
 }
 
 template <typename T>
@@ -99,14 +100,14 @@ Result<PageCollection> store_read_page_collection(StoreConnection& connection, s
       connection,
       "SELECT p.data FROM page_collections p JOIN page_collection_heads h ON h.collection_id=p.id "
       "WHERE h.notebook_id=?1",
-      notebook_id);
+      notebook_id, parse_page_collection);
 }
 
 Result<PageReviewState> store_read_page_review_state(StoreConnection& connection, std::string_view notebook_id) {
   return read_current_record<PageReviewState>(
       connection,
       "SELECT p.data FROM page_review_state p JOIN page_review_heads h ON h.state_id=p.id WHERE h.notebook_id=?1",
-      notebook_id);
+      notebook_id, parse_page_review_state);
 }
 
 Result<std::optional<std::string>> store_read_page_reading_head(StoreConnection& connection,

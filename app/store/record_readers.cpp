@@ -107,27 +107,40 @@ Result<nlohmann::json> parse_stored_json(std::string_view text) {
   return std::move(*value);
 }
 
-Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_stored_record<DraftVersion>(text); }
+namespace {
+
+// The current draft, ink, question and page records are read afresh by
+// every notebook command, before and after its change, and mostly come back
+// as the same texts.
+template <typename T>
+Result<T> parse_memoized_record(std::string_view text) {
+  static ParsedRecordMemo<T> memo;
+  return memo.parse(text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
+}
+
+}  // namespace
+
+Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_memoized_record<DraftVersion>(text); }
 Result<MathRevision> parse_math_revision(std::string_view text) { return parse_stored_record<MathRevision>(text); }
 Result<TutorMessage> parse_tutor_message(std::string_view text) { return parse_stored_record<TutorMessage>(text); }
 Result<SourceRevision> parse_source_revision(std::string_view text) {
-  return parse_stored_record<SourceRevision>(text);
+  return parse_memoized_record<SourceRevision>(text);
 }
 Result<QuestionDraftVersion> parse_question_draft_version(std::string_view text) {
-  return parse_stored_record<QuestionDraftVersion>(text);
+  return parse_memoized_record<QuestionDraftVersion>(text);
 }
 Result<Stroke> parse_stroke(std::string_view text) { return parse_stored_record<Stroke>(text); }
 Result<Candidate> parse_candidate(std::string_view text) { return parse_stored_record<Candidate>(text); }
 Result<ImageAsset> parse_image_asset(std::string_view text) { return parse_stored_record<ImageAsset>(text); }
 Result<PageVersion> parse_page_version(std::string_view text) { return parse_stored_record<PageVersion>(text); }
 Result<PageCollection> parse_page_collection(std::string_view text) {
-  return parse_stored_record<PageCollection>(text);
+  return parse_memoized_record<PageCollection>(text);
 }
 Result<PageReviewState> parse_page_review_state(std::string_view text) {
-  return parse_stored_record<PageReviewState>(text);
+  return parse_memoized_record<PageReviewState>(text);
 }
 Result<QuestionContext> parse_question_context(std::string_view text) {
-  return parse_stored_record<QuestionContext>(text);
+  return parse_memoized_record<QuestionContext>(text);
 }
 
 // ---------------------------------------------------------------------------
