@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kelvra::core {
 namespace {
@@ -49,6 +50,15 @@ bool is_valid_utf8(std::string_view bytes) {
   std::size_t at = 0;
   std::size_t subpart = 0;
   while (at < bytes.size()) {
+    // Stored records are mostly ASCII: eight such bytes are passed at once.
+    if (at + 8 <= bytes.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        at += 8;
+        continue;
+      }
+    }
     const std::size_t length = well_formed_length(bytes, at, subpart);
     if (length == 0) return false;
     at += length;

@@ -26,6 +26,11 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
       {"\xE2\x89", false, r},                          // a truncated sequence is one subpart
       {"\xF0\x9F\x98x", false, r + "x"},
       {"\x80\x80", false, r + r},
+      // Long ASCII runs are passed eight bytes at a time: what follows them,
+      // or straddles the eighth byte, is still checked.
+      {"abcdefghijklmnop\xFFq", false, "abcdefghijklmnop" + r + "q"},
+      {"abcdefg\xC3\xA9stuvwxyz0123", true, "abcdefg\xC3\xA9stuvwxyz0123"},
+      {"abcdefg\xE2\x89", false, "abcdefg" + r},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.input));
