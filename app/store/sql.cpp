@@ -17,6 +17,8 @@ struct StoreConnection::StatementCache {
   struct Entry {
     std::string sql;
     sqlite3_stmt* statement;
+    // The result's column names, shared by every run of the statement.
+    std::shared_ptr<const std::vector<std::string>> column_names;
   };
   // Looks statements up by their SQL text without copying it.
   struct TextHash {
@@ -187,7 +189,14 @@ StoreResult<sqlite3_stmt*> cached_statement(StoreConnection& connection, std::st
     if (second.statement != nullptr) return std::unexpected(layer_failure("The SQL text holds more than one statement."));
   }
   owned.statement = nullptr;
-  entries.push_front({std::string(sql), statement});
+  auto names = std::make_shared<std::vector<std::string>>();
+  const int columns = sqlite3_column_count(statement);
+  names->reserve(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(statement, c);
+    names->emplace_back(name != nullptr ? name : "");
+  }
+  entries.push_front({std::string(sql), statement, std::move(names)});
   cache.by_sql.emplace(entries.front().sql, entries.begin());
   if (entries.size() > kStoreStatementCacheSize) {
     cache.by_sql.erase(entries.back().sql);
@@ -255,13 +264,8 @@ StoreResult<QueryRows> run_query(StoreConnection& connection, std::string_view s
 
   QueryRows result;
   const int columns = sqlite3_column_count(*statement);
-  auto names = std::make_shared<std::vector<std::string>>();
-  names->reserve(static_cast<std::size_t>(columns));
-  for (int c = 0; c < columns; ++c) {
-    const char* name = sqlite3_column_name(*statement, c);
-    names->emplace_back(name != nullptr ? name : "");
-  }
-  result.column_names = std::move(names);
+  // cached_statement leaves the statement it answered first in the list.
+  result.column_names = SqlAccess::cache(connection).entries.front().column_names;
 
   if (auto bound = bind_params(db, *statement, params); !bound) return std::unexpected(std::move(bound.error()));
   for (;;) {
