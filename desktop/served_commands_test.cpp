@@ -1,14 +1,23 @@
 // Every command name of the program, sent as the pages send it to the real
 // shell behind the loopback host: a served name reaches its command, every
-// other name is refused as not found.
+// other name is refused as not found; and every served command that no walk
+// of its own drives through the host answers a valid call with success.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
+#include "app/providers/provider_settings.h"
+#include "app/service/notebook_service.h"
+#include "desktop/notebook_runtime.h"
 #include "desktop/shell.h"
 #include "desktop/testing/shell_on_loopback.h"
 
@@ -123,6 +132,270 @@ TEST(ServedCommandsTest, EveryNameOfTheTableIsAnsweredOverTheLoopbackHostExactly
     EXPECT_EQ(closing.body, "null");
   }
   EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// Served commands whose success through the loopback host is shown by a test
+// of its own: the closing command of the walk above, and the end-to-end
+// walks, which alone have the chat fake that the tutor's answers and a
+// checked guide's steps and cases need. A link opened over the host would
+// start the desktop's opener, so that command is shown succeeding through
+// the shell with a recording host instead.
+constexpr std::string_view kServedCommandsShownElsewhere[] = {
+    "finish_close",          "open_external_link", "list_notebooks",      "open_notebook",     "accept_expression",
+    "list_working_steps",    "read_working_step",  "append_working_step", "mark_lines",        "book_work",
+    "global_tutor_activity", "ask_tutor",          "continue_tutor",      "apply_guided_case", "set_guide_view",
+};
+
+using nlohmann::json;
+
+// One notebook driven over the loopback host as a page drives it: each call
+// must succeed, and each edit is made at the revision the last one left.
+class ServedNotebook {
+ public:
+  explicit ServedNotebook(testing::ShellOnLoopback& program) : program_(program) {}
+
+  // The answer of a call that succeeded; a discarded value, with a failure,
+  // otherwise. Answers are read with `at`, so a missing member fails the
+  // test rather than the program.
+  json call(std::string_view name, const json& args) {
+    const testing::LoopbackReply reply = program_.post_command(name, json{{"args", args}}.dump());
+    EXPECT_TRUE(reply.answered) << name;
+    EXPECT_EQ(reply.status, 200u) << name << " " << args.dump() << ": " << reply.body;
+    if (reply.status != 200u || !json::accept(reply.body)) return json(json::value_t::discarded);
+    json answer = json::parse(reply.body);
+    const json* mutation = answer.is_object() && answer.contains("admission") ? &answer["admission"] : &answer;
+    if (mutation->is_object() && mutation->contains("notebook")) {
+      revision = mutation->at("notebook").at("revision").get<std::int64_t>();
+    }
+    return answer;
+  }
+
+  // The envelope of an edit of this notebook.
+  json edit(json payload) {
+    return {{"commandId", "served-" + std::to_string(++commands_)},
+            {"notebookId", id},
+            {"expectedRevision", revision},
+            {"payload", std::move(payload)}};
+  }
+
+  // Waits for the tutor request running in the background to end (without
+  // a configured provider it soon fails) and takes up the revision its end
+  // left.
+  void wait_until_idle() {
+    for (int i = 0; i < 500; ++i) {
+      if (call("global_tutor_activity", json::object()).is_null()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(call("global_tutor_activity", json::object()).is_null()) << "a tutor request still runs";
+    call("open_notebook", with_id(json::object()));
+  }
+
+  json with_id(json args) const {
+    args["notebookId"] = id;
+    return args;
+  }
+
+  std::string id;
+  std::int64_t revision = 0;
+
+ private:
+  testing::ShellOnLoopback& program_;
+  int commands_ = 0;
+};
+
+json rational(std::string_view numerator) { return {{"numerator", numerator}, {"denominator", "1"}}; }
+
+TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNotebook) {
+  testing::ShellOnLoopback program;
+  {
+    // No provider is configured, whatever this machine's environment holds:
+    // the guides and the ink reading started below end without a request
+    // leaving the machine.
+    app::ServiceHandle service = slot_service_handle(*program.shell->runtime).value();
+    app::ProviderSettings& providers = service->providers;
+    providers.myscript_application_key.reset();
+    providers.myscript_hmac_key.reset();
+    providers.deepseek_key.reset();
+    providers.mathpix_application_id.reset();
+    providers.mathpix_application_key.reset();
+  }
+  ServedNotebook book(program);
+  // What earlier calls made, for the later ones to name.
+  json first_revision, question_draft, guide_id, draft_version, document_id, batch_id, request_id, items;
+
+  const json stroke = {{"id", "s1"},
+                       {"surface", {{"width", 100.0}, {"height", 50.0}}},
+                       {"pointerType", "pen"},
+                       {"samples",
+                        {{{"x", 1.0}, {"y", 2.0}, {"elapsedMs", 0.0}, {"pressure", 0.5}},
+                         {{"x", 3.0}, {"y", 4.0}, {"elapsedMs", 8.0}, {"pressure", 0.5}}}}};
+  const json choices = json::array({{{"mode", "acceptMeaning"}}, {{"mode", "acceptMeaning"}}});
+  // The current document and its items, read afresh.
+  const auto list_items = [&] {
+    const json opened = book.call("open_notebook", book.with_id(json::object()));
+    document_id = opened.at("mathDocument").at("document").at("id");
+    items = book.call("list_math_items", book.with_id({{"documentId", document_id}})).at("items");
+  };
+  // The reference of the item written as `text` in the last listing.
+  const auto item_ref = [&](std::string_view text) {
+    for (const json& item : items) {
+      if (item.at("authoredText") != text) continue;
+      return json{{"itemId", item.at("itemId")}, {"versionId", item.at("versionId")}};
+    }
+    ADD_FAILURE() << "no item " << text;
+    return json();
+  };
+
+  struct Row {
+    std::string_view name;
+    std::function<json()> args;
+    std::function<void(const json&)> keep = nullptr;
+  };
+  // Calls whose arguments are known before the walk starts.
+  const auto edit_of = [&](json payload) { return [&book, payload] { return book.edit(payload); }; };
+  const auto read_of = [&](json args) { return [&book, args] { return book.with_id(args); }; };
+  const auto plain = [](json args) { return [args] { return args; }; };
+  const std::vector<Row> rows = {
+      // The notebook, its drafts and its single polynomial.
+      {"create_notebook", plain({{"commandId", "served-create"}, {"title", "Served"}}),
+       [&](const json& answer) { book.id = answer.at("notebook").at("id").get<std::string>(); }},
+      {"rename_notebook", edit_of({{"title", "Served again"}})},
+      {"save_question_draft", edit_of({{"text", "What are the roots of p?"}}),
+       [&](const json& answer) { question_draft = answer.at("changes").at("questionDraft").at("id"); }},
+      {"save_expression_draft", edit_of({{"expression", "p(x) = x^2 - c"}})},
+      {"list_draft_versions", read_of(json::object()),
+       [&](const json& answer) { draft_version = answer.at("versions").at(1).at("id"); }},
+      {"recover_draft", [&] { return book.edit({{"draftVersionId", draft_version}}); }},
+      {"apply_ink_edit", edit_of({{"addStroke", stroke}, {"activeStrokeIds", {"s1"}}})},
+      {"clear_thought", edit_of(json::object())},
+      {"set_parameter",
+       [&] {
+         // The polynomial is kept first, by a command the walks show.
+         const json kept = book.call("accept_expression", book.edit({{"expression", "p(x) = x^2 - c"}}));
+         first_revision = kept.at("changes").at("mathematics").at("revision").at("id");
+         return book.edit({{"parameter", rational("4")}});
+       }},
+      {"set_domain", edit_of({{"domain", "complex"}})},
+      {"set_evaluation_argument", edit_of({{"value", rational("2")}})},
+      {"undo_edit", edit_of(json::object())},
+      {"redo_edit", edit_of(json::object())},
+      {"restore_revision", [&] { return book.edit({{"mathRevisionId", first_revision}}); }},
+      {"inspect_math_revision", [&] { return book.with_id({{"mathRevisionId", first_revision}}); }},
+      {"preview_math",
+       [&] {
+         const json opened = book.call("open_notebook", book.with_id(json::object()));
+         return book.with_id({{"mathRevisionId", opened.at("mathRevision").at("id")},
+                              {"parameter", rational("2")},
+                              {"domain", "complex"}});
+       }},
+      {"review_expression", read_of({{"input", "p(x) = x^2 - 9"}})},
+      {"validate_expression", plain({{"expression", "p(x) = x^2 - 1"}})},
+      {"evaluate_expression",
+       plain({{"expression", "p(x) = x^2 - 1"}, {"parameter", rational("1")}, {"domain", "real"}})},
+      // A guide about the polynomial; without a provider it ends as failed.
+      {"start_guide",
+       [&] { return book.edit({{"questionDraftVersionId", question_draft}, {"mathRevisionId", first_revision}}); },
+       [&](const json& answer) {
+         guide_id = answer.at("guideId");
+         book.wait_until_idle();
+       }},
+      {"open_guide", [&] { return book.with_id({{"guideId", guide_id}}); }},
+      {"retry_guide_result_save", [&] { return book.with_id({{"guideId", guide_id}, {"requestId", guide_id}}); }},
+      {"retry_guide", [&] { return book.edit({{"guideId", guide_id}}); }, [&](const json&) { book.wait_until_idle(); }},
+      // Reads of the whole notebook, the providers and the store.
+      {"list_notebook_summaries", plain(json::object())},
+      {"provider_status", plain(json::object())},
+      {"export_notebook", read_of(json::object())},
+      {"startup_status", plain(json::object())},
+      {"copy_opened", plain(json::object())},
+      {"retry_open_store", plain(json::object())},
+      // Math items and lines of working.
+      {"prepare_math_items",
+       [&] {
+         book.call("save_expression_draft", book.edit({{"expression", "x^2 - 9 = 0\n2x + 1 = 5"}}));
+         return book.edit(json::object());
+       },
+       [&](const json& answer) { batch_id = answer.at("changes").at("mathReviewBatchId"); }},
+      {"review_math_items", [&] { return book.with_id({{"batchId", batch_id}, {"choices", choices}}); }},
+      {"accept_math_items", [&] { return book.edit({{"batchId", batch_id}, {"choices", choices}}); },
+       [&](const json&) { list_items(); }},
+      {"list_math_items", [&] { return book.with_id({{"documentId", document_id}}); }},
+      {"read_math_item",
+       [&] {
+         const json& item = item_ref("x^2 - 9 = 0");
+         return book.with_id({{"versionId", item.at("versionId")}, {"itemId", item.at("itemId")}});
+       }},
+      {"run_math_operation",
+       [&] {
+         return book.with_id({{"item", item_ref("x^2 - 9 = 0")},
+                              {"operation", {{"id", "solve"}, {"version", 1}}},
+                              {"arguments", nullptr}});
+       }},
+      {"cancel_math_operation", read_of({{"requestId", "served-none"}})},
+      {"set_math_context", [&] { return book.edit({{"item", item_ref("2x + 1 = 5")}, {"domain", "complex"}}); },
+       [&](const json&) { list_items(); }},
+      {"set_math_view", [&] { return book.edit({{"selectedItemId", item_ref("x^2 - 9 = 0").at("itemId")}}); }},
+      {"remove_working_step",
+       [&] {
+         book.call("append_working_step", book.edit({{"item", item_ref("x^2 - 9 = 0")},
+                                                     {"conclusion", "x^2 = 9"},
+                                                     {"relation", "equivalent"},
+                                                     {"rule", nullptr}}));
+         list_items();
+         const json steps = book.call("list_working_steps", book.with_id({{"documentId", document_id}}));
+         return book.edit({{"stepId", steps.at("items").at(0).at("id")}});
+       }},
+      {"reorder_math_items",
+       [&] {
+         list_items();
+         json reversed = json::array();
+         for (auto item = items.rbegin(); item != items.rend(); ++item) reversed.push_back(item->at("itemId"));
+         return book.edit({{"itemIds", std::move(reversed)}});
+       },
+       [&](const json&) { list_items(); }},
+      {"remove_math_item", [&] { return book.edit({{"item", item_ref("2x + 1 = 5")}}); }},
+      // The views of the domain workspaces (those saved while the student
+      // types carry a generation), and a table's upload.
+      {"set_data_view", edit_of({{"generation", 1}})},
+      {"set_geometry_view", edit_of(json::object())},
+      {"set_algebra_view", edit_of(json::object())},
+      {"set_probability_view", edit_of({{"generation", 1}})},
+      {"set_counting_view", edit_of({{"generation", 1}})},
+      {"set_integer_view", edit_of({{"generation", 1}})},
+      {"set_sequence_view", edit_of({{"generation", 1}})},
+      {"set_logic_view", edit_of(json::object())},
+      {"begin_data_import", edit_of({{"importId", "served-table"}, {"byteLength", 3}, {"name", "t.csv"}})},
+      {"write_data_import_chunk", edit_of({{"importId", "served-table"}, {"offset", 0}, {"bytes", {97, 10, 49}}})},
+      {"finish_data_import", edit_of({{"importId", "served-table"}})},
+      {"discard_data_import", edit_of({{"importId", "served-table"}})},
+      // A reading of new ink, and stopping it.
+      {"recognize_source",
+       [&] {
+         book.call("apply_ink_edit", book.edit({{"addStroke", stroke}, {"activeStrokeIds", {"s1"}}}));
+         return book.edit(json::object());
+       },
+       [&](const json& answer) { request_id = answer.at("requestId"); }},
+      {"cancel_request", [&] { return book.with_id({{"requestId", request_id}}); }},
+  };
+
+  const auto served_names = dispatched_command_names();
+  const std::set<std::string_view> served(served_names.begin(), served_names.end());
+  const std::set<std::string_view> elsewhere(std::begin(kServedCommandsShownElsewhere),
+                                             std::end(kServedCommandsShownElsewhere));
+  std::set<std::string_view> called;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(called.insert(row.name).second) << "called twice";
+    EXPECT_FALSE(elsewhere.contains(row.name));
+    const json answer = book.call(row.name, row.args());
+    ASSERT_FALSE(answer.is_discarded());
+    if (row.keep) row.keep(answer);
+  }
+  // Every served command is called here or shown by a test of its own.
+  for (const auto name : served) {
+    EXPECT_TRUE(called.contains(name) != elsewhere.contains(name)) << name;
+  }
+  for (const auto name : elsewhere) EXPECT_TRUE(served.contains(name)) << name << " is not served";
 }
 
 }  // namespace

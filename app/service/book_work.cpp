@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -205,12 +206,14 @@ Task<CommandAnswer> book_vary(ServiceHandle service, BookRequest request) {
 }
 
 // The seeds are tried strictly one after another, each checked before the
-// next is drawn. The bound wraps in 64 bits, so a seed within the last
-// twelve values tries none.
+// next is drawn. The tries are counted, not bounded by a sum that could
+// wrap: from a seed near 2^64 they run up to the last 64-bit value.
 Task<CommandAnswer> book_like(ServiceHandle service, BookRequest request) {
   if (request->lines.empty()) co_return book_work_refusal_reply(core::RefusalReason::Unread);
-  const std::uint64_t bound = request->seed + kBookLikeSeeds;
-  for (std::uint64_t seed = request->seed; seed < bound; ++seed) {
+  const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - request->seed;
+  const std::uint64_t tries = room < kBookLikeSeeds ? room + 1 : kBookLikeSeeds;
+  for (std::uint64_t tried = 0; tried < tries; ++tried) {
+    const std::uint64_t seed = request->seed + tried;
     auto job = [request, seed] { return core::make_like_working(request->lines, seed); };
     auto worked = co_await run_book_engine(*service, std::move(job));
     if (!worked) co_return std::unexpected(std::move(worked.error()));

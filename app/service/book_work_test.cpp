@@ -109,9 +109,6 @@ TEST(BookWorkRefusals, EachWordWithoutAMarkerRun) {
       {{{"op", "like"}, {"lines", {"x=x"}}}, refused("none-found")},
       {{{"op", "vary"}, {"lines", school_working()}, {"at", 3}, {"value", 5}}, refused("no-number")},
       {{{"op", "attempt"}, {"lines", school_working()}, {"at", 4}, {"move", "numbers-right"}}, refused("no-number")},
-      // The seed bound wraps: from the last twelve seeds none is tried.
-      {{{"op", "like"}, {"lines", school_working()}, {"seed", kLastSeed - 11}}, refused("unchecked")},
-      {{{"op", "like"}, {"lines", school_working()}, {"seed", kLastSeed}}, refused("unchecked")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
@@ -279,6 +276,14 @@ TEST(BookWorkMarked, LikeReportsTheSeedThatPassed) {
   const json top = reply_of(test, {{"op", "like"}, {"lines", school_working()}, {"seed", kLastSeed - 12}});
   ASSERT_TRUE(top.contains("seed")) << top.dump();
   EXPECT_GE(top["seed"].get<std::uint64_t>(), kLastSeed - 12);
+  // The seeds near the top are tried too, up to the last value itself.
+  for (const std::uint64_t seed : {kLastSeed - 11, kLastSeed}) {
+    SCOPED_TRACE(seed);
+    const json near_top = reply_of(test, {{"op", "like"}, {"lines", school_working()}, {"seed", seed}});
+    ASSERT_TRUE(near_top.contains("seed")) << near_top.dump();
+    EXPECT_GE(near_top["seed"].get<std::uint64_t>(), seed);
+    EXPECT_EQ(near_top["worked"]["check"]["holds"], true);
+  }
   EXPECT_FALSE(scratch_folders_left(test));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/store/item_grounding.h"
+#include "app/store/math_document_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
@@ -54,12 +55,23 @@ bool premises_grounded(ItemGrounding& grounding, const Step& step) {
   });
 }
 
+// A given `itemId` (null included) must name the item the version belongs
+// to; the Data workspace words the refusal its own way.
+Result<void> check_item_identity(const nlohmann::json& args, const Item& item) {
+  const nlohmann::json* item_id = core::json_member(args, "itemId");
+  if (item_id == nullptr || (item_id->is_string() && *item_id == item.item_id)) return {};
+  return std::unexpected(invalid_request_error(item_has_family_id(item, kDataFamily)
+                                                   ? "Item and version do not match."
+                                                   : "The item identity differs from its version."));
+}
+
 Result<nlohmann::json> read_math_item_record(StoreConnection& connection, const std::string& notebook_id,
                                              const nlohmann::json& args) {
   auto version_id = require_text_field(args, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   auto item = store_read_math_item(connection, "math_items", notebook_id, *version_id);
   if (!item) return std::unexpected(std::move(item.error()));
+  if (auto identity = check_item_identity(args, *item); !identity) return std::unexpected(std::move(identity.error()));
   std::optional<Context> context;
   if (item->context_version_id) {
     auto read = store_read_math_context(connection, "math_contexts", notebook_id, *item->context_version_id);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,37 @@ TEST(MathRecordReads, ItemAndStepAnswers) {
                  "This record does not belong to the notebook.");
   expect_refused(book.fixture, "read_math_items", {{"notebookId", id}}, "invalid_request",
                  "Unknown mathematical read.");
+}
+
+TEST(MathRecordReads, AnItemIdBesideTheVersionMustNameItsItem) {
+  StepNotebook book;
+  auto& db = book.fixture.connection();
+  const ItemRef data = insert_test_item(db, book.fixture.notebook_id, "d", testing::family_meaning("data-investigation-v1"));
+  struct Case {
+    const char* name;
+    std::string version_id;
+    std::optional<nlohmann::json> item_id;
+    const char* refusal;  // null: the item is read
+  };
+  const Case cases[] = {
+      {"no itemId", "p-v", std::nullopt, nullptr},
+      {"its own item", "p-v", "p", nullptr},
+      {"another item", "p-v", "q", "The item identity differs from its version."},
+      {"null", "p-v", nullptr, "The item identity differs from its version."},
+      {"not text", "p-v", 7, "The item identity differs from its version."},
+      {"a data item's own item", data.version_id, "d", nullptr},
+      {"a data item under another item", data.version_id, "p", "Item and version do not match."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json args = {{"notebookId", book.fixture.notebook_id}, {"versionId", c.version_id}};
+    if (c.item_id) args["itemId"] = *c.item_id;
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(read(book.fixture, "read_math_item", args)["item"]["id"], c.version_id);
+    } else {
+      expect_refused(book.fixture, "read_math_item", args, "invalid_request", c.refusal);
+    }
+  }
 }
 
 TEST(AlgebraEvidence, FunctionsGeometryInputsMustAllStillBeListed) {

@@ -17,9 +17,9 @@ namespace kelvra::app {
 // `arguments`, names the steps from the item's meaning to the conclusion in
 // the context's target symbol, and writes the chain, marked against the
 // student's line when there is one, as `result` of an "established" record;
-// `result` stays null when a line does not read, no step is named or the
-// student's line is not placed on the chain. Only a missing conclusion and
-// an unreadable item meaning are errors.
+// `result` stays null when no step is named or the student's line is not
+// placed on the chain. A missing conclusion, a line that does not read (the
+// reader's error) and an unreadable item meaning are errors.
 Result<void> small_steps_operation(const Item& item, const Context& context, const nlohmann::json& arguments,
                                    OperationRecord& record, const core::Notation& notation);
 

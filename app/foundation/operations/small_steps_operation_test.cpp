@@ -61,14 +61,9 @@ TEST(SmallStepsOperation, AnswersTheChainMarkedByTheStudentsLineOrNull) {
        distributed},
       {"a student line with every result", "bracket", {{"conclusion", "3x + 6 = 12"}, {"student", "3x + 6 = 12"}},
        nullptr},
-      {"a student line that does not read", "bracket", {{"conclusion", "3x + 6 = 12"}, {"student", "3x + = 12"}},
-       nullptr},
       {"no step named, with a student line", "bracket",
        {{"conclusion", "3(x + 2) = 12"}, {"student", "3x + 2 = 12"}}, nullptr},
       {"no step named", "bracket", {{"conclusion", "3(x + 2) = 12"}}, nullptr},
-      {"a conclusion that does not read", "bracket", {{"conclusion", "3x + = 12"}}, nullptr},
-      // read before the item's meaning, so the missing meaning is not reached
-      {"no meaning and a conclusion that does not read", "no-meaning", {{"conclusion", "x = = 1"}}, nullptr},
       // nothing is evaluated, so the assumptions do not stand in the way
       {"a context with assumptions", "assumed", {{"conclusion", "x = a"}}, {{"way", "members"}}},
   };
@@ -95,9 +90,12 @@ TEST(SmallStepsOperation, AnswersTheChainMarkedByTheStudentsLineOrNull) {
             "checkerVersion claim contextVersionId inputs method operation outcome prerequisites profile result ");
 }
 
-TEST(SmallStepsOperation, RefusesOnlyAMissingLineAndAnItemWithoutMeaning) {
+TEST(SmallStepsOperation, RefusesAMissingLineALineThatDoesNotReadAndAnItemWithoutMeaning) {
   const testing::OperationDocument document = steps_document();
   const AppError no_line = invalid_request_error("Record the line to reach.");
+  const AppError no_meaning = new_app_error("interpretation_needed", "This item needs an interpretation.");
+  // The reader's own refusal of "3x + = 12".
+  const AppError unread = new_app_error("interpretation_needed", "Review the operators and operands in this statement.");
   const struct {
     const char* name;
     const char* item;
@@ -108,8 +106,16 @@ TEST(SmallStepsOperation, RefusesOnlyAMissingLineAndAnItemWithoutMeaning) {
       {"no conclusion", "bracket", {{"student", "3x + 6 = 12"}}, no_line},
       {"a conclusion that is no text", "bracket", {{"conclusion", 12}}, no_line},
       {"arguments that are no object", "bracket", json::array({"3x + 6 = 12"}), no_line},
-      {"no meaning", "no-meaning", {{"conclusion", "x = 1"}},
-       new_app_error("interpretation_needed", "This item needs an interpretation.")},
+      {"no meaning", "no-meaning", {{"conclusion", "x = 1"}}, no_meaning},
+      {"a conclusion that does not read", "bracket", {{"conclusion", "3x + = 12"}}, unread},
+      {"a student line that does not read", "bracket", {{"conclusion", "3x + 6 = 12"}, {"student", "3x + = 12"}},
+       unread},
+      {"a student line that does not read, no step named", "bracket",
+       {{"conclusion", "3(x + 2) = 12"}, {"student", "3x + = 12"}}, unread},
+      // the conclusion is read before the item's meaning
+      {"no meaning and a conclusion that does not read", "no-meaning", {{"conclusion", "3x + = 12"}}, unread},
+      {"no meaning and a student line that does not read", "no-meaning",
+       {{"conclusion", "x = 1"}, {"student", "3x + = 12"}}, no_meaning},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
