@@ -8,7 +8,7 @@ import { notebookAppWords as words } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import type { NotebookController } from './controller/controller';
 import { Companion } from './companion/Companion';
-import { DocumentStage } from './document/DocumentStage';
+import { DocumentStage, useDocumentItems } from './document/DocumentStage';
 import { MathematicsArea } from './document/ItemReview';
 import type { Lens } from './routes';
 import { BlankStage, CurrentMath } from './stage/CurrentMath';
@@ -19,7 +19,7 @@ import { anchorIsCurrent, readGuidePosition } from './stage/guide';
 import { GuideStage } from './stage/GuideStage';
 import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 import { stageStatus } from './stage-status';
-import { useAcceptedDraftId } from './document/accepted-draft';
+import { readMathDocument } from './document/types';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -89,7 +89,7 @@ export function Workspace(props: WorkspaceProps) {
   const guidePosition = readGuidePosition(view?.guideView);
   const guideOpen = guidePosition?.open ? guidePosition : null;
   const guideRead = useGuideRecord(controller, notebookId, guideOpen?.guideId ?? null);
-  const acceptedDraftId = useAcceptedDraftId(controller, notebookId);
+  const documentItems = useDocumentItems(controller, notebookId, readMathDocument(view?.mathDocument)).items;
 
   useEffect(() => controller.registerBeforeLeave(stage.beforeLeave), [controller, stage.beforeLeave]);
 
@@ -119,7 +119,7 @@ export function Workspace(props: WorkspaceProps) {
     saving: controller.saving,
     preview: stage.preview,
     guide: guideRecord ? { current: anchorIsCurrent(view, guideRecord) } : null,
-    acceptedDraftId,
+    documentItems,
   });
   const undo = view.editing.undo;
   const redo = view.editing.redo && !draft?.dirty ? view.editing.redo : null;

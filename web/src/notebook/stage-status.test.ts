@@ -31,31 +31,32 @@ interface State {
   preview?: boolean;
   writingChanged?: boolean;
   revision?: boolean;
-  document?: boolean;
-  draft?: 'accepted' | 'typed' | 'edited' | 'empty';
-  acceptedDraftId?: string | null;
+  // The items of a document in the notebook.
+  items?: string[];
+  // The draft as stored, and as typed since when it differs.
+  draft?: string;
+  typed?: string;
 }
 
 function situation(state: State): StageSituation {
-  const draftText = state.draft === 'accepted' && !state.document ? REVISION.acceptedInput : state.draft === 'empty' ? '' : DRAFT.text;
   const origin = state.writingChanged ? inkOf('s0') : state.pagesOrigin ? fromPage(state.pagesOrigin === 'gone' ? 'pv1a' : 'pv1b') : null;
   const view = normalizeNotebookView({
     notebook: { id: 'n1', revision: 4 },
     sourceRevision: { id: 's1', activeStrokeIds: [] },
     mathRevision: state.revision ? REVISION : null,
     mathOrigin: origin,
-    draft: { ...DRAFT, text: draftText },
-    mathDocument: state.document ? DOCUMENT : null,
+    draft: { ...DRAFT, text: state.draft ?? DRAFT.text },
+    mathDocument: state.items ? DOCUMENT : null,
     pages: PAGES,
   });
   const held = bufferFromVersion(view.draft);
   return {
     view,
-    draft: state.draft === 'edited' ? editBuffer(held, `${DRAFT.text} `) : held,
+    draft: state.typed === undefined ? held : editBuffer(held, state.typed),
     saving: state.saving === true,
     preview: state.preview ? { value: { numerator: '1', denominator: '2' } } : null,
     guide: state.guide ? { current: state.guide === 'current' } : null,
-    acceptedDraftId: state.acceptedDraftId ?? null,
+    documentItems: (state.items ?? []).map((authoredText) => ({ authoredText })),
   };
 }
 
@@ -65,22 +66,29 @@ describe('the stage status line', () => {
     ['a guide on earlier mathematics', { guide: 'earlier', pagesOrigin: 'gone', saving: true, revision: true }, 'Earlier investigation'],
     [
       'mathematics from a page the collection no longer holds, before saving',
-      { pagesOrigin: 'gone', saving: true, preview: true, revision: true, draft: 'typed' },
+      { pagesOrigin: 'gone', saving: true, preview: true, revision: true },
       'Accepted mathematics · earlier source pages',
     ],
-    ['saving, before a preview', { saving: true, preview: true, writingChanged: true, revision: true, draft: 'typed' }, 'Saving your thought…'],
-    ['a parameter preview', { preview: true, writingChanged: true, revision: true, draft: 'typed' }, 'Preview · c = 1/2'],
-    ['writing changed after the accepted ink', { writingChanged: true, revision: true, draft: 'typed' }, 'Writing changed · showing the accepted expression'],
-    ['a draft beside the accepted revision', { revision: true, draft: 'typed' }, 'Draft edits · accepted revision visible'],
-    ['a draft with nothing accepted', { draft: 'typed' }, 'Draft expression · ready to review'],
-    ['the accepted revision, drafted as accepted', { revision: true, draft: 'accepted' }, 'A living investigation'],
-    ['mathematics from a page still in the collection', { pagesOrigin: 'kept', revision: true, draft: 'accepted' }, 'A living investigation'],
-    ['a document whose accepted review is the draft', { document: true, draft: 'accepted', acceptedDraftId: 'd1' }, 'A living investigation'],
-    ['a document, the accepted draft edited since', { document: true, draft: 'edited', acceptedDraftId: 'd1' }, 'Draft expression · ready to review'],
-    ['a document whose accepted review is an earlier draft', { document: true, draft: 'typed', acceptedDraftId: 'd0' }, 'Draft expression · ready to review'],
-    ['a document whose accepted review is not known', { document: true, draft: 'typed' }, 'Draft expression · ready to review'],
-    ['a document over an earlier revision', { document: true, revision: true, draft: 'typed', acceptedDraftId: 'd0' }, 'Draft expression · ready to review'],
-    ['an empty draft', { draft: 'empty' }, 'A living investigation'],
+    ['saving, before a preview', { saving: true, preview: true, writingChanged: true, revision: true }, 'Saving your thought…'],
+    ['a parameter preview', { preview: true, writingChanged: true, revision: true }, 'Preview · c = 1/2'],
+    ['writing changed after the accepted ink', { writingChanged: true, revision: true }, 'Writing changed · showing the accepted expression'],
+    ['a draft beside the accepted revision', { revision: true }, 'Draft edits · accepted revision visible'],
+    ['a draft with nothing accepted', {}, 'Draft expression · ready to review'],
+    ['the accepted revision, drafted as accepted', { revision: true, draft: 'x^2 - 1' }, 'A living investigation'],
+    ['the accepted revision, typed over', { revision: true, draft: 'x^2 - 1', typed: 'x^2 - 4' }, 'Draft edits · accepted revision visible'],
+    ['mathematics from a page still in the collection', { pagesOrigin: 'kept', revision: true, draft: 'x^2 - 1' }, 'A living investigation'],
+    ['a draft accepted into the document', { items: ['2x + 1 = 5'] }, 'A living investigation'],
+    ['a draft of two statements, both items', { items: ['y = 2', '2x + 1 = 5'], draft: '  $2x + 1 = 5$ \n\ny = 2\n' }, 'A living investigation'],
+    ['a draft with a statement not yet an item', { items: ['2x + 1 = 5'], draft: '2x + 1 = 5\ny = 2' }, 'Draft expression · ready to review'],
+    ['an accepted draft typed over', { items: ['2x + 1 = 5'], typed: '2x + 1 = 7' }, 'Draft expression · ready to review'],
+    [
+      // A summary holds only the first 160 characters of an item's text.
+      'a long statement accepted into the document',
+      { items: ['x'.repeat(160)], draft: `${'x'.repeat(200)} = 1` },
+      'A living investigation',
+    ],
+    ['a document over an earlier revision', { items: ['y = 2'], revision: true }, 'Draft expression · ready to review'],
+    ['an empty draft', { draft: ' \n ' }, 'A living investigation'],
   ])('%s', (_, state, line) => {
     expect(stageStatus(situation(state))).toBe(line);
   });

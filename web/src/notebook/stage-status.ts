@@ -5,6 +5,7 @@ import type { DraftBuffer } from './controller/draft-buffer';
 import type { NotebookView } from './controller/view';
 import { rationalText, type Rational } from './rational';
 import { isRecord, listOf } from './service-values';
+import { ITEM_SUMMARY_CHARACTERS, leading, type ItemSummary } from './document/types';
 
 export interface StageSituation {
   view: NotebookView;
@@ -14,15 +15,13 @@ export interface StageSituation {
   // The open guide's record, once read, and whether its anchor is still the
   // notebook's mathematics.
   guide: { current: boolean } | null;
-  // The draft version the document's accepted review was made from; null
-  // when none is known (no document, a review of page passages, or the
-  // review not read yet).
-  acceptedDraftId: string | null;
+  // The items of the notebook's document (none without one).
+  documentItems: readonly Pick<ItemSummary, 'authoredText'>[];
 }
 
 // Whether the accepted mathematics came from page versions that the page
 // collection no longer holds.
-export function fromEarlierPages(view: NotebookView): boolean {
+function fromEarlierPages(view: NotebookView): boolean {
   const origin = view.mathOrigin;
   if (origin?.kind !== 'pages') return false;
   const pages = isRecord(view.pages) ? view.pages : {};
@@ -32,13 +31,21 @@ export function fromEarlierPages(view: NotebookView): boolean {
   );
 }
 
+// The statements a review reads from a draft: its lines trimmed of white
+// space and of "$" at both ends, empty ones passed over.
+function draftStatements(text: string): string[] {
+  return text
+    .split('\n')
+    .map((line) => line.trim().replace(/^\$+|\$+$/g, '').trim())
+    .filter((line) => line !== '');
+}
+
 // Whether the expression draft still is what was accepted: the accepted
-// revision's input, or, in a document, the draft version its accepted
-// review was made from, with nothing typed since.
-function draftIsAccepted({ view, draft, acceptedDraftId }: StageSituation, text: string): boolean {
+// revision's input or, in a document, statements that are all items of it.
+function draftIsAccepted({ view, documentItems }: StageSituation, text: string): boolean {
   if (view.mathDocument !== null) {
-    if (acceptedDraftId === null) return false;
-    return draft ? draft.baseDraftId === acceptedDraftId && !draft.dirty : view.draft?.id === acceptedDraftId;
+    const kept = new Set(documentItems.map((item) => item.authoredText));
+    return draftStatements(text).every((statement) => kept.has(leading(statement, ITEM_SUMMARY_CHARACTERS)));
   }
   const revision = view.mathRevision;
   return revision !== null && text === (revision.acceptedInput ?? revision.expression);
