@@ -207,7 +207,7 @@ export function Workspace(props: WorkspaceProps) {
             onOpenNotebook={props.onOpenNotebook}
             onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
           >
-            <History controller={controller} notebookId={notebookId} stage={stage} headingRef={historyHeading} />
+            <History controller={controller} notebookId={notebookId} stage={stage} documentItems={documentItems} headingRef={historyHeading} />
           </Companion>
         </aside>
       ) : null}
