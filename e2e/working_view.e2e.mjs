@@ -3,14 +3,15 @@
 //
 //   KELVRA_BIN=/path/to/kelvra node e2e/working_view.e2e.mjs
 //
-// Two statements are kept after 2x + 1 = 5 and their checks read in the
+// 2x + 1 = 5 is accepted, and the status line no longer offers its draft
+// for review. Two statements are kept after it and their checks read in the
 // view; a multiplier that is not a number sends nothing; the typed draft,
 // the rule and the steps come back after a reload, and one step is removed;
-// the working then continues from the kept statement, which also becomes an
-// assumption of the item. Last, a working is marked line by line through
-// mark_lines, and nothing of the marker's scratch notebook shows; book_work
-// names the move between two lines of working, and no tutor request is
-// pending.
+// ⋯ → History then lists the kept step and the accepted item. The working
+// continues from the kept statement, which also becomes an assumption of
+// the item. Last, a working is marked line by line through mark_lines, and
+// nothing of the marker's scratch notebook shows; book_work names the move
+// between two lines of working, and no tutor request is pending.
 import { documentOf, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 async function storedView(page, token) {
@@ -41,6 +42,11 @@ runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address 
   step('2x + 1 = 5 is accepted and its Working view opened');
   const source = await reviewStatements(page, '2x + 1 = 5');
   await source.getByRole('button', { name: 'Use mathematics' }).click();
+  const status = page.locator('#math-stage .stage-status');
+  await until('the accepted draft no longer waiting for review', async () => {
+    const line = await status.textContent();
+    return line === 'A living investigation' || line;
+  });
   const stage = page.locator('.scalar-workspace');
   await stage.getByRole('tab', { name: 'Working' }).click();
   await stage.getByText('0 saved attempts').waitFor();
@@ -93,6 +99,17 @@ runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address 
     return (texts.length === 1 && texts[0].includes('2x = 4')) || JSON.stringify(texts);
   });
   if ((await storedView(page, token)).document.workingStepIds.length !== 1) throw new Error('the step was not removed');
+
+  step('⋯ → History shows the path: the kept step, then the accepted item');
+  await page.getByRole('button', { name: 'More options' }).click();
+  await page.getByRole('menuitem', { name: 'History' }).click();
+  const heading = page.getByRole('heading', { name: '03 / THE PATH SO FAR' });
+  await until('the path focused', async () => (await heading.evaluate((element) => element === document.activeElement)) || 'not focused');
+  const path = page.getByRole('region', { name: '03 / THE PATH SO FAR' }).getByRole('listitem');
+  await until('the path listed', async () => {
+    const texts = (await path.allTextContents()).map((text) => text.trim());
+    return JSON.stringify(texts) === JSON.stringify(['Equivalent2x = 4', '2x + 1 = 5']) || JSON.stringify(texts);
+  });
 
   step('the working continues from 2x = 4, which becomes an assumption');
   await stage.getByRole('combobox', { name: 'Rule' }).selectOption({ label: 'Check the relationship' });

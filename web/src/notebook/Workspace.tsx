@@ -7,45 +7,24 @@ import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import type { NotebookController } from './controller/controller';
-import type { DraftBuffer } from './controller/draft-buffer';
 import { Companion } from './companion/Companion';
-import { DocumentStage } from './document/DocumentStage';
+import { DocumentStage, useDocumentItems } from './document/DocumentStage';
 import { MathematicsArea } from './document/ItemReview';
-import type { NotebookView } from './controller/view';
-import { rationalText } from './rational';
 import type { Lens } from './routes';
 import { BlankStage, CurrentMath } from './stage/CurrentMath';
 import { History } from './stage/History';
 import { CompareDialog } from './stage/dialogs';
-import { useMathStage, type ParameterPreview } from './stage/use-math-stage';
-import { anchorIsCurrent, readGuidePosition, type GuideRecord } from './stage/guide';
+import { useMathStage } from './stage/use-math-stage';
+import { anchorIsCurrent, readGuidePosition } from './stage/guide';
 import { GuideStage } from './stage/GuideStage';
 import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
+import { stageStatus } from './stage-status';
+import { readMathDocument } from './document/types';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
   endPreview: () => void;
   focusHistory: () => void;
-}
-
-export function stageStatus(
-  view: NotebookView,
-  draft: DraftBuffer | null,
-  saving: boolean,
-  preview: ParameterPreview | null,
-  guide: GuideRecord | null = null,
-): string {
-  if (saving) return words.savingYourThought;
-  if (guide) return anchorIsCurrent(view, guide) ? words.guideCase : words.earlierInvestigation;
-  if (preview) return words.previewStatus(rationalText(preview.value));
-  const origin = view.mathOrigin;
-  if (origin?.kind === 'ink' && 'sourceRevisionId' in origin && origin.sourceRevisionId !== view.sourceRevision?.id) {
-    return words.writingChanged;
-  }
-  const text = draft?.text ?? view.draftExpression;
-  const accepted = view.mathRevision ? (view.mathRevision.acceptedInput ?? view.mathRevision.expression) : '';
-  if (text.trim() !== '' && text !== accepted) return view.mathRevision ? words.draftEdits : words.draftExpressionReady;
-  return words.livingInvestigation;
 }
 
 export function undoLabel(kind: string | undefined): string {
@@ -110,6 +89,7 @@ export function Workspace(props: WorkspaceProps) {
   const guidePosition = readGuidePosition(view?.guideView);
   const guideOpen = guidePosition?.open ? guidePosition : null;
   const guideRead = useGuideRecord(controller, notebookId, guideOpen?.guideId ?? null);
+  const documentItems = useDocumentItems(controller, notebookId, readMathDocument(view?.mathDocument)).items;
 
   useEffect(() => controller.registerBeforeLeave(stage.beforeLeave), [controller, stage.beforeLeave]);
 
@@ -132,7 +112,15 @@ export function Workspace(props: WorkspaceProps) {
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
-  const status = stageStatus(view, draft, controller.saving, stage.preview, guideRead?.value ?? null);
+  const guideRecord = guideRead?.value ?? null;
+  const status = stageStatus({
+    view,
+    draft,
+    saving: controller.saving,
+    preview: stage.preview,
+    guide: guideRecord ? { current: anchorIsCurrent(view, guideRecord) } : null,
+    documentItems,
+  });
   const undo = view.editing.undo;
   const redo = view.editing.redo && !draft?.dirty ? view.editing.redo : null;
   const compact = layout.compact;
@@ -219,7 +207,7 @@ export function Workspace(props: WorkspaceProps) {
             onOpenNotebook={props.onOpenNotebook}
             onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
           >
-            <History controller={controller} notebookId={notebookId} stage={stage} headingRef={historyHeading} />
+            <History controller={controller} notebookId={notebookId} stage={stage} documentItems={documentItems} headingRef={historyHeading} />
           </Companion>
         </aside>
       ) : null}

@@ -1,9 +1,8 @@
 // The Working view of a scalar item: the next statement with its premise,
 // relationship and rule, kept as a checked step, and the document's saved
 // steps with their stored checks.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { errorText } from '../../texts/errors';
 import { companionWords, workingWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import { useAskAbout } from '../companion/ask';
@@ -18,41 +17,13 @@ import {
   WORKING_RULES,
   currentPremise,
   evidenceLines,
-  readWorkingSteps,
-  solutionSetLatex,
   workingRulePayload,
   type EvidencePart,
   type WorkingRelation,
   type WorkingRule,
   type WorkingStep,
 } from './working';
-import { isRecord } from '../service-values';
-
-
-// The document's steps, page after page up to `pages`; a newer document
-// replaces the read of an older one.
-function useWorkingSteps(controller: NotebookController, notebookId: string, documentId: string, pages: number, onFailure: (text: string) => void) {
-  const [read, setRead] = useState<{ documentId: string; steps: WorkingStep[]; nextCursor: number | null } | null>(null);
-  useEffect(() => {
-    let live = true;
-    (async () => {
-      const steps: WorkingStep[] = [];
-      let cursor: number | null = 0;
-      for (let page = 0; page < pages && cursor !== null; page += 1) {
-        const answer = readWorkingSteps(await controller.call('list_working_steps', { notebookId, documentId, cursor }));
-        steps.push(...answer.steps);
-        cursor = answer.nextCursor;
-      }
-      if (live) setRead({ documentId, steps, nextCursor: cursor });
-    })().catch((refusal) => {
-      if (live) onFailure(errorText(refusal));
-    });
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, documentId, pages, onFailure]);
-  return read;
-}
+import { StepConclusion, useWorkingSteps } from './WorkingSteps';
 
 function EvidenceLine({ parts }: { parts: EvidencePart[] }) {
   return (
@@ -88,17 +59,6 @@ function NamedChoice<Name extends string>({
       </select>
     </label>
   );
-}
-
-function StepConclusion({ conclusion }: { conclusion: WorkingStep['conclusion'] }) {
-  if (conclusion.authoredText !== undefined) return <p className="working-conclusion">{conclusion.authoredText}</p>;
-  const value = conclusion.value;
-  const latex = conclusion.notation ?? (isRecord(value) && typeof value.notation === 'string' ? value.notation : solutionSetLatex(value));
-  return latex ? (
-    <p className="working-conclusion">
-      <MathText text={latex} />
-    </p>
-  ) : null;
 }
 
 export function WorkingLens({

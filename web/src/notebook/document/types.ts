@@ -11,6 +11,9 @@ export interface ItemRef {
   versionId: string;
 }
 
+// A summary carries the first characters of an item's text, no more.
+export const ITEM_SUMMARY_CHARACTERS = 160;
+
 // One entry of the view's item page or of `list_math_items`.
 export interface ItemSummary {
   itemId: string;

@@ -103,7 +103,22 @@ describe('a stored check read as text', () => {
       { outcome: 'prerequisiteMissing', diagnostic: { code: 'scope_required', message: 'Give the item a context.' } },
       ['Context needed', 'Give the item a context.'],
     ],
-    ['an attempt without a claim', { outcome: 'unavailable', claim: 'check_identity', diagnostic: { message: 'No claim.' } }, ['Check unavailable', 'check_identity', 'No claim.']],
+    [
+      // No check ran: the record still holds its operation's id as the claim.
+      'a check that could not run',
+      {
+        outcome: 'unavailable',
+        claim: 'check_identity',
+        operation: { id: 'check_identity', version: 1 },
+        diagnostic: { code: 'degree_unavailable', message: 'One original side exceeds the current polynomial view.' },
+      },
+      ['Check unavailable', 'One original side exceeds the current polynomial view.'],
+    ],
+    [
+      'a check that ran under its operation',
+      { outcome: 'established', claim: 'Equivalent form in the recorded domain', operation: { id: 'factor', version: 1 } },
+      ['Checked', 'Equivalent form in the recorded domain'],
+    ],
     ['an unknown outcome', { outcome: 'later' }, ['Check unavailable']],
   ])('%s', (_, evidence, lines) => {
     expect(shown(evidence)).toEqual(lines);

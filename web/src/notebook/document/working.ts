@@ -97,7 +97,10 @@ export function evidenceLines(evidence: unknown, nameOf: (symbolId: string) => s
   const words = workingWords;
   const outcome = typeof record.outcome === 'string' && record.outcome in words.outcomes ? words.outcomes[record.outcome] : words.checkUnavailable;
   const lines: EvidencePart[][] = [];
-  if (typeof record.claim === 'string' && record.claim !== '') lines.push([record.claim]);
+  // A record starts with its operation's id as the claim, and keeps it when
+  // no check could run; that id names the operation, it states nothing.
+  const operationId = isRecord(record.operation) ? record.operation.id : undefined;
+  if (typeof record.claim === 'string' && record.claim !== '' && record.claim !== operationId) lines.push([record.claim]);
   const diagnostic = isRecord(record.diagnostic) ? record.diagnostic.message : null;
   if (typeof diagnostic === 'string' && diagnostic !== '') lines.push([diagnostic]);
   const witness = isRecord(record.witness) ? record.witness : null;

@@ -1,14 +1,19 @@
 // The path so far: every accepted revision, newest first, each open to
-// inspection and restorable as a new action.
+// inspection and restorable as a new action; in a notebook with a
+// mathematical document, first the working kept in it and the items it
+// accepted, newest first.
 import { useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { notebookAppWords, polynomialViewsWords as words } from '../../texts/notebook-words';
+import { notebookAppWords, polynomialViewsWords as words, workingWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { Evaluation, MathResult, MathRevision } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalText } from '../rational';
 import type { MathStage } from './use-math-stage';
+import { StepConclusion, useWorkingSteps } from '../document/WorkingSteps';
+import { itemLabel } from '../document/select';
+import { readMathDocument, type ItemSummary, type MathDocumentView } from '../document/types';
 
 export function reasonLabel(revision: MathRevision, history: readonly MathRevision[]): string {
   switch (revision.reason) {
@@ -44,6 +49,45 @@ function formatTime(text: string | undefined): string {
   return Number.isNaN(date.getTime()) ? text : date.toLocaleString();
 }
 
+// The path is a side view: a failed read leaves it as it was, and the next
+// change of the document reads it again.
+const ignoreFailure = () => {};
+
+function DocumentPath({
+  controller,
+  notebookId,
+  document,
+  items,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  items: readonly ItemSummary[];
+}) {
+  // A document keeps at most a hundred steps: the path reads them all, so
+  // that the newest come first.
+  const listed = useWorkingSteps(controller, notebookId, document.document.id, Number.POSITIVE_INFINITY, ignoreFailure);
+  const steps = listed?.steps ?? [];
+  return (
+    <>
+      {[...steps].reverse().map((step) => (
+        <li key={`step:${step.id}`} className="history-entry history-note">
+          <span className="history-reason">
+            {workingWords.relations[step.relation] ?? step.relation}
+            {step.premisesCurrent ? null : workingWords.earlierPremises}
+          </span>
+          <StepConclusion conclusion={step.conclusion} />
+        </li>
+      ))}
+      {[...items].reverse().map((item) => (
+        <li key={`item:${item.itemId}`} className="history-entry history-note">
+          <span className="history-item">{itemLabel(item)}</span>
+        </li>
+      ))}
+    </>
+  );
+}
+
 interface Inspection {
   revision: MathRevision;
   createdAt?: string | null;
@@ -56,11 +100,14 @@ export function History({
   controller,
   notebookId,
   stage,
+  documentItems,
   headingRef,
 }: {
   controller: NotebookController;
   notebookId: string;
   stage: MathStage;
+  // The items of the notebook's document, as the workspace completed them.
+  documentItems: readonly ItemSummary[];
   headingRef?: React.Ref<HTMLHeadingElement>;
 }) {
   const view = controller.viewOf(notebookId);
@@ -68,6 +115,7 @@ export function History({
   const [restoring, setRestoring] = useState(false);
   if (!view) return null;
   const newestFirst = [...view.history].reverse();
+  const document = readMathDocument(view.mathDocument);
 
   const inspect = async (revision: MathRevision) => {
     try {
@@ -99,6 +147,7 @@ export function History({
         {words.historyHeading}
       </h2>
       <ol className="history-list">
+        {document ? <DocumentPath controller={controller} notebookId={notebookId} document={document} items={documentItems} /> : null}
         {newestFirst.map((revision) => {
           const current = revision.id === view.mathRevision?.id;
           return (
