@@ -42,8 +42,12 @@ test: test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
+# After our own benchmarks, the marker against SymPy on the same workings,
+# with Debian's interpreter, which sees Debian's python3-sympy.
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@echo "== bench/peers/marker_vs_cas.py"
+	@/usr/bin/python3 bench/peers/marker_vs_cas.py $(RELEASE_DIR)/kelvra
 
 # The cost of a cold and of a warm `make test` of the committed HEAD, in
 # clean clones with a compiler cache of their own (see scripts/build_cost).
