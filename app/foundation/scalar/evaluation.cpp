@@ -1,7 +1,10 @@
 #include "app/foundation/scalar/evaluation.h"
 
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "app/foundation/algebra/item_meaning.h"
@@ -43,6 +46,66 @@ core::MathOutcome<core::ConditionOutcome> scalar_check_assumption(const core::Sc
 struct PreparedEvaluation {
   ScalarEvaluation evaluation;
   std::uint64_t work = 0;
+};
+
+// Prepared evaluations by what they were prepared from. Looking one up
+// hashes and compares the item's meaning and the context's parts in place,
+// so a hit costs no copy of them.
+class PreparedEvaluationMemo {
+ public:
+  std::optional<PreparedEvaluation> find(const Item& item, const Context& context) {
+    const std::size_t hash = hash_of(item, context);
+    const std::lock_guard lock(mutex_);
+    const auto [first, last] = kept_.equal_range(hash);
+    for (auto entry = first; entry != last; ++entry) {
+      if (entry->second.key.matches(item, context)) return entry->second.prepared;
+    }
+    return std::nullopt;
+  }
+
+  void keep(const Item& item, const Context& context, PreparedEvaluation prepared) {
+    const std::size_t hash = hash_of(item, context);
+    Entry entry{Key::of(item, context), std::move(prepared)};
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= kParsedRecordMemoSize) kept_.clear();
+    kept_.emplace(hash, std::move(entry));
+  }
+
+ private:
+  struct Key {
+    std::optional<nlohmann::json> meaning;
+    std::vector<nlohmann::json> given_values;
+    std::optional<nlohmann::json> evaluation_argument;
+    std::optional<std::string> target_symbol_id;
+    core::Domain domain = core::Domain::Real;
+
+    static Key of(const Item& item, const Context& context) {
+      return Key{item.meaning, context.given_values, context.evaluation_argument, context.target_symbol_id,
+                 context.domain};
+    }
+    bool matches(const Item& item, const Context& context) const {
+      return domain == context.domain && target_symbol_id == context.target_symbol_id && meaning == item.meaning &&
+             given_values == context.given_values && evaluation_argument == context.evaluation_argument;
+    }
+  };
+  struct Entry {
+    Key key;
+    PreparedEvaluation prepared;
+  };
+
+  static std::size_t hash_of(const Item& item, const Context& context) {
+    const std::hash<nlohmann::json> hash_json;
+    std::size_t hash = item.meaning ? hash_json(*item.meaning) : 0;
+    const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    for (const nlohmann::json& value : context.given_values) mix(hash_json(value));
+    mix(context.evaluation_argument ? hash_json(*context.evaluation_argument) : 1);
+    mix(context.target_symbol_id ? std::hash<std::string>{}(*context.target_symbol_id) : 2);
+    mix(static_cast<std::size_t>(context.domain));
+    return hash;
+  }
+
+  std::mutex mutex_;
+  std::unordered_multimap<std::size_t, Entry> kept_;
 };
 
 // The preparation proper, after the refusals that need no computation.
@@ -87,23 +150,21 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
   // item in the same context for every question it asks. A prepared
   // evaluation is kept with the work it cost, and that work is charged to
   // the run each time it is used, so the run's limit falls as it would.
-  static ParsedRecordMemo<PreparedEvaluation> memo;
-  nlohmann::json key_parts = nlohmann::json::array(
-      {item.meaning ? *item.meaning : nlohmann::json(nullptr), context.given_values,
-       context.evaluation_argument ? *context.evaluation_argument : nlohmann::json(nullptr),
-       context.target_symbol_id ? nlohmann::json(*context.target_symbol_id) : nlohmann::json(nullptr),
-       static_cast<int>(context.domain)});
-  auto prepared = memo.parse(key_parts.dump(), [&](std::string_view) -> Result<PreparedEvaluation> {
-    std::uint64_t work = 0;
-    auto evaluation = solve_in_context(item, context, work);
-    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-    return PreparedEvaluation{std::move(*evaluation), work};
-  });
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
-  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
+  static PreparedEvaluationMemo memo;
+  if (auto kept = memo.find(item, context)) {
+    if (auto charged = core::charge_work(counter, kept->work); !charged) {
+      return std::unexpected(math_error_to_app_error(charged.error()));
+    }
+    return std::move(kept->evaluation);
+  }
+  std::uint64_t work = 0;
+  auto evaluation = solve_in_context(item, context, work);
+  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+  memo.keep(item, context, PreparedEvaluation{*evaluation, work});
+  if (auto charged = core::charge_work(counter, work); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
-  return std::move(prepared->evaluation);
+  return evaluation;
 }
 
 namespace {
