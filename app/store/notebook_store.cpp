@@ -222,14 +222,16 @@ Result<void> recover_interrupted_work(StoreConnection& connection) {
   return run_statement(connection, "UPDATE requests SET status='interrupted' WHERE status='pending'");
 }
 
-Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability durability) {
+// `from_image`: the file was written a moment ago from this process's image
+// of an empty store, so there is nothing on it to check.
+Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability durability, bool from_image = false) {
   auto version = store_read_user_version(connection);
   if (!version) return std::unexpected(storage_error_to_app_error(std::move(version.error())));
   const std::uint32_t stored = *version;
   if (stored > kNotebookStoreVersion) {
     return std::unexpected(new_app_error("newer_schema", "This notebook store requires a newer Kelvra version."));
   }
-  if (stored >= 1) {
+  if (stored >= 1 && !from_image) {
     if (auto checked = check_existing_file(connection); !checked) return checked;
   }
 
@@ -301,6 +303,11 @@ void keep_scratch_image(StoreConnection& connection) {
 
 }  // namespace
 
+namespace {
+Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path,
+                                    StoreDurability durability, bool from_image);
+}  // namespace
+
 Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability) {
   const AppError folder_unavailable =
       new_app_error("storage_unwritable", "The application data directory is unavailable.");
@@ -317,8 +324,10 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
 
   std::string path = (absolute / kNotebookDatabaseFileName).string();
   bool fresh_scratch = false;
+  bool from_image = false;
   if (durability == StoreDurability::Scratch && !std::filesystem::exists(path, error)) {
-    fresh_scratch = !start_from_scratch_image(path);
+    from_image = start_from_scratch_image(path);
+    fresh_scratch = !from_image;
   }
   auto connection = store_open_connection(path);
   if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
@@ -326,14 +335,21 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
     connection->close();
     return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
-  auto store = migrate_notebook_store(std::move(*connection), std::move(*lock), std::move(path), durability);
+  auto store = open_migrated(std::move(*connection), std::move(*lock), std::move(path), durability, from_image);
   if (store && fresh_scratch) keep_scratch_image(store->connection);
   return store;
 }
 
 Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,
                                              StoreDurability durability) {
-  auto migrated = migrate_and_recover(connection, durability);
+  return open_migrated(std::move(connection), std::move(lock), std::move(path), durability, false);
+}
+
+namespace {
+
+Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path,
+                                    StoreDurability durability, bool from_image) {
+  auto migrated = migrate_and_recover(connection, durability, from_image);
   if (!migrated) {
     // The connection first: closing it discards a transaction a failed step
     // left open, and only then may another opener take the folder.
@@ -343,6 +359,8 @@ Result<NotebookStore> migrate_notebook_store(StoreConnection connection, Noteboo
   }
   return NotebookStore{std::move(lock), std::move(connection), std::move(path)};
 }
+
+}  // namespace
 
 Result<void> migrate_editing_tables(StoreConnection& connection) {
   // Checked apart from the batch: a transaction that is not ours must be
