@@ -7,8 +7,9 @@ otherwise; that is the whole of its judgement. The Kelvra side starts
 `kelvra --serve` over fresh data and cache folders and sends each working to
 `mark_lines`. Both sides judge every working once to warm up and to compare
 their verdicts, then --repeats more times; the median time of each working is
-kept. SymPy's cache is cleared before every timed working, since a repeated
-working would otherwise be answered from it.
+kept. SymPy is timed twice: with its cache cleared before every timed working
+(a repeated working would otherwise be answered from it) and with its cache
+kept, as Kelvra keeps what it has read and prepared while it runs.
 
 Prints milliseconds per line on each side and the ratio Kelvra / CAS, for
 the short workings (2-3 lines), the 20-line ones and all of them.
@@ -423,15 +424,23 @@ def main():
             print(f"warning: {warning}")
 
         cas_seconds = [median_seconds(cas_verdicts, w, arguments.repeats, clear_cache) for w in workings]
+        # Kelvra keeps what it has read and prepared for the life of the
+        # program, as SymPy keeps its cache: the same workings with SymPy's
+        # cache kept show that side at its best.
+        cas_warm_seconds = [median_seconds(cas_verdicts, w, arguments.repeats) for w in workings]
         kelvra_seconds = [median_seconds(server.mark, w, arguments.repeats) for w in workings]
     finally:
         server.close()
 
     short = len(SHORT_WORKINGS)
-    print(f"median of {arguments.repeats} runs per working")
+    print(f"median of {arguments.repeats} runs per working; CAS with its cache cleared before each working")
     report("short", SHORT_WORKINGS, cas_seconds[:short], kelvra_seconds[:short])
     report("20-line", LONG_WORKINGS, cas_seconds[short:], kelvra_seconds[short:])
     report("overall", workings, cas_seconds, kelvra_seconds)
+    print("CAS with its cache kept")
+    report("short", SHORT_WORKINGS, cas_warm_seconds[:short], kelvra_seconds[:short])
+    report("20-line", LONG_WORKINGS, cas_warm_seconds[short:], kelvra_seconds[short:])
+    report("overall", workings, cas_warm_seconds, kelvra_seconds)
 
 
 if __name__ == "__main__":
