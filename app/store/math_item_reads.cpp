@@ -180,7 +180,7 @@ Result<nlohmann::json> list_math_records(StoreConnection& connection, const std:
                       [&](std::size_t index) -> Result<nlohmann::json> {
     auto steps = grounding.steps();  // read on the first entry, then kept
     if (!steps) return std::unexpected(std::move(steps.error()));
-    const Step& step = (**steps)[index];
+    const Step& step = *(**steps)[index];
     nlohmann::json conclusion;
     if (const std::string* version_id = conclusion_version_id(step.conclusion)) {
       auto item = grounding.item(*version_id);
