@@ -110,5 +110,53 @@ TEST(ItemGroundingTest, LongChainsAreWalkedAndAMissingStepIsReported) {
   EXPECT_EQ(missing.error().code, "not_found");
 }
 
+// The answers for a document version are kept with the connection: a later
+// grounding of the same version shares what the first one read and decided
+// (its steps are the very same), while a new version, a document handed in
+// under the same id with other lists, or a row of the read tables changed in
+// place is decided afresh.
+TEST(ItemGroundingTest, AnswersAreKeptForTheDocumentVersionOnly) {
+  GroundingNotebook book;
+  auto& db = book.fixture.connection();
+  const std::string& id = book.fixture.notebook_id;
+  const ItemRef& b = book.refs["b"];  // rests on a
+
+  ItemGrounding first(db, id, book.document);
+  ASSERT_TRUE(first.is_grounded(b).value());
+  const auto* kept_steps = first.steps().value();
+
+  ItemGrounding again(db, id, book.document);
+  EXPECT_EQ(again.steps().value(), kept_steps);
+  EXPECT_TRUE(again.is_grounded(b).value());
+  EXPECT_FALSE(again.is_grounded(book.refs["c"]).value());
+
+  // The next version no longer lists a, so b no longer stands on it.
+  Document next = book.document;
+  next.id = "doc-2";
+  next.parent_id = book.document.id;
+  next.items.erase(next.items.begin());
+  ItemGrounding of_next(db, id, next);
+  EXPECT_FALSE(of_next.is_grounded(b).value());
+  EXPECT_NE(of_next.steps().value(), kept_steps);
+
+  ItemGrounding of_first_again(db, id, book.document);
+  EXPECT_EQ(of_first_again.steps().value(), kept_steps);
+  EXPECT_TRUE(of_first_again.is_grounded(b).value());
+
+  Document same_id_other_lists = next;
+  same_id_other_lists.id = book.document.id;
+  ItemGrounding of_other_lists(db, id, same_id_other_lists);
+  EXPECT_FALSE(of_other_lists.is_grounded(b).value());
+  EXPECT_NE(of_other_lists.steps().value(), kept_steps);
+
+  ItemGrounding refilled(db, id, book.document);
+  ASSERT_TRUE(refilled.is_grounded(b).value());
+  const auto* refilled_steps = refilled.steps().value();
+  ASSERT_TRUE(store_execute(db, "UPDATE math_items SET data=data WHERE id=?1", {b.version_id}));
+  ItemGrounding after_change(db, id, book.document);
+  EXPECT_NE(after_change.steps().value(), refilled_steps);
+  EXPECT_TRUE(after_change.is_grounded(b).value());
+}
+
 }  // namespace
 }  // namespace kelvra::app::item_grounding_test

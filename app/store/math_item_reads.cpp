@@ -69,14 +69,15 @@ Result<nlohmann::json> read_math_item_record(StoreConnection& connection, const 
                                              const nlohmann::json& args) {
   auto version_id = require_text_field(args, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
-  auto item = store_read_math_item(connection, "math_items", notebook_id, *version_id);
-  if (!item) return std::unexpected(std::move(item.error()));
-  if (auto identity = check_item_identity(args, *item); !identity) return std::unexpected(std::move(identity.error()));
+  auto read = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  const Item& item = **read;
+  if (auto identity = check_item_identity(args, item); !identity) return std::unexpected(std::move(identity.error()));
   std::optional<Context> context;
-  if (item->context_version_id) {
-    auto read = store_read_math_context(connection, "math_contexts", notebook_id, *item->context_version_id);
-    if (!read) return std::unexpected(std::move(read.error()));
-    context = std::move(*read);
+  if (item.context_version_id) {
+    auto read_context = store_read_math_context(connection, "math_contexts", notebook_id, *item.context_version_id);
+    if (!read_context) return std::unexpected(std::move(read_context.error()));
+    context = std::move(*read_context);
   }
   auto document = store_read_current_document(connection, notebook_id);
   if (!document) return std::unexpected(std::move(document.error()));
@@ -84,18 +85,18 @@ Result<nlohmann::json> read_math_item_record(StoreConnection& connection, const 
   nlohmann::json assumptions = nlohmann::json::array();
   if (context) {
     for (const ItemRef& ref : context->assumptions) {
-      auto assumed = store_read_math_item(connection, "math_items", notebook_id, ref.version_id);
+      auto assumed = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
       if (!assumed) return std::unexpected(std::move(assumed.error()));
-      assumptions.push_back(wire_write_item_value(*assumed));
+      assumptions.push_back(wire_write_item_value(**assumed));
     }
   }
   bool dependencies_current = false;
   if (*document) {
-    auto grounded = store_item_ref_is_grounded(connection, notebook_id, **document, ItemRef{item->item_id, item->id});
+    auto grounded = store_item_ref_is_grounded(connection, notebook_id, **document, ItemRef{item.item_id, item.id});
     if (!grounded) return std::unexpected(std::move(grounded.error()));
     dependencies_current = *grounded;
   }
-  return nlohmann::json::object({{"item", wire_write_item_value(*item)},
+  return nlohmann::json::object({{"item", wire_write_item_value(item)},
                                  {"context", context ? wire_write_context_value(*context) : nlohmann::json()},
                                  {"dependenciesCurrent", dependencies_current},
                                  {"assumptions", std::move(assumptions)}});
@@ -105,35 +106,36 @@ Result<nlohmann::json> read_working_step_record(StoreConnection& connection, con
                                                 const nlohmann::json& args) {
   auto step_id = require_text_field(args, "stepId");
   if (!step_id) return std::unexpected(std::move(step_id.error()));
-  auto step = store_read_working_step(connection, "math_steps", notebook_id, *step_id);
-  if (!step) return std::unexpected(std::move(step.error()));
+  auto read = store_read_shared_working_step(connection, "math_steps", notebook_id, *step_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  const Step& step = **read;
   nlohmann::json evidence = nlohmann::json::array();
-  for (const std::string& evidence_id : step->evidence_ids) {
+  for (const std::string& evidence_id : step.evidence_ids) {
     auto record = store_read_record_json(connection, "math_evidence", notebook_id, evidence_id);
     if (!record) return std::unexpected(std::move(record.error()));
     evidence.push_back(std::move(*record));
   }
   nlohmann::json conclusion;
-  if (const std::string* version_id = conclusion_version_id(step->conclusion)) {
-    auto item = store_read_math_item(connection, "math_items", notebook_id, *version_id);
+  if (const std::string* version_id = conclusion_version_id(step.conclusion)) {
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
     if (!item) return std::unexpected(std::move(item.error()));
-    conclusion = wire_write_item_value(*item);
+    conclusion = wire_write_item_value(**item);
   } else {
-    conclusion = conclusion_value(step->conclusion);
+    conclusion = conclusion_value(step.conclusion);
   }
   auto document = store_read_current_document(connection, notebook_id);
   if (!document) return std::unexpected(std::move(document.error()));
 
   bool premises_current = false;
-  if (step->algebra && !algebra_evidence_is_current(*document, *step->algebra)) {
+  if (step.algebra && !algebra_evidence_is_current(*document, *step.algebra)) {
     premises_current = false;
-  } else if (step->premises.empty()) {
+  } else if (step.premises.empty()) {
     premises_current = true;
   } else if (*document) {
     ItemGrounding grounding(connection, notebook_id, **document);
-    premises_current = premises_grounded(grounding, *step);
+    premises_current = premises_grounded(grounding, step);
   }
-  return nlohmann::json::object({{"step", wire_write_step_value(*step)},
+  return nlohmann::json::object({{"step", wire_write_step_value(step)},
                                  {"evidence", std::move(evidence)},
                                  {"conclusion", std::move(conclusion)},
                                  {"premisesCurrent", premises_current}});
@@ -167,9 +169,9 @@ Result<nlohmann::json> list_math_records(StoreConnection& connection, const std:
 
   if (!steps) {
     return records_page(*document, *cursor, document->items.size(), [&](std::size_t index) -> Result<nlohmann::json> {
-      auto item = store_read_math_item(connection, "math_items", notebook_id, document->items[index].version_id);
+      auto item = store_read_shared_math_item(connection, "math_items", notebook_id, document->items[index].version_id);
       if (!item) return std::unexpected(std::move(item.error()));
-      return math_item_summary(*item);
+      return math_item_summary(**item);
     });
   }
   // One grounding for the page: premises shared by its steps are decided
@@ -180,7 +182,7 @@ Result<nlohmann::json> list_math_records(StoreConnection& connection, const std:
                       [&](std::size_t index) -> Result<nlohmann::json> {
     auto steps = grounding.steps();  // read on the first entry, then kept
     if (!steps) return std::unexpected(std::move(steps.error()));
-    const Step& step = (**steps)[index];
+    const Step& step = *(**steps)[index];
     nlohmann::json conclusion;
     if (const std::string* version_id = conclusion_version_id(step.conclusion)) {
       auto item = grounding.item(*version_id);

@@ -19,20 +19,33 @@ constexpr std::size_t kHistoryPageProbe = kHistoryPageSize + 1;
 // The records every command of a math document reads again. Their rows are
 // written once, so a record read on a connection is kept with it; the texts
 // parse through the memo, which serves every connection (each marker run
-// opens a new one).
+// opens a new one). The kept record itself is answered: a caller that only
+// looks at it copies nothing.
 template <typename T>
-Result<T> read_memoized_record(StoreConnection& connection, std::string_view kind, std::string_view table,
-                               std::string_view notebook_id, std::string_view record_id) {
+Result<std::shared_ptr<const T>> read_memoized_record(StoreConnection& connection, std::string_view kind,
+                                                      std::string_view table, std::string_view notebook_id,
+                                                      std::string_view record_id) {
   static ParsedRecordMemo<T> memo;
   std::string key;
   key.reserve(kind.size() + table.size() + notebook_id.size() + record_id.size() + 3);
   key.append(kind).append(1, '\x1f').append(table).append(1, '\x1f').append(notebook_id).append(1, '\x1f').append(record_id);
-  if (auto kept = store_find_derived_as<T>(connection, key)) return *kept;
+  if (auto kept = store_find_derived_as<T>(connection, key)) return kept;
   auto text = store_read_record_text(connection, table, notebook_id, record_id);
   if (!text) return std::unexpected(std::move(text.error()));
   auto parsed = memo.parse(*text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
-  if (parsed) store_keep_derived(connection, {table}, std::move(key), std::make_shared<const T>(*parsed));
-  return parsed;
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  auto shared = std::make_shared<const T>(std::move(*parsed));
+  store_keep_derived(connection, {table}, std::move(key), shared);
+  return shared;
+}
+
+// The same record as a value of the caller's.
+template <typename T>
+Result<T> read_memoized_copy(StoreConnection& connection, std::string_view kind, std::string_view table,
+                             std::string_view notebook_id, std::string_view record_id) {
+  auto shared = read_memoized_record<T>(connection, kind, table, notebook_id, record_id);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
 }
 
 AppError history_page_unavailable_error() {
@@ -167,10 +180,21 @@ Result<nlohmann::json> store_read_record_json(StoreConnection& connection, std::
 
 Result<Item> store_read_math_item(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
                                   std::string_view record_id) {
+  return read_memoized_copy<Item>(connection, "item", table, notebook_id, record_id);
+}
+Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection& connection, std::string_view table,
+                                                                std::string_view notebook_id,
+                                                                std::string_view record_id) {
   return read_memoized_record<Item>(connection, "item", table, notebook_id, record_id);
 }
 Result<Step> store_read_working_step(StoreConnection& connection, std::string_view table,
                                      std::string_view notebook_id, std::string_view record_id) {
+  return read_memoized_copy<Step>(connection, "step", table, notebook_id, record_id);
+}
+Result<std::shared_ptr<const Step>> store_read_shared_working_step(StoreConnection& connection,
+                                                                   std::string_view table,
+                                                                   std::string_view notebook_id,
+                                                                   std::string_view record_id) {
   return read_memoized_record<Step>(connection, "step", table, notebook_id, record_id);
 }
 Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
@@ -179,11 +203,11 @@ Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_v
 }
 Result<Context> store_read_math_context(StoreConnection& connection, std::string_view table,
                                         std::string_view notebook_id, std::string_view record_id) {
-  return read_memoized_record<Context>(connection, "context", table, notebook_id, record_id);
+  return read_memoized_copy<Context>(connection, "context", table, notebook_id, record_id);
 }
 Result<Document> store_read_math_document(StoreConnection& connection, std::string_view table,
                                           std::string_view notebook_id, std::string_view record_id) {
-  return read_memoized_record<Document>(connection, "document", table, notebook_id, record_id);
+  return read_memoized_copy<Document>(connection, "document", table, notebook_id, record_id);
 }
 Result<DraftVersion> store_read_draft_version(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id) {

@@ -8,6 +8,7 @@
 // not given.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,15 @@ Result<Item> store_read_math_item(StoreConnection& connection, std::string_view 
                                   std::string_view record_id);  // math_items
 Result<Step> store_read_working_step(StoreConnection& connection, std::string_view table,
                                      std::string_view notebook_id, std::string_view record_id);  // math_steps
+// The same two records as the connection keeps them, for readers that only
+// look at them and would otherwise copy every one they read.
+Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection& connection, std::string_view table,
+                                                                std::string_view notebook_id,
+                                                                std::string_view record_id);
+Result<std::shared_ptr<const Step>> store_read_shared_working_step(StoreConnection& connection,
+                                                                   std::string_view table,
+                                                                   std::string_view notebook_id,
+                                                                   std::string_view record_id);
 Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
                                       std::string_view record_id);
 Result<Context> store_read_math_context(StoreConnection& connection, std::string_view table,
