@@ -30,10 +30,18 @@ build: deps $(RELEASE_DIR)/build.ninja
 run: build
 	./$(RELEASE_DIR)/kelvra
 
-$(TEST_DIR)/build.ninja:
+# The sanitizer tree's code is optimised for the debugger (-Og) and carries
+# line tables only (-g1): the sanitizers' stack traces still name file and
+# line, and compiling it costs half of what -O1 -g does. The settings are
+# applied again whenever this file or CMakeLists.txt changes, so an existing
+# tree follows them; the unity batch sizes are always CMakeLists.txt's, so
+# that two sources clashing in one batch fail in every tree as they do in CI.
+$(TEST_DIR)/build.ninja: Makefile CMakeLists.txt
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKELVRA_SANITIZE=ON -DKELVRA_WERROR=ON -DKELVRA_BENCH=OFF \
-	  -DKELVRA_ALLOW_TEST_PROVIDER_ORIGIN=ON -DKELVRA_APP_IDENTIFIER=$(APP_ID)
+	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELVRA_SANITIZE=ON -DKELVRA_WERROR=ON -DKELVRA_BENCH=OFF \
+	  -DKELVRA_ALLOW_TEST_PROVIDER_ORIGIN=ON -DKELVRA_APP_IDENTIFIER=$(APP_ID) \
+	  -UKELVRA_UNITY_BATCH_SIZE -UKELVRA_UNITY_TEST_BATCH_SIZE
+	@touch $@
 
 test-build: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)

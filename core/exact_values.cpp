@@ -14,7 +14,7 @@ constexpr std::int64_t kFullTurnDegrees = 360;
 constexpr std::int64_t kHalfTurnDegrees = 180;
 constexpr std::int64_t kRightAngleDegrees = 90;
 
-[[noreturn]] void broken_invariant(const char* what) {
+[[noreturn]] void exact_values_broken_invariant(const char* what) {
   std::fprintf(stderr, "kelvra: broken invariant in exact values: %s\n", what);
   std::abort();
 }
@@ -29,7 +29,7 @@ bool over_bound(const mpz_class& value) {
 // bound, so a refusal would be a fault of this file.
 Expr small_fraction(std::int64_t numerator, std::int64_t denominator) {
   MathOutcome<BoundedRational> value = rational_check_bound(mpq_class(numerator, denominator));
-  if (!value) broken_invariant("a table fraction was refused");
+  if (!value) exact_values_broken_invariant("a table fraction was refused");
   return make_rational(std::move(*value));
 }
 
@@ -152,7 +152,7 @@ TrigExactValue trig_exact_value(std::string_view function, const BoundedRational
     }
     value = tangent_of_reference_angle(reference);
   }
-  if (!value) broken_invariant("a reference angle outside the table");
+  if (!value) exact_values_broken_invariant("a reference angle outside the table");
   if (negative && !is_zero_literal(*value)) {
     return Expr{expr::Negate{std::move(*value)}};
   }

@@ -44,11 +44,6 @@ nlohmann::json default_selection_state() {
   return nlohmann::json::object({{"generation", 0}, {"selection", nullptr}});
 }
 
-const std::string* text_member(const nlohmann::json& value, std::string_view key) {
-  const auto& member = core::json_member_or_null(value, key);
-  return member.is_string() ? &member.get_ref<const std::string&>() : nullptr;
-}
-
 // A stored state that is not an object cannot take a merge; no save writes
 // one, so it can only come from outside and is read as the default.
 nlohmann::json mergeable_state(nlohmann::json state, nlohmann::json default_state) {
@@ -90,7 +85,7 @@ Result<void> check_geometry_selection(StoreConnection& connection, std::string_v
                                       const nlohmann::json& selection) {
   auto document = require_document(connection, notebook_id, "Open a mathematical document.");
   if (!document) return std::unexpected(std::move(document.error()));
-  const auto* construction_id = text_member(selection, "constructionId");
+  const auto* construction_id = core::json_text_member(selection, "constructionId");
   const ConstructionRef* entry = nullptr;
   if (construction_id) {
     for (const auto& ref : document->constructions) {
@@ -104,7 +99,7 @@ Result<void> check_geometry_selection(StoreConnection& connection, std::string_v
   auto construction = store_read_geometry_construction(connection, "geometry_constructions", notebook_id,
                                                        entry->version_id);
   if (!construction) return std::unexpected(std::move(construction.error()));
-  if (const auto* object_id = text_member(selection, "objectId")) {
+  if (const auto* object_id = core::json_text_member(selection, "objectId")) {
     bool member = false;
     for (const auto& item : construction->members) member = member || item.item_id == *object_id;
     if (!member) return std::unexpected(invalid_request_error("Select an object in this construction."));
@@ -116,7 +111,7 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
                                      const nlohmann::json& selection) {
   auto document = require_document(connection, notebook_id, "Open a document first.");
   if (!document) return std::unexpected(std::move(document.error()));
-  const auto* scope_id = text_member(selection, "scopeId");
+  const auto* scope_id = core::json_text_member(selection, "scopeId");
   const ScopeRef* group_ref = nullptr;
   if (scope_id) {
     for (const auto& ref : document->algebra_scopes) {
@@ -129,12 +124,12 @@ Result<void> check_algebra_selection(StoreConnection& connection, std::string_vi
   if (!group_ref) return std::unexpected(invalid_request_error("Select an active algebra group."));
   auto group = store_read_algebra_scope(connection, "algebra_scope_versions", notebook_id, group_ref->version_id);
   if (!group) return std::unexpected(std::move(group.error()));
-  if (const auto* item_id = text_member(selection, "itemId")) {
+  if (const auto* item_id = core::json_text_member(selection, "itemId")) {
     bool member = false;
     for (const auto& item : group->members) member = member || item.item_id == *item_id;
     if (!member) return std::unexpected(invalid_request_error("Select an item in this group."));
   }
-  if (const auto* system_id = text_member(selection, "systemId")) {
+  if (const auto* system_id = core::json_text_member(selection, "systemId")) {
     const SystemRef* system_ref = nullptr;
     for (const auto& ref : document->algebra_systems) {
       if (ref.system_id == *system_id) {
@@ -403,14 +398,14 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
   };
 
   if (const auto selection = patch.find("selection"); selection != patch.end()) {
-    const auto* kind = text_member(*selection, "kind");
+    const auto* kind = core::json_text_member(*selection, "kind");
     if (!kind || (*kind != "item" && *kind != "proof")) {
       return std::unexpected(invalid_request_error("Choose an item or proof selection."));
     }
     if (*kind == "proof") {
       auto doc = current_document();
       if (!doc) return std::unexpected(std::move(doc.error()));
-      const auto* proof_id = text_member(*selection, "proofId");
+      const auto* proof_id = core::json_text_member(*selection, "proofId");
       if (!proof_id || !document_has_proof(**doc, *proof_id)) {
         return std::unexpected(invalid_request_error("Select an active proof."));
       }
@@ -418,7 +413,7 @@ Result<void> store_save_logic_view(StoreConnection& connection, std::string_view
     state["selection"] = *selection;
   }
 
-  if (const auto* proof_id = text_member(patch, "proofId")) {
+  if (const auto* proof_id = core::json_text_member(patch, "proofId")) {
     auto valid = validate_record_id(*proof_id);
     if (!valid) return std::unexpected(std::move(valid.error()));
     auto doc = current_document();
@@ -467,9 +462,9 @@ Result<nlohmann::json> store_read_logic_math_view(StoreConnection& connection, s
   if (state->is_object()) {
     const auto selection = state->find("selection");
     if (selection != state->end()) {
-      const auto* kind = text_member(*selection, "kind");
+      const auto* kind = core::json_text_member(*selection, "kind");
       if (kind && *kind == "proof") {
-        const auto* proof_id = text_member(*selection, "proofId");
+        const auto* proof_id = core::json_text_member(*selection, "proofId");
         bool current = false;
         if (proof_id) {
           for (const auto& ref : proofs) current = current || ref.proof_id == *proof_id;

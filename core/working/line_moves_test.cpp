@@ -67,7 +67,7 @@ TEST(LineMoves, EachMoveOnItsLines) {
       {"2x=5", 14, 0, std::nullopt},
   };
   for (const auto& [text, kind, argument, after] : cases) {
-    SCOPED_TRACE(testing::Message() << text << " kind " << int{kind} << "/" << int{argument});
+    SCOPED_TRACE(::testing::Message() << text << " kind " << int{kind} << "/" << int{argument});
     const WorkingLine line = line_of(text);
     const std::optional<WorkingLine> moved = apply_line_move(kind, argument, line);
     ASSERT_EQ(moved.has_value(), after.has_value());
