@@ -96,7 +96,10 @@ runWalk('guide', 'kelvra-guide-', async ({ page, folders, restart }) => {
     step('the steps, cards and lenses of a case');
     await viewer(page).getByRole('button', { name: 'Next' }).click();
     await expectPosition(page, '2 / 4');
+    // Each step is seen before the next press: on a busy machine a press that
+    // comes while the step before is still being shown can be lost.
     await viewer(page).getByRole('button', { name: 'Next' }).click();
+    await expectPosition(page, '3 / 4');
     await viewer(page).getByRole('button', { name: 'Next' }).click();
     await expectPosition(page, '4 / 4');
     await until('the cards of the comparison', async () => (await viewer(page).locator('.guide-card').count()) > 0);
