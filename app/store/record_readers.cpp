@@ -16,6 +16,16 @@ namespace {
 // separate count query.
 constexpr std::size_t kHistoryPageProbe = kHistoryPageSize + 1;
 
+// Parsing is a pure function of the stored text; the texts read most keep
+// what they parse to. The current draft, ink, question and page records are
+// read afresh by every notebook command, before and after its change, and
+// the versioned math records by every marker run on a new connection.
+template <typename T>
+Result<T> parse_memoized_record(std::string_view text) {
+  static ParsedRecordMemo<T> memo;
+  return memo.parse(text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
+}
+
 // The records every command of a math document reads again. Their rows are
 // written once, so a record read on a connection is kept with it; the texts
 // parse through the memo, which serves every connection (each marker run
@@ -25,14 +35,13 @@ template <typename T>
 Result<std::shared_ptr<const T>> read_memoized_record(StoreConnection& connection, std::string_view kind,
                                                       std::string_view table, std::string_view notebook_id,
                                                       std::string_view record_id) {
-  static ParsedRecordMemo<T> memo;
   std::string key;
   key.reserve(kind.size() + table.size() + notebook_id.size() + record_id.size() + 3);
   key.append(kind).append(1, '\x1f').append(table).append(1, '\x1f').append(notebook_id).append(1, '\x1f').append(record_id);
   if (auto kept = store_find_derived_as<T>(connection, key)) return kept;
   auto text = store_read_record_text(connection, table, notebook_id, record_id);
   if (!text) return std::unexpected(std::move(text.error()));
-  auto parsed = memo.parse(*text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
+  auto parsed = parse_memoized_record<T>(*text);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   auto shared = std::make_shared<const T>(std::move(*parsed));
   store_keep_derived(connection, {table}, std::move(key), shared);
@@ -119,19 +128,6 @@ Result<nlohmann::json> parse_stored_json(std::string_view text) {
   if (!value) return std::unexpected(invalid_data_error());
   return std::move(*value);
 }
-
-namespace {
-
-// The current draft, ink, question and page records are read afresh by
-// every notebook command, before and after its change, and mostly come back
-// as the same texts.
-template <typename T>
-Result<T> parse_memoized_record(std::string_view text) {
-  static ParsedRecordMemo<T> memo;
-  return memo.parse(text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
-}
-
-}  // namespace
 
 Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_memoized_record<DraftVersion>(text); }
 Result<MathRevision> parse_math_revision(std::string_view text) { return parse_stored_record<MathRevision>(text); }
