@@ -151,20 +151,18 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
   // evaluation is kept with the work it cost, and that work is charged to
   // the run each time it is used, so the run's limit falls as it would.
   static PreparedEvaluationMemo memo;
-  if (auto kept = memo.find(item, context)) {
-    if (auto charged = core::charge_work(counter, kept->work); !charged) {
-      return std::unexpected(math_error_to_app_error(charged.error()));
-    }
-    return std::move(kept->evaluation);
+  std::optional<PreparedEvaluation> prepared = memo.find(item, context);
+  if (!prepared) {
+    std::uint64_t work = 0;
+    auto evaluation = solve_in_context(item, context, work);
+    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+    prepared = PreparedEvaluation{std::move(*evaluation), work};
+    memo.keep(item, context, *prepared);
   }
-  std::uint64_t work = 0;
-  auto evaluation = solve_in_context(item, context, work);
-  if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-  memo.keep(item, context, PreparedEvaluation{*evaluation, work});
-  if (auto charged = core::charge_work(counter, work); !charged) {
+  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
-  return evaluation;
+  return std::move(prepared->evaluation);
 }
 
 namespace {
