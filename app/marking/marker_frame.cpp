@@ -33,6 +33,7 @@ Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesyst
   // Every command is awaited on the lane's own thread, which may block.
   (*nested)->computes_in_place = true;
   auto done = co_await work(*nested);
+  return_scratch_store(**nested);
   nested->reset();
   co_return done;
 }

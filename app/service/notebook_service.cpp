@@ -69,6 +69,16 @@ Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink
   return service;
 }
 
+void return_scratch_store(NotebookService& service) {
+  std::optional<NotebookStore> store;
+  {
+    auto slot = service.store.lock();
+    if (!slot || (*slot)->durability != StoreDurability::Scratch) return;
+    store = std::exchange((*slot)->store, std::nullopt);
+  }
+  if (store) store_return_scratch(std::move(*store));
+}
+
 Result<StoreGuard> lock_notebook_store(NotebookService& service) {
   auto slot = service.store.lock();
   if (!slot) return std::unexpected(store_unavailable_error());

@@ -116,6 +116,11 @@ Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink
                                            ServiceRunTime& run_time,
                                            StoreDurability durability = StoreDurability::Durable);
 
+// Takes a scratch service's store out of its slot and gives it back for a
+// later scratch store (store_return_scratch); every later command of the
+// service finds no store. Does nothing to a durable store.
+void return_scratch_store(NotebookService& service);
+
 // The store guard: the locked slot with an open store in it. Held for one
 // synchronous section, never across a suspension.
 class StoreGuard {

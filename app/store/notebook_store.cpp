@@ -6,7 +6,7 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -236,6 +236,9 @@ Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability du
   }
 
   if (auto done = run_batch(connection, connection_pragmas_batch(durability)); !done) return done;
+  // The image was taken from a store this process migrated to the end and
+  // that held no work: nothing to add and nothing to recover.
+  if (from_image && stored == kNotebookStoreVersion) return {};
   if (stored == 1) {
     if (auto done = run_transaction_batch(connection, kStampVersionTwoBatch); !done) return done;
   } else if (stored == 0) {
@@ -269,36 +272,47 @@ Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder) {
 // statement costs more than the rest of a short marker run. A store's
 // migrations insert nothing until it holds a notebook, so the copy carries
 // nothing of the store it was taken from.
+//
+// A scratch store given back at the end of its run keeps its connection
+// here, held (see store_hold), for the next run: everything the run wrote
+// is rolled back, and the next run finds the image's state with the schema
+// read and the statements compiled.
 struct ScratchStoreImage {
   std::mutex lock;
-  std::optional<std::string> bytes;
+  std::shared_ptr<const std::string> bytes;
+  std::vector<StoreConnection> kept;
 };
+
+// Connections kept for later runs: as many as markers usually run at once.
+constexpr std::size_t kScratchConnectionsKept = 2;
 
 ScratchStoreImage& scratch_store_image() {
   static ScratchStoreImage image;
   return image;
 }
 
-// Writes the kept image as a new store file; false when there is none yet
-// or it could not be written (nothing is left behind then).
-bool start_from_scratch_image(const std::filesystem::path& path) {
+std::optional<StoreConnection> take_kept_scratch_connection() {
   ScratchStoreImage& image = scratch_store_image();
   const std::lock_guard held(image.lock);
-  if (!image.bytes) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(image.bytes->data(), static_cast<std::streamsize>(image.bytes->size()));
-  out.close();
-  if (out) return true;
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return false;
+  if (image.kept.empty()) return std::nullopt;
+  std::optional<StoreConnection> connection(std::move(image.kept.back()));
+  image.kept.pop_back();
+  return connection;
+}
+
+std::shared_ptr<const std::string> kept_scratch_image() {
+  ScratchStoreImage& image = scratch_store_image();
+  const std::lock_guard held(image.lock);
+  return image.bytes;
 }
 
 void keep_scratch_image(StoreConnection& connection) {
+  auto bytes = store_serialize(connection);
+  if (!bytes) return;
+  auto kept = std::make_shared<const std::string>(std::move(*bytes));
   ScratchStoreImage& image = scratch_store_image();
   const std::lock_guard held(image.lock);
-  if (image.bytes) return;
-  if (auto bytes = store_serialize(connection)) image.bytes = std::move(*bytes);
+  if (!image.bytes) image.bytes = std::move(kept);
 }
 
 }  // namespace
@@ -323,21 +337,39 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   if (!lock) return std::unexpected(std::move(lock.error()));
 
   std::string path = (absolute / kNotebookDatabaseFileName).string();
-  bool fresh_scratch = false;
-  bool from_image = false;
-  if (durability == StoreDurability::Scratch && !std::filesystem::exists(path, error)) {
-    from_image = start_from_scratch_image(path);
-    fresh_scratch = !from_image;
+  // A scratch store is never read by anyone but its own service and is gone
+  // when the run ends, so it lives in memory; its file name stays its name.
+  // A scratch file left in the folder is opened as it is.
+  const bool in_memory = durability == StoreDurability::Scratch && !std::filesystem::exists(path, error);
+  if (in_memory) {
+    if (auto kept = take_kept_scratch_connection()) {
+      if (store_hold(*kept)) return NotebookStore{std::move(*lock), std::move(*kept), std::move(path)};
+    }
   }
-  auto connection = store_open_connection(path);
+  std::shared_ptr<const std::string> image = in_memory ? kept_scratch_image() : nullptr;
+  const bool from_image = image != nullptr;
+  auto connection = in_memory ? store_open_memory_connection(from_image ? std::string_view(*image) : std::string_view())
+                              : store_open_connection(path);
+  image.reset();
   if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
   if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
     connection->close();
     return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
   auto store = open_migrated(std::move(*connection), std::move(*lock), std::move(path), durability, from_image);
-  if (store && fresh_scratch) keep_scratch_image(store->connection);
+  if (!store || !in_memory) return store;
+  if (!from_image) keep_scratch_image(store->connection);
+  if (auto held = store_hold(store->connection); !held) {
+    return std::unexpected(storage_error_to_app_error(std::move(held.error())));
+  }
   return store;
+}
+
+void store_return_scratch(NotebookStore store) {
+  if (!store.connection.is_open() || !store_release_hold(store.connection)) return;
+  ScratchStoreImage& image = scratch_store_image();
+  const std::lock_guard held(image.lock);
+  if (image.kept.size() < kScratchConnectionsKept) image.kept.push_back(std::move(store.connection));
 }
 
 Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,

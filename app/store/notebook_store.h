@@ -89,6 +89,12 @@ enum class StoreDurability { Durable, Scratch };
 Result<NotebookStore> open_notebook_store(const std::string& folder,
                                           StoreDurability durability = StoreDurability::Durable);
 
+// Gives a scratch store back at the end of its run: everything written on it
+// is undone and its connection kept for a later scratch store, which then
+// starts as every scratch store does, empty, without opening anew. The
+// folder's lock is released either way.
+void store_return_scratch(NotebookStore store);
+
 // Takes ownership of an open connection and the held lock; on success they
 // become the store's, on failure both are closed before the error returns
 // (which also discards a transaction a failed step left open).

@@ -180,16 +180,20 @@ TEST(OpenNotebookStore, AScratchStoreHasTheSameSchemaButNeverSyncs) {
             store_query_value<std::string>(durable->connection, schema_sql).value());
 
   // The journal is only in memory, yet a failed step must still roll back.
-  ASSERT_TRUE(store_execute_batch(scratch->connection,
-                                  "BEGIN IMMEDIATE; CREATE TABLE rolled_back(x); PRAGMA user_version=99; ROLLBACK;"));
+  {
+    auto step = store_begin_immediate(scratch->connection);
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(store_execute_batch(scratch->connection, "CREATE TABLE rolled_back(x); PRAGMA user_version=99;"));
+  }
   EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion);
   EXPECT_FALSE(store_query_value<bool>(scratch->connection,
                                        "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name='rolled_back')")
                    .value());
 }
 
-// Scratch stores after the first start as a copy of an empty migrated one:
-// whatever an earlier scratch store holds by now never reaches a later one.
+// Scratch stores after the first start as a copy of an empty migrated one,
+// or on the connection of one given back: whatever an earlier scratch store
+// holds by now never reaches a later one.
 TEST(OpenNotebookStore, EveryScratchStoreStartsEmptyWhateverEarlierOnesHold) {
   TempFolder durable_folder;
   auto durable = open_notebook_store(durable_folder.path().string());
@@ -208,6 +212,12 @@ TEST(OpenNotebookStore, EveryScratchStoreStartsEmptyWhateverEarlierOnesHold) {
     EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "SELECT count(*) FROM notebooks").value(), 0)
         << round;
     ASSERT_TRUE(store_execute_batch(scratch->connection, "CREATE TABLE leftover(x); INSERT INTO leftover VALUES(1);"));
+    auto written = store_begin_immediate(scratch->connection);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(store_execute(scratch->connection,
+                              "INSERT INTO notebooks(id,title,revision,updated_at) VALUES('left','t',1,'now')"));
+    ASSERT_TRUE(store_commit(std::move(*written)));
+    if (round % 2 == 1) store_return_scratch(std::move(*scratch));
   }
 }
 

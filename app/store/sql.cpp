@@ -33,6 +33,11 @@ struct StoreConnection::StatementCache {
   std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> derived;
   std::unordered_set<std::string, TextHash, std::equal_to<>> derived_tables;
 
+  // A held connection sits in a transaction of its own that is never
+  // committed; the layer's transactions are savepoints inside it.
+  bool held = false;
+  bool layer_transaction_open = false;
+
   ~StatementCache() { clear(); }
 
   void clear() {
@@ -284,9 +289,37 @@ StoreResult<StoreTransaction> begin_with(StoreConnection& connection, std::strin
   if (store_in_transaction(connection)) {
     return std::unexpected(layer_failure("A transaction is already open on this connection."));
   }
-  auto begun = store_execute(connection, sql);
+  const bool held = connection.is_open() && SqlAccess::cache(connection).held;
+  auto begun = store_execute(connection, held ? "SAVEPOINT kelvra_transaction" : sql);
   if (!begun) return std::unexpected(std::move(begun.error()));
+  if (held) SqlAccess::cache(connection).layer_transaction_open = true;
   return SqlAccess::make_transaction(connection);
+}
+
+// Ends the layer's transaction on a held connection, keeping its changes or
+// undoing them. A rollback to a savepoint tells no hook, so the values
+// derived inside it are forgotten here.
+StoreResult<std::uint64_t> end_held_transaction(StoreConnection& connection, bool keep) {
+  auto& cache = SqlAccess::cache(connection);
+  cache.layer_transaction_open = false;
+  if (keep) {
+    // A commit checks the deferred foreign keys; releasing a savepoint does
+    // not, so the check is made here and fails as the commit would.
+    int deferred = 0;
+    int highest = 0;
+    sqlite3_db_status(SqlAccess::db(connection), SQLITE_DBSTATUS_DEFERRED_FKS, &deferred, &highest, 0);
+    if (deferred != 0) {
+      (void)end_held_transaction(connection, false);
+      return std::unexpected(sqlite_failure(SQLITE_CONSTRAINT_FOREIGNKEY, "FOREIGN KEY constraint failed"));
+    }
+    auto released = store_execute(connection, "RELEASE kelvra_transaction");
+    if (released) return released;
+    (void)end_held_transaction(connection, false);
+    return released;
+  }
+  cache.forget_derived();
+  (void)store_execute(connection, "ROLLBACK TO kelvra_transaction");
+  return store_execute(connection, "RELEASE kelvra_transaction");
 }
 
 }  // namespace
@@ -403,7 +436,23 @@ StoreResult<StoreConnection> store_open_connection(const std::string& path) {
   return store_open_connection_with_flags(path, kStoreOpenDefaultFlags);
 }
 
+namespace {
+
+// SQLite's allocation statistics take a process-wide mutex on every
+// allocation and free; nothing here reads them. The setting only applies
+// before SQLite initialises, so it is made once, before the first open.
+void configure_sqlite_once() {
+  static const bool configured = [] {
+    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags) {
+  configure_sqlite_once();
   if (path.find('\0') != std::string::npos) {
     return std::unexpected(layer_failure("The store path holds a NUL character."));
   }
@@ -421,6 +470,21 @@ StoreResult<StoreConnection> store_open_connection_with_flags(const std::string&
   if (auto timeout = store_set_busy_timeout(connection, kStoreBusyTimeout); !timeout) {
     return std::unexpected(std::move(timeout.error()));
   }
+  return connection;
+}
+
+StoreResult<StoreConnection> store_open_memory_connection(std::string_view image) {
+  auto connection = store_open_connection_with_flags(":memory:", kStoreOpenDefaultFlags);
+  if (!connection || image.empty()) return connection;
+  sqlite3* db = SqlAccess::db(*connection);
+  const auto size = static_cast<sqlite3_int64>(image.size());
+  auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size)));
+  if (bytes == nullptr) return std::unexpected(failure_from(db, SQLITE_NOMEM));
+  std::copy(image.begin(), image.end(), reinterpret_cast<char*>(bytes));
+  // SQLite owns the copy from here on, also when the call fails.
+  const int rc = sqlite3_deserialize(db, "main", bytes, size, size,
+                                     SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
   return connection;
 }
 
@@ -521,7 +585,43 @@ StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection
 
 bool store_in_transaction(StoreConnection& connection) {
   sqlite3* db = SqlAccess::db(connection);
-  return db != nullptr && sqlite3_get_autocommit(db) == 0;
+  if (db == nullptr) return false;
+  const auto& cache = SqlAccess::cache(connection);
+  return cache.held ? cache.layer_transaction_open : sqlite3_get_autocommit(db) == 0;
+}
+
+StoreResult<void> store_hold(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  auto& cache = SqlAccess::cache(connection);
+  if (cache.held || sqlite3_get_autocommit(db) == 0) {
+    return std::unexpected(layer_failure("A transaction is already open on this connection."));
+  }
+  auto begun = store_execute(connection, "BEGIN DEFERRED");
+  if (!begun) return std::unexpected(std::move(begun.error()));
+  cache.held = true;
+  return {};
+}
+
+StoreResult<void> store_release_hold(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  auto& cache = SqlAccess::cache(connection);
+  if (!cache.held) return std::unexpected(layer_failure("The connection is not held."));
+  const bool layer_open = cache.layer_transaction_open;
+  cache.held = false;
+  cache.layer_transaction_open = false;
+  cache.forget_derived();
+  // SQLite ends a transaction by itself after some failures (a full disk,
+  // no memory): what was written since is committed or lost, never undone
+  // as a whole, so such a connection cannot be trusted to be as it was.
+  if (layer_open || sqlite3_get_autocommit(db) != 0) {
+    if (sqlite3_get_autocommit(db) == 0) (void)store_execute(connection, "ROLLBACK");
+    return std::unexpected(layer_failure("The connection is no longer held as it was."));
+  }
+  auto rolled_back = store_execute(connection, "ROLLBACK");
+  if (!rolled_back) return std::unexpected(std::move(rolled_back.error()));
+  return {};
 }
 
 StoreTransaction::~StoreTransaction() { store_rollback_unfinished(*this); }
@@ -537,6 +637,11 @@ StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection)
 StoreResult<void> store_commit(StoreTransaction transaction) {
   SqlAccess::finished(transaction) = true;
   StoreConnection* connection = SqlAccess::connection(transaction);
+  if (connection->is_open() && SqlAccess::cache(*connection).held) {
+    auto released = end_held_transaction(*connection, true);
+    if (!released) return std::unexpected(std::move(released.error()));
+    return {};
+  }
   auto committed = store_execute(*connection, "COMMIT");
   if (!committed) {
     (void)store_execute(*connection, "ROLLBACK");
@@ -549,7 +654,13 @@ void store_rollback_unfinished(StoreTransaction& transaction) {
   bool& finished = SqlAccess::finished(transaction);
   if (finished) return;
   finished = true;
-  if (StoreConnection* connection = SqlAccess::connection(transaction)) (void)store_execute(*connection, "ROLLBACK");
+  StoreConnection* connection = SqlAccess::connection(transaction);
+  if (connection == nullptr) return;
+  if (connection->is_open() && SqlAccess::cache(*connection).held) {
+    (void)end_held_transaction(*connection, false);
+    return;
+  }
+  (void)store_execute(*connection, "ROLLBACK");
 }
 
 Result<void> store_execute_mapped(StoreConnection& connection, std::string_view sql, const SqlParams& params) {

@@ -239,6 +239,10 @@ class StoreTransaction {
 // before SQLite sees it.
 StoreResult<StoreConnection> store_open_connection(const std::string& path);
 StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags);
+// A database that lives only in memory, starting as a copy of `image` (the
+// bytes of a database file, as store_serialize gives them) or empty. It
+// grows as it is written and is gone when the connection closes.
+StoreResult<StoreConnection> store_open_memory_connection(std::string_view image = {});
 // A copy of the connection's main database as the bytes of its file.
 StoreResult<std::string> store_serialize(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
@@ -329,6 +333,20 @@ StoreResult<std::vector<T>> store_query_column(const PreparedQuery& query, const
 // Whether a transaction is open on the connection (SQLite is out of
 // autocommit mode); a closed connection has none.
 bool store_in_transaction(StoreConnection& connection);
+
+// Holds the connection in a transaction of its own that is never
+// committed: from here on the layer's transactions are savepoints inside
+// it, and store_release_hold undoes everything written since, at once and
+// exactly, while the schema and the compiled statements stay. For a
+// connection whose database is thrown away anyway and opened again and
+// again: opening, reading the schema and compiling statements cost more
+// than what is written on it.
+StoreResult<void> store_hold(StoreConnection& connection);
+// Undoes everything since store_hold and ends the hold. Fails, leaving the
+// connection unheld and its database as SQLite left it, when a layer
+// transaction is still open or SQLite ended the held transaction itself
+// after a failure: such a connection is to be closed.
+StoreResult<void> store_release_hold(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection);
 // COMMIT; when it fails, ROLLBACK is attempted and the COMMIT failure answered.

@@ -315,6 +315,62 @@ TEST_F(SqlTest, FailedCommitRollsBack) {
   EXPECT_TRUE(store_begin(connection)) << "no transaction is left open";
 }
 
+// A held connection: the layer's transactions keep and undo their own
+// writes as ever (a deferred foreign key still fails the commit), and
+// releasing the hold undoes every write since it began, in one step.
+TEST_F(SqlTest, ReleasingAHoldUndoesEverythingWrittenSinceIt) {
+  StoreConnection connection = open();
+  ASSERT_TRUE(store_execute_batch(connection,
+                                  "PRAGMA foreign_keys=ON;"
+                                  "CREATE TABLE parent(id TEXT PRIMARY KEY);"
+                                  "CREATE TABLE child(parent_id TEXT REFERENCES parent(id) DEFERRABLE INITIALLY "
+                                  "DEFERRED);"
+                                  "INSERT INTO parent VALUES('before');"));
+  const auto parents = [&] {
+    return store_query_value<std::int64_t>(connection, "SELECT count(*) FROM parent").value_or(-1);
+  };
+  EXPECT_FALSE(store_release_hold(connection)) << "nothing is held yet";
+  ASSERT_TRUE(store_hold(connection));
+  EXPECT_FALSE(store_in_transaction(connection));
+  EXPECT_FALSE(store_hold(connection));
+
+  auto kept = store_begin_immediate(connection);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(store_in_transaction(connection));
+  EXPECT_FALSE(store_begin(connection)) << "transactions do not nest";
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO parent VALUES('kept')"));
+  ASSERT_TRUE(store_commit(std::move(*kept)));
+  EXPECT_FALSE(store_in_transaction(connection));
+  {
+    auto dropped = store_begin(connection);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO parent VALUES('dropped')"));
+  }
+  EXPECT_EQ(parents(), 2);
+  auto broken = store_begin(connection);
+  ASSERT_TRUE(broken);
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO child VALUES('missing')"));
+  auto committed = store_commit(std::move(*broken));
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(*committed.error().sqlite_code & 0xFF, SQLITE_CONSTRAINT);
+  EXPECT_EQ(store_query_value<std::int64_t>(connection, "SELECT count(*) FROM child").value_or(-1), 0);
+
+  store_keep_derived(connection, {"parent"}, "value", std::make_shared<const int>(7));
+  ASSERT_TRUE(store_release_hold(connection));
+  EXPECT_EQ(store_find_derived_as<int>(connection, "value"), nullptr);
+  EXPECT_EQ(parents(), 1);
+  EXPECT_FALSE(store_in_transaction(connection));
+
+  // A hold released while a transaction of the layer is still open cannot
+  // be trusted: the release fails and nothing of the hold is left.
+  ASSERT_TRUE(store_hold(connection));
+  auto open_transaction = store_begin(connection);
+  ASSERT_TRUE(open_transaction);
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO parent VALUES('open')"));
+  EXPECT_FALSE(store_release_hold(connection));
+  EXPECT_EQ(parents(), 1);
+}
+
 struct DecodeCase {
   SqlValue value;
   std::optional<std::int64_t> as_i64;

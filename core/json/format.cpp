@@ -181,8 +181,18 @@ void append_json_string(std::string& out, std::string_view text) {
   const std::string valid = is_valid_utf8(text) ? std::string() : utf8_lossy(text);
   const std::string_view source = valid.empty() ? text : std::string_view(valid);
   out += '"';
-  for (const char c : source) {
+  std::size_t plain_from = 0;
+  // Runs of characters that need no escape are copied whole: most texts
+  // have none that do.
+  const auto flush = [&](std::size_t up_to) {
+    out.append(source.substr(plain_from, up_to - plain_from));
+    plain_from = up_to + 1;
+  };
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    const char c = source[at];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && c != '"' && c != '\\') continue;
+    flush(at);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -206,15 +216,12 @@ void append_json_string(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHexDigits[byte >> 4];
-          out += kHexDigits[byte & 0xF];
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0xF];
     }
   }
+  flush(source.size());
   out += '"';
 }
 
