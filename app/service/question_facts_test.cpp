@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/service/async_semaphore.h"
+#include "app/run_time/async_semaphore.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::question_facts_test {
