@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/service/reply_pieces.h"
+#include "app/commands/reply_pieces.h"
 #include "app/store/guide_store.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"

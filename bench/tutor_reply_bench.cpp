@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/service/reply_pieces.h"
+#include "app/commands/reply_pieces.h"
 #include "app/store/command_applier.h"
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"

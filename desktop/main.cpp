@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "desktop/app_config.h"
 #include "desktop/assets/asset_table.h"
 #include "desktop/notebook_runtime.h"

@@ -17,10 +17,10 @@
 
 #include "app/environment.h"
 #include "app/errors.h"
-#include "app/service/breakable_mutex.h"
-#include "app/service/event_sink.h"
+#include "app/run_time/breakable_mutex.h"
+#include "app/run_time/event_sink.h"
+#include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
-#include "app/service/run_time.h"
 
 namespace kelvra::desktop {
 

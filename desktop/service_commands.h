@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/errors.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/web_host.h"
 

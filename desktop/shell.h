@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/web_host.h"
 #include "desktop/shell_commands.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/errors.h"
-#include "app/service/breakable_mutex.h"
+#include "app/run_time/breakable_mutex.h"
 #include "desktop/platform/web_host.h"
 #include "desktop/url.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "desktop/app_config.h"
 #include "desktop/assets/asset_table.h"
 #include "desktop/platform/gtk_host.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/service/event_sink.h"
+#include "app/run_time/event_sink.h"
 
 namespace kelvra::app {
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/document_state.h"
+#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

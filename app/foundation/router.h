@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/document_state.h"
 #include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

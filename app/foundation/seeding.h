@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/document_state.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

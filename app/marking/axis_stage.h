@@ -16,7 +16,7 @@
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {

@@ -14,7 +14,7 @@
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 
 namespace kelvra::app {
 

@@ -14,8 +14,8 @@
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
+#include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
-#include "app/service/run_time.h"
 #include "core/notation.h"
 
 namespace kelvra::app {

@@ -13,7 +13,7 @@
 
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "core/undoing/undoing.h"
 
 namespace kelvra::app {

@@ -22,7 +22,7 @@
 #include "app/marking/marker_records.h"
 #include "app/marking/statements.h"
 #include "app/marking/statements.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "core/put_in/put_in_values.h"
 
 namespace kelvra::app {

@@ -13,7 +13,7 @@
 #include "app/providers/mathpix_reading.h"
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_settings.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 
 namespace kelvra::app {
 

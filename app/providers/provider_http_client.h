@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/providers/provider_failure.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 
 namespace kelvra::app {
 

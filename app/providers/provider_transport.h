@@ -22,7 +22,7 @@
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/provider_settings.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 
 namespace kelvra::app {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/providers/provider_http_client.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 

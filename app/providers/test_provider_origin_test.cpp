@@ -9,7 +9,7 @@
 
 #include "app/providers/provider_settings.h"
 #include "app/providers/provider_transport.h"
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/temp_folder.h"
 

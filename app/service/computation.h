@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/errors.h"
+#include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
-#include "app/service/run_time.h"
 
 namespace kelvra::app {
 

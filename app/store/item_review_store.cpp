@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/review_batches.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -14,6 +13,7 @@
 #include "app/store/parsed_record_memo.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
+#include "app/store/review_batches.h"
 #include "app/store/view_common.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

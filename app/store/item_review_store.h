@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/document_state.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
+#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

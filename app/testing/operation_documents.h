@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/document_state.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/json/errors_json.h"
+#include "app/store/math_document_state.h"
 #include "app/testing/scalar_items.h"
 #include "core/rational.h"
 #include "core/wire/rational_json.h"

@@ -20,7 +20,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/platform/loopback_host.h"
 #include "desktop/shell.h"

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/document_state.h"
 #include "app/foundation/operations/operation_record.h"
+#include "app/store/math_document_state.h"
 #include "core/notation.h"
 
 namespace kelvra::app {

@@ -8,12 +8,10 @@
 #include "app/foundation/scalar/workspace.h"
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
-#include "app/store/ids.h"
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
-#include "core/text/trim.h"
 #include "core/wire/meaning_json.h"
 #include "core/wire/rational_json.h"
 
@@ -64,38 +62,12 @@ bool review_names_symbol(const nlohmann::json& value, std::string_view id) {
   return symbol_id != nullptr && *symbol_id == id;
 }
 
-bool review_is_dollar(char32_t c) { return c == U'$'; }
-
 }  // namespace
 
 std::string_view readiness_status_of_code(std::string_view code) {
   if (code == "syntax_limit" || code == "computation_limit") return "limitExceeded";
   if (code == "needs_context") return "needsContext";
   return "unavailable";
-}
-
-std::optional<std::string> next_draft_line(std::string_view& rest) {
-  while (!rest.empty()) {
-    const std::size_t feed = rest.find('\n');
-    std::string_view piece = rest.substr(0, feed);
-    rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
-    if (feed != std::string_view::npos && piece.ends_with('\r')) piece.remove_suffix(1);
-
-    const std::u32string scalars = core::utf8_to_scalars(piece);
-    std::u32string_view kept = core::trim_unicode_white_space(scalars);
-    while (!kept.empty() && review_is_dollar(kept.front())) kept.remove_prefix(1);
-    while (!kept.empty() && review_is_dollar(kept.back())) kept.remove_suffix(1);
-    kept = core::trim_unicode_white_space(kept);
-    if (!kept.empty()) return core::scalars_to_utf8(kept);
-  }
-  return std::nullopt;
-}
-
-void proposed_item_from_line(const std::vector<std::string>& lines, const nlohmann::json& sources,
-                             std::vector<nlohmann::json>& out) {
-  for (const std::string& line : lines) {
-    out.push_back(nlohmann::json{{"text", line}, {"sources", sources}, {"scopeId", new_uuid_text()}});
-  }
 }
 
 nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,

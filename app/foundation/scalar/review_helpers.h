@@ -23,19 +23,6 @@
 
 namespace kelvra::app {
 
-// The next line of a normalised draft worth proposing, taken from the front
-// of `rest`, which is left after the line feed that ended it (or empty). A
-// line is cut at a line feed (a carriage return before it goes too), trimmed
-// of white space, of dollar signs at either end, and of white space again;
-// lines with nothing left are passed over. None when `rest` holds no more.
-std::optional<std::string> next_draft_line(std::string_view& rest);
-
-// Appends one proposal {text, sources, scopeId} per line to `out`, in order:
-// every proposal carries the same `sources` and a scope id of its own, so
-// letters of different lines never meet.
-void proposed_item_from_line(const std::vector<std::string>& lines, const nlohmann::json& sources,
-                             std::vector<nlohmann::json>& out);
-
 // One row of a batch review for the proposal at `position`, read with the
 // student's `choice` laid over its context (a generic value, keys sorted):
 //   index, text, meaning, notation, context, conditions, capability,

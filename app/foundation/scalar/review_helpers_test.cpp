@@ -11,6 +11,7 @@
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/foundation/scalar/workspace.h"
 #include "app/json/errors_json.h"
+#include "app/testing/review_rows.h"
 #include "app/testing/scalar_items.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
@@ -19,50 +20,7 @@ namespace kelvra::app::scalar_review_helpers_test {
 namespace {
 
 using nlohmann::json;
-
-std::vector<std::string> review_all_draft_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (auto line = next_draft_line(text)) lines.push_back(*line);
-  EXPECT_TRUE(text.empty());
-  return lines;
-}
-
-std::set<std::string> review_row_keys(const json& row) {
-  std::set<std::string> keys;
-  for (const auto& [key, value] : row.items()) keys.insert(key);
-  return keys;
-}
-
-TEST(ScalarReviewDraftLines, KeepOnlyLinesWithContent) {
-  const struct {
-    const char* text;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"x + 1 = 2\r\n\n  $$ 2x $$\n", {"x + 1 = 2", "2x"}},
-      {" $$  $$\n \t\n", {}},
-      {"a\rb", {"a\rb"}},  // a carriage return ends no line
-      {"\u00a0y\u2003\r\nz", {"y", "z"}},
-      {"$x = $y$", {"x = $y"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(review_all_draft_lines(c.text), c.lines) << c.text;
-}
-
-TEST(ScalarReviewProposals, ShareSourcesButNotScopes) {
-  const json sources = json::array({{{"kind", "ink"}}});
-  std::vector<json> out = {json{{"text", "earlier"}}};
-  proposed_item_from_line({"x", "y"}, sources, out);
-  ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0], (json{{"text", "earlier"}}));
-  for (std::size_t i = 1; i < 3; ++i) {
-    EXPECT_EQ(review_row_keys(out[i]), (std::set<std::string>{"scopeId", "sources", "text"}));
-    EXPECT_EQ(out[i].at("sources"), sources);
-    EXPECT_EQ(out[i].at("scopeId").get<std::string>().size(), 36u);
-  }
-  EXPECT_EQ(out[1].at("text"), "x");
-  EXPECT_EQ(out[2].at("text"), "y");
-  EXPECT_NE(out[1].at("scopeId"), out[2].at("scopeId"));
-}
+using testing::review_row_keys;
 
 TEST(ScalarReviewRows, ReadableLineShowsItsMeaningContextAndCapability) {
   const json proposal = {{"text", "x/a + 1 = 2"}, {"scopeId", "s"}, {"sources", json::array({"page-1"})},

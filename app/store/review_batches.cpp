@@ -1,12 +1,11 @@
-#include "app/foundation/review_batches.h"
+#include "app/store/review_batches.h"
 
 #include <array>
 #include <utility>
 
-#include "app/foundation/scalar/review_helpers.h"
 #include "app/store/ids.h"
-#include "core/json/member.h"
 #include "core/text/replace.h"
+#include "core/text/trim.h"
 
 namespace kelvra::app {
 
@@ -16,6 +15,8 @@ namespace {
 // break in this order. Every pass is linear: a reading can be long.
 constexpr std::array<std::string_view, 8> kStatementFrames = {
     "\\begin{aligned}", "\\end{aligned}", "\\begin{align}", "\\end{align}", "\\[", "\\]", "\\(", "\\)"};
+
+bool review_is_dollar(char32_t c) { return c == U'$'; }
 
 }  // namespace
 
@@ -50,26 +51,28 @@ Result<Batch> review_batch_from_reading(std::string notebook_id, std::optional<s
   return batch;
 }
 
-nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs) {
-  std::string draft_text;
-  nlohmann::json items = nlohmann::json::array();
-  for (std::size_t position = 0; position < batch.items.size(); ++position) {
-    const nlohmann::json& item = batch.items[position];
-    if (position > 0) draft_text += '\n';
-    if (const nlohmann::json* text = core::json_member(item, "text"); text != nullptr && text->is_string()) {
-      draft_text += text->get_ref<const std::string&>();
-    }
-    const nlohmann::json input = position < inputs.size() ? inputs[position] : nlohmann::json::object();
-    items.push_back(review_proposed_scalar_item(position, item, input, batch.notebook_id));
+std::optional<std::string> next_draft_line(std::string_view& rest) {
+  while (!rest.empty()) {
+    const std::size_t feed = rest.find('\n');
+    std::string_view piece = rest.substr(0, feed);
+    rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
+    if (feed != std::string_view::npos && piece.ends_with('\r')) piece.remove_suffix(1);
+
+    const std::u32string scalars = core::utf8_to_scalars(piece);
+    std::u32string_view kept = core::trim_unicode_white_space(scalars);
+    while (!kept.empty() && review_is_dollar(kept.front())) kept.remove_prefix(1);
+    while (!kept.empty() && review_is_dollar(kept.back())) kept.remove_suffix(1);
+    kept = core::trim_unicode_white_space(kept);
+    if (!kept.empty()) return core::scalars_to_utf8(kept);
   }
-  nlohmann::json answer = nlohmann::json::object();
-  answer["baseDocumentId"] = batch.base_document_id ? nlohmann::json(*batch.base_document_id) : nlohmann::json();
-  answer["batchId"] = batch.id;
-  answer["draftText"] = std::move(draft_text);
-  answer["draftVersionId"] = batch.draft_version_id ? nlohmann::json(*batch.draft_version_id) : nlohmann::json();
-  answer["items"] = std::move(items);
-  answer["segmentation"] = "Confirm the role of every line; all source text remains saved.";
-  return answer;
+  return std::nullopt;
+}
+
+void proposed_item_from_line(const std::vector<std::string>& lines, const nlohmann::json& sources,
+                             std::vector<nlohmann::json>& out) {
+  for (const std::string& line : lines) {
+    out.push_back(nlohmann::json{{"text", line}, {"sources", sources}, {"scopeId", new_uuid_text()}});
+  }
 }
 
 }  // namespace kelvra::app

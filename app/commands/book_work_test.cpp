@@ -1,4 +1,4 @@
-#include "app/service/book_work.h"
+#include "app/commands/book_work.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/service/guide_requests.h"
+#include "app/commands/guide_requests.h"
 
 #include <array>
 #include <functional>
@@ -12,6 +12,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "app/commands/reply_pieces.h"
+#include "app/commands/tutor_requests.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"
 #include "app/json/errors_json.h"
@@ -22,8 +24,6 @@
 #include "app/providers/tutor_helpers.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_reads.h"
-#include "app/service/reply_pieces.h"
-#include "app/service/tutor_requests.h"
 #include "app/store/command_applier.h"
 #include "app/store/guide_store.h"
 #include "app/store/math_revisions.h"

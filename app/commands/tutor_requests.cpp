@@ -1,4 +1,4 @@
-#include "app/service/tutor_requests.h"
+#include "app/commands/tutor_requests.h"
 
 #include <array>
 #include <functional>
@@ -8,6 +8,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "app/commands/question_facts.h"
+#include "app/commands/reply_pieces.h"
 #include "app/json/errors_json.h"
 #include "app/math/polynomial_block.h"
 #include "app/providers/provider_failure.h"
@@ -17,8 +19,6 @@
 #include "app/providers/tutor_helpers.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_reads.h"
-#include "app/service/question_facts.h"
-#include "app/service/reply_pieces.h"
 #include "app/store/command_applier.h"
 #include "app/store/guide_store.h"
 #include "app/store/notebook_opening.h"

@@ -1,4 +1,4 @@
-#include "app/service/run_time.h"
+#include "app/run_time/run_time.h"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>

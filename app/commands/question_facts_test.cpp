@@ -1,11 +1,11 @@
-#include "app/service/question_facts.h"
+#include "app/commands/question_facts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/service/async_semaphore.h"
+#include "app/run_time/async_semaphore.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::question_facts_test {

@@ -1,4 +1,4 @@
-#include "app/service/guide_requests.h"
+#include "app/commands/guide_requests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/service/tutor_requests.h"
+#include "app/commands/tutor_requests.h"
 
 #include <gtest/gtest.h>
 

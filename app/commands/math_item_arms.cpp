@@ -1,4 +1,4 @@
-#include "app/service/math_item_arms.h"
+#include "app/commands/math_item_arms.h"
 
 #include <memory>
 #include <optional>
@@ -7,9 +7,9 @@
 
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/review_batches.h"
 #include "app/foundation/router.h"
 #include "app/foundation/scalar/item_read.h"
+#include "app/foundation/segmentation_answer.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"

@@ -1,4 +1,4 @@
-#include "app/service/reply_pieces.h"
+#include "app/commands/reply_pieces.h"
 
 #include <utility>
 

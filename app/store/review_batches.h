@@ -3,7 +3,7 @@
 // A page or a handwritten block is read as one LaTeX text, often an aligned
 // block of several statements. Before the student confirms them, the text is
 // cut into single statements, one proposed item each, kept together as a
-// review batch; the segmentation answer shows such a batch for review.
+// review batch.
 
 #include <cstddef>
 #include <optional>
@@ -28,8 +28,17 @@ Result<Batch> review_batch_from_reading(std::string notebook_id, std::optional<s
                                         std::optional<std::string> draft_version_id, std::string_view text,
                                         const std::vector<nlohmann::json>& sources);
 
-// The batch shown for review: one review row per item, read with the
-// caller's input at the same position (an empty object past the end).
-nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs);
+// The next line of a normalised draft worth proposing, taken from the front
+// of `rest`, which is left after the line feed that ended it (or empty). A
+// line is cut at a line feed (a carriage return before it goes too), trimmed
+// of white space, of dollar signs at either end, and of white space again;
+// lines with nothing left are passed over. None when `rest` holds no more.
+std::optional<std::string> next_draft_line(std::string_view& rest);
+
+// Appends one proposal {text, sources, scopeId} per line to `out`, in order:
+// every proposal carries the same `sources` and a scope id of its own, so
+// letters of different lines never meet.
+void proposed_item_from_line(const std::vector<std::string>& lines, const nlohmann::json& sources,
+                             std::vector<nlohmann::json>& out);
 
 }  // namespace kelvra::app

@@ -1,12 +1,12 @@
+#include "app/commands/book_work.h"
+#include "app/commands/guide_requests.h"
+#include "app/commands/math_item_arms.h"
+#include "app/commands/tutor_requests.h"
 #include "app/marking/mark_lines.h"
-#include "app/service/book_work.h"
 #include "app/service/command_arms.h"
-#include "app/service/guide_requests.h"
 #include "app/service/command_runner.h"
-#include "app/service/math_item_arms.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/tutor_activity.h"
-#include "app/service/tutor_requests.h"
 
 namespace kelvra::app {
 

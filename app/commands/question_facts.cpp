@@ -1,4 +1,4 @@
-#include "app/service/question_facts.h"
+#include "app/commands/question_facts.h"
 
 #include <utility>
 

@@ -1,15 +1,19 @@
-#include "app/foundation/review_batches.h"
+#include "app/store/review_batches.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/testing/review_rows.h"
 
 namespace kelvra::app::review_batches_test {
 namespace {
 
 using nlohmann::json;
+using testing::review_row_keys;
 
 std::vector<std::string> statements_of(const Batch& batch) {
   std::vector<std::string> texts;
@@ -21,6 +25,13 @@ std::string lines(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += "x = " + std::to_string(i) + "\n";
   return text;
+}
+
+std::vector<std::string> review_all_draft_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (auto line = next_draft_line(text)) lines.push_back(*line);
+  EXPECT_TRUE(text.empty());
+  return lines;
 }
 
 TEST(ReviewBatchFromReading, CutsAReadingIntoItsStatements) {
@@ -71,21 +82,35 @@ TEST(ReviewBatchFromReading, RefusesMoreThanThirtyTwoStatements) {
             "Select at most 32 mathematical items for one review; the complete reading stays saved.");
 }
 
-TEST(SegmentationAnswer, ShowsEveryItemWithTheJoinedDraftText) {
-  auto batch = review_batch_from_reading("n1", std::nullopt, "v1", "x=1\ny=2", {});
-  ASSERT_TRUE(batch);
-  batch->items.push_back(json{{"scopeId", "s-extra"}, {"sources", json::array()}});  // no text
-  const json answer = segmentation_answer(*batch, {json{{"text", "x=3"}}});
-  EXPECT_EQ(answer["draftText"], "x=1\ny=2\n");
-  EXPECT_EQ(answer["batchId"], batch->id);
-  EXPECT_TRUE(answer["baseDocumentId"].is_null());
-  EXPECT_EQ(answer["draftVersionId"], "v1");
-  EXPECT_EQ(answer["segmentation"], "Confirm the role of every line; all source text remains saved.");
-  ASSERT_EQ(answer["items"].size(), 3u);
-  // The first row is read with the caller's input at its position.
-  EXPECT_EQ(answer["items"][0]["text"], "x=3");
-  EXPECT_EQ(answer["items"][1]["text"], "y=2");
-  EXPECT_EQ(answer["items"][2]["index"], 2);
+TEST(ScalarReviewDraftLines, KeepOnlyLinesWithContent) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"x + 1 = 2\r\n\n  $$ 2x $$\n", {"x + 1 = 2", "2x"}},
+      {" $$  $$\n \t\n", {}},
+      {"a\rb", {"a\rb"}},  // a carriage return ends no line
+      {"\u00a0y\u2003\r\nz", {"y", "z"}},
+      {"$x = $y$", {"x = $y"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(review_all_draft_lines(c.text), c.lines) << c.text;
+}
+
+TEST(ScalarReviewProposals, ShareSourcesButNotScopes) {
+  const json sources = json::array({{{"kind", "ink"}}});
+  std::vector<json> out = {json{{"text", "earlier"}}};
+  proposed_item_from_line({"x", "y"}, sources, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], (json{{"text", "earlier"}}));
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(review_row_keys(out[i]), (std::set<std::string>{"scopeId", "sources", "text"}));
+    EXPECT_EQ(out[i].at("sources"), sources);
+    EXPECT_EQ(out[i].at("scopeId").get<std::string>().size(), 36u);
+  }
+  EXPECT_EQ(out[1].at("text"), "x");
+  EXPECT_EQ(out[2].at("text"), "y");
+  EXPECT_NE(out[1].at("scopeId"), out[2].at("scopeId"));
 }
 
 }  // namespace

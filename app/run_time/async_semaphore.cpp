@@ -1,4 +1,4 @@
-#include "app/service/async_semaphore.h"
+#include "app/run_time/async_semaphore.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/service/math_item_arms.h"
+#include "app/commands/math_item_arms.h"
 
 #include <gtest/gtest.h>
 
