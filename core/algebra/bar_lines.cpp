@@ -13,8 +13,8 @@
 #include "core/algebra/solving_helpers.h"
 #include "core/latex.h"
 #include "core/rewrite.h"
+#include "core/slips/expression_builders.h"
 #include "core/slips/letter_relations.h"
-#include "core/slips/line_slips.h"
 #include "core/steps/rational_points.h"
 #include "core/weigh.h"
 

@@ -14,7 +14,7 @@
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/value_set_lines.h"
 #include "core/rewrite.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -17,7 +17,7 @@
 #include "core/algebra/real_root_lines.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -13,7 +13,7 @@
 #include "core/algebra/rational_form.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/json/codec.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 #include "core/wire/rational_json.h"
 
 namespace kelvra::core {

@@ -14,7 +14,7 @@
 #include "core/exact_values.h"
 #include "core/latex.h"
 #include "core/rewrite.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {
@@ -126,6 +126,14 @@ MathOutcome<LineWitness> witness_at_value(const ScalarItem& previous, const Scal
   auto next_value = evaluate_item_at(next, values, budget);
   if (!next_value) return std::unexpected(std::move(next_value.error()));
   return LineWitness{line_witness::Values{std::move(values), std::move(*previous_value), std::move(*next_value)}};
+}
+
+MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
+                                                    std::string_view letter, const BoundedRational& value,
+                                                    ComputationBudget& budget) {
+  auto witness = witness_at_value(previous, next, letter, value, budget);
+  if (!witness) return std::unexpected(std::move(witness.error()));
+  return line_comparison::Differs{std::move(*witness)};
 }
 
 MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, const ScalarItem& next,

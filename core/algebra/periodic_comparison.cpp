@@ -13,7 +13,7 @@
 #include "core/algebra/trig_expressions.h"
 #include "core/latex.h"
 #include "core/rewrite.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/algebra/special_values.h"
 #include "core/algebra/trig_expressions.h"
 #include "core/parser/item_reader.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
-#include "core/slips/line_slips.h"
+#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -189,6 +189,14 @@ std::set<std::string> expr_symbol_names(const Expr& expression) {
   return names;
 }
 
+std::vector<std::string> lines_unknowns(const ScalarItem& first, const ScalarItem& second) {
+  std::set<std::string> names;
+  for (const ScalarItem* line : {&first, &second}) {
+    for (const Expr* expression : scalar_item_expressions(*line)) collect_expr_symbols(*expression, names);
+  }
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
 bool expr_has_sum_or_call(const Expr& expression) {
   if (expression.is<expr::Add>() || expression.is<expr::Call>()) return true;
   if (const auto* negate = expression.as<expr::Negate>()) return expr_has_sum_or_call(*negate->value);

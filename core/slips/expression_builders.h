@@ -78,6 +78,10 @@ bool expr_mentions_symbol(const Expr& expression, std::string_view symbol);
 // Every name the tree mentions, sorted.
 std::set<std::string> expr_symbol_names(const Expr& expression);
 
+// Every name the top-level expressions of either line mention, sorted, each
+// once.
+std::vector<std::string> lines_unknowns(const ScalarItem& first, const ScalarItem& second);
+
 // Whether a sum or a called function stands in the tree, looking only
 // through negations, products, quotients and the bases of integer powers.
 bool expr_has_sum_or_call(const Expr& expression);

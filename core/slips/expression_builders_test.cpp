@@ -23,6 +23,9 @@ constexpr std::string_view kX = "s:x";
 const Expr x = make_symbol("s:x");
 const Expr y = make_symbol("s:y");
 
+Expr times(Expr a, Expr b) { return expr::Multiply{{std::move(a), std::move(b)}}; }
+ScalarItem eq(Expr left, Expr right) { return item::Relation{"eq", std::move(left), std::move(right)}; }
+
 TEST(ExpressionBuilders, NumbersKeepTheirSignWhereEachBuilderPutsIt) {
   EXPECT_EQ(expr_from_rational(rational_from_parts("-3", "4").value()),
             Expr(expr::Negate{expr::Divide{make_integer(3), make_integer(4)}}));
@@ -187,6 +190,12 @@ TEST(ExpressionBuilders, ShapeQuestions) {
 
   EXPECT_TRUE(is_integer_rational(r("-4")));
   EXPECT_FALSE(is_integer_rational(r("1", "2")));
+}
+
+TEST(ExpressionBuilders, UnknownsOfTwoLines) {
+  EXPECT_EQ(lines_unknowns(eq(times(n(2), x), n(6)), item::Expression{expr_difference(y, x)}),
+            (std::vector<std::string>{"s:x", "s:y"}));
+  EXPECT_TRUE(lines_unknowns(item::Expression{n(1)}, item::Expression{n(2)}).empty());
 }
 
 }  // namespace

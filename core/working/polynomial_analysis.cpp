@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/slips/line_slips.h"
 
 namespace kelvra::core {
 namespace {
