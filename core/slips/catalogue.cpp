@@ -96,6 +96,11 @@ std::optional<Slip> slip_from_code(std::string_view code) {
   return std::nullopt;
 }
 
+std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place) {
+  slots.push_back(SlipSlot{"place", expr_text(place)});
+  return slots;
+}
+
 SlipCandidate make_slip_candidate(Slip code, Expr wrong, Expr right, bool with_parts, std::span<const SlipSlot> slots,
                                   const Expr& place) {
   SlipCandidate candidate;

@@ -348,11 +348,6 @@ std::string write_decimal_digits(const mpz_class& magnitude, std::size_t places,
   return out;
 }
 
-std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place) {
-  slots.push_back(SlipSlot{"place", expr_text(place)});
-  return slots;
-}
-
 std::optional<std::string_view> relation_code_of_sign(std::string_view sign) {
   if (sign == "<") return "lt";
   if (sign == ">") return "gt";

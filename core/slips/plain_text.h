@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/expr.h"
-#include "core/slips/catalogue.h"
 
 namespace kelvra::core {
 
@@ -41,9 +40,6 @@ std::string format_scalar_item_text(const ScalarItem& item);
 // `negative`: (1234, 2, ",") is 12,34 and (5, 2, ".") is 0.05; no places
 // gives the digits alone. The one digit writer of every decimal text.
 std::string write_decimal_digits(const mpz_class& magnitude, std::size_t places, bool negative, std::string_view mark);
-
-// The slots with the slot "place" appended, holding the text of the tree.
-std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place);
 
 // The relation code of a written inequality sign ("<" lt, ">" gt, "≤" le,
 // "≥" ge); none for any other text, "=" and "≠" included.

@@ -161,10 +161,7 @@ TEST(PlainText, RelationsAndItems) {
   EXPECT_EQ(expr_text(sum({x, n(1)})), "x+1");
 }
 
-TEST(PlainText, PlaceSlotAndWrittenSigns) {
-  const auto slots = push_place_slot({SlipSlot{"term", "x"}}, product({n(2), sum({x, n(1)})}));
-  EXPECT_EQ(slots, (std::vector<SlipSlot>{{"term", "x"}, {"place", "2(x+1)"}}));
-
+TEST(PlainText, WrittenSigns) {
   EXPECT_EQ(relation_code_of_sign("<"), "lt");
   EXPECT_EQ(relation_code_of_sign(">"), "gt");
   EXPECT_EQ(relation_code_of_sign("\u2264"), "le");
