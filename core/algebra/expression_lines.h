@@ -66,6 +66,12 @@ MathOutcome<LineWitness> witness_at_value(const ScalarItem& previous, const Scal
                                           std::string_view unknown, const BoundedRational& value,
                                           ComputationBudget& budget);
 
+// Both lines evaluated where the letter takes the value (witness_at_value):
+// the differs outcome with that one point as its witness.
+MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
+                                                    std::string_view letter, const BoundedRational& value,
+                                                    ComputationBudget& budget);
+
 // The two expressions evaluated in floating point at the sample points of
 // the lines' unknowns (pseudo-symbols of trigonometric calls are not
 // sampled): equivalent when some point agrees and none differs; differs with
