@@ -15,11 +15,11 @@
 
 #include "core/algebra/answer_lines.h"
 #include "core/algebra/compare_lines.h"
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/real_root_lines.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/value_set_lines.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

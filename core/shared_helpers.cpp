@@ -1,6 +1,6 @@
 #include "core/shared_helpers.h"
 
-#include "core/algebra/expr_rational_form.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/rewrite.h"
 #include "core/text/unicode_classes.h"
 

@@ -9,13 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/algebra/equation_pair.h"
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/line_comparison.h"
 #include "core/algebra/periodic_description.h"
-#include "core/algebra/polynomial.h"
 #include "core/algebra/real_root.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/solve_equation.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/expression_builders.h"
 
 namespace kelvra::core {

@@ -5,13 +5,13 @@
 #include <utility>
 #include <variant>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/expression_lines.h"
-#include "core/algebra/polynomial.h"
 #include "core/algebra/quadratic_roots.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/latex.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/rewrite.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/letter_relations.h"

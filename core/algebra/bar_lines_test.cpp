@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/exact_values.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::bar_lines_test {
 namespace {

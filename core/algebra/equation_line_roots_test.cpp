@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/real_roots.h"
 #include "core/algebra/testing/relation_forms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::equation_line_roots_test {

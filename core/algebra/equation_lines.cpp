@@ -10,13 +10,13 @@
 
 #include "core/algebra/equation_forms.h"
 #include "core/algebra/equation_line_roots.h"
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/expression_lines.h"
-#include "core/algebra/polynomial.h"
-#include "core/algebra/rational_form.h"
 #include "core/algebra/real_root_lines.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
 #include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 

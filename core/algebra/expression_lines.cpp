@@ -8,11 +8,11 @@
 #include <utility>
 #include <variant>
 
-#include "core/algebra/approximate.h"
-#include "core/algebra/expr_rational_form.h"
-#include "core/algebra/rational_form.h"
 #include "core/exact_values.h"
 #include "core/latex.h"
+#include "core/rational_forms/approximate.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/rational_form.h"
 #include "core/rewrite.h"
 #include "core/slips/expression_builders.h"
 #include "core/weigh.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/algebra/angle_forms.h"
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/trig_expressions.h"
 #include "core/latex.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/rewrite.h"
 #include "core/slips/expression_builders.h"
 

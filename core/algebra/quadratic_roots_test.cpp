@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/real_roots.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/wire/real_root_json.h"
 
 namespace kelvra::core::quadratic_roots_test {

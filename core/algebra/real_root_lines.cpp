@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "core/algebra/expression_lines.h"
-#include "core/algebra/polynomial.h"
 #include "core/algebra/real_roots.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

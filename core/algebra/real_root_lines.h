@@ -13,9 +13,9 @@
 
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/line_comparison.h"
-#include "core/algebra/rational_form.h"
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/relation_forms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::real_root_lines_test {

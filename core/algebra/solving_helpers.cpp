@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/approximate.h"
 #include "core/meaning.h"
+#include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
 #include "core/wire/meaning_json.h"
 

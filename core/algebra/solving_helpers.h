@@ -17,13 +17,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/algebra/item_evaluation.h"
-#include "core/algebra/polynomial.h"
-#include "core/algebra/rational_form.h"
 #include "core/algebra/real_roots.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::solving_helpers_test {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/algebra/expression_lines.h"
-#include "core/algebra/polynomial.h"
 #include "core/algebra/quadratic_roots.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 

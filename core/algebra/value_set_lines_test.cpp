@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/real_roots.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::value_set_lines_test {

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "core/algebra/expr_rational_form.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/shared_helpers.h"
 #include "core/slips/course_helpers.h"
 #include "core/slips/expression_builders.h"

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "core/algebra/compare_lines.h"
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/calculus/derivatives.h"
 #include "core/latex.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

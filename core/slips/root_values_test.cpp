@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/real_roots.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::root_values_test {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"

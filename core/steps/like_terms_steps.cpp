@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"

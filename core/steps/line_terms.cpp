@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/budget.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/plain_text.h"

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::line_terms_test {
 namespace {

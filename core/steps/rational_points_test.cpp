@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::rational_points_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 

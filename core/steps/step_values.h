@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/expr.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/steps/step_chain.h"
 
 namespace kelvra::core {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 

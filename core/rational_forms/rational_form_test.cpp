@@ -1,11 +1,11 @@
-#include "core/algebra/rational_form.h"
+#include "core/rational_forms/rational_form.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::rational_form_test {
 namespace {

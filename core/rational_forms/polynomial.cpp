@@ -1,4 +1,4 @@
-#include "core/algebra/polynomial.h"
+#include "core/rational_forms/polynomial.h"
 
 #include <algorithm>
 #include <limits>

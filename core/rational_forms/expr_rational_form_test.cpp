@@ -1,4 +1,4 @@
-#include "core/algebra/expr_rational_form.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 #include <gtest/gtest.h>
 

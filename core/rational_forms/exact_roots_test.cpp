@@ -1,10 +1,10 @@
-#include "core/algebra/exact_roots.h"
+#include "core/rational_forms/exact_roots.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::exact_roots_test {
 namespace {

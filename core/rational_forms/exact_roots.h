@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/algebra/rational_form.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/rational.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

@@ -1,4 +1,4 @@
-#include "core/algebra/polynomial.h"
+#include "core/rational_forms/polynomial.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::polynomial_test {
 namespace {

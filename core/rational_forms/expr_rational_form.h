@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/algebra/rational_form.h"
 #include "core/budget.h"
 #include "core/expr.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

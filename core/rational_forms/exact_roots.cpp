@@ -1,4 +1,4 @@
-#include "core/algebra/exact_roots.h"
+#include "core/rational_forms/exact_roots.h"
 
 #include <string>
 #include <utility>

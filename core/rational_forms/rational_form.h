@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 

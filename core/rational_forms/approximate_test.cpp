@@ -1,4 +1,4 @@
-#include "core/algebra/approximate.h"
+#include "core/rational_forms/approximate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/algebra/rational_form.h"
+#include "core/rational_forms/rational_form.h"
 
 #include <algorithm>
 #include <set>

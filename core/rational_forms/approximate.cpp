@@ -1,10 +1,10 @@
-#include "core/algebra/approximate.h"
+#include "core/rational_forms/approximate.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "core/algebra/expr_rational_form.h"
-#include "core/algebra/rational_form.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 namespace {

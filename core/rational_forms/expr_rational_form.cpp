@@ -1,4 +1,4 @@
-#include "core/algebra/expr_rational_form.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 #include <cstdlib>
 #include <map>
@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/algebra/exact_roots.h"
 #include "core/exact_values.h"
 #include "core/latex.h"
+#include "core/rational_forms/exact_roots.h"
 
 namespace kelvra::core {
 namespace {

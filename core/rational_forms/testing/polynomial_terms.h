@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/algebra/polynomial.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 
