@@ -2,8 +2,8 @@
 
 #include <type_traits>
 
-#include "core/algebra/letter_value.h"
 #include "core/latex.h"
+#include "core/letter_value.h"
 
 namespace kelvra::core {
 namespace {

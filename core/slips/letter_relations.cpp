@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/algebra/item_evaluation.h"
-#include "core/algebra/letter_value.h"
+#include "core/letter_value.h"
 #include "core/slips/expression_builders.h"
 
 namespace kelvra::core {

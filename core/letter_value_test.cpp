@@ -1,4 +1,4 @@
-#include "core/algebra/letter_value.h"
+#include "core/letter_value.h"
 
 #include <gtest/gtest.h>
 
