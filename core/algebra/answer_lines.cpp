@@ -14,9 +14,9 @@
 #include "core/algebra/real_root.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/solve_equation.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rational_forms/polynomial.h"
-#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

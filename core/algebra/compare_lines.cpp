@@ -12,9 +12,9 @@
 #include "core/algebra/periodic_comparison.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/value_set_lines.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational_forms/polynomial.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/algebra/item_evaluation.h"
+#include "core/expression/expression_builders.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -14,10 +14,10 @@
 #include "core/algebra/real_root_lines.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rational_forms/polynomial.h"
 #include "core/rational_forms/rational_form.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -9,11 +9,11 @@
 
 #include "core/algebra/linear_system.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/expression/expression_builders.h"
 #include "core/json/codec.h"
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rational_forms/polynomial.h"
 #include "core/rational_forms/rational_form.h"
-#include "core/slips/expression_builders.h"
 #include "core/wire/rational_json.h"
 
 namespace kelvra::core {

@@ -9,12 +9,12 @@
 #include <variant>
 
 #include "core/exact_values.h"
+#include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/rational_forms/approximate.h"
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rational_forms/rational_form.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -10,10 +10,10 @@
 #include "core/algebra/angle_forms.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/trig_expressions.h"
+#include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

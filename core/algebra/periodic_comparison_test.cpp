@@ -9,7 +9,7 @@
 
 #include "core/algebra/angle_forms.h"
 #include "core/budget.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::periodic_comparison_test {

@@ -8,8 +8,8 @@
 #include "core/algebra/solution_families.h"
 #include "core/algebra/special_values.h"
 #include "core/algebra/trig_expressions.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/budget.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/manual_budget_clock.h"
 #include "core/testing/slip_tables.h"

@@ -8,7 +8,7 @@
 
 #include "core/algebra/angle_forms.h"
 #include "core/budget.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/manual_budget_clock.h"
 

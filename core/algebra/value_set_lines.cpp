@@ -13,8 +13,8 @@
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/root_latex.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational_forms/polynomial.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

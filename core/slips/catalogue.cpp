@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core {
 

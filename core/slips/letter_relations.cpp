@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/algebra/item_evaluation.h"
+#include "core/expression/expression_builders.h"
 #include "core/letter_value.h"
-#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 

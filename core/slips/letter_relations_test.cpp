@@ -5,8 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
-#include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/slip_tables.h"
 

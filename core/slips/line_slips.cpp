@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 

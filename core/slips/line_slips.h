@@ -14,9 +14,9 @@
 
 #include "core/errors.h"
 #include "core/expr.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
 #include "core/slips/catalogue.h"
-#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 

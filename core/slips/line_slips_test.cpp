@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core::line_slips_test {
 namespace {

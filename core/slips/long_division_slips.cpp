@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 #include "core/undoing/division_remainder.h"
 
 namespace kelvra::core {

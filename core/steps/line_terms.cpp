@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "core/budget.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/expr_rational_form.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 
 namespace kelvra::core {

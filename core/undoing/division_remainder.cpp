@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/data/engine_helpers.h"
+#include "core/expression/plain_text.h"
 #include "core/parser/word_lists.h"
-#include "core/slips/plain_text.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 

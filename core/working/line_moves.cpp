@@ -4,8 +4,8 @@
 #include <span>
 
 #include "core/budget.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational_forms/polynomial.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/scaling.h"
 

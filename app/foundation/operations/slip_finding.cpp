@@ -17,11 +17,11 @@
 #include "core/drawing/answer_texts.h"
 #include "core/drawing/curve_fits.h"
 #include "core/expr.h"
+#include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/candidate_checks.h"
 #include "core/slips/equation_line_checker.h"
 #include "core/slips/parabola_slips.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/point_slips.h"
 #include "core/wire/slip_json.h"
 

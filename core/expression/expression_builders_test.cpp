@@ -1,4 +1,4 @@
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 #include "core/testing/expr_trees.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 
 #include <string_view>
 #include <type_traits>
 
 #include "core/exact_values.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

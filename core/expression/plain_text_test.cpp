@@ -1,4 +1,4 @@
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 
 #include <limits>
 #include <utility>
