@@ -7,6 +7,7 @@
 
 #include "core/algebra/expression_lines.h"
 #include "core/algebra/quadratic_roots.h"
+#include "core/algebra/rational_points.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/expression/expression_builders.h"
@@ -15,7 +16,6 @@
 #include "core/rational_forms/polynomial.h"
 #include "core/rewrite.h"
 #include "core/slips/letter_relations.h"
-#include "core/steps/rational_points.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -1,4 +1,4 @@
-#include "core/steps/rational_points.h"
+#include "core/algebra/rational_points.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/slips/root_values.h"
+#include "core/algebra/root_values.h"
 
 #include <utility>
 #include <variant>
