@@ -11,7 +11,7 @@
 #include "core/algebra/testing/relation_forms.h"
 #include "core/json/format.h"
 #include "core/rational_forms/testing/polynomial_terms.h"
-#include "core/wire/expr_json.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::core::case_filter_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/rational_forms/polynomial.h"
 #include "core/rational_forms/rational_form.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/meaning.h"
 #include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
-#include "core/wire/meaning_json.h"
+#include "core/value_json/meaning_json.h"
 
 namespace kelvra::core {
 

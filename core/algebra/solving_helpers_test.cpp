@@ -13,6 +13,10 @@
 namespace kelvra::core::solving_helpers_test {
 namespace {
 
+// The shared expression helpers; in a unity batch kelvra::core::test_support
+// (the JSON cases) would otherwise be found first.
+namespace test_support = kelvra::test_support;
+
 using Row = std::vector<BoundedRational>;
 
 Row row_of(std::initializer_list<std::int64_t> values) {

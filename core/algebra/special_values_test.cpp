@@ -15,6 +15,10 @@
 namespace kelvra::core::special_values_test {
 namespace {
 
+// The shared expression helpers; in a unity batch kelvra::core::test_support
+// (the JSON cases) would otherwise be found first.
+namespace test_support = kelvra::test_support;
+
 using test_support::read_test_item;
 
 std::optional<TrigEquationMatch> match_text(std::string_view text, ComputationBudget& budget) {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/json/codec.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 #include "core/working/math_result.h"
 
 namespace kelvra::core {

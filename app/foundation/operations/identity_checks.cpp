@@ -17,8 +17,8 @@
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
+#include "core/value_json/rational_json.h"
 #include "core/weigh.h"
-#include "core/wire/rational_json.h"
 #include "core/working/polynomial_analysis.h"
 
 namespace kelvra::app {

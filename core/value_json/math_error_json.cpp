@@ -1,4 +1,4 @@
-#include "core/wire/math_error_json.h"
+#include "core/value_json/math_error_json.h"
 
 namespace kelvra::core {
 

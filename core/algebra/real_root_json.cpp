@@ -1,4 +1,4 @@
-#include "core/wire/real_root_json.h"
+#include "core/algebra/real_root_json.h"
 
 namespace kelvra::core {
 

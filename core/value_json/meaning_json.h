@@ -15,7 +15,7 @@
 
 #include "core/expr.h"
 #include "core/json/codec.h"
-#include "core/wire/expr_json.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::core {
 

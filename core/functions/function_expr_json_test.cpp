@@ -1,9 +1,9 @@
-#include "core/wire/function_expr_json.h"
+#include "core/functions/function_expr_json.h"
 
 #include <gtest/gtest.h>
 
-#include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
+#include "core/json/testing/record_sweep.h"
 
 namespace kelvra::core::function_expr_json_test {
 namespace {

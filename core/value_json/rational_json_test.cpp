@@ -1,4 +1,4 @@
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 #include <gtest/gtest.h>
 

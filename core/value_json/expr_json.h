@@ -11,7 +11,7 @@
 
 #include "core/expr.h"
 #include "core/json/codec.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 

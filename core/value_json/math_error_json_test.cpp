@@ -1,9 +1,9 @@
-#include "core/wire/math_error_json.h"
+#include "core/value_json/math_error_json.h"
 
 #include <gtest/gtest.h>
 
-#include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
+#include "core/json/testing/record_sweep.h"
 
 namespace kelvra::core::math_error_json_test {
 namespace {

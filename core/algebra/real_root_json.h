@@ -6,7 +6,7 @@
 
 #include "core/algebra/real_root.h"
 #include "core/json/codec.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 

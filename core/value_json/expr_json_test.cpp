@@ -1,4 +1,4 @@
-#include "core/wire/expr_json.h"
+#include "core/value_json/expr_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/wire/function_expr_json.h"
+#include "core/functions/function_expr_json.h"
 
 namespace kelvra::core {
 

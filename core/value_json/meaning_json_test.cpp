@@ -1,4 +1,4 @@
-#include "core/wire/meaning_json.h"
+#include "core/value_json/meaning_json.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "core/functions/function_expr.h"
 #include "core/json/codec.h"
-#include "core/wire/expr_json.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/expr_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 
