@@ -15,9 +15,9 @@
 #include "app/store/record_readers.h"
 #include "app/store/result_lookups.h"
 #include "core/json/member.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"
-#include "core/working/polynomial_analysis.h"
 
 namespace kelvra::app {
 

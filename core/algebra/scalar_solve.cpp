@@ -7,7 +7,7 @@
 #include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/latex.h"
-#include "core/working/polynomial_analysis.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 
 namespace kelvra::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/working/polynomial_line.h"
+#include "core/polynomial_lines/polynomial_line.h"
 
 #include <gtest/gtest.h>
 

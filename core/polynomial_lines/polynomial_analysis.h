@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/polynomial_lines/math_result.h"
+#include "core/polynomial_lines/polynomial_line.h"
+#include "core/polynomial_lines/xc_polynomial.h"
 #include "core/rational.h"
-#include "core/working/math_result.h"
-#include "core/working/polynomial_line.h"
-#include "core/working/xc_polynomial.h"
 
 namespace kelvra::core {
 

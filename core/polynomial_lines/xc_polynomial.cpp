@@ -1,4 +1,4 @@
-#include "core/working/xc_polynomial.h"
+#include "core/polynomial_lines/xc_polynomial.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/working/polynomial_latex.h"
+#include "core/polynomial_lines/polynomial_latex.h"
 
 #include <array>
 #include <span>

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/polynomial_lines/xc_polynomial.h"
 #include "core/rational.h"
-#include "core/working/xc_polynomial.h"
 
 namespace kelvra::core {
 

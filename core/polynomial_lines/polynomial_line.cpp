@@ -1,11 +1,11 @@
-#include "core/working/polynomial_line.h"
+#include "core/polynomial_lines/polynomial_line.h"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/polynomial_lines/polynomial_latex.h"
 #include "core/text/unicode_classes.h"
-#include "core/working/polynomial_latex.h"
 
 namespace kelvra::core {
 

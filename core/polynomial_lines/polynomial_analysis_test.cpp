@@ -1,4 +1,4 @@
-#include "core/working/polynomial_analysis.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 
 #include "core/wire/math_result_json.h"
 
