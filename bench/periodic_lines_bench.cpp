@@ -10,7 +10,7 @@
 
 #include "core/algebra/periodic_line_check.h"
 
-#include "core/algebra/periodic_comparison.h"
+#include "core/comparison/periodic_comparison.h"
 
 #include <string>
 #include <variant>

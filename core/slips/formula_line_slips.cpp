@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/comparison/letter_relations.h"
 #include "core/expression/plain_text.h"
-#include "core/slips/letter_relations.h"
 #include "core/slips/line_slips.h"
 
 namespace kelvra::core {

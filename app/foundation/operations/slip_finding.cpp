@@ -13,7 +13,7 @@
 #include "app/foundation/algebra/item_meaning.h"
 #include "app/foundation/operations/coordinates.h"
 #include "app/foundation/operations/statement_agreement.h"
-#include "core/algebra/line_comparison.h"
+#include "core/comparison/line_comparison.h"
 #include "core/drawing/answer_texts.h"
 #include "core/drawing/curve_fits.h"
 #include "core/expr.h"
