@@ -8,7 +8,7 @@
 
 #include "core/parser/item_reader.h"
 
-#include "core/algebra/periodic_line_check.h"
+#include "core/slips/periodic_line_check.h"
 
 #include "core/comparison/periodic_comparison.h"
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "core/algebra/periodic_line_check.h"
 #include "core/budget.h"
 #include "core/expression/expression_builders.h"
 #include "core/expression/plain_text.h"
@@ -18,6 +17,7 @@
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/parabola_slips.h"
+#include "core/slips/periodic_line_check.h"
 #include "core/slips/point_slips.h"
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"

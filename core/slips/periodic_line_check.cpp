@@ -1,4 +1,4 @@
-#include "core/algebra/periodic_line_check.h"
+#include "core/slips/periodic_line_check.h"
 
 #include <optional>
 #include <string>
