@@ -13,7 +13,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build run test test-build bench build-cost clean
+.PHONY: all deps build run test test-build check-layers bench build-cost clean
 
 all: build
 
@@ -46,7 +46,12 @@ $(TEST_DIR)/build.ninja: Makefile CMakeLists.txt
 test-build: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: test-build
+# Every #include of core/, app/ and desktop/ against the floors of
+# scripts/layers: checked before anything is compiled, in well under a second.
+check-layers:
+	@/usr/bin/python3 scripts/check_layers
+
+test: check-layers test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 

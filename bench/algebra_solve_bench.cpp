@@ -32,12 +32,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/linear_system.h"
 #include "core/algebra/real_roots.h"
 #include "core/algebra/relation_sets.h"
 #include "core/algebra/solve_inequality.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

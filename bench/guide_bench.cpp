@@ -14,7 +14,7 @@
 #include "app/guides/guide_plan.h"
 #include "app/json/guide_snapshot_json.h"
 #include "app/math/polynomial_block.h"
-#include "core/working/polynomial_analysis.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 
 namespace kelvra::app::bench {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

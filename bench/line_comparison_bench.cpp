@@ -13,13 +13,13 @@
 #include <variant>
 #include <vector>
 
-#include "core/algebra/answer_lines.h"
-#include "core/algebra/compare_lines.h"
-#include "core/algebra/expr_rational_form.h"
-#include "core/algebra/real_root_lines.h"
 #include "core/algebra/root_latex.h"
-#include "core/algebra/value_set_lines.h"
+#include "core/comparison/answer_lines.h"
+#include "core/comparison/compare_lines.h"
+#include "core/comparison/real_root_lines.h"
+#include "core/comparison/value_set_lines.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/parser/item_reader.h"
 
-#include "core/algebra/periodic_line_check.h"
+#include "core/slips/periodic_line_check.h"
 
-#include "core/algebra/periodic_comparison.h"
+#include "core/comparison/periodic_comparison.h"
 
 #include <string>
 #include <variant>

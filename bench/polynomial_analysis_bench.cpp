@@ -14,7 +14,7 @@
 
 #include "core/algebra/scalar_solve.h"
 #include "core/parser/item_reader.h"
-#include "core/working/polynomial_analysis.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 
 namespace kelvra::core {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 namespace {

@@ -269,6 +269,10 @@ BoundedRational rational_abs(const BoundedRational& a) {
   return result;
 }
 
+MathOutcome<BoundedRational> rational_divide_by_magnitude(BoundedRational dividend, const BoundedRational& divisor) {
+  return rational_divide(dividend, rational_abs(divisor));
+}
+
 MathOutcome<BoundedRational> rational_check_bound(mpq_class value) {
   MathOutcome<BoundedRational> result(std::in_place);
   mpq_ptr out = RationalAccess::raw(*result);

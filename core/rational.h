@@ -85,6 +85,8 @@ MathOutcome<BoundedRational> rational_add(const BoundedRational& a, const Bounde
 MathOutcome<BoundedRational> rational_subtract(const BoundedRational& a, const BoundedRational& b);
 MathOutcome<BoundedRational> rational_multiply(const BoundedRational& a, const BoundedRational& b);
 MathOutcome<BoundedRational> rational_divide(const BoundedRational& a, const BoundedRational& b);
+// dividend / |divisor|, with the errors of the bounded division.
+MathOutcome<BoundedRational> rational_divide_by_magnitude(BoundedRational dividend, const BoundedRational& divisor);
 // base^exponent by square-and-multiply: at most about 2·64 products, however
 // large the exponent. 0, 1 and -1 keep their size under any power and are
 // answered at once; every other base leaves the bound within a few squarings

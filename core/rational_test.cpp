@@ -50,6 +50,10 @@ MathError failure_of(const MathOutcome<BoundedRational>& outcome) {
 
 std::string repeat(char c, std::size_t count) { return std::string(count, c); }
 
+BoundedRational q(std::string_view numerator, std::string_view denominator = "1") {
+  return rational_from_parts(numerator, denominator).value();
+}
+
 std::string text_of(const mpz_class& value) { return value.get_str(); }
 
 unsigned long random_below(gmp_randclass& random, unsigned long bound) {
@@ -405,6 +409,14 @@ TEST(RationalArithmeticTest, AgreesWithUnboundedArithmeticOnRandomOperands) {
   // Both outcomes must actually occur for the comparison to mean anything.
   EXPECT_GT(refused, 100);
   EXPECT_LT(refused, 1900);
+}
+
+TEST(RationalArithmeticTest, DivisionByMagnitude) {
+  EXPECT_EQ(rational_divide_by_magnitude(q("3"), q("-4")).value(), q("3", "4"));
+  EXPECT_EQ(rational_divide_by_magnitude(q("-3"), q("4")).value(), q("-3", "4"));
+  const auto by_zero = rational_divide_by_magnitude(q("3"), q("0"));
+  ASSERT_FALSE(by_zero);
+  EXPECT_EQ(by_zero.error().message, "Division by zero is undefined.");
 }
 
 TEST(RationalSignTest, NegateAbsAndTests) {

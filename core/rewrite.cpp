@@ -2,9 +2,8 @@
 
 #include <type_traits>
 
-#include "core/algebra/letter_value.h"
-#include "core/calculus/derivatives.h"
 #include "core/latex.h"
+#include "core/letter_value.h"
 
 namespace kelvra::core {
 namespace {
@@ -79,11 +78,17 @@ ExprRewriteRule symbol_values_rule(const SymbolMap& values, bool keep_differenti
   };
 }
 
-void record_first(RewriteErrorSlot& slot, MathError error) {
+}  // namespace
+
+void record_first_error(RewriteErrorSlot& slot, MathError error) {
   if (!slot) slot = std::move(error);
 }
 
-}  // namespace
+bool is_differential_letter(std::string_view id) {
+  if (id.find(':') == std::string_view::npos) return false;
+  const std::string_view name = symbol_display_name(id);
+  return name.size() == 2 && name.front() == 'd';
+}
 
 Expr rewrite_expr_with_rule(const Expr& expression, const ExprRewriteRule& rule) {
   if (auto replacement = rule(expression)) return std::move(*replacement);
@@ -137,23 +142,6 @@ Expr expand_expr_definitions(const Expr& expression, const ExprDefinitions& defi
   });
 }
 
-Expr expand_derivatives(const Expr& expression, const ExprDefinitions& definitions, ComputationBudget& budget,
-                        RewriteErrorSlot& error) {
-  return rewrite_expr_with_rule(expression, [&](const Expr& node) -> std::optional<Expr> {
-    const auto* derivative = node.as<expr::Derivative>();
-    if (derivative == nullptr) return std::nullopt;
-    if (error) return node;
-    std::optional<Expr> at;
-    if (derivative->at) at = **derivative->at;
-    auto value = compute_derivative(*derivative->of, derivative->by, derivative->order, at, definitions, budget);
-    if (!value) {
-      record_first(error, std::move(value.error()));
-      return node;
-    }
-    return std::move(*value);
-  });
-}
-
 Expr resolve_absolute_at_value(const Expr& expression, std::string_view letter, const BoundedRational& value,
                                ComputationBudget& budget, RewriteErrorSlot& error) {
   ExprRewriteRule rule;
@@ -162,11 +150,12 @@ Expr resolve_absolute_at_value(const Expr& expression, std::string_view letter, 
     if (absolute == nullptr || !has_absolute_of_unknown(node)) return std::nullopt;
     auto inside = evaluate_with_letter_value(*absolute->value, letter, value, budget);
     if (!inside) {
-      record_first(error, std::move(inside.error()));
+      record_first_error(error, std::move(inside.error()));
       return std::nullopt;
     }
     if (!*inside) {
-      record_first(error, math_error_with_code("absolute_unavailable", "A bar holds a value that has none here."));
+      record_first_error(error,
+                         math_error_with_code("absolute_unavailable", "A bar holds a value that has none here."));
       return std::nullopt;
     }
     if (rational_is_negative(**inside)) return Expr(expr::Negate{*absolute->value});

@@ -37,6 +37,8 @@ struct ExprDefinitions {
 
 // The first error a rewrite met; later ones are dropped.
 using RewriteErrorSlot = std::optional<MathError>;
+// Keeps the error in the slot unless the slot holds one already.
+void record_first_error(RewriteErrorSlot& slot, MathError error);
 
 // A symbol in the map becomes a copy of its value (not substituted again).
 Expr substitute_expr_symbols(const Expr& expression, const SymbolMap& values);
@@ -47,12 +49,11 @@ Expr expr_substitute_symbol(const Expr& expression, std::string_view id, const E
 // One level of definitions: defined letters (but `kept`) become their values,
 // calls of defined functions their bodies with the argument as written.
 Expr expand_expr_definitions(const Expr& expression, const ExprDefinitions& definitions, std::string_view kept);
+// A differential letter such as dx: an id whose name (after its last colon)
+// is two bytes, the first "d". An id without a colon is none.
+bool is_differential_letter(std::string_view id);
 // As substitute_expr_symbols, but a differential such as dx stays.
 Expr substitute_values_except_differentials(const Expr& expression, const SymbolMap& values);
-// Derivatives replaced by their computed values; the first failure goes to
-// the slot and that node (and every later derivative) stays as written.
-Expr expand_derivatives(const Expr& expression, const ExprDefinitions& definitions, ComputationBudget& budget,
-                        RewriteErrorSlot& error);
 // Absolute values of a letter's expression settled at the letter's value:
 // the inside when it is at least 0, its negation when below.
 Expr resolve_absolute_at_value(const Expr& expression, std::string_view letter, const BoundedRational& value,

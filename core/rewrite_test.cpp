@@ -38,14 +38,7 @@ TEST(Rewrite, DefinitionsExpandOneLevelWithTheArgumentAsWritten) {
 }
 
 TEST(Rewrite, ErrorSlotsKeepTheFirstFailureAndTheNode) {
-  const Expr two_derivatives = expr::Add{{expr::Derivative{sym("y"), "s:x", 1, std::nullopt},
-                                          expr::Derivative{sym("z"), "s:x", 1, std::nullopt}}};
   auto budget = start_computation_budget();
-  RewriteErrorSlot slot;
-  EXPECT_EQ(expand_derivatives(two_derivatives, {}, budget, slot), two_derivatives);
-  ASSERT_TRUE(slot);
-  EXPECT_EQ(slot->code, "needs_context");
-
   const Expr bars = expr::Absolute{expr::Add{{sym("x"), expr::Negate{num(5)}}}};
   RewriteErrorSlot none;
   EXPECT_EQ(latex(resolve_absolute_at_value(bars, "s:x", rational_from_integer(2), budget, none)),
@@ -79,24 +72,6 @@ TEST(Rewrite, NotesAndSmallRewrites) {
   EXPECT_FALSE(has_absolute_of_unknown(expr::Absolute{num(-3)}));
   EXPECT_TRUE(expr_uses_symbol(expr::Derivative{sym("y"), "s:x", 1, std::nullopt}, "s:x"));
   EXPECT_FALSE(expr_uses_symbol(sym("y"), "s:x"));
-}
-
-TEST(Rewrite, DerivativesExpandToTheirValues) {
-  // x + d/dx(x²) + y′ with y = x³: each derivative node becomes its value.
-  const Expr written = expr::Add{{sym("x"), expr::Derivative{expr::IntegerPower{sym("x"), 2}, "s:x", 1, std::nullopt},
-                                  expr::Derivative{sym("y"), "", 1, std::nullopt}}};
-  ExprDefinitions definitions;
-  definitions.scalars.emplace("s:y", expr::IntegerPower{sym("x"), 3});
-  auto budget = start_computation_budget();
-  RewriteErrorSlot slot;
-  EXPECT_EQ(latex(expand_derivatives(written, definitions, budget, slot)), "x + 2 \\cdot x + 3 \\cdot x^{2}");
-  EXPECT_FALSE(slot);
-
-  // Without y's definition the second node fails and stays as written.
-  RewriteErrorSlot failed;
-  EXPECT_EQ(latex(expand_derivatives(written, {}, budget, failed)), "x + 2 \\cdot x + y'");
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->code, "needs_context");
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "core/shared_helpers.h"
 
-#include <bit>
-#include <cstdint>
-
-#include "core/algebra/expr_rational_form.h"
-#include "core/functions/numeric_eval.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/rewrite.h"
 #include "core/text/unicode_classes.h"
 
@@ -35,29 +31,6 @@ std::size_t take_leading_letters(std::string& out, std::u32string_view chars) {
     ++taken;
   }
   return taken;
-}
-
-namespace {
-
-double numeric_value_or_zero(const FunctionExpr& expression) {
-  // A budget of its own for each value: one root is never starved by another.
-  std::uint64_t visits = 0;
-  return functions_evaluate_numeric(expression, NumericBindings{}, visits).value_or(0.0);
-}
-
-// Signed integers that order like IEEE 754 totalOrder: a negative value has
-// its magnitude bits flipped, so a larger magnitude sorts lower and -0 lands
-// just below +0; NaNs sort beyond the infinities on their sign's side.
-std::int64_t total_order_key(double value) {
-  const auto bits = std::bit_cast<std::int64_t>(value);
-  const auto magnitude_mask = static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
-  return bits ^ magnitude_mask;
-}
-
-}  // namespace
-
-bool numeric_order_before(const FunctionExpr& a, const FunctionExpr& b) {
-  return total_order_key(numeric_value_or_zero(a)) < total_order_key(numeric_value_or_zero(b));
 }
 
 }  // namespace kelvra::core

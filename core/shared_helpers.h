@@ -17,8 +17,6 @@
 
 namespace kelvra::core {
 
-struct FunctionExpr;
-
 // True when some value of the map is zero or positive; false for an empty
 // map and for one whose values are all negative. The map's values are exact
 // rationals (a polynomial's terms, coefficients by name, ...).
@@ -48,10 +46,5 @@ bool all_entries_match(const NamedExprList& entries, std::string_view name, cons
 // Appends the leading run of ASCII letters of `chars` to `out` and answers
 // how many characters it took: the letters of a command name such as frac.
 std::size_t take_leading_letters(std::string& out, std::u32string_view chars);
-
-// Whether a comes before b by their floating-point values without bindings,
-// in IEEE 754 totalOrder (-0 before +0). An expression that cannot be
-// evaluated counts as 0, so a sort of exact roots never fails on one of them.
-bool numeric_order_before(const FunctionExpr& a, const FunctionExpr& b);
 
 }  // namespace kelvra::core

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/algebra/expr_rational_form.h"
-#include "core/algebra/polynomial.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core::shared_helpers_test {
 namespace {

@@ -6,8 +6,8 @@
 #include "app/json/math_json.h"
 #include "app/service/notebook_reads.h"
 #include "app/store/math_revisions.h"
+#include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"
-#include "core/wire/rational_json.h"
 
 namespace kelvra::app {
 

@@ -8,7 +8,7 @@
 
 #include "core/expr.h"
 #include "core/rewrite.h"
-#include "core/wire/expr_json.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::app::glue_test {
 namespace {

@@ -9,8 +9,8 @@
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
+#include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"
-#include "core/wire/rational_json.h"
 
 namespace kelvra::app {
 

@@ -11,9 +11,9 @@
 #include "core/drawing/answer_texts.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/text/utf8.h"
 #include "core/wire/math_result_json.h"
-#include "core/working/polynomial_analysis.h"
 
 namespace kelvra::app {
 

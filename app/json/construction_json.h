@@ -17,8 +17,8 @@
 
 #include "app/json/question_context_json.h"
 #include "core/functions/function_expr.h"
+#include "core/functions/function_expr_json.h"
 #include "core/json/codec.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::app {
 

@@ -1,7 +1,7 @@
 #include "app/json/domain_context_json.h"
 
 #include "core/json/name_match.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 

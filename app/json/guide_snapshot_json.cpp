@@ -1,6 +1,6 @@
 #include "app/json/guide_snapshot_json.h"
 
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

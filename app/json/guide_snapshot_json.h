@@ -8,8 +8,8 @@
 
 #include "app/json/math_json.h"
 #include "core/json/codec.h"
+#include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
-#include "core/working/math_result.h"
 
 namespace kelvra::app {
 

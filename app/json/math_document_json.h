@@ -34,8 +34,8 @@
 #include "app/json/errors_json.h"
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
+#include "core/polynomial_lines/math_result.h"
 #include "core/wire/math_result_json.h"
-#include "core/working/math_result.h"
 
 namespace kelvra::app {
 

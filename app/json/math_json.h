@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "core/json/codec.h"
+#include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
 #include "core/wire/math_result_json.h"
-#include "core/working/math_result.h"
 
 namespace kelvra::app {
 

@@ -23,7 +23,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
-#include "core/working/math_result.h"
+#include "core/polynomial_lines/math_result.h"
 
 namespace kelvra::app {
 

@@ -6,17 +6,17 @@
 
 #include "app/marking/written_lines.h"
 #include "core/budget.h"
-#include "core/calculus/derivative_lines.h"
 #include "core/calculus/derivatives.h"
+#include "core/comparison/derivative_lines.h"
+#include "core/comparison/expression_checks.h"
 #include "core/exact_values.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/parser/notation_rewrites.h"
-#include "core/slips/expression_checks.h"
-#include "core/slips/plain_text.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/rational.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
-#include "core/working/polynomial_analysis.h"
 
 namespace kelvra::app {
 namespace {

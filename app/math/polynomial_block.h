@@ -20,9 +20,9 @@
 
 #include "app/errors.h"
 #include "app/json/math_json.h"
+#include "core/polynomial_lines/math_result.h"
+#include "core/polynomial_lines/polynomial_line.h"
 #include "core/rational.h"
-#include "core/working/math_result.h"
-#include "core/working/polynomial_line.h"
 
 namespace kelvra::app {
 

@@ -32,7 +32,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/notebook_store.h"
 #include "app/store/sql.h"
-#include "core/working/math_result.h"
+#include "core/polynomial_lines/math_result.h"
 
 namespace kelvra::app {
 

@@ -13,7 +13,7 @@
 #include "app/store/view_investigation.h"
 #include "app/store/view_math.h"
 #include "app/store/view_states.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

@@ -20,7 +20,7 @@
 #include "app/store/math_document_state.h"
 #include "app/testing/scalar_items.h"
 #include "core/rational.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app::testing {
 

@@ -14,8 +14,8 @@
 #include "app/json/guide_snapshot_json.h"
 #include "app/math/polynomial_block.h"
 #include "app/testing/must.h"
-#include "core/algebra/testing/polynomial_terms.h"
-#include "core/working/polynomial_analysis.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::app::testing {
 

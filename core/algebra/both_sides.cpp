@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/item_evaluation.h"
-#include "core/algebra/rational_form.h"
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::both_sides_test {

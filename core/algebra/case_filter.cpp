@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/solving_helpers.h"
-#include "core/wire/expr_json.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::core {
 namespace {

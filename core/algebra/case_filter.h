@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
-#include "core/algebra/rational_form.h"
 #include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

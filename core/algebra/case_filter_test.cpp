@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/algebra/symbolic_cases.h"
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/relation_forms.h"
 #include "core/json/format.h"
-#include "core/wire/expr_json.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::core::case_filter_test {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/algebra/item_evaluation.h"
+#include "core/expression/expression_builders.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {
@@ -53,13 +53,6 @@ std::optional<BoundedRational> solve_relation_for_y(const ScalarItem& item, std:
   return std::move(*y);
 }
 
-std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x) {
-  const Expr substituted = substitute_unknown_x(flatten_sum_terms(terms), expr_from_rational(x));
-  const std::optional<Polynomial> value = evaluate_expr_value(substituted);
-  if (!value) return std::nullopt;
-  return polynomial_constant_value(*value);
-}
-
 MathOutcome<PeriodicFamily> rescale_periodic_family(const BoundedRational& factor, const BoundedRational& shift,
                                                    const PeriodicFamily& family) {
   auto shifted = rational_subtract(family.base, shift);
@@ -94,11 +87,6 @@ void cancel_shared_terms(std::vector<Expr>& first, std::vector<Expr>& second) {
     }
   }
   first = std::move(kept);
-}
-
-void remove_equations_with_text(std::vector<WorkingLine>& equations, const WorkingLine& equation) {
-  const std::string text = format_terms_equation_text(equation);
-  std::erase_if(equations, [&text](const WorkingLine& other) { return format_terms_equation_text(other) == text; });
 }
 
 }  // namespace kelvra::core

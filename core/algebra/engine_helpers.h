@@ -12,7 +12,6 @@
 #include "core/expr.h"
 #include "core/rational.h"
 #include "core/rewrite.h"
-#include "core/steps/line_terms.h"
 
 namespace kelvra::core {
 
@@ -38,10 +37,6 @@ std::optional<BoundedRational> solve_relation_for_y(const ScalarItem& item, std:
                                                     std::string_view y_symbol, std::int64_t x,
                                                     ComputationBudget& budget);
 
-// The sum of the terms with x at the value; none when it has no exact value
-// there or another letter remains.
-std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x);
-
 // A family base + k·period of solutions of c·x + b: ((base − b)/c, |period/c|).
 struct PeriodicFamily {
   BoundedRational base;
@@ -58,9 +53,5 @@ ExprRewriteRule replace_calls_with_symbol(std::string function, std::string symb
 // Each element of `first` equal to one still in `second` is dropped from
 // both; each element of `second` cancels at most one. Orders are kept.
 void cancel_shared_terms(std::vector<Expr>& first, std::vector<Expr>& second);
-
-// Drops every equation whose plain text is that of `equation`, keeping the
-// order of the rest.
-void remove_equations_with_text(std::vector<WorkingLine>& equations, const WorkingLine& equation);
 
 }  // namespace kelvra::core

@@ -36,15 +36,6 @@ ScalarItem read_item(std::string_view text) {
   return reading->item;
 }
 
-std::vector<Expr> read_terms(std::initializer_list<std::string_view> texts) {
-  std::vector<Expr> terms;
-  for (const std::string_view text : texts) {
-    const ScalarItem item = read_item(text);
-    terms.push_back(std::get<item::Expression>(item).value);
-  }
-  return terms;
-}
-
 TEST(EngineHelpers, ItemAtAnIntegerPair) {
   ComputationBudget budget = start_computation_budget();
   const IntegerPairItem pair{read_item("3m+n^2"), "s:m", "s:n", 2};
@@ -64,38 +55,6 @@ TEST(EngineHelpers, ItemAtAnIntegerPair) {
   ComputationBudget canceled = start_computation_budget();
   canceled.cancel_flag->store(true);
   EXPECT_EQ(evaluate_item_at_integer_pair(pair, 1, canceled), std::nullopt);
-}
-
-TEST(EngineHelpers, TermsAtAValueOfX) {
-  struct {
-    std::vector<Expr> terms;
-    std::optional<BoundedRational> at_one_half;
-  } const cases[] = {
-      {read_terms({"x^2", "-1/4"}), rational_zero()},
-      {read_terms({"2x", "(x+1)/3"}), rational_from_parts("3", "2").value()},
-      {{}, rational_zero()},
-      {read_terms({"x", "y"}), std::nullopt},
-      {read_terms({"1/(2x-1)"}), std::nullopt},
-      {read_terms({"\\sqrt{2}x"}), std::nullopt},
-  };
-  const BoundedRational half = rational_from_parts("1", "2").value();
-  for (const auto& [terms, value] : cases) EXPECT_EQ(evaluate_terms_at(terms, half), value);
-  EXPECT_EQ(evaluate_terms_at(read_terms({"x^2", "-1"}), rational_one()), rational_zero());
-  // A negative x goes in as a whole: (-3)^2, not -(3^2).
-  EXPECT_EQ(evaluate_terms_at(read_terms({"x^2"}), rational_from_integer(-3)), rational_from_integer(9));
-}
-
-TEST(EngineHelpers, RemovesEveryEquationThatReadsTheSame) {
-  const Expr x = make_symbol("s:x");
-  const Expr two_x = expr::Multiply{{make_integer(2), x}};
-  const WorkingLine target{{two_x}, {make_integer(4)}};
-  // Built another way but written the same: it goes too.
-  const WorkingLine same_text{{Expr(expr::Add{{two_x}})}, {make_integer(4)}};
-  const WorkingLine other{{x}, {make_integer(2)}};
-  const WorkingLine swapped{{make_integer(4)}, {two_x}};
-  std::vector<WorkingLine> equations{target, other, same_text, swapped, target};
-  remove_equations_with_text(equations, target);
-  EXPECT_EQ(equations, (std::vector<WorkingLine>{other, swapped}));
 }
 
 }  // namespace

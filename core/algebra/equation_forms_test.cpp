@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/expr_rational_form.h"
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::equation_forms_test {

@@ -7,14 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/linear_system.h"
-#include "core/algebra/polynomial.h"
-#include "core/algebra/rational_form.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/expression/expression_builders.h"
 #include "core/json/codec.h"
-#include "core/slips/line_slips.h"
-#include "core/wire/rational_json.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/algebra/expr_rational_form.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::identity_test {

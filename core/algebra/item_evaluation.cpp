@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/latex.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

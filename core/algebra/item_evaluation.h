@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/rational_form.h"
 #include "core/budget.h"
 #include "core/expr.h"
+#include "core/rational_forms/rational_form.h"
 #include "core/rewrite.h"
 
 namespace kelvra::core {

@@ -9,7 +9,7 @@
 
 #include "core/algebra/solving_helpers.h"
 #include "core/rational.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 namespace {

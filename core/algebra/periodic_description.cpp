@@ -7,8 +7,8 @@
 #include "core/algebra/angle_forms.h"
 #include "core/algebra/special_values.h"
 #include "core/algebra/trig_expressions.h"
+#include "core/expression/expression_builders.h"
 #include "core/parser/item_reader.h"
-#include "core/slips/line_slips.h"
 
 namespace kelvra::core {
 namespace {

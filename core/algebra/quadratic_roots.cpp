@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/slips/root_values.h"
+#include "core/algebra/root_values.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/algebra/real_root.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/algebra/real_root_json.h"
 #include "core/algebra/testing/real_roots.h"
-#include "core/wire/real_root_json.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::quadratic_roots_test {
 namespace {

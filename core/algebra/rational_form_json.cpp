@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/latex.h"
-#include "core/wire/expr_json.h"
-#include "core/wire/meaning_json.h"
+#include "core/value_json/expr_json.h"
+#include "core/value_json/meaning_json.h"
 
 namespace kelvra::core {
 

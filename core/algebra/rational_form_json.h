@@ -8,9 +8,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/algebra/polynomial.h"
-#include "core/algebra/rational_form.h"
 #include "core/expr.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

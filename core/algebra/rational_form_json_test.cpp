@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/json/format.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core::rational_form_json_test {
 namespace {

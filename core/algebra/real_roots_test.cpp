@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::real_roots_test {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <variant>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/quadratic_roots.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core {
 namespace {

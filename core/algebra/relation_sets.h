@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/rational_form.h"
 #include "core/algebra/real_root.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/expr.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/real_roots.h"
 #include "core/algebra/testing/relation_forms.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::relation_sets_test {
 namespace {

@@ -4,11 +4,10 @@
 #include <variant>
 
 #include "core/algebra/real_root.h"
+#include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/latex.h"
-#include "core/wire/math_result_json.h"
-#include "core/wire/real_root_json.h"
-#include "core/working/polynomial_analysis.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 
 namespace kelvra::core {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "core/errors.h"
 #include "core/expr.h"
+#include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
 #include "core/weigh.h"
-#include "core/working/math_result.h"
 
 namespace kelvra::core {
 

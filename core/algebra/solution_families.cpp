@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/algebra/angle_forms.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

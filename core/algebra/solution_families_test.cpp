@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/algebra/angle_forms.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::solution_families_test {

@@ -7,9 +7,9 @@
 
 #include "core/algebra/quadratic_roots.h"
 #include "core/algebra/rational_form_json.h"
+#include "core/algebra/real_root_json.h"
+#include "core/algebra/root_values.h"
 #include "core/algebra/solving_helpers.h"
-#include "core/slips/root_values.h"
-#include "core/wire/real_root_json.h"
 
 namespace kelvra::core {
 namespace {

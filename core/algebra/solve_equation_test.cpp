@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/relation_forms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::solve_equation_test {
 namespace {

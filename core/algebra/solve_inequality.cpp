@@ -9,9 +9,9 @@
 
 #include "core/algebra/quadratic_roots.h"
 #include "core/algebra/rational_form_json.h"
-#include "core/slips/root_values.h"
+#include "core/algebra/real_root_json.h"
+#include "core/algebra/root_values.h"
 #include "core/weigh.h"
-#include "core/wire/real_root_json.h"
 
 namespace kelvra::core {
 namespace {

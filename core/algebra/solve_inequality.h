@@ -11,10 +11,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/algebra/rational_form.h"
 #include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

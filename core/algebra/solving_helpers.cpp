@@ -7,11 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/approximate.h"
-#include "core/algebra/expression_lines.h"
 #include "core/meaning.h"
+#include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
-#include "core/wire/meaning_json.h"
+#include "core/value_json/meaning_json.h"
 
 namespace kelvra::core {
 
@@ -95,14 +94,6 @@ MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter,
 
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names) {
   return !names.contains(name);
-}
-
-MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
-                                                    std::string_view letter, const BoundedRational& value,
-                                                    ComputationBudget& budget) {
-  auto witness = witness_at_value(previous, next, letter, value, budget);
-  if (!witness) return std::unexpected(std::move(witness.error()));
-  return line_comparison::Differs{std::move(*witness)};
 }
 
 nlohmann::json scalar_item_record(const Meaning& meaning) {

@@ -17,14 +17,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/algebra/item_evaluation.h"
-#include "core/algebra/line_comparison.h"
-#include "core/algebra/polynomial.h"
-#include "core/algebra/rational_form.h"
 #include "core/algebra/real_roots.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 
@@ -76,12 +75,6 @@ MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter,
 
 // True when no name of the set equals the name byte for byte.
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names);
-
-// Both lines evaluated where the letter takes the value (witness_at_value):
-// the differs outcome with that one point as its witness.
-MathOutcome<LineComparison> line_difference_witness(const ScalarItem& previous, const ScalarItem& next,
-                                                    std::string_view letter, const BoundedRational& value,
-                                                    ComputationBudget& budget);
 
 // A new notebook item holding the meaning: {kind "expression", meaning
 // {family {id "scalar-v1", version 2}, payload}, notation}, keys sorted.

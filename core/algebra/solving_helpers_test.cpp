@@ -7,11 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::solving_helpers_test {
 namespace {
+
+// The shared expression helpers; in a unity batch kelvra::core::test_support
+// (the JSON cases) would otherwise be found first.
+namespace test_support = kelvra::test_support;
 
 using Row = std::vector<BoundedRational>;
 
@@ -133,21 +137,8 @@ TEST(SolvingHelpers, AdmissibleRootsLeaveOutRepeatsAndUndefinedPoints) {
   EXPECT_EQ(*admissible, (CoefficientList{q("-2"), q("1")}));
 }
 
-TEST(SolvingHelpers, WitnessRecordAndNames) {
-  ComputationBudget budget = start_computation_budget();
-  const ScalarItem previous = test_support::read_test_item("x^2 = 4");
+TEST(SolvingHelpers, RecordAndNames) {
   const ScalarItem next = test_support::read_test_item("x = 2");
-  auto witness = line_difference_witness(previous, next, "s:x", rational_from_integer(-2), budget);
-  ASSERT_TRUE(witness) << witness.error();
-  const auto* differs = std::get_if<line_comparison::Differs>(&*witness);
-  ASSERT_NE(differs, nullptr);
-  const auto* values = std::get_if<line_witness::Values>(&*differs->witness);
-  ASSERT_NE(values, nullptr);
-  ASSERT_EQ(values->values.size(), 1u);
-  EXPECT_EQ(values->values.begin()->first, "s:x");
-  EXPECT_EQ(values->previous.value, rational_from_integer(0));
-  EXPECT_EQ(values->next.value, rational_from_integer(-4));
-
   const Meaning relation = std::get<item::Relation>(next);
   const nlohmann::json record = scalar_item_record(relation);
   EXPECT_EQ(record["kind"], "expression");

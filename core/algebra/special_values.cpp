@@ -4,8 +4,8 @@
 
 #include "core/algebra/angle_forms.h"
 #include "core/algebra/engine_helpers.h"
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/trig_expressions.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/rewrite.h"
 
 namespace kelvra::core {

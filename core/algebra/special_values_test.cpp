@@ -8,12 +8,16 @@
 
 #include "core/algebra/angle_forms.h"
 #include "core/budget.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::special_values_test {
 namespace {
+
+// The shared expression helpers; in a unity batch kelvra::core::test_support
+// (the JSON cases) would otherwise be found first.
+namespace test_support = kelvra::test_support;
 
 using test_support::read_test_item;
 

@@ -7,7 +7,7 @@
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/latex.h"
-#include "core/wire/expr_json.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::core {
 namespace {

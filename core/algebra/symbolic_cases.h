@@ -9,9 +9,9 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
-#include "core/algebra/rational_form.h"
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
 

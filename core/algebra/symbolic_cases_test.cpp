@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/algebra/testing/relation_forms.h"
 #include "core/json/format.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::symbolic_cases_test {
 namespace {

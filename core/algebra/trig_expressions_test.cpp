@@ -10,6 +10,10 @@
 namespace kelvra::core::trig_expressions_test {
 namespace {
 
+// The shared expression helpers; in a unity batch kelvra::core::test_support
+// (the JSON cases) would otherwise be found first.
+namespace test_support = kelvra::test_support;
+
 using test_support::n;
 using test_support::product;
 using test_support::read_test_expression;

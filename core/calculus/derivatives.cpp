@@ -12,6 +12,23 @@ MathError needs_letter_definition_error() {
   return math_error_with_code("needs_context", "Write what the letter is above it: y = … or f(x) = …");
 }
 
+Expr expand_derivatives(const Expr& expression, const ExprDefinitions& definitions, ComputationBudget& budget,
+                        RewriteErrorSlot& error) {
+  return rewrite_expr_with_rule(expression, [&](const Expr& node) -> std::optional<Expr> {
+    const auto* derivative = node.as<expr::Derivative>();
+    if (derivative == nullptr) return std::nullopt;
+    if (error) return node;
+    std::optional<Expr> at;
+    if (derivative->at) at = **derivative->at;
+    auto value = compute_derivative(*derivative->of, derivative->by, derivative->order, at, definitions, budget);
+    if (!value) {
+      record_first_error(error, std::move(value.error()));
+      return node;
+    }
+    return std::move(*value);
+  });
+}
+
 MathOutcome<Expr> expand_derivatives_result(const Expr& expression, const ExprDefinitions& definitions,
                                             ComputationBudget& budget) {
   RewriteErrorSlot error;
@@ -99,12 +116,6 @@ bool expr_contains_derivative(const Expr& expression) {
   bool seen = false;
   note_derivatives(expression, seen);
   return seen;
-}
-
-bool is_differential_letter(std::string_view id) {
-  if (id.find(':') == std::string_view::npos) return false;
-  const std::string_view name = symbol_display_name(id);
-  return name.size() == 2 && name.front() == 'd';
 }
 
 std::string differential_letter_of(std::string_view letter) {

@@ -27,6 +27,11 @@ MathOutcome<Expr> compute_derivative(const Expr& of, std::string_view by, std::u
                                      const std::optional<Expr>& at, const ExprDefinitions& definitions,
                                      ComputationBudget& budget);
 
+// Derivatives replaced by their computed values; the first failure goes to
+// the slot and that node (and every later derivative) stays as written.
+Expr expand_derivatives(const Expr& expression, const ExprDefinitions& definitions, ComputationBudget& budget,
+                        RewriteErrorSlot& error);
+
 // Every derivative of the tree computed, or the first failure met.
 MathOutcome<Expr> expand_derivatives_result(const Expr& expression, const ExprDefinitions& definitions,
                                             ComputationBudget& budget);
@@ -43,9 +48,6 @@ MathOutcome<Expr> differential_of_expr(const Expr& expression, const ExprDefinit
 
 bool expr_contains_derivative(const Expr& expression);
 
-// A differential letter such as dx: an id whose name (after its last colon)
-// is two bytes, the first "d". An id without a colon is none.
-bool is_differential_letter(std::string_view id);
 // prefix:x → prefix:dx.
 std::string differential_letter_of(std::string_view letter);
 // prefix:dx → prefix:x, for an id that is_differential_letter accepts.

@@ -15,6 +15,9 @@ namespace {
 using test_support::read_test_expression;
 using test_support::read_test_item;
 
+Expr sym(std::string_view name) { return make_symbol("s:" + std::string(name)); }
+std::string latex(const Expr& e) { return expr_to_latex(e); }
+
 // The written derivative's value as LaTeX, or its failure as "code: message".
 std::string value_of(std::string_view text, const ExprDefinitions& definitions) {
   const Expr written = read_test_expression(text);
@@ -87,6 +90,34 @@ TEST(ComputeDerivative, FirstFailureOfAnExpansionIsReported) {
       expand_derivatives_result(read_test_expression("w' + \\frac{d}{dx}(|x|)"), school_definitions(), budget);
   ASSERT_FALSE(expanded);
   EXPECT_EQ(expanded.error(), needs_letter_definition_error());
+}
+
+TEST(ExpandDerivatives, ErrorSlotKeepsTheFirstFailureAndTheNode) {
+  const Expr two_derivatives = expr::Add{{expr::Derivative{sym("y"), "s:x", 1, std::nullopt},
+                                          expr::Derivative{sym("z"), "s:x", 1, std::nullopt}}};
+  auto budget = start_computation_budget();
+  RewriteErrorSlot slot;
+  EXPECT_EQ(expand_derivatives(two_derivatives, {}, budget, slot), two_derivatives);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->code, "needs_context");
+}
+
+TEST(ExpandDerivatives, DerivativesExpandToTheirValues) {
+  // x + d/dx(x²) + y′ with y = x³: each derivative node becomes its value.
+  const Expr written = expr::Add{{sym("x"), expr::Derivative{expr::IntegerPower{sym("x"), 2}, "s:x", 1, std::nullopt},
+                                  expr::Derivative{sym("y"), "", 1, std::nullopt}}};
+  ExprDefinitions definitions;
+  definitions.scalars.emplace("s:y", expr::IntegerPower{sym("x"), 3});
+  auto budget = start_computation_budget();
+  RewriteErrorSlot slot;
+  EXPECT_EQ(latex(expand_derivatives(written, definitions, budget, slot)), "x + 2 \\cdot x + 3 \\cdot x^{2}");
+  EXPECT_FALSE(slot);
+
+  // Without y's definition the second node fails and stays as written.
+  RewriteErrorSlot failed;
+  EXPECT_EQ(latex(expand_derivatives(written, {}, budget, failed)), "x + 2 \\cdot x + y'");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->code, "needs_context");
 }
 
 TEST(DerivativeNotation, DifferentialLetters) {

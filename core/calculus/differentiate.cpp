@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "core/algebra/expr_rational_form.h"
-#include "core/algebra/polynomial.h"
 #include "core/parser/expression_parser.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/expr.h"
+#include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
 #include "core/weigh.h"
-#include "core/working/math_result.h"
 
 namespace kelvra::core {
 

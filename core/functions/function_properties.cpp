@@ -11,9 +11,9 @@
 #include "core/functions/exact_eval.h"
 #include "core/functions/exact_range.h"
 #include "core/functions/expression_domain.h"
+#include "core/functions/function_expr_json.h"
 #include "core/functions/piecewise_properties.h"
 #include "core/functions/real_domain.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core {
 namespace {

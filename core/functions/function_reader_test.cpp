@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/wire/function_expr_json.h"
+#include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 
 namespace kelvra::core::function_reader_test {

@@ -11,10 +11,10 @@
 #include "core/functions/domain_sets.h"
 #include "core/functions/exact_compare.h"
 #include "core/functions/expression_domain.h"
+#include "core/functions/function_expr_json.h"
 #include "core/functions/level_roots_shape.h"
 #include "core/functions/rational_split.h"
 #include "core/functions/real_domain.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core {
 namespace {

@@ -12,11 +12,11 @@
 #include "core/functions/affine_forms.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/exact_compare.h"
+#include "core/functions/function_expr_json.h"
 #include "core/functions/function_properties.h"
 #include "core/functions/numeric_eval.h"
 #include "core/functions/period_index.h"
 #include "core/functions/real_domain.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core {
 namespace {

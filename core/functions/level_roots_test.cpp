@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/functions/function_builders.h"
+#include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/read_values.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core::level_roots_test {
 namespace {

@@ -45,4 +45,9 @@ MathOutcome<double> functions_evaluate_numeric_node(const FunctionExpr& expressi
 // evaluate admits nothing and excludes nothing, so the test itself never fails.
 bool domain_contains_value_numeric(const RealDomain& domain, double x, std::uint64_t& visits);
 
+// Whether a comes before b by their floating-point values without bindings,
+// in IEEE 754 totalOrder (-0 before +0). An expression that cannot be
+// evaluated counts as 0, so a sort of exact roots never fails on one of them.
+bool numeric_order_before(const FunctionExpr& a, const FunctionExpr& b);
+
 }  // namespace kelvra::core

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shared_helpers.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/numeric_domains.h"
 

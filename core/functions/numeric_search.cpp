@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "core/functions/function_expr_json.h"
 #include "core/functions/interval_enclosure.h"
 #include "core/functions/real_domain.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/numeric_domains.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core::numeric_search_test {
 namespace {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <set>
 
-#include "core/algebra/approximate.h"
 #include "core/latex.h"
 #include "core/parser/expression_parser.h"
 #include "core/parser/tokenizer.h"
+#include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
-#include "core/text/unicode_classes.h"
 #include "core/text/replace.h"
+#include "core/text/unicode_classes.h"
 
 namespace kelvra::core {
 namespace {

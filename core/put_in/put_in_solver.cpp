@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
+#include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/rational.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "core/wire/math_error_json.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/math_error_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 namespace {

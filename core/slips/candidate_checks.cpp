@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/expression/plain_text.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::candidate_checks_test {

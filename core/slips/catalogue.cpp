@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core {
 
@@ -94,6 +94,11 @@ std::optional<Slip> slip_from_code(std::string_view code) {
     if (kSlipCodes[number] == code) return static_cast<Slip>(number);
   }
   return std::nullopt;
+}
+
+std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place) {
+  slots.push_back(SlipSlot{"place", expr_text(place)});
+  return slots;
 }
 
 SlipCandidate make_slip_candidate(Slip code, Expr wrong, Expr right, bool with_parts, std::span<const SlipSlot> slots,

@@ -161,6 +161,9 @@ struct LineSlip {
   Slip code = Slip::MinusSquare;
 };
 
+// The slots with the slot "place" appended, holding the text of the tree.
+std::vector<SlipSlot> push_place_slot(std::vector<SlipSlot> slots, const Expr& place);
+
 // A candidate with `slots` copied and the slot "place" appended, holding the
 // text of `place`; with `with_parts` the parts are ([wrong], [right]).
 SlipCandidate make_slip_candidate(Slip code, Expr wrong, Expr right, bool with_parts, std::span<const SlipSlot> slots,

@@ -5,9 +5,14 @@
 #include <set>
 
 #include "core/expr.h"
+#include "core/testing/expr_trees.h"
 
 namespace kelvra::core::catalogue_test {
 namespace {
+
+using namespace test_support;
+
+const Expr x = make_symbol("s:x");
 
 struct NumberedCode {
   int number;
@@ -129,6 +134,11 @@ TEST(SlipCatalogue, ReadsOnlyExactCodes) {
        {"", "Root-lost", "ROOT-LOST", " root-lost", "root-lost ", "root_lost", "root-lost\n", "rootlost"}) {
     EXPECT_EQ(slip_from_code(text), std::nullopt) << '"' << text << '"';
   }
+}
+
+TEST(SlipCatalogue, PlaceSlotHoldsTheTextOfTheTree) {
+  const auto slots = push_place_slot({SlipSlot{"term", "x"}}, product({n(2), sum({x, n(1)})}));
+  EXPECT_EQ(slots, (std::vector<SlipSlot>{{"term", "x"}, {"place", "2(x+1)"}}));
 }
 
 TEST(SlipCatalogue, CandidateGetsPlaceLastAndPartsOnRequest) {

@@ -4,11 +4,11 @@
 #include <array>
 #include <limits>
 
-#include "core/algebra/expr_rational_form.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 

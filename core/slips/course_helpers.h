@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/catalogue.h"
 #include "core/weigh.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::course_helpers_test {

@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/shared_helpers.h"
 #include "core/slips/course_helpers.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 
 namespace kelvra::core {

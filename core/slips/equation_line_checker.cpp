@@ -5,19 +5,19 @@
 #include <string>
 #include <utility>
 
-#include "core/algebra/periodic_line_check.h"
 #include "core/budget.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rational.h"
 #include "core/slips/absolute_value_slips.h"
 #include "core/slips/book_equation_slips.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/formula_line_slips.h"
 #include "core/slips/formula_slips.h"
 #include "core/slips/inequality_slips.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/parabola_slips.h"
-#include "core/slips/plain_text.h"
+#include "core/slips/periodic_line_check.h"
 #include "core/slips/point_slips.h"
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"

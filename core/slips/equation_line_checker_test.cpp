@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core::equation_line_checker_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/slip_walk.h"
 #include "core/testing/expr_trees.h"
 

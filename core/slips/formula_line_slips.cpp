@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "core/slips/letter_relations.h"
+#include "core/comparison/letter_relations.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/line_slips.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 

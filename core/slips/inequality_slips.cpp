@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/course_helpers.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 
 namespace kelvra::core {

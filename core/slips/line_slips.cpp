@@ -1,10 +1,9 @@
 #include "core/slips/line_slips.h"
 
-#include <set>
 #include <utility>
 
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 
@@ -54,14 +53,6 @@ ScalarItem gather_terms_equation(std::span<const Expr> lu, std::span<const Expr>
   return make_equation(gathered_side(lu, ru, kept_in_ru), gathered_side(rc, lc, kept_in_lc));
 }
 
-std::vector<std::string> lines_unknowns(const ScalarItem& first, const ScalarItem& second) {
-  std::set<std::string> names;
-  for (const ScalarItem* line : {&first, &second}) {
-    for (const Expr* expression : scalar_item_expressions(*line)) collect_expr_symbols(*expression, names);
-  }
-  return std::vector<std::string>(names.begin(), names.end());
-}
-
 bool has_split_like_terms(std::span<const LetterMonomial> split, std::span<const LetterMonomial> whole) {
   for (std::size_t i = 0; i < split.size(); ++i) {
     for (std::size_t j = i + 1; j < split.size(); ++j) {
@@ -74,10 +65,6 @@ bool has_split_like_terms(std::span<const LetterMonomial> split, std::span<const
     }
   }
   return false;
-}
-
-MathOutcome<BoundedRational> rational_divide_by_magnitude(BoundedRational dividend, const BoundedRational& divisor) {
-  return rational_divide(dividend, rational_abs(divisor));
 }
 
 }  // namespace kelvra::core

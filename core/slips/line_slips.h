@@ -14,9 +14,9 @@
 
 #include "core/errors.h"
 #include "core/expr.h"
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
 #include "core/slips/catalogue.h"
-#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 
@@ -54,17 +54,10 @@ struct KeptTerm {
 ScalarItem gather_terms_equation(std::span<const Expr> lu, std::span<const Expr> ru, std::span<const Expr> rc,
                                  std::span<const Expr> lc, std::optional<KeptTerm> kept);
 
-// Every name the top-level expressions of either line mention, sorted, each
-// once.
-std::vector<std::string> lines_unknowns(const ScalarItem& first, const ScalarItem& second);
-
 // Whether two monomials of `split` (each pair once, in order) share a power
 // and add up exactly to the coefficient of a monomial of `whole` with that
 // power: a like term written as two. A pair whose sum passes the rational
 // bound is skipped.
 bool has_split_like_terms(std::span<const LetterMonomial> split, std::span<const LetterMonomial> whole);
-
-// dividend / |divisor|, with the errors of the bounded division.
-MathOutcome<BoundedRational> rational_divide_by_magnitude(BoundedRational dividend, const BoundedRational& divisor);
 
 }  // namespace kelvra::core

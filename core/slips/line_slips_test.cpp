@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core::line_slips_test {
 namespace {
@@ -18,7 +18,6 @@ Expr times(Expr a, Expr b) { return expr::Multiply{{std::move(a), std::move(b)}}
 ScalarItem eq(Expr left, Expr right) { return item::Relation{"eq", std::move(left), std::move(right)}; }
 
 const Expr x = make_symbol("s:x");
-const Expr y = make_symbol("s:y");
 
 TEST(LineSlips, PushDropsAProposalThatChangesNothing) {
   const ScalarItem previous = eq(times(n(2), x), n(6));
@@ -67,12 +66,6 @@ TEST(LineSlips, EquationsFromSidesAndGatheredTerms) {
   EXPECT_EQ(format_scalar_item_text(gather_terms_equation({}, {}, {}, {}, std::nullopt)), "0=0");
 }
 
-TEST(LineSlips, UnknownsOfTwoLines) {
-  EXPECT_EQ(lines_unknowns(eq(times(n(2), x), n(6)), item::Expression{expr_difference(y, x)}),
-            (std::vector<std::string>{"s:x", "s:y"}));
-  EXPECT_TRUE(lines_unknowns(item::Expression{n(1)}, item::Expression{n(2)}).empty());
-}
-
 TEST(LineSlips, SplitLikeTerms) {
   struct SplitCase {
     std::vector<LetterMonomial> split;
@@ -91,14 +84,6 @@ TEST(LineSlips, SplitLikeTerms) {
       {{{q("2"), 1}}, {{q("2"), 1}}, false},
   };
   for (const auto& [split, whole, found] : cases) EXPECT_EQ(has_split_like_terms(split, whole), found);
-}
-
-TEST(LineSlips, DivisionByMagnitude) {
-  EXPECT_EQ(rational_divide_by_magnitude(q("3"), q("-4")).value(), q("3", "4"));
-  EXPECT_EQ(rational_divide_by_magnitude(q("-3"), q("4")).value(), q("-3", "4"));
-  const auto by_zero = rational_divide_by_magnitude(q("3"), q("0"));
-  ASSERT_FALSE(by_zero);
-  EXPECT_EQ(by_zero.error().message, "Division by zero is undefined.");
 }
 
 }  // namespace

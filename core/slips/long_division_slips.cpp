@@ -1,10 +1,9 @@
 #include "core/slips/long_division_slips.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 #include "core/undoing/division_remainder.h"
 
 namespace kelvra::core {
@@ -30,27 +29,6 @@ std::vector<SlipSlot> division_slip_slots(const LongDivision& division, const st
     slots.push_back({"small", std::move(step->small)});
   }
   return slots;
-}
-
-void add_written_quotient(const mpz_class& quotient, std::vector<mpz_class>& candidates, std::string_view text) {
-  auto candidate = read_bounded_integer_text(text);
-  if (!candidate || *candidate == 0 || *candidate == quotient) return;
-  if (std::ranges::find(candidates, *candidate) != candidates.end()) return;
-  candidates.push_back(std::move(*candidate));
-}
-
-std::vector<mpz_class> quotient_zero_candidates(const mpz_class& quotient) {
-  std::vector<mpz_class> candidates;
-  const std::string digits = quotient.get_str();
-  if (digits.size() <= 1) return candidates;
-  for (std::size_t at = 0; at < digits.size(); ++at) {
-    if (digits[at] != '0') continue;
-    add_written_quotient(quotient, candidates, std::string(digits).erase(at, 1));
-  }
-  std::string without_zeros = digits;
-  std::erase(without_zeros, '0');
-  add_written_quotient(quotient, candidates, without_zeros);
-  return candidates;
 }
 
 Expr mixed_quotient_expr(const mpz_class& quotient, const mpz_class& remainder, const mpz_class& divisor) {

@@ -28,15 +28,6 @@ struct LongDivision {
 // 0 after its first nonzero digit, "before" and "small" of that step.
 std::vector<SlipSlot> division_slip_slots(const LongDivision& division, const std::optional<mpz_class>& written);
 
-// Appends the whole number the text reads as (an optional sign, then digits)
-// unless it does not read, is 0, equals the true quotient or is listed.
-void add_written_quotient(const mpz_class& quotient, std::vector<mpz_class>& candidates, std::string_view text);
-
-// The quotients written with a zero left out: q's decimal text without each
-// "0" in turn, then without every "0"; distinct, none equal to q. Empty for
-// a one-digit q.
-std::vector<mpz_class> quotient_zero_candidates(const mpz_class& quotient);
-
 // q, or q + r/d when r is not 0, every number a literal.
 Expr mixed_quotient_expr(const mpz_class& quotient, const mpz_class& remainder, const mpz_class& divisor);
 

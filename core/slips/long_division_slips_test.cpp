@@ -25,23 +25,6 @@ TEST(LongDivisionSlips, SlotsOfADivision) {
   EXPECT_EQ(division_slip_slots(LongDivision{127, 5, 25, 2}, mpz_class(52)).size(), 5u);
 }
 
-TEST(LongDivisionSlips, WrittenQuotientCandidates) {
-  std::vector<mpz_class> candidates;
-  for (const std::string_view text : {"102", "x", "0", "-0", "1002", "102", "+12", "-3"}) {
-    add_written_quotient(1002, candidates, text);
-  }
-  EXPECT_EQ(candidates, (std::vector<mpz_class>{102, 12, -3}));
-
-  struct Case {
-    std::int64_t quotient;
-    std::vector<mpz_class> expected;
-  };
-  const Case cases[] = {
-      {1002, {102, 12}}, {1000, {100, 1}}, {1010, {110, 101, 11}}, {25, {}}, {0, {}}, {7, {}}, {10, {1}},
-  };
-  for (const auto& [quotient, expected] : cases) EXPECT_EQ(quotient_zero_candidates(quotient), expected) << quotient;
-}
-
 TEST(LongDivisionSlips, FindingsOnAQuotientOfWholeNumbers) {
   struct Case {
     std::string_view node;

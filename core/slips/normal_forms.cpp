@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "core/algebra/equation_pair.h"
 #include "core/budget.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 
 namespace kelvra::core {
 

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "core/exact_values.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rational.h"
 #include "core/slips/course_helpers.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 namespace {

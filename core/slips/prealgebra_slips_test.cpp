@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/expression/plain_text.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/testing/seen_slips.h"
 #include "core/testing/expr_trees.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 #include "core/weigh.h"
 

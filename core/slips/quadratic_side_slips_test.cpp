@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/slip_tables.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 
 namespace kelvra::core {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/expr.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 
 namespace kelvra::core {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 #include "core/slips/expression_slips.h"
 
 namespace kelvra::core {

@@ -7,9 +7,9 @@
 #include "core/algebra/item_evaluation.h"
 #include "core/budget.h"
 #include "core/drawing/answer_texts.h"
+#include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
-#include "core/slips/expression_builders.h"
 
 namespace kelvra::core {
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
 #include "core/rational.h"
 #include "core/slips/course_helpers.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 

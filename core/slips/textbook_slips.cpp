@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/quadratic_side_slips.h"
 #include "core/slips/scaling.h"
 

@@ -4,8 +4,8 @@
 
 #include <limits>
 
+#include "core/expression/plain_text.h"
 #include "core/notation.h"
-#include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/slip_tables.h"
 

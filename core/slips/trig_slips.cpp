@@ -10,12 +10,12 @@
 #include <variant>
 
 #include "core/exact_values.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
 #include "core/rational.h"
 #include "core/rewrite.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/line_slips.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/slip_tables.h"
 

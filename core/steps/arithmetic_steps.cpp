@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
 #include "core/steps/step_texts.h"
 
 namespace kelvra::core {

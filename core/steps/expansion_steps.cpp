@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 #include "core/steps/like_terms_steps.h"
 #include "core/steps/line_terms.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 #include "core/steps/expansion_steps.h"
 #include "core/steps/step_texts.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/json/format.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/steps/testing/side_steps.h"
 #include "core/testing/expr_trees.h"
 #include "core/wire/steps_json.h"

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "core/expression/plain_text.h"
 #include "core/json/format.h"
-#include "core/slips/plain_text.h"
 #include "core/steps/testing/side_steps.h"
 #include "core/wire/steps_json.h"
 

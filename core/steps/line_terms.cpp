@@ -5,13 +5,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/budget.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
-#include "core/slips/expression_builders.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 
 namespace kelvra::core {
@@ -357,6 +357,13 @@ std::optional<Polynomial> evaluate_expr_value(const Expr& expression) {
   return std::move(*value);
 }
 
+std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x) {
+  const Expr substituted = substitute_unknown_x(flatten_sum_terms(terms), expr_from_rational(x));
+  const std::optional<Polynomial> value = evaluate_expr_value(substituted);
+  if (!value) return std::nullopt;
+  return polynomial_constant_value(*value);
+}
+
 std::string format_side_text(const std::vector<Expr>& terms) { return format_expr_text(flatten_sum_terms(terms), 0); }
 
 std::optional<WorkingLine> read_working_line(std::string_view text) {
@@ -452,6 +459,11 @@ std::string format_terms_equation_text(const WorkingLine& line) {
   text += '=';
   text += format_side_text(line.right);
   return text;
+}
+
+void remove_equations_with_text(std::vector<WorkingLine>& equations, const WorkingLine& equation) {
+  const std::string text = format_terms_equation_text(equation);
+  std::erase_if(equations, [&text](const WorkingLine& other) { return format_terms_equation_text(other) == text; });
 }
 
 }  // namespace kelvra::core

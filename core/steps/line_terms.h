@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 
 namespace kelvra::core {
 
@@ -96,12 +96,20 @@ Expr substitute_unknown_x(const Expr& expression, const Expr& replacement);
 // has a denominator that is not a constant.
 std::optional<Polynomial> evaluate_expr_value(const Expr& expression);
 
+// The sum of the terms with x at the value; none when it has no exact value
+// there or another letter remains.
+std::optional<BoundedRational> evaluate_terms_at(const std::vector<Expr>& terms, const BoundedRational& x);
+
 // The terms joined into one sum (no term is 0) and written as plain text.
 std::string format_side_text(const std::vector<Expr>& terms);
 
 // left "=" right, without blanks: the identity of a line wherever lines are
 // compared.
 std::string format_terms_equation_text(const WorkingLine& line);
+
+// Drops every equation whose plain text is that of `equation`, keeping the
+// order of the rest.
+void remove_equations_with_text(std::vector<WorkingLine>& equations, const WorkingLine& equation);
 
 // The line text read as an equation in x, each side's terms in sign normal
 // form. None for a text that does not read, is not an equation, or names a

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/algebra/testing/polynomial_terms.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::line_terms_test {
 namespace {
@@ -28,6 +28,12 @@ Expr read(std::string_view text) {
 
 const Expr x = make_symbol("s:x");
 const Expr y = make_symbol("s:y");
+
+std::vector<Expr> read_terms(std::initializer_list<std::string_view> texts) {
+  std::vector<Expr> terms;
+  for (const std::string_view text : texts) terms.push_back(read(text));
+  return terms;
+}
 
 Expr num(std::int64_t value) { return make_integer(value); }
 Expr neg(Expr inside) { return expr::Negate{std::move(inside)}; }
@@ -315,6 +321,38 @@ TEST(LineTerms, PolynomialScaleAndBackToX) {
 TEST(LineTerms, CountBracketTerms) {
   EXPECT_EQ(count_bracket_terms(*read_working_line("2(x+1)+3(x-1)=4(x+2)")), 3U);
   EXPECT_EQ(count_bracket_terms(*read_working_line("2x+1=5")), 0U);
+}
+
+TEST(LineTerms, RemovesEveryEquationThatReadsTheSame) {
+  const Expr x = make_symbol("s:x");
+  const Expr two_x = expr::Multiply{{make_integer(2), x}};
+  const WorkingLine target{{two_x}, {make_integer(4)}};
+  // Built another way but written the same: it goes too.
+  const WorkingLine same_text{{Expr(expr::Add{{two_x}})}, {make_integer(4)}};
+  const WorkingLine other{{x}, {make_integer(2)}};
+  const WorkingLine swapped{{make_integer(4)}, {two_x}};
+  std::vector<WorkingLine> equations{target, other, same_text, swapped, target};
+  remove_equations_with_text(equations, target);
+  EXPECT_EQ(equations, (std::vector<WorkingLine>{other, swapped}));
+}
+
+TEST(LineTerms, TermsAtAValueOfX) {
+  struct {
+    std::vector<Expr> terms;
+    std::optional<BoundedRational> at_one_half;
+  } const cases[] = {
+      {read_terms({"x^2", "-1/4"}), rational_zero()},
+      {read_terms({"2x", "(x+1)/3"}), rational_from_parts("3", "2").value()},
+      {{}, rational_zero()},
+      {read_terms({"x", "y"}), std::nullopt},
+      {read_terms({"1/(2x-1)"}), std::nullopt},
+      {read_terms({"\\sqrt{2}x"}), std::nullopt},
+  };
+  const BoundedRational half = rational_from_parts("1", "2").value();
+  for (const auto& [terms, value] : cases) EXPECT_EQ(evaluate_terms_at(terms, half), value);
+  EXPECT_EQ(evaluate_terms_at(read_terms({"x^2", "-1"}), rational_one()), rational_zero());
+  // A negative x goes in as a whole: (-3)^2, not -(3^2).
+  EXPECT_EQ(evaluate_terms_at(read_terms({"x^2"}), rational_from_integer(-3)), rational_from_integer(9));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/slips/scaling.h"
 #include "core/steps/line_terms.h"
 #include "core/steps/step_texts.h"

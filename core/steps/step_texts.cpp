@@ -4,8 +4,8 @@
 
 #include <type_traits>
 
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/steps/step_values.h"
 
 namespace kelvra::core {

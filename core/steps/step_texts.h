@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/expr.h"
 #include "core/rational.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/steps/step_chain.h"
 
 namespace kelvra::core {

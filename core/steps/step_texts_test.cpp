@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/algebra/testing/polynomial_terms.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/plain_text.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core::step_texts_test {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/steps/line_terms.h"
 #include "core/steps/step_texts.h"
 

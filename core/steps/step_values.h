@@ -8,7 +8,7 @@
 // the exact ones run under a budget of their own, so a long reading fails
 // alone. The value of a tree as a polynomial is evaluate_expr_value
 // (core/steps/line_terms.h); the symbol of a relation code is the plain-text
-// writers' relation_symbol (core/slips/plain_text.h), which every line of a
+// writers' relation_symbol (core/expression/plain_text.h), which every line of a
 // step is written with.
 
 #include <optional>
@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/expr.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/steps/step_chain.h"
 
 namespace kelvra::core {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::core {
 

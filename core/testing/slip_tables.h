@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/expression/plain_text.h"
 #include "core/slips/catalogue.h"
 #include "core/slips/normal_forms.h"
-#include "core/slips/plain_text.h"
 #include "core/testing/expr_trees.h"
 
 namespace kelvra::core {

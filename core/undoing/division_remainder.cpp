@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "core/data/engine_helpers.h"
+#include "core/expression/plain_text.h"
 #include "core/parser/word_lists.h"
-#include "core/slips/long_division_slips.h"
-#include "core/slips/plain_text.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 
@@ -159,6 +159,27 @@ std::optional<ZeroDigitStep> first_zero_quotient_digit_of(const BoundedRational&
   const auto d = rational_as_natural(divisor);
   if (!n || !d) return std::nullopt;
   return first_zero_quotient_digit(*n, *d);
+}
+
+void add_written_quotient(const mpz_class& quotient, std::vector<mpz_class>& candidates, std::string_view text) {
+  auto candidate = read_bounded_integer_text(text);
+  if (!candidate || *candidate == 0 || *candidate == quotient) return;
+  if (std::ranges::find(candidates, *candidate) != candidates.end()) return;
+  candidates.push_back(std::move(*candidate));
+}
+
+std::vector<mpz_class> quotient_zero_candidates(const mpz_class& quotient) {
+  std::vector<mpz_class> candidates;
+  const std::string digits = quotient.get_str();
+  if (digits.size() <= 1) return candidates;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (digits[at] != '0') continue;
+    add_written_quotient(quotient, candidates, std::string(digits).erase(at, 1));
+  }
+  std::string without_zeros = digits;
+  std::erase(without_zeros, '0');
+  add_written_quotient(quotient, candidates, without_zeros);
+  return candidates;
 }
 
 mpz_class natural_remainder_small(const mpz_class& n, unsigned long p) {

@@ -3,8 +3,9 @@
 // A written division of whole numbers followed step by step: the claim
 // "23 ÷ 5 = 4, resto 3" in any language of the notation table, the verdict on
 // a quotient and remainder (a quotient that lost a zero digit is named), the
-// step of a long division whose quotient digit is 0, and a value written as a
-// decimal numeral in the page's notation. Nothing reports an error: a line
+// step of a long division whose quotient digit is 0, the quotients written
+// with a zero left out, and a value written as a decimal numeral in the
+// page's notation. Nothing reports an error: a line
 // that does not fit answers none or NotApplicable.
 
 #include <gmpxx.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/notation.h"
 #include "core/rational.h"
@@ -86,6 +88,15 @@ std::optional<QuotientWithRemainder> divide_with_remainder(const BoundedRational
 std::optional<ZeroDigitStep> first_zero_quotient_digit(const mpz_class& dividend, const mpz_class& divisor);
 std::optional<ZeroDigitStep> first_zero_quotient_digit_of(const BoundedRational& dividend,
                                                           const BoundedRational& divisor);
+
+// Appends the whole number the text reads as (an optional sign, then digits)
+// unless it does not read, is 0, equals the true quotient or is listed.
+void add_written_quotient(const mpz_class& quotient, std::vector<mpz_class>& candidates, std::string_view text);
+
+// The quotients written with a zero left out: q's decimal text without each
+// "0" in turn, then without every "0"; distinct, none equal to q. Empty for
+// a one-digit q.
+std::vector<mpz_class> quotient_zero_candidates(const mpz_class& quotient);
 
 // n mod p, for a divisor p > 0.
 mpz_class natural_remainder_small(const mpz_class& n, unsigned long p);

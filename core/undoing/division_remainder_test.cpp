@@ -103,6 +103,23 @@ TEST(DivisionRemainder, ZeroDigitSteps) {
   EXPECT_EQ(first_zero_quotient_digit_of(fraction("2031", "2"), q(5)), std::nullopt);
 }
 
+TEST(DivisionRemainder, WrittenQuotientCandidates) {
+  std::vector<mpz_class> candidates;
+  for (const std::string_view text : {"102", "x", "0", "-0", "1002", "102", "+12", "-3"}) {
+    add_written_quotient(1002, candidates, text);
+  }
+  EXPECT_EQ(candidates, (std::vector<mpz_class>{102, 12, -3}));
+
+  struct Case {
+    std::int64_t quotient;
+    std::vector<mpz_class> expected;
+  };
+  const Case cases[] = {
+      {1002, {102, 12}}, {1000, {100, 1}}, {1010, {110, 101, 11}}, {25, {}}, {0, {}}, {7, {}}, {10, {1}},
+  };
+  for (const auto& [quotient, expected] : cases) EXPECT_EQ(quotient_zero_candidates(quotient), expected) << quotient;
+}
+
 TEST(DivisionRemainder, DecimalTexts) {
   const Notation& comma = *find_notation("pt");
   const Notation& point = *find_notation("en");

@@ -1,7 +1,7 @@
 #include "core/wire/boxed_content.h"
 
-#include "core/wire/expr_json.h"
-#include "core/wire/function_expr_json.h"
+#include "core/functions/function_expr_json.h"
+#include "core/value_json/expr_json.h"
 #include "core/wire/logic_json.h"
 
 namespace kelvra::core {

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <string>
 
+#include "core/functions/function_expr_json.h"
 #include "core/functions/function_spec.h"
 #include "core/json/codec.h"
-#include "core/wire/function_expr_json.h"
 
 namespace kelvra::core {
 

@@ -9,10 +9,10 @@
 // GeometryObjectState: id, label, status, value (null when none), diagnostic
 // (null when none), dependencies (always a list, perhaps empty).
 
+#include "core/functions/function_expr_json.h"
 #include "core/geometry/construction.h"
 #include "core/json/codec.h"
-#include "core/wire/function_expr_json.h"
-#include "core/wire/math_error_json.h"
+#include "core/value_json/math_error_json.h"
 
 namespace kelvra::core {
 

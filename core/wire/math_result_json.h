@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "core/json/codec.h"
-#include "core/wire/rational_json.h"
-#include "core/working/math_result.h"
+#include "core/polynomial_lines/math_result.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 

@@ -13,7 +13,7 @@
 #include "core/json/codec.h"
 #include "core/probability/event_expr.h"
 #include "core/probability/variable_expr.h"
-#include "core/wire/expr_json.h"
+#include "core/value_json/expr_json.h"
 
 namespace kelvra::core {
 

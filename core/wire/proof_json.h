@@ -22,9 +22,9 @@
 
 #include "core/json/codec.h"
 #include "core/logic/proof.h"
+#include "core/value_json/math_error_json.h"
 #include "core/wire/block_kind_json.h"
 #include "core/wire/logic_json.h"
-#include "core/wire/math_error_json.h"
 
 namespace kelvra::core {
 

@@ -19,8 +19,8 @@
 
 #include "core/json/codec.h"
 #include "core/sequences/sequence_specification.h"
-#include "core/wire/expr_json.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/expr_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
 #include "core/steps/line_terms.h"
 #include "core/working/move_classification.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/polynomial.h"
 #include "core/expr.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/working/book_records.h"
 
 namespace kelvra::core {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "core/algebra/polynomial.h"
 #include "core/budget.h"
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/scaling.h"
 

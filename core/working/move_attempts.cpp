@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
 #include "core/steps/line_terms.h"
 #include "core/working/broken_steps.h"
 #include "core/working/line_moves.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
 #include "core/slips/normal_forms.h"
 
 namespace kelvra::core {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
 #include "core/steps/line_terms.h"
 
 namespace kelvra::core {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/slips/expression_builders.h"
+#include "core/expression/expression_builders.h"
 #include "core/slips/scaling.h"
 #include "core/working/line_moves.h"
 #include "core/working/move_classification.h"

@@ -1,6 +1,5 @@
 #include "core/working/weighing.h"
 
-#include "core/algebra/engine_helpers.h"
 #include "core/steps/line_terms.h"
 #include "core/working/solve_path.h"
 #include "core/working/worked_lines.h"

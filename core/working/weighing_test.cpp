@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/working/testing/working_lines.h"
 
 namespace kelvra::core::weighing_test {

@@ -1,8 +1,8 @@
 #include "core/working/worked_lines.h"
 
-#include "core/algebra/polynomial.h"
-#include "core/slips/expression_builders.h"
-#include "core/slips/plain_text.h"
+#include "core/expression/expression_builders.h"
+#include "core/expression/plain_text.h"
+#include "core/rational_forms/polynomial.h"
 #include "core/working/move_classification.h"
 
 namespace kelvra::core {

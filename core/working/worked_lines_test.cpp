@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/working/testing/working_lines.h"
 
 namespace kelvra::core::worked_lines_test {

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "core/expression/expression_builders.h"
 #include "core/rational.h"
-#include "core/slips/expression_builders.h"
 #include "core/steps/line_terms.h"
 #include "core/text/unicode_classes.h"
 #include "core/working/move_classification.h"

@@ -4,7 +4,7 @@
 
 #include "app/foundation/scalar/context_inputs.h"
 #include "core/json/member.h"
-#include "core/wire/meaning_json.h"
+#include "core/value_json/meaning_json.h"
 
 namespace kelvra::app {
 

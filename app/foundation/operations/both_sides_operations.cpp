@@ -14,9 +14,9 @@
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/side_changes.h"
+#include "core/value_json/meaning_json.h"
+#include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"
-#include "core/wire/meaning_json.h"
-#include "core/wire/rational_json.h"
 
 namespace kelvra::app {
 

@@ -9,7 +9,7 @@
 #include "app/json/errors_json.h"
 #include "app/testing/operation_documents.h"
 #include "core/parser/item_reader.h"
-#include "core/wire/meaning_json.h"
+#include "core/value_json/meaning_json.h"
 
 namespace kelvra::app::both_sides_operations_test {
 namespace {

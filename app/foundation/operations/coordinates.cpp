@@ -5,8 +5,8 @@
 #include <set>
 
 #include "app/foundation/operations/statement_agreement.h"
-#include "core/algebra/compare_lines.h"
 #include "core/algebra/equation_pair.h"
+#include "core/comparison/compare_lines.h"
 #include "core/drawing/curve_fits.h"
 #include "core/latex.h"
 #include "core/rewrite.h"

@@ -27,9 +27,9 @@
 #include "core/budget.h"
 #include "core/expr.h"
 #include "core/notation.h"
+#include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
 #include "core/weigh.h"
-#include "core/working/math_result.h"
 
 namespace kelvra::app {
 

@@ -13,13 +13,13 @@
 #include "app/foundation/operations/statement_agreement.h"
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/json/errors_json.h"
-#include "core/algebra/compare_lines.h"
-#include "core/algebra/line_comparison.h"
+#include "core/algebra/real_root_json.h"
 #include "core/budget.h"
+#include "core/comparison/compare_lines.h"
+#include "core/comparison/line_comparison.h"
 #include "core/exact_values.h"
 #include "core/parser/item_reader.h"
-#include "core/wire/rational_json.h"
-#include "core/wire/real_root_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

@@ -16,10 +16,10 @@
 #include "app/foundation/scalar/context_inputs.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/rational.h"
+#include "core/value_json/rational_json.h"
 #include "core/weigh.h"
-#include "core/wire/rational_json.h"
-#include "core/working/polynomial_analysis.h"
 
 namespace kelvra::app {
 

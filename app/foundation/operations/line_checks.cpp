@@ -21,7 +21,7 @@
 #include "core/drawing/curve_fits.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

@@ -21,7 +21,7 @@
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/latex.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

@@ -7,8 +7,8 @@
 #include "app/foundation/scalar/context_inputs.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
+#include "core/value_json/rational_json.h"
 #include "core/weigh.h"
-#include "core/wire/rational_json.h"
 
 namespace kelvra::app {
 

@@ -18,7 +18,7 @@
 #include "app/json/math_document_json.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/expr.h"
-#include "core/working/math_result.h"
+#include "core/polynomial_lines/math_result.h"
 
 namespace kelvra::app {
 

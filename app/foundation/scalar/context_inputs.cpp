@@ -9,9 +9,9 @@
 #include "core/algebra/periodic_description.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/value_json/meaning_json.h"
+#include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"
-#include "core/wire/meaning_json.h"
-#include "core/wire/rational_json.h"
 
 namespace kelvra::app {
 

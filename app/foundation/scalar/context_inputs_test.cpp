@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/wire/meaning_json.h"
+#include "core/value_json/meaning_json.h"
 
 namespace kelvra::app::context_inputs_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/testing/scalar_items.h"
 #include "core/json/codec.h"
 #include "core/rational.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app::document_commands_test {
 namespace {

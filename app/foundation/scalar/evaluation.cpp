@@ -13,7 +13,7 @@
 #include "core/algebra/scalar_solve.h"
 #include "core/conditions.h"
 #include "core/json/member.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

@@ -7,8 +7,8 @@
 #include "app/foundation/algebra/item_meaning.h"
 #include "app/testing/scalar_items.h"
 #include "core/parser/item_reader.h"
-#include "core/wire/meaning_json.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/meaning_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app::scalar_evaluation_test {
 namespace {

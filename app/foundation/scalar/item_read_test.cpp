@@ -7,7 +7,7 @@
 #include "app/foundation/seeding.h"
 #include "core/json/codec.h"
 #include "core/rational.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app::item_read_test {
 namespace {

@@ -12,8 +12,8 @@
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
-#include "core/wire/meaning_json.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/meaning_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 

@@ -11,8 +11,8 @@
 #include "app/foundation/scalar/profile.h"
 #include "app/testing/scalar_items.h"
 #include "core/parser/item_reader.h"
-#include "core/wire/meaning_json.h"
-#include "core/wire/rational_json.h"
+#include "core/value_json/meaning_json.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app::scalar_workspace_test {
 namespace {

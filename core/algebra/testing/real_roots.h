@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/algebra/real_root.h"
-#include "core/algebra/testing/polynomial_terms.h"
+#include "core/rational_forms/testing/polynomial_terms.h"
 
 namespace kelvra::core::testing {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
-#include "core/algebra/expr_rational_form.h"
 #include "core/algebra/relation_sets.h"
 #include "core/parser/item_reader.h"
+#include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::core::testing {
 

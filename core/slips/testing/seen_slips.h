@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/expression/plain_text.h"
 #include "core/slips/catalogue.h"
-#include "core/slips/plain_text.h"
 
 namespace kelvra::test_support {
 

@@ -1,0 +1,20 @@
+#pragma once
+
+// The wire forms of exact real roots ("rational" or "quadraticRoot", tagged
+// by `kind`) and of the intervals of an inequality's solution set, whose
+// unbounded ends are written as null.
+
+#include "core/algebra/real_root.h"
+#include "core/json/codec.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::core {
+
+const JsonTaggedFamily<RealRoot>& json_tagged(JsonType<RealRoot>);
+const JsonRecord<RootInterval>& json_record(JsonType<RootInterval>);
+
+// Neither fails.
+nlohmann::json wire_write_real_root_value(const RealRoot& root);
+nlohmann::json wire_write_root_interval_value(const RootInterval& interval);
+
+}  // namespace kelvra::core

@@ -1,0 +1,62 @@
+#pragma once
+
+// The one entry that judges whether the next line of a working says the same
+// as the previous one: the same expression, or the same set of values of its
+// unknown. It routes the pair to the trigonometric, bar, expression,
+// equation or value-set comparison, and turns the failures a comparison is
+// expected to meet (no exact root, the budget spent, a missing definition,
+// an undefined value) into an unavailable outcome; a canceled request stays
+// an error.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/algebra/angle_intervals.h"
+#include "core/algebra/periodic_description.h"
+#include "core/budget.h"
+#include "core/comparison/line_comparison.h"
+#include "core/expr.h"
+#include "core/notation.h"
+
+namespace kelvra::core {
+
+// The target unknown and `complex_domain` reach only the comparison of two
+// equations; the notation writes approximate values.
+MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                   std::optional<std::string_view> target_unknown,
+                                                   bool complex_domain, const Notation& notation,
+                                                   ComputationBudget& budget);
+
+// The same, writing in the source language's notation.
+MathOutcome<LineComparison> compare_lines_in_source_notation(const ScalarItem& previous, const ScalarItem& next,
+                                                             std::optional<std::string_view> target_unknown,
+                                                             bool complex_domain, ComputationBudget& budget);
+
+// For a next line the student marks as the answer: an inequality linear in
+// its one unknown followed by a single equation (x > 2, then x = 3) is
+// compared as sets of values; every other pair as compare_equation_lines.
+MathOutcome<LineComparison> compare_answer_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                 std::optional<std::string_view> target_unknown,
+                                                 bool complex_domain, const Notation& notation,
+                                                 ComputationBudget& budget);
+
+// The trigonometric comparison restricted to an interval of the unknown;
+// none when the lines are not periodic or share one trigonometric argument
+// (which the general entry rewrites instead).
+std::optional<LineComparison> compare_lines_in_interval(const ScalarItem& previous, const ScalarItem& next,
+                                                        const AngleInterval& interval, const Notation& notation,
+                                                        ComputationBudget& budget);
+
+// root_unavailable, computation_limit, missing_definition and
+// undefined_expression become unavailable with that code alone; every other
+// error and every outcome pass unchanged.
+MathOutcome<LineComparison> unavailable_for_known_errors(MathOutcome<LineComparison> result);
+
+// The periodic solution descriptions of an equation in one unknown; empty
+// when it has not exactly one unknown or none is found.
+inline std::vector<PeriodicDescription> solve_periodic_equation(const ScalarItem& item) {
+  return periodic_equation_solutions(item);
+}
+
+}  // namespace kelvra::core

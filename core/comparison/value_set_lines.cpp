@@ -1,0 +1,157 @@
+#include "core/comparison/value_set_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/algebra/quadratic_roots.h"
+#include "core/algebra/relation_sets.h"
+#include "core/algebra/root_latex.h"
+#include "core/algebra/solving_helpers.h"
+#include "core/comparison/expression_lines.h"
+#include "core/expression/expression_builders.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/weigh.h"
+
+namespace kelvra::core {
+namespace {
+
+LineComparison value_sets_unavailable(std::string_view code) {
+  return line_comparison::Unavailable{std::string(code)};
+}
+
+// True when a square root of a value is still held as a pseudo-symbol: the
+// sign tests work over rational coefficients only.
+bool value_sets_hold_surd(const RelationValueSets& sets) {
+  return std::ranges::any_of(sets.relations,
+                             [](const RelationSet& relation) { return rational_form_mentions_surd(relation.form); });
+}
+
+// s₀, r₀, s₁, r₁, …, rₙ₋₁, sₙ: a rational in every gap around the critical
+// points, so that every piece on which the signs are constant is tried once.
+MathOutcome<std::vector<RealRoot>> value_sets_test_points(const std::vector<RealRoot>& points,
+                                                          ComputationBudget& budget) {
+  std::vector<RealRoot> tests;
+  tests.reserve(2 * points.size() + 1);
+  for (std::size_t i = 0; i <= points.size(); ++i) {
+    std::optional<RealRoot> lower;
+    if (i > 0) lower = points[i - 1];
+    std::optional<RealRoot> upper;
+    if (i < points.size()) upper = points[i];
+    auto sample = rational_between_roots(lower, upper, budget);
+    if (!sample) return std::unexpected(std::move(sample.error()));
+    tests.emplace_back(real_root::Rational{std::move(*sample)});
+    if (upper) tests.push_back(std::move(*upper));
+  }
+  return tests;
+}
+
+// A test point where the two lines disagree, with the previous line's answer.
+struct ValueSetDifference {
+  RealRoot point;
+  bool previous_holds = false;
+};
+
+struct ValueSetLines {
+  const ScalarItem& previous;
+  const ScalarItem& next;
+  const RelationValueSets& previous_sets;
+  const RelationValueSets& next_sets;
+  const std::string& unknown;
+};
+
+// Whether the previous and the next line hold at the point, previous first.
+MathOutcome<std::pair<bool, bool>> value_sets_answers(const ValueSetLines& lines, const RealRoot& point,
+                                                      ComputationBudget& budget) {
+  auto previous = relation_sets_hold_at_root(lines.previous_sets, point, lines.unknown, budget);
+  if (!previous) return std::unexpected(std::move(previous.error()));
+  auto next = relation_sets_hold_at_root(lines.next_sets, point, lines.unknown, budget);
+  if (!next) return std::unexpected(std::move(next.error()));
+  return std::pair{*previous, *next};
+}
+
+// The point shown to the student: a small integer where both lines are
+// defined and disagree, else one where they disagree though a line is
+// undefined, else the first rational test point that differs, else the
+// first differing quadratic root itself.
+MathOutcome<LineComparison> value_sets_witness(const ValueSetLines& lines,
+                                               const std::vector<ValueSetDifference>& differences,
+                                               ComputationBudget& budget) {
+  std::optional<std::int64_t> remembered;
+  for (const std::int64_t k : kLineSampleIntegers) {
+    const RealRoot point{real_root::Rational{rational_from_integer(k)}};
+    auto answers = value_sets_answers(lines, point, budget);
+    if (!answers) return std::unexpected(std::move(answers.error()));
+    if (answers->first == answers->second) continue;
+    auto previous_defined = relation_sets_defined_at_root(lines.previous_sets.relations, point, lines.unknown, budget);
+    if (!previous_defined) return std::unexpected(std::move(previous_defined.error()));
+    bool both_defined = *previous_defined;
+    if (both_defined) {
+      auto next_defined = relation_sets_defined_at_root(lines.next_sets.relations, point, lines.unknown, budget);
+      if (!next_defined) return std::unexpected(std::move(next_defined.error()));
+      both_defined = *next_defined;
+    }
+    if (both_defined) {
+      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(k), budget);
+    }
+    if (!remembered) remembered = k;
+  }
+  if (remembered) {
+    return line_difference_witness(lines.previous, lines.next, lines.unknown, rational_from_integer(*remembered),
+                                   budget);
+  }
+  for (const ValueSetDifference& difference : differences) {
+    if (const auto* rational = std::get_if<real_root::Rational>(&difference.point)) {
+      return line_difference_witness(lines.previous, lines.next, lines.unknown, rational->value, budget);
+    }
+  }
+  const ValueSetDifference& first = differences.front();
+  auto latex = real_root_latex(first.point);
+  if (!latex) return std::unexpected(std::move(latex.error()));
+  return line_comparison::Differs{
+      line_witness::RootPoint{lines.unknown, std::move(*latex), first.point, first.previous_holds}};
+}
+
+}  // namespace
+
+MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                     ComputationBudget& budget) {
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return value_sets_unavailable(kCodeNeedsContext);
+  if (unknowns.empty()) return value_sets_unavailable(kCodeCheckUnavailable);
+  const std::string& unknown = unknowns.front();
+
+  auto previous_sets = relation_value_sets(previous, budget);
+  if (!previous_sets) return std::unexpected(std::move(previous_sets.error()));
+  auto next_sets = relation_value_sets(next, budget);
+  if (!next_sets) return std::unexpected(std::move(next_sets.error()));
+  if (value_sets_hold_surd(*previous_sets) || value_sets_hold_surd(*next_sets)) {
+    return value_sets_unavailable(kCodeRootUnavailable);
+  }
+
+  std::vector<RealRoot> points;
+  for (const RelationValueSets* sets : {&*previous_sets, &*next_sets}) {
+    auto collected = collect_relation_roots(sets->relations, unknown, points, budget);
+    if (!collected) return std::unexpected(std::move(collected.error()));
+    if (!*collected) return value_sets_unavailable(kCodeDegreeUnavailable);
+  }
+  if (points.size() > kValueSetCriticalPointLimit) return value_sets_unavailable(kCodeComputationLimit);
+
+  auto tests = value_sets_test_points(points, budget);
+  if (!tests) return std::unexpected(std::move(tests.error()));
+  const ValueSetLines lines{previous, next, *previous_sets, *next_sets, unknown};
+  std::vector<ValueSetDifference> differences;
+  for (RealRoot& point : *tests) {
+    auto answers = value_sets_answers(lines, point, budget);
+    if (!answers) return std::unexpected(std::move(answers.error()));
+    if (answers->first != answers->second) differences.push_back({std::move(point), answers->first});
+  }
+  if (differences.empty()) return line_comparison::Equivalent{};
+  return value_sets_witness(lines, differences, budget);
+}
+
+}  // namespace kelvra::core

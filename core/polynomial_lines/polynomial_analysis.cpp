@@ -1,0 +1,344 @@
+#include "core/polynomial_lines/polynomial_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+
+namespace kelvra::core {
+namespace {
+
+constexpr std::string_view kExpandedCheckLabel = "Expanded coefficients";
+constexpr std::string_view kCompletedSquareCheckLabel = "Completed-square coefficients";
+constexpr std::string_view kFactoredCheckLabel = "Factored coefficients";
+
+// One term of the expanded form, signed the way a student writes it: "-"
+// before the first term, " - " or " + " between terms.
+void append_expanded_term(std::string& out, const BoundedRational& coefficient, std::string_view monomial) {
+  if (rational_is_zero(coefficient)) return;
+  const bool negative = rational_is_negative(coefficient);
+  if (out.empty()) {
+    if (negative) out += '-';
+  } else {
+    out += negative ? " - " : " + ";
+  }
+  const BoundedRational magnitude = rational_abs(coefficient);
+  // 1·x² is written x²; the constant term always shows its number.
+  if (!(rational_is_one(magnitude) && !monomial.empty())) out += rational_to_latex(magnitude);
+  out += monomial;
+}
+
+std::string expanded_form_latex(const BoundedRational& a, const BoundedRational& b, const BoundedRational& k) {
+  std::string out;
+  append_expanded_term(out, a, "x^{2}");
+  append_expanded_term(out, b, "x");
+  append_expanded_term(out, k, "");
+  if (out.empty()) out = "0";
+  return out;
+}
+
+bool coefficients_match(const std::array<BoundedRational, 3>& read, const BoundedRational& a, const BoundedRational& b,
+                        const BoundedRational& k) {
+  return read[2] == a && read[1] == b && read[0] == k;
+}
+
+// Reads a written form back and compares its coefficients with the
+// analysed ones. The written forms never mention c, so c = 1 serves.
+MathOutcome<bool> written_form_matches(std::string_view form, const BoundedRational& a, const BoundedRational& b,
+                                       const BoundedRational& k, std::uint64_t& work) {
+  auto polynomial = polynomial_parse_line(form, work);
+  if (!polynomial) return std::unexpected(std::move(polynomial.error()));
+  auto read = xc_polynomial_coefficients_at(*polynomial, rational_one(), work);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return coefficients_match(*read, a, b, k);
+}
+
+bool depends_on_c(const XcPolynomial& polynomial) {
+  return std::ranges::any_of(polynomial, [](const auto& term) { return term.first.c_degree != 0; });
+}
+
+// A key whose integer order is the IEEE total order of doubles (−0 before
+// +0), so the two float roots sort the same way on every platform.
+std::int64_t total_order_key(double value) {
+  const auto bits = std::bit_cast<std::int64_t>(value);
+  return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
+}
+
+// Chained exact arithmetic keeps its first failure: later steps run on zeros
+// (a division by such a zero fails harmlessly and is not recorded) and the
+// caller looks at `failure` before using any result. Arithmetic has no side
+// effects, so this answers exactly what stopping at the first failure would.
+struct ExactSteps {
+  std::optional<MathError> failure;
+
+  BoundedRational operator()(MathOutcome<BoundedRational> outcome) {
+    if (outcome) return std::move(*outcome);
+    if (!failure) failure = std::move(outcome.error());
+    return {};
+  }
+};
+
+}  // namespace
+
+std::string format_leading_coefficient_latex(const BoundedRational& value) {
+  if (rational_is_one(value)) return {};
+  if (rational_is_one(rational_negate(value))) return "-";
+  return rational_to_latex(value);
+}
+
+void append_signed_term_latex(std::string& out, const BoundedRational& value) {
+  if (rational_is_zero(value)) return;
+  out += rational_is_negative(value) ? " - " : " + ";
+  out += rational_to_latex(rational_abs(value));
+}
+
+std::string format_root_factor_latex(std::string_view root, double imaginary) {
+  if (root == "0") return "x";
+  if (imaginary == 0.0 && root.starts_with('-')) {
+    const std::string_view rest = root.substr(1);
+    if (!rest.contains(" + ") && !rest.contains(" - ") && !rest.contains("\\sqrt")) {
+      std::string out = "\\left(x + ";
+      out += rest;
+      out += "\\right)";
+      return out;
+    }
+  }
+  std::string out = "\\left(x - \\left(";
+  out += root;
+  out += "\\right)\\right)";
+  return out;
+}
+
+std::string format_quadratic_root_latex(const BoundedRational& h, const BoundedRational& radicand,
+                                        const BoundedRational& divisor, const std::optional<BoundedRational>& offset,
+                                        bool imaginary, RootSign sign) {
+  std::string part;
+  if (offset) {
+    if (!rational_is_one(*offset)) part = rational_to_latex(*offset);
+    part += 'i';
+  } else {
+    std::string root = "\\sqrt{" + rational_to_latex(radicand) + "}";
+    if (rational_is_one(divisor)) {
+      part = std::move(root);
+    } else {
+      part = "\\frac{" + root + "}{" + rational_to_latex(divisor) + "}";
+    }
+    if (imaginary) part += 'i';
+  }
+  const char sign_char = sign == RootSign::Minus ? '-' : '+';
+  if (rational_is_zero(h)) {
+    if (sign == RootSign::Minus) part.insert(part.begin(), '-');
+    return part;
+  }
+  std::string out = rational_to_latex(h);
+  out += ' ';
+  out += sign_char;
+  out += ' ';
+  out += part;
+  return out;
+}
+
+MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const BoundedRational& b,
+                                               const BoundedRational& k, Domain domain, MathResult& result,
+                                               std::uint64_t& work) {
+  if (auto charged = charge_work(work, kQuadraticAnalysisWork); !charged) return charged;
+
+  ExactSteps exact;
+  const BoundedRational two = exact(rational_from_parts("2", "1"));
+  const BoundedRational four = exact(rational_from_parts("4", "1"));
+  const BoundedRational b_squared = exact(rational_multiply(b, b));
+  const BoundedRational four_a = exact(rational_multiply(four, a));
+  const BoundedRational discriminant = exact(rational_subtract(b_squared, exact(rational_multiply(four_a, k))));
+  const BoundedRational two_a = exact(rational_multiply(two, a));
+  const BoundedRational h = exact(rational_divide(rational_negate(b), two_a));
+  const BoundedRational m = exact(rational_divide(b, two_a));
+  const BoundedRational v = exact(rational_subtract(k, exact(rational_divide(b_squared, four_a))));
+  // The completed square a(x + m)² + v expands back to (2a·m, a·m² + v).
+  const BoundedRational square_b = exact(rational_multiply(two_a, m));
+  const BoundedRational square_k = exact(rational_add(exact(rational_multiply(a, exact(rational_multiply(m, m)))), v));
+  if (exact.failure) return std::unexpected(std::move(*exact.failure));
+
+  result.discriminant = discriminant;
+  result.vertex = Vertex{h, v};
+
+  std::string completed = format_leading_coefficient_latex(a);
+  if (rational_is_zero(m)) {
+    completed += "x^{2}";
+  } else {
+    completed += rational_is_negative(m) ? "\\left(x - " : "\\left(x + ";
+    completed += rational_to_latex(rational_abs(m));
+    completed += "\\right)^{2}";
+  }
+  append_signed_term_latex(completed, v);
+  result.checks.push_back(IdentityCheck{std::string(kCompletedSquareCheckLabel), result.forms.expanded, completed,
+                                        square_b == b && square_k == k});
+  result.forms.completed_square = std::move(completed);
+
+  const int discriminant_sign = sgn(discriminant.numerator());
+  if (discriminant_sign == 0) {
+    result.root_set = "finite";
+    std::string root = rational_to_latex(h);
+    std::string factored = format_leading_coefficient_latex(a) + format_root_factor_latex(root, 0.0) + "^{2}";
+    result.roots.push_back(Root{std::move(root), rational_to_f64(h), 0.0, 2});
+    auto matches = written_form_matches(factored, a, b, k, work);
+    if (!matches) return std::unexpected(std::move(matches.error()));
+    result.checks.push_back(
+        IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, *matches});
+    result.forms.factored = std::move(factored);
+    return {};
+  }
+  if (discriminant_sign < 0 && domain == Domain::Real) return {};
+
+  result.root_set = "finite";
+  const BoundedRational magnitude = rational_abs(discriminant);
+  const BoundedRational divisor = rational_abs(two_a);
+  const double offset_approximation = std::sqrt(rational_to_f64(magnitude)) / rational_to_f64(divisor);
+  std::optional<BoundedRational> offset;
+  if (std::optional<BoundedRational> root = rational_exact_sqrt(magnitude)) {
+    offset = exact(rational_divide_by_magnitude(std::move(*root), two_a));
+  }
+
+  Root first;
+  Root second;
+  if (discriminant_sign < 0) {
+    const double real = rational_to_f64(h);
+    first = Root{format_quadratic_root_latex(h, magnitude, divisor, offset, true, RootSign::Minus), real,
+                 -offset_approximation, 1};
+    second = Root{format_quadratic_root_latex(h, magnitude, divisor, offset, true, RootSign::Plus), real,
+                  offset_approximation, 1};
+  } else if (offset) {
+    const BoundedRational lower = exact(rational_subtract(h, *offset));
+    const BoundedRational upper = exact(rational_add(h, *offset));
+    first = Root{rational_to_latex(lower), rational_to_f64(lower), 0.0, 1};
+    second = Root{rational_to_latex(upper), rational_to_f64(upper), 0.0, 1};
+  } else {
+    // The textbook formula loses the smaller root to cancellation when b²
+    // dwarfs 4ak; q never subtracts nearly equal numbers.
+    const double b_value = rational_to_f64(b);
+    const double q = -0.5 * (b_value + std::copysign(std::sqrt(rational_to_f64(discriminant)), b_value));
+    double low = q / rational_to_f64(a);
+    double high = rational_to_f64(k) / q;
+    if (total_order_key(high) < total_order_key(low)) std::swap(low, high);
+    first = Root{format_quadratic_root_latex(h, magnitude, divisor, std::nullopt, false, RootSign::Minus), low, 0.0,
+                 1};
+    second = Root{format_quadratic_root_latex(h, magnitude, divisor, std::nullopt, false, RootSign::Plus), high,
+                  0.0, 1};
+  }
+
+  // a(x − h)² − a·D/(2a)² expands back to (−a·2h, a·(h² − D/(2a)²)); the
+  // radical forms cannot be read back as polynomial-v1 lines.
+  const BoundedRational factored_b = rational_negate(exact(rational_multiply(a, exact(rational_multiply(two, h)))));
+  const BoundedRational factored_k = exact(rational_multiply(
+      a, exact(rational_subtract(exact(rational_multiply(h, h)),
+                                 exact(rational_divide(discriminant, exact(rational_multiply(two_a, two_a))))))));
+  if (exact.failure) return std::unexpected(std::move(*exact.failure));
+
+  std::string factored = format_leading_coefficient_latex(a);
+  factored += format_root_factor_latex(first.exact, first.imaginary);
+  factored += format_root_factor_latex(second.exact, second.imaginary);
+  result.roots.push_back(std::move(first));
+  result.roots.push_back(std::move(second));
+  result.checks.push_back(IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored,
+                                        factored_b == b && factored_k == k});
+  result.forms.factored = std::move(factored);
+  return {};
+}
+
+MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, const XcPolynomial& polynomial,
+                                                      const BoundedRational& c, Domain domain, std::uint64_t& work) {
+  if (auto charged = charge_work(work, kAnalysisWork); !charged) return std::unexpected(std::move(charged.error()));
+  auto collected = xc_polynomial_coefficients_at(polynomial, c, work);
+  if (!collected) return std::unexpected(std::move(collected.error()));
+  auto& [k, b, a] = *collected;
+
+  std::optional<std::uint8_t> degree;
+  if (!rational_is_zero(a)) {
+    degree = 2;
+  } else if (!rational_is_zero(b)) {
+    degree = 1;
+  } else if (!rational_is_zero(k)) {
+    degree = 0;
+  }
+
+  MathResult result;
+  result.depends_on_c = depends_on_c(polynomial);
+  result.fragment = kPolynomialFragment;
+  result.expression = text;
+  result.parameter = c;
+  result.domain = domain;
+  result.degree = degree;
+  result.approximate_coefficients = ApproximateCoefficients{rational_to_f64(a), rational_to_f64(b), rational_to_f64(k)};
+  result.root_set = "empty";
+  result.forms.expanded = expanded_form_latex(a, b, k);
+
+  auto expanded_matches = written_form_matches(result.forms.expanded, a, b, k, work);
+  if (!expanded_matches) return std::unexpected(std::move(expanded_matches.error()));
+  result.checks.push_back(IdentityCheck{std::string(kExpandedCheckLabel), std::string(text), result.forms.expanded,
+                                        *expanded_matches});
+
+  if (!degree) {
+    result.root_set = "all";
+    result.forms.factored = "0";
+  } else if (*degree == 0) {
+    result.forms.factored = rational_to_latex(k);
+  } else if (*degree == 1) {
+    auto root = rational_divide(rational_negate(k), b);
+    if (!root) return std::unexpected(std::move(root.error()));
+    result.root_set = "finite";
+    std::string exact = rational_to_latex(*root);
+    std::string factored = format_leading_coefficient_latex(b) + format_root_factor_latex(exact, 0.0);
+    result.roots.push_back(Root{std::move(exact), rational_to_f64(*root), 0.0, 1});
+    auto factored_matches = written_form_matches(factored, a, b, k, work);
+    if (!factored_matches) return std::unexpected(std::move(factored_matches.error()));
+    result.checks.push_back(
+        IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, *factored_matches});
+    result.forms.factored = std::move(factored);
+  } else {
+    if (auto quadratic = polynomial_analyze_quadratic(a, b, k, domain, result, work); !quadratic) {
+      return std::unexpected(std::move(quadratic.error()));
+    }
+  }
+  result.coefficients = Coefficients{std::move(a), std::move(b), std::move(k)};
+  return result;
+}
+
+MathOutcome<PolynomialLine> polynomial_read_text(std::string_view text) {
+  std::uint64_t work = 0;
+  auto polynomial = polynomial_parse_line(text, work);
+  if (!polynomial) return std::unexpected(std::move(polynomial.error()));
+  return PolynomialLine{std::string(text), std::move(*polynomial), work};
+}
+
+MathOutcome<MathResult> polynomial_analyze(const PolynomialLine& line, const BoundedRational& c, Domain domain) {
+  std::uint64_t work = line.work;
+  return polynomial_analyze_definition(line.text, line.polynomial, c, domain, work);
+}
+
+MathOutcome<MathResult> polynomial_analyze_text(std::string_view text, const BoundedRational& c, Domain domain) {
+  std::uint64_t work = 0;
+  auto polynomial = polynomial_parse_line(text, work);
+  if (!polynomial) return std::unexpected(std::move(polynomial.error()));
+  return polynomial_analyze_definition(text, *polynomial, c, domain, work);
+}
+
+MathOutcome<MathResult> polynomial_analyze_text_for_solving(std::string_view text, const BoundedRational& c,
+                                                            Domain domain, std::uint64_t& work) {
+  auto polynomial = polynomial_parse_line(text, work);
+  if (!polynomial) return std::unexpected(std::move(polynomial.error()));
+  return polynomial_analyze_definition(text, *polynomial, c, domain, work);
+}
+
+MathOutcome<BoundedRational> polynomial_evaluate_at(const Coefficients& coefficients, const BoundedRational& x) {
+  auto value = rational_multiply(coefficients.a, x);
+  if (!value) return value;
+  value = rational_add(*value, coefficients.b);
+  if (!value) return value;
+  value = rational_multiply(*value, x);
+  if (!value) return value;
+  return rational_add(*value, coefficients.constant);
+}
+
+}  // namespace kelvra::core

@@ -1,0 +1,170 @@
+#include "core/rational_forms/approximate.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/rational_form.h"
+
+namespace kelvra::core {
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+// Odd denominators tried when an exponent has no exact value: enough for any
+// root a student writes, with a tolerance that floating point can honour.
+constexpr std::int64_t kLargestSearchedDenominator = 97;
+constexpr std::int64_t kLastResortDenominator = 99;
+
+std::optional<double> kept(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= kApproximationMagnitudeLimit) return std::nullopt;
+  return value;
+}
+
+std::optional<BoundedRational> exact_constant(const Expr& node, ComputationBudget& budget) {
+  auto form = expr_to_rational_form(node, budget);
+  if (!form) return std::nullopt;
+  auto value = rational_form_constant_value(*form);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+std::optional<double> real_function(std::string_view name, double x) {
+  if (name == "tg") return std::tan(x);
+  if (name == "ln") return std::log(x);
+  if (name == "sen") return std::sin(x);
+  if (name == "cos") return std::cos(x);
+  if (name == "sec") return 1.0 / std::cos(x);
+  if (name == "log") return std::log10(x);
+  if (name == "exp") return std::exp(x);
+  if (name == "cotg") return 1.0 / std::tan(x);
+  if (name == "cosec") return 1.0 / std::sin(x);
+  if (name == "arctg") return std::atan(x);
+  if (name == "arcsen") return std::asin(x);
+  if (name == "arccos") return std::acos(x);
+  return std::nullopt;
+}
+
+std::optional<double> value_of(const Expr& node, ComputationBudget& budget);
+
+std::optional<double> unkept_value_of(const Expr& node, ComputationBudget& budget) {
+  if (const auto* number = node.as<expr::Rational>()) return rational_to_f64(number->value);
+  if (node.is<expr::Symbol>() || node.is<expr::Call>() || node.is<expr::Derivative>()) return std::nullopt;
+  if (const auto* negate = node.as<expr::Negate>()) {
+    auto v = value_of(*negate->value, budget);
+    if (!v) return v;
+    return -*v;
+  }
+  if (const auto* sum = node.as<expr::Add>()) {
+    double total = 0;
+    for (const Expr& term : sum->terms) {
+      auto v = value_of(term, budget);
+      if (!v) return v;
+      total += *v;
+    }
+    return total;
+  }
+  if (const auto* product = node.as<expr::Multiply>()) {
+    double total = 1;
+    for (const Expr& factor : product->factors) {
+      auto v = value_of(factor, budget);
+      if (!v) return v;
+      total *= *v;
+    }
+    return total;
+  }
+  if (const auto* divide = node.as<expr::Divide>()) {
+    auto n = value_of(*divide->numerator, budget);
+    auto d = value_of(*divide->denominator, budget);
+    if (!n || !d) return std::nullopt;
+    return *n / *d;
+  }
+  if (const auto* power = node.as<expr::IntegerPower>()) {
+    auto base = value_of(*power->base, budget);
+    if (!base) return base;
+    return std::pow(*base, static_cast<double>(power->exponent));
+  }
+  if (const auto* root = node.as<expr::Root>()) {
+    auto v = value_of(*root->radicand, budget);
+    if (!v || *v < 0) return std::nullopt;
+    return std::sqrt(*v);
+  }
+  if (node.is<expr::Common>() || node.is<expr::Factorial>() || node.is<expr::Count>()) {
+    auto exact = exact_constant(node, budget);
+    if (!exact) return std::nullopt;
+    return rational_to_f64(*exact);
+  }
+  if (const auto* absolute = node.as<expr::Absolute>()) {
+    auto v = value_of(*absolute->value, budget);
+    if (!v) return v;
+    return std::fabs(*v);
+  }
+  if (const auto* trig = node.as<expr::Trig>()) {
+    auto angle = value_of(*trig->angle, budget);
+    if (!angle) return angle;
+    const double radians = *angle * kDegreesToRadians;
+    if (trig->function == "sen") return std::sin(radians);
+    if (trig->function == "cos") return std::cos(radians);
+    return std::tan(radians);
+  }
+  if (const auto* constant = node.as<expr::Constant>()) {
+    return constant->name == "pi" ? std::numbers::pi : std::numbers::e;
+  }
+  if (const auto* real = node.as<expr::Real>()) {
+    auto argument = value_of(*real->argument, budget);
+    if (!argument) return argument;
+    return real_function(real->function, *argument);
+  }
+  if (const auto* power = node.as<expr::Power>()) {
+    auto base = value_of(*power->base, budget);
+    auto exponent = value_of(*power->exponent, budget);
+    if (!base || !exponent) return std::nullopt;
+    return real_power(*base, *exponent, exact_constant(*power->exponent, budget));
+  }
+  if (const auto* root = node.as<expr::NthRoot>()) {
+    auto v = value_of(*root->radicand, budget);
+    if (!v) return v;
+    const double index = static_cast<double>(root->index);
+    if (*v < 0 && root->index % 2 == 1) return -std::pow(-*v, 1.0 / index);
+    return std::pow(*v, 1.0 / index);
+  }
+  return std::nullopt;
+}
+
+// Every node's value, not only the last, must be finite and below 10^12.
+std::optional<double> value_of(const Expr& node, ComputationBudget& budget) {
+  auto value = unkept_value_of(node, budget);
+  if (!value) return value;
+  return kept(*value);
+}
+
+}  // namespace
+
+double real_power(double base, double exponent, const std::optional<BoundedRational>& exact_exponent) {
+  if (base >= 0 || exponent == std::trunc(exponent)) return std::pow(base, exponent);
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 0;
+  if (exact_exponent && exact_exponent->numerator().fits_slong_p() && exact_exponent->denominator().fits_slong_p()) {
+    numerator = exact_exponent->numerator().get_si();
+    denominator = exact_exponent->denominator().get_si();
+    if (denominator % 2 == 0) return std::pow(base, exponent);
+  } else {
+    const auto matches = [&](std::int64_t d, double bound) {
+      const double scaled = exponent * static_cast<double>(d);
+      return std::fabs(scaled - std::round(scaled)) < bound;
+    };
+    for (std::int64_t d = 3; d <= kLargestSearchedDenominator && denominator == 0; d += 2) {
+      if (matches(d, static_cast<double>(d) * 1e-12)) denominator = d;
+    }
+    if (denominator == 0 && matches(kLastResortDenominator, 9.9e-11)) denominator = kLastResortDenominator;
+    if (denominator == 0) return std::pow(base, exponent);
+    numerator = static_cast<std::int64_t>(std::round(exponent * static_cast<double>(denominator)));
+  }
+  const double magnitude = std::pow(std::fabs(base), exponent);
+  return numerator % 2 != 0 ? -magnitude : magnitude;
+}
+
+std::optional<double> approximate_expr_value(const Expr& expression, ComputationBudget& budget) {
+  return value_of(expression, budget);
+}
+
+}  // namespace kelvra::core

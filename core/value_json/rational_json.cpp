@@ -1,0 +1,53 @@
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::core {
+namespace {
+
+struct WireRationalText {
+  std::string numerator;
+  std::string denominator;
+};
+
+const JsonRecord<WireRationalText>& json_record(JsonType<WireRationalText>) {
+  static const JsonRecord<WireRationalText> record(
+      "WireRational", JsonUnknownKeys::Refuse,
+      {json_field<&WireRationalText::numerator>("numerator"),
+       json_field<&WireRationalText::denominator>("denominator")});
+  return record;
+}
+
+}  // namespace
+
+bool JsonCodec<BoundedRational>::read(const JsonNode& node, JsonReadContext& context, BoundedRational& out) {
+  WireRationalText text;
+  if (!JsonCodec<WireRationalText>::read(node, context, text)) return false;
+  auto value = rational_from_parts(text.numerator, text.denominator);
+  if (!value) return context.fail(value.error().message, JsonErrorKind::Check);
+  out = std::move(*value);
+  return true;
+}
+
+void JsonCodec<BoundedRational>::write_text(const BoundedRational& value, JsonTextWriter& writer) {
+  writer.open('{');
+  writer.key("numerator");
+  writer.string(value.numerator().get_str());
+  writer.key("denominator");
+  writer.string(value.denominator().get_str());
+  writer.close('}');
+}
+
+nlohmann::json JsonCodec<BoundedRational>::write_value(const BoundedRational& value) {
+  return nlohmann::json{{"numerator", value.numerator().get_str()}, {"denominator", value.denominator().get_str()}};
+}
+
+nlohmann::json wire_write_rational_value(const BoundedRational& value) { return write_json_value(value); }
+
+JsonResult<BoundedRational> wire_read_rational_struct_value(const nlohmann::json& value) {
+  return read_json_value<BoundedRational>(value);
+}
+
+JsonResult<BoundedRational> wire_read_rational_struct(const JsonNode& content) {
+  return read_json_node<BoundedRational>(content, JsonRoad::Content);
+}
+
+}  // namespace kelvra::core
