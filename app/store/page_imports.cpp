@@ -1,0 +1,397 @@
+#include "app/store/page_imports.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "app/store/ids.h"
+#include "app/store/notebook_creation.h"
+#include "app/store/notebook_state.h"
+#include "app/store/page_store.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/store_error.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kImportMimes = {"image/jpeg", "image/png", "image/webp", "image/heic",
+                                                          "image/heif"};
+constexpr std::array<std::string_view, 2> kImportOrigins = {"camera", "upload"};
+constexpr std::size_t kSha256TextLength = 64;
+
+constexpr std::string_view kSelectAnyImport = "SELECT data,publication_token,status FROM page_imports WHERE id=?1";
+constexpr std::string_view kSelectNotebookImport =
+    "SELECT data,publication_token,status FROM page_imports WHERE id=?1 AND notebook_id=?2";
+constexpr std::string_view kSumStagedBytes =
+    "SELECT COALESCE(SUM(CAST(json_extract(data,'$.byteLength') AS INTEGER)),0) FROM page_imports "
+    "WHERE status NOT IN ('complete','discarded')";
+constexpr std::string_view kInsertImport = "INSERT INTO page_imports VALUES(?1,?2,?3,?4,'receiving',NULL)";
+constexpr std::string_view kSelectChunkAt = R"(SELECT bytes FROM page_import_chunks WHERE import_id=?1 AND "offset"=?2)";
+constexpr std::string_view kSumChunkBytes =
+    "SELECT COALESCE(SUM(length(bytes)),0) FROM page_import_chunks WHERE import_id=?1";
+constexpr std::string_view kInsertChunk = "INSERT INTO page_import_chunks VALUES(?1,?2,?3,?4)";
+constexpr std::string_view kSelectChunks =
+    R"(SELECT bytes FROM page_import_chunks WHERE import_id=?1 ORDER BY "offset")";
+constexpr std::string_view kStopImport =
+    "UPDATE page_imports SET status='interrupted',publication_token=NULL WHERE id=?1 "
+    "AND status NOT IN ('complete','discarded')";
+constexpr std::string_view kResumeImport = "UPDATE page_imports SET status='receiving',publication_token=?1 WHERE id=?2";
+constexpr std::string_view kDeleteChunks = "DELETE FROM page_import_chunks WHERE import_id=?1";
+constexpr std::string_view kDiscardImport =
+    "UPDATE page_imports SET status='discarded',publication_token=NULL WHERE id=?1";
+constexpr std::string_view kListImports =
+    "SELECT data,publication_token,status,(SELECT COALESCE(SUM(length(bytes)),0) FROM page_import_chunks "
+    "WHERE import_id=p.id) FROM page_imports p WHERE notebook_id=?1 AND status NOT IN ('complete','discarded') "
+    "ORDER BY rowid LIMIT 100";  // kPageImportListLimit
+
+using ImportRow = std::tuple<std::string, std::optional<std::string>, std::string>;
+
+template <typename T>
+Result<T> mapped(StoreResult<T> result) {
+  if (!result) return std::unexpected(storage_error_to_app_error(std::move(result.error())));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
+
+bool is_one_of(std::string_view text, std::span<const std::string_view> allowed) {
+  return std::find(allowed.begin(), allowed.end(), text) != allowed.end();
+}
+
+// Only lower-case digits: the whole original's digest is compared with the
+// digest of the assembled bytes exactly, so an upper-case declaration could
+// never finish.
+bool is_sha256_text(std::string_view text) {
+  return text.size() == kSha256TextLength && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+nlohmann::json saved_answer(std::string_view import_id) {
+  return nlohmann::json{{"importId", import_id}, {"saved", true}};
+}
+
+// Standard Base64 with its padding and no stray bits in the last digit, so
+// each chunk has exactly one text and a resent chunk compares equal.
+std::optional<SqlBytes> decode_chunk_text(std::string_view text) {
+  SqlBytes bytes(text.size() / 4 * 3 + 3);
+  std::size_t length = 0;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return std::nullopt;
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+std::optional<std::uint64_t> declared_length(const nlohmann::json& data) {
+  return core::json_as_unsigned(core::json_member_or_null(data, "byteLength"));
+}
+
+Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransaction transaction,
+                                    const std::string& notebook_id, const std::string& import_id,
+                                    const nlohmann::json& args) {
+  const auto byte_length = core::json_as_unsigned(core::json_member_or_null(args, "byteLength"));
+  if (!byte_length) return std::unexpected(invalid_request_error("Supply the image length."));
+  if (*byte_length == 0 || *byte_length > kPageImportMaxBytes) {
+    return std::unexpected(new_app_error("image_limit", "Use an image of at most 20 MiB."));
+  }
+  auto sent_name = require_text_field(args, "name");
+  if (!sent_name) return std::unexpected(std::move(sent_name.error()));
+  auto name = validate_notebook_title(*sent_name);
+  if (!name) return std::unexpected(std::move(name.error()));
+  auto mime = require_text_field(args, "mime");
+  if (!mime) return std::unexpected(std::move(mime.error()));
+  if (!is_one_of(*mime, kImportMimes)) {
+    return std::unexpected(invalid_request_error("Choose a JPEG, PNG, WebP or HEIC file."));
+  }
+  auto origin = require_text_field(args, "origin");
+  if (!origin) return std::unexpected(std::move(origin.error()));
+  if (!is_one_of(*origin, kImportOrigins)) {
+    return std::unexpected(invalid_request_error("Choose a camera or uploaded original."));
+  }
+  auto sha256 = require_text_field(args, "sha256");
+  if (!sha256) return std::unexpected(std::move(sha256.error()));
+  if (!is_sha256_text(*sha256)) return std::unexpected(invalid_request_error("Supply the image SHA-256."));
+
+  nlohmann::json data = {{"byteLength", *byte_length}, {"importId", import_id}, {"mime", *mime},
+                         {"name", *name},              {"notebookId", notebook_id}, {"origin", *origin},
+                         {"sha256", *sha256}};
+  // Any retakePageId that is not text (absent, null, a number) means a new page.
+  std::optional<std::pair<std::string, std::string>> retake;
+  if (const std::string* retake_page_id = core::json_text_member(args, "retakePageId")) {
+    auto base_version_id = require_text_field(args, "basePageVersionId");
+    if (!base_version_id) return std::unexpected(std::move(base_version_id.error()));
+    data["retakePageId"] = *retake_page_id;
+    data["basePageVersionId"] = *base_version_id;
+    retake.emplace(*retake_page_id, std::move(*base_version_id));
+  }
+
+  // The id is looked up in every notebook: an id is one import of one
+  // original, wherever it was begun.
+  auto existing = mapped(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
+      connection, kSelectAnyImport, {import_id}));
+  if (!existing) return std::unexpected(std::move(existing.error()));
+  if (existing->has_value()) {
+    auto& [stored_text, token, status] = **existing;
+    auto stored = parse_stored_json(stored_text);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (*stored != data) {
+      return std::unexpected(new_app_error("command_conflict", "This import identity belongs to different content."));
+    }
+    // A repeated begin: the guard rolls the untouched transaction back.
+    return nlohmann::json{{"importId", import_id}, {"publicationToken", core::json_text_or_null(token)},
+                          {"status", status}};
+  }
+
+  auto staged = mapped(store_query_value<std::int64_t>(connection, kSumStagedBytes));
+  if (!staged) return std::unexpected(std::move(staged.error()));
+  if (*staged < 0 || static_cast<std::uint64_t>(*staged) > kPageImportStagingMaxBytes - *byte_length) {
+    return std::unexpected(
+        new_app_error("staging_limit", "Finish or discard interrupted imports before adding more images."));
+  }
+
+  if (retake) {
+    auto collection = store_read_page_collection(connection, notebook_id);
+    if (!collection) return std::unexpected(std::move(collection.error()));
+    const bool current = std::any_of(collection->entries.begin(), collection->entries.end(),
+                                     [&](const PageEntry& entry) {
+                                       return entry.page_id == retake->first && entry.page_version_id == retake->second;
+                                     });
+    if (!current) {
+      return std::unexpected(
+          new_app_error("page_conflict", "The page being replaced has changed. Select its current version."));
+    }
+  }
+
+  std::string token = new_uuid_text();
+  if (auto inserted =
+          store_execute_mapped(connection, kInsertImport, {import_id, notebook_id, core::print_json_value(data), token});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  if (auto committed = mapped(store_commit(std::move(transaction))); !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  return nlohmann::json{{"importId", import_id}, {"publicationToken", std::move(token)}, {"status", "receiving"}};
+}
+
+// Writes nothing when the same bytes already sit at the offset, so a chunk
+// resent after a lost answer is saved once.
+Result<void> write_chunk(StoreConnection& connection, const std::string& import_id, const nlohmann::json& data,
+                         std::string_view status, const nlohmann::json& args) {
+  if (status != "receiving" && status != "interrupted") {
+    return std::unexpected(invalid_request_error("This import is no longer receiving bytes."));
+  }
+  auto text = require_text_field(args, "bytes");
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (text->size() > kPageImportChunkMaxText) {
+    return std::unexpected(invalid_request_error("The image chunk is too large."));
+  }
+  auto bytes = decode_chunk_text(*text);
+  if (!bytes) return std::unexpected(invalid_request_error("Invalid image chunk."));
+  const auto offset = core::json_as_unsigned(core::json_member_or_null(args, "offset"));
+  if (!offset) return std::unexpected(invalid_request_error("Supply the chunk offset."));
+
+  const auto byte_length = declared_length(data);
+  if (!byte_length) return std::unexpected(invalid_data_error());
+  // Compared without forming offset + length, which a huge offset overflows.
+  const std::uint64_t length = bytes->size();
+  if (length == 0 || length > kPageImportChunkMaxBytes || length > *byte_length || *offset > *byte_length - length) {
+    return std::unexpected(invalid_request_error("The chunk exceeds the declared image."));
+  }
+  // Within the declared image, so the offset fits a signed column.
+  const auto stored_offset = static_cast<std::int64_t>(*offset);
+
+  auto sha256 = require_text_field(args, "sha256");
+  if (!sha256) return std::unexpected(std::move(sha256.error()));
+  const std::string digest = sha256_hex(std::span<const std::uint8_t>(*bytes));
+  if (*sha256 != digest) return std::unexpected(invalid_request_error("Image chunk checksum mismatch."));
+
+  auto present = mapped(store_query_row_if_any<SqlBytes>(connection, kSelectChunkAt, {import_id, stored_offset}));
+  if (!present) return std::unexpected(std::move(present.error()));
+  if (present->has_value()) {
+    if (std::get<0>(**present) == *bytes) return {};
+    return std::unexpected(new_app_error("command_conflict", "Different bytes already occupy this image offset."));
+  }
+  auto saved = mapped(store_query_value<std::int64_t>(connection, kSumChunkBytes, {import_id}));
+  if (!saved) return std::unexpected(std::move(saved.error()));
+  if (*saved != stored_offset) {
+    return std::unexpected(invalid_request_error("Resume this image from its last saved byte."));
+  }
+  return store_execute_mapped(connection, kInsertChunk, {import_id, stored_offset, digest, std::move(*bytes)});
+}
+
+// The commands after begin, on an import of this notebook; answers the
+// command's object once its writes are made, before the commit.
+Result<nlohmann::json> change_import(StoreConnection& connection, std::string_view command,
+                                     const std::string& import_id, const nlohmann::json& data, std::string_view status,
+                                     const nlohmann::json& args) {
+  if (command == "write_page_import_chunk") {
+    if (auto written = write_chunk(connection, import_id, data, status, args); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+    return saved_answer(import_id);
+  }
+  if (command == "stop_page_import") {
+    // A finished or discarded import is left as it is, with the same answer.
+    if (auto stopped = store_execute_mapped(connection, kStopImport, {import_id}); !stopped) {
+      return std::unexpected(std::move(stopped.error()));
+    }
+    return saved_answer(import_id);
+  }
+  if (command == "resume_page_import") {
+    if (status != "interrupted" && status != "receiving") {
+      return std::unexpected(invalid_request_error("This import cannot be resumed."));
+    }
+    // A fresh token even for a receiving import: a finish still holding the
+    // old one belongs to a transfer the front end has given up on.
+    std::string token = new_uuid_text();
+    if (auto resumed = store_execute_mapped(connection, kResumeImport, {token, import_id}); !resumed) {
+      return std::unexpected(std::move(resumed.error()));
+    }
+    return nlohmann::json{{"publicationToken", std::move(token)}};
+  }
+  if (command == "discard_page_import") {
+    if (status == "complete") {
+      return std::unexpected(invalid_request_error("Remove the saved page using its page action."));
+    }
+    if (auto deleted = store_execute_mapped(connection, kDeleteChunks, {import_id}); !deleted) {
+      return std::unexpected(std::move(deleted.error()));
+    }
+    if (auto discarded = store_execute_mapped(connection, kDiscardImport, {import_id}); !discarded) {
+      return std::unexpected(std::move(discarded.error()));
+    }
+    return saved_answer(import_id);
+  }
+  return std::unexpected(invalid_request_error("Unknown import action."));
+}
+
+}  // namespace
+
+Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, std::string_view command,
+                                                     const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto import_id = require_text_field(args, "importId");
+  if (!import_id) return std::unexpected(std::move(import_id.error()));
+  if (auto valid = validate_record_id(*import_id); !valid) return std::unexpected(std::move(valid.error()));
+
+  // Every failure from here on drops the guard, which rolls back.
+  auto transaction = mapped(store_begin(connection));
+  if (!transaction) return std::unexpected(std::move(transaction.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (command == "begin_page_import") {
+    return begin_import(connection, std::move(*transaction), *notebook_id, *import_id, args);
+  }
+
+  auto row = mapped(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
+      connection, kSelectNotebookImport, {*import_id, *notebook_id}));
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row->has_value()) {
+    return std::unexpected(invalid_request_error("This import does not belong to the notebook."));
+  }
+  const auto& [data_text, token, status] = **row;
+  auto data = parse_stored_json(data_text);
+  if (!data) return std::unexpected(std::move(data.error()));
+
+  auto answer = change_import(connection, command, *import_id, *data, status, args);
+  if (!answer) return answer;
+  if (auto committed = mapped(store_commit(std::move(*transaction))); !committed) {
+    return std::unexpected(std::move(committed.error()));
+  }
+  return answer;
+}
+
+Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
+                                                             const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  auto import_id = require_text_field(payload, "importId");
+  if (!import_id) return std::unexpected(std::move(import_id.error()));
+
+  auto row = mapped(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
+      connection, kSelectNotebookImport, {*import_id, *notebook_id}));
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row->has_value()) {
+    return std::unexpected(invalid_request_error("This import does not belong to the notebook."));
+  }
+  const auto& [data_text, stored_token, status] = **row;
+  const AppError stopped =
+      new_app_error("import_stopped", "Resume this saved import explicitly before adding its page.");
+  if (status != "receiving") return std::unexpected(stopped);
+  auto token = require_text_field(payload, "publicationToken");
+  if (!token) return std::unexpected(std::move(token.error()));
+  if (!stored_token || *stored_token != *token) return std::unexpected(stopped);
+
+  auto data = parse_stored_json(data_text);
+  if (!data) return std::unexpected(std::move(data.error()));
+  const auto byte_length = declared_length(*data);
+  const std::string* declared_sha256 = core::json_text_member(*data, "sha256");
+  if (!byte_length || *byte_length > kPageImportMaxBytes || declared_sha256 == nullptr) {
+    return std::unexpected(invalid_data_error());
+  }
+
+  auto query = mapped(store_prepare(connection, kSelectChunks));
+  if (!query) return std::unexpected(std::move(query.error()));
+  auto chunks = mapped(store_query_rows(*query, {*import_id}));
+  if (!chunks) return std::unexpected(std::move(chunks.error()));
+  const AppError incomplete =
+      new_app_error("import_incomplete", "The original is incomplete. Resume its upload or discard it.");
+  std::vector<std::uint8_t> original;
+  original.reserve(*byte_length);
+  for (auto& values : chunks->rows) {
+    if (values.empty() || values[0].kind() != SqlKind::Blob) return std::unexpected(invalid_data_error());
+    const auto& chunk = std::get<SqlBytes>(values[0].storage());
+    if (chunk.size() > *byte_length - original.size()) return std::unexpected(incomplete);
+    original.insert(original.end(), chunk.begin(), chunk.end());
+    values[0] = SqlNull{};  // let each chunk go as soon as it is copied
+  }
+  if (original.size() != *byte_length || sha256_hex(std::span<const std::uint8_t>(original)) != *declared_sha256) {
+    return std::unexpected(incomplete);
+  }
+  return original;
+}
+
+Result<nlohmann::json> store_list_page_imports(StoreConnection& connection, std::string_view notebook_id) {
+  if (auto notebook = store_read_notebook(connection, notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  auto query = mapped(store_prepare(connection, kListImports));
+  if (!query) return std::unexpected(std::move(query.error()));
+  auto rows = mapped(store_query_all<std::string, std::optional<std::string>, std::string, std::int64_t>(
+      *query, {notebook_id}));
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& [data, token, status, received] : *rows) {
+    list.push_back(build_page_import_summary(data, token, status, received));
+  }
+  return list;
+}
+
+nlohmann::json build_page_import_summary(std::string_view data, const std::optional<std::string>& publication_token,
+                                         std::string_view status, std::int64_t received_bytes) {
+  auto parsed = parse_stored_json(data);
+  nlohmann::json summary = parsed && parsed->is_object() ? std::move(*parsed) : nlohmann::json::object();
+  summary["publicationToken"] = core::json_text_or_null(publication_token);
+  summary["status"] = status;
+  summary["receivedBytes"] = received_bytes;
+  return summary;
+}
+
+}  // namespace kelvra::app
