@@ -92,6 +92,15 @@ struct ImportStore : TestNotebook {
     return store_query_value<std::int64_t>(connection(), sql, params).value();
   }
   std::int64_t chunk_count() { return count("SELECT count(*) FROM page_import_chunks"); }
+
+  // Begins kImportId for `original` and saves its first `sent` bytes as one
+  // chunk; answers the publication token.
+  json begin_sending(const SqlBytes& original, std::size_t sent) {
+    const auto begun = run("begin_page_import", begin_args(original));
+    EXPECT_TRUE(begun.has_value());
+    EXPECT_TRUE(run("write_page_import_chunk", chunk_args(original, 0, sent)).has_value());
+    return begun ? (*begun)["publicationToken"] : json();
+  }
 };
 
 template <typename T>
@@ -303,10 +312,7 @@ TEST(PageImportTest, ChunkTextMustBeCanonicalBase64) {
 TEST(PageImportTest, StoppedImportTakesBytesButFinishesOnlyAfterAResume) {
   ImportStore store;
   const SqlBytes original = original_bytes(100);
-  const auto begun = store.run("begin_page_import", begin_args(original));
-  ASSERT_TRUE(begun.has_value());
-  const json first_token = (*begun)["publicationToken"];
-  ASSERT_TRUE(store.run("write_page_import_chunk", chunk_args(original, 0, 60)).has_value());
+  const json first_token = store.begin_sending(original, 60);
   expect_failure(store.load(first_token), "import_incomplete", kIncomplete);
 
   EXPECT_EQ(store.run("stop_page_import"), (json{{"importId", kImportId}, {"saved", true}}));
@@ -335,10 +341,7 @@ TEST(PageImportTest, StoppedImportTakesBytesButFinishesOnlyAfterAResume) {
 TEST(PageImportTest, FinishLoadRefusesWhatCannotBePublished) {
   ImportStore store;
   const SqlBytes original = original_bytes(20);
-  const auto begun = store.run("begin_page_import", begin_args(original));
-  ASSERT_TRUE(begun.has_value());
-  const json token = (*begun)["publicationToken"];
-  ASSERT_TRUE(store.run("write_page_import_chunk", chunk_args(original, 0, 20)).has_value());
+  const json token = store.begin_sending(original, 20);
   auto& connection = store.connection();
 
   expect_failure(store_load_finished_import(connection, {{"payload", {{"importId", kImportId}}}}), "invalid_request",
@@ -398,8 +401,7 @@ TEST(PageImportTest, EachCommandFromEachStatus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from + " " + c.command);
     ImportStore store;
-    ASSERT_TRUE(store.run("begin_page_import", begin_args(original)).has_value());
-    ASSERT_TRUE(store.run("write_page_import_chunk", chunk_args(original, 0, 4)).has_value());
+    store.begin_sending(original, 4);
     // Stored the way each status is reached: a receiving import has its
     // token, completion leaves it as it was, the others have none.
     ASSERT_TRUE(store_execute(store.connection(),
