@@ -30,6 +30,8 @@ constexpr std::array<std::string_view, 2> kImportOrigins = {"camera", "upload"};
 constexpr std::size_t kSha256TextLength = 64;
 
 constexpr std::string_view kSelectAnyImport = "SELECT data,publication_token,status FROM page_imports WHERE id=?1";
+constexpr std::string_view kSelectImportState =
+    "SELECT data,status FROM page_imports WHERE id=?1 AND notebook_id=?2";
 constexpr std::string_view kSelectNotebookImport =
     "SELECT data,publication_token,status FROM page_imports WHERE id=?1 AND notebook_id=?2";
 constexpr std::string_view kSumStagedBytes =
@@ -53,8 +55,6 @@ constexpr std::string_view kListImports =
     "SELECT data,publication_token,status,(SELECT COALESCE(SUM(length(bytes)),0) FROM page_import_chunks "
     "WHERE import_id=p.id) FROM page_imports p WHERE notebook_id=?1 AND status NOT IN ('complete','discarded') "
     "ORDER BY rowid LIMIT 100";  // kPageImportListLimit
-
-using ImportRow = std::tuple<std::string, std::optional<std::string>, std::string>;
 
 template <typename T>
 Result<T> mapped(StoreResult<T> result) {
@@ -158,7 +158,8 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
 
   auto staged = mapped(store_query_value<std::int64_t>(connection, kSumStagedBytes));
   if (!staged) return std::unexpected(std::move(staged.error()));
-  if (*staged < 0 || static_cast<std::uint64_t>(*staged) > kPageImportStagingMaxBytes - *byte_length) {
+  // Compared without forming the sum, which a damaged row could overflow.
+  if (*staged > static_cast<std::int64_t>(kPageImportStagingMaxBytes - *byte_length)) {
     return std::unexpected(
         new_app_error("staging_limit", "Finish or discard interrupted imports before adding more images."));
   }
@@ -299,13 +300,13 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
     return begin_import(connection, std::move(*transaction), *notebook_id, *import_id, args);
   }
 
-  auto row = mapped(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
-      connection, kSelectNotebookImport, {*import_id, *notebook_id}));
+  auto row = mapped(
+      store_query_row_if_any<std::string, std::string>(connection, kSelectImportState, {*import_id, *notebook_id}));
   if (!row) return std::unexpected(std::move(row.error()));
   if (!row->has_value()) {
     return std::unexpected(invalid_request_error("This import does not belong to the notebook."));
   }
-  const auto& [data_text, token, status] = **row;
+  const auto& [data_text, status] = **row;
   auto data = parse_stored_json(data_text);
   if (!data) return std::unexpected(std::move(data.error()));
 
