@@ -414,6 +414,20 @@ Result<Raster> decode_image(Bytes bytes, OpenImage& image, const ImageIntakeLimi
 
 // ---- pixel work ----
 
+// Fills `turned` row by row from the source pixel at `start`, stepping by
+// `step_x` pixels along a row and `step_y` from one row to the next.
+template <std::size_t kChannels>
+void copy_walk(const std::uint8_t* in, Raster& turned, std::int64_t start, std::int64_t step_x, std::int64_t step_y) {
+  std::uint8_t* out = turned.pixels.data();
+  for (std::uint32_t y = 0; y < turned.height; ++y) {
+    std::int64_t at = start + std::int64_t{y} * step_y;
+    for (std::uint32_t x = 0; x < turned.width; ++x, at += step_x, out += kChannels) {
+      const std::uint8_t* pixel = in + static_cast<std::size_t>(at) * kChannels;
+      for (std::size_t c = 0; c < kChannels; ++c) out[c] = pixel[c];
+    }
+  }
+}
+
 // The image as the EXIF orientation (1 to 8) means it to be seen. Each
 // orientation reads the source from one corner with a step along x and a
 // step along y; 6 is a quarter turn clockwise, 3 a half turn, 8 three quarters.
@@ -440,15 +454,10 @@ Raster apply_orientation(const Raster& source, int orientation) {
   turned.height = swaps ? source.width : source.height;
   turned.channels = source.channels;
   turned.pixels.resize(source.pixels.size());
-  const std::size_t channels = source.channels;
-  const std::uint8_t* in = source.pixels.data();
-  std::uint8_t* out = turned.pixels.data();
-  for (std::uint32_t y = 0; y < turned.height; ++y) {
-    std::int64_t at = walk.start + std::int64_t{y} * walk.step_y;
-    for (std::uint32_t x = 0; x < turned.width; ++x, at += walk.step_x) {
-      std::memcpy(out, in + static_cast<std::size_t>(at) * channels, channels);
-      out += channels;
-    }
+  if (source.channels == 3) {
+    copy_walk<3>(source.pixels.data(), turned, walk.start, walk.step_x, walk.step_y);
+  } else {
+    copy_walk<4>(source.pixels.data(), turned, walk.start, walk.step_x, walk.step_y);
   }
   return turned;
 }
@@ -510,26 +519,35 @@ std::uint8_t fixed_to_byte(std::int32_t value) {
   return static_cast<std::uint8_t>(std::clamp((value + (1 << (kWeightBits - 1))) >> kWeightBits, 0, 255));
 }
 
+// Scales every row of the source to `width` pixels into `out`.
+template <std::size_t kChannels>
+void resize_rows(const Raster& source, const Taps& across, std::uint32_t width, std::uint8_t* out) {
+  for (std::uint32_t y = 0; y < source.height; ++y) {
+    const std::uint8_t* row = source.pixels.data() + std::size_t{y} * source.width * kChannels;
+    for (std::uint32_t x = 0; x < width; ++x, out += kChannels) {
+      const std::int32_t* weights = &across.weights[std::size_t{x} * across.width];
+      const std::size_t first = across.first[x];
+      const std::size_t count = std::min<std::size_t>(across.width, source.width - first);
+      std::array<std::int32_t, kChannels> sum{};
+      const std::uint8_t* pixel = row + first * kChannels;
+      for (std::size_t k = 0; k < count; ++k, pixel += kChannels) {
+        for (std::size_t c = 0; c < kChannels; ++c) sum[c] += weights[k] * pixel[c];
+      }
+      for (std::size_t c = 0; c < kChannels; ++c) out[c] = fixed_to_byte(sum[c]);
+    }
+  }
+}
+
 Raster resize(const Raster& source, std::uint32_t width, std::uint32_t height) {
   if (width == source.width && height == source.height) return source;
   const std::size_t channels = source.channels;
   // Rows first, then columns.
   const Taps across = triangle_taps(source.width, width);
   std::vector<std::uint8_t> wide(std::size_t{width} * source.height * channels);
-  for (std::uint32_t y = 0; y < source.height; ++y) {
-    const std::uint8_t* row = source.pixels.data() + std::size_t{y} * source.width * channels;
-    std::uint8_t* out = wide.data() + std::size_t{y} * width * channels;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::int32_t* weights = &across.weights[std::size_t{x} * across.width];
-      const std::size_t first = across.first[x];
-      const std::size_t count = std::min<std::size_t>(across.width, source.width - first);
-      std::array<std::int32_t, 4> sum{};
-      for (std::size_t k = 0; k < count; ++k) {
-        const std::uint8_t* pixel = row + (first + k) * channels;
-        for (std::size_t c = 0; c < channels; ++c) sum[c] += weights[k] * pixel[c];
-      }
-      for (std::size_t c = 0; c < channels; ++c) out[x * channels + c] = fixed_to_byte(sum[c]);
-    }
+  if (channels == 3) {
+    resize_rows<3>(source, across, width, wide.data());
+  } else {
+    resize_rows<4>(source, across, width, wide.data());
   }
   const Taps down = triangle_taps(source.height, height);
   Raster result;
@@ -677,14 +695,18 @@ Result<PreparedPageImage> prepare_page_image(std::vector<std::uint8_t> original,
   if (longest_side(working) > limits.working_side) {
     working = resize_to_fit(working, limits.working_side, limits.working_side);
   }
-  working = flatten_over_white(apply_orientation(working, *orientation));
+  if (*orientation != 1) working = apply_orientation(working, *orientation);
+  working = flatten_over_white(std::move(working));
 
+  // Scaling to the square thumbnail box commutes with the quarter turns too:
+  // the working image is scaled once and each thumbnail turned from it.
+  const Raster thumbnail_upright = resize_to_fit(working, limits.thumbnail_side, limits.thumbnail_side);
   PreparedPageImage prepared;
   prepared.derivatives.reserve(8);
   for (int quarter_turns = 0; quarter_turns < 4; ++quarter_turns) {
-    const Raster turned = rotate_quarter_turns(working, quarter_turns);
-    auto thumbnail = encode(resize_to_fit(turned, limits.thumbnail_side, limits.thumbnail_side),
-                            limits.thumbnail_quality);
+    const Raster turned_copy = quarter_turns == 0 ? Raster{} : rotate_quarter_turns(working, quarter_turns);
+    const Raster& turned = quarter_turns == 0 ? working : turned_copy;
+    auto thumbnail = encode(rotate_quarter_turns(thumbnail_upright, quarter_turns), limits.thumbnail_quality);
     if (!thumbnail) return std::unexpected(std::move(thumbnail.error()));
     prepared.derivatives.push_back(
         {"thumbnail", static_cast<std::uint8_t>(quarter_turns), std::move(*thumbnail)});
