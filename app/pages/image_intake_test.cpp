@@ -112,6 +112,28 @@ Bytes animated_webp() {
   return file;
 }
 
+// The still WebP in an extended container with an EXIF chunk (TIFF data)
+// after its image data.
+Bytes webp_with_exif(const RgbImage& image, const Bytes& exif_tiff) {
+  const Bytes simple = webp_of(image);
+  Bytes body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+  put_le32(body, 10);
+  body.insert(body.end(), {0x08, 0, 0, 0});  // the EXIF flag
+  for (std::uint32_t side : {image.width - 1, image.height - 1}) {
+    body.insert(body.end(), {static_cast<std::uint8_t>(side), static_cast<std::uint8_t>(side >> 8),
+                             static_cast<std::uint8_t>(side >> 16)});
+  }
+  body.insert(body.end(), simple.begin() + 12, simple.end());
+  body.insert(body.end(), {'E', 'X', 'I', 'F'});
+  put_le32(body, static_cast<std::uint32_t>(exif_tiff.size()));
+  body.insert(body.end(), exif_tiff.begin(), exif_tiff.end());
+  if (exif_tiff.size() % 2 == 1) body.push_back(0);
+  Bytes file = {'R', 'I', 'F', 'F'};
+  put_le32(file, static_cast<std::uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
 // The frame header of a progressive JPEG made to state other dimensions.
 Bytes progressive_header_claiming(std::uint16_t width, std::uint16_t height) {
   Bytes jpeg = progressive_444_jpeg(solid_image(16, 16, {10, 20, 30}));
@@ -244,6 +266,7 @@ TEST(ImageIntakeTest, OrientationSixYieldsUprightDerivatives) {
   const std::vector<std::pair<std::string, Bytes>> cases = {
       {"JPEG APP1", with_exif_segment(jpeg_of(stored), exif)},
       {"PNG eXIf", png_of(stored, {.exif_tiff = &exif_tiff})},
+      {"WebP EXIF", webp_with_exif(stored, exif_tiff)},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
