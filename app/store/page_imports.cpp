@@ -56,16 +56,6 @@ constexpr std::string_view kListImports =
     "WHERE import_id=p.id) FROM page_imports p WHERE notebook_id=?1 AND status NOT IN ('complete','discarded') "
     "ORDER BY rowid LIMIT 100";  // kPageImportListLimit
 
-template <typename T>
-Result<T> mapped(StoreResult<T> result) {
-  if (!result) return std::unexpected(storage_error_to_app_error(std::move(result.error())));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*result);
-  }
-}
-
 bool is_one_of(std::string_view text, std::span<const std::string_view> allowed) {
   return std::find(allowed.begin(), allowed.end(), text) != allowed.end();
 }
@@ -141,7 +131,7 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
 
   // The id is looked up in every notebook: an id is one import of one
   // original, wherever it was begun.
-  auto existing = mapped(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
+  auto existing = map_store_result(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
       connection, kSelectAnyImport, {import_id}));
   if (!existing) return std::unexpected(std::move(existing.error()));
   if (existing->has_value()) {
@@ -156,7 +146,7 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
                           {"status", status}};
   }
 
-  auto staged = mapped(store_query_value<std::int64_t>(connection, kSumStagedBytes));
+  auto staged = map_store_result(store_query_value<std::int64_t>(connection, kSumStagedBytes));
   if (!staged) return std::unexpected(std::move(staged.error()));
   // Compared without forming the sum, which a damaged row could overflow.
   if (*staged > static_cast<std::int64_t>(kPageImportStagingMaxBytes - *byte_length)) {
@@ -183,7 +173,7 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
       !inserted) {
     return std::unexpected(std::move(inserted.error()));
   }
-  if (auto committed = mapped(store_commit(std::move(transaction))); !committed) {
+  if (auto committed = map_store_result(store_commit(std::move(transaction))); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   return nlohmann::json{{"importId", import_id}, {"publicationToken", std::move(token)}, {"status", "receiving"}};
@@ -221,13 +211,13 @@ Result<void> write_chunk(StoreConnection& connection, const std::string& import_
   const std::string digest = sha256_hex(std::span<const std::uint8_t>(*bytes));
   if (*sha256 != digest) return std::unexpected(invalid_request_error("Image chunk checksum mismatch."));
 
-  auto present = mapped(store_query_row_if_any<SqlBytes>(connection, kSelectChunkAt, {import_id, stored_offset}));
+  auto present = map_store_result(store_query_row_if_any<SqlBytes>(connection, kSelectChunkAt, {import_id, stored_offset}));
   if (!present) return std::unexpected(std::move(present.error()));
   if (present->has_value()) {
     if (std::get<0>(**present) == *bytes) return {};
     return std::unexpected(new_app_error("command_conflict", "Different bytes already occupy this image offset."));
   }
-  auto saved = mapped(store_query_value<std::int64_t>(connection, kSumChunkBytes, {import_id}));
+  auto saved = map_store_result(store_query_value<std::int64_t>(connection, kSumChunkBytes, {import_id}));
   if (!saved) return std::unexpected(std::move(saved.error()));
   if (*saved != stored_offset) {
     return std::unexpected(invalid_request_error("Resume this image from its last saved byte."));
@@ -291,7 +281,7 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
   if (auto valid = validate_record_id(*import_id); !valid) return std::unexpected(std::move(valid.error()));
 
   // Every failure from here on drops the guard, which rolls back.
-  auto transaction = mapped(store_begin(connection));
+  auto transaction = map_store_result(store_begin(connection));
   if (!transaction) return std::unexpected(std::move(transaction.error()));
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
@@ -300,7 +290,7 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
     return begin_import(connection, std::move(*transaction), *notebook_id, *import_id, args);
   }
 
-  auto row = mapped(
+  auto row = map_store_result(
       store_query_row_if_any<std::string, std::string>(connection, kSelectImportState, {*import_id, *notebook_id}));
   if (!row) return std::unexpected(std::move(row.error()));
   if (!row->has_value()) {
@@ -312,7 +302,7 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
 
   auto answer = change_import(connection, command, *import_id, *data, status, args);
   if (!answer) return answer;
-  if (auto committed = mapped(store_commit(std::move(*transaction))); !committed) {
+  if (auto committed = map_store_result(store_commit(std::move(*transaction))); !committed) {
     return std::unexpected(std::move(committed.error()));
   }
   return answer;
@@ -326,7 +316,7 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
   auto import_id = require_text_field(payload, "importId");
   if (!import_id) return std::unexpected(std::move(import_id.error()));
 
-  auto row = mapped(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
+  auto row = map_store_result(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
       connection, kSelectNotebookImport, {*import_id, *notebook_id}));
   if (!row) return std::unexpected(std::move(row.error()));
   if (!row->has_value()) {
@@ -348,9 +338,9 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
     return std::unexpected(invalid_data_error());
   }
 
-  auto query = mapped(store_prepare(connection, kSelectChunks));
+  auto query = map_store_result(store_prepare(connection, kSelectChunks));
   if (!query) return std::unexpected(std::move(query.error()));
-  auto chunks = mapped(store_query_rows(*query, {*import_id}));
+  auto chunks = map_store_result(store_query_rows(*query, {*import_id}));
   if (!chunks) return std::unexpected(std::move(chunks.error()));
   const AppError incomplete =
       new_app_error("import_incomplete", "The original is incomplete. Resume its upload or discard it.");
@@ -373,9 +363,9 @@ Result<nlohmann::json> store_list_page_imports(StoreConnection& connection, std:
   if (auto notebook = store_read_notebook(connection, notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
   }
-  auto query = mapped(store_prepare(connection, kListImports));
+  auto query = map_store_result(store_prepare(connection, kListImports));
   if (!query) return std::unexpected(std::move(query.error()));
-  auto rows = mapped(store_query_all<std::string, std::optional<std::string>, std::string, std::int64_t>(
+  auto rows = map_store_result(store_query_all<std::string, std::optional<std::string>, std::string, std::int64_t>(
       *query, {notebook_id}));
   if (!rows) return std::unexpected(std::move(rows.error()));
   nlohmann::json list = nlohmann::json::array();

@@ -3,6 +3,8 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "app/errors.h"
 
@@ -40,5 +42,16 @@ std::string store_error_text(const StoreError& error);
 
 // The one mapping of storage failures to the codes the front end knows.
 AppError storage_error_to_app_error(StoreError error);
+
+// A store operation's result with its failure mapped for the front end.
+template <typename T>
+Result<T> map_store_result(StoreResult<T> result) {
+  if (!result) return std::unexpected(storage_error_to_app_error(std::move(result.error())));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
 
 }  // namespace kelvra::app
