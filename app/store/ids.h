@@ -1,7 +1,7 @@
 #pragma once
 
-// Identifiers the store gives the records it creates, and the hashes it
-// keeps to recognise content it has seen before.
+// Identifiers the store gives the records it creates, the hashes it keeps to
+// recognise content it has seen before, and the text form of stored bytes.
 
 #include <span>
 #include <string>
@@ -18,5 +18,8 @@ std::string new_uuid_text();
 // Lower-case hexadecimal SHA-256 of the bytes.
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
 std::string sha256_hex(std::string_view text);
+
+// Standard Base64 (RFC 4648) with padding.
+std::string base64_text(std::span<const std::uint8_t> bytes);
 
 }  // namespace kelvra::app

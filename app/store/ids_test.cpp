@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvra::app::ids_test {
 namespace {
@@ -28,6 +32,17 @@ TEST(NewUuidText, GivesADifferentIdEachTime) {
   std::set<std::string> seen;
   for (int round = 0; round < 1000; ++round) seen.insert(new_uuid_text());
   EXPECT_EQ(seen.size(), 1000u);
+}
+
+// The test vectors of RFC 4648: every length of a last group, and padding.
+TEST(Base64Text, WritesStandardBase64WithPadding) {
+  const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "+/8="}};
+  for (const auto& [bytes, text] : cases) {
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    EXPECT_EQ(base64_text(data), text) << bytes;
+  }
 }
 
 }  // namespace

@@ -583,6 +583,27 @@ StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection
 
 // Transactions.
 
+StoreResult<SqlBytes> store_read_blob_slice(StoreConnection& connection, std::string_view table,
+                                            std::string_view column, std::int64_t rowid, std::uint64_t offset,
+                                            std::size_t length) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  sqlite3_blob* blob = nullptr;
+  const int rc = sqlite3_blob_open(db, "main", std::string(table).c_str(), std::string(column).c_str(), rowid, 0,
+                                   &blob);
+  // SQLite sets the handle to NULL on failure, and closing NULL does nothing.
+  const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
+  if (offset >= size) return SqlBytes();
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, length));
+  SqlBytes bytes(count);
+  // A blob never exceeds INT_MAX bytes, so the offset and count fit an int.
+  const int read_rc = sqlite3_blob_read(blob, bytes.data(), static_cast<int>(count), static_cast<int>(offset));
+  if (read_rc != SQLITE_OK) return std::unexpected(failure_from(db, read_rc));
+  return bytes;
+}
+
 bool store_in_transaction(StoreConnection& connection) {
   sqlite3* db = SqlAccess::db(connection);
   if (db == nullptr) return false;

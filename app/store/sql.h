@@ -327,6 +327,15 @@ StoreResult<std::vector<T>> store_query_column(const PreparedQuery& query, const
   return store_query_all_with(query, params, [](const StoreRow& row) { return row.get<T>(0); });
 }
 
+// Up to `length` bytes of the blob in `column` of the row `rowid` of `table`,
+// from byte `offset`, read through SQLite's incremental blob reader so that
+// only the slice is loaded, however large the stored value. An offset at or
+// past the end answers no bytes. The table and column are the caller's
+// constants; a value that is not a blob (NULL, text) fails as SQLite says.
+StoreResult<SqlBytes> store_read_blob_slice(StoreConnection& connection, std::string_view table,
+                                            std::string_view column, std::int64_t rowid, std::uint64_t offset,
+                                            std::size_t length);
+
 // Transactions. Nested transactions are not supported: a second begin on a
 // connection inside a transaction fails before BEGIN is sent.
 //

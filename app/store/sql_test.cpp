@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 #include "app/testing/temp_folder.h"
 
@@ -378,6 +381,24 @@ struct DecodeCase {
   std::optional<bool> as_bool;
   std::optional<std::string> as_text;
 };
+
+TEST_F(SqlTest, BlobSlicesAreCutInPlaceAndEndAtTheBlob) {
+  StoreConnection connection = open();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE t(b); INSERT INTO t VALUES(x'00010203040506070809');"
+                                              "INSERT INTO t VALUES(NULL);"));
+  const std::vector<std::tuple<std::uint64_t, std::size_t, SqlBytes>> cases = {
+      {0, 4, {0, 1, 2, 3}}, {7, 10, {7, 8, 9}}, {3, 0, {}}, {10, 4, {}}, {11, 4, {}}};
+  for (const auto& [offset, length, expected] : cases) {
+    auto slice = store_read_blob_slice(connection, "t", "b", 1, offset, length);
+    ASSERT_TRUE(slice) << store_error_text(slice.error());
+    EXPECT_EQ(*slice, expected) << offset << "+" << length;
+  }
+  for (const std::int64_t rowid : {2, 3}) {  // a NULL value, no row at all
+    auto failed = store_read_blob_slice(connection, "t", "b", rowid, 0, 4);
+    ASSERT_FALSE(failed);
+    expect_app_error(failed.error(), "storage_error", kStorageError);
+  }
+}
 
 TEST(SqlValueDecoding, ConvertsOnlyWhatReadsBackExactly) {
   constexpr auto no = std::nullopt;

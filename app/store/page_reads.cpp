@@ -1,0 +1,124 @@
+#include "app/store/page_reads.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "app/store/ids.h"
+#include "app/store/notebook_state.h"
+#include "app/store/page_imports.h"
+#include "app/store/page_store.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/store_error.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kSelectAssetRowId = "SELECT rowid FROM image_assets WHERE id=?1 AND notebook_id=?2";
+constexpr std::string_view kSelectVersions =
+    "SELECT data,ordinal FROM page_versions WHERE notebook_id=?1 AND page_id=?2 AND ordinal<?3 "
+    "ORDER BY ordinal DESC LIMIT 50";  // kPageVersionListLimit
+
+constexpr std::int64_t kNewestOrdinal = std::numeric_limits<std::int64_t>::max();
+
+// Anything but a non-negative integer reads from the start, so a front end
+// that sends no offset, or a broken one, still gets the image.
+std::uint64_t requested_offset(const nlohmann::json& args) {
+  return core::json_as_unsigned(core::json_member_or_null(args, "offset")).value_or(0);
+}
+
+Result<nlohmann::json> read_page_asset(StoreConnection& connection, const std::string& notebook_id,
+                                       const nlohmann::json& args) {
+  auto asset_id = require_text_field(args, "assetId");
+  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
+  auto asset = store_read_image_asset(connection, "image_assets", notebook_id, *asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (asset->left_out) {
+    return std::unexpected(
+        new_app_error("image_left_out", "This page came from a copy made without its photograph."));
+  }
+  const std::uint64_t offset = requested_offset(args);
+  if (offset > asset->byte_length) return std::unexpected(invalid_request_error("Image offset is out of range."));
+
+  // The slice is cut from the stored blob in place: loading a whole original
+  // to answer a quarter of a megabyte would cost 80 times over for one image.
+  auto rowid = store_query_value<std::int64_t>(connection, kSelectAssetRowId, {*asset_id, notebook_id});
+  if (!rowid) return std::unexpected(storage_error_to_app_error(std::move(rowid.error())));
+  auto bytes = store_read_blob_slice(connection, "image_assets", "bytes", *rowid, offset, kPageAssetSliceBytes);
+  if (!bytes) return std::unexpected(storage_error_to_app_error(std::move(bytes.error())));
+
+  const bool done = offset + bytes->size() == asset->byte_length;
+  return nlohmann::json{{"asset", core::write_json_value(*asset)},
+                        {"bytes", base64_text(*bytes)},
+                        {"done", done},
+                        {"offset", offset}};
+}
+
+// A signed 64-bit ordinal; larger integers are clamped, and anything that
+// is not an integer starts at the newest version.
+std::int64_t before_ordinal(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    return number > static_cast<std::uint64_t>(kNewestOrdinal) ? kNewestOrdinal : static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return kNewestOrdinal;
+}
+
+Result<nlohmann::json> list_page_versions(StoreConnection& connection, const std::string& notebook_id,
+                                          const nlohmann::json& args) {
+  auto page_id = require_text_field(args, "pageId");
+  if (!page_id) return std::unexpected(std::move(page_id.error()));
+  const std::int64_t before = before_ordinal(core::json_member_or_null(args, "beforeOrdinal"));
+  auto query = store_prepare(connection, kSelectVersions);
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto rows = store_query_all<std::string, std::int64_t>(*query, {notebook_id, *page_id, before});
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+
+  nlohmann::json versions = nlohmann::json::array();
+  for (const auto& [data, ordinal] : *rows) {
+    auto entry = build_page_version_entry(connection, notebook_id, data);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    versions.push_back(std::move(*entry));
+  }
+  nlohmann::json next_ordinal = nullptr;
+  if (rows->size() == kPageVersionListLimit) next_ordinal = std::get<1>(rows->back());
+  return nlohmann::json{{"nextOrdinal", std::move(next_ordinal)}, {"versions", std::move(versions)}};
+}
+
+}  // namespace
+
+Result<nlohmann::json> build_page_version_entry(StoreConnection& connection, std::string_view notebook_id,
+                                                std::string_view data) {
+  auto version = parse_page_version(data);
+  if (!version) return std::unexpected(std::move(version.error()));
+  auto preview = store_read_page_derivative(connection, notebook_id, version->id, 0, "preview");
+  if (!preview) return std::unexpected(std::move(preview.error()));
+  auto reading_id = store_read_page_reading_head(connection, version->id);
+  if (!reading_id) return std::unexpected(std::move(reading_id.error()));
+  return nlohmann::json{
+      {"preview", core::write_json_value(*preview)},
+      {"readingId", *reading_id ? nlohmann::json(std::move(**reading_id)) : nlohmann::json(nullptr)},
+      {"version", core::write_json_value(*version)}};
+}
+
+Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, std::string_view command,
+                                                   const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (command == "read_page_asset") return read_page_asset(connection, *notebook_id, args);
+  if (command == "list_page_versions") return list_page_versions(connection, *notebook_id, args);
+  if (command == "list_page_imports") return store_list_page_imports(connection, *notebook_id);
+  return std::unexpected(invalid_request_error("Unknown page read."));
+}
+
+}  // namespace kelvra::app
