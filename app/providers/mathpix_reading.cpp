@@ -1,14 +1,12 @@
 #include "app/providers/mathpix_reading.h"
 
-#include "core/json/member.h"
-
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
 
+#include "app/store/ids.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/text/trim.h"
 #include "core/text/utf8.h"
@@ -108,13 +106,8 @@ std::vector<HttpHeader> mathpix_headers(std::string_view application_id, std::st
 }  // namespace
 
 std::string mathpix_page_request_body(std::span<const std::uint8_t> jpeg) {
-  // The encoded length counts the terminating zero the encoder writes.
-  const std::size_t encoded = sodium_base64_ENCODED_LEN(jpeg.size(), sodium_base64_VARIANT_ORIGINAL);
-  std::string source(kJpegDataPrefix.size() + encoded, '\0');
-  std::copy(kJpegDataPrefix.begin(), kJpegDataPrefix.end(), source.begin());
-  sodium_bin2base64(source.data() + kJpegDataPrefix.size(), encoded, jpeg.data(), jpeg.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  source.pop_back();
+  std::string source(kJpegDataPrefix);
+  source += base64_text(jpeg);
 
   nlohmann::json body = nlohmann::json::object();
   body["disable_itemize"] = true;

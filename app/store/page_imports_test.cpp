@@ -1,7 +1,6 @@
 #include "app/store/page_imports.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cctype>
 #include <cstdint>
@@ -39,13 +38,6 @@ SqlBytes original_bytes(std::size_t length, std::uint8_t seed = 1) {
   return bytes;
 }
 
-std::string base64_of(std::span<const std::uint8_t> bytes) {
-  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
-
 json begin_args(const SqlBytes& original) {
   return {{"byteLength", original.size()},
           {"name", "Page 1"},
@@ -57,7 +49,7 @@ json begin_args(const SqlBytes& original) {
 // The chunk of `original` from `offset`, `length` bytes long.
 json chunk_args(const SqlBytes& original, std::size_t offset, std::size_t length) {
   const std::span<const std::uint8_t> bytes(original.data() + offset, length);
-  return {{"bytes", base64_of(bytes)}, {"offset", offset}, {"sha256", sha256_hex(bytes)}};
+  return {{"bytes", base64_text(bytes)}, {"offset", offset}, {"sha256", sha256_hex(bytes)}};
 }
 
 json with(json args, const json& changes) {
