@@ -3,9 +3,11 @@
 // Identifiers the store gives the records it creates, the hashes it keeps to
 // recognise content it has seen before, and the text form of stored bytes.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <cstdint>
 
 namespace kelvra::app {
@@ -21,5 +23,9 @@ std::string sha256_hex(std::string_view text);
 
 // Standard Base64 (RFC 4648) with padding.
 std::string base64_text(std::span<const std::uint8_t> bytes);
+// The bytes of a standard Base64 text with its padding and no stray bits in
+// the last digit, so every byte string has exactly one text; nothing for any
+// other text.
+std::optional<std::vector<std::uint8_t>> base64_bytes(std::string_view text);
 
 }  // namespace kelvra::app

@@ -1,7 +1,5 @@
 #include "app/store/page_imports.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 #include <span>
@@ -71,19 +69,6 @@ bool is_sha256_text(std::string_view text) {
 
 nlohmann::json saved_answer(std::string_view import_id) {
   return nlohmann::json{{"importId", import_id}, {"saved", true}};
-}
-
-// Standard Base64 with its padding and no stray bits in the last digit, so
-// each chunk has exactly one text and a resent chunk compares equal.
-std::optional<SqlBytes> decode_chunk_text(std::string_view text) {
-  SqlBytes bytes(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  bytes.resize(length);
-  return bytes;
 }
 
 std::optional<std::uint64_t> declared_length(const nlohmann::json& data) {
@@ -191,7 +176,7 @@ Result<void> write_chunk(StoreConnection& connection, const std::string& import_
   if (text->size() > kPageImportChunkMaxText) {
     return std::unexpected(invalid_request_error("The image chunk is too large."));
   }
-  auto bytes = decode_chunk_text(*text);
+  auto bytes = base64_bytes(*text);
   if (!bytes) return std::unexpected(invalid_request_error("Invalid image chunk."));
   const auto offset = core::json_as_unsigned(core::json_member_or_null(args, "offset"));
   if (!offset) return std::unexpected(invalid_request_error("Supply the chunk offset."));
