@@ -127,7 +127,11 @@ Result<void> save_context(StoreConnection& connection, std::string_view notebook
       return checked;
     }
   }
-  return store_insert_record(connection, "math_contexts", notebook_id, context.id, context);
+  if (auto saved = store_insert_record(connection, "math_contexts", notebook_id, context.id, context); !saved) {
+    return saved;
+  }
+  store_keep_inserted_record(connection, "math_contexts", notebook_id, context);
+  return {};
 }
 
 Result<void> save_item(StoreConnection& connection, std::string_view notebook_id, const Item& stored,
@@ -135,7 +139,9 @@ Result<void> save_item(StoreConnection& connection, std::string_view notebook_id
   Item item = stored;
   item.created_at = created_at;
   if (auto checked = store_check_source_refs(connection, notebook_id, item.sources, false); !checked) return checked;
-  return store_insert_record(connection, "math_items", notebook_id, item.id, item);
+  if (auto saved = store_insert_record(connection, "math_items", notebook_id, item.id, item); !saved) return saved;
+  store_keep_inserted_record(connection, "math_items", notebook_id, item);
+  return {};
 }
 
 Result<void> save_evidence(StoreConnection& connection, std::string_view notebook_id, const nlohmann::json& stored,
@@ -178,7 +184,7 @@ Result<void> store_check_source_refs(StoreConnection& connection, std::string_vi
 Result<void> store_write_document_head(StoreConnection& connection, std::string_view notebook_id,
                                        const std::optional<std::string>& document_id) {
   if (document_id) {
-    auto document = store_read_math_document(connection, "math_documents", notebook_id, *document_id);
+    auto document = store_read_shared_math_document(connection, "math_documents", notebook_id, *document_id);
     if (!document) return std::unexpected(std::move(document.error()));
   }
   if (auto done = store_execute(connection, kUpsertDocumentHead, {notebook_id, document_id}); !done) {
@@ -224,6 +230,7 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   }
   for (const Step& step : change.steps) {
     if (auto saved = store_insert_record(connection, "math_steps", notebook_id, step.id, step); !saved) return saved;
+    store_keep_inserted_record(connection, "math_steps", notebook_id, step);
   }
   if (change.document) {
     if (auto saved = store_insert_record(connection, "math_documents", notebook_id, change.document->id,
@@ -231,6 +238,7 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
         !saved) {
       return saved;
     }
+    store_keep_inserted_record(connection, "math_documents", notebook_id, *change.document);
     if (auto moved = store_write_document_head(connection, notebook_id, change.document->id); !moved) return moved;
   }
 

@@ -31,13 +31,19 @@ Result<T> parse_memoized_record(std::string_view text) {
 // parse through the memo, which serves every connection (each marker run
 // opens a new one). The kept record itself is answered: a caller that only
 // looks at it copies nothing.
+std::string memoized_record_key(std::string_view kind, std::string_view table, std::string_view notebook_id,
+                                std::string_view record_id) {
+  std::string key;
+  key.reserve(kind.size() + table.size() + notebook_id.size() + record_id.size() + 3);
+  key.append(kind).append(1, '\x1f').append(table).append(1, '\x1f').append(notebook_id).append(1, '\x1f').append(record_id);
+  return key;
+}
+
 template <typename T>
 Result<std::shared_ptr<const T>> read_memoized_record(StoreConnection& connection, std::string_view kind,
                                                       std::string_view table, std::string_view notebook_id,
                                                       std::string_view record_id) {
-  std::string key;
-  key.reserve(kind.size() + table.size() + notebook_id.size() + record_id.size() + 3);
-  key.append(kind).append(1, '\x1f').append(table).append(1, '\x1f').append(notebook_id).append(1, '\x1f').append(record_id);
+  std::string key = memoized_record_key(kind, table, notebook_id, record_id);
   if (auto kept = store_find_derived_as<T>(connection, key)) return kept;
   auto text = store_read_record_text(connection, table, notebook_id, record_id);
   if (!text) return std::unexpected(std::move(text.error()));
@@ -46,6 +52,13 @@ Result<std::shared_ptr<const T>> read_memoized_record(StoreConnection& connectio
   auto shared = std::make_shared<const T>(std::move(*parsed));
   store_keep_derived(connection, {table}, std::move(key), shared);
   return shared;
+}
+
+template <typename T>
+void keep_inserted_record(StoreConnection& connection, std::string_view kind, std::string_view table,
+                          std::string_view notebook_id, const T& record) {
+  store_keep_derived(connection, {table}, memoized_record_key(kind, table, notebook_id, record.id),
+                     std::make_shared<const T>(record));
 }
 
 // The same record as a value of the caller's.
@@ -192,6 +205,28 @@ Result<std::shared_ptr<const Step>> store_read_shared_working_step(StoreConnecti
                                                                    std::string_view notebook_id,
                                                                    std::string_view record_id) {
   return read_memoized_record<Step>(connection, "step", table, notebook_id, record_id);
+}
+Result<std::shared_ptr<const Document>> store_read_shared_math_document(StoreConnection& connection,
+                                                                        std::string_view table,
+                                                                        std::string_view notebook_id,
+                                                                        std::string_view record_id) {
+  return read_memoized_record<Document>(connection, "document", table, notebook_id, record_id);
+}
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Item& record) {
+  keep_inserted_record(connection, "item", table, notebook_id, record);
+}
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Step& record) {
+  keep_inserted_record(connection, "step", table, notebook_id, record);
+}
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Context& record) {
+  keep_inserted_record(connection, "context", table, notebook_id, record);
+}
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Document& record) {
+  keep_inserted_record(connection, "document", table, notebook_id, record);
 }
 Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
                                       std::string_view record_id) {

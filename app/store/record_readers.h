@@ -118,6 +118,22 @@ Result<std::shared_ptr<const Step>> store_read_shared_working_step(StoreConnecti
                                                                    std::string_view table,
                                                                    std::string_view notebook_id,
                                                                    std::string_view record_id);
+Result<std::shared_ptr<const Document>> store_read_shared_math_document(StoreConnection& connection,
+                                                                        std::string_view table,
+                                                                        std::string_view notebook_id,
+                                                                        std::string_view record_id);
+// A row this connection has just inserted, kept as a read of it would keep
+// it, so the next read costs a lookup instead of a parse. `record` is the
+// value whose text the row holds (the insert wrote its text, and a row is
+// never rewritten).
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Item& record);
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Step& record);
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Context& record);
+void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                                const Document& record);
 Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
                                       std::string_view record_id);
 Result<Context> store_read_math_context(StoreConnection& connection, std::string_view table,

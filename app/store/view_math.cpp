@@ -97,9 +97,9 @@ std::set<std::string> concluded_item_ids(StoreConnection& connection, std::strin
                                          const Document& document) {
   std::set<std::string> concluded;
   for (const auto& step_id : document.working_step_ids) {
-    auto step = store_read_working_step(connection, "math_steps", notebook_id, step_id);
+    auto step = store_read_shared_working_step(connection, "math_steps", notebook_id, step_id);
     if (!step) continue;
-    const auto* ref = core::json_member(step->conclusion, "ref");
+    const auto* ref = core::json_member((*step)->conclusion, "ref");
     const auto* item_id = ref ? core::json_member(*ref, "itemId") : nullptr;
     if (item_id && item_id->is_string()) concluded.insert(item_id->get<std::string>());
   }
@@ -168,9 +168,9 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
   for (const auto& ref : document.items) {
     if (summaries.size() == kMathViewSummaryPage) break;
     if (concluded.contains(ref.item_id)) continue;
-    auto item = store_read_math_item(connection, "math_items", notebook_id, ref.version_id);
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
     if (!item) return std::unexpected(std::move(item.error()));
-    summaries.push_back(math_item_summary(*item));
+    summaries.push_back(math_item_summary(**item));
   }
 
   nlohmann::json selected_item_id;

@@ -63,8 +63,18 @@ MathOutcome<void> clear_surd(RationalForm& form, const std::string& surd, Comput
   return {};
 }
 
+// A single constant term, or none.
+bool is_constant(const Polynomial& polynomial) {
+  const Polynomial::Terms& terms = polynomial.terms();
+  return terms.empty() || (terms.size() == 1 && terms.begin()->first.empty());
+}
+
 MathOutcome<void> cancel_common_factor(RationalForm& form, const std::set<std::string>& variables,
                                        ComputationBudget& budget) {
+  // A constant side shares only a constant factor with the other, and making
+  // the denominator monic takes any constant out; most forms a working line
+  // reaches are over 1, so the division is skipped for them.
+  if (is_constant(form.numerator) || is_constant(form.denominator)) return {};
   if (variables.size() >= 2) {
     ExponentMap common = polynomial_common_monomial(form.numerator);
     lower_exponents_to_map(common, polynomial_common_monomial(form.denominator));
@@ -87,6 +97,7 @@ MathOutcome<void> cancel_common_factor(RationalForm& form, const std::set<std::s
 }
 
 MathOutcome<void> make_denominator_monic(RationalForm& form, ComputationBudget& budget) {
+  if (rational_is_one(form.denominator.terms().rbegin()->second)) return {};
   MathOutcome<BoundedRational> inverse = rational_divide(rational_one(), form.denominator.terms().rbegin()->second);
   if (!inverse) return std::unexpected(std::move(inverse.error()));
   MathOutcome<Polynomial> numerator = polynomial_scale(form.numerator, *inverse, budget);

@@ -46,10 +46,14 @@ const core::JsonRecord<ScalarProfile>& json_record(core::JsonType<ScalarProfile>
   return record;
 }
 
-ScalarProfile read_scalar_algebra_profile() {
-  auto profile = core::read_json_text<ScalarProfile>(scalar_algebra_profile_text());
-  if (!profile) stop_on_defective_profile(profile.error());
-  return std::move(*profile);
+const ScalarProfile& read_scalar_algebra_profile() {
+  // Read once: every review of an item lists the profile's operations.
+  static const ScalarProfile profile = [] {
+    auto read = core::read_json_text<ScalarProfile>(scalar_algebra_profile_text());
+    if (!read) stop_on_defective_profile(read.error());
+    return std::move(*read);
+  }();
+  return profile;
 }
 
 nlohmann::json scalar_algebra_profile() { return core::write_json_value(read_scalar_algebra_profile()); }

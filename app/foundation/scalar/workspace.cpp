@@ -35,7 +35,7 @@ nlohmann::json scalar_item_workspace(const Item& item, const Context* context) {
           : Result<ScalarEvaluation>(std::unexpected(
                 new_app_error("interpretation_needed", "Interpret this item to calculate with it.")));
   const bool is_equation = workspace_item_is_equation(item);
-  const ScalarProfile profile = read_scalar_algebra_profile();
+  const ScalarProfile& profile = read_scalar_algebra_profile();
 
   nlohmann::json operations = nlohmann::json::array();
   for (const ScalarProfileOperation& operation : profile.operations) {
