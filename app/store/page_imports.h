@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/page_command_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -42,14 +43,21 @@ inline constexpr std::size_t kPageImportListLimit = 100;
 
 // begin_page_import, write_page_import_chunk, stop_page_import,
 // resume_page_import and discard_page_import with their arguments; each runs
-// in a transaction of its own and answers its JSON object.
+// in a transaction of its own and answers its JSON object. The arguments'
+// refusals come in the order of the checks: the notebook and the import are
+// looked up before the arguments that describe the original or the chunk.
+Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, const PageImportArguments& args);
+// The same for a caller that holds the command's name and raw arguments.
 Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, std::string_view command,
                                                      const nlohmann::json& args);
 
 // The assembled original of an import that is receiving under the given
-// publication token (`notebookId` in args; `importId` and `publicationToken`
-// in args' `payload`), checked against its declared length and digest.
+// publication token, checked against its declared length and digest.
 // Reads only: on any failure the import and its chunks stay as they were.
+Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
+                                                             const FinishPageImportArguments& args);
+// The same from the finish's raw arguments (`notebookId`; `importId` and
+// `publicationToken` in `payload`).
 Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
                                                              const nlohmann::json& args);
 
