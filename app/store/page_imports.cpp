@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "app/store/command_applier.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_state.h"
+#include "app/store/page_commands.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -351,6 +354,13 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
     return std::unexpected(incomplete);
   }
   return original;
+}
+
+Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
+                                                nlohmann::json args, PreparedPageImage image) {
+  PreparedInputs prepared;
+  prepared.page_import = std::make_shared<const PageImportExtra>(PageImportExtra{.image = std::move(image)});
+  return apply_notebook_command(store, command, std::move(args), std::move(prepared));
 }
 
 Result<nlohmann::json> store_list_page_imports(StoreConnection& connection, std::string_view notebook_id) {

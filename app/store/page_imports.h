@@ -27,6 +27,9 @@
 
 namespace kelvra::app {
 
+struct NotebookStore;      // app/store/notebook_store.h
+struct PreparedPageImage;  // app/pages/image_intake.h
+
 // The largest original accepted (20 MiB): a phone photograph at full size
 // fits with room to spare.
 inline constexpr std::uint64_t kPageImportMaxBytes = 20971520;
@@ -60,6 +63,13 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
 // `publicationToken` in `payload`).
 Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
                                                              const nlohmann::json& args);
+
+// Publishes the prepared photograph of a loaded import: applies the
+// finish_page_import notebook command (`args` as the front end sent them)
+// with the image, which re-checks the import inside the command's
+// transaction, records the page and marks the import complete.
+Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
+                                                nlohmann::json args, PreparedPageImage image);
 
 // The notebook's unfinished imports, oldest first, at most
 // kPageImportListLimit, each as build_page_import_summary makes it.

@@ -195,6 +195,52 @@ Result<PageReading> store_save_page_reading(StoreConnection& connection, std::st
   return reading;
 }
 
+Result<ImageAsset> store_save_image_asset(StoreConnection& connection, std::string_view notebook_id,
+                                          std::span<const std::uint8_t> bytes, std::string_view mime,
+                                          std::uint32_t width, std::uint32_t height,
+                                          std::optional<std::string> sha256) {
+  std::string digest = sha256 ? std::move(*sha256) : sha256_hex(bytes);
+  auto row = store_query_row_if_any<std::string, SqlBytes>(
+      connection, "SELECT data,bytes FROM image_assets WHERE notebook_id=?1 AND sha256=?2", {notebook_id, digest});
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (*row) {
+    const auto& [data, stored] = **row;
+    auto asset = parse_image_asset(data);
+    if (!asset) return std::unexpected(std::move(asset.error()));
+    if (std::ranges::equal(stored, bytes)) return std::move(*asset);
+    // A copy made without photographs kept the record and dropped the
+    // bytes; the same photograph arriving again puts them back.
+    if (!asset->left_out || !stored.empty()) {
+      return std::unexpected(new_app_error("invalid_request", "Image identity collision."));
+    }
+    asset->left_out = false;
+    auto text = record_text(*asset);
+    if (!text) return std::unexpected(std::move(text.error()));
+    if (auto refilled = store_execute_mapped(connection, "UPDATE image_assets SET data=?1,bytes=?2 WHERE id=?3",
+                                             {std::move(*text), SqlBytes(bytes.begin(), bytes.end()), asset->id});
+        !refilled) {
+      return std::unexpected(std::move(refilled.error()));
+    }
+    return std::move(*asset);
+  }
+  ImageAsset asset{.id = new_uuid_text(),
+                   .notebook_id = std::string(notebook_id),
+                   .sha256 = std::move(digest),
+                   .mime = std::string(mime),
+                   .byte_length = bytes.size(),
+                   .width = width,
+                   .height = height};
+  auto text = record_text(asset);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO image_assets VALUES(?1,?2,?3,?4,?5)",
+                                           {asset.id, notebook_id, asset.sha256, std::move(*text),
+                                            SqlBytes(bytes.begin(), bytes.end())});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  return asset;
+}
+
 Result<void> store_settle_removed_pages(StoreConnection& connection, std::string_view notebook_id,
                                         std::int64_t ordinal) {
   auto collection = store_read_page_collection(connection, notebook_id);
