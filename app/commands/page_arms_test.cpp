@@ -153,6 +153,62 @@ TEST(PageArmsTest, AFinishThatFailsLeavesTheImportStagedAndThePermitFree) {
   EXPECT_EQ(entry["receivedBytes"], damaged.size());
 }
 
+// One photographed page through every family of page commands, as the
+// front end drives them through the command runner.
+TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
+  TestService test;
+  PageNotebook book{test};
+  const auto run = [&](const char* name, const json& args) {
+    auto answer = test.run(name, args);
+    EXPECT_TRUE(answer) << name << ": " << answer.error().message;
+    return answer.value_or(json());
+  };
+  json target = {{"notebookId", book.id}, {"importId", "spare"}};
+
+  // Staging: a second import is stopped, resumed and discarded.
+  const std::string spare_token = book.stage("spare", photograph());
+  EXPECT_EQ(run("stop_page_import", target), json({{"importId", "spare"}, {"saved", true}}));
+  EXPECT_TRUE(book.listed("spare")["publicationToken"].is_null());
+  json resumed = run("resume_page_import", target);
+  EXPECT_NE(resumed["publicationToken"], spare_token);
+  EXPECT_EQ(run("discard_page_import", target), json({{"importId", "spare"}, {"saved", true}}));
+  EXPECT_TRUE(book.listed("spare").is_null());
+
+  const ImageBytes original = photograph();
+  json finished = run("finish_page_import", book.finish_args("photo-1", book.stage("photo-1", original)));
+  json entry = finished["changes"]["pages"]["entries"].at(0);
+  json page_id = entry["pageId"];
+  json version_id = entry["pageVersionId"];
+
+  // Reads.
+  json versions = run("list_page_versions", {{"notebookId", book.id}, {"pageId", page_id}});
+  EXPECT_EQ(versions["versions"].at(0)["version"]["id"], version_id);
+  EXPECT_TRUE(versions["nextOrdinal"].is_null());
+  json slice = run("read_page_asset", {{"notebookId", book.id}, {"assetId", entry["original"]["id"]}});
+  EXPECT_EQ(slice["bytes"], base64_text(std::span<const std::uint8_t>(original)));
+  EXPECT_EQ(slice["done"], true);
+  EXPECT_TRUE(run("read_page_reading", {{"notebookId", book.id}, {"pageVersionId", version_id}}).is_null());
+
+  // Edits, each at the revision the last one left.
+  json rotated = run("rotate_page", test.edit(book.id, {{"pageId", page_id},
+                                                               {"basePageVersionId", version_id},
+                                                               {"quarterTurns", 1}}));
+  EXPECT_EQ(rotated["changes"]["pages"]["entries"].at(0)["quarterTurns"], 1);
+  EXPECT_EQ(rotated["changes"]["editing"]["undo"]["kind"], "page-rotate");
+  json second = run("finish_page_import", book.finish_args("photo-2", book.stage("photo-2", photograph())));
+  json second_id = second["changes"]["pages"]["entries"].at(1)["pageId"];
+  json reordered = run("reorder_pages", test.edit(book.id, {{"pageIds", {second_id, page_id}}}));
+  EXPECT_EQ(reordered["changes"]["pages"]["entries"].at(0)["pageId"], second_id);
+  json removed =
+      run("remove_page", test.edit(book.id, {{"pageId", page_id}, {"basePageVersionId", version_id}}));
+  EXPECT_EQ(removed["changes"]["pages"]["entries"].size(), 1u);
+
+  // Forgetting the notebook.
+  EXPECT_EQ(run("delete_page", {{"notebookId", book.id}}), json({{"deleted", book.id}}));
+  expect_command_error(test.run("list_page_imports", {{"notebookId", book.id}}), "not_found",
+                       "This notebook is unavailable.");
+}
+
 // The arguments are read once, and each refusal comes in the order of the
 // checks: the notebook and the import are looked up before the arguments
 // that describe the original, the chunk or the page.
