@@ -176,6 +176,9 @@ TEST(PageCommandsTest, RotatingSetsTheTurnAndReorderingKeepsEachPageAsShown) {
   // A copy restored from elsewhere may hold any 8-bit turn; it reads as its
   // remainder, so asking for that remainder is no change.
   notebook.show({entry_of(c), entry_of(b, 5), entry_of(a)});
+  const auto state = store_read_pages_state(notebook.connection(), notebook.notebook_id);
+  ASSERT_TRUE(state.has_value()) << state.error().message;
+  EXPECT_EQ((*state)["entries"][1]["quarterTurns"], 1);
   const auto collections = notebook.rows("page_collections");
   ASSERT_TRUE(notebook
                   .apply("rotate_page",
@@ -376,8 +379,8 @@ TEST(PageCommandsTest, FinishingAddsAPageAndARetakeReplacesItInPlace) {
   const auto other = add_test_page(notebook.connection(), notebook.notebook_id);
   notebook.show({entry_of(other), PageEntry{page.page_id, page.page_version_id, 3}});
   const auto views = notebook.rows("page_review_state");
-  const std::string retake_token =
-      notebook.send("retake", photograph(90), {{"retakePageId", page.page_id}, {"basePageVersionId", page.page_version_id}});
+  const std::string retake_token = notebook.send(
+      "retake", photograph(90), {{"retakePageId", page.page_id}, {"basePageVersionId", page.page_version_id}});
   ASSERT_TRUE(notebook.finish("retake", retake_token).has_value());
   const auto entries = notebook.entries();
   ASSERT_EQ(entries.size(), 2U);

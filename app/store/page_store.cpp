@@ -387,6 +387,8 @@ Result<void> store_check_pages_origin(StoreConnection& connection, std::string_v
 // ---------------------------------------------------------------------------
 // Reads for the front end and the export.
 
+// A restored copy may carry any 8-bit rotation; a page shows as the
+// remainder of its turns, which is also the derivative read.
 Result<ImageAsset> store_read_page_derivative(StoreConnection& connection, std::string_view notebook_id,
                                               std::string_view page_version_id, std::uint8_t quarter_turns,
                                               std::string_view purpose) {
@@ -394,7 +396,7 @@ Result<ImageAsset> store_read_page_derivative(StoreConnection& connection, std::
       connection,
       "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND purpose=?3 AND "
       "profile=?4",
-      {page_version_id, quarter_turns, purpose, kPageImageProfile});
+      {page_version_id, static_cast<std::uint8_t>(quarter_turns % 4), purpose, kPageImageProfile});
   if (!asset_id) return std::unexpected(storage_error_to_app_error(std::move(asset_id.error())));
   return store_read_image_asset(connection, "image_assets", notebook_id, *asset_id);
 }
@@ -455,7 +457,7 @@ Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string
   out["pageId"] = entry.page_id;
   out["pageVersionId"] = std::move(version->id);
   out["preview"] = core::write_json_value(*preview);
-  out["quarterTurns"] = entry.quarter_turns;
+  out["quarterTurns"] = entry.quarter_turns % 4;
   out["readingId"] = *reading_id ? nlohmann::json(std::move(**reading_id)) : nlohmann::json(nullptr);
   out["requiresRequest"] = !reusable->has_value();
   out["thumbnail"] = core::write_json_value(*thumbnail);
