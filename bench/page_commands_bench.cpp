@@ -6,8 +6,13 @@
 // - the page state of a notebook with 100 pages and 2,000 extraction
 //   attempts, which every page command's answer and every opening carries;
 // - reading a 20 MiB original back in its 80 slices.
+// Beside the finish, the floor of its storage work: the same bytes read,
+// written and freed with raw SQLite calls and the store's pragmas, with no
+// digests and no records.
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +143,72 @@ void BM_finish_20mib_import(benchmark::State& state) {
   state.counters["apply_ms"] = per_iteration_ms(applying);
 }
 BENCHMARK(BM_finish_20mib_import)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+bool run_sql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool insert_blob(sqlite3_stmt* insert, std::int64_t key, std::span<const std::uint8_t> bytes) {
+  sqlite3_bind_int64(insert, 1, key);
+  sqlite3_bind_blob(insert, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  const bool done = sqlite3_step(insert) == SQLITE_DONE;
+  sqlite3_reset(insert);
+  return done;
+}
+
+void BM_raw_sqlite_20mib_floor(benchmark::State& state) {
+  const PreparedPageImage& photograph = prepared_photograph();
+  const auto& original = photograph.original.bytes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::TempFolder folder;
+    sqlite3* db = nullptr;
+    sqlite3_open(folder.file("raw.sqlite3").c_str(), &db);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+    sqlite3_stmt* chunk = nullptr;
+    sqlite3_stmt* asset = nullptr;
+    bool ready = run_sql(db,
+                         "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;PRAGMA foreign_keys=ON;"
+                         "CREATE TABLE chunks(offset INTEGER PRIMARY KEY,bytes BLOB NOT NULL);"
+                         "CREATE TABLE assets(id INTEGER PRIMARY KEY,bytes BLOB NOT NULL);") &&
+                 sqlite3_prepare_v2(db, "INSERT INTO chunks VALUES(?1,?2)", -1, &chunk, nullptr) == SQLITE_OK &&
+                 sqlite3_prepare_v2(db, "INSERT INTO assets VALUES(?1,?2)", -1, &asset, nullptr) == SQLITE_OK;
+    for (std::size_t offset = 0; ready && offset < original.size(); offset += kChunkBytes) {
+      ready = run_sql(db, "BEGIN") &&
+              insert_blob(chunk, static_cast<std::int64_t>(offset),
+                          std::span(original).subspan(offset, std::min(kChunkBytes, original.size() - offset))) &&
+              run_sql(db, "COMMIT");
+    }
+    if (!ready) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      return;
+    }
+    state.ResumeTiming();
+
+    std::vector<std::uint8_t> assembled;
+    assembled.reserve(original.size());
+    sqlite3_stmt* read = nullptr;
+    bool done = sqlite3_prepare_v2(db, "SELECT bytes FROM chunks ORDER BY offset", -1, &read, nullptr) == SQLITE_OK;
+    while (done && sqlite3_step(read) == SQLITE_ROW) {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(read, 0));
+      assembled.insert(assembled.end(), bytes, bytes + sqlite3_column_bytes(read, 0));
+    }
+    sqlite3_finalize(read);
+    done = done && assembled.size() == original.size() && run_sql(db, "BEGIN") && insert_blob(asset, 0, assembled);
+    for (std::size_t i = 0; done && i < photograph.derivatives.size(); ++i) {
+      done = insert_blob(asset, static_cast<std::int64_t>(i + 1), photograph.derivatives[i].image.bytes);
+    }
+    done = done && run_sql(db, "DELETE FROM chunks") && run_sql(db, "COMMIT");
+    if (!done) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      return;
+    }
+
+    state.PauseTiming();
+    sqlite3_finalize(chunk);
+    sqlite3_finalize(asset);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_raw_sqlite_20mib_floor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_pages_state_100_pages_2000_attempts(benchmark::State& state) {
   testing::TestNotebook notebook;
