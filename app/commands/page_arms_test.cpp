@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/detached.hpp>
+
 #include "app/store/ids.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/service_fixture.h"
@@ -207,6 +209,28 @@ TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
   EXPECT_EQ(run("delete_page", {{"notebookId", book.id}}), json({{"deleted", book.id}}));
   expect_command_error(test.run("list_page_imports", {{"notebookId", book.id}}), "not_found",
                        "This notebook is unavailable.");
+}
+
+// A finish whose caller went away while it waited for the permit leaves the
+// queue: the permit goes to nobody, and comes back free.
+TEST(PageArmsTest, AFinishDroppedWhileWaitingGivesUpItsPlaceForThePermit) {
+  TestService test;
+  PageNotebook book{test};
+  const json args = book.finish_args("photo-1", book.stage("photo-1", photograph()));
+  AsyncSemaphore& permits = *test.service->image_permits;
+  auto held = permits.try_acquire();
+  ASSERT_TRUE(held.has_value());
+  {
+    boost::asio::io_context caller;
+    boost::asio::co_spawn(caller, run_service_command(test.service, "finish_page_import", args),
+                          boost::asio::detached);
+    for (int i = 0; i < 500 && permits.waiting() == 0; ++i) caller.run_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(permits.waiting(), 1u);
+  }  // the caller's run time ends with the command in it
+  EXPECT_EQ(permits.waiting(), 0u);
+  held.reset();
+  EXPECT_EQ(permits.available(), kImagePermits);
+  EXPECT_EQ(book.listed("photo-1")["status"], "receiving");
 }
 
 // The arguments are read once, and each refusal comes in the order of the
