@@ -42,9 +42,10 @@ namespace {
 constexpr std::string_view kCreateNotebookKind = "create_notebook";
 
 // The page kinds go to the page store with the photograph prepared before
-// the transaction. Removing a page or adding one can take away or bring
-// back the page sources of math items, so those two have the document's
-// sources reviewed whatever the page store reports.
+// the transaction. A removed page and a retaken one can leave math items
+// without the page versions they were read from, so after removing or
+// finishing the document's sources are reviewed whatever the page store
+// reports.
 Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& store) {
   const PreparedPageImage* image = frame.prepared.page_import ? &frame.prepared.page_import->image : nullptr;
   auto applied = store_apply_page_command(store.connection, frame.command, frame.notebook_id(), frame.payload(),
