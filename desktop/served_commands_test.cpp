@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,8 @@
 
 #include "app/providers/provider_settings.h"
 #include "app/service/notebook_service.h"
+#include "app/store/ids.h"
+#include "app/testing/image_fixtures.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/shell.h"
 #include "desktop/testing/shell_on_loopback.h"
@@ -205,6 +208,25 @@ class ServedNotebook {
 
 json rational(std::string_view numerator) { return {{"numerator", numerator}, {"denominator", "1"}}; }
 
+// A small photograph the intake accepts, with what a begin and its one
+// chunk declare of it.
+struct ServedPhotograph {
+  app::testing::ImageBytes bytes = app::testing::jpeg_of(
+      app::RgbImage{32, 24, std::vector<std::uint8_t>(32 * 24 * 3, 120)});
+  std::string sha256 = app::sha256_hex(std::span<const std::uint8_t>(bytes));
+
+  json begin(std::string_view import_id) const {
+    return {{"importId", import_id}, {"name", "Page 1"},          {"mime", "image/jpeg"},
+            {"origin", "camera"},    {"byteLength", bytes.size()}, {"sha256", sha256}};
+  }
+  json chunk(std::string_view import_id) const {
+    return {{"importId", import_id},
+            {"offset", 0},
+            {"bytes", app::base64_text(std::span<const std::uint8_t>(bytes))},
+            {"sha256", sha256}};
+  }
+};
+
 TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNotebook) {
   testing::ShellOnLoopback program;
   {
@@ -222,6 +244,8 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
   ServedNotebook book(program);
   // What earlier calls made, for the later ones to name.
   json first_revision, question_draft, guide_id, draft_version, document_id, batch_id, request_id, items;
+  json import_token, page;
+  const ServedPhotograph photograph;
 
   const json stroke = {{"id", "s1"},
                        {"surface", {{"width", 100.0}, {"height", 50.0}}},
@@ -376,6 +400,39 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
        },
        [&](const json& answer) { request_id = answer.at("requestId"); }},
       {"cancel_request", [&] { return book.with_id({{"requestId", request_id}}); }},
+      // A photographed page: staged, paused, resumed and finished, then read
+      // and edited; a second import is dropped.
+      {"begin_page_import", read_of(photograph.begin("served-photo"))},
+      {"write_page_import_chunk", read_of(photograph.chunk("served-photo"))},
+      {"stop_page_import", read_of({{"importId", "served-photo"}})},
+      {"resume_page_import", read_of({{"importId", "served-photo"}}),
+       [&](const json& answer) { import_token = answer.at("publicationToken"); }},
+      {"list_page_imports", read_of(json::object())},
+      {"finish_page_import",
+       [&] {
+         // The reading stopped above may still be ending and raise the revision.
+         book.wait_until_idle();
+         return book.edit({{"importId", "served-photo"}, {"publicationToken", import_token}});
+       },
+       [&](const json& answer) { page = answer.at("changes").at("pages").at("entries").at(0); }},
+      {"list_page_versions", [&] { return book.with_id({{"pageId", page.at("pageId")}}); }},
+      {"read_page_asset", [&] { return book.with_id({{"assetId", page.at("original").at("id")}}); }},
+      {"read_page_reading", [&] { return book.with_id({{"pageVersionId", page.at("pageVersionId")}}); }},
+      {"rotate_page",
+       [&] {
+         return book.edit(
+             {{"pageId", page.at("pageId")}, {"basePageVersionId", page.at("pageVersionId")}, {"quarterTurns", 1}});
+       }},
+      {"reorder_pages", [&] { return book.edit({{"pageIds", {page.at("pageId")}}}); }},
+      {"remove_page",
+       [&] { return book.edit({{"pageId", page.at("pageId")}, {"basePageVersionId", page.at("pageVersionId")}}); }},
+      {"discard_page_import",
+       [&] {
+         book.call("begin_page_import", book.with_id(photograph.begin("served-spare")));
+         return book.with_id({{"importId", "served-spare"}});
+       }},
+      // Last: the notebook itself is forgotten.
+      {"delete_page", read_of(json::object())},
   };
 
   const auto served_names = dispatched_command_names();

@@ -1,6 +1,7 @@
 #include "app/commands/book_work.h"
 #include "app/commands/guide_requests.h"
 #include "app/commands/math_item_arms.h"
+#include "app/commands/page_arms.h"
 #include "app/commands/tutor_requests.h"
 #include "app/marking/mark_lines.h"
 #include "app/service/command_arms.h"
@@ -167,20 +168,20 @@ constexpr RunnerCommand kRunnerCommands[] = {
     // Probability trials.
     {"start_probability_trials", nullptr},
     // Page imports, page reads and page extraction.
-    {"begin_page_import", nullptr},
-    {"write_page_import_chunk", nullptr},
-    {"resume_page_import", nullptr},
-    {"stop_page_import", nullptr},
-    {"discard_page_import", nullptr},
-    {"finish_page_import", nullptr},
-    {"list_page_imports", nullptr},
-    {"list_page_versions", nullptr},
-    {"read_page_asset", nullptr},
-    {"read_page_reading", nullptr},
-    {"delete_page", nullptr},
-    {"reorder_pages", nullptr},
-    {"remove_page", nullptr},
-    {"rotate_page", nullptr},
+    {"begin_page_import", page_import_arm},
+    {"write_page_import_chunk", page_import_arm},
+    {"resume_page_import", page_import_arm},
+    {"stop_page_import", page_import_arm},
+    {"discard_page_import", page_import_arm},
+    {"finish_page_import", finish_page_import_arm},
+    {"list_page_imports", page_read_arm},
+    {"list_page_versions", page_read_arm},
+    {"read_page_asset", page_read_arm},
+    {"read_page_reading", page_read_arm},
+    {"delete_page", delete_page_arm},
+    {"reorder_pages", notebook_edit_path},
+    {"remove_page", notebook_edit_path},
+    {"rotate_page", notebook_edit_path},
     {"save_page_reading", nullptr},
     {"save_page_review_state", nullptr},
     {"prepare_page_draft", nullptr},

@@ -1,9 +1,9 @@
 #pragma once
 
 // Item lookups every family applier of math-document commands shares. Their
-// refusals reach the user unchanged. (Reading a required text argument and
-// minting record ids are `require_text_field` and `new_uuid_text` of the
-// store.)
+// refusals reach the user unchanged. (Reading a required text argument is
+// `require_text_field` of the argument readers; minting record ids is
+// `new_uuid_text` of the store.)
 
 #include <nlohmann/json.hpp>
 

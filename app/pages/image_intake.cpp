@@ -33,8 +33,14 @@ AppError format_error() { return new_app_error(kImageInvalid, "Choose a JPEG, PN
 AppError animation_error() { return new_app_error(kImageInvalid, "Choose a still image rather than an animation."); }
 AppError open_error() { return new_app_error(kImageInvalid, "This image could not be decoded."); }
 AppError pixels_error() { return new_app_error(kImageLimit, "Use an image of at most 40 megapixels."); }
-AppError orientation_error() { return new_app_error(kImageInvalid, "This image has invalid orientation metadata."); }
-AppError decode_error() { return new_app_error(kImageInvalid, "This image is damaged or exceeds the decoding limit."); }
+// The codec libraries' own failures are replaced by these two: their texts
+// say nothing a student can act on.
+AppError image_orientation_error() {
+  return new_app_error(kImageInvalid, "This image has invalid orientation metadata.");
+}
+AppError image_decode_error() {
+  return new_app_error(kImageInvalid, "This image is damaged or exceeds the decoding limit.");
+}
 AppError encode_error() { return new_app_error(kImageInvalid, "The image preview could not be prepared."); }
 AppError preview_limit_error() {
   return new_app_error("image_request_limit",
@@ -191,22 +197,22 @@ Result<int> exif_orientation(Bytes block) {
   const Bytes tiff = Bytes(data).subspan(6);
   const bool intel = has_tag(tiff, 0, std::string_view("II*\0", 4));
   const bool motorola = has_tag(tiff, 0, std::string_view("MM\0*", 4));
-  if (!intel && !motorola) return std::unexpected(orientation_error());
+  if (!intel && !motorola) return std::unexpected(image_orientation_error());
   const std::uint32_t first_directory = intel ? little_endian_32(tiff, 4) : big_endian_32(tiff, 4);
-  if (std::uint64_t{first_directory} + 2 > tiff.size()) return std::unexpected(orientation_error());
+  if (std::uint64_t{first_directory} + 2 > tiff.size()) return std::unexpected(image_orientation_error());
 
   std::unique_ptr<ExifData, decltype(&exif_data_unref)> exif(exif_data_new(), exif_data_unref);
-  if (!exif) return std::unexpected(orientation_error());
+  if (!exif) return std::unexpected(image_orientation_error());
   // Read the block as it is, without filling in entries the standard asks for.
   exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   exif_data_load_data(exif.get(), data.data(), static_cast<unsigned int>(data.size()));
   ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
   if (entry == nullptr) return 1;
   if (entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2 || entry->data == nullptr) {
-    return std::unexpected(orientation_error());
+    return std::unexpected(image_orientation_error());
   }
   const int value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
-  if (value < 1 || value > 8) return std::unexpected(orientation_error());
+  if (value < 1 || value > 8) return std::unexpected(image_orientation_error());
   return value;
 }
 
@@ -378,7 +384,7 @@ Result<Raster> decode_image(Bytes bytes, OpenImage& image, const ImageIntakeLimi
   switch (image.format) {
     case Format::Jpeg: {
       if (jpeg_decode_memory(image.jpeg, image.width, image.height) > limits.max_decoder_memory) {
-        return std::unexpected(decode_error());
+        return std::unexpected(image_decode_error());
       }
       raster.channels = 3;
       raster.pixels.resize(pixels * 3);
@@ -387,24 +393,24 @@ Result<Raster> decode_image(Bytes bytes, OpenImage& image, const ImageIntakeLimi
       if (tjDecompress2(image.turbo.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), raster.pixels.data(),
                         static_cast<int>(image.width), 0, static_cast<int>(image.height), TJPF_RGB,
                         TJFLAG_LIMITSCANS) != 0) {
-        return std::unexpected(decode_error());
+        return std::unexpected(image_decode_error());
       }
       break;
     }
     case Format::Png: {
-      if (pixels * 4 > limits.max_decoder_memory) return std::unexpected(decode_error());
+      if (pixels * 4 > limits.max_decoder_memory) return std::unexpected(image_decode_error());
       raster.channels = 4;
       raster.pixels.resize(pixels * 4);
-      if (!png_frame_decode(&image.png->frame, raster.pixels.data())) return std::unexpected(decode_error());
+      if (!png_frame_decode(&image.png->frame, raster.pixels.data())) return std::unexpected(image_decode_error());
       break;
     }
     case Format::Webp: {
-      if (pixels * 4 > limits.max_decoder_memory) return std::unexpected(decode_error());
+      if (pixels * 4 > limits.max_decoder_memory) return std::unexpected(image_decode_error());
       raster.channels = 4;
       raster.pixels.resize(pixels * 4);
       if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), raster.pixels.data(), raster.pixels.size(),
                              static_cast<int>(image.width) * 4) == nullptr) {
-        return std::unexpected(decode_error());
+        return std::unexpected(image_decode_error());
       }
       break;
     }

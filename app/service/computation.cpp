@@ -32,4 +32,14 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
   }
 }
 
+AppError image_worker_unavailable_error() {
+  return new_app_error("image_worker_unavailable", "Image processing is unavailable.");
+}
+
+Task<Result<Permit>> wait_for_image_permit(NotebookService& service) {
+  auto permit = co_await wait_for_computation_permit(service.image_permits, nullptr, std::nullopt);
+  if (!permit) co_return std::unexpected(image_worker_unavailable_error());
+  co_return std::move(*permit);
+}
+
 }  // namespace kelvra::app

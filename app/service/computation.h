@@ -66,4 +66,12 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
     std::shared_ptr<AsyncSemaphore> semaphore, std::function<bool()> canceled,
     std::optional<std::chrono::steady_clock::time_point> deadline);
 
+AppError image_worker_unavailable_error();
+
+// The service's one image permit, waited for in arrival order for as long as
+// it takes: a photograph is decoded and encoded again by one command at a
+// time, and the others wait rather than fail. A closed semaphore is
+// image_worker_unavailable.
+Task<Result<Permit>> wait_for_image_permit(NotebookService& service);
+
 }  // namespace kelvra::app

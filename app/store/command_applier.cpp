@@ -18,9 +18,11 @@
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
 #include "app/store/ink.h"
+#include "app/store/math_document_store.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_views.h"
+#include "app/store/page_commands.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -39,11 +41,41 @@ namespace {
 // that every other kind needs.
 constexpr std::string_view kCreateNotebookKind = "create_notebook";
 
-const std::array<CommandKinds (*)(), 7>& command_kind_groups() {
-  static const std::array<CommandKinds (*)(), 7> groups = {
-      &notebook_view_command_kinds, &draft_command_kinds,     &undo_redo_command_kinds,
+// The page kinds go to the page store with the photograph prepared before
+// the transaction. A removed page and a retaken one can leave math items
+// without the page versions they were read from, so after removing or
+// finishing the document's sources are reviewed whatever the page store
+// reports.
+Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& store) {
+  const PreparedPageImage* image = frame.prepared.page_import ? &frame.prepared.page_import->image : nullptr;
+  auto applied = store_apply_page_command(store.connection, frame.command, frame.notebook_id(), frame.payload(),
+                                          frame.new_revision, image);
+  if (!applied) return std::unexpected(std::move(applied.error()));
+  if (frame.command == "remove_page" || frame.command == "finish_page_import") {
+    if (auto reviewed = store_review_document_sources(store.connection, frame.notebook_id(), false); !reviewed) {
+      return std::unexpected(std::move(reviewed.error()));
+    }
+  }
+  BranchOutcome outcome;
+  outcome.changed = applied->changed;
+  outcome.action_kind = std::move(applied->action_kind);
+  return outcome;
+}
+
+CommandKinds page_command_kinds() {
+  static const auto kinds = [] {
+    std::array<CommandKind, std::size(kPageCommandKindNames)> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = {kPageCommandKindNames[i], &apply_page_command};
+    return table;
+  }();
+  return kinds;
+}
+
+const std::array<CommandKinds (*)(), 8>& command_kind_groups() {
+  static const std::array<CommandKinds (*)(), 8> groups = {
+      &notebook_view_command_kinds, &draft_command_kinds,         &undo_redo_command_kinds,
       &ink_command_kinds,           &math_revision_command_kinds, &request_command_kinds,
-      &domain_command_kinds,
+      &domain_command_kinds,        &page_command_kinds,
   };
   return groups;
 }

@@ -155,8 +155,8 @@ TEST(NotebookCommandApplier, RefusesBadEnvelopesAndUnknownKinds) {
        "This notebook command is unavailable."},
       {"Rename_notebook", envelope("c", fixture.notebook_id, 1, {{"title", "X"}}), "unknown_command",
        "This notebook command is unavailable."},
-      {"finish_page_import", envelope("c", fixture.notebook_id, 1, nullptr), "unknown_command",
-       "This notebook command is unavailable."},
+      {"finish_page_import", envelope("c", fixture.notebook_id, 1, nullptr), "invalid_request",
+       "Missing importId."},
   };
   for (const auto& c : cases) {
     auto refused = apply_notebook_command(fixture.store, c.command, c.args);

@@ -26,7 +26,7 @@ namespace kelvra::app {
 
 struct PreparedMathChange;      // app/store/math_revisions.h
 struct MathDocumentChange;      // app/store/document_change.h
-struct PageImportExtra;         // comes with the page store
+struct PageImportExtra;         // app/store/page_commands.h
 
 // Inputs a caller computed outside the transaction. Each is absent unless the
 // command's own service path prepared it.

@@ -141,8 +141,12 @@ Result<void> store_delete_notebook_rows(StoreConnection& connection, const std::
 }
 
 Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  return store_forget_notebook(connection, read_delete_page_arguments(args));
+}
+
+Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args) {
+  const auto& notebook_id = args.notebook_id;
+  if (!notebook_id) return std::unexpected(notebook_id.error());
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
   }

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/page_command_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -32,6 +33,8 @@ struct NotebookDeletionStep {
 // and with page_busy while one of its extraction jobs is pending or waits
 // for its result to be saved. The connection's secure_delete setting is put
 // back afterwards, on failure too.
+Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args);
+// The same from the command's raw arguments.
 Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const nlohmann::json& args);
 
 // The tables to clear, in the order their rows must go: tables reached only

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "app/store/command_applier.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_state.h"
+#include "app/store/page_commands.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -77,41 +80,37 @@ std::optional<std::uint64_t> declared_length(const nlohmann::json& data) {
 
 Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransaction transaction,
                                     const std::string& notebook_id, const std::string& import_id,
-                                    const nlohmann::json& args) {
-  const auto byte_length = core::json_as_unsigned(core::json_member_or_null(args, "byteLength"));
-  if (!byte_length) return std::unexpected(invalid_request_error("Supply the image length."));
+                                    const BeginPageImportArguments& args) {
+  const auto& byte_length = args.byte_length;
+  if (!byte_length) return std::unexpected(byte_length.error());
   if (*byte_length == 0 || *byte_length > kPageImportMaxBytes) {
     return std::unexpected(new_app_error("image_limit", "Use an image of at most 20 MiB."));
   }
-  auto sent_name = require_text_field(args, "name");
-  if (!sent_name) return std::unexpected(std::move(sent_name.error()));
-  auto name = validate_notebook_title(*sent_name);
+  if (!args.name) return std::unexpected(args.name.error());
+  auto name = validate_notebook_title(*args.name);
   if (!name) return std::unexpected(std::move(name.error()));
-  auto mime = require_text_field(args, "mime");
-  if (!mime) return std::unexpected(std::move(mime.error()));
+  const auto& mime = args.mime;
+  if (!mime) return std::unexpected(mime.error());
   if (!is_one_of(*mime, kImportMimes)) {
     return std::unexpected(invalid_request_error("Choose a JPEG, PNG, WebP or HEIC file."));
   }
-  auto origin = require_text_field(args, "origin");
-  if (!origin) return std::unexpected(std::move(origin.error()));
+  const auto& origin = args.origin;
+  if (!origin) return std::unexpected(origin.error());
   if (!is_one_of(*origin, kImportOrigins)) {
     return std::unexpected(invalid_request_error("Choose a camera or uploaded original."));
   }
-  auto sha256 = require_text_field(args, "sha256");
-  if (!sha256) return std::unexpected(std::move(sha256.error()));
+  const auto& sha256 = args.sha256;
+  if (!sha256) return std::unexpected(sha256.error());
   if (!is_sha256_text(*sha256)) return std::unexpected(invalid_request_error("Supply the image SHA-256."));
 
   nlohmann::json data = {{"byteLength", *byte_length}, {"importId", import_id}, {"mime", *mime},
                          {"name", *name},              {"notebookId", notebook_id}, {"origin", *origin},
                          {"sha256", *sha256}};
-  // Any retakePageId that is not text (absent, null, a number) means a new page.
-  std::optional<std::pair<std::string, std::string>> retake;
-  if (const std::string* retake_page_id = core::json_text_member(args, "retakePageId")) {
-    auto base_version_id = require_text_field(args, "basePageVersionId");
-    if (!base_version_id) return std::unexpected(std::move(base_version_id.error()));
-    data["retakePageId"] = *retake_page_id;
-    data["basePageVersionId"] = *base_version_id;
-    retake.emplace(*retake_page_id, std::move(*base_version_id));
+  if (!args.retake) return std::unexpected(args.retake.error());
+  const std::optional<PageImportRetake>& retake = *args.retake;
+  if (retake) {
+    data["retakePageId"] = retake->page_id;
+    data["basePageVersionId"] = retake->base_version_id;
   }
 
   // The id is looked up in every notebook: an id is one import of one
@@ -144,7 +143,8 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
     if (!collection) return std::unexpected(std::move(collection.error()));
     const bool current = std::any_of(collection->entries.begin(), collection->entries.end(),
                                      [&](const PageEntry& entry) {
-                                       return entry.page_id == retake->first && entry.page_version_id == retake->second;
+                                       return entry.page_id == retake->page_id &&
+                                              entry.page_version_id == retake->base_version_id;
                                      });
     if (!current) {
       return std::unexpected(
@@ -167,19 +167,19 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
 // Writes nothing when the same bytes already sit at the offset, so a chunk
 // resent after a lost answer is saved once.
 Result<void> write_chunk(StoreConnection& connection, const std::string& import_id, const nlohmann::json& data,
-                         std::string_view status, const nlohmann::json& args) {
+                         std::string_view status, const WritePageImportChunkArguments& args) {
   if (status != "receiving" && status != "interrupted") {
     return std::unexpected(invalid_request_error("This import is no longer receiving bytes."));
   }
-  auto text = require_text_field(args, "bytes");
-  if (!text) return std::unexpected(std::move(text.error()));
+  const auto& text = args.bytes;
+  if (!text) return std::unexpected(text.error());
   if (text->size() > kPageImportChunkMaxText) {
     return std::unexpected(invalid_request_error("The image chunk is too large."));
   }
   auto bytes = base64_bytes(*text);
   if (!bytes) return std::unexpected(invalid_request_error("Invalid image chunk."));
-  const auto offset = core::json_as_unsigned(core::json_member_or_null(args, "offset"));
-  if (!offset) return std::unexpected(invalid_request_error("Supply the chunk offset."));
+  const auto& offset = args.offset;
+  if (!offset) return std::unexpected(offset.error());
 
   const auto byte_length = declared_length(data);
   if (!byte_length) return std::unexpected(invalid_data_error());
@@ -191,8 +191,8 @@ Result<void> write_chunk(StoreConnection& connection, const std::string& import_
   // Within the declared image, so the offset fits a signed column.
   const auto stored_offset = static_cast<std::int64_t>(*offset);
 
-  auto sha256 = require_text_field(args, "sha256");
-  if (!sha256) return std::unexpected(std::move(sha256.error()));
+  const auto& sha256 = args.sha256;
+  if (!sha256) return std::unexpected(sha256.error());
   const std::string digest = sha256_hex(std::span<const std::uint8_t>(*bytes));
   if (*sha256 != digest) return std::unexpected(invalid_request_error("Image chunk checksum mismatch."));
 
@@ -212,23 +212,23 @@ Result<void> write_chunk(StoreConnection& connection, const std::string& import_
 
 // The commands after begin, on an import of this notebook; answers the
 // command's object once its writes are made, before the commit.
-Result<nlohmann::json> change_import(StoreConnection& connection, std::string_view command,
-                                     const std::string& import_id, const nlohmann::json& data, std::string_view status,
-                                     const nlohmann::json& args) {
-  if (command == "write_page_import_chunk") {
-    if (auto written = write_chunk(connection, import_id, data, status, args); !written) {
+Result<nlohmann::json> change_import(StoreConnection& connection, const PageImportArguments& args,
+                                     const std::string& import_id, const nlohmann::json& data,
+                                     std::string_view status) {
+  if (const auto* chunk = std::get_if<WritePageImportChunkArguments>(&args)) {
+    if (auto written = write_chunk(connection, import_id, data, status, *chunk); !written) {
       return std::unexpected(std::move(written.error()));
     }
     return saved_answer(import_id);
   }
-  if (command == "stop_page_import") {
+  if (std::holds_alternative<StopPageImportArguments>(args)) {
     // A finished or discarded import is left as it is, with the same answer.
     if (auto stopped = store_execute_mapped(connection, kStopImport, {import_id}); !stopped) {
       return std::unexpected(std::move(stopped.error()));
     }
     return saved_answer(import_id);
   }
-  if (command == "resume_page_import") {
+  if (std::holds_alternative<ResumePageImportArguments>(args)) {
     if (status != "interrupted" && status != "receiving") {
       return std::unexpected(invalid_request_error("This import cannot be resumed."));
     }
@@ -240,29 +240,37 @@ Result<nlohmann::json> change_import(StoreConnection& connection, std::string_vi
     }
     return nlohmann::json{{"publicationToken", std::move(token)}};
   }
-  if (command == "discard_page_import") {
-    if (status == "complete") {
-      return std::unexpected(invalid_request_error("Remove the saved page using its page action."));
-    }
-    if (auto deleted = store_execute_mapped(connection, kDeleteChunks, {import_id}); !deleted) {
-      return std::unexpected(std::move(deleted.error()));
-    }
-    if (auto discarded = store_execute_mapped(connection, kDiscardImport, {import_id}); !discarded) {
-      return std::unexpected(std::move(discarded.error()));
-    }
-    return saved_answer(import_id);
+  if (!std::holds_alternative<DiscardPageImportArguments>(args)) {
+    return std::unexpected(invalid_request_error("Unknown import action."));
   }
-  return std::unexpected(invalid_request_error("Unknown import action."));
+  if (status == "complete") {
+    return std::unexpected(invalid_request_error("Remove the saved page using its page action."));
+  }
+  if (auto deleted = store_execute_mapped(connection, kDeleteChunks, {import_id}); !deleted) {
+    return std::unexpected(std::move(deleted.error()));
+  }
+  if (auto discarded = store_execute_mapped(connection, kDiscardImport, {import_id}); !discarded) {
+    return std::unexpected(std::move(discarded.error()));
+  }
+  return saved_answer(import_id);
+}
+
+// Every record names its notebook and import first.
+const PageImportTarget& import_target(const PageImportArguments& args) {
+  return std::visit([](const auto& record) -> const PageImportTarget& { return record.target; }, args);
 }
 
 }  // namespace
 
 Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, std::string_view command,
                                                      const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto import_id = require_text_field(args, "importId");
-  if (!import_id) return std::unexpected(std::move(import_id.error()));
+  return store_run_page_import_command(connection, read_page_import_arguments(command, args));
+}
+
+Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, const PageImportArguments& args) {
+  const auto& [notebook_id, import_id] = import_target(args);
+  if (!notebook_id) return std::unexpected(notebook_id.error());
+  if (!import_id) return std::unexpected(import_id.error());
   if (auto valid = validate_record_id(*import_id); !valid) return std::unexpected(std::move(valid.error()));
 
   // Every failure from here on drops the guard, which rolls back.
@@ -271,8 +279,8 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
   }
-  if (command == "begin_page_import") {
-    return begin_import(connection, std::move(*transaction), *notebook_id, *import_id, args);
+  if (const auto* begin = std::get_if<BeginPageImportArguments>(&args)) {
+    return begin_import(connection, std::move(*transaction), *notebook_id, *import_id, *begin);
   }
 
   auto row = map_store_result(
@@ -285,7 +293,7 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
   auto data = parse_stored_json(data_text);
   if (!data) return std::unexpected(std::move(data.error()));
 
-  auto answer = change_import(connection, command, *import_id, *data, status, args);
+  auto answer = change_import(connection, args, *import_id, *data, status);
   if (!answer) return answer;
   if (auto committed = map_store_result(store_commit(std::move(*transaction))); !committed) {
     return std::unexpected(std::move(committed.error()));
@@ -295,11 +303,15 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
 
 Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
                                                              const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  const nlohmann::json& payload = core::json_member_or_null(args, "payload");
-  auto import_id = require_text_field(payload, "importId");
-  if (!import_id) return std::unexpected(std::move(import_id.error()));
+  return store_load_finished_import(connection, read_finish_page_import_arguments(args));
+}
+
+Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
+                                                             const FinishPageImportArguments& args) {
+  const auto& notebook_id = args.notebook_id;
+  if (!notebook_id) return std::unexpected(notebook_id.error());
+  const auto& import_id = args.import_id;
+  if (!import_id) return std::unexpected(import_id.error());
 
   auto row = map_store_result(store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
       connection, kSelectNotebookImport, {*import_id, *notebook_id}));
@@ -311,8 +323,8 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
   const AppError stopped =
       new_app_error("import_stopped", "Resume this saved import explicitly before adding its page.");
   if (status != "receiving") return std::unexpected(stopped);
-  auto token = require_text_field(payload, "publicationToken");
-  if (!token) return std::unexpected(std::move(token.error()));
+  const auto& token = args.publication_token;
+  if (!token) return std::unexpected(token.error());
   if (!stored_token || *stored_token != *token) return std::unexpected(stopped);
 
   auto data = parse_stored_json(data_text);
@@ -342,6 +354,13 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
     return std::unexpected(incomplete);
   }
   return original;
+}
+
+Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
+                                                nlohmann::json args, PreparedPageImage image) {
+  PreparedInputs prepared;
+  prepared.page_import = std::make_shared<const PageImportExtra>(PageImportExtra{.image = std::move(image)});
+  return apply_notebook_command(store, command, std::move(args), std::move(prepared));
 }
 
 Result<nlohmann::json> store_list_page_imports(StoreConnection& connection, std::string_view notebook_id) {

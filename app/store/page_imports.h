@@ -22,9 +22,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/page_command_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
+
+struct NotebookStore;      // app/store/notebook_store.h
+struct PreparedPageImage;  // app/pages/image_intake.h
 
 // The largest original accepted (20 MiB): a phone photograph at full size
 // fits with room to spare.
@@ -42,16 +46,30 @@ inline constexpr std::size_t kPageImportListLimit = 100;
 
 // begin_page_import, write_page_import_chunk, stop_page_import,
 // resume_page_import and discard_page_import with their arguments; each runs
-// in a transaction of its own and answers its JSON object.
+// in a transaction of its own and answers its JSON object. The arguments'
+// refusals come in the order of the checks: the notebook and the import are
+// looked up before the arguments that describe the original or the chunk.
+Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, const PageImportArguments& args);
+// The same for a caller that holds the command's name and raw arguments.
 Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, std::string_view command,
                                                      const nlohmann::json& args);
 
 // The assembled original of an import that is receiving under the given
-// publication token (`notebookId` in args; `importId` and `publicationToken`
-// in args' `payload`), checked against its declared length and digest.
+// publication token, checked against its declared length and digest.
 // Reads only: on any failure the import and its chunks stay as they were.
 Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
+                                                             const FinishPageImportArguments& args);
+// The same from the finish's raw arguments (`notebookId`; `importId` and
+// `publicationToken` in `payload`).
+Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
                                                              const nlohmann::json& args);
+
+// Publishes the prepared photograph of a loaded import: applies the
+// finish_page_import notebook command (`args` as the front end sent them)
+// with the image, which re-checks the import inside the command's
+// transaction, records the page and marks the import complete.
+Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
+                                                nlohmann::json args, PreparedPageImage image);
 
 // The notebook's unfinished imports, oldest first, at most
 // kPageImportListLimit, each as build_page_import_summary makes it.

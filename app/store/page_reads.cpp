@@ -1,7 +1,6 @@
 #include "app/store/page_reads.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,25 +24,17 @@ constexpr std::string_view kSelectVersions =
     "SELECT data,ordinal FROM page_versions WHERE notebook_id=?1 AND page_id=?2 AND ordinal<?3 "
     "ORDER BY ordinal DESC LIMIT 50";  // kPageVersionListLimit
 
-constexpr std::int64_t kNewestOrdinal = std::numeric_limits<std::int64_t>::max();
-
-// Anything but a non-negative integer reads from the start, so a front end
-// that sends no offset, or a broken one, still gets the image.
-std::uint64_t requested_offset(const nlohmann::json& args) {
-  return core::json_as_unsigned(core::json_member_or_null(args, "offset")).value_or(0);
-}
-
 Result<nlohmann::json> read_page_asset(StoreConnection& connection, const std::string& notebook_id,
-                                       const nlohmann::json& args) {
-  auto asset_id = require_text_field(args, "assetId");
-  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
+                                       const ReadPageAssetArguments& args) {
+  const auto& asset_id = args.asset_id;
+  if (!asset_id) return std::unexpected(asset_id.error());
   auto asset = store_read_image_asset(connection, "image_assets", notebook_id, *asset_id);
   if (!asset) return std::unexpected(std::move(asset.error()));
   if (asset->left_out) {
     return std::unexpected(
         new_app_error("image_left_out", "This page came from a copy made without its photograph."));
   }
-  const std::uint64_t offset = requested_offset(args);
+  const std::uint64_t offset = args.offset;
   if (offset > asset->byte_length) return std::unexpected(invalid_request_error("Image offset is out of range."));
 
   // The slice is cut from the stored blob in place: loading a whole original
@@ -60,22 +51,11 @@ Result<nlohmann::json> read_page_asset(StoreConnection& connection, const std::s
                         {"offset", offset}};
 }
 
-// A signed 64-bit ordinal; larger integers are clamped, and anything that
-// is not an integer starts at the newest version.
-std::int64_t before_ordinal(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    return number > static_cast<std::uint64_t>(kNewestOrdinal) ? kNewestOrdinal : static_cast<std::int64_t>(number);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  return kNewestOrdinal;
-}
-
 Result<nlohmann::json> list_page_versions(StoreConnection& connection, const std::string& notebook_id,
-                                          const nlohmann::json& args) {
-  auto page_id = require_text_field(args, "pageId");
-  if (!page_id) return std::unexpected(std::move(page_id.error()));
-  const std::int64_t before = before_ordinal(core::json_member_or_null(args, "beforeOrdinal"));
+                                          const ListPageVersionsArguments& args) {
+  const auto& page_id = args.page_id;
+  if (!page_id) return std::unexpected(page_id.error());
+  const std::int64_t before = args.before_ordinal;
   auto query = store_prepare(connection, kSelectVersions);
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto rows = store_query_all<std::string, std::int64_t>(*query, {notebook_id, *page_id, before});
@@ -90,6 +70,28 @@ Result<nlohmann::json> list_page_versions(StoreConnection& connection, const std
   nlohmann::json next_ordinal = nullptr;
   if (rows->size() == kPageVersionListLimit) next_ordinal = std::get<1>(rows->back());
   return nlohmann::json{{"nextOrdinal", std::move(next_ordinal)}, {"versions", std::move(versions)}};
+}
+
+// A reading named directly is checked against its notebook only; otherwise
+// the page version's current reading, or null before its first one.
+Result<nlohmann::json> read_page_reading(StoreConnection& connection, const std::string& notebook_id,
+                                         const ReadPageReadingArguments& args) {
+  std::string reading_id;
+  if (args.reading_id) {
+    reading_id = *args.reading_id;
+  } else {
+    const auto& version_id = args.page_version_id;
+    if (!version_id) return std::unexpected(version_id.error());
+    auto version = store_read_page_version(connection, "page_versions", notebook_id, *version_id);
+    if (!version) return std::unexpected(std::move(version.error()));
+    auto head = store_read_page_reading_head(connection, version->id);
+    if (!head) return std::unexpected(std::move(head.error()));
+    if (!*head) return nlohmann::json(nullptr);
+    reading_id = std::move(**head);
+  }
+  auto reading = store_read_page_reading(connection, "page_reading_versions", notebook_id, reading_id);
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  return core::write_json_value(*reading);
 }
 
 }  // namespace
@@ -108,17 +110,28 @@ Result<nlohmann::json> build_page_version_entry(StoreConnection& connection, std
       {"version", core::write_json_value(*version)}};
 }
 
-Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, std::string_view command,
-                                                   const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, const PageReadArguments& args) {
+  const auto& notebook_id = std::visit([](const auto& record) -> const auto& { return record.notebook_id; }, args);
+  if (!notebook_id) return std::unexpected(notebook_id.error());
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
   }
-  if (command == "read_page_asset") return read_page_asset(connection, *notebook_id, args);
-  if (command == "list_page_versions") return list_page_versions(connection, *notebook_id, args);
-  if (command == "list_page_imports") return store_list_page_imports(connection, *notebook_id);
+  if (const auto* asset = std::get_if<ReadPageAssetArguments>(&args)) {
+    return read_page_asset(connection, *notebook_id, *asset);
+  }
+  if (const auto* versions = std::get_if<ListPageVersionsArguments>(&args)) {
+    return list_page_versions(connection, *notebook_id, *versions);
+  }
+  if (const auto* reading = std::get_if<ReadPageReadingArguments>(&args)) {
+    return read_page_reading(connection, *notebook_id, *reading);
+  }
+  if (std::holds_alternative<ListPageImportsArguments>(args)) return store_list_page_imports(connection, *notebook_id);
   return std::unexpected(invalid_request_error("Unknown page read."));
+}
+
+Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, std::string_view command,
+                                                   const nlohmann::json& args) {
+  return store_run_page_read_command(connection, read_page_read_arguments(command, args));
 }
 
 }  // namespace kelvra::app

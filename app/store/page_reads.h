@@ -1,7 +1,7 @@
 #pragma once
 
 // Read-only page commands for the front end: a stored image in slices, the
-// history of a page's versions, and the open imports. They read over the
+// history of a page's versions, one reading of a page, and the open imports. They read over the
 // caller's connection without a transaction of their own, so they see what
 // the last finished command left.
 
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/page_command_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -21,9 +22,12 @@ inline constexpr std::size_t kPageAssetSliceBytes = 262144;
 // One page of a page's version history.
 inline constexpr std::size_t kPageVersionListLimit = 50;
 
-// read_page_asset, list_page_versions and list_page_imports with their
-// arguments (`notebookId` in each); any other name is invalid_request
+// read_page_asset, read_page_reading, list_page_versions and
+// list_page_imports with their arguments; the notebook is looked up before
+// any other argument is refused, and an unknown name is invalid_request
 // "Unknown page read.".
+Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, const PageReadArguments& args);
+// The same for a caller that holds the command's name and raw arguments.
 Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, std::string_view command,
                                                    const nlohmann::json& args);
 

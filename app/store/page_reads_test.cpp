@@ -119,7 +119,11 @@ TEST(PageReadsTest, EachRefusalIsWordedAsTheFrontEndShowsIt) {
       {"read_page_asset", {{"notebookId", 7}, {"assetId", asset.id}}, "invalid_request", "Missing notebookId."},
       {"read_page_asset", {{"notebookId", new_uuid_text()}, {"assetId", asset.id}}, "not_found",
        "This notebook is unavailable."},
-      {"read_page_reading", {{"pageVersionId", page.version.id}}, "invalid_request", "Unknown page read."},
+      {"read_page_reading", json::object(), "invalid_request", "Missing pageVersionId."},
+      {"read_page_reading", {{"pageVersionId", new_uuid_text()}}, "not_found",
+       "This record does not belong to the notebook."},
+      {"read_page_reading", {{"readingId", new_uuid_text()}}, "not_found",
+       "This record does not belong to the notebook."},
       {"read_page_assets", {{"assetId", asset.id}}, "invalid_request", "Unknown page read."},
       {"read_page_asset", json::object(), "invalid_request", "Missing assetId."},
       {"read_page_asset", {{"assetId", foreign.id}}, "not_found", "This record does not belong to the notebook."},
@@ -212,6 +216,32 @@ TEST(PageReadsTest, AVersionWithoutItsPreviewFailsTheWholeHistoryPage) {
   auto broken = store.run("list_page_versions", {{"pageId", page.page_id}});
   ASSERT_FALSE(broken.has_value());
   EXPECT_EQ(broken.error().code, "invalid_data");
+}
+
+// The current reading follows the page version's head; a reading named
+// directly is answered whichever version it belongs to, a reading of
+// another notebook never.
+TEST(PageReadsTest, AReadingIsTheVersionsCurrentOneOrTheOneNamed) {
+  ReadStore store;
+  const TestPage page = add_test_page(store.connection(), store.notebook_id);
+  EXPECT_EQ(store.run("read_page_reading", {{"pageVersionId", page.version.id}}).value(), json(nullptr));
+
+  const PageReading first =
+      store_save_page_reading(store.connection(), store.notebook_id, page.version.id, "x+1", std::nullopt, false, 2)
+          .value();
+  const PageReading second =
+      store_save_page_reading(store.connection(), store.notebook_id, page.version.id, "x+2", std::nullopt, true, 3)
+          .value();
+  EXPECT_EQ(store.run("read_page_reading", {{"pageVersionId", page.version.id}}).value(),
+            core::write_json_value(second));
+  // A text readingId wins over the version.
+  EXPECT_EQ(store.run("read_page_reading", {{"readingId", first.id}, {"pageVersionId", page.version.id}}).value(),
+            core::write_json_value(first));
+
+  const std::string other_notebook = add_test_notebook(store.store, "Other");
+  auto foreign = store.run("read_page_reading", {{"notebookId", other_notebook}, {"readingId", first.id}});
+  ASSERT_FALSE(foreign.has_value());
+  EXPECT_EQ(foreign.error().message, "This record does not belong to the notebook.");
 }
 
 }  // namespace

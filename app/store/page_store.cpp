@@ -1,8 +1,10 @@
 #include "app/store/page_store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "app/store/drafts.h"
@@ -195,6 +197,52 @@ Result<PageReading> store_save_page_reading(StoreConnection& connection, std::st
   return reading;
 }
 
+Result<ImageAsset> store_save_image_asset(StoreConnection& connection, std::string_view notebook_id,
+                                          std::span<const std::uint8_t> bytes, std::string_view mime,
+                                          std::uint32_t width, std::uint32_t height,
+                                          std::optional<std::string> sha256) {
+  std::string digest = sha256 ? std::move(*sha256) : sha256_hex(bytes);
+  auto row = store_query_row_if_any<std::string, SqlBytes>(
+      connection, "SELECT data,bytes FROM image_assets WHERE notebook_id=?1 AND sha256=?2", {notebook_id, digest});
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (*row) {
+    const auto& [data, stored] = **row;
+    auto asset = parse_image_asset(data);
+    if (!asset) return std::unexpected(std::move(asset.error()));
+    if (std::ranges::equal(stored, bytes)) return std::move(*asset);
+    // A copy made without photographs kept the record and dropped the
+    // bytes; the same photograph arriving again puts them back.
+    if (!asset->left_out || !stored.empty()) {
+      return std::unexpected(new_app_error("invalid_request", "Image identity collision."));
+    }
+    asset->left_out = false;
+    auto text = record_text(*asset);
+    if (!text) return std::unexpected(std::move(text.error()));
+    if (auto refilled = store_execute_mapped(connection, "UPDATE image_assets SET data=?1,bytes=?2 WHERE id=?3",
+                                             {std::move(*text), SqlBytes(bytes.begin(), bytes.end()), asset->id});
+        !refilled) {
+      return std::unexpected(std::move(refilled.error()));
+    }
+    return std::move(*asset);
+  }
+  ImageAsset asset{.id = new_uuid_text(),
+                   .notebook_id = std::string(notebook_id),
+                   .sha256 = std::move(digest),
+                   .mime = std::string(mime),
+                   .byte_length = bytes.size(),
+                   .width = width,
+                   .height = height};
+  auto text = record_text(asset);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO image_assets VALUES(?1,?2,?3,?4,?5)",
+                                           {asset.id, notebook_id, asset.sha256, std::move(*text),
+                                            SqlBytes(bytes.begin(), bytes.end())});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  return asset;
+}
+
 Result<void> store_settle_removed_pages(StoreConnection& connection, std::string_view notebook_id,
                                         std::int64_t ordinal) {
   auto collection = store_read_page_collection(connection, notebook_id);
@@ -341,6 +389,8 @@ Result<void> store_check_pages_origin(StoreConnection& connection, std::string_v
 // ---------------------------------------------------------------------------
 // Reads for the front end and the export.
 
+// A restored copy may carry any 8-bit rotation; a page shows as the
+// remainder of its turns, which is also the derivative read.
 Result<ImageAsset> store_read_page_derivative(StoreConnection& connection, std::string_view notebook_id,
                                               std::string_view page_version_id, std::uint8_t quarter_turns,
                                               std::string_view purpose) {
@@ -348,7 +398,7 @@ Result<ImageAsset> store_read_page_derivative(StoreConnection& connection, std::
       connection,
       "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND purpose=?3 AND "
       "profile=?4",
-      {page_version_id, quarter_turns, purpose, kPageImageProfile});
+      {page_version_id, static_cast<std::uint8_t>(quarter_turns % 4), purpose, kPageImageProfile});
   if (!asset_id) return std::unexpected(storage_error_to_app_error(std::move(asset_id.error())));
   return store_read_image_asset(connection, "image_assets", notebook_id, *asset_id);
 }
@@ -372,8 +422,25 @@ Result<std::optional<nlohmann::json>> store_find_reusable_extraction(StoreConnec
 
 namespace {
 
+// The prepared hashes of the notebook's finished readings that can be
+// reused, gathered once for the whole page state: asked per page, the same
+// scan of every attempt would run once for each of up to 100 pages.
+Result<std::unordered_set<std::string>> reusable_prepared_hashes(StoreConnection& connection,
+                                                                 std::string_view notebook_id) {
+  auto query = store_prepare(connection,
+                             "SELECT DISTINCT json_extract(data,'$.preparedHash') FROM page_extraction_attempts WHERE "
+                             "notebook_id=?1 AND status IN ('complete','empty') AND "
+                             "json_extract(data,'$.adapterProfile')=?2 AND "
+                             "typeof(json_extract(data,'$.preparedHash'))='text'");
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto hashes = store_query_column<std::string>(*query, {notebook_id, kPageReadingAdapterProfile});
+  if (!hashes) return std::unexpected(storage_error_to_app_error(std::move(hashes.error())));
+  return std::unordered_set<std::string>(std::make_move_iterator(hashes->begin()),
+                                         std::make_move_iterator(hashes->end()));
+}
+
 Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string_view notebook_id,
-                                        const PageEntry& entry) {
+                                        const PageEntry& entry, const std::unordered_set<std::string>& reusable) {
   auto version = store_read_page_version(connection, "page_versions", notebook_id, entry.page_version_id);
   if (!version) return std::unexpected(std::move(version.error()));
   auto original = store_read_image_asset(connection, "image_assets", notebook_id, version->original_asset_id);
@@ -387,9 +454,6 @@ Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string
   auto preview = store_read_page_derivative(connection, notebook_id, entry.page_version_id, entry.quarter_turns,
                                             "preview");
   if (!preview) return std::unexpected(std::move(preview.error()));
-  auto reusable =
-      store_find_reusable_extraction(connection, notebook_id, preview->sha256, kPageReadingAdapterProfile);
-  if (!reusable) return std::unexpected(std::move(reusable.error()));
   auto thumbnail = store_read_page_derivative(connection, notebook_id, entry.page_version_id, entry.quarter_turns,
                                               "thumbnail");
   if (!thumbnail) return std::unexpected(std::move(thumbnail.error()));
@@ -409,9 +473,9 @@ Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string
   out["pageId"] = entry.page_id;
   out["pageVersionId"] = std::move(version->id);
   out["preview"] = core::write_json_value(*preview);
-  out["quarterTurns"] = entry.quarter_turns;
+  out["quarterTurns"] = entry.quarter_turns % 4;
   out["readingId"] = *reading_id ? nlohmann::json(std::move(**reading_id)) : nlohmann::json(nullptr);
-  out["requiresRequest"] = !reusable->has_value();
+  out["requiresRequest"] = !reusable.contains(preview->sha256);
   out["thumbnail"] = core::write_json_value(*thumbnail);
   return out;
 }
@@ -421,9 +485,11 @@ Result<nlohmann::json> page_state_entry(StoreConnection& connection, std::string
 Result<nlohmann::json> store_read_pages_state(StoreConnection& connection, std::string_view notebook_id) {
   auto collection = store_read_page_collection(connection, notebook_id);
   if (!collection) return std::unexpected(std::move(collection.error()));
+  auto reusable = reusable_prepared_hashes(connection, notebook_id);
+  if (!reusable) return std::unexpected(std::move(reusable.error()));
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& entry : collection->entries) {
-    auto built = page_state_entry(connection, notebook_id, entry);
+    auto built = page_state_entry(connection, notebook_id, entry, *reusable);
     if (!built) return std::unexpected(std::move(built.error()));
     entries.push_back(std::move(*built));
   }

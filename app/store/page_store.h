@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,17 @@ Result<PageReading> store_save_page_reading(StoreConnection& connection, std::st
                                             std::string_view page_version_id, std::string text,
                                             std::optional<std::string> extraction_id, bool corrected,
                                             std::int64_t ordinal);
+
+// Stores one image of the notebook unchanged and without checks, once per
+// digest: the same bytes stored again answer the stored asset, with its own
+// id, MIME type and sizes. A row of that digest whose bytes were left out of
+// a copy gets them back; other bytes under the same digest are refused with
+// invalid_request "Image identity collision.". `sha256` is the bytes'
+// digest when the caller has already computed it.
+Result<ImageAsset> store_save_image_asset(StoreConnection& connection, std::string_view notebook_id,
+                                          std::span<const std::uint8_t> bytes, std::string_view mime,
+                                          std::uint32_t width, std::uint32_t height,
+                                          std::optional<std::string> sha256 = std::nullopt);
 
 // Releases what hangs on pages that left the collection: current
 // mathematics taken only from removed pages stops being current, a draft

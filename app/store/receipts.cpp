@@ -250,14 +250,6 @@ Result<void> restore_stroke_cutoff(StoreConnection& connection, const std::optio
 
 }  // namespace
 
-Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key) {
-  if (value.is_object()) {
-    const auto found = value.find(key);
-    if (found != value.end() && found->is_string()) return found->get<std::string>();
-  }
-  return std::unexpected(new_app_error_with_message("invalid_request", "Missing " + std::string(key) + "."));
-}
-
 Result<void> validate_record_id(std::string_view id) {
   const auto allowed = [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';

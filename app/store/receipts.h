@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/command_arguments.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -27,10 +28,6 @@ inline constexpr std::size_t kRecordIdMaxLength = 128;
 // The stored receipt form with references in place of bulky records; a
 // receipt without this marker is replayed as stored.
 inline constexpr int kCommandReceiptVersion = 2;
-
-// The text member `key` of an object, or invalid_request "Missing <key>."
-// when the value is not an object or the member is absent or not text.
-Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key);
 
 // 1 to 128 characters, each an ASCII letter, digit, "-" or "_"; otherwise
 // invalid_request "The record identifier is invalid.".

@@ -1,0 +1,15 @@
+#include "app/json/command_arguments.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra::app {
+
+Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key) {
+  if (value.is_object()) {
+    const auto found = value.find(key);
+    if (found != value.end() && found->is_string()) return found->get<std::string>();
+  }
+  return std::unexpected(new_app_error_with_message("invalid_request", "Missing " + std::string(key) + "."));
+}
+
+}  // namespace kelvra::app

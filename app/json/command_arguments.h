@@ -1,0 +1,19 @@
+#pragma once
+
+// The reading of a command's arguments that every command shares: a
+// required text member and its refusal, worded as the front end shows it.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/errors.h"
+
+namespace kelvra::app {
+
+// The text member `key` of an object, or invalid_request "Missing <key>."
+// when the value is not an object or the member is absent or not text.
+Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key);
+
+}  // namespace kelvra::app
