@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json/math_document_json.h"
 #include "app/store/command_applier.h"
 #include "app/store/drafts.h"
 #include "app/store/ids.h"
@@ -15,6 +16,7 @@
 #include "app/store/page_imports.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_common.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
@@ -268,6 +270,52 @@ TEST(PageCommandsTest, RemovingAPageReleasesTheDraftTakenFromIt) {
   EXPECT_EQ(draft.text, "");
   EXPECT_TRUE(std::holds_alternative<input_origin::Typed>(draft.origin));
   EXPECT_TRUE((*answer)["changes"].contains("draft"));
+}
+
+TEST(PageCommandsTest, RemovingReviewsTheDocumentsSourcesRotatingAndReorderingDoNot) {
+  PageNotebook notebook;
+  auto& connection = notebook.connection();
+  const auto a = add_test_page(connection, notebook.notebook_id, "A");
+  const auto b = add_test_page(connection, notebook.notebook_id, "B");
+  notebook.show({entry_of(a), entry_of(b)});
+  // An item read from a page version that has left the collection: any
+  // review of the document's sources drops it.
+  Item item;
+  item.id = "item-v1";
+  item.notebook_id = notebook.notebook_id;
+  item.item_id = "item";
+  item.authored_text = "x";
+  item.sources = {{{"kind", "page"}, {"pageVersionId", "gone"}, {"readingVersionId", "r"}, {"start", 0}, {"end", 1}}};
+  item.scope_id = "scope";
+  item.created_at = "2024-01-01T00:00:00.000Z";
+  Document document;
+  document.id = "doc-1";
+  document.notebook_id = notebook.notebook_id;
+  document.items = {ItemRef{item.item_id, item.id}};
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO math_items VALUES(?1,?2,?3)",
+                            {item.id, notebook.notebook_id, wire_write_item_json(item).value()}));
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO math_documents VALUES(?1,?2,?3)",
+                            {document.id, notebook.notebook_id, wire_write_document_json(document).value()}));
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO math_document_heads VALUES(?1,?2)",
+                            {notebook.notebook_id, document.id}));
+  const auto head = [&] { return store_read_document_head(connection, notebook.notebook_id).value(); };
+
+  const json at_a = {{"pageId", a.page_id}, {"basePageVersionId", a.version.id}};
+  json rotate_a = at_a;
+  rotate_a["quarterTurns"] = 1;
+  ASSERT_TRUE(notebook.apply("rotate_page", rotate_a));
+  ASSERT_TRUE(notebook.apply("reorder_pages", {{"pageIds", {b.page_id, a.page_id}}}));
+  expect_failure(notebook.apply("remove_page", {{"pageId", a.page_id}, {"basePageVersionId", b.version.id}}),
+                 "page_conflict", kSelectedChanged);
+  EXPECT_EQ(head(), "doc-1");
+
+  ASSERT_TRUE(notebook.apply("remove_page", at_a));
+  const auto reviewed = head();
+  ASSERT_TRUE(reviewed.has_value());
+  EXPECT_NE(*reviewed, "doc-1");
+  EXPECT_TRUE(store_read_math_document(connection, "math_documents", notebook.notebook_id, *reviewed)
+                  .value()
+                  .items.empty());
 }
 
 // ---------------------------------------------------------------------------
