@@ -20,6 +20,8 @@ import { GuideStage } from './stage/GuideStage';
 import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 import { stageStatus } from './stage-status';
 import { readMathDocument } from './document/types';
+import { SourcePagesArea } from './pages/SourcePages';
+import { useSourcePages } from './pages/use-source-pages';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -91,7 +93,17 @@ export function Workspace(props: WorkspaceProps) {
   const guideRead = useGuideRecord(controller, notebookId, guideOpen?.guideId ?? null);
   const documentItems = useDocumentItems(controller, notebookId, readMathDocument(view?.mathDocument)).items;
 
-  useEffect(() => controller.registerBeforeLeave(stage.beforeLeave), [controller, stage.beforeLeave]);
+  const pages = useSourcePages(controller, notebookId);
+
+  // Leaving runs the stage's own hook, then settles the page imports.
+  useEffect(
+    () =>
+      controller.registerBeforeLeave(async () => {
+        await stage.beforeLeave();
+        await pages.flush();
+      }),
+    [controller, stage.beforeLeave, pages],
+  );
 
   useEffect(() => {
     if (focusHistoryNext && historyHeading.current) {
@@ -151,6 +163,7 @@ export function Workspace(props: WorkspaceProps) {
               {words.originalThought}
             </h2>
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
+            <SourcePagesArea pages={pages} />
             <div className="interpretation-area">
               <h3 className="panel-subheading">{words.mathematics}</h3>
               <MathematicsArea controller={controller} notebookId={notebookId} />

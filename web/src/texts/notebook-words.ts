@@ -609,6 +609,7 @@ const english = {
     cameraPreviewStopped: 'The camera preview stopped. Open the camera again or upload an image.',
     frameNotCaptured: 'The camera frame could not be captured.',
     cameraFileName: (stamp: string) => `Camera ${stamp}.jpg`,
+    cameraNumber: (n: number) => `Camera ${n}`,
   },
   pageCaptureDialogWords: {
     title: 'Bring your thought into the room',
@@ -665,6 +666,7 @@ const english = {
     moveLater: (name: string) => `Move ${name} later`,
     removePage: (name: string) => `Remove ${name}`,
     pageTray: 'Page tray',
+    pages: (count: number) => `Pages · ${count}`,
     yourSourcePages: 'Your source pages',
     rotatePage: 'Rotate page',
     versions: 'Versions',

@@ -152,12 +152,17 @@ export class SourcePages {
     this.newId = options.newId ?? newUuid;
   }
 
+  // The pages follow the notebook view, so a change of either is a change.
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    const stop = this.controller.subscribe(listener);
+    return () => {
+      this.listeners.delete(listener);
+      stop();
+    };
   };
 
-  getVersion = (): number => this.version;
+  getVersion = (): string => `${this.version}:${this.controller.getVersion()}`;
 
   private emit(): void {
     this.version += 1;
@@ -444,9 +449,14 @@ export class SourcePages {
   }
 }
 
+// Renders the calling panel anew whenever the pages change.
+export function useFollowPages(pages: SourcePages): void {
+  useSyncExternalStore(pages.subscribe, pages.getVersion, pages.getVersion);
+}
+
 export function useSourcePages(controller: NotebookController, notebookId: string): SourcePages {
   const [pages] = useState(() => new SourcePages(controller, notebookId));
-  useSyncExternalStore(pages.subscribe, pages.getVersion, pages.getVersion);
+  useFollowPages(pages);
   useEffect(() => {
     let live = true;
     let stop: (() => void) | null = null;
