@@ -205,14 +205,30 @@ describe('page operations', () => {
     expect(pages.notice).toBe('The selected page has changed. Refresh its saved version.');
   });
 
-  it('selects a page and the source mode with the whole review state on its base', async () => {
+  it('keeps the chosen page and source mode with the open page until a new stored state', async () => {
     const { service, pages } = await threePages();
+    expect([pages.selected?.pageId, pages.sourceMode]).toEqual(['p3', 'pages']);
     await pages.setSourceMode('writing');
     await pages.select(pages.entries[0]);
-    const sent = service.calls('save_page_review_state').map((args) => args.payload as Record<string, unknown>);
-    expect(sent.map((payload) => [payload.baseStateId, (payload.state as Record<string, unknown>).sourceMode, (payload.state as Record<string, unknown>).selectedPageId])).toEqual([
-      ['rs0', 'writing', 'p3'],
-      [expect.any(String), 'pages', 'p1'],
+    expect([pages.selected?.pageId, pages.sourceMode]).toEqual(['p1', 'pages']);
+    await pages.setSourceMode('writing');
+    expect([pages.selected?.pageId, pages.sourceMode]).toEqual(['p1', 'writing']);
+    expect(service.calls('save_page_review_state')).toEqual([]);
+    // A finished import selects its page.
+    await pages.addFiles([imageFile('d.jpg', 50, 9)], 'upload');
+    expect([pages.selected?.pageId, pages.sourceMode]).toEqual(['p4', 'pages']);
+  });
+
+  it('can write the choices as the whole review state on its base', async () => {
+    const service = pageService();
+    const { pages } = await openPages(service, { storeReview: true });
+    await pages.addFiles(['a.jpg', 'b.jpg'].map((name, at) => imageFile(name, 50, at)), 'upload');
+    await pages.setSourceMode('writing');
+    await pages.select(pages.entries[0]);
+    const sent = service.calls('save_page_review_state').map((args) => args.payload as { baseStateId: string; state: Record<string, unknown> });
+    expect(sent.map(({ baseStateId, state }) => [baseStateId, state.sourceMode, state.selectedPageId])).toEqual([
+      ['rs-v2', 'writing', 'p2'],
+      [expect.stringMatching(/^rs[1-9]/), 'pages', 'p1'],
     ]);
     expect(sent[0]).not.toHaveProperty('patch');
     expect([pages.selected?.pageId, pages.sourceMode]).toEqual(['p1', 'pages']);

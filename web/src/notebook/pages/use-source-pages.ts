@@ -127,14 +127,22 @@ export function movedOrder(pageIds: readonly string[], pageId: string, index: nu
 export interface SourcePagesOptions {
   read?: Read;
   newId?: () => string;
+  // Whether choices of page and source mode are written to the stored review
+  // state with `save_page_review_state`. The service does not take that
+  // command yet, and a command it does not know would hold the whole queue,
+  // so by default the choices stay with the open page.
+  storeReview?: boolean;
 }
 
 export class SourcePages {
   pending: PendingImport[] = [];
   staged: StagedImport[] = [];
   notice: string | null = null;
-  // The source mode chosen while its save is under way.
-  private chosenMode: SourceMode | null = null;
+  // The student's choice of page and source mode, laid over the stored
+  // review state it was made on; a new stored state (a finished import
+  // selects its page) replaces it.
+  private chosen: { reviewId: string | null; selectedPageId?: string; sourceMode?: SourceMode } | null = null;
+  private readonly storeReview: boolean;
   private running: Promise<void> | null = null;
   private stagedGeneration = 0;
   private version = 0;
@@ -150,6 +158,7 @@ export class SourcePages {
   ) {
     this.read = options.read ?? ((name, args) => invokeCommand(name, args));
     this.newId = options.newId ?? newUuid;
+    this.storeReview = options.storeReview ?? false;
   }
 
   // The pages follow the notebook view, so a change of either is a change.
@@ -181,14 +190,19 @@ export class SourcePages {
     return this.pages?.entries ?? [];
   }
 
+  private get choice() {
+    const chosen = this.chosen;
+    return chosen && chosen.reviewId === (this.pages?.review?.id ?? null) ? chosen : null;
+  }
+
   get selected(): PageEntry | null {
     const pages = this.pages;
-    const id = pages?.review?.selectedPageId;
-    return id ? (pages.entries.find((entry) => entry.pageId === id) ?? null) : null;
+    const id = this.choice?.selectedPageId ?? pages?.review?.selectedPageId;
+    return id && pages ? (pages.entries.find((entry) => entry.pageId === id) ?? null) : null;
   }
 
   get sourceMode(): SourceMode {
-    return this.chosenMode ?? this.pages?.review?.sourceMode ?? 'writing';
+    return this.choice?.sourceMode ?? this.pages?.review?.sourceMode ?? 'writing';
   }
 
   setNotice(text: string | null): void {
@@ -424,21 +438,18 @@ export class SourcePages {
   }
 
   select(page: PageEntry): Promise<boolean> {
-    return this.setReview({ selectedPageId: page.pageId, sourceMode: 'pages' });
+    return this.choose({ selectedPageId: page.pageId, sourceMode: 'pages' });
   }
 
-  async setSourceMode(mode: SourceMode): Promise<void> {
-    this.chosenMode = mode;
-    this.emit();
-    // Without a stored review state the choice stays with this page.
-    if (!this.pages?.review) return;
-    await this.setReview({ sourceMode: mode });
-    if (this.chosenMode === mode) this.chosenMode = null;
-    this.emit();
+  setSourceMode(mode: SourceMode): Promise<boolean> {
+    return this.choose({ sourceMode: mode });
   }
 
-  private async setReview(patch: Record<string, unknown>): Promise<boolean> {
-    if (!this.pages?.review) return false;
+  private async choose(patch: { selectedPageId?: string; sourceMode?: SourceMode }): Promise<boolean> {
+    const reviewId = this.pages?.review?.id ?? null;
+    this.chosen = { ...(this.choice ?? {}), ...patch, reviewId };
+    this.emit();
+    if (!this.storeReview || reviewId === null) return true;
     try {
       await this.controller.mutateFor(this.notebookId, 'save_page_review_state', { patch }, true);
       return true;
@@ -449,7 +460,6 @@ export class SourcePages {
   }
 }
 
-// Renders the calling panel anew whenever the pages change.
 export function useFollowPages(pages: SourcePages): void {
   useSyncExternalStore(pages.subscribe, pages.getVersion, pages.getVersion);
 }

@@ -8,7 +8,7 @@ import { setTransportForTesting } from '../../bridge';
 import { invokeCommand } from '../../bridge';
 import { NotebookController } from '../controller/controller';
 import { base64Of, bytesOfBase64, sha256Hex as hex } from '../pages/bytes';
-import { SourcePages } from '../pages/use-source-pages';
+import { SourcePages, type SourcePagesOptions } from '../pages/use-source-pages';
 import { deferred } from './promises';
 
 const PIECE = 262_144;
@@ -136,8 +136,7 @@ export function pageService() {
         const retaken = pages.find((page) => page.pageId === payload.retakePageId);
         if (retaken) Object.assign(retaken, { pageVersionId, assetId, quarterTurns: 0, name: staged.data.name });
         else pages.push({ pageId: `p${versions}`, pageVersionId, name: String(staged.data.name), quarterTurns: 0, assetId });
-        review.selectedPageId = retaken?.pageId ?? `p${versions}`;
-        review.sourceMode = 'pages';
+        Object.assign(review, { id: `rs-${pageVersionId}`, selectedPageId: retaken?.pageId ?? `p${versions}`, sourceMode: 'pages' });
         Object.assign(staged, { status: 'complete', token: null, chunks: [] });
       });
     },
@@ -215,12 +214,12 @@ export type PageService = ReturnType<typeof pageService>;
 
 // A controller and the notebook's source pages over the fake bridge, with
 // the notebook opened.
-export async function openPages(service: PageService) {
+export async function openPages(service: PageService, options: SourcePagesOptions = {}) {
   service.install();
   const controller = new NotebookController({ invoke: (name, args) => invokeCommand(name, args) });
   controller.setCurrent('n1');
   await controller.refresh('n1');
-  return { controller, pages: new SourcePages(controller, 'n1') };
+  return { controller, pages: new SourcePages(controller, 'n1', options) };
 }
 
 // A file of `size` bytes whose content follows from `seed`.
