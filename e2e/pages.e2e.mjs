@@ -59,19 +59,18 @@ async function openNotebookPages(page) {
 }
 
 runWalk('pages', 'kelvra-e2e-pages-', async ({ page, folders, address }) => {
-  step('a notebook is created and its pages shown');
+  step('"Bring a page" on the desk opens the capture of a new notebook');
   await page.goto(address);
-  await page.getByRole('button', { name: 'Start thinking' }).click();
-  await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
+  await page.getByRole('button', { name: 'Bring a page' }).click();
+  const capture = page.getByRole('dialog', { name: 'Bring your thought into the room' });
+  await capture.getByText('A photograph, a handwritten page, a thought to explore.').waitFor();
+  await capture.getByText('A PLACE TO BEGIN').waitFor();
+  await until('the upload button focused', async () => (await capture.getByRole('button', { name: 'Upload images' }).evaluate((node) => node === document.activeElement)) || 'elsewhere');
   const source = page.getByRole('complementary', { name: 'Original thought' });
-  await source.getByRole('tab', { name: 'Pages · 0' }).click();
-  await source.getByText('A photograph, a handwritten page, a thought to explore.').waitFor();
 
   step('an image several chunks long is uploaded');
   const board = await drawnJpeg(page, 1200, 900, 7);
   if (board.length <= 2 * CHUNK_BYTES) throw new Error(`the drawn image has only ${board.length} bytes`);
-  await source.getByRole('button', { name: 'Images' }).click();
-  const capture = page.getByRole('dialog', { name: 'Bring your thought into the room' });
   await capture.locator('[data-testid="upload-images"]').setInputFiles(jpegFile('board.jpg', board));
   await capture.getByText('board.jpg saved. Add another whenever you’re ready.').waitFor();
   await expectTiles('the uploaded page', capture, ['1. board.jpg']);
@@ -96,6 +95,7 @@ runWalk('pages', 'kelvra-e2e-pages-', async ({ page, folders, address }) => {
   await expectTiles('two pages', capture, ['1. retake.jpg', '2. second.jpg']);
   await capture.getByRole('button', { name: 'Return to notebook' }).click();
   await capture.waitFor({ state: 'hidden' });
+  await source.getByRole('tab', { name: 'Pages · 2', selected: true }).waitFor();
 
   step('"Versions" shows the latest and the earlier original and what is retained');
   await source.locator('.page-tile-select').first().click();

@@ -20,6 +20,7 @@ import { GuideStage } from './stage/GuideStage';
 import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 import { stageStatus } from './stage-status';
 import { readMathDocument } from './document/types';
+import type { CaptureEntry } from './pages/CaptureDialog';
 import { SourcePagesArea } from './pages/SourcePages';
 import { useSourcePages } from './pages/use-source-pages';
 
@@ -79,6 +80,9 @@ export interface WorkspaceProps {
   onUndo: () => void;
   onRedo: () => void;
   onOpenNotebook: (notebookId: string) => void;
+  // A page capture to open on arrival, on the camera or the images.
+  capture?: CaptureEntry | null;
+  onCaptureShown?: () => void;
 }
 
 export function Workspace(props: WorkspaceProps) {
@@ -163,7 +167,7 @@ export function Workspace(props: WorkspaceProps) {
               {words.originalThought}
             </h2>
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
-            <SourcePagesArea pages={pages} />
+            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} />
             <div className="interpretation-area">
               <h3 className="panel-subheading">{words.mathematics}</h3>
               <MathematicsArea controller={controller} notebookId={notebookId} />

@@ -83,6 +83,8 @@ const english = {
     placeToBegin: 'A PLACE TO BEGIN',
     placeToBeginLead: 'A new notebook keeps your writing, mathematics and questions together.',
     beginWithTypedMathematics: 'Begin with typed mathematics',
+    useCamera: 'Use a camera',
+    bringPage: 'Bring a page',
     findAThought: 'Find a thought…',
     investigationCount: (n: number) => `${n} ${n === 1 ? 'investigation' : 'investigations'}`,
     yourMathematicalNotebook: 'YOUR MATHEMATICAL NOTEBOOK',

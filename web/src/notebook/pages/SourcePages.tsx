@@ -1,7 +1,7 @@
 // The source panel's pages: the tabs "Writing" and "Pages · n", the buttons
 // that open the capture dialog on the camera or the images, and in pages
 // mode the selected page with its actions and the tray.
-import { useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { invokeCommand } from '../../bridge';
 import { notebookAppWords, sourcePagesWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
@@ -10,9 +10,23 @@ import { PagePicture, PageTray } from './PageTray';
 import { useFollowPages, type SourceMode, type SourcePages } from './use-source-pages';
 import { VersionsDialog } from './VersionsDialog';
 
-export function SourcePagesArea({ pages, children }: { pages: SourcePages; children?: ReactNode }) {
+export interface SourcePagesAreaProps {
+  pages: SourcePages;
+  // A capture asked for from elsewhere (the desk), opened once.
+  capture?: CaptureEntry | null;
+  onCaptureShown?: () => void;
+  // The writing surface, shown in writing mode.
+  children?: ReactNode;
+}
+
+export function SourcePagesArea({ pages, capture: requested = null, onCaptureShown, children }: SourcePagesAreaProps) {
   useFollowPages(pages);
   const [capture, setCapture] = useState<CaptureEntry | null>(null);
+  useEffect(() => {
+    if (!requested) return;
+    setCapture(requested);
+    onCaptureShown?.();
+  }, [requested, onCaptureShown]);
   const [versionsOpen, setVersionsOpen] = useState(false);
   const mode = pages.sourceMode;
   const selected = pages.selected;
