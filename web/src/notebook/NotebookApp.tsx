@@ -12,6 +12,7 @@ import { notebookAppWords as words, useNotebookWords } from '../texts/notebook-w
 import { Button, cn } from '../ui/button';
 import { newUuid } from './controller/controller';
 import { Desk, Journal, type NotebookListSummary } from './pages';
+import type { CaptureEntry } from './pages/CaptureDialog';
 import { useRouteHistory, type ExampleEntry, type Lens, type Route } from './routes';
 import { useNotebook } from './use-notebook';
 import { Workspace, type WorkspaceHandle } from './Workspace';
@@ -106,6 +107,8 @@ export default function NotebookApp() {
   const [compareOpen, setCompareOpen] = useState(false);
   const [lastNotebookId, setLastNotebookId] = useState<string | null>(null);
   const [summaries, setSummaries] = useState<Map<string, NotebookListSummary>>(new Map());
+  // The page capture that a start from the desk opens in the new notebook.
+  const [captureRequest, setCaptureRequest] = useState<{ notebookId: string; entry: CaptureEntry } | null>(null);
   const composition = useCompositionGuard();
   const route = routes.route;
   const notebookId = route.page === 'workspace' ? route.notebookId : null;
@@ -172,7 +175,7 @@ export default function NotebookApp() {
   );
 
   const creatingRef = useRef(false);
-  const create = useCallback(async () => {
+  const create = useCallback(async (capture?: CaptureEntry) => {
     // A second start while one is running is ignored.
     if (creatingRef.current) return;
     creatingRef.current = true;
@@ -190,8 +193,9 @@ export default function NotebookApp() {
       void controller.refreshList().catch(() => {});
       if (!overtaken) {
         controller.setError(null);
+        if (capture) setCaptureRequest({ notebookId: created.notebook.id, entry: capture });
         routes.commit({ page: 'workspace', notebookId: created.notebook.id, lens: 'graph' });
-        focusPageStart();
+        if (!capture) focusPageStart();
       }
     } catch (failure) {
       controller.showFailure(failure);
@@ -352,7 +356,14 @@ export default function NotebookApp() {
         </div>
       ) : null}
       {route.page === 'desk' ? (
-        <Desk latest={latest} creating={creating} onCreate={() => void create()} onOpen={open} onExample={openExample} />
+        <Desk
+          latest={latest}
+          creating={creating}
+          onCreate={() => void create()}
+          onOpen={open}
+          onExample={openExample}
+          onCapture={(entry) => void create(entry)}
+        />
       ) : null}
       {route.page === 'journal' ? (
         <Journal notebooks={controller.notebooks} summaries={summaries} onOpen={open} onRename={(id) => void renameFromJournal(id)} />
@@ -372,6 +383,8 @@ export default function NotebookApp() {
             onUndo={undo}
             onRedo={redo}
             onOpenNotebook={open}
+            capture={captureRequest?.notebookId === notebookId ? captureRequest.entry : null}
+            onCaptureShown={() => setCaptureRequest(null)}
           />
         </WorkspaceLayoutProvider>
       ) : null}

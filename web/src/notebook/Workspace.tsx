@@ -20,6 +20,9 @@ import { GuideStage } from './stage/GuideStage';
 import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 import { stageStatus } from './stage-status';
 import { readMathDocument } from './document/types';
+import type { CaptureEntry } from './pages/CaptureDialog';
+import { SourcePagesArea } from './pages/SourcePages';
+import { useSourcePages } from './pages/use-source-pages';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -77,6 +80,9 @@ export interface WorkspaceProps {
   onUndo: () => void;
   onRedo: () => void;
   onOpenNotebook: (notebookId: string) => void;
+  // A page capture to open on arrival, on the camera or the images.
+  capture?: CaptureEntry | null;
+  onCaptureShown?: () => void;
 }
 
 export function Workspace(props: WorkspaceProps) {
@@ -91,7 +97,17 @@ export function Workspace(props: WorkspaceProps) {
   const guideRead = useGuideRecord(controller, notebookId, guideOpen?.guideId ?? null);
   const documentItems = useDocumentItems(controller, notebookId, readMathDocument(view?.mathDocument)).items;
 
-  useEffect(() => controller.registerBeforeLeave(stage.beforeLeave), [controller, stage.beforeLeave]);
+  const pages = useSourcePages(controller, notebookId);
+
+  // Leaving runs the stage's own hook, then settles the page imports.
+  useEffect(
+    () =>
+      controller.registerBeforeLeave(async () => {
+        await stage.beforeLeave();
+        await pages.flush();
+      }),
+    [controller, stage.beforeLeave, pages],
+  );
 
   useEffect(() => {
     if (focusHistoryNext && historyHeading.current) {
@@ -151,6 +167,7 @@ export function Workspace(props: WorkspaceProps) {
               {words.originalThought}
             </h2>
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
+            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} />
             <div className="interpretation-area">
               <h3 className="panel-subheading">{words.mathematics}</h3>
               <MathematicsArea controller={controller} notebookId={notebookId} />

@@ -5,6 +5,7 @@ import { intlLocale } from '../texts/locales';
 import { notebookAppWords as words } from '../texts/notebook-words';
 import { Button } from '../ui/button';
 import type { NotebookSummary } from './controller/view';
+import type { CaptureEntry } from './pages/CaptureDialog';
 import { isRational, rationalText } from './rational';
 
 export function Desk({
@@ -13,12 +14,14 @@ export function Desk({
   onCreate,
   onOpen,
   onExample,
+  onCapture,
 }: {
   latest: NotebookSummary | null;
   creating: boolean;
   onCreate: () => void;
   onOpen: (notebookId: string) => void;
   onExample: (entry: 'studio' | 'discover') => void;
+  onCapture: (entry: CaptureEntry) => void;
 }) {
   const start = creating ? words.openingNotebook : words.startThinking;
   return (
@@ -29,6 +32,12 @@ export function Desk({
         <p className="desk-lead">{words.deskLead}</p>
         <Button onClick={onCreate} aria-disabled={creating}>
           {start}
+        </Button>
+        <Button variant="outline" onClick={() => onCapture('camera')} aria-disabled={creating}>
+          {words.useCamera}
+        </Button>
+        <Button variant="outline" onClick={() => onCapture('images')} aria-disabled={creating}>
+          {words.bringPage}
         </Button>
       </section>
       <section className="desk-cards">

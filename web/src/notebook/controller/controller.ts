@@ -75,6 +75,9 @@ const DRAFT_FIRST_COMMANDS = new Set([
   'redo_edit',
   'clear_thought',
   'finish_page_import',
+  'remove_page',
+  'reorder_pages',
+  'rotate_page',
 ]);
 
 export type DraftKind = 'expression' | 'question';
@@ -463,6 +466,13 @@ export class NotebookController {
     }
     if (command === 'save_expression_draft' || command === 'recover_draft') payload.baseDraftId = view.draft?.id ?? null;
     if (command === 'save_question_draft') payload.baseDraftId = view.questionDraft?.id ?? null;
+    if (command === 'save_page_review_state' && isRecord(payload.patch)) {
+      // The service takes the whole review state on the one it replaces.
+      const review = isRecord(view.pages) && isRecord(view.pages.review) ? view.pages.review : {};
+      payload.baseStateId = typeof review.id === 'string' ? review.id : null;
+      payload.state = { ...review, ...payload.patch };
+      delete payload.patch;
+    }
     return payload;
   }
 

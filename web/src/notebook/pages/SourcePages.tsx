@@ -1,0 +1,93 @@
+// The source panel's pages: the tabs "Writing" and "Pages · n", the buttons
+// that open the capture dialog on the camera or the images, and in pages
+// mode the selected page with its actions and the tray.
+import { useEffect, useState, type ReactNode } from 'react';
+import { invokeCommand } from '../../bridge';
+import { notebookAppWords, sourcePagesWords as words } from '../../texts/notebook-words';
+import { Button, cn } from '../../ui/button';
+import { CaptureDialog, type CaptureEntry } from './CaptureDialog';
+import { PagePicture, PageTray } from './PageTray';
+import { useFollowPages, type SourceMode, type SourcePages } from './use-source-pages';
+import { VersionsDialog } from './VersionsDialog';
+
+export interface SourcePagesAreaProps {
+  pages: SourcePages;
+  // A capture asked for from elsewhere (the desk), opened once.
+  capture?: CaptureEntry | null;
+  onCaptureShown?: () => void;
+  // The writing surface, shown in writing mode.
+  children?: ReactNode;
+}
+
+export function SourcePagesArea({ pages, capture: requested = null, onCaptureShown, children }: SourcePagesAreaProps) {
+  useFollowPages(pages);
+  const [capture, setCapture] = useState<CaptureEntry | null>(null);
+  useEffect(() => {
+    if (!requested) return;
+    setCapture(requested);
+    onCaptureShown?.();
+  }, [requested, onCaptureShown]);
+  const [versionsOpen, setVersionsOpen] = useState(false);
+  const mode = pages.sourceMode;
+  const selected = pages.selected;
+  const state = pages.pages;
+  const tabs: [SourceMode, string][] = [
+    ['writing', notebookAppWords.writing],
+    ['pages', words.pages(state?.entries.length ?? 0)],
+  ];
+
+  return (
+    <div className="source-pages">
+      <div role="tablist" aria-label={words.sourceModes} className="source-mode-tabs">
+        {tabs.map(([value, label]) => (
+          <button
+            key={value}
+            type="button"
+            role="tab"
+            aria-selected={mode === value}
+            className={cn('composition-tab', mode === value && 'composition-tab-selected')}
+            onClick={() => void pages.setSourceMode(value)}
+          >
+            {label}
+          </button>
+        ))}
+        <Button variant="ghost" size="sm" onClick={() => setCapture('camera')}>
+          {words.camera}
+        </Button>
+        <Button variant="ghost" size="sm" onClick={() => setCapture('images')}>
+          {words.images}
+        </Button>
+      </div>
+      {mode === 'pages' ? (
+        <section className="source-page-view" role="tabpanel" aria-label={words.pages(state?.entries.length ?? 0)}>
+          {selected ? <PagePicture notebookId={pages.notebookId} asset={selected.preview} alt={selected.name} /> : null}
+          <p className="source-page-name">{selected?.name ?? words.yourSourcePages}</p>
+          <div className="source-page-actions">
+            <Button variant="outline" size="sm" disabled={!selected} onClick={() => selected && void pages.rotate(selected)}>
+              {words.rotatePage}
+            </Button>
+            <Button variant="outline" size="sm" disabled={!selected} onClick={() => setVersionsOpen(true)}>
+              {words.versions}
+            </Button>
+            <Button variant="outline" size="sm" onClick={() => setCapture('images')}>
+              {words.addPages}
+            </Button>
+          </div>
+          {pages.notice && capture === null ? <p className="page-notice">{pages.notice}</p> : null}
+          <PageTray pages={pages} />
+        </section>
+      ) : (
+        children
+      )}
+      <CaptureDialog pages={pages} open={capture !== null} entry={capture ?? 'images'} onOpenChange={(open) => !open && setCapture(null)} />
+      <VersionsDialog
+        read={(name, args) => invokeCommand(name, args)}
+        notebookId={pages.notebookId}
+        page={selected}
+        retainedBytes={state?.retainedBytes ?? 0}
+        open={versionsOpen && selected !== null}
+        onOpenChange={setVersionsOpen}
+      />
+    </div>
+  );
+}
