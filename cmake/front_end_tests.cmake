@@ -56,17 +56,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_guide PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
-  # The source pages walk needs the page import and page commands served by
-  # the program; until they are, it is only registered on request.
-  option(KELVRA_E2E_PAGES "Run the source pages walk end to end" OFF)
-  if(KELVRA_E2E_PAGES)
-    add_test(NAME e2e_pages
-      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/pages.e2e.mjs"
-      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
-    set_tests_properties(e2e_pages PROPERTIES
-      ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
-      TIMEOUT 600)
-  endif()
+  add_test(NAME e2e_pages
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/pages.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_pages PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_serve_stop
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/serve_stop.e2e.mjs"

@@ -80,7 +80,7 @@ constexpr std::string_view kEditingTablesBatch =
     "CREATE INDEX IF NOT EXISTS actions_book ON notebook_actions(notebook_id,ordinal);";
 
 constexpr std::string_view kConnectionPragmasBatch =
-    "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;";
 
 // Run before anything is written, so not even the schema waits for the disk.
 // The journal stays (in memory) because failed steps still roll back.
