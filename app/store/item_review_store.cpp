@@ -1,6 +1,7 @@
 #include "app/store/item_review_store.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +51,22 @@ Result<std::optional<Context>> parse_document_context(std::string_view text) {
   });
 }
 
+// Contexts are versioned rows, written once: a context read on a
+// connection is kept with it, as the items are.
+Result<std::shared_ptr<const std::optional<Context>>> read_document_context(StoreConnection& connection,
+                                                                            const std::string& notebook_id,
+                                                                            const std::string& context_id) {
+  std::string key = "document context\x1f" + notebook_id + "\x1f" + context_id;
+  if (auto kept = store_find_derived_as<std::optional<Context>>(connection, key)) return kept;
+  auto text = store_read_record_text(connection, "math_contexts", notebook_id, context_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto context = parse_document_context(*text);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto shared = std::make_shared<const std::optional<Context>>(std::move(*context));
+  store_keep_derived(connection, {"math_contexts"}, std::move(key), shared);
+  return shared;
+}
+
 // The document's items and their scalar contexts, in document order.
 Result<void> load_document_items(StoreConnection& connection, const std::string& notebook_id,
                                  MathDocumentState& state) {
@@ -65,11 +82,9 @@ Result<void> load_document_items(StoreConnection& connection, const std::string&
   }
   for (const Item& item : state.items) {
     if (!has_scalar_context(item)) continue;
-    auto text = store_read_record_text(connection, "math_contexts", notebook_id, *item.context_version_id);
-    if (!text) return std::unexpected(std::move(text.error()));
-    auto context = parse_document_context(*text);
+    auto context = read_document_context(connection, notebook_id, *item.context_version_id);
     if (!context) return std::unexpected(std::move(context.error()));
-    if (*context) state.contexts.push_back(std::move(**context));
+    if (**context) state.contexts.push_back(***context);
   }
   return {};
 }

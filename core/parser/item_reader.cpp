@@ -3,7 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "core/latex.h"
 #include "core/parser/expression_parser.h"
@@ -237,6 +239,43 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
   return reading;
 }
 
+// The exact reading is a pure function of its text and prefix, and one
+// check of a working reads the same few lines many times over (every
+// question about a line reads it again). The readings of recent texts are
+// kept, successes and refusals alike; a copy costs a fraction of a parse.
+class ExactReadingMemo {
+ public:
+  MathOutcome<ScalarReading> read(std::string written, std::string_view prefix) {
+    if (written.size() > kMemoTextBytes) return read_exact_item(std::move(written), prefix);
+    std::string key;
+    key.reserve(prefix.size() + 1 + written.size());
+    key.append(prefix).append(1, '\x1f').append(written);
+    {
+      const std::lock_guard lock(mutex_);
+      if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
+    }
+    MathOutcome<ScalarReading> reading = read_exact_item(std::move(written), prefix);
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= kMemoEntries) kept_.clear();
+    kept_.try_emplace(std::move(key), reading);
+    return reading;
+  }
+
+ private:
+  // Enough for the lines of any working; longer texts are rare and parsed
+  // every time.
+  static constexpr std::size_t kMemoEntries = 512;
+  static constexpr std::size_t kMemoTextBytes = 1024;
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, MathOutcome<ScalarReading>> kept_;
+};
+
+MathOutcome<ScalarReading> read_exact_item_kept(std::string written, std::string_view prefix) {
+  static ExactReadingMemo memo;
+  return memo.read(std::move(written), prefix);
+}
+
 }  // namespace
 
 MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_view prefix) {
@@ -247,8 +286,8 @@ MathOutcome<ScalarReading> read_scalar_item(std::string_view text, std::string_v
   // In "v ≈ a ≈ b" the value is the part before the first "≈", and the
   // number after each "≈" must be that value rounded, checked left to right.
   std::size_t at = written.find(kApprox);
-  if (at == std::string::npos) return read_exact_item(std::move(written), prefix);
-  auto reading = read_exact_item(written.substr(0, at), prefix);
+  if (at == std::string::npos) return read_exact_item_kept(std::move(written), prefix);
+  auto reading = read_exact_item_kept(written.substr(0, at), prefix);
   if (!reading) return reading;
   std::optional<double> value;
   while (at != std::string::npos) {
