@@ -19,6 +19,9 @@ const CHROMIUM_FLAGS = [
   '--disable-component-update',
   '--disable-sync',
   '--no-first-run',
+  // A synthetic camera, granted without asking, for the page capture.
+  '--use-fake-device-for-media-stream',
+  '--use-fake-ui-for-media-stream',
 ];
 // How long the program may take to print its address, and any one step to
 // show its result (the sanitizer build is slow).

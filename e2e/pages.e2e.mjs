@@ -153,13 +153,26 @@ runWalk('pages', 'kelvra-e2e-pages-', async ({ page, folders, address }) => {
   await (await chooser).setFiles(jpegFile('staged.jpg', staged));
   await expectTiles('the finished import', reopened, ['1. second.jpg', '2. retake.jpg', '3. staged.jpg']);
   await until('no unfinished import', async () => (await reopened.getByText('Unfinished imports').count()) === 0);
+
+  step('a page is captured with the camera');
+  await reopened.getByRole('button', { name: 'Use a camera' }).click();
+  await reopened.getByLabel('Camera preview').waitFor();
+  await until('the camera playing', async () =>
+    (await reopened.getByLabel('Camera preview').evaluate((video) => video.videoWidth > 0)) || 'no frame yet');
+  await reopened.getByRole('button', { name: 'Capture page' }).click();
+  await until('the captured page', async () => {
+    const shown = await tileNames(reopened);
+    return (shown.length === 4 && /^4\. Camera .+\.jpg$/.test(shown[3])) || `tiles ${JSON.stringify(shown)}`;
+  });
+  const captured = (await tileNames(reopened))[3];
+  await reopened.getByRole('button', { name: 'Stop camera' }).click();
   await reopened.getByRole('button', { name: 'Return to notebook' }).click();
 
   step('everything stands after a reload');
   await page.reload();
   const reloaded = await openNotebookPages(page);
-  await expectTiles('the pages after a reload', reloaded, ['1. second.jpg', '2. retake.jpg', '3. staged.jpg']);
+  await expectTiles('the pages after a reload', reloaded, ['1. second.jpg', '2. retake.jpg', '3. staged.jpg', captured]);
   const { view } = await documentOf(page, folders.token);
   const turns = view.pages.entries.map((entry) => entry.quarterTurns);
-  if (JSON.stringify(turns) !== '[0,0,0]') throw new Error(`rotations after the retake: ${JSON.stringify(turns)}`);
+  if (JSON.stringify(turns) !== '[0,0,0,0]') throw new Error(`rotations after the retake: ${JSON.stringify(turns)}`);
 });

@@ -57,8 +57,9 @@ TEST(FindDocumentItem, MatchesBothIdsAndChecksANamedContext) {
     if (found) {
       EXPECT_EQ((*found)->id, c.expected);
       // A reference into the state, not a copy.
-      EXPECT_GE(*found, state.items.data());
-      EXPECT_LT(*found, state.items.data() + state.items.size());
+      bool held = false;
+      for (const Item& item : state.items) held = held || &item == *found;
+      EXPECT_TRUE(held);
     } else {
       EXPECT_EQ(found.error().code, c.expected);
       EXPECT_EQ(found.error().message, c.expected == "stale_item"

@@ -76,7 +76,7 @@ Result<void> load_document_items(StoreConnection& connection, const std::string&
   if (!state.document) return {};
   state.items.reserve(state.document->items.size());
   for (const ItemRef& ref : state.document->items) {
-    auto item = store_read_math_item(connection, "math_items", notebook_id, ref.version_id);
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
     if (!item) return std::unexpected(std::move(item.error()));
     state.items.push_back(std::move(*item));
   }

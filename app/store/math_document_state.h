@@ -5,8 +5,14 @@
 // read it and answer a change for the caller to store, never touching the
 // store themselves.
 
+#include <compare>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,10 +33,78 @@ struct CurrentRevisionBundle {
   std::optional<DraftVersion> draft;  // the version it was accepted from, when found
 };
 
+// The item versions of a state, in document order. Item versions are
+// immutable and the store connection keeps every one it reads, so a state
+// shares them: loading a state for each command copies no item, and
+// dropping one frees none. Read as a sequence of `const Item&`.
+class StateItems {
+ public:
+  using Shared = std::shared_ptr<const Item>;
+
+  class const_iterator {
+   public:
+    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Item*;
+    using reference = const Item&;
+
+    const_iterator() = default;
+    explicit const_iterator(std::vector<Shared>::const_iterator at) : at_(at) {}
+
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return at_->get(); }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator& operator++() { ++at_; return *this; }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() { --at_; return *this; }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator& operator+=(difference_type n) { at_ += n; return *this; }
+    const_iterator& operator-=(difference_type n) { at_ -= n; return *this; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+    friend bool operator==(const const_iterator&, const const_iterator&) = default;
+    friend auto operator<=>(const const_iterator&, const const_iterator&) = default;
+
+   private:
+    std::vector<Shared>::const_iterator at_;
+  };
+  using iterator = const_iterator;
+  using value_type = Item;
+  using size_type = std::size_t;
+
+  StateItems() = default;
+  StateItems(std::initializer_list<Item> items) {
+    for (const Item& item : items) push_back(item);
+  }
+  explicit StateItems(std::vector<Item> items) {
+    for (Item& item : items) push_back(std::move(item));
+  }
+
+  void push_back(Item item) { items_.push_back(std::make_shared<const Item>(std::move(item))); }
+  void push_back(Shared item) { items_.push_back(std::move(item)); }
+  void reserve(std::size_t count) { items_.reserve(count); }
+  void clear() { items_.clear(); }
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Item& operator[](std::size_t index) const { return *items_[index]; }
+  const Item& front() const { return *items_.front(); }
+  const Item& back() const { return *items_.back(); }
+  const_iterator begin() const { return const_iterator(items_.begin()); }
+  const_iterator end() const { return const_iterator(items_.end()); }
+
+ private:
+  std::vector<Shared> items_;
+};
+
 struct MathDocumentState {
   std::string notebook_id;
   std::optional<Document> document;  // absent before the notebook's first math item
-  std::vector<Item> items;           // the item versions loaded for the document
+  StateItems items;                  // the item versions loaded for the document
   std::vector<Context> contexts;     // the context versions those items point at
   std::vector<Step> steps;           // the notebook's working steps
   std::vector<Scope> scopes;         // connected algebra groups with their members

@@ -32,7 +32,7 @@ struct Notebook {
   }
 
   void fold(const MathDocumentChange& change) {
-    state.items.insert(state.items.end(), change.items.begin(), change.items.end());
+    for (const Item& item : change.items) state.items.push_back(item);
     state.contexts.insert(state.contexts.end(), change.contexts.begin(), change.contexts.end());
     if (change.document) state.document = change.document;
     state.batch.reset();

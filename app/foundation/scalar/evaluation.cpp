@@ -189,7 +189,7 @@ Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& conte
 }  // namespace
 
 Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
-                                                               const std::vector<Item>& items,
+                                                               const StateItems& items,
                                                                std::uint64_t& counter) {
   auto values = read_given_values(context.given_values);
   if (!values) return std::unexpected(std::move(values.error()));

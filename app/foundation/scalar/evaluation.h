@@ -17,6 +17,7 @@
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
+#include "app/store/math_document_state.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {
@@ -40,7 +41,7 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
 
 // `items` are the document's item versions, where the assumptions are found.
 Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
-                                                               const std::vector<Item>& items,
+                                                               const StateItems& items,
                                                                std::uint64_t& counter);
 
 }  // namespace kelvra::app

@@ -145,7 +145,7 @@ TEST(ScalarEvaluation, AssumptionsAreCheckedUnderTheGivenValuesAndNotSolvedWith)
     Context context = context_with({json{{"symbolId", "s:x"}, {"value", exact(x)}}}, "s:y");
     context.assumptions = std::move(assumptions);
     std::uint64_t counter = 0;
-    return prepare_constrained_scalar_evaluation(item, context, in.empty() ? items : in, counter);
+    return prepare_constrained_scalar_evaluation(item, context, StateItems(in.empty() ? items : in), counter);
   };
 
   auto held = prepare(2, {ref_of(positive)});

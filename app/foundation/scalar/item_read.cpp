@@ -54,7 +54,8 @@ Result<nlohmann::json> scalar_item_read_answer(nlohmann::json read) {
     auto assumptions = core::read_json_value<std::vector<Item>>(*assumptions_value);
     if (!assumptions) return std::unexpected(invalid_data_error());
     std::uint64_t counter = 0;
-    auto solution = prepare_constrained_scalar_evaluation(*item, *context, *assumptions, counter);
+    auto solution =
+        prepare_constrained_scalar_evaluation(*item, *context, StateItems(std::move(*assumptions)), counter);
     capability = solution ? json{{"status", "ready"},
                                  {"result", wire_write_equation_solution_value(*solution)},
                                  {"diagnostic", nullptr}}
