@@ -1,6 +1,8 @@
 #include "app/store/notebook_state.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -176,11 +178,34 @@ Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std
   return EditingPosition{std::move(head_id), std::move(*redo)};
 }
 
+namespace {
+
+// Every answer names the actions at the undo and redo heads. An action's row
+// is written once, so its summary is kept with the connection rather than
+// read and parsed whole, with its frames, for every command.
+std::string action_summary_key(std::string_view notebook_id, std::string_view action_id) {
+  std::string key = "action summary\x1f";
+  key.append(notebook_id).append(1, '\x1f').append(action_id);
+  return key;
+}
+
+}  // namespace
+
 Result<ActionRef> store_read_action_summary(StoreConnection& connection, std::string_view notebook_id,
                                             std::string_view action_id) {
+  std::string key = action_summary_key(notebook_id, action_id);
+  if (auto kept = store_find_derived_as<ActionRef>(connection, key)) return *kept;
   auto action = store_read_notebook_action(connection, notebook_id, action_id);
   if (!action) return std::unexpected(std::move(action.error()));
-  return ActionRef{std::move(action->id), std::move(action->kind)};
+  ActionRef summary{std::move(action->id), std::move(action->kind)};
+  store_keep_derived(connection, {"notebook_actions"}, std::move(key), std::make_shared<const ActionRef>(summary));
+  return summary;
+}
+
+void store_keep_recorded_action_summary(StoreConnection& connection, std::string_view notebook_id,
+                                        const ActionRef& summary) {
+  store_keep_derived(connection, {"notebook_actions"}, action_summary_key(notebook_id, summary.id),
+                     std::make_shared<const ActionRef>(summary));
 }
 
 Result<EditingHead> store_read_editing_view(StoreConnection& connection, std::string_view notebook_id) {

@@ -53,6 +53,9 @@ Result<QuestionDraftVersion> store_read_current_question(StoreConnection& connec
 Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std::string_view notebook_id);
 Result<ActionRef> store_read_action_summary(StoreConnection& connection, std::string_view notebook_id,
                                             std::string_view action_id);
+// The summary of an action this connection has just inserted.
+void store_keep_recorded_action_summary(StoreConnection& connection, std::string_view notebook_id,
+                                        const ActionRef& summary);
 Result<EditingHead> store_read_editing_view(StoreConnection& connection, std::string_view notebook_id);
 // None for no id or no stored analysis.
 Result<std::optional<StoredMathResult>> store_load_math_result(StoreConnection& connection,

@@ -12,6 +12,7 @@
 #include "app/store/drafts.h"
 #include "app/store/ids.h"
 #include "app/store/math_revisions.h"
+#include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
@@ -174,6 +175,7 @@ Result<std::string> store_record_action(StoreConnection& connection, std::string
       !inserted) {
     return std::unexpected(std::move(inserted.error()));
   }
+  store_keep_recorded_action_summary(connection, notebook_id, ActionRef{action.id, action.kind});
   if (auto moved = store_execute_mapped(connection, "UPDATE editing_heads SET head_id=?1,redo='[]' WHERE notebook_id=?2",
                            {action.id, notebook_id});
       !moved) {
