@@ -11,7 +11,7 @@
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
-#include "app/store/parsed_record_memo.h"
+#include "core/text/text_memo.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/review_batches.h"
@@ -38,7 +38,7 @@ bool has_scalar_context(const Item& item) {
 // A stored scalar context, or nothing for a context of kind "logic", which
 // belongs to the logic workspace.
 Result<std::optional<Context>> parse_document_context(std::string_view text) {
-  static ParsedRecordMemo<std::optional<Context>> memo;
+  static core::TextMemo<std::optional<Context>> memo;
   return memo.parse(text, [](std::string_view stored) -> Result<std::optional<Context>> {
     auto generic = parse_stored_json(stored);
     if (!generic) return std::unexpected(std::move(generic.error()));

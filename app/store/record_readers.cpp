@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "app/store/parsed_record_memo.h"
+#include "core/text/text_memo.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -22,7 +22,7 @@ constexpr std::size_t kHistoryPageProbe = kHistoryPageSize + 1;
 // the versioned math records by every marker run on a new connection.
 template <typename T>
 Result<T> parse_memoized_record(std::string_view text) {
-  static ParsedRecordMemo<T> memo;
+  static core::TextMemo<T> memo;
   return memo.parse(text, [](std::string_view stored) { return parse_stored_record<T>(stored); });
 }
 

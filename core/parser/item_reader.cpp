@@ -3,9 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <mutex>
 #include <set>
-#include <unordered_map>
 
 #include "core/latex.h"
 #include "core/parser/expression_parser.h"
@@ -13,6 +11,7 @@
 #include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
 #include "core/text/replace.h"
+#include "core/text/text_memo.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::core {
@@ -241,39 +240,13 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
 
 // The exact reading is a pure function of its text and prefix, and one
 // check of a working reads the same few lines many times over (every
-// question about a line reads it again). The readings of recent texts are
-// kept, successes and refusals alike; a copy costs a fraction of a parse.
-class ExactReadingMemo {
- public:
-  MathOutcome<ScalarReading> read(std::string written, std::string_view prefix) {
-    if (written.size() > kMemoTextBytes) return read_exact_item(std::move(written), prefix);
-    std::string key;
-    key.reserve(prefix.size() + 1 + written.size());
-    key.append(prefix).append(1, '\x1f').append(written);
-    {
-      const std::lock_guard lock(mutex_);
-      if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
-    }
-    MathOutcome<ScalarReading> reading = read_exact_item(std::move(written), prefix);
-    const std::lock_guard lock(mutex_);
-    if (kept_.size() >= kMemoEntries) kept_.clear();
-    kept_.try_emplace(std::move(key), reading);
-    return reading;
-  }
-
- private:
-  // Enough for the lines of any working; longer texts are rare and parsed
-  // every time.
-  static constexpr std::size_t kMemoEntries = 512;
-  static constexpr std::size_t kMemoTextBytes = 1024;
-
-  std::mutex mutex_;
-  std::unordered_map<std::string, MathOutcome<ScalarReading>> kept_;
-};
-
+// question about a line reads it again).
 MathOutcome<ScalarReading> read_exact_item_kept(std::string written, std::string_view prefix) {
-  static ExactReadingMemo memo;
-  return memo.read(std::move(written), prefix);
+  static TextMemo<ScalarReading> memo;
+  std::string key;
+  key.reserve(prefix.size() + 1 + written.size());
+  key.append(prefix).append(1, '\x1f').append(written);
+  return memo.parse(key, [&](std::string_view) { return read_exact_item(std::move(written), prefix); });
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/foundation/algebra/item_meaning.h"
-#include "app/store/parsed_record_memo.h"
+#include "core/text/text_memo.h"
 #include "app/store/receipts.h"
 #include "core/algebra/scalar_solve.h"
 #include "core/conditions.h"
@@ -67,7 +67,7 @@ class PreparedEvaluationMemo {
     const std::size_t hash = hash_of(item, context);
     Entry entry{Key::of(item, context), std::move(prepared)};
     const std::lock_guard lock(mutex_);
-    if (kept_.size() >= kParsedRecordMemoSize) kept_.clear();
+    if (kept_.size() >= core::kTextMemoSize) kept_.clear();
     kept_.emplace(hash, std::move(entry));
   }
 

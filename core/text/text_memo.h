@@ -1,9 +1,10 @@
 #pragma once
 
-// Parsing a stored record is a pure function of its text, and the same texts
-// are parsed again and again while one notebook is worked on: every command
-// reads the whole current document. The texts read most keep what they parse
-// to, so a repeated read costs a lookup and a copy instead of a parse.
+// Reading a text (a stored record, a line of working) is a pure function of
+// it, and the same texts are read again and again: every notebook command
+// reads the whole current document, every question about a line reads the
+// line. The texts read most keep what they read to, so a repeated read costs
+// a lookup and a copy instead of a parse.
 
 #include <cstddef>
 #include <functional>
@@ -13,23 +14,23 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace kelvra::app {
+namespace kelvra::core {
 
-// Parsed texts kept per record type; when full, the memo starts again empty.
-inline constexpr std::size_t kParsedRecordMemoSize = 512;
+// Texts kept per memo; when full, the memo starts again empty.
+inline constexpr std::size_t kTextMemoSize = 512;
 // Longer texts are parsed every time: they are rare, and keeping them would
 // hold too much.
-inline constexpr std::size_t kParsedRecordMemoMaxBytes = 65536;
+inline constexpr std::size_t kTextMemoMaxBytes = 65536;
 
 template <typename T>
-class ParsedRecordMemo {
+class TextMemo {
  public:
   // The record `text` parses to, parsed by `parse` (a pure function of the
   // text returning std::optional-like or expected-like values) when the memo
   // does not hold it. Only successful parses are kept.
   template <typename Parse>
   auto parse(std::string_view text, Parse&& parse_text) -> decltype(parse_text(text)) {
-    if (text.size() > kParsedRecordMemoMaxBytes) return parse_text(text);
+    if (text.size() > kTextMemoMaxBytes) return parse_text(text);
     {
       const std::lock_guard lock(mutex_);
       if (const auto found = parsed_.find(text); found != parsed_.end()) return found->second;
@@ -37,7 +38,7 @@ class ParsedRecordMemo {
     auto parsed = parse_text(text);
     if (parsed) {
       const std::lock_guard lock(mutex_);
-      if (parsed_.size() >= kParsedRecordMemoSize) parsed_.clear();
+      if (parsed_.size() >= kTextMemoSize) parsed_.clear();
       parsed_.try_emplace(std::string(text), *parsed);
     }
     return parsed;
@@ -53,4 +54,4 @@ class ParsedRecordMemo {
   std::unordered_map<std::string, T, TextHash, std::equal_to<>> parsed_;
 };
 
-}  // namespace kelvra::app
+}  // namespace kelvra::core
