@@ -20,6 +20,13 @@ export async function prepareReview(controller: NotebookController, notebookId: 
     baseDocumentId: documentIdOf(before),
   };
   if (replaceItem) payload.replaceItem = replaceItem;
+  await prepareItems(controller, notebookId, payload);
+}
+
+// Sends `prepare_math_items` (of the draft, or of page passages); an answer
+// that opens no new review is a failure.
+export async function prepareItems(controller: NotebookController, notebookId: string, payload: Record<string, unknown>): Promise<void> {
+  const before = controller.viewOf(notebookId);
   const answer = (await controller.mutateFor(notebookId, 'prepare_math_items', payload, true)) as NotebookView | null;
   const after = answer && typeof answer === 'object' && 'mathReviewBatchId' in answer ? answer : controller.viewOf(notebookId);
   const batchId = after?.mathReviewBatchId ?? null;
