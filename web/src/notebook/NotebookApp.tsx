@@ -385,6 +385,10 @@ export default function NotebookApp() {
             onOpenNotebook={open}
             capture={captureRequest?.notebookId === notebookId ? captureRequest.entry : null}
             onCaptureShown={() => setCaptureRequest(null)}
+            onViewPages={(id) => {
+              setCaptureRequest({ notebookId: id, entry: 'images' });
+              open(id);
+            }}
           />
         </WorkspaceLayoutProvider>
       ) : null}

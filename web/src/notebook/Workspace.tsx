@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject 
 import { PanelDivider } from '../frame/PanelDivider';
 import { COMPOSITIONS, type Composition } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
-import { notebookAppWords as words } from '../texts/notebook-words';
+import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import type { NotebookController } from './controller/controller';
 import { Companion } from './companion/Companion';
@@ -21,8 +21,9 @@ import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 import { stageStatus } from './stage-status';
 import { readMathDocument } from './document/types';
 import type { CaptureEntry } from './pages/CaptureDialog';
+import { PageReading } from './pages/PageReading';
 import { SourcePagesArea } from './pages/SourcePages';
-import { useSourcePages } from './pages/use-source-pages';
+import { useSourcePages, type InterpretationMode, type SourcePages } from './pages/use-source-pages';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -68,6 +69,34 @@ function CompositionTabs({ value, onChange }: { value: Composition; onChange: (c
   );
 }
 
+// "Page reading" and "Mathematics": the two views of the interpretation
+// area, kept with the page review state.
+function InterpretationTabs({ pages }: { pages: SourcePages }) {
+  const mode = pages.interpretationMode;
+  const tabs: [InterpretationMode, string][] = [
+    ['reading', pageReadingWords.pageReading],
+    ['mathematics', pageReadingWords.mathematics],
+  ];
+  return (
+    <div role="tablist" aria-label={pageReadingWords.interpretation} className="interpretation-tabs">
+      {tabs.map(([value, label]) => (
+        <button
+          key={value}
+          type="button"
+          role="tab"
+          id={`interpretation-tab-${value}`}
+          aria-selected={mode === value}
+          aria-controls={`interpretation-panel-${value}`}
+          className={cn('composition-tab', mode === value && 'composition-tab-selected')}
+          onClick={() => void pages.setInterpretationMode(value)}
+        >
+          {label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 export interface WorkspaceProps {
   controller: NotebookController;
   notebookId: string;
@@ -83,6 +112,8 @@ export interface WorkspaceProps {
   // A page capture to open on arrival, on the camera or the images.
   capture?: CaptureEntry | null;
   onCaptureShown?: () => void;
+  // Opens another notebook's pages (its extraction job's "View pages").
+  onViewPages?: (notebookId: string) => void;
 }
 
 export function Workspace(props: WorkspaceProps) {
@@ -167,10 +198,18 @@ export function Workspace(props: WorkspaceProps) {
               {words.originalThought}
             </h2>
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
-            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} />
+            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} onViewPages={props.onViewPages} />
             <div className="interpretation-area">
-              <h3 className="panel-subheading">{words.mathematics}</h3>
-              <MathematicsArea controller={controller} notebookId={notebookId} />
+              <InterpretationTabs pages={pages} />
+              {pages.interpretationMode === 'reading' ? (
+                <div id="interpretation-panel-reading" role="tabpanel" aria-labelledby="interpretation-tab-reading">
+                  <PageReading pages={pages} />
+                </div>
+              ) : (
+                <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
+                  <MathematicsArea controller={controller} notebookId={notebookId} />
+                </div>
+              )}
             </div>
           </div>
         </aside>

@@ -4,11 +4,13 @@
 import { useEffect, useReducer, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { errorText } from '../../texts/errors';
-import { pageCaptureDialogWords as words } from '../../texts/notebook-words';
+import { pageCaptureDialogWords as words, pageReadingWords } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import { Camera, captureFrame } from './camera';
+import { followChecks, MAX_EXTRACTED_PAGES, requestCount } from './extraction';
 import { fullyStored, storedPercent, type ImportOrigin, type StagedImport } from './imports';
-import { PagePicture, PageTray } from './PageTray';
+import { ExtractionLine } from './PageReading';
+import { PagePicture, PageTray, type TrayExtraction } from './PageTray';
 import { useFollowPages, type PageEntry, type RetakeTarget, type SourcePages } from './use-source-pages';
 
 export type CaptureEntry = 'camera' | 'images';
@@ -87,6 +89,33 @@ function StagedImports({ pages, onReselect }: { pages: SourcePages; onReselect: 
   );
 }
 
+// The pages checked for extraction: on opening, those without a reading
+// (at most twenty); pages that arrive without a reading join them.
+function useExtractionChoice(pages: SourcePages, open: boolean): TrayExtraction {
+  const [checked, setChecked] = useState<string[]>([]);
+  const known = useRef<Set<string> | null>(null);
+  const entries = pages.entries;
+  const collection = entries.map((entry) => `${entry.pageVersionId}:${entry.readingId ?? ''}`).join(' ');
+  useEffect(() => {
+    if (!open) {
+      known.current = null;
+      return;
+    }
+    const before = known.current;
+    setChecked((current) => followChecks(before ?? new Set(), before ? current : [], entries));
+    known.current = new Set(entries.map((entry) => entry.pageVersionId));
+    // The entries are read again only when the collection changed.
+  }, [open, collection]);
+  return {
+    checked,
+    onToggle: (page, check) => {
+      if (!check) setChecked((current) => current.filter((id) => id !== page.pageVersionId));
+      else if (checked.length >= MAX_EXTRACTED_PAGES) pages.setNotice(pageReadingWords.upToTwentyPages);
+      else setChecked((current) => (current.includes(page.pageVersionId) ? current : [...current, page.pageVersionId]));
+    },
+  };
+}
+
 export interface CaptureDialogProps {
   pages: SourcePages;
   open: boolean;
@@ -107,6 +136,7 @@ export function CaptureDialog({ pages, open, entry, onOpenChange }: CaptureDialo
   const reselecting = useRef<StagedImport | null>(null);
   const selected = pages.selected;
   const stream = camera.stream;
+  const extraction = useExtractionChoice(pages, open);
 
   useEffect(() => {
     if (!open) {
@@ -161,7 +191,21 @@ export function CaptureDialog({ pages, open, entry, onOpenChange }: CaptureDialo
         event.preventDefault();
         (entry === 'camera' ? cameraButton : uploadButton).current?.focus();
       }}
-      footer={<Button onClick={() => void close()}>{words.returnToNotebook}</Button>}
+      footer={
+        <>
+          <div className="capture-extraction">
+            <span>{pageReadingWords.footerCount(extraction.checked.length, requestCount(extraction.checked, pages.entries))}</span>
+            <span className="muted">{pageReadingWords.footerNote}</span>
+            <ExtractionLine pages={pages} />
+          </div>
+          <Button variant="outline" onClick={() => void close()}>
+            {words.returnToNotebook}
+          </Button>
+          <Button disabled={extraction.checked.length === 0 || pages.job !== null} onClick={() => void pages.extract(extraction.checked, false)}>
+            {pageReadingWords.extractPages}
+          </Button>
+        </>
+      }
     >
       <div className="capture-dialog-body">
         <section className="capture-preview">
@@ -258,7 +302,7 @@ export function CaptureDialog({ pages, open, entry, onOpenChange }: CaptureDialo
           {status}
         </p>
         {pages.notice ? <p className="page-notice">{pages.notice}</p> : null}
-        <PageTray pages={pages} />
+        <PageTray pages={pages} extraction={extraction} />
         <StagedImports
           pages={pages}
           onReselect={(staged) => {

@@ -2,7 +2,7 @@
 // thumbnail, its place and name and what is saved of it, moved with its
 // buttons, by dragging onto another tile, or with Alt and the arrow keys.
 import { useState, type DragEvent, type KeyboardEvent } from 'react';
-import { sourcePagesWords as words, useSourcePagesWords } from '../../texts/notebook-words';
+import { pageReadingWords, sourcePagesWords as words, useSourcePagesWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { usePageImage, type PageAsset } from './page-images';
 import { useFollowPages, type PageEntry, type SourcePages } from './use-source-pages';
@@ -37,7 +37,13 @@ export function PagePicture({ notebookId, asset, alt, className }: { notebookId:
 const EARLIER_KEYS = new Set(['ArrowLeft', 'ArrowUp']);
 const LATER_KEYS = new Set(['ArrowRight', 'ArrowDown']);
 
-export function PageTray({ pages, onSelect }: { pages: SourcePages; onSelect?: (page: PageEntry) => void }) {
+// The capture dialog's choice of pages to extract, one checkbox per tile.
+export interface TrayExtraction {
+  checked: readonly string[];
+  onToggle: (page: PageEntry, checked: boolean) => void;
+}
+
+export function PageTray({ pages, onSelect, extraction }: { pages: SourcePages; onSelect?: (page: PageEntry) => void; extraction?: TrayExtraction }) {
   useFollowPages(pages);
   const entries = pages.entries;
   const [start, setStart] = useState(0);
@@ -99,6 +105,17 @@ export function PageTray({ pages, onSelect }: { pages: SourcePages; onSelect?: (
                   <span className="page-tile-name">{label}</span>
                   <span className="page-tile-status muted">{tileStatus(page)}</span>
                 </button>
+                {extraction ? (
+                  <label className="page-tile-extract">
+                    <input
+                      type="checkbox"
+                      aria-label={pageReadingWords.extractPageNamed(label)}
+                      checked={extraction.checked.includes(page.pageVersionId)}
+                      onChange={(event) => extraction.onToggle(page, event.target.checked)}
+                    />
+                    <span aria-hidden="true">{pageReadingWords.extractPages}</span>
+                  </label>
+                ) : null}
                 <span className="page-tile-actions">
                   <Button variant="ghost" size="sm" aria-label={words.moveEarlier(label)} disabled={index === 0} onClick={() => move(page, index - 1)}>
                     ←

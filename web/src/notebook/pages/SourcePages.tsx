@@ -6,6 +6,7 @@ import { invokeCommand } from '../../bridge';
 import { notebookAppWords, sourcePagesWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { CaptureDialog, type CaptureEntry } from './CaptureDialog';
+import { OtherExtractionLine } from './PageReading';
 import { PagePicture, PageTray } from './PageTray';
 import { useFollowPages, type SourceMode, type SourcePages } from './use-source-pages';
 import { VersionsDialog } from './VersionsDialog';
@@ -17,9 +18,11 @@ export interface SourcePagesAreaProps {
   onCaptureShown?: () => void;
   // The writing surface, shown in writing mode.
   children?: ReactNode;
+  // Opens the pages of another notebook whose extraction runs.
+  onViewPages?: (notebookId: string) => void;
 }
 
-export function SourcePagesArea({ pages, capture: requested = null, onCaptureShown, children }: SourcePagesAreaProps) {
+export function SourcePagesArea({ pages, capture: requested = null, onCaptureShown, children, onViewPages }: SourcePagesAreaProps) {
   useFollowPages(pages);
   const [capture, setCapture] = useState<CaptureEntry | null>(null);
   useEffect(() => {
@@ -38,6 +41,7 @@ export function SourcePagesArea({ pages, capture: requested = null, onCaptureSho
 
   return (
     <div className="source-pages">
+      <OtherExtractionLine pages={pages} onViewPages={onViewPages} />
       <div role="tablist" aria-label={words.sourceModes} className="source-mode-tabs">
         {tabs.map(([value, label]) => (
           <button

@@ -233,7 +233,7 @@ export class SourcePages {
   private readonly finishKeys = new Map<string, string>();
 
   constructor(
-    private readonly controller: NotebookController,
+    readonly controller: NotebookController,
     readonly notebookId: string,
     options: SourcePagesOptions = {},
   ) {
