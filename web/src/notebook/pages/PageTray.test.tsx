@@ -93,4 +93,33 @@ describe('the capture dialog', () => {
     await until('the tile', () => tileNames(dialog).join() === '1. board.jpg');
     expect(dialog.textContent).not.toContain('Unfinished imports');
   });
+
+  it('checks the pages without a reading, counts the Mathpix requests they need and extracts them', async () => {
+    const service = pageService();
+    service.assets.set('a1', { bytes: new Uint8Array([1, 2, 3]), mime: 'image/jpeg' });
+    for (const at of [1, 2, 3]) service.pages.push({ pageId: `p${at}`, pageVersionId: `v${at}`, name: `page ${at}.jpg`, quarterTurns: 0, assetId: 'a1' });
+    service.saveReading('v1', 'read before');
+    // The third page's image was read before: its reading is reused.
+    service.cached.add('v3');
+    const { pages } = await openPages(service);
+    await mount(<CaptureDialog pages={pages} open entry="images" onOpenChange={() => {}} />);
+    const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
+    const box = (name: string) => dialog.querySelector<HTMLInputElement>(`input[aria-label="Extract ${name}"]`)!;
+    expect(dialog.textContent).toContain('2 selected · 1 Mathpix requests');
+    expect(dialog.textContent).toContain('Each original stays on this device. Extraction sends selected pages to Mathpix.');
+    expect([box('1. page 1.jpg').checked, box('2. page 2.jpg').checked, box('3. page 3.jpg').checked]).toEqual([false, true, true]);
+
+    await act(async () => box('1. page 1.jpg').click());
+    expect(dialog.textContent).toContain('3 selected · 2 Mathpix requests');
+    await act(async () => box('2. page 2.jpg').click());
+    expect(dialog.textContent).toContain('2 selected · 1 Mathpix requests');
+
+    service.state.activity = { jobId: 'job1', notebookId: 'n1', title: 'Pages', status: 'pending', attempts: [{ status: 'complete' }, { status: 'pending' }] };
+    await click(dialog, 'Extract pages');
+    expect(service.calls('extract_pages').map((args) => args.payload)).toEqual([{ pageVersionIds: ['v3', 'v1'], force: false }]);
+    await until('the job line', () => dialog.textContent?.includes('Extracting pages · 1 / 2') ?? false);
+    expect(button(dialog, 'Extract pages')?.disabled).toBe(true);
+    await click(dialog, 'Stop');
+    expect(service.calls('cancel_page_extraction')).toEqual([{ notebookId: 'n1', jobId: 'job1' }]);
+  });
 });

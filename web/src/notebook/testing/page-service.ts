@@ -2,8 +2,9 @@
 // stages imports chunk by chunk as the real store does (contiguous chunks,
 // each with its digest; a finish needs the current token and every byte),
 // turns finished imports into pages, rotates, removes and reorders them, and
-// hands images out in 256 KiB pieces. Any command can be made to fail
-// (`fail`) or be held back (`gate`); every call is recorded.
+// hands images out in 256 KiB pieces, keeps readings (saved, or adopted
+// from extraction attempts) and the review's passages. Any command can be
+// made to fail (`fail`) or be held back (`gate`); every call is recorded.
 import { setTransportForTesting } from '../../bridge';
 import { invokeCommand } from '../../bridge';
 import { NotebookController } from '../controller/controller';
@@ -30,6 +31,20 @@ interface Page {
   assetId: string;
 }
 
+interface Reading {
+  id: string;
+  pageVersionId: string;
+  text: string;
+}
+
+export interface FakeAttempt {
+  id: string;
+  pageVersionId: string;
+  status: string;
+  text?: string;
+  error?: { code: string; message: string };
+}
+
 export function pageService() {
   let revision = 1;
   let tokens = 0;
@@ -37,13 +52,34 @@ export function pageService() {
   const imports = new Map<string, Staged>();
   const assets = new Map<string, { bytes: Uint8Array; mime: string }>();
   const pages: Page[] = [];
-  const review = { id: 'rs0', selectedPageId: null as string | null, sourceMode: 'writing', interpretationMode: 'reading', passages: [] };
+  const review = { id: 'rs0', selectedPageId: null as string | null, sourceMode: 'writing', interpretationMode: 'reading', passages: [] as unknown[] };
+  const readings = new Map<string, Reading>();
+  // The current reading of each page version.
+  const heads = new Map<string, string>();
+  const attempts = new Map<string, FakeAttempt>();
+  // Whether extracting a page version would ask the page reader.
+  const cached = new Set<string>();
+  const state = { activity: null as unknown, batches: 0 };
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const failures = new Map<string, unknown[]>();
   const gates = new Map<string, Promise<void>>();
   // Pieces of an image answered empty, by asset id.
   const truncated = new Set<string>();
 
+  const latestAttempt = (pageVersionId: string) => {
+    const found = [...attempts.values()].filter((attempt) => attempt.pageVersionId === pageVersionId).pop();
+    return found ? { id: found.id, status: found.status } : null;
+  };
+  const writeReading = (pageVersionId: string, base: unknown, text: string) => {
+    const head = heads.get(pageVersionId);
+    if ((typeof base === 'string' ? base : undefined) !== head) {
+      refuse('reading_conflict', 'A newer reading is saved. Keep your correction and review that version.');
+    }
+    if (head && readings.get(head)?.text === text) return;
+    const id = `r${readings.size + 1}`;
+    readings.set(id, { id, pageVersionId, text });
+    heads.set(pageVersionId, id);
+  };
   const received = (staged: Staged) => staged.chunks.reduce((sum, chunk) => sum + chunk.length, 0);
   const asset = (id: string) => ({ id, byteLength: assets.get(id)?.bytes.length ?? 0, mime: assets.get(id)?.mime ?? 'image/jpeg' });
   const pageState = () => ({
@@ -51,9 +87,9 @@ export function pageService() {
     retainedBytes: [...assets.values()].reduce((sum, entry) => sum + entry.bytes.length, 0),
     entries: pages.map((page) => ({
       ...page,
-      readingId: null,
-      extraction: null,
-      requiresRequest: true,
+      readingId: heads.get(page.pageVersionId) ?? null,
+      extraction: latestAttempt(page.pageVersionId),
+      requiresRequest: !cached.has(page.pageVersionId),
       preview: asset(page.assetId),
       thumbnail: asset(page.assetId),
     })),
@@ -162,6 +198,37 @@ export function pageService() {
         if (payload.baseStateId !== review.id) refuse('page_view_conflict', 'The page selection has changed.');
         Object.assign(review, payload.state, { id: `rs${revision}` });
       }),
+    read_page_reading: (args) => {
+      if (typeof args.readingId === 'string') {
+        return readings.get(args.readingId) ?? refuse('not_found', 'This record does not belong to the notebook.');
+      }
+      const head = heads.get(String(args.pageVersionId));
+      return head ? readings.get(head) : null;
+    },
+    save_page_reading: (args) =>
+      admit(args, (payload) => writeReading(String(payload.pageVersionId), payload.baseReadingId, String(payload.text))),
+    adopt_page_extraction: (args) =>
+      admit(args, (payload) => {
+        const attempt = attempts.get(String(payload.extractionId));
+        if (!attempt || attempt.pageVersionId !== payload.pageVersionId || !['complete', 'empty'].includes(attempt.status)) {
+          refuse('invalid_request', 'Choose a completed reading for this page.');
+        }
+        writeReading(String(payload.pageVersionId), payload.baseReadingId, attempt?.text ?? '');
+      }),
+    extract_pages: (args) => {
+      const ids = (args.payload as Record<string, unknown>).pageVersionIds as string[];
+      const admission = admit(args, () => {});
+      return { admission, jobId: 'job1', requestCount: ids.filter((id) => !cached.has(id)).length };
+    },
+    page_extraction_activity: () => state.activity,
+    list_page_extractions: (args) => attempts.get(String(args.extractionId)) ?? refuse('not_found', 'This record does not belong to the notebook.'),
+    cancel_page_extraction: () => ({ canceled: true }),
+    retry_page_result_save: () => ({ saved: true }),
+    prepare_math_items: (args) => {
+      const admission = admit(args, () => {});
+      state.batches += 1;
+      return { ...admission, changes: { ...admission.changes, mathReviewBatchId: `b${state.batches}` } };
+    },
     read_page_asset: (args) => {
       const stored = assets.get(String(args.assetId));
       if (!stored) return refuse('not_found', 'This record does not belong to the notebook.');
@@ -190,6 +257,17 @@ export function pageService() {
     imports,
     pages,
     assets,
+    readings,
+    heads,
+    attempts,
+    cached,
+    review,
+    state,
+    // A reading saved elsewhere, as the current one of the page version.
+    saveReading(pageVersionId: string, text: string) {
+      writeReading(pageVersionId, heads.get(pageVersionId), text);
+      revision += 1;
+    },
     truncated,
     calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
     names: () => calls.map((call) => call.name),
