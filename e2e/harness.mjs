@@ -116,6 +116,32 @@ export function step(name) {
   console.log(`• ${name}`);
 }
 
+// A JPEG of noise (so that it does not compress away) drawn in the page.
+export async function drawnJpeg(page, width, height, seed) {
+  const base64 = await page.evaluate(
+    async ([width, height, seed]) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      const context = canvas.getContext('2d');
+      const pixels = context.createImageData(width, height);
+      let state = seed;
+      for (let at = 0; at < pixels.data.length; at += 1) {
+        state = (state * 1103515245 + 12345) >>> 0;
+        pixels.data[at] = at % 4 === 3 ? 255 : state >>> 24;
+      }
+      context.putImageData(pixels, 0, 0);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.95));
+      const bytes = new Uint8Array(await blob.arrayBuffer());
+      let binary = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      return btoa(binary);
+    },
+    [width, height, seed],
+  );
+  return Buffer.from(base64, 'base64');
+}
+
 // One command sent from the page as its own bridge sends it.
 export function ipc(page, token, name, args) {
   return page.evaluate(

@@ -6,35 +6,9 @@
 // The images are JPEGs drawn on a canvas of the page itself; the first is
 // large enough to travel in several chunks.
 import { createHash, randomUUID } from 'node:crypto';
-import { documentOf, ipc, runWalk, step, until } from './harness.mjs';
+import { documentOf, drawnJpeg, ipc, runWalk, step, until } from './harness.mjs';
 
 const CHUNK_BYTES = 262_144;
-
-// A JPEG of noise (so that it does not compress away) drawn in the page.
-async function drawnJpeg(page, width, height, seed) {
-  const base64 = await page.evaluate(
-    async ([width, height, seed]) => {
-      const canvas = document.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      const context = canvas.getContext('2d');
-      const pixels = context.createImageData(width, height);
-      let state = seed;
-      for (let at = 0; at < pixels.data.length; at += 1) {
-        state = (state * 1103515245 + 12345) >>> 0;
-        pixels.data[at] = at % 4 === 3 ? 255 : state >>> 24;
-      }
-      context.putImageData(pixels, 0, 0);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.95));
-      const bytes = new Uint8Array(await blob.arrayBuffer());
-      let binary = '';
-      for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-      return btoa(binary);
-    },
-    [width, height, seed],
-  );
-  return Buffer.from(base64, 'base64');
-}
 
 const jpegFile = (name, buffer) => ({ name, mimeType: 'image/jpeg', buffer });
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
