@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { setTransportForTesting } from '../../bridge';
+import { button, click, mount, until } from '../testing/page';
+import { openPages, pageService } from '../testing/page-service';
+import { PageReading } from './PageReading';
+
+afterEach(() => setTransportForTesting(undefined));
+
+describe('the page reading view', () => {
+  it('asks for a page when there is none', async () => {
+    const { pages } = await openPages(pageService());
+    const container = await mount(<PageReading pages={pages} />);
+    expect(container.textContent).toBe('Add a source page to read and review it here.');
+  });
+
+  it('offers a received extraction that differs from the corrected reading and takes it on request', async () => {
+    const service = pageService();
+    service.assets.set('a1', { bytes: new Uint8Array([1]), mime: 'image/jpeg' });
+    service.pages.push({ pageId: 'p1', pageVersionId: 'v1', name: 'board.jpg', quarterTurns: 0, assetId: 'a1' });
+    service.saveReading('v1', 'my typing');
+    service.attempts.set('e1', { id: 'e1', pageVersionId: 'v1', status: 'complete', text: 'what was read' });
+    Object.assign(service.review, { selectedPageId: 'p1', sourceMode: 'pages' });
+    const { pages } = await openPages(service, { storeReview: true });
+    const container = await mount(<PageReading pages={pages} />);
+    const field = () => container.querySelector('textarea')!;
+    await until('the received extraction', () => container.textContent?.includes('Received extraction') ?? false);
+    expect(field().value).toBe('my typing');
+    expect(container.textContent).toContain('Reading saved with this original.');
+    expect(button(container, 'Extract again')?.disabled).toBe(false);
+
+    await click(container, 'Use this reading');
+    await until('the adopted reading', () => field().value === 'what was read');
+    expect(service.calls('adopt_page_extraction').map((args) => args.payload)).toEqual([{ pageVersionId: 'v1', extractionId: 'e1', baseReadingId: 'r1' }]);
+    expect(container.textContent).not.toContain('Received extraction');
+  });
+});
