@@ -23,7 +23,8 @@ import { readMathDocument } from './document/types';
 import type { CaptureEntry } from './pages/CaptureDialog';
 import { PageReading } from './pages/PageReading';
 import { SourcePagesArea } from './pages/SourcePages';
-import { useSourcePages, type InterpretationMode, type SourcePages } from './pages/use-source-pages';
+import { ModeTabs } from './pages/ModeTabs';
+import { useSourcePages, type InterpretationMode } from './pages/use-source-pages';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -71,31 +72,10 @@ function CompositionTabs({ value, onChange }: { value: Composition; onChange: (c
 
 // "Page reading" and "Mathematics": the two views of the interpretation
 // area, kept with the page review state.
-function InterpretationTabs({ pages }: { pages: SourcePages }) {
-  const mode = pages.interpretationMode;
-  const tabs: [InterpretationMode, string][] = [
-    ['reading', pageReadingWords.pageReading],
-    ['mathematics', pageReadingWords.mathematics],
-  ];
-  return (
-    <div role="tablist" aria-label={pageReadingWords.interpretation} className="interpretation-tabs">
-      {tabs.map(([value, label]) => (
-        <button
-          key={value}
-          type="button"
-          role="tab"
-          id={`interpretation-tab-${value}`}
-          aria-selected={mode === value}
-          aria-controls={`interpretation-panel-${value}`}
-          className={cn('composition-tab', mode === value && 'composition-tab-selected')}
-          onClick={() => void pages.setInterpretationMode(value)}
-        >
-          {label}
-        </button>
-      ))}
-    </div>
-  );
-}
+const INTERPRETATION_TABS: [InterpretationMode, string][] = [
+  ['reading', pageReadingWords.pageReading],
+  ['mathematics', pageReadingWords.mathematics],
+];
 
 export interface WorkspaceProps {
   controller: NotebookController;
@@ -200,7 +180,14 @@ export function Workspace(props: WorkspaceProps) {
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
             <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} onViewPages={props.onViewPages} />
             <div className="interpretation-area">
-              <InterpretationTabs pages={pages} />
+              <ModeTabs
+                label={pageReadingWords.interpretation}
+                className="interpretation-tabs"
+                tabs={INTERPRETATION_TABS}
+                value={pages.interpretationMode}
+                onChange={(mode) => void pages.setInterpretationMode(mode)}
+                idPrefix="interpretation"
+              />
               {pages.interpretationMode === 'reading' ? (
                 <div id="interpretation-panel-reading" role="tabpanel" aria-labelledby="interpretation-tab-reading">
                   <PageReading pages={pages} />

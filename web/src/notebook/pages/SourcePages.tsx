@@ -4,8 +4,9 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { invokeCommand } from '../../bridge';
 import { notebookAppWords, sourcePagesWords as words } from '../../texts/notebook-words';
-import { Button, cn } from '../../ui/button';
+import { Button } from '../../ui/button';
 import { CaptureDialog, type CaptureEntry } from './CaptureDialog';
+import { ModeTabs } from './ModeTabs';
 import { OtherExtractionLine } from './PageReading';
 import { PagePicture, PageTray } from './PageTray';
 import { useFollowPages, type SourceMode, type SourcePages } from './use-source-pages';
@@ -42,26 +43,14 @@ export function SourcePagesArea({ pages, capture: requested = null, onCaptureSho
   return (
     <div className="source-pages">
       <OtherExtractionLine pages={pages} onViewPages={onViewPages} />
-      <div role="tablist" aria-label={words.sourceModes} className="source-mode-tabs">
-        {tabs.map(([value, label]) => (
-          <button
-            key={value}
-            type="button"
-            role="tab"
-            aria-selected={mode === value}
-            className={cn('composition-tab', mode === value && 'composition-tab-selected')}
-            onClick={() => void pages.setSourceMode(value)}
-          >
-            {label}
-          </button>
-        ))}
+      <ModeTabs label={words.sourceModes} className="source-mode-tabs" tabs={tabs} value={mode} onChange={(value) => void pages.setSourceMode(value)}>
         <Button variant="ghost" size="sm" onClick={() => setCapture('camera')}>
           {words.camera}
         </Button>
         <Button variant="ghost" size="sm" onClick={() => setCapture('images')}>
           {words.images}
         </Button>
-      </div>
+      </ModeTabs>
       {mode === 'pages' ? (
         <section className="source-page-view" role="tabpanel" aria-label={words.pages(state?.entries.length ?? 0)}>
           {selected ? <PagePicture notebookId={pages.notebookId} asset={selected.preview} alt={selected.name} /> : null}
