@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { setTransportForTesting } from '../../bridge';
 import { button, click, mount, until } from '../testing/page';
 import { openPages, pageService } from '../testing/page-service';
-import { PageReading } from './PageReading';
+import { OtherExtractionLine, PageReading } from './PageReading';
 
 afterEach(() => setTransportForTesting(undefined));
 
@@ -32,5 +32,21 @@ describe('the page reading view', () => {
     await until('the adopted reading', () => field().value === 'what was read');
     expect(service.calls('adopt_page_extraction').map((args) => args.payload)).toEqual([{ pageVersionId: 'v1', extractionId: 'e1', baseReadingId: 'r1' }]);
     expect(container.textContent).not.toContain('Received extraction');
+  });
+
+  it('shows the job of another notebook with its title and the way to its pages', async () => {
+    const service = pageService();
+    service.state.activity = { jobId: 'j', notebookId: 'n2', title: 'Fractions', status: 'pending', attempts: [{ status: 'complete' }, { status: 'queued' }] };
+    const { pages } = await openPages(service);
+    await pages.refreshJob();
+    const opened: string[] = [];
+    const container = await mount(<OtherExtractionLine pages={pages} onViewPages={(id) => opened.push(id)} />);
+    expect(container.textContent).toBe('FractionsExtracting pages · 1 / 2View pages');
+    await click(container, 'View pages');
+    expect(opened).toEqual(['n2']);
+    // The notebook's own job is not a line of another notebook.
+    service.state.activity = { ...(service.state.activity as object), notebookId: 'n1' };
+    await pages.refreshJob();
+    await until('no line', () => container.textContent === '');
   });
 });
