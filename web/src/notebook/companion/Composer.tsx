@@ -14,6 +14,8 @@ import { isItemRef, leading } from '../document/types';
 import type { MathStage } from '../stage/use-math-stage';
 import { QUESTION_FIELD_ID } from './ask';
 import { MarkdownText } from '../../math/MarkdownText';
+import { readPassages } from '../pages/passages';
+import { usePassageText } from '../pages/use-passage-text';
 import { useGuideRecord } from '../stage/use-guide';
 import { asksAboutTarget, contextTargetKind, guideOffer, offersSelection, shownContext, type QuestionContext } from './question';
 
@@ -37,6 +39,8 @@ function ContextLine({
   const target = useItemDetail(controller, notebookId, itemRef?.versionId ?? null, documentId);
   const guideId = context.kind === 'guideStep' && typeof context.guideId === 'string' ? context.guideId : null;
   const guide = useGuideRecord(controller, notebookId, guideId);
+  const passage = context.kind === 'sourceReading' ? (readPassages(context.passages)[0] ?? null) : null;
+  const passageText = usePassageText(controller, notebookId, passage);
   if (context.kind === 'current') return documentId ? <p className="companion-context">{words.generalNoItem}</p> : null;
   if (context.kind === 'guideStep') {
     const step = guide?.value?.result?.steps.find((entry) => entry.id === context.stepId);
@@ -53,7 +57,11 @@ function ContextLine({
     );
   }
   if (!asksAboutTarget(context)) return null;
-  const text = target?.value ? leading(target.value.item.authoredText, CONTEXT_TARGET_CHARACTERS) : '';
+  const text = target?.value
+    ? leading(target.value.item.authoredText, CONTEXT_TARGET_CHARACTERS)
+    : passageText
+      ? leading(passageText, CONTEXT_TARGET_CHARACTERS)
+      : '';
   return (
     <div className="companion-context">
       <p>

@@ -262,6 +262,19 @@ describe('the companion panel', () => {
     await until('the item again', () => line().startsWith('Question about:'));
   });
 
+  it('names a page reading by the characters of its first passage', async () => {
+    const controller = await openController(tutorService());
+    const container = await mountPanel(controller);
+    const passages = [
+      { pageVersionId: 'v1', readingVersionId: 'r1', start: 8, end: 18 },
+      { pageVersionId: 'v1', readingVersionId: 'r1', start: 0, end: 5 },
+    ];
+    act(() => controller.chooseQuestionContext({ kind: 'sourceReading', passages }));
+    const line = () => container.querySelector('.companion-context')?.textContent ?? '';
+    await until('the passage text', () => line().includes('2x + 1 = 5'));
+    expect(line()).toMatch(/^Question about: saved page reading 2x \+ 1 = 5General discussion$/);
+  });
+
   it('sends on Enter outside an input composition, and nothing without a configured tutor', async () => {
     const enter = (field: HTMLTextAreaElement, init: KeyboardEventInit = {}) =>
       act(async () => void field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true, ...init })));

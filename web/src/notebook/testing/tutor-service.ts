@@ -112,6 +112,8 @@ export function tutorService(options: ServiceOptions = {}) {
         return { tutorAvailable: options.tutorAvailable ?? true, tutorModel: 'model' };
       case 'read_math_item':
         return { item: { id: 'v1', itemId: 'i1', authoredText: 'x^2 - 9 = 0', meaning: null, sources: [] } };
+      case 'read_page_reading':
+        return { id: args.readingId, text: 'Solve 😀 2x + 1 = 5 for x.' };
       case 'open_guide':
       case 'retry_guide_result_save':
         return attempt(args.guideId);
