@@ -6,8 +6,8 @@
 //
 // The program must be built with the test provider origin (the `make test`
 // tree is). A page is extracted from the capture dialog and its reading
-// shown; a correction survives a reload; a passage of it goes into the item
-// review; the page is marked through IPC and listed; extracting it again
+// shown; a correction survives a reload; a passage of it is asked about and
+// goes into the item review; the page is marked through IPC and listed; extracting it again
 // reuses the first reading.
 import { randomUUID } from 'node:crypto';
 import { documentOf, drawnJpeg, ipc, openLatestNotebook, runWalk, step, texIn, until } from './harness.mjs';
@@ -93,7 +93,7 @@ runWalk('page reading', 'kelvra-e2e-reading-', async ({ page, folders, restart }
     // The extraction that differs from the corrected reading is offered.
     await readingView(page).getByRole('region', { name: 'Received extraction' }).getByRole('button', { name: 'Use this reading' }).waitFor();
 
-    step('a passage goes through "Use this mathematics" into the item review');
+    step('a passage is asked about, and goes through "Use this mathematics" into the item review');
     const field = readingView(page).getByRole('textbox', { name: 'Page reading text' });
     await field.evaluate((element, passage) => {
       const at = element.value.indexOf(passage);
@@ -103,6 +103,11 @@ runWalk('page reading', 'kelvra-e2e-reading-', async ({ page, folders, restart }
     await readingView(page).getByRole('button', { name: 'Add selected passage' }).click();
     const passages = readingView(page).getByRole('region', { name: 'Selected mathematical passages' });
     await passages.getByText(LINES[0], { exact: true }).waitFor();
+    await readingView(page).getByRole('button', { name: 'Ask about this reading' }).click();
+    await until('the question about the passage', async () => {
+      const line = (await page.locator('#companion-panel .companion-context').textContent().catch(() => null)) ?? '';
+      return line.includes(`Question about: saved page reading ${LINES[0]}`) || `line ${JSON.stringify(line)}`;
+    });
     await readingView(page).getByRole('button', { name: 'Use this mathematics' }).click();
     await source.getByRole('tab', { name: 'Mathematics', selected: true }).waitFor();
     const review = source.getByRole('list', { name: 'Items to review' });
