@@ -641,6 +641,45 @@ TEST(ExtractionRunTest, AReadingBecomesThePageReadingOnlyWhileNothingReplacedIt)
   }
 }
 
+TEST(ExtractionRunTest, AFailedTakeOrSaveLeavesTheAttemptToTryAgain) {
+  ShownPages notebook(2);
+  auto& connection = notebook.connection();
+  const auto& page_version_id = notebook.pages[0].version.id;
+  const auto job = notebook.start_job(2);
+  const auto first = notebook.take(job);
+
+  // The save cannot be written: nothing of it stays, so the same reading can
+  // be saved again later.
+  must(store_execute(connection,
+                     "CREATE TRIGGER refuse_attempt_update BEFORE UPDATE ON page_extraction_attempts "
+                     "BEGIN SELECT RAISE(ABORT,'refused'); END")
+           .has_value());
+  const auto statuses = all_statuses(connection);
+  const auto revision = revision_of(connection, notebook.notebook_id());
+  EXPECT_FALSE(store_save_extraction_attempt(connection, first.data.id, reading_of("x = 1")).has_value());
+  EXPECT_FALSE(store_in_transaction(connection));
+  EXPECT_EQ(all_statuses(connection), statuses);
+  EXPECT_EQ(revision_of(connection, notebook.notebook_id()), revision);
+  EXPECT_EQ(current_reading(connection, notebook.notebook_id(), page_version_id), std::nullopt);
+  must(store_execute(connection, "DROP TRIGGER refuse_attempt_update").has_value());
+  ASSERT_TRUE(store_save_extraction_attempt(connection, first.data.id, reading_of("x = 1")).has_value());
+  EXPECT_EQ(current_reading(connection, notebook.notebook_id(), page_version_id)->text, "x = 1");
+
+  // The reading the next attempt reuses is gone: the take fails and the
+  // attempt stays queued.
+  const auto second = store_next_extraction_job(connection).value()["attempts"][1]["id"].get<std::string>();
+  must(store_execute(connection,
+                     "UPDATE page_extraction_attempts SET data=json_set(data,'$.cachedFrom','gone') WHERE id=?1",
+                     {second})
+           .has_value());
+  const auto taken = store_take_next_extraction_attempt(connection, job);
+  ASSERT_FALSE(taken.has_value());
+  EXPECT_EQ(taken.error().message, "This extraction does not belong to the notebook.");
+  EXPECT_FALSE(store_in_transaction(connection));
+  EXPECT_EQ(status_of(connection, "page_extraction_attempts", second), "queued");
+  EXPECT_EQ(status_of(connection, "page_extraction_jobs", job), "pending");
+}
+
 TEST(ExtractionRunTest, AHeldReadingSavedLateEndsItsJob) {
   ShownPages notebook(3);
   auto& connection = notebook.connection();
