@@ -268,10 +268,12 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
     app::ServiceHandle service = slot_service_handle(*program.shell->runtime).value();
     const json listed =
         book.call("list_page_extractions", book.with_id({{"pageVersionId", page.at("pageVersionId")}}));
+    app::PageRecognition reading;
+    reading.text = "x = 1";
     (*service->held_extraction_results.lock())
         ->insert_or_assign(extraction_job.get<std::string>(),
                            app::HeldExtractionResult{book.id, listed.at("attempts").at(0).at("id").get<std::string>(),
-                                                     app::PageRecognition{.text = "x = 1"}});
+                                                     std::move(reading)});
   };
 
   const json stroke = {{"id", "s1"},

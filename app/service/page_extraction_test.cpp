@@ -93,8 +93,13 @@ class PageExtractionTest : public ::testing::Test {
     return (*finished)["changes"]["pages"]["entries"].back()["pageVersionId"].get<std::string>();
   }
 
+  // The envelope as it arrives over IPC, parsed from its text.
+  json extraction_envelope(const std::vector<std::string>& page_version_ids, bool force = false) {
+    return json::parse(test.edit(notebook, {{"pageVersionIds", page_version_ids}, {"force", force}}).dump());
+  }
+
   CommandAnswer extract(const std::vector<std::string>& page_version_ids, bool force = false) {
-    return test.run("extract_pages", test.edit(notebook, {{"pageVersionIds", page_version_ids}, {"force", force}}));
+    return test.run("extract_pages", extraction_envelope(page_version_ids, force));
   }
 
   // The job's id after a successful extract_pages.
@@ -185,7 +190,7 @@ TEST_F(PageExtractionTest, ThreePagesAreReadInTurnSavedAndAnnouncedEightTimes) {
     json request_id;
   } expected[] = {{"complete", "x = 1", "page-1"}, {"empty", "  \n", nullptr}, {"complete", "y = 2", nullptr}};
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const json attempt = latest_attempt(pages[i]);
+    json attempt = latest_attempt(pages[i]);
     EXPECT_EQ(attempt["status"], expected[i].status) << i;
     EXPECT_EQ(attempt["text"], expected[i].text) << i;
     EXPECT_EQ(attempt["providerRequestId"], expected[i].request_id) << i;
@@ -221,7 +226,7 @@ TEST_F(PageExtractionTest, PagesThatReuseEarlierReadingsSendNothingEvenWithoutAR
   const std::string second = (*admitted)["jobId"].get<std::string>();
   EXPECT_EQ(task_events(second).size(), 4u);
   EXPECT_EQ(job_status(second), "complete");
-  const json reused = latest_attempt(page);
+  json reused = latest_attempt(page);
   EXPECT_EQ(reused["cachedFrom"], read_attempt);
   EXPECT_EQ(reused["text"], "x = 1");
   EXPECT_EQ(reused["durationMs"], 0);
@@ -239,7 +244,7 @@ TEST_F(PageExtractionTest, ACancelEndsTheRequestInFlightAndReadsNoFurtherPage) {
   EXPECT_EQ(*canceled, (json{{"canceled", true}}));
   EXPECT_EQ(task_events(job_id).size(), 4u);
   EXPECT_EQ(job_status(job_id), "canceled");
-  const json in_flight = latest_attempt(pages[0]);
+  json in_flight = latest_attempt(pages[0]);
   EXPECT_EQ(in_flight["status"], "canceled");
   EXPECT_EQ(in_flight["error"]["code"], "canceled");
   EXPECT_EQ(in_flight["error"]["message"], "The request was interrupted.");
@@ -287,7 +292,7 @@ TEST_F(PageExtractionTest, AnImageOverTheLimitIsNotSentAndASlowReaderTimesOut) {
     const std::string job_id = started({page});
     EXPECT_EQ(task_events(job_id).size(), 4u);
     EXPECT_EQ(job_status(job_id), c.job_status);
-    const json attempt = latest_attempt(page);
+    json attempt = latest_attempt(page);
     EXPECT_EQ(attempt["status"], c.attempt_status);
     if (c.code.empty()) {
       EXPECT_EQ(attempt["text"], "x");
@@ -338,7 +343,7 @@ TEST_F(PageExtractionTest, AResultThatCannotBeSavedIsHeldUntilItIsSavedAgainWith
   EXPECT_EQ(test.run("retry_page_result_save", {{"notebookId", notebook}, {"jobId", job_id}}),
             CommandAnswer(json{{"saved", true}}));
   EXPECT_EQ(job_status(job_id), "interrupted");
-  const json saved = latest_attempt(pages[0]);
+  json saved = latest_attempt(pages[0]);
   EXPECT_EQ(saved["status"], "complete");
   EXPECT_EQ(saved["text"], "x = 1");
   EXPECT_EQ(latest_attempt(pages[1])["status"], "canceled");
@@ -382,7 +387,7 @@ TEST_F(PageExtractionTest, AJobThatCannotBeTrackedIsInterruptedBeforeTheRefusal)
 TEST_F(PageExtractionTest, ARepeatedCommandAnswersItsReceiptAndStartsNoSecondTask) {
   const std::string page = add_page(3);
   fake.respond(page_answer("x = 1"));
-  const json args = test.edit(notebook, {{"pageVersionIds", {page}}});
+  const json args = extraction_envelope({page});
   auto first = test.run("extract_pages", args);
   ASSERT_TRUE(first) << first.error().message;
   const std::string job_id = (*first)["jobId"].get<std::string>();
