@@ -211,6 +211,57 @@ TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
                        "This notebook is unavailable.");
 }
 
+// The reading edits take the notebook edit path: a correction, an adopted
+// extraction, a passage selected in the page view and a draft made of it.
+TEST(PageArmsTest, AReadingIsCorrectedAdoptedSelectedAndDraftedThroughTheRunner) {
+  TestService test;
+  PageNotebook book{test};
+  const auto run = [&](const char* name, const json& args) {
+    auto answer = test.run(name, args);
+    EXPECT_TRUE(answer) << name << ": " << answer.error().message;
+    return answer.value_or(json());
+  };
+  json finished = run("finish_page_import", book.finish_args("photo-1", book.stage("photo-1", photograph())));
+  const json version_id = finished["changes"]["pages"]["entries"].at(0)["pageVersionId"];
+
+  json corrected = run("save_page_reading", test.edit(book.id, {{"pageVersionId", version_id}, {"text", "x = 1"}}));
+  const json corrected_id = corrected["changes"]["pages"]["entries"].at(0)["readingId"];
+  EXPECT_EQ(run("read_page_reading", {{"notebookId", book.id}, {"readingId", corrected_id}})["text"], "x = 1");
+
+  const std::string attempt_id = new_uuid_text();
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    const json data = {{"id", attempt_id}, {"pageVersionId", version_id}, {"status", "complete"}, {"text", "$2x = 4$"}};
+    ASSERT_TRUE(store_execute(guard->connection(), "INSERT INTO page_extraction_jobs VALUES('job',?1,'complete','{}',1)",
+                              {book.id}));
+    ASSERT_TRUE(store_execute(guard->connection(),
+                              "INSERT INTO page_extraction_attempts VALUES(?1,?2,'job',?3,'complete',?4,1)",
+                              {attempt_id, book.id, version_id.get<std::string>(), data.dump()}));
+  }
+  json adopted = run("adopt_page_extraction", test.edit(book.id, {{"pageVersionId", version_id},
+                                                                  {"baseReadingId", corrected_id},
+                                                                  {"extractionId", attempt_id}}));
+  const json pages = adopted["changes"]["pages"];
+  const json reading = run("read_page_reading", {{"notebookId", book.id}, {"pageVersionId", version_id}});
+  EXPECT_EQ(reading["id"], pages["entries"].at(0)["readingId"]);
+  EXPECT_EQ(reading["extractionId"], attempt_id);
+  EXPECT_EQ(reading["corrected"], false);
+
+  const json passage = {{"pageVersionId", version_id}, {"readingVersionId", reading["id"]}, {"start", 0}, {"end", 8}};
+  json view = pages["review"];
+  view["passages"] = {passage};
+  json selected = run("save_page_review_state", test.edit(book.id, {{"baseStateId", pages["review"]["id"]}, {"state", view}}));
+  EXPECT_EQ(selected["changes"]["pages"]["review"]["passages"], json({passage}));
+
+  const json opened = run("open_notebook", {{"notebookId", book.id}});
+  json drafted = run("prepare_page_draft", test.edit(book.id, {{"baseDraftId", opened["draft"]["id"]},
+                                                               {"collectionRevisionId", pages["collectionId"]},
+                                                               {"passages", {passage}}}));
+  EXPECT_EQ(drafted["changes"]["draft"]["text"], "2x = 4");
+  EXPECT_EQ(drafted["changes"]["draft"]["origin"]["kind"], "pages");
+}
+
 // A finish whose caller went away while it waited for the permit leaves the
 // queue: the permit goes to nobody, and comes back free.
 TEST(PageArmsTest, AFinishDroppedWhileWaitingGivesUpItsPlaceForThePermit) {
