@@ -75,6 +75,13 @@ struct PageNotebook {
   }
 };
 
+// The answer of a command that must succeed; null after a failure.
+json answered(TestService& test, const char* name, const json& args) {
+  auto answer = test.run(name, args);
+  EXPECT_TRUE(answer) << name << ": " << answer.error().message;
+  return answer.value_or(json());
+}
+
 // Runs a command on the service's task threads; the future holds its answer.
 std::future<CommandAnswer> start(TestService& test, std::string name, json args) {
   return boost::asio::co_spawn(test.run_time.tasks(),
@@ -160,11 +167,7 @@ TEST(PageArmsTest, AFinishThatFailsLeavesTheImportStagedAndThePermitFree) {
 TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
   TestService test;
   PageNotebook book{test};
-  const auto run = [&](const char* name, const json& args) {
-    auto answer = test.run(name, args);
-    EXPECT_TRUE(answer) << name << ": " << answer.error().message;
-    return answer.value_or(json());
-  };
+  const auto run = [&](const char* name, const json& args) { return answered(test, name, args); };
   json target = {{"notebookId", book.id}, {"importId", "spare"}};
 
   // Staging: a second import is stopped, resumed and discarded.
@@ -216,11 +219,7 @@ TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
 TEST(PageArmsTest, AReadingIsCorrectedAdoptedSelectedAndDraftedThroughTheRunner) {
   TestService test;
   PageNotebook book{test};
-  const auto run = [&](const char* name, const json& args) {
-    auto answer = test.run(name, args);
-    EXPECT_TRUE(answer) << name << ": " << answer.error().message;
-    return answer.value_or(json());
-  };
+  const auto run = [&](const char* name, const json& args) { return answered(test, name, args); };
   json finished = run("finish_page_import", book.finish_args("photo-1", book.stage("photo-1", photograph())));
   const json version_id = finished["changes"]["pages"]["entries"].at(0)["pageVersionId"];
 

@@ -119,6 +119,14 @@ struct ReadingNotebook : testing::TestNotebook {
   int commands = 0;
 };
 
+// A payload refused with this error.
+struct Refusal {
+  const char* name;
+  json payload;
+  std::string code;
+  std::string_view message;
+};
+
 template <typename T>
 void expect_failure(const Result<T>& answer, std::string_view code, std::string_view message) {
   ASSERT_FALSE(answer.has_value());
@@ -214,7 +222,7 @@ TEST(PageReadingCommandsTest, OnlyAFinishedAttemptOfThePageIsAdopted) {
   struct Case {
     const char* name;
     std::string extraction_id;
-    std::string code;  // empty: adopted
+    std::string code;
     std::string_view message;
   };
   const Case refused[] = {
@@ -277,13 +285,7 @@ TEST(PageReadingCommandsTest, ThePageViewKeepsPassagesOfEarlierPagesThatADraftRe
     change(state);
     return json{{"baseStateId", current.id}, {"state", std::move(state)}};
   };
-  struct Case {
-    const char* name;
-    json payload;
-    std::string code;
-    std::string_view message;
-  };
-  const Case refused[] = {
+  const Refusal refused[] = {
       {"another base", {{"baseStateId", "older"}, {"state", core::write_json_value(current)}}, "page_view_conflict",
        "The page selection has changed."},
       {"no state", {{"baseStateId", current.id}}, "invalid_request", "Supply the page view."},
@@ -352,13 +354,7 @@ TEST(PageReadingCommandsTest, ADraftJoinsThePassagesAfterTheChecksInOrder) {
     sent.erase(std::string(key));
     return sent;
   };
-  struct Case {
-    const char* name;
-    json payload;
-    std::string code;
-    std::string_view message;
-  };
-  const Case refused[] = {
+  const Refusal refused[] = {
       {"no base draft", without("baseDraftId"), "draft_conflict",
        "Newer mathematical writing is saved. Keep it or review the selected passages again."},
       {"no collection", without("collectionRevisionId"), "page_conflict",
