@@ -232,8 +232,8 @@ TEST(PageArmsTest, AReadingIsCorrectedAdoptedSelectedAndDraftedThroughTheRunner)
     auto guard = lock_notebook_store(*test.service);
     ASSERT_TRUE(guard);
     const json data = {{"id", attempt_id}, {"pageVersionId", version_id}, {"status", "complete"}, {"text", "$2x = 4$"}};
-    ASSERT_TRUE(store_execute(guard->connection(), "INSERT INTO page_extraction_jobs VALUES('job',?1,'complete','{}',1)",
-                              {book.id}));
+    ASSERT_TRUE(store_execute(guard->connection(),
+                              "INSERT INTO page_extraction_jobs VALUES('job',?1,'complete','{}',1)", {book.id}));
     ASSERT_TRUE(store_execute(guard->connection(),
                               "INSERT INTO page_extraction_attempts VALUES(?1,?2,'job',?3,'complete',?4,1)",
                               {attempt_id, book.id, version_id.get<std::string>(), data.dump()}));
@@ -250,7 +250,8 @@ TEST(PageArmsTest, AReadingIsCorrectedAdoptedSelectedAndDraftedThroughTheRunner)
   const json passage = {{"pageVersionId", version_id}, {"readingVersionId", reading["id"]}, {"start", 0}, {"end", 8}};
   json view = pages["review"];
   view["passages"] = {passage};
-  json selected = run("save_page_review_state", test.edit(book.id, {{"baseStateId", pages["review"]["id"]}, {"state", view}}));
+  json selected =
+      run("save_page_review_state", test.edit(book.id, {{"baseStateId", pages["review"]["id"]}, {"state", view}}));
   EXPECT_EQ(selected["changes"]["pages"]["review"]["passages"], json({passage}));
 
   const json opened = run("open_notebook", {{"notebookId", book.id}});

@@ -83,9 +83,9 @@ struct ReadingNotebook : testing::TestNotebook {
     const std::string id = new_uuid_text();
     json data = {{"id", id}, {"jobId", job_id}, {"pageVersionId", page_version_id}, {"status", status}};
     if (text) data["text"] = *text;
-    testing::must(store_execute(connection(), "INSERT INTO page_extraction_jobs VALUES(?1,?2,'complete','{}',1)",
-                                {job_id, owner})
-                      .has_value());
+    testing::must(
+        store_execute(connection(), "INSERT INTO page_extraction_jobs VALUES(?1,?2,'complete','{}',1)", {job_id, owner})
+            .has_value());
     testing::must(store_execute(connection(), "INSERT INTO page_extraction_attempts VALUES(?1,?2,?3,?4,?5,?6,1)",
                                 {id, owner, job_id, page_version_id, std::string(status), data.dump()})
                       .has_value());
@@ -101,9 +101,7 @@ struct ReadingNotebook : testing::TestNotebook {
     return store_query_value<std::int64_t>(connection(), sql, {notebook_id}).value();
   }
   std::int64_t readings() { return count("SELECT COUNT(*) FROM page_reading_versions WHERE notebook_id=?1"); }
-  std::int64_t redo_frames() {
-    return count("SELECT json_array_length(redo) FROM editing_heads WHERE notebook_id=?1");
-  }
+  std::int64_t redo_frames() { return count("SELECT json_array_length(redo) FROM editing_heads WHERE notebook_id=?1"); }
   std::optional<std::string> reading_head(const std::string& page_version_id) {
     return store_read_page_reading_head(connection(), page_version_id).value();
   }
@@ -141,9 +139,9 @@ TEST(PageReadingCommandsTest, AReadingIsSavedOnlyOverTheReadingTheStudentSaw) {
   ReadingNotebook notebook;
   const std::string version = notebook.first.version.id;
   // No reading yet: a base is refused.
-  expect_failure(notebook.apply("save_page_reading",
-                                {{"pageVersionId", version}, {"baseReadingId", "seen"}, {"text", "x"}}),
-                 "reading_conflict", kNewerReading);
+  expect_failure(
+      notebook.apply("save_page_reading", {{"pageVersionId", version}, {"baseReadingId", "seen"}, {"text", "x"}}),
+      "reading_conflict", kNewerReading);
 
   const auto revision = notebook.revision();
   const auto first = notebook.apply("save_page_reading", {{"pageVersionId", version}, {"text", "x + 1"}});
@@ -176,9 +174,9 @@ TEST(PageReadingCommandsTest, AReadingIsSavedOnlyOverTheReadingTheStudentSaw) {
   // A version no longer shown still takes a reading; a version of another
   // notebook does not.
   notebook.show({entry_of(notebook.second)});
-  EXPECT_TRUE(notebook.apply("save_page_reading", {{"pageVersionId", version}, {"baseReadingId", saved.id},
-                                                   {"text", "x + 2"}})
-                  .has_value());
+  EXPECT_TRUE(
+      notebook.apply("save_page_reading", {{"pageVersionId", version}, {"baseReadingId", saved.id}, {"text", "x + 2"}})
+          .has_value());
   EXPECT_EQ(notebook.reading(notebook.reading_head(version).value()).parent_id, saved.id);
   const auto elsewhere =
       add_test_page(notebook.connection(), testing::add_test_notebook(notebook.store, "Other"), "Elsewhere");
@@ -237,8 +235,9 @@ TEST(PageReadingCommandsTest, OnlyAFinishedAttemptOfThePageIsAdopted) {
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    expect_failure(notebook.apply("adopt_page_extraction", {{"pageVersionId", version}, {"extractionId", c.extraction_id}}),
-                   c.code, c.message);
+    expect_failure(
+        notebook.apply("adopt_page_extraction", {{"pageVersionId", version}, {"extractionId", c.extraction_id}}),
+        c.code, c.message);
   }
   EXPECT_EQ(notebook.readings(), 0);
 
@@ -257,8 +256,8 @@ TEST(PageReadingCommandsTest, OnlyAFinishedAttemptOfThePageIsAdopted) {
   EXPECT_TRUE(corrected.corrected);
   EXPECT_EQ(corrected.extraction_id, empty);
   const auto revision = notebook.revision();
-  const auto again = notebook.apply("adopt_page_extraction",
-                                    {{"pageVersionId", version}, {"baseReadingId", corrected.id}, {"extractionId", read}});
+  const auto again = notebook.apply(
+      "adopt_page_extraction", {{"pageVersionId", version}, {"baseReadingId", corrected.id}, {"extractionId", read}});
   ASSERT_TRUE(again.has_value()) << again.error().message;
   EXPECT_EQ(notebook.revision(), revision);
   EXPECT_EQ(notebook.reading_head(version), corrected.id);
@@ -286,7 +285,9 @@ TEST(PageReadingCommandsTest, ThePageViewKeepsPassagesOfEarlierPagesThatADraftRe
     return json{{"baseStateId", current.id}, {"state", std::move(state)}};
   };
   const Refusal refused[] = {
-      {"another base", {{"baseStateId", "older"}, {"state", core::write_json_value(current)}}, "page_view_conflict",
+      {"another base",
+       {{"baseStateId", "older"}, {"state", core::write_json_value(current)}},
+       "page_view_conflict",
        "The page selection has changed."},
       {"no state", {{"baseStateId", current.id}}, "invalid_request", "Supply the page view."},
       {"state of a wrong shape", view_with([](json& state) { state["zoom"] = 2; }), "invalid_data", kInvalidData},
@@ -294,9 +295,8 @@ TEST(PageReadingCommandsTest, ThePageViewKeepsPassagesOfEarlierPagesThatADraftRe
        "Choose a page view."},
       {"page not shown", view_with([&](json& state) { state["selectedPageId"] = "elsewhere"; }), "invalid_request",
        "Select an active page."},
-      {"passage past its reading", view_with([&](json& state) {
-         state["passages"] = {passage(notebook.second.version.id, second.id, 0, 2)};
-       }),
+      {"passage past its reading",
+       view_with([&](json& state) { state["passages"] = {passage(notebook.second.version.id, second.id, 0, 2)}; }),
        "invalid_request", "The passage does not match its saved reading."},
   };
   for (const auto& c : refused) {
