@@ -121,9 +121,10 @@ AdoptPageExtractionArguments read_adopt_page_extraction_arguments(const json& pa
 
 SavePageReviewStateArguments read_save_page_review_state_arguments(const json& payload) {
   const json* state = core::json_member(payload, "state");
-  return {text_or_none(payload, "baseStateId"),
-          state == nullptr ? ArgumentValue<PageReviewState>(std::unexpected(invalid_request_error("Supply the page view.")))
-                           : read_whole<PageReviewState>(*state)};
+  if (state == nullptr) {
+    return {text_or_none(payload, "baseStateId"), std::unexpected(invalid_request_error("Supply the page view."))};
+  }
+  return {text_or_none(payload, "baseStateId"), read_whole<PageReviewState>(*state)};
 }
 
 PreparePageDraftArguments read_prepare_page_draft_arguments(const json& payload) {

@@ -76,7 +76,8 @@ Result<PageCommandOutcome> write_reading(StoreConnection& connection, std::strin
       !saved) {
     return std::unexpected(std::move(saved.error()));
   }
-  if (auto emptied = end_redo_branch(connection, notebook_id); !emptied) return std::unexpected(std::move(emptied.error()));
+  if (auto emptied = end_redo_branch(connection, notebook_id); !emptied)
+    return std::unexpected(std::move(emptied.error()));
   return PageCommandOutcome{.changed = true, .action_kind = std::nullopt};
 }
 
@@ -130,9 +131,10 @@ Result<PageCommandOutcome> store_adopt_page_extraction(StoreConnection& connecti
   }
   auto text = require_text_field(*attempt, "text");
   if (!text) return std::unexpected(std::move(text.error()));
-  return write_reading(connection, notebook_id, *target,
-                       NewReading{.text = std::move(*text), .extraction_id = *arguments.extraction_id, .corrected = false},
-                       new_revision);
+  return write_reading(
+      connection, notebook_id, *target,
+      NewReading{.text = std::move(*text), .extraction_id = *arguments.extraction_id, .corrected = false},
+      new_revision);
 }
 
 Result<PageCommandOutcome> store_save_page_view(StoreConnection& connection, std::string_view notebook_id,
@@ -173,7 +175,8 @@ Result<PageCommandOutcome> store_prepare_page_draft(StoreConnection& connection,
   }
   if (!arguments.passages) return std::unexpected(arguments.passages.error());
   const std::vector<PagePassage>& passages = *arguments.passages;
-  if (passages.empty()) return std::unexpected(new_app_error("invalid_request", "Select mathematics from a page reading."));
+  if (passages.empty())
+    return std::unexpected(new_app_error("invalid_request", "Select mathematics from a page reading."));
   auto texts = store_check_page_passages(connection, notebook_id, passages, true);
   if (!texts) return std::unexpected(std::move(texts.error()));
 
@@ -183,17 +186,18 @@ Result<PageCommandOutcome> store_prepare_page_draft(StoreConnection& connection,
     joined += (*texts)[i];
   }
   if (core::count_scalars(joined) > kExpressionDraftMaxChars) {
-    return std::unexpected(new_app_error(
-        "mathematical_input_limit",
-        "Select a mathematical block of at most 1024 characters. The full page readings remain saved."));
+    return std::unexpected(
+        new_app_error("mathematical_input_limit",
+                      "Select a mathematical block of at most 1024 characters. The full page readings remain saved."));
   }
-  const InputOrigin origin{input_origin::Pages{.collection_revision_id = collection.id, .passages = passages,
-                                                .corrected = false}};
+  const InputOrigin origin{
+      input_origin::Pages{.collection_revision_id = collection.id, .passages = passages, .corrected = false}};
   auto saved = store_save_draft_version(connection, notebook_id, joined, origin, new_revision);
   if (!saved) return std::unexpected(std::move(saved.error()));
   // Preparing the same passages again writes no version, yet it is still a
   // new edit: whatever was undone before it stays undone.
-  if (auto emptied = end_redo_branch(connection, notebook_id); !emptied) return std::unexpected(std::move(emptied.error()));
+  if (auto emptied = end_redo_branch(connection, notebook_id); !emptied)
+    return std::unexpected(std::move(emptied.error()));
   return PageCommandOutcome{.changed = saved->id != draft->id, .action_kind = std::nullopt};
 }
 
