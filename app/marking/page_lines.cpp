@@ -16,7 +16,7 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kLinesRequired = "Supply the lines of the page.";
+constexpr std::string_view kPageLinesRequired = "Supply the lines of the page.";
 constexpr std::string_view kDrawingRefused = "A drawing names its referencial and the ink drawn on it.";
 constexpr std::string_view kRowInkRefused = "The ink of a row is not a drawing the page can keep.";
 constexpr std::string_view kLineTextRequired = "Write the line: an empty line is not kept.";
@@ -143,13 +143,13 @@ Result<PageLine> read_drawing_line(const nlohmann::json& drawing) {
 Result<PageLine> read_page_line(const nlohmann::json& line) {
   if (line.is_string()) {
     auto text = bounded_text(line, kWrittenLineCharacterLimit);
-    if (!text) return std::unexpected(invalid_request_error(kLinesRequired));
+    if (!text) return std::unexpected(invalid_request_error(kPageLinesRequired));
     return TypedPageLine{std::move(*text)};
   }
   const nlohmann::json& drawing = core::json_member_or_null(line, "drawing");
   if (!drawing.is_null()) return read_drawing_line(drawing);
   auto read = bounded_text(core::json_member_or_null(line, "read"), kRowReadingCharacterLimit);
-  if (!read) return std::unexpected(invalid_request_error(kLinesRequired));
+  if (!read) return std::unexpected(invalid_request_error(kPageLinesRequired));
   auto ink = read_page_ink(core::json_member_or_null(line, "ink"), false);
   if (!ink) return std::unexpected(std::move(ink.error()));
   const nlohmann::json& corrected = core::json_member_or_null(line, "corrected");
@@ -212,7 +212,7 @@ Result<PageInk> read_page_ink(const nlohmann::json& ink, bool drawing) {
 }
 
 Result<std::vector<PageLine>> read_page_lines(const nlohmann::json& lines) {
-  if (!lines.is_array()) return std::unexpected(invalid_request_error(kLinesRequired));
+  if (!lines.is_array()) return std::unexpected(invalid_request_error(kPageLinesRequired));
   std::vector<PageLine> read;
   read.reserve(lines.size());
   for (const nlohmann::json& line : lines) {
