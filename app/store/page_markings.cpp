@@ -136,17 +136,29 @@ bool names_a_drawing(const std::string& text) {
          core::read_curve_answer(text).has_value();
 }
 
-json first_written_line(const json& marking) {
+// Every marked line of every exercise, in order; answers the first line
+// that `visit` took (returned true for), or null.
+template <typename Visit>
+const json* find_marked_line(const json& marking, Visit&& visit) {
   const json* exercises = listed_array(marking, "exercises");
   if (exercises == nullptr) return nullptr;
   for (const json& exercise : *exercises) {
     const json* lines = listed_array(exercise, "lines");
     if (lines == nullptr) continue;
     for (const json& line : *lines) {
-      const std::string* text = core::json_text_member(line, "text");
-      if (text != nullptr && !names_a_drawing(*text)) return *text;
+      if (visit(line)) return &line;
     }
   }
+  return nullptr;
+}
+
+json first_written_line(const json& marking) {
+  if (listed_array(marking, "exercises") == nullptr) return nullptr;
+  const json* first = find_marked_line(marking, [](const json& line) {
+    const std::string* text = core::json_text_member(line, "text");
+    return text != nullptr && !names_a_drawing(*text);
+  });
+  if (first != nullptr) return (*first)["text"];
   const json* practice = core::json_member(marking, "practice");
   const std::string* equation = practice != nullptr ? core::json_text_member(*practice, "equation") : nullptr;
   return equation != nullptr ? json(*equation) : json(nullptr);
@@ -154,19 +166,13 @@ json first_written_line(const json& marking) {
 
 json distinct_slips(const json& marking) {
   json slips = json::array();
-  const json* exercises = listed_array(marking, "exercises");
-  if (exercises == nullptr) return slips;
-  for (const json& exercise : *exercises) {
-    const json* lines = listed_array(exercise, "lines");
-    if (lines == nullptr) continue;
-    for (const json& line : *lines) {
-      const json* mark = core::json_member(line, "mark");
-      const json* slip = mark != nullptr ? core::json_member(*mark, "slip") : nullptr;
-      const std::string* kind = slip != nullptr ? core::json_text_member(*slip, "kind") : nullptr;
-      if (kind == nullptr) continue;
-      if (std::find(slips.begin(), slips.end(), json(*kind)) == slips.end()) slips.push_back(*kind);
-    }
-  }
+  find_marked_line(marking, [&](const json& line) {
+    const json* mark = core::json_member(line, "mark");
+    const json* slip = mark != nullptr ? core::json_member(*mark, "slip") : nullptr;
+    const std::string* kind = slip != nullptr ? core::json_text_member(*slip, "kind") : nullptr;
+    if (kind != nullptr && std::find(slips.begin(), slips.end(), json(*kind)) == slips.end()) slips.push_back(*kind);
+    return false;
+  });
   return slips;
 }
 
