@@ -1,5 +1,7 @@
 #include "app/json/page_marking_json.h"
 
+#include "core/json/member.h"
+
 namespace kelvra::app {
 
 using core::json_field;
@@ -153,6 +155,18 @@ core::JsonResult<Referencial> wire_read_referencial_value(const nlohmann::json& 
 
 core::JsonResult<HandStroke> wire_read_hand_stroke_value(const nlohmann::json& value) {
   return core::read_json_value<HandStroke>(value);
+}
+
+std::string_view marked_line_status_word(const nlohmann::json& line) {
+  const nlohmann::json* mark = core::json_member(line, "mark");
+  const std::string* verdict = mark != nullptr ? core::json_text_member(*mark, "verdict") : nullptr;
+  if (verdict != nullptr) {
+    if (*verdict == "unjudged") return "open";
+    if (*verdict == "wrong") return "wrong";
+    if (*verdict == "given") return "given";
+  }
+  const nlohmann::json* carried = mark != nullptr ? core::json_member(*mark, "carried") : nullptr;
+  return carried != nullptr && carried->is_boolean() && carried->get<bool>() ? "carried" : "right";
 }
 
 }  // namespace kelvra::app
