@@ -239,10 +239,10 @@ WrittenLine reading_written_line(const ReadLine& line, bool joined) {
   return WrittenLine{line.text, std::nullopt, joined, false};
 }
 
-MarkedLine reading_marked_line(const ReadLine& read, LineVerdict mark) {
+MarkedLine reading_marked_line(const ReadLine& read, bool joined, LineVerdict mark) {
   MarkedLine line;
   line.text = read.text;
-  line.joined = read.joined;
+  line.joined = joined;
   line.kind = "reading";
   line.source = std::string(kSourceReading);
   line.confidence = read.confidence;
@@ -284,7 +284,9 @@ PageExerciseDraft statement_exercise(const ReadExercise& read, std::size_t index
   draft.exercise.label = read.label;
   draft.exercise.left_out = read.left_out;
   for (const ReadLine& line : read.lines) {
-    if (line.kind != kReadLineSentence) draft.exercise.lines.push_back(reading_marked_line(line, LineVerdict{}));
+    if (line.kind != kReadLineSentence) {
+      draft.exercise.lines.push_back(reading_marked_line(line, !draft.exercise.lines.empty(), LineVerdict{}));
+    }
   }
   draft.exercise.statement = ExerciseStatement{statement_is_solvable(read, notation)};
   return draft;
@@ -315,7 +317,7 @@ PageExerciseDraft marked_exercise(const ExerciseMarking& marking, const std::vec
     for (std::size_t k = 0; k < group.lines.size(); ++k) {
       LineVerdict mark = k < group.sent && next_mark < marks.size() ? marks[next_mark++]
                                                                     : verdict_with_code(std::string(kTooLongCode));
-      draft.exercise.lines.push_back(reading_marked_line(group.lines[k], std::move(mark)));
+      draft.exercise.lines.push_back(reading_marked_line(group.lines[k], k > 0, std::move(mark)));
     }
   }
   return draft;
