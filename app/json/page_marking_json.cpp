@@ -1,5 +1,7 @@
 #include "app/json/page_marking_json.h"
 
+#include "core/json/member.h"
+
 namespace kelvra::app {
 
 using core::json_field;
@@ -110,6 +112,13 @@ const core::JsonRecord<Referencial>& json_record(core::JsonType<Referencial>) {
   return record;
 }
 
+const core::JsonRecord<HandStroke>& json_record(core::JsonType<HandStroke>) {
+  static const core::JsonRecord<HandStroke> record(
+      "HandStroke", JsonUnknownKeys::Skip,
+      {json_field<&HandStroke::x>("x"), json_field<&HandStroke::y>("y")});
+  return record;
+}
+
 const core::JsonRecord<PageMarking>& json_record(core::JsonType<PageMarking>) {
   static const core::JsonRecord<PageMarking> record(
       "PageMarking", JsonUnknownKeys::Skip,
@@ -142,6 +151,22 @@ nlohmann::json wire_write_referencial_value(const Referencial& referencial) {
 
 core::JsonResult<Referencial> wire_read_referencial_value(const nlohmann::json& value) {
   return core::read_json_value<Referencial>(value);
+}
+
+core::JsonResult<HandStroke> wire_read_hand_stroke_value(const nlohmann::json& value) {
+  return core::read_json_value<HandStroke>(value);
+}
+
+std::string_view marked_line_status_word(const nlohmann::json& line) {
+  const nlohmann::json* mark = core::json_member(line, "mark");
+  const std::string* verdict = mark != nullptr ? core::json_text_member(*mark, "verdict") : nullptr;
+  if (verdict != nullptr) {
+    if (*verdict == "unjudged") return "open";
+    if (*verdict == "wrong") return "wrong";
+    if (*verdict == "given") return "given";
+  }
+  const nlohmann::json* carried = mark != nullptr ? core::json_member(*mark, "carried") : nullptr;
+  return carried != nullptr && carried->is_boolean() && carried->get<bool>() ? "carried" : "right";
 }
 
 }  // namespace kelvra::app
