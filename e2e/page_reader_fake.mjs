@@ -51,7 +51,7 @@ export class PageReaderFake {
     this.held = null;
     this.server = createServer((request, response) => {
       let body = '';
-      request.on('data', (piece) => (body += piece));
+      request.on('data', (chunk) => (body += chunk));
       request.on('end', () => void this.#respond(request, response, body));
     });
   }
