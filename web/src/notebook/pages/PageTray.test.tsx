@@ -122,4 +122,18 @@ describe('the capture dialog', () => {
     await click(dialog, 'Stop');
     expect(service.calls('cancel_page_extraction')).toEqual([{ notebookId: 'n1', jobId: 'job1' }]);
   });
+
+  it('checks at most twenty pages for one extraction', async () => {
+    const { pages } = await notebookOf(21);
+    await mount(<CaptureDialog pages={pages} open entry="images" onOpenChange={() => {}} />);
+    const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
+    expect(dialog.textContent).toContain('20 selected · 20 Mathpix requests');
+    await click(dialog, 'Next pages');
+    const last = dialog.querySelector<HTMLInputElement>('input[aria-label="Extract 21. page 21.jpg"]')!;
+    expect(last.checked).toBe(false);
+    await act(async () => last.click());
+    expect(last.checked).toBe(false);
+    expect(dialog.textContent).toContain('Extract up to twenty pages at a time.');
+    expect(dialog.textContent).toContain('20 selected · 20 Mathpix requests');
+  });
 });
