@@ -353,6 +353,23 @@ TEST(JsonWriting, DoublesAndStrings) {
   out.clear();
   append_json_string(out, "a\xFF");
   EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
+
+  // Long texts are scanned several bytes at a time: an escape or a
+  // multibyte character at any offset of a word is still written right.
+  for (const std::string_view odd : {"\"", "\\", "\n", "\x01", "\x7f", "é", "𝑥"}) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      std::string text(24, 'k');
+      text.insert(at, odd);
+      out.clear();
+      append_json_string(out, text);
+      EXPECT_EQ(out, nlohmann::json(text).dump()) << at;
+    }
+  }
+  std::string long_malformed(19, 'k');
+  long_malformed += "\xFF\"";
+  out.clear();
+  append_json_string(out, long_malformed);
+  EXPECT_EQ(out, "\"" + std::string(19, 'k') + "\xEF\xBF\xBD\\\"\"");
 }
 
 }  // namespace kelvra::core::codec_test
