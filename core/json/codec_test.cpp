@@ -1,4 +1,5 @@
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 #include <gtest/gtest.h>
 
@@ -380,4 +381,19 @@ TEST(JsonRecordSweep, EveryDeclaredRuleOnEveryRoad) {
   test_support::sweep_json_record<Point>(nlohmann::json{{"x", 3}, {"label", "a"}, {"tags", {1}}, {"flag", true}});
 }
 
+}  // namespace kelvra::core::codec_test
+
+namespace kelvra::core::codec_test {
+namespace {
+
+TEST(JsonObjectOf, BuildsWhatABracedListWouldAndMovesItsValues) {
+  std::string long_text(64, 'x');
+  const char* before = long_text.data();
+  nlohmann::json built = json_object_of("b", 1, "a", std::move(long_text), "c", nlohmann::json::array(), "b", 2);
+  EXPECT_EQ(built, (nlohmann::json{{"b", 1}, {"a", std::string(64, 'x')}, {"c", nlohmann::json::array()}}));
+  EXPECT_EQ(built["a"].get_ref<const std::string&>().data(), before);
+  EXPECT_EQ(json_object_of(), nlohmann::json::object());
+}
+
+}  // namespace
 }  // namespace kelvra::core::codec_test
