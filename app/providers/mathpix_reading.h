@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/extraction_json.h"
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_settings.h"
@@ -40,17 +41,6 @@ inline constexpr std::size_t kMaxPageLineCount = 2000;
 inline constexpr std::size_t kMaxRowLatexCharacters = 1024;
 // The request id an answer names must fit where request ids are kept.
 inline constexpr std::size_t kMaxMathpixAnswerRequestIdLength = 128;
-
-// The reading of one page.
-struct PageRecognition {
-  std::string text;     // as Mathpix wrote it, not trimmed
-  nlohmann::json lines;  // Mathpix's "line_data", never looked into
-  std::optional<double> confidence;
-  std::optional<std::string> provider_request_id;
-  std::uint64_t duration_ms = 0;
-
-  friend bool operator==(const PageRecognition&, const PageRecognition&) = default;
-};
 
 // The reading of one handwritten row.
 struct HandRecognition {

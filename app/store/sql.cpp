@@ -691,6 +691,12 @@ Result<void> store_execute_mapped(StoreConnection& connection, std::string_view 
   return {};
 }
 
+Result<std::string> store_now_timestamp(StoreConnection& connection) {
+  auto now = store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')");
+  if (!now) return std::unexpected(storage_error_to_app_error(std::move(now.error())));
+  return std::move(*now);
+}
+
 std::shared_ptr<const void> store_find_derived(StoreConnection& connection, std::string_view key) {
   if (!connection.is_open()) return nullptr;
   const auto& derived = SqlAccess::cache(connection).derived;

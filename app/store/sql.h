@@ -253,6 +253,9 @@ StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::strin
 // store_execute for the store operations, whose failures are AppErrors: the
 // count of changed rows is dropped and a failure is mapped for the front end.
 Result<void> store_execute_mapped(StoreConnection& connection, std::string_view sql, const SqlParams& params = {});
+// The store's clock as every stored record writes it: UTC, milliseconds,
+// "2024-05-01T10:00:00.000Z".
+Result<std::string> store_now_timestamp(StoreConnection& connection);
 // Runs every statement of a script in order, stopping at the first failure
 // (what ran before it stays in effect).
 StoreResult<void> store_execute_batch(StoreConnection& connection, std::string_view sql);
