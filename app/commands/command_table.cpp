@@ -2,6 +2,7 @@
 #include "app/commands/guide_requests.h"
 #include "app/commands/math_item_arms.h"
 #include "app/commands/page_arms.h"
+#include "app/commands/page_marking_arms.h"
 #include "app/commands/tutor_requests.h"
 #include "app/marking/mark_lines.h"
 #include "app/service/command_arms.h"
@@ -94,8 +95,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"choose_lines", nullptr},
     {"cancel_request", cancel_request_arm},
     {"open_guide", open_guide_arm},
-    {"read_page_marking", nullptr},
-    {"list_page_markings", nullptr},
+    {"read_page_marking", read_page_marking_arm},
+    {"list_page_markings", list_page_markings_arm},
     {"voice_clip", nullptr},
     // Domain workspaces: reviewed item edits.
     {"accept_data", nullptr},
