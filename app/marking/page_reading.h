@@ -112,7 +112,7 @@ std::vector<ReadBox> diagram_boxes(const nlohmann::json& elements, std::optional
 // the characters; a missing mark counts as not protected.
 std::u32string decimal_commas_to_points(std::u32string_view characters, const std::vector<bool>& protection);
 
-// Whether one character is a digit (any script's decimal digit).
+// Whether one character is a digit: 0 to 9, as \d reads them.
 bool marking_char_is_digit(char32_t character);
 
 // Each equation as ((left) − (right)), the sides trimmed; a text without "="
@@ -123,7 +123,7 @@ std::vector<std::string> equation_difference_text(const std::vector<std::string>
 std::vector<std::string> name_equals_texts(std::string_view name, const std::vector<std::string>& texts);
 
 // Whether every text has at most 40 characters and reads as a point in the
-// notation mathematics is written in here.
+// source notation (lookup_source_notation).
 bool all_short_points(const std::vector<std::string>& texts);
 
 // Whether every text has at most 240 characters.
@@ -133,8 +133,8 @@ bool all_texts_within_240(const std::vector<std::string>& texts);
 // equation.
 bool all_single_equations(const std::vector<std::string>& texts, const core::Notation& notation);
 
-// A named point whose coordinates are both numbers, the numbers as the wire
-// form of a rational.
+// A named point of the source notation whose coordinates are both numbers,
+// the numbers as the wire form of a rational.
 struct NamedPointValues {
   std::string name;
   nlohmann::json x;
