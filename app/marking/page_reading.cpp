@@ -29,7 +29,7 @@ const re2::RE2& separator_pattern() {
   static const re2::RE2 pattern(
       R"(\\(?:text|textbf|textit|operatorname)[\s\x1C-\x1F]*\{[^{}]*\}|\\mathrm[\s\x1C-\x1F]*\{[^{}]{3,}\}|)"
       R"(\\q?quad|\\(?:Long)?[Rr]ightarrow|\\Leftrightarrow|\\implies|\\iff|\\therefore)");
-  return compiled_line_pattern(pattern, "the pattern of a piece separator");
+  return compiled_line_pattern(pattern, "the pattern of a choice separator");
 }
 
 const re2::RE2& word_command_pattern() {
@@ -377,18 +377,18 @@ class Speller {
 
 std::u32string spelled(std::u32string_view chars) { return Speller(chars).run(); }
 
-// --- pieces -----------------------------------------------------------------
+// --- choices -----------------------------------------------------------------
 
-bool is_piece_end_mark(char32_t c) { return c == U'.' || c == U',' || c == U';'; }
+bool is_choice_end_mark(char32_t c) { return c == U'.' || c == U',' || c == U';'; }
 
-std::string mathematics_piece_text(std::string part) {
+std::string mathematics_choice_text(std::string part) {
   std::replace(part.begin(), part.end(), '&', ' ');
   core::replace_every(part, "\\left.", "");
   core::replace_every(part, "\\right.", "");
   const std::u32string scalars = core::utf8_to_scalars(part);
   std::u32string_view chars = core::trim_unicode_white_space(scalars);
-  while (!chars.empty() && is_piece_end_mark(chars.front())) chars.remove_prefix(1);
-  while (!chars.empty() && is_piece_end_mark(chars.back())) chars.remove_suffix(1);
+  while (!chars.empty() && is_choice_end_mark(chars.front())) chars.remove_prefix(1);
+  while (!chars.empty() && is_choice_end_mark(chars.back())) chars.remove_suffix(1);
   return core::trimmed_utf8(chars);
 }
 
@@ -434,7 +434,7 @@ std::string member_text(const nlohmann::json& element, const char* key) {
 // --- the reader --------------------------------------------------------------
 
 // Mathpix writes a text element as prose with its mathematics between
-// delimiters. The prose becomes \text{…} words, so that the pieces tell a
+// delimiters. The prose becomes \text{…} words, so that the choices tell a
 // sentence from a line; prose without a word of two letters ("a) ", " v ")
 // stays as written, where a label or an "or" is read from it.
 std::string text_element_latex(std::string_view text) {
@@ -513,8 +513,8 @@ std::vector<std::string> element_rows(std::string_view text) {
           environments.push_back(layout);
           if (!layout) ++kept_environments;
           if (name == "array" && next < text.size() && text[next] == '{') {
-            const std::size_t spec_end = text.find('}', next);
-            if (spec_end != std::string_view::npos) next = spec_end + 1;
+            const std::size_t columns_end = text.find('}', next);
+            if (columns_end != std::string_view::npos) next = columns_end + 1;
           }
         } else if (!environments.empty()) {
           if (!environments.back()) --kept_environments;
@@ -591,12 +591,12 @@ struct ElementFacts {
   bool printed = false;
 };
 
-// A mathematics piece in the marking's spelling. With a notation that writes
+// A mathematics choice in the marking's spelling. With a notation that writes
 // decimals with a comma, its decimal commas become points, as the checker
 // reads them; a point keeps its commas, which read_point_text reads by the
 // notation.
-std::string line_text(std::string_view piece, const core::Notation& notation) {
-  std::u32string chars = core::utf8_to_scalars(piece);
+std::string line_text(std::string_view choice, const core::Notation& notation) {
+  std::u32string chars = core::utf8_to_scalars(choice);
   const std::string text = core::trimmed_utf8(spelled(chars));
   chars = core::utf8_to_scalars(text);
   if (notation.decimal == "," && chars.size() <= kMaxReadLineCharacters && !read_point_text(text, notation)) {
@@ -655,27 +655,27 @@ class PageReader {
     for (std::size_t row = 0; row < rows.size(); ++row) {
       facts.source.row = row;
       const std::string latex = type == "text" ? text_element_latex(rows[row]) : rows[row];
-      std::vector<ReadingPiece> pieces = split_into_choices(clean_reading_latex(latex), count_, facts.source);
-      for (ReadingPiece& piece : pieces) {
-        if (opening && (piece.kind == PieceKind::Mathematics || piece.kind == PieceKind::Word)) {
+      std::vector<LineChoice> choices = split_into_choices(clean_reading_latex(latex), count_, facts.source);
+      for (LineChoice& choice : choices) {
+        if (opening && (choice.kind == ChoiceKind::Mathematics || choice.kind == ChoiceKind::Word)) {
           opening = false;
-          if (!take_label(piece)) continue;
+          if (!take_label(choice)) continue;
         }
         opening = false;
-        add_piece(piece, facts);
+        add_choice(choice, facts);
       }
     }
   }
 
-  // Starts an exercise when the piece opens with a label; answers whether
-  // anything of the piece is left to read.
-  bool take_label(ReadingPiece& piece) {
+  // Starts an exercise when the choice opens with a label; answers whether
+  // anything of the choice is left to read.
+  bool take_label(LineChoice& choice) {
     std::string label;
     std::string rest;
-    if (!re2::RE2::FullMatch(piece.text, label_pattern(), &label, &rest)) return true;
+    if (!re2::RE2::FullMatch(choice.text, label_pattern(), &label, &rest)) return true;
     reading_.exercises.push_back(ReadExercise{label, {}, {}});
-    piece.text = core::trimmed_utf8(rest);
-    return !piece.text.empty();
+    choice.text = core::trimmed_utf8(rest);
+    return !choice.text.empty();
   }
 
   ReadExercise& exercise() {
@@ -683,14 +683,14 @@ class PageReader {
     return reading_.exercises.back();
   }
 
-  void add_piece(const ReadingPiece& piece, const ElementFacts& facts) {
-    if (piece.kind == PieceKind::Word) {
+  void add_choice(const LineChoice& choice, const ElementFacts& facts) {
+    if (choice.kind == ChoiceKind::Word) {
       exercise().lines.push_back(
-          ReadLine{piece.text, false, {facts.source}, facts.confidence, facts.box, std::string(kReadLineSentence), {}});
+          ReadLine{choice.text, false, {facts.source}, facts.confidence, facts.box, std::string(kReadLineSentence), {}});
       return;
     }
-    if (piece.kind != PieceKind::Mathematics) return;
-    std::string text = line_text(piece.text, notation_);
+    if (choice.kind != ChoiceKind::Mathematics) return;
+    std::string text = line_text(choice.text, notation_);
     if (text.empty()) return;
     if (core::count_scalars(text) > kMaxReadLineCharacters) {
       exercise().left_out.push_back(LeftOutText{std::move(text), std::string(kLeftOutTooLong), {facts.source}});
@@ -743,15 +743,15 @@ std::optional<ElementBox> reading_element_box(const nlohmann::json& element, std
   return box;
 }
 
-std::vector<ReadingPiece> split_into_choices(std::string_view line, std::uint64_t& count, const SourceSpan& source) {
-  std::vector<ReadingPiece> pieces;
-  const auto add = [&](std::string text, PieceKind kind) {
-    pieces.push_back(ReadingPiece{std::move(text), count, source, kind});
+std::vector<LineChoice> split_into_choices(std::string_view line, std::uint64_t& count, const SourceSpan& source) {
+  std::vector<LineChoice> choices;
+  const auto add = [&](std::string text, ChoiceKind kind) {
+    choices.push_back(LineChoice{std::move(text), count, source, kind});
     if (count < std::numeric_limits<std::uint64_t>::max()) ++count;
   };
   const auto add_mathematics = [&](std::string_view part) {
-    std::string text = mathematics_piece_text(std::string(part));
-    if (!text.empty()) add(std::move(text), PieceKind::Mathematics);
+    std::string text = mathematics_choice_text(std::string(part));
+    if (!text.empty()) add(std::move(text), ChoiceKind::Mathematics);
   };
   std::size_t at = 0;
   const re2::StringPiece whole(line.data(), line.size());
@@ -765,26 +765,26 @@ std::vector<ReadingPiece> split_into_choices(std::string_view line, std::uint64_
     add_mathematics(line.substr(at, start - at));
     std::string separator(found.data(), found.size());
     if (separator == "\\quad" || separator == "\\qquad") {
-      add("", PieceKind::Space);
+      add("", ChoiceKind::Space);
     } else if (separator.starts_with("\\text") || separator.starts_with("\\operatorname") ||
                separator.starts_with("\\mathrm")) {
       re2::RE2::GlobalReplace(&separator, word_command_pattern(), "");
       std::string word = core::trimmed_utf8(separator);
       const bool has_content = re2::RE2::PartialMatch(word, word_content_pattern());
-      add(std::move(word), has_content ? PieceKind::Word : PieceKind::Mark);
+      add(std::move(word), has_content ? ChoiceKind::Word : ChoiceKind::Mark);
     } else {
-      add("", PieceKind::Link);
+      add("", ChoiceKind::Link);
     }
     at = start + found.size();
   }
-  return pieces;
+  return choices;
 }
 
-std::string join_with_space(const std::vector<ReadingPiece>& pieces) {
+std::string join_with_space(const std::vector<LineChoice>& choices) {
   std::string out;
-  for (std::size_t at = 0; at < pieces.size(); ++at) {
+  for (std::size_t at = 0; at < choices.size(); ++at) {
     if (at > 0) out.push_back(' ');
-    out.append(pieces[at].text);
+    out.append(choices[at].text);
   }
   return out;
 }

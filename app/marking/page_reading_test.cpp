@@ -82,19 +82,19 @@ TEST(PageReadingLatex, SpellingSurvivesDeepAndBrokenNesting) {
   EXPECT_EQ(normalize_latex_spelling(R"(x^{2)"), "x^{2");
 }
 
-struct PieceRow {
+struct ChoiceRow {
   std::string text;
   std::uint64_t number;
-  PieceKind kind;
+  ChoiceKind kind;
 };
 
 struct SplitCase {
   std::string_view line;
-  std::vector<PieceRow> pieces;
+  std::vector<ChoiceRow> choices;
 };
 
-TEST(PageReadingPieces, LinesAreCutAtSeparatorsAndNumberedOn) {
-  using enum PieceKind;
+TEST(PageReadingChoices, LinesAreCutAtSeparatorsAndNumberedOn) {
+  using enum ChoiceKind;
   const SplitCase cases[] = {
       {R"(x = 2 \quad x = -2)", {{"x = 2", 5, Mathematics}, {"", 6, Space}, {"x = -2", 7, Mathematics}}},
       {R"(x = 2 \Rightarrow x^2 = 4)", {{"x = 2", 5, Mathematics}, {"", 6, Link}, {"x^2 = 4", 7, Mathematics}}},
@@ -113,19 +113,19 @@ TEST(PageReadingPieces, LinesAreCutAtSeparatorsAndNumberedOn) {
   const SourceSpan source{3, 1, 1};
   for (const SplitCase& c : cases) {
     std::uint64_t count = 5;
-    const auto pieces = split_into_choices(c.line, count, source);
-    std::vector<PieceRow> rows;
-    for (const ReadingPiece& piece : pieces) {
-      EXPECT_EQ(piece.source, source);
-      rows.push_back(PieceRow{piece.text, piece.number, piece.kind});
+    const auto choices = split_into_choices(c.line, count, source);
+    std::vector<ChoiceRow> rows;
+    for (const LineChoice& choice : choices) {
+      EXPECT_EQ(choice.source, source);
+      rows.push_back(ChoiceRow{choice.text, choice.number, choice.kind});
     }
-    ASSERT_EQ(rows.size(), c.pieces.size()) << c.line;
+    ASSERT_EQ(rows.size(), c.choices.size()) << c.line;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].text, c.pieces[i].text) << c.line;
-      EXPECT_EQ(rows[i].number, c.pieces[i].number) << c.line;
-      EXPECT_EQ(rows[i].kind, c.pieces[i].kind) << c.line;
+      EXPECT_EQ(rows[i].text, c.choices[i].text) << c.line;
+      EXPECT_EQ(rows[i].number, c.choices[i].number) << c.line;
+      EXPECT_EQ(rows[i].kind, c.choices[i].kind) << c.line;
     }
-    EXPECT_EQ(count, 5 + c.pieces.size()) << c.line;
+    EXPECT_EQ(count, 5 + c.choices.size()) << c.line;
   }
   std::uint64_t count = 0;
   EXPECT_EQ(join_with_space(split_into_choices(R"(x = 2 \text{ou} x = 3)", count, source)), "x = 2 ou x = 3");
