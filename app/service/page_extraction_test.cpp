@@ -6,15 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/pages/image_intake.h"
-#include "app/store/ids.h"
 #include "app/testing/fake_http_server.h"
-#include "app/testing/image_fixtures.h"
+#include "app/testing/photographed_pages.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
 
@@ -64,33 +61,9 @@ class PageExtractionTest : public ::testing::Test {
     test.service->providers = std::move(settings);
   }
 
-  // A page photographed into the notebook through the import commands;
-  // answers its page version. Each seed gives another image, so nothing is
-  // reused between pages.
   std::string add_page(int seed) {
-    RgbImage image{40, 30, std::vector<std::uint8_t>(40 * 30 * 3)};
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * seed);
-    const testing::ImageBytes bytes = testing::jpeg_of(image);
-    const std::span<const std::uint8_t> view(bytes);
-    const std::string import_id = "photo-" + std::to_string(seed);
-    auto begun = test.run("begin_page_import", {{"notebookId", notebook},
-                                                {"importId", import_id},
-                                                {"name", "Page"},
-                                                {"mime", "image/jpeg"},
-                                                {"origin", "camera"},
-                                                {"byteLength", bytes.size()},
-                                                {"sha256", sha256_hex(view)}});
-    EXPECT_TRUE(begun) << begun.error().message;
-    EXPECT_TRUE(test.run("write_page_import_chunk", {{"notebookId", notebook},
-                                                     {"importId", import_id},
-                                                     {"offset", 0},
-                                                     {"bytes", base64_text(view)},
-                                                     {"sha256", sha256_hex(view)}}));
-    auto finished = test.run("finish_page_import",
-                             test.edit(notebook, {{"importId", import_id},
-                                                  {"publicationToken", (*begun)["publicationToken"]}}));
-    EXPECT_TRUE(finished) << finished.error().message;
-    return (*finished)["changes"]["pages"]["entries"].back()["pageVersionId"].get<std::string>();
+    return testing::add_photographed_page(test, notebook, "photo-" + std::to_string(seed),
+                                          testing::seeded_photograph(seed));
   }
 
   // The envelope as it arrives over IPC, parsed from its text.
