@@ -149,6 +149,7 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "finish_close",          "open_external_link", "list_notebooks",      "open_notebook",     "accept_expression",
     "list_working_steps",    "read_working_step",  "append_working_step", "mark_lines",        "book_work",
     "global_tutor_activity", "ask_tutor",          "continue_tutor",      "apply_guided_case", "set_guide_view",
+    "adopt_page_extraction",
 };
 
 using nlohmann::json;
@@ -246,7 +247,7 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
   ServedNotebook book(program);
   // What earlier calls made, for the later ones to name.
   json first_revision, question_draft, guide_id, draft_version, document_id, batch_id, request_id, items;
-  json import_token, page;
+  json import_token, page, pages_state;
   const ServedPhotograph photograph;
   // The page reader of the extraction below: a loopback fake, reached only
   // once the page is asked for.
@@ -429,6 +430,9 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
        },
        [&](const json& answer) { request_id = answer.at("requestId"); }},
       {"cancel_request", [&] { return book.with_id({{"requestId", request_id}}); }},
+      // The stored page markings, before any page is marked.
+      {"read_page_marking", read_of(json::object())},
+      {"list_page_markings", plain(json::object())},
       // A photographed page: staged, paused, resumed and finished, then read
       // and edited; a second import is dropped.
       {"begin_page_import", read_of(photograph.begin("served-photo"))},
@@ -447,6 +451,25 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
       {"list_page_versions", [&] { return book.with_id({{"pageId", page.at("pageId")}}); }},
       {"read_page_asset", [&] { return book.with_id({{"assetId", page.at("original").at("id")}}); }},
       {"read_page_reading", [&] { return book.with_id({{"pageVersionId", page.at("pageVersionId")}}); }},
+      {"save_page_reading", [&] { return book.edit({{"pageVersionId", page.at("pageVersionId")}, {"text", "$x$"}}); },
+       [&](const json& answer) { pages_state = answer.at("changes").at("pages"); }},
+      {"save_page_review_state",
+       [&] {
+         json view = pages_state.at("review");
+         view["passages"] = {{{"pageVersionId", page.at("pageVersionId")},
+                              {"readingVersionId", pages_state.at("entries").at(0).at("readingId")},
+                              {"start", 0},
+                              {"end", 3}}};
+         return book.edit({{"baseStateId", pages_state.at("review").at("id")}, {"state", std::move(view)}});
+       },
+       [&](const json& answer) { pages_state = answer.at("changes").at("pages"); }},
+      {"prepare_page_draft",
+       [&] {
+         const json opened = book.call("open_notebook", book.with_id(json::object()));
+         return book.edit({{"baseDraftId", opened.at("draft").at("id")},
+                           {"collectionRevisionId", pages_state.at("collectionId")},
+                           {"passages", pages_state.at("review").at("passages")}});
+       }},
       // The page read through the fake, the job followed, stopped once it
       // ended, and a held reading saved again.
       {"extract_pages",

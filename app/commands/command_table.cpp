@@ -2,6 +2,7 @@
 #include "app/commands/guide_requests.h"
 #include "app/commands/math_item_arms.h"
 #include "app/commands/page_arms.h"
+#include "app/commands/page_marking_arms.h"
 #include "app/commands/tutor_requests.h"
 #include "app/marking/mark_lines.h"
 #include "app/service/command_arms.h"
@@ -95,8 +96,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"choose_lines", nullptr},
     {"cancel_request", cancel_request_arm},
     {"open_guide", open_guide_arm},
-    {"read_page_marking", nullptr},
-    {"list_page_markings", nullptr},
+    {"read_page_marking", read_page_marking_arm},
+    {"list_page_markings", list_page_markings_arm},
     {"voice_clip", nullptr},
     // Domain workspaces: reviewed item edits.
     {"accept_data", nullptr},
@@ -183,10 +184,10 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"reorder_pages", notebook_edit_path},
     {"remove_page", notebook_edit_path},
     {"rotate_page", notebook_edit_path},
-    {"save_page_reading", nullptr},
-    {"save_page_review_state", nullptr},
-    {"prepare_page_draft", nullptr},
-    {"adopt_page_extraction", nullptr},
+    {"save_page_reading", notebook_edit_path},
+    {"save_page_review_state", notebook_edit_path},
+    {"prepare_page_draft", notebook_edit_path},
+    {"adopt_page_extraction", notebook_edit_path},
     {"list_page_extractions", list_page_extractions_arm},
     {"extract_pages", extract_pages_arm},
     {"page_extraction_activity", page_extraction_activity_arm},

@@ -75,6 +75,13 @@ struct PageNotebook {
   }
 };
 
+// The answer of a command that must succeed; null after a failure.
+json answered(TestService& test, const char* name, const json& args) {
+  auto answer = test.run(name, args);
+  EXPECT_TRUE(answer) << name << ": " << answer.error().message;
+  return answer.value_or(json());
+}
+
 // Runs a command on the service's task threads; the future holds its answer.
 std::future<CommandAnswer> start(TestService& test, std::string name, json args) {
   return boost::asio::co_spawn(test.run_time.tasks(),
@@ -160,11 +167,7 @@ TEST(PageArmsTest, AFinishThatFailsLeavesTheImportStagedAndThePermitFree) {
 TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
   TestService test;
   PageNotebook book{test};
-  const auto run = [&](const char* name, const json& args) {
-    auto answer = test.run(name, args);
-    EXPECT_TRUE(answer) << name << ": " << answer.error().message;
-    return answer.value_or(json());
-  };
+  const auto run = [&](const char* name, const json& args) { return answered(test, name, args); };
   json target = {{"notebookId", book.id}, {"importId", "spare"}};
 
   // Staging: a second import is stopped, resumed and discarded.
@@ -209,6 +212,54 @@ TEST(PageArmsTest, APageIsStagedReadEditedAndForgottenThroughTheRunner) {
   EXPECT_EQ(run("delete_page", {{"notebookId", book.id}}), json({{"deleted", book.id}}));
   expect_command_error(test.run("list_page_imports", {{"notebookId", book.id}}), "not_found",
                        "This notebook is unavailable.");
+}
+
+// The reading edits take the notebook edit path: a correction, an adopted
+// extraction, a passage selected in the page view and a draft made of it.
+TEST(PageArmsTest, AReadingIsCorrectedAdoptedSelectedAndDraftedThroughTheRunner) {
+  TestService test;
+  PageNotebook book{test};
+  const auto run = [&](const char* name, const json& args) { return answered(test, name, args); };
+  json finished = run("finish_page_import", book.finish_args("photo-1", book.stage("photo-1", photograph())));
+  const json version_id = finished["changes"]["pages"]["entries"].at(0)["pageVersionId"];
+
+  json corrected = run("save_page_reading", test.edit(book.id, {{"pageVersionId", version_id}, {"text", "x = 1"}}));
+  const json corrected_id = corrected["changes"]["pages"]["entries"].at(0)["readingId"];
+  EXPECT_EQ(run("read_page_reading", {{"notebookId", book.id}, {"readingId", corrected_id}})["text"], "x = 1");
+
+  const std::string attempt_id = new_uuid_text();
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    const json data = {{"id", attempt_id}, {"pageVersionId", version_id}, {"status", "complete"}, {"text", "$2x = 4$"}};
+    ASSERT_TRUE(store_execute(guard->connection(),
+                              "INSERT INTO page_extraction_jobs VALUES('job',?1,'complete','{}',1)", {book.id}));
+    ASSERT_TRUE(store_execute(guard->connection(),
+                              "INSERT INTO page_extraction_attempts VALUES(?1,?2,'job',?3,'complete',?4,1)",
+                              {attempt_id, book.id, version_id.get<std::string>(), data.dump()}));
+  }
+  json adopted = run("adopt_page_extraction", test.edit(book.id, {{"pageVersionId", version_id},
+                                                                  {"baseReadingId", corrected_id},
+                                                                  {"extractionId", attempt_id}}));
+  const json pages = adopted["changes"]["pages"];
+  const json reading = run("read_page_reading", {{"notebookId", book.id}, {"pageVersionId", version_id}});
+  EXPECT_EQ(reading["id"], pages["entries"].at(0)["readingId"]);
+  EXPECT_EQ(reading["extractionId"], attempt_id);
+  EXPECT_EQ(reading["corrected"], false);
+
+  const json passage = {{"pageVersionId", version_id}, {"readingVersionId", reading["id"]}, {"start", 0}, {"end", 8}};
+  json view = pages["review"];
+  view["passages"] = {passage};
+  json selected =
+      run("save_page_review_state", test.edit(book.id, {{"baseStateId", pages["review"]["id"]}, {"state", view}}));
+  EXPECT_EQ(selected["changes"]["pages"]["review"]["passages"], json({passage}));
+
+  const json opened = run("open_notebook", {{"notebookId", book.id}});
+  json drafted = run("prepare_page_draft", test.edit(book.id, {{"baseDraftId", opened["draft"]["id"]},
+                                                               {"collectionRevisionId", pages["collectionId"]},
+                                                               {"passages", {passage}}}));
+  EXPECT_EQ(drafted["changes"]["draft"]["text"], "2x = 4");
+  EXPECT_EQ(drafted["changes"]["draft"]["origin"]["kind"], "pages");
 }
 
 // A finish whose caller went away while it waited for the permit leaves the

@@ -2,7 +2,9 @@
 
 // The arguments of the page commands, read once where a command arrives:
 // staging an original in chunks, loading it to finish the page, the page
-// reads and forgetting a notebook.
+// reads, forgetting a notebook, and the payloads of the notebook edits that
+// save a page's reading, adopt an extraction, save the page view and make a
+// draft from page passages.
 //
 // Each argument is held as its value or as the refusal it earned, worded as
 // the front end shows it. A refusal is answered only when the command's
@@ -20,10 +22,13 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/ink_json.h"
+#include "app/json/page_json.h"
 
 namespace kelvra::app {
 
@@ -144,5 +149,48 @@ struct DeletePageArguments {
 };
 
 DeletePageArguments read_delete_page_arguments(const nlohmann::json& args);
+
+// ---------------------------------------------------------------------------
+// Payloads of the reading, page view and page draft edits. The optimistic
+// bases are texts or nothing: a base that is absent or not text is compared
+// as no base at all.
+
+// save_page_reading: the student's text for one page version.
+struct SavePageReadingArguments {
+  ArgumentValue<std::string> page_version_id;
+  std::optional<std::string> base_reading_id;
+  ArgumentValue<std::string> text;
+};
+
+// adopt_page_extraction: a finished extraction attempt's text made the page
+// version's reading.
+struct AdoptPageExtractionArguments {
+  ArgumentValue<std::string> page_version_id;
+  std::optional<std::string> base_reading_id;
+  ArgumentValue<std::string> extraction_id;
+};
+
+// save_page_review_state: the whole page view, as the front end builds it
+// from the current one.
+struct SavePageReviewStateArguments {
+  std::optional<std::string> base_state_id;
+  // Absent: invalid_request "Supply the page view."; present but not a page
+  // view: invalid_data.
+  ArgumentValue<PageReviewState> state;
+};
+
+// prepare_page_draft: passages of saved readings, in the order they are
+// joined into the draft.
+struct PreparePageDraftArguments {
+  std::optional<std::string> base_draft_id;
+  std::optional<std::string> collection_revision_id;
+  // Missing or not a list of passages: invalid_data.
+  ArgumentValue<std::vector<PagePassage>> passages;
+};
+
+SavePageReadingArguments read_save_page_reading_arguments(const nlohmann::json& payload);
+AdoptPageExtractionArguments read_adopt_page_extraction_arguments(const nlohmann::json& payload);
+SavePageReviewStateArguments read_save_page_review_state_arguments(const nlohmann::json& payload);
+PreparePageDraftArguments read_prepare_page_draft_arguments(const nlohmann::json& payload);
 
 }  // namespace kelvra::app

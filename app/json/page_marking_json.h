@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -104,6 +105,11 @@ struct PageMarking {
   std::vector<ReadBox> drawings;
   bool operator==(const PageMarking&) const = default;
 };
+
+// How a stored marked line came out, in one word for the list of markings:
+// "open" (unjudged), "wrong", "given", "carried" (right, from an earlier
+// marking) or "right". A member of another type counts as absent.
+std::string_view marked_line_status_word(const nlohmann::json& line);
 
 const core::JsonRecord<ExerciseStatement>& json_record(core::JsonType<ExerciseStatement>);
 const core::JsonRecord<ExerciseStep>& json_record(core::JsonType<ExerciseStep>);

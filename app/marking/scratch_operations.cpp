@@ -17,10 +17,9 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
 
 nlohmann::json scratch_operation_request(const MarkerContext& context, const nlohmann::json& item,
                                          std::string_view operation_id, nlohmann::json arguments) {
-  return {{"notebookId", read_notebook_id_value(context.scratch_state)},
-          {"item", item},
-          {"operation", {{"id", operation_id}, {"version", 1}}},
-          {"arguments", std::move(arguments)}};
+  return core::json_object_of("notebookId", read_notebook_id_value(context.scratch_state), "item", item, "operation",
+                              core::json_object_of("id", operation_id, "version", 1), "arguments",
+                              std::move(arguments));
 }
 
 }  // namespace
@@ -42,10 +41,9 @@ Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohman
 Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
                                      std::string relation) {
   ++context.questions;
-  nlohmann::json arguments{{"answer", context.answer},
-                           {"conclusion", std::move(conclusion)},
-                           {"interval", statement_in_force_value(context)},
-                           {"relation", std::move(relation)}};
+  nlohmann::json arguments =
+      core::json_object_of("answer", context.answer, "conclusion", std::move(conclusion), "interval",
+                           statement_in_force_value(context), "relation", std::move(relation));
   auto reply = co_await call_scratch_command(
       context, "run_math_operation", scratch_operation_request(context, item, "check_identity", std::move(arguments)));
   if (!reply) {

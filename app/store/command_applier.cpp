@@ -227,8 +227,11 @@ Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandF
     if (!batch) return std::unexpected(storage_error_to_app_error(std::move(batch.error())));
     changes["mathReviewBatchId"] = *batch ? nlohmann::json(std::get<0>(**batch)) : nlohmann::json(nullptr);
   }
+  // A page's reading head is no part of the selection; the front end takes
+  // the new reading's id from the page state whether or not one was written.
   if (frame.before.page_collection_revision_id != after.page_collection_revision_id ||
-      frame.before.page_review_state_id != after.page_review_state_id) {
+      frame.before.page_review_state_id != after.page_review_state_id || command == "save_page_reading" ||
+      command == "adopt_page_extraction") {
     auto pages = store_read_pages_state(connection, notebook_id);
     if (!pages) return std::unexpected(std::move(pages.error()));
     changes["pages"] = std::move(*pages);

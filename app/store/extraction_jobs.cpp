@@ -87,7 +87,10 @@ Result<ExtractPagesArguments> read_extract_pages_arguments(const nlohmann::json&
 // number and be the notebook's.
 bool expected_revision_matches(const nlohmann::json& args, std::uint64_t revision) {
   const auto expected = args.find("expectedRevision");
-  return expected != args.end() && expected->is_number_unsigned() && expected->get<std::uint64_t>() == revision;
+  if (expected == args.end() || !expected->is_number_integer()) return false;
+  if (expected->is_number_unsigned()) return expected->get<std::uint64_t>() == revision;
+  const auto value = expected->get<std::int64_t>();
+  return value >= 0 && static_cast<std::uint64_t>(value) == revision;
 }
 
 // Step 11 of the admission for one page version: the attempt's data, and

@@ -257,6 +257,30 @@ TEST_F(ModuleMigrationsTest, NotationColumnIsAddedOnceWithItsDefault) {
   EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='fr'"), 1);
 }
 
+TEST_F(ModuleMigrationsTest, PageMarkingTablesComeOnlyWithTheStepToFifteen) {
+  struct Case {
+    std::uint32_t start;
+    std::uint32_t after;
+    bool created;
+  };
+  for (const Case c : {Case{14, 15, true}, Case{15, 15, false}, Case{16, 16, false}}) {
+    SCOPED_TRACE(c.start);
+    {
+      StoreConnection connection = open_store(c.start);
+      ASSERT_TRUE(store_migrate_page_markings(connection));
+      EXPECT_EQ(version(connection), c.after);
+      EXPECT_EQ(count(connection,
+                      "SELECT count(*) FROM sqlite_master WHERE sql IN ('CREATE TABLE page_markings(id TEXT PRIMARY "
+                      "KEY,notebook_id TEXT NOT NULL REFERENCES notebooks(id),data TEXT NOT NULL)','CREATE TABLE "
+                      "page_marking_heads(notebook_id TEXT NOT NULL REFERENCES notebooks(id),page_key TEXT NOT "
+                      "NULL,marking_id TEXT NOT NULL REFERENCES page_markings(id),PRIMARY KEY(notebook_id,page_key))')"),
+                c.created ? 2 : 0);
+    }
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directories(folder_.path());
+  }
+}
+
 TEST_F(ModuleMigrationsTest, AFailingStepLeavesTheVersionThePreviousStepSet) {
   struct Case {
     std::uint32_t start;

@@ -7,6 +7,7 @@
 
 #include "app/store/domain_record_inserts.h"
 #include "app/store/ids.h"
+#include "app/store/page_reading_commands.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -303,6 +304,22 @@ Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection,
                                                     const PreparedPageImage* prepared_image) {
   auto collection = store_read_page_collection(connection, notebook_id);
   if (!collection) return std::unexpected(std::move(collection.error()));
+  if (kind == "save_page_reading") {
+    return store_save_page_reading_edit(connection, notebook_id, read_save_page_reading_arguments(payload),
+                                        new_revision);
+  }
+  if (kind == "adopt_page_extraction") {
+    return store_adopt_page_extraction(connection, notebook_id, read_adopt_page_extraction_arguments(payload),
+                                       new_revision);
+  }
+  if (kind == "save_page_review_state") {
+    return store_save_page_view(connection, notebook_id, read_save_page_review_state_arguments(payload), *collection,
+                                new_revision);
+  }
+  if (kind == "prepare_page_draft") {
+    return store_prepare_page_draft(connection, notebook_id, read_prepare_page_draft_arguments(payload), *collection,
+                                    new_revision);
+  }
   std::vector<PageEntry> entries = std::move(collection->entries);
   if (kind == "finish_page_import") {
     return finish_page_import(connection, notebook_id, payload, new_revision, std::move(entries), prepared_image);

@@ -2,7 +2,8 @@
 
 // The notebook commands that change a notebook's pages: finishing a
 // photographed page's import (a new page or a retake of one), reordering,
-// rotating and removing pages. They run inside the notebook command
+// rotating and removing pages, and the edits of readings, the page view and
+// page drafts (page_reading_commands.h). They run inside the notebook command
 // applier's transaction with the revision it is about to raise; each checks
 // its payload against the stored page records, writes new versions and
 // tells the applier whether anything changed and which undoable action to
@@ -40,9 +41,9 @@ struct PageCommandOutcome {
   std::optional<std::string> action_kind;
 };
 
-// The eight page kinds the applier hands to store_apply_page_command; the
-// readings, the page view and page drafts are answered "Unknown page
-// change." until their commands exist.
+// The eight page kinds the applier hands to store_apply_page_command. The
+// last four (readings, the page view, page drafts) are in
+// page_reading_commands.h.
 inline constexpr std::string_view kPageCommandKindNames[] = {
     "finish_page_import",    "reorder_pages",       "rotate_page",        "remove_page",
     "prepare_page_draft",    "save_page_reading",   "adopt_page_extraction", "save_page_review_state"};

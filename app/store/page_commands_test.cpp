@@ -134,7 +134,7 @@ TEST(PageCommandsTest, RefusedEditsAndEditsThatChangeNothingLeaveTheNotebookAlon
       {"reorder_pages", {{"pageIds", {a.page_id, "elsewhere", c.page_id}}}, "invalid_request",
        "A page does not belong to this collection."},
       {"reorder_pages", {{"pageIds", {a.page_id, b.page_id, c.page_id}}}, "", ""},
-      {"save_page_reading", at_b, "invalid_request", "Unknown page change."},
+      {"save_page_reading", at_b, "invalid_request", "Missing pageVersionId."},
   };
   const auto shown = notebook.entries();
   const auto collections = notebook.rows("page_collections");

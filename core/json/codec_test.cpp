@@ -1,4 +1,5 @@
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,23 @@ TEST(JsonWriting, DoublesAndStrings) {
   out.clear();
   append_json_string(out, "a\xFF");
   EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
+
+  // Long texts are scanned several bytes at a time: an escape or a
+  // multibyte character at any offset of a word is still written right.
+  for (const std::string_view odd : {"\"", "\\", "\n", "\x01", "\x7f", "é", "𝑥"}) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      std::string text(24, 'k');
+      text.insert(at, odd);
+      out.clear();
+      append_json_string(out, text);
+      EXPECT_EQ(out, nlohmann::json(text).dump()) << at;
+    }
+  }
+  std::string long_malformed(19, 'k');
+  long_malformed += "\xFF\"";
+  out.clear();
+  append_json_string(out, long_malformed);
+  EXPECT_EQ(out, "\"" + std::string(19, 'k') + "\xEF\xBF\xBD\\\"\"");
 }
 
 }  // namespace kelvra::core::codec_test
@@ -363,4 +381,19 @@ TEST(JsonRecordSweep, EveryDeclaredRuleOnEveryRoad) {
   test_support::sweep_json_record<Point>(nlohmann::json{{"x", 3}, {"label", "a"}, {"tags", {1}}, {"flag", true}});
 }
 
+}  // namespace kelvra::core::codec_test
+
+namespace kelvra::core::codec_test {
+namespace {
+
+TEST(JsonObjectOf, BuildsWhatABracedListWouldAndMovesItsValues) {
+  std::string long_text(64, 'x');
+  const char* before = long_text.data();
+  nlohmann::json built = json_object_of("b", 1, "a", std::move(long_text), "c", nlohmann::json::array(), "b", 2);
+  EXPECT_EQ(built, (nlohmann::json{{"b", 1}, {"a", std::string(64, 'x')}, {"c", nlohmann::json::array()}}));
+  EXPECT_EQ(built["a"].get_ref<const std::string&>().data(), before);
+  EXPECT_EQ(json_object_of(), nlohmann::json::object());
+}
+
+}  // namespace
 }  // namespace kelvra::core::codec_test

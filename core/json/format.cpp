@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/text/utf8.h"
 
@@ -177,51 +178,91 @@ std::string format_json_double(double value) {
   return out;
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-  const std::string valid = is_valid_utf8(text) ? std::string() : utf8_lossy(text);
-  const std::string_view source = valid.empty() ? text : std::string_view(valid);
-  out += '"';
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kEveryHighBit = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes of `word` is below a space, a quote, a
+// backslash or outside ASCII: the bytes a plain copy cannot take as they are.
+bool word_needs_a_look(std::uint64_t word) {
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kEveryByte) & ~v & kEveryHighBit) != 0; };
+  const bool below_space = ((word - kEveryByte * 0x20) & ~word & kEveryHighBit) != 0;
+  return below_space || (word & kEveryHighBit) != 0 || has_zero_byte(word ^ (kEveryByte * '"')) ||
+         has_zero_byte(word ^ (kEveryByte * '\\'));
+}
+
+// Escapes `source` into `out`, taking it as valid UTF-8; answers whether it
+// met a byte outside ASCII, which only then needs checking.
+bool append_escaped(std::string& out, std::string_view source) {
+  bool outside_ascii = false;
   std::size_t plain_from = 0;
   // Runs of characters that need no escape are copied whole: most texts
-  // have none that do.
+  // have none that do, so they are skipped eight bytes at a time.
   const auto flush = [&](std::size_t up_to) {
     out.append(source.substr(plain_from, up_to - plain_from));
     plain_from = up_to + 1;
   };
-  for (std::size_t at = 0; at < source.size(); ++at) {
+  std::size_t at = 0;
+  while (at < source.size()) {
+    if (source.size() - at >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, source.data() + at, sizeof word);
+      if (!word_needs_a_look(word)) {
+        at += sizeof word;
+        continue;
+      }
+    }
     const char c = source[at];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && c != '"' && c != '\\') continue;
-    flush(at);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += kHexDigits[byte >> 4];
-        out += kHexDigits[byte & 0xF];
+    if (byte >= 0x80) outside_ascii = true;
+    if (byte < 0x20 || c == '"' || c == '\\') {
+      flush(at);
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          out += "\\u00";
+          out += kHexDigits[byte >> 4];
+          out += kHexDigits[byte & 0xF];
+      }
     }
+    ++at;
   }
   flush(source.size());
+  return outside_ascii;
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out += '"';
+  if (append_escaped(out, text) && !is_valid_utf8(text)) {
+    // Malformed text is written as its lossy reading, from the start.
+    out.resize(start);
+    out += '"';
+    append_escaped(out, utf8_lossy(text));
+  }
   out += '"';
 }
 

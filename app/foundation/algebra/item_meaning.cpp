@@ -27,4 +27,19 @@ bool scalar_item_is_equation(const core::ScalarItem& item) {
   return relation != nullptr && relation->op == "eq";
 }
 
+Result<bool> scalar_meaning_is_equation(const Item& item) {
+  if (item.meaning) {
+    const nlohmann::json* family = core::json_member(*item.meaning, "family");
+    const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
+    if (family != nullptr && *family == scalar_meaning_family() && payload != nullptr) {
+      const std::string* kind = core::json_text_member(*payload, "kind");
+      const std::string* op = core::json_text_member(*payload, "operator");
+      if (kind != nullptr && *kind == "relation" && op != nullptr && *op == "eq") return true;
+    }
+  }
+  auto meaning = read_scalar_item_meaning(item);
+  if (!meaning) return std::unexpected(std::move(meaning.error()));
+  return scalar_item_is_equation(*meaning);
+}
+
 }  // namespace kelvra::app

@@ -17,4 +17,11 @@ Result<core::ScalarItem> read_scalar_item_meaning(const Item& item);
 // inequalities, joined relations and definitions are not.
 bool scalar_item_is_equation(const core::ScalarItem& item);
 
+// Whether the item's scalar meaning is an equation, with the refusals of
+// `read_scalar_item_meaning`. A meaning stored as this system writes an
+// equation is told from its tag and operator alone, without reading its
+// sides; only a meaning that has read before (its evaluation prepared) may
+// be asked this way.
+Result<bool> scalar_meaning_is_equation(const Item& item);
+
 }  // namespace kelvra::app

@@ -223,9 +223,9 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
     return {};
   }
 
-  auto meaning = read_scalar_item_meaning(item);
-  if (!meaning) return std::unexpected(std::move(meaning.error()));
-  const IdentityClaim claim{evaluation, *conclusion_evaluation, scalar_item_is_equation(*meaning),
+  auto premise_is_equation = scalar_meaning_is_equation(item);
+  if (!premise_is_equation) return std::unexpected(std::move(premise_is_equation.error()));
+  const IdentityClaim claim{evaluation, *conclusion_evaluation, *premise_is_equation,
                             scalar_item_is_equation(reading->item), relation == "implies"};
   auto agree = statements_agree(evaluation, *conclusion_evaluation, claim.premise_is_equation,
                                 claim.conclusion_is_equation, counter);

@@ -8,6 +8,7 @@
 #include "app/foundation/glue.h"
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/json/errors_json.h"
+#include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/value_json/rational_json.h"
@@ -23,7 +24,7 @@ constexpr std::array<std::string_view, 7> kSoftEvaluationCodes = {
     "real_value",           "needs_context",        "root_unavailable",    "degree_unavailable",
     "variable_denominator", "relation_unavailable", "absolute_unavailable"};
 
-nlohmann::json versioned_id(std::string_view id) { return nlohmann::json{{"id", id}, {"version", 1}}; }
+nlohmann::json versioned_id(std::string_view id) { return core::json_object_of("id", id, "version", 1); }
 
 // The side's polynomial at the candidate, null when the side has no analysis.
 Result<nlohmann::json> side_value_at(const std::optional<core::MathResult>& side,
@@ -41,17 +42,12 @@ bool is_soft_evaluation_failure(const AppError& error) {
 }
 
 OperationRecord new_operation_record(const Item& item, const Context& context, std::string_view operation_id) {
-  return nlohmann::json{
-      {"checkerVersion", 1},
-      {"claim", operation_id},
-      {"contextVersionId", context.id},
-      {"inputs", nlohmann::json::array({core::write_json_value(item_ref_of_version(item))})},
-      {"operation", versioned_id(operation_id)},
-      {"outcome", "unavailable"},
-      {"prerequisites", nlohmann::json::array()},
-      {"profile", versioned_id(kOperationRecordProfileId)},
-      {"result", nullptr},
-  };
+  nlohmann::json inputs(nlohmann::json::value_t::array);
+  inputs.push_back(core::write_json_value(item_ref_of_version(item)));
+  return core::json_object_of("checkerVersion", 1, "claim", operation_id, "contextVersionId", context.id, "inputs",
+                              std::move(inputs), "operation", versioned_id(operation_id), "outcome", "unavailable",
+                              "prerequisites", nlohmann::json::array(), "profile",
+                              versioned_id(kOperationRecordProfileId), "result", nullptr);
 }
 
 void set_established_answer(OperationRecord& record, std::string claim, std::string method, nlohmann::json result) {

@@ -67,9 +67,9 @@ const nlohmann::json& registered_operation_catalogue() {
 
 Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvaluation& evaluation,
                                             OperationRecord record) {
-  auto meaning = read_scalar_item_meaning(item);
-  if (!meaning) return std::unexpected(std::move(meaning.error()));
-  if (!scalar_item_is_equation(*meaning)) return std::unexpected(invalid_request_error("Solve requires an equation."));
+  auto is_equation = scalar_meaning_is_equation(item);
+  if (!is_equation) return std::unexpected(std::move(is_equation.error()));
+  if (!*is_equation) return std::unexpected(invalid_request_error("Solve requires an equation."));
   set_established_answer(record, "Complete solution set", "exactArithmetic", evaluation.exact_solutions);
   record["originalSideChecks"] = evaluation.verification;
   return record;
@@ -98,9 +98,9 @@ Result<OperationRecord> run_form_operation(const Item& item, const ScalarEvaluat
 
 Result<OperationRecord> run_simplify_sides_operation(const Item& item, const ScalarEvaluation& evaluation,
                                                      OperationRecord record) {
-  auto meaning = read_scalar_item_meaning(item);
-  if (!meaning) return std::unexpected(std::move(meaning.error()));
-  if (!scalar_item_is_equation(*meaning)) {
+  auto is_equation = scalar_meaning_is_equation(item);
+  if (!is_equation) return std::unexpected(std::move(is_equation.error()));
+  if (!*is_equation) {
     return std::unexpected(invalid_request_error("Simplify sides requires an equation."));
   }
   if (!evaluation.left || !evaluation.right) {

@@ -88,11 +88,11 @@ Result<void> check_expression_claim(const Item& item, const Context& context, co
   auto proposed = prepare_scalar_evaluation(as_conclusion, context, counter);
   if (!proposed) return std::unexpected(std::move(proposed.error()));
   if (auto charged = charge_claim(counter, kExpressionClaimCharge); !charged) return charged;
-  auto item_meaning = read_scalar_item_meaning(item);
-  if (!item_meaning) return std::unexpected(std::move(item_meaning.error()));
+  auto item_is_equation = scalar_meaning_is_equation(item);
+  if (!item_is_equation) return std::unexpected(std::move(item_is_equation.error()));
 
   // An equation is compared through the difference of its sides.
-  record["claim"] = scalar_item_is_equation(*item_meaning)
+  record["claim"] = *item_is_equation
                         ? "Equivalent expression for the difference of the original sides"
                         : "Equivalent expression";
   const bool equal = proposed->result.coefficients == evaluation.result.coefficients;
@@ -124,9 +124,9 @@ std::optional<nlohmann::json> first_missing_solution(const nlohmann::json& compl
 
 Result<void> check_solutions_claim(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
                                    const nlohmann::json& conclusion, OperationRecord& record, std::uint64_t& counter) {
-  auto item_meaning = read_scalar_item_meaning(item);
-  if (!item_meaning) return std::unexpected(std::move(item_meaning.error()));
-  if (!scalar_item_is_equation(*item_meaning)) {
+  auto item_is_equation = scalar_meaning_is_equation(item);
+  if (!item_is_equation) return std::unexpected(std::move(item_is_equation.error()));
+  if (!*item_is_equation) {
     return std::unexpected(invalid_request_error("A solution set requires an equation."));
   }
   const auto proposed_keys = solution_value_keys(conclusion);

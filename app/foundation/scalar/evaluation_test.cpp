@@ -132,6 +132,20 @@ TEST(ScalarEvaluation, MeaningsOfOtherFamiliesAreNotRead) {
   }
 }
 
+TEST(ScalarEvaluation, WhetherAMeaningIsAnEquationIsToldWithoutReadingItsSides) {
+  for (const auto& [text, equation] : std::vector<std::pair<std::string, bool>>{
+           {"2x + 1 = 5", true}, {"x < 3", false}, {"x + 1", false}}) {
+    auto is_equation = scalar_meaning_is_equation(scalar_item("i1", text));
+    ASSERT_TRUE(is_equation) << text;
+    EXPECT_EQ(*is_equation, equation) << text;
+  }
+  Item unread = scalar_item("i1", "x = 1");
+  unread.meaning.reset();
+  EXPECT_EQ(scalar_meaning_is_equation(unread).error().code, "interpretation_needed");
+  unread.meaning = json{{"family", {{"id", "other"}, {"version", 1}}}, {"payload", {{"kind", "relation"}, {"operator", "eq"}}}};
+  EXPECT_EQ(scalar_meaning_is_equation(unread).error().code, "family_unavailable");
+}
+
 TEST(ScalarEvaluation, AssumptionsAreCheckedUnderTheGivenValuesAndNotSolvedWith) {
   const Item item = scalar_item("f1", "y = x + 1");
   const Item positive = scalar_item("p1", "x > 0");

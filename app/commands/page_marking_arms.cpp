@@ -1,0 +1,24 @@
+#include "app/commands/page_marking_arms.h"
+
+#include <utility>
+
+#include "app/store/page_markings.h"
+
+namespace kelvra::app {
+
+Result<nlohmann::json> list_page_markings_in_guard(Result<StoreGuard> guard) {
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  return store_list_page_markings(guard->connection());
+}
+
+Task<CommandAnswer> read_page_marking_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  const ReadPageMarkingArguments read = read_page_marking_arguments(args);
+  co_return with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_page_marking(store.connection, read); });
+}
+
+Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, nlohmann::json) {
+  co_return list_page_markings_in_guard(lock_notebook_store(*service));
+}
+
+}  // namespace kelvra::app

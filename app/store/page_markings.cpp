@@ -1,0 +1,472 @@
+#include "app/store/page_markings.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "app/json/command_arguments.h"
+#include "app/store/ids.h"
+#include "app/store/notebook_state.h"
+#include "app/store/page_store.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/store_error.h"
+#include "core/drawing/answer_texts.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kMarkingsTable = "page_markings";
+
+AppError marking_revision_conflict() {
+  return new_app_error("revision_conflict", "The notebook changed before the page was marked.");
+}
+
+// The notebook of a marking command at the revision the command was made
+// against.
+Result<NotebookSummary> read_marked_notebook(StoreConnection& connection, const Mutation& mutation) {
+  auto notebook = store_read_notebook(connection, mutation.notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  if (notebook->revision != mutation.expected_revision) return std::unexpected(marking_revision_conflict());
+  return notebook;
+}
+
+Result<std::string> marking_store_time(StoreConnection& connection) {
+  return map_store_result(
+      store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')"));
+}
+
+// The number of a new marking: one more than its parent's when the parent
+// carries a usable number, else it starts the count again.
+std::uint64_t next_marking_number(const json* parent) {
+  if (parent == nullptr) return 1;
+  const json* number = core::json_member(*parent, "number");
+  if (number == nullptr) return 1;
+  const auto value = core::json_as_unsigned(*number);
+  return value ? *value + 1 : 1;
+}
+
+Result<json> save_new_marking(StoreConnection& connection, std::string_view command, const json& args,
+                              const Mutation& mutation, const std::string& command_id, json marking) {
+  auto notebook = read_marked_notebook(connection, mutation);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  const std::string page_key = page_marking_key(marking);
+
+  auto parent_id = store_read_page_marking_head(connection, mutation.notebook_id, page_key);
+  if (!parent_id) return std::unexpected(std::move(parent_id.error()));
+  std::uint64_t number = 1;
+  if (*parent_id) {
+    auto parent = store_read_record_json(connection, kMarkingsTable, mutation.notebook_id, **parent_id);
+    if (!parent) return std::unexpected(std::move(parent.error()));
+    number = next_marking_number(&*parent);
+  }
+
+  const std::string id = new_uuid_text();
+  auto now = marking_store_time(connection);
+  if (!now) return std::unexpected(std::move(now.error()));
+  marking["id"] = id;
+  marking["notebookId"] = mutation.notebook_id;
+  marking["parentId"] = core::json_text_or_null(*parent_id);
+  marking["number"] = number;
+  marking["createdAt"] = *now;
+  marking["notation"] = notebook->notation;
+  auto text = core::write_json_text(marking);
+  if (!text) return std::unexpected(invalid_data_error());
+
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO page_markings VALUES(?1,?2,?3)",
+                                           {id, mutation.notebook_id, *text});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  if (auto head = store_execute_mapped(connection,
+                                       "INSERT INTO page_marking_heads VALUES(?1,?2,?3) ON "
+                                       "CONFLICT(notebook_id,page_key) DO UPDATE SET marking_id=excluded.marking_id",
+                                       {mutation.notebook_id, page_key, id});
+      !head) {
+    return std::unexpected(std::move(head.error()));
+  }
+  if (auto raised = store_execute_mapped(connection, "UPDATE notebooks SET revision=?1,updated_at=?2 WHERE id=?3",
+                                         {static_cast<std::int64_t>(notebook->revision + 1), *now,
+                                          mutation.notebook_id});
+      !raised) {
+    return std::unexpected(std::move(raised.error()));
+  }
+  auto hash = hash_command_payload(command, args);
+  if (!hash) return std::unexpected(std::move(hash.error()));
+  if (auto receipt =
+          store_insert_command_receipt(connection, command_id, mutation.notebook_id, *hash, json{{"markingId", id}});
+      !receipt) {
+    return std::unexpected(std::move(receipt.error()));
+  }
+  return parse_stored_json(*text);
+}
+
+
+// ---------------------------------------------------------------------------
+// The headline facts of a marking for the list. The marker's members are
+// read defensively: a member of an unexpected type counts as absent and
+// never fails the list.
+
+const json* listed_array(const json& value, std::string_view key) {
+  const json* member = core::json_member(value, key);
+  return member != nullptr && member->is_array() ? member : nullptr;
+}
+
+const json* listed_object(const json& value, std::string_view key) {
+  const json* member = core::json_member(value, key);
+  return member != nullptr && member->is_object() ? member : nullptr;
+}
+
+json listed_copy(const json& value, std::string_view key) { return core::json_member_or_null(value, key); }
+
+std::optional<std::uint64_t> listed_unsigned(const json* value, std::string_view key) {
+  const json* member = value != nullptr ? core::json_member(*value, key) : nullptr;
+  return member != nullptr ? core::json_as_unsigned(*member) : std::nullopt;
+}
+
+// Texts that stand for a drawing rather than a written line: the words of
+// drawn elements marked off and of a drawing photo.
+bool names_a_drawing(const std::string& text) {
+  return text == "reta" || text == "ponto" || text == "curva" || text == "tra\xC3\xA7o" || text == "o desenho" ||
+         core::read_curve_answer(text).has_value();
+}
+
+// Every marked line of every exercise, in order; answers the first line
+// that `visit` took (returned true for), or null.
+template <typename Visit>
+const json* find_marked_line(const json& marking, Visit&& visit) {
+  const json* exercises = listed_array(marking, "exercises");
+  if (exercises == nullptr) return nullptr;
+  for (const json& exercise : *exercises) {
+    const json* lines = listed_array(exercise, "lines");
+    if (lines == nullptr) continue;
+    for (const json& line : *lines) {
+      if (visit(line)) return &line;
+    }
+  }
+  return nullptr;
+}
+
+json first_written_line(const json& marking) {
+  if (listed_array(marking, "exercises") == nullptr) return nullptr;
+  const json* first = find_marked_line(marking, [](const json& line) {
+    const std::string* text = core::json_text_member(line, "text");
+    return text != nullptr && !names_a_drawing(*text);
+  });
+  if (first != nullptr) return (*first)["text"];
+  const json* practice = core::json_member(marking, "practice");
+  const std::string* equation = practice != nullptr ? core::json_text_member(*practice, "equation") : nullptr;
+  return equation != nullptr ? json(*equation) : json(nullptr);
+}
+
+json distinct_slips(const json& marking) {
+  json slips = json::array();
+  find_marked_line(marking, [&](const json& line) {
+    const json* mark = core::json_member(line, "mark");
+    const json* slip = mark != nullptr ? core::json_member(*mark, "slip") : nullptr;
+    const std::string* kind = slip != nullptr ? core::json_text_member(*slip, "kind") : nullptr;
+    if (kind != nullptr && std::find(slips.begin(), slips.end(), json(*kind)) == slips.end()) slips.push_back(*kind);
+    return false;
+  });
+  return slips;
+}
+
+// Drawn lines of one row are one line of the page to the student.
+bool continues_line(const json& line, const json& previous) {
+  const std::string* kind = core::json_text_member(line, "kind");
+  const std::string* previous_kind = core::json_text_member(previous, "kind");
+  if (kind == nullptr || previous_kind == nullptr || *kind != "drawn" || *previous_kind != "drawn") return false;
+  const json* row = core::json_member(line, "row");
+  const json* previous_row = core::json_member(previous, "row");
+  return row != nullptr && !row->is_null() && previous_row != nullptr && *row == *previous_row;
+}
+
+bool written_by_hand(const json& marking) {
+  const json* rows = listed_array(marking, "rows");
+  if (rows == nullptr || rows->empty()) return false;
+  const json& first = rows->front();
+  return listed_object(first, "ink") != nullptr || listed_object(first, "drawing") != nullptr;
+}
+
+bool all_statements(const json& marking) {
+  const auto with_lines = select_entries_with_lines(listed_array(marking, "exercises"));
+  if (with_lines.size() < 2) return false;
+  return std::all_of(with_lines.begin(), with_lines.end(),
+                     [](const json* exercise) { return listed_object(*exercise, "statement") != nullptr; });
+}
+
+json marking_summary(const std::string& notebook_id, const std::string& updated_at, json page_version_id,
+                     json thumbnail_asset_id, const json* marking) {
+  json summary = {{"byHand", false},
+                  {"firstLine", nullptr},
+                  {"lesson", nullptr},
+                  {"markingId", nullptr},
+                  {"notation", nullptr},
+                  {"notebookId", notebook_id},
+                  {"number", nullptr},
+                  {"pageVersionId", std::move(page_version_id)},
+                  {"practice", nullptr},
+                  {"slips", json::array()},
+                  {"statements", false},
+                  {"strip", json::array()},
+                  {"thumbnailAssetId", std::move(thumbnail_asset_id)},
+                  {"updatedAt", updated_at},
+                  {"verdict", nullptr}};
+  if (marking == nullptr) return summary;
+
+  summary["byHand"] = written_by_hand(*marking);
+  summary["firstLine"] = first_written_line(*marking);
+  summary["lesson"] = listed_copy(*marking, "lesson");
+  summary["markingId"] = listed_copy(*marking, "id");
+  summary["notation"] = listed_copy(*marking, "notation");
+  summary["practice"] = listed_copy(*marking, "practice");
+  summary["slips"] = distinct_slips(*marking);
+  summary["statements"] = all_statements(*marking);
+  summary["verdict"] = listed_copy(*marking, "verdict");
+
+  const json* verdict = core::json_member(*marking, "verdict");
+  const std::uint64_t judged = listed_unsigned(verdict, "exercise").value_or(0);
+  const json* exercises = listed_array(*marking, "exercises");
+  const json* lines = exercises != nullptr && exercises->size() > judged ? listed_array((*exercises)[judged], "lines")
+                                                                         : nullptr;
+  if (lines == nullptr) return summary;
+  json& strip = summary["strip"];
+  for (const json& line : *lines) strip.push_back(marked_line_status_word(line));
+  if (const auto at = listed_unsigned(verdict, "line"); at && *at < lines->size()) {
+    std::uint64_t number = 1;
+    for (std::uint64_t i = 1; i <= *at; ++i) {
+      if (!continues_line((*lines)[i], (*lines)[i - 1])) ++number;
+    }
+    summary["number"] = number;
+  }
+  return summary;
+}
+
+}  // namespace
+
+Result<Mutation> read_page_marking_mutation(std::string_view command, const json& args) {
+  auto mutation = wire_read_mutation_value(args);
+  if (mutation) return std::move(*mutation);
+  if (command == kWritePageCommand) return std::unexpected(invalid_request_error("The page writing request is malformed."));
+  if (command == kAmendPageMarkingCommand) {
+    return std::unexpected(invalid_request_error("The page amending request is malformed."));
+  }
+  return std::unexpected(invalid_request_error("The page marking request is malformed."));
+}
+
+std::string page_marking_key(const json& marking) {
+  const std::string* page_version_id = core::json_text_member(marking, "pageVersionId");
+  return page_version_id != nullptr ? *page_version_id : std::string();
+}
+
+Result<std::optional<std::string>> store_read_page_marking_head(StoreConnection& connection,
+                                                                std::string_view notebook_id,
+                                                                std::string_view page_key) {
+  auto row = store_query_row_if_any<std::string>(
+      connection, "SELECT marking_id FROM page_marking_heads WHERE notebook_id=?1 AND page_key=?2",
+      {notebook_id, page_key});
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(std::get<0>(**row)));
+}
+
+Result<void> store_check_write_page(StoreConnection& connection, const Mutation& mutation) {
+  if (auto notebook = read_marked_notebook(connection, mutation); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  auto collection = store_read_page_collection(connection, mutation.notebook_id);
+  if (!collection) return std::unexpected(std::move(collection.error()));
+  if (!collection->entries.empty()) {
+    return std::unexpected(invalid_request_error("This notebook holds a photographed page."));
+  }
+  return {};
+}
+
+Result<PageMarkingSource> store_read_page_marking_source(StoreConnection& connection, const Mutation& mutation) {
+  if (auto notebook = read_marked_notebook(connection, mutation); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  auto page_version_id = require_text_field(mutation.payload, "pageVersionId");
+  if (!page_version_id) return std::unexpected(std::move(page_version_id.error()));
+  auto extraction_id = require_text_field(mutation.payload, "extractionId");
+  if (!extraction_id) return std::unexpected(std::move(extraction_id.error()));
+  if (auto version = store_read_page_version(connection, "page_versions", mutation.notebook_id, *page_version_id);
+      !version) {
+    return std::unexpected(std::move(version.error()));
+  }
+
+  auto row = store_query_row_if_any<std::string, std::string, std::string>(
+      connection, "SELECT page_version_id,status,data FROM page_extraction_attempts WHERE id=?1 AND notebook_id=?2",
+      {*extraction_id, mutation.notebook_id});
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (!*row) return std::unexpected(new_app_error("not_found", "This reading does not belong to the notebook."));
+  const auto& [read_version_id, status, data_text] = **row;
+  if (read_version_id != *page_version_id) {
+    return std::unexpected(invalid_request_error("This reading belongs to another page."));
+  }
+  // An attempt that read nothing is a finished reading too: its page is
+  // marked as holding no lines.
+  if (status != "complete" && status != "empty") {
+    return std::unexpected(new_app_error("reading_missing", "This page has no finished reading to mark."));
+  }
+  auto data = parse_stored_json(data_text);
+  if (!data) return std::unexpected(std::move(data.error()));
+  auto asset_id = require_text_field(*data, "assetId");
+  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
+  auto asset = store_read_image_asset(connection, "image_assets", mutation.notebook_id, *asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+
+  const json* lines = core::json_member(*data, "lines");
+  return PageMarkingSource{
+      .page_version_id = std::move(*page_version_id),
+      .extraction_id = std::move(*extraction_id),
+      .reading = {{"lines", lines != nullptr ? *lines : json::array()},
+                  {"width", asset->width},
+                  {"height", asset->height}},
+      .image = {{"assetId", asset->id}, {"width", asset->width}, {"height", asset->height}},
+  };
+}
+
+Result<json> store_read_amendable_page_marking(StoreConnection& connection, const Mutation& mutation) {
+  if (auto notebook = read_marked_notebook(connection, mutation); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  auto marking_id = require_text_field(mutation.payload, "markingId");
+  if (!marking_id) return std::unexpected(std::move(marking_id.error()));
+  auto marking = store_read_record_json(connection, kMarkingsTable, mutation.notebook_id, *marking_id);
+  if (!marking) return std::unexpected(std::move(marking.error()));
+  auto head = store_read_page_marking_head(connection, mutation.notebook_id, page_marking_key(*marking));
+  if (!head) return std::unexpected(std::move(head.error()));
+  // Only the head is amended: an amendment of an older marking would fork
+  // the page's chain behind the student's back.
+  if (*head != *marking_id) {
+    return std::unexpected(
+        new_app_error("stale_marking", "This marking is not the latest of its page. Open the page again."));
+  }
+  return std::move(*marking);
+}
+
+Result<json> store_save_page_marking(StoreConnection& connection, std::string_view command, const json& args,
+                                     const PageMarking& marking) {
+  auto replayed = replay_command_receipt(connection, command, args);
+  if (!replayed) return std::unexpected(std::move(replayed.error()));
+  if (*replayed) {
+    auto notebook_id = require_text_field(args, "notebookId");
+    if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+    auto marking_id = require_text_field(**replayed, "markingId");
+    if (!marking_id) return std::unexpected(std::move(marking_id.error()));
+    return store_read_record_json(connection, kMarkingsTable, *notebook_id, *marking_id);
+  }
+
+  // Whichever command saves, its envelope was read by its check already; a
+  // save reached without one is refused alike.
+  auto mutation = read_page_marking_mutation(kMarkPageCommand, args);
+  if (!mutation) return std::unexpected(std::move(mutation.error()));
+  auto command_id = require_text_field(args, "commandId");
+  if (!command_id) return std::unexpected(std::move(command_id.error()));
+
+  auto transaction = store_begin(connection);
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
+  auto saved = save_new_marking(connection, command, args, *mutation, *command_id,
+                                wire_write_page_marking_value(marking));
+  if (!saved) {
+    store_rollback_unfinished(*transaction);
+    return saved;
+  }
+  if (auto committed = store_commit(std::move(*transaction)); !committed) {
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
+  }
+  return saved;
+}
+
+ReadPageMarkingArguments read_page_marking_arguments(const json& args) {
+  auto text = [&](std::string_view key) -> std::optional<std::string> {
+    const std::string* member = core::json_text_member(args, key);
+    return member != nullptr ? std::optional<std::string>(*member) : std::nullopt;
+  };
+  return {.notebook_id = require_text_field(args, "notebookId"),
+          .marking_id = text("markingId"),
+          .page_version_id = text("pageVersionId")};
+}
+
+Result<json> store_read_page_marking(StoreConnection& connection, const ReadPageMarkingArguments& args) {
+  if (!args.notebook_id) return std::unexpected(args.notebook_id.error());
+  const std::string& notebook_id = *args.notebook_id;
+  if (auto notebook = store_read_notebook(connection, notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (args.marking_id) return store_read_record_json(connection, kMarkingsTable, notebook_id, *args.marking_id);
+
+  std::string page_key;
+  if (args.page_version_id) {
+    if (auto version = store_read_page_version(connection, "page_versions", notebook_id, *args.page_version_id);
+        !version) {
+      return std::unexpected(std::move(version.error()));
+    }
+    page_key = *args.page_version_id;
+  }
+  auto head = store_read_page_marking_head(connection, notebook_id, page_key);
+  if (!head) return std::unexpected(std::move(head.error()));
+  if (!*head) return json(nullptr);
+  return store_read_record_json(connection, kMarkingsTable, notebook_id, **head);
+}
+
+std::vector<const json*> select_entries_with_lines(const json* entries) {
+  std::vector<const json*> selected;
+  if (entries == nullptr || !entries->is_array()) return selected;
+  for (const json& entry : *entries) {
+    const json* lines = listed_array(entry, "lines");
+    if (lines != nullptr && !lines->empty()) selected.push_back(&entry);
+  }
+  return selected;
+}
+
+Result<json> store_list_page_markings(StoreConnection& connection) {
+  auto notebooks = store_prepare(connection, "SELECT id,updated_at FROM notebooks ORDER BY updated_at DESC,id");
+  if (!notebooks) return std::unexpected(storage_error_to_app_error(std::move(notebooks.error())));
+  auto rows = store_query_all<std::string, std::string>(*notebooks);
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+
+  json summaries = json::array();
+  for (const auto& [notebook_id, updated_at] : *rows) {
+    auto collection = store_read_page_collection(connection, notebook_id);
+    if (!collection) return std::unexpected(std::move(collection.error()));
+    // A notebook is listed by its first active page; only without one does
+    // its written page stand for it.
+    std::string page_key;
+    json page_version_id = nullptr;
+    json thumbnail_asset_id = nullptr;
+    if (!collection->entries.empty()) {
+      const PageEntry& first = collection->entries.front();
+      auto thumbnail = store_query_value<std::string>(
+          connection,
+          "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND "
+          "purpose='thumbnail' AND profile=?3",
+          {first.page_version_id, first.quarter_turns, kPageImageProfile});
+      if (!thumbnail) return std::unexpected(storage_error_to_app_error(std::move(thumbnail.error())));
+      page_key = first.page_version_id;
+      page_version_id = first.page_version_id;
+      thumbnail_asset_id = std::move(*thumbnail);
+    }
+    auto head = store_read_page_marking_head(connection, notebook_id, page_key);
+    if (!head) return std::unexpected(std::move(head.error()));
+    if (!*head) {
+      if (collection->entries.empty()) continue;
+      summaries.push_back(marking_summary(notebook_id, updated_at, std::move(page_version_id),
+                                          std::move(thumbnail_asset_id), nullptr));
+      continue;
+    }
+    auto marking = store_read_record_json(connection, kMarkingsTable, notebook_id, **head);
+    if (!marking) return std::unexpected(std::move(marking.error()));
+    summaries.push_back(marking_summary(notebook_id, updated_at, std::move(page_version_id),
+                                        std::move(thumbnail_asset_id), &*marking));
+  }
+  return summaries;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,109 @@
+#pragma once
+
+// The page markings of a notebook: the checks the three marking commands
+// ("write_page", "mark_page", "amend_page_marking") make before the marker
+// runs, the save of the marking it produced, and the reads.
+//
+// Markings are versions like the other page records: a row of
+// `page_markings` is never changed; every save appends one and moves the
+// head of its page (`page_marking_heads`) to it. The page key of a marking
+// is its `pageVersionId` when that is text, and the empty text otherwise,
+// so the lines written on the screen of a notebook form one chain under the
+// empty key.
+//
+// A marking command runs in three steps: its check under the store guard,
+// the marker without the guard, and the save under the guard again. The
+// save therefore checks the revision once more inside its own transaction.
+// The checks open no transaction and write nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/notebook_json.h"
+#include "app/json/page_marking_json.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+inline constexpr std::string_view kWritePageCommand = "write_page";
+inline constexpr std::string_view kMarkPageCommand = "mark_page";
+inline constexpr std::string_view kAmendPageMarkingCommand = "amend_page_marking";
+
+// The envelope of a marking command; a command whose args are no Mutation
+// is refused with invalid_request and its own sentence ("The page writing
+// request is malformed.", "The page marking request is malformed.", "The
+// page amending request is malformed."; the marking sentence for any other
+// name).
+Result<Mutation> read_page_marking_mutation(std::string_view command, const nlohmann::json& args);
+
+// The page a marking belongs to: its `pageVersionId` when text, else "".
+std::string page_marking_key(const nlohmann::json& marking);
+
+// The current marking id of a page, or none before its first marking.
+Result<std::optional<std::string>> store_read_page_marking_head(StoreConnection& connection,
+                                                                std::string_view notebook_id,
+                                                                std::string_view page_key);
+
+// Lines may be written on the screen only in a notebook that holds no
+// photographed page: invalid_request "This notebook holds a photographed
+// page." otherwise. Every check first refuses an unknown notebook (not_found
+// "This notebook is unavailable.") and a stale expectedRevision
+// (revision_conflict "The notebook changed before the page was marked.").
+Result<void> store_check_write_page(StoreConnection& connection, const Mutation& mutation);
+
+// What the marker of a photographed page is handed.
+struct PageMarkingSource {
+  std::string page_version_id;
+  std::string extraction_id;
+  // {"lines": the attempt's `lines` as stored, [] without; "width"; "height"}
+  nlohmann::json reading;
+  // {"assetId": the image the reading was made from; "width"; "height"}
+  nlohmann::json image;
+};
+
+// The finished reading ("complete" or "empty") of the payload's
+// `extractionId`, which must have read the payload's `pageVersionId`.
+Result<PageMarkingSource> store_read_page_marking_source(StoreConnection& connection, const Mutation& mutation);
+
+// The payload's `markingId` as stored, when it is the current marking of its
+// page; stale_marking "This marking is not the latest of its page. Open the
+// page again." otherwise.
+Result<nlohmann::json> store_read_amendable_page_marking(StoreConnection& connection, const Mutation& mutation);
+
+// Saves the marker's marking as the command `command` with its args as sent:
+// a new row with id, notebookId, parentId, number, createdAt and notation set
+// by the store, the page's head moved to it, the revision raised and the
+// receipt written, all or nothing. A command id applied before answers the
+// marking it saved then and writes nothing. Answers the stored marking.
+Result<nlohmann::json> store_save_page_marking(StoreConnection& connection, std::string_view command,
+                                               const nlohmann::json& args, const PageMarking& marking);
+
+// The arguments of `read_page_marking`: a marking named directly, or else
+// the current marking of a page version, or else of the written page.
+struct ReadPageMarkingArguments {
+  Result<std::string> notebook_id;
+  std::optional<std::string> marking_id;       // only when text
+  std::optional<std::string> page_version_id;  // only when text
+};
+
+ReadPageMarkingArguments read_page_marking_arguments(const nlohmann::json& args);
+
+// The marking, or JSON null when the page has none.
+Result<nlohmann::json> store_read_page_marking(StoreConnection& connection, const ReadPageMarkingArguments& args);
+
+// The elements of an optional array whose `lines` is a non-empty array, in
+// order.
+std::vector<const nlohmann::json*> select_entries_with_lines(const nlohmann::json* entries);
+
+// One summary per notebook, newest first: its first active photographed page
+// (or else its written page, left out when unmarked), that page's thumbnail
+// and the headline facts of its current marking.
+Result<nlohmann::json> store_list_page_markings(StoreConnection& connection);
+
+}  // namespace kelvra::app
