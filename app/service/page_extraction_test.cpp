@@ -6,15 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/pages/image_intake.h"
-#include "app/store/ids.h"
 #include "app/testing/fake_http_server.h"
-#include "app/testing/image_fixtures.h"
+#include "app/testing/photographed_pages.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
 
@@ -64,33 +61,9 @@ class PageExtractionTest : public ::testing::Test {
     test.service->providers = std::move(settings);
   }
 
-  // A page photographed into the notebook through the import commands;
-  // answers its page version. Each seed gives another image, so nothing is
-  // reused between pages.
   std::string add_page(int seed) {
-    RgbImage image{40, 30, std::vector<std::uint8_t>(40 * 30 * 3)};
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * seed);
-    const testing::ImageBytes bytes = testing::jpeg_of(image);
-    const std::span<const std::uint8_t> view(bytes);
-    const std::string import_id = "photo-" + std::to_string(seed);
-    auto begun = test.run("begin_page_import", {{"notebookId", notebook},
-                                                {"importId", import_id},
-                                                {"name", "Page"},
-                                                {"mime", "image/jpeg"},
-                                                {"origin", "camera"},
-                                                {"byteLength", bytes.size()},
-                                                {"sha256", sha256_hex(view)}});
-    EXPECT_TRUE(begun) << begun.error().message;
-    EXPECT_TRUE(test.run("write_page_import_chunk", {{"notebookId", notebook},
-                                                     {"importId", import_id},
-                                                     {"offset", 0},
-                                                     {"bytes", base64_text(view)},
-                                                     {"sha256", sha256_hex(view)}}));
-    auto finished = test.run("finish_page_import",
-                             test.edit(notebook, {{"importId", import_id},
-                                                  {"publicationToken", (*begun)["publicationToken"]}}));
-    EXPECT_TRUE(finished) << finished.error().message;
-    return (*finished)["changes"]["pages"]["entries"].back()["pageVersionId"].get<std::string>();
+    return testing::add_photographed_page(test, notebook, "photo-" + std::to_string(seed),
+                                          testing::seeded_photograph(seed));
   }
 
   // The envelope as it arrives over IPC, parsed from its text.
@@ -114,20 +87,28 @@ class PageExtractionTest : public ::testing::Test {
     return requests && (*requests)->contains(job_id);
   }
 
-  // Waits for the job's task to end (it leaves request tracking just before
-  // its last event) and answers the events it sent, which carry "error".
-  std::vector<json> task_events(const std::string& job_id) {
-    std::vector<json> sent;
-    for (int i = 0; i < 800; ++i) {
-      sent.clear();
+  // The events the job's task sent (they carry "error"), once it has left
+  // request tracking and at least `expected` of them came. The task leaves
+  // tracking just before its last event, so the count is what tells that
+  // the last one arrived; a moment later they are read once more, so that
+  // events beyond the expected show.
+  std::vector<json> task_events(const std::string& job_id, std::size_t expected) {
+    const auto sent = [&] {
+      std::vector<json> found;
       for (const json& event : test.events_of(job_id)) {
-        if (event.contains("error")) sent.push_back(event);
+        if (event.contains("error")) found.push_back(event);
       }
-      if (!tracked(job_id) && !sent.empty() && sent.back()["error"].is_null() && sent.size() >= 2) return sent;
+      return found;
+    };
+    for (int i = 0; i < 800; ++i) {
+      if (!tracked(job_id) && sent().size() >= expected) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return sent();
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "the task of " << job_id << " did not end";
-    return sent;
+    return sent();
   }
 
   template <typename T>
@@ -176,7 +157,7 @@ TEST_F(PageExtractionTest, ThreePagesAreReadInTurnSavedAndAnnouncedEightTimes) {
   ASSERT_TRUE(admitted) << admitted.error().message;
   EXPECT_EQ((*admitted)["requestCount"], 3);
   const std::string job_id = (*admitted)["jobId"].get<std::string>();
-  const std::vector<json> events = task_events(job_id);
+  const std::vector<json> events = task_events(job_id, 8);
   ASSERT_EQ(events.size(), 8u);
   for (const json& event : events) {
     EXPECT_EQ(event, (json{{"error", nullptr}, {"kind", "pagesChanged"}, {"notebookId", notebook},
@@ -215,7 +196,7 @@ TEST_F(PageExtractionTest, PagesThatReuseEarlierReadingsSendNothingEvenWithoutAR
   const std::string page = add_page(3);
   fake.respond(page_answer("x = 1"));
   const std::string first = started({page});
-  task_events(first);
+  task_events(first, 4);
   const std::string read_attempt = latest_attempt(page)["id"].get<std::string>();
 
   test.service->providers.mathpix_application_id.reset();
@@ -224,7 +205,7 @@ TEST_F(PageExtractionTest, PagesThatReuseEarlierReadingsSendNothingEvenWithoutAR
   ASSERT_TRUE(admitted) << admitted.error().message;
   EXPECT_EQ((*admitted)["requestCount"], 0);
   const std::string second = (*admitted)["jobId"].get<std::string>();
-  EXPECT_EQ(task_events(second).size(), 4u);
+  EXPECT_EQ(task_events(second, 4).size(), 4u);
   EXPECT_EQ(job_status(second), "complete");
   json reused = latest_attempt(page);
   EXPECT_EQ(reused["cachedFrom"], read_attempt);
@@ -242,7 +223,7 @@ TEST_F(PageExtractionTest, ACancelEndsTheRequestInFlightAndReadsNoFurtherPage) {
   auto canceled = test.run("cancel_page_extraction", {{"notebookId", notebook}, {"jobId", job_id}});
   ASSERT_TRUE(canceled) << canceled.error().message;
   EXPECT_EQ(*canceled, (json{{"canceled", true}}));
-  EXPECT_EQ(task_events(job_id).size(), 4u);
+  EXPECT_EQ(task_events(job_id, 4).size(), 4u);
   EXPECT_EQ(job_status(job_id), "canceled");
   json in_flight = latest_attempt(pages[0]);
   EXPECT_EQ(in_flight["status"], "canceled");
@@ -290,7 +271,7 @@ TEST_F(PageExtractionTest, AnImageOverTheLimitIsNotSentAndASlowReaderTimesOut) {
     if (c.response) fake.respond(*c.response);
     const std::size_t sent_before = fake.requests().size();
     const std::string job_id = started({page});
-    EXPECT_EQ(task_events(job_id).size(), 4u);
+    EXPECT_EQ(task_events(job_id, 4).size(), 4u);
     EXPECT_EQ(job_status(job_id), c.job_status);
     json attempt = latest_attempt(page);
     EXPECT_EQ(attempt["status"], c.attempt_status);
@@ -314,7 +295,7 @@ TEST_F(PageExtractionTest, AResultThatCannotBeSavedIsHeldUntilItIsSavedAgainWith
   fake.respond(page_answer("x = 1"));
   sql(kFailSaves);
   const std::string job_id = started(pages);
-  const std::vector<json> events = task_events(job_id);
+  const std::vector<json> events = task_events(job_id, 4);
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[2]["error"]["message"], kHeldMessage);
   EXPECT_TRUE(events[2]["error"]["code"].get<std::string>().starts_with("storage_"));
@@ -360,7 +341,7 @@ TEST_F(PageExtractionTest, WithTheHeldResultsBrokenNothingIsHeldAndTheJobIsInter
   sql(kFailSaves);
   test.service->held_extraction_results.mark_broken();
   const std::string job_id = started({page});
-  const std::vector<json> events = task_events(job_id);
+  const std::vector<json> events = task_events(job_id, 4);
   ASSERT_EQ(events.size(), 4u);
   EXPECT_TRUE(events[2]["error"]["code"].get<std::string>().starts_with("storage_"));
   EXPECT_NE(events[2]["error"]["message"], kHeldMessage);
@@ -391,7 +372,7 @@ TEST_F(PageExtractionTest, ARepeatedCommandAnswersItsReceiptAndStartsNoSecondTas
   auto first = test.run("extract_pages", args);
   ASSERT_TRUE(first) << first.error().message;
   const std::string job_id = (*first)["jobId"].get<std::string>();
-  task_events(job_id);
+  task_events(job_id, 4);
   EXPECT_EQ(test.run("extract_pages", args), first);
   EXPECT_EQ(test.events_of(job_id).size(), 4u);
   EXPECT_EQ(fake.requests().size(), 1u);
