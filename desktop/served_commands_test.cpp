@@ -400,6 +400,9 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
        },
        [&](const json& answer) { request_id = answer.at("requestId"); }},
       {"cancel_request", [&] { return book.with_id({{"requestId", request_id}}); }},
+      // The stored page markings, before any page is marked.
+      {"read_page_marking", read_of(json::object())},
+      {"list_page_markings", plain(json::object())},
       // A photographed page: staged, paused, resumed and finished, then read
       // and edited; a second import is dropped.
       {"begin_page_import", read_of(photograph.begin("served-photo"))},

@@ -134,6 +134,19 @@ const core::JsonRecord<PageMarking>& json_record(core::JsonType<PageMarking>) {
 }
 
 nlohmann::json wire_write_page_marking_value(const PageMarking& marking) { return core::write_json_value(marking); }
+
+std::string_view marked_line_status_word(const nlohmann::json& line) {
+  const nlohmann::json* mark = core::json_member(line, "mark");
+  const std::string* verdict = mark != nullptr ? core::json_text_member(*mark, "verdict") : nullptr;
+  if (verdict != nullptr) {
+    if (*verdict == "unjudged") return "open";
+    if (*verdict == "wrong") return "wrong";
+    if (*verdict == "given") return "given";
+  }
+  const nlohmann::json* carried = mark != nullptr ? core::json_member(*mark, "carried") : nullptr;
+  return carried != nullptr && carried->is_boolean() && carried->get<bool>() ? "carried" : "right";
+}
+
 nlohmann::json wire_write_marked_exercise_value(const MarkedExercise& exercise) {
   return core::write_json_value(exercise);
 }
@@ -155,18 +168,6 @@ core::JsonResult<Referencial> wire_read_referencial_value(const nlohmann::json& 
 
 core::JsonResult<HandStroke> wire_read_hand_stroke_value(const nlohmann::json& value) {
   return core::read_json_value<HandStroke>(value);
-}
-
-std::string_view marked_line_status_word(const nlohmann::json& line) {
-  const nlohmann::json* mark = core::json_member(line, "mark");
-  const std::string* verdict = mark != nullptr ? core::json_text_member(*mark, "verdict") : nullptr;
-  if (verdict != nullptr) {
-    if (*verdict == "unjudged") return "open";
-    if (*verdict == "wrong") return "wrong";
-    if (*verdict == "given") return "given";
-  }
-  const nlohmann::json* carried = mark != nullptr ? core::json_member(*mark, "carried") : nullptr;
-  return carried != nullptr && carried->is_boolean() && carried->get<bool>() ? "carried" : "right";
 }
 
 }  // namespace kelvra::app

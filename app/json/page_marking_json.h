@@ -114,6 +114,11 @@ struct PageMarking {
   bool operator==(const PageMarking&) const = default;
 };
 
+// How a stored marked line came out, in one word for the list of markings:
+// "open" (unjudged), "wrong", "given", "carried" (right, from an earlier
+// marking) or "right". A member of another type counts as absent.
+std::string_view marked_line_status_word(const nlohmann::json& line);
+
 const core::JsonRecord<ExerciseStatement>& json_record(core::JsonType<ExerciseStatement>);
 const core::JsonRecord<ExerciseStep>& json_record(core::JsonType<ExerciseStep>);
 const core::JsonRecord<UncheckedLine>& json_record(core::JsonType<UncheckedLine>);
@@ -136,10 +141,5 @@ nlohmann::json wire_write_referencial_value(const Referencial& referencial);
 
 core::JsonResult<Referencial> wire_read_referencial_value(const nlohmann::json& value);
 core::JsonResult<HandStroke> wire_read_hand_stroke_value(const nlohmann::json& value);
-
-// How a stored marked line came out, in one word for the list of markings:
-// "open" (unjudged), "wrong", "given", "carried" (right, from an earlier
-// marking) or "right". A member of another type counts as absent.
-std::string_view marked_line_status_word(const nlohmann::json& line);
 
 }  // namespace kelvra::app

@@ -29,7 +29,7 @@ const re2::RE2& separator_pattern() {
   static const re2::RE2 pattern(
       R"(\\(?:text|textbf|textit|operatorname)[\s\x1C-\x1F]*\{[^{}]*\}|\\mathrm[\s\x1C-\x1F]*\{[^{}]{3,}\}|)"
       R"(\\q?quad|\\(?:Long)?[Rr]ightarrow|\\Leftrightarrow|\\implies|\\iff|\\therefore)");
-  return compiled_line_pattern(pattern, "the pattern of a piece separator");
+  return compiled_line_pattern(pattern, "the pattern of a choice separator");
 }
 
 const re2::RE2& word_command_pattern() {
@@ -159,43 +159,6 @@ std::size_t skip_blanks(std::u32string_view chars, std::size_t at) {
   return at;
 }
 
-// The position of the "}" closing the "{" at `open`, or none; an escaped
-// brace (\{, \}) is a character, not a bracket.
-std::optional<std::size_t> group_end(std::u32string_view chars, std::size_t open) {
-  std::size_t depth = 0;
-  for (std::size_t at = open; at < chars.size(); ++at) {
-    if (chars[at] == U'\\') {
-      ++at;
-    } else if (chars[at] == U'{') {
-      ++depth;
-    } else if (chars[at] == U'}' && --depth == 0) {
-      return at;
-    }
-  }
-  return std::nullopt;
-}
-
-// One argument of a command: a group's contents, a command or one character.
-struct Argument {
-  std::u32string_view text;
-  std::size_t next = 0;
-};
-
-std::optional<Argument> read_argument(std::u32string_view chars, std::size_t at) {
-  at = skip_blanks(chars, at);
-  if (at >= chars.size() || chars[at] == U'}') return std::nullopt;
-  if (chars[at] == U'{') {
-    const auto end = group_end(chars, at);
-    if (!end) return std::nullopt;
-    return Argument{chars.substr(at + 1, *end - at - 1), *end + 1};
-  }
-  if (chars[at] == U'\\' && at + 1 < chars.size()) {
-    const std::size_t length = std::max<std::size_t>(command_name_length(chars, at), 1);
-    return Argument{chars.substr(at, length + 1), at + length + 1};
-  }
-  return Argument{chars.substr(at, 1), at + 1};
-}
-
 // The signs the spelling writes for commands; none for a command kept as written.
 std::optional<std::u32string_view> command_sign(std::u32string_view name) {
   struct Sign {
@@ -215,148 +178,217 @@ std::optional<std::u32string_view> command_sign(std::u32string_view name) {
   return std::nullopt;
 }
 
-void spell_into(std::u32string_view chars, int depth, std::u32string& out);
+// One argument of a command: a group's contents, a command or one character.
+struct Argument {
+  std::u32string_view text;
+  std::size_t next = 0;
+};
 
-std::u32string spelled(std::u32string_view chars, int depth) {
-  std::u32string out;
-  spell_into(chars, depth, out);
-  return out;
-}
-
-// Writes a command at `at` (a backslash and letters); answers where reading goes on.
-std::size_t spell_command(std::u32string_view chars, std::size_t at, int depth, std::u32string& out) {
-  const std::size_t length = command_name_length(chars, at);
-  const std::u32string_view name = chars.substr(at + 1, length);
-  std::size_t next = at + 1 + length;
-  if (name == U"frac" || name == U"dfrac" || name == U"tfrac") {
-    const auto top = read_argument(chars, next);
-    const auto bottom = top ? read_argument(chars, top->next) : std::nullopt;
-    if (!bottom) {
-      out.append(U"\\frac");
-      return next;
+// Rewrites one text. The parts it works on are views into that text, so the
+// closing brace of every group and the next "]" are found once, up front:
+// a text of unclosed groups costs no more than one of closed ones.
+class Speller {
+ public:
+  explicit Speller(std::u32string_view all)
+      : all_(all), group_close_(all.size(), kNone), index_close_(all.size() + 1, kNone) {
+    std::vector<std::size_t> open;
+    for (std::size_t at = 0; at < all.size(); ++at) {
+      if (all[at] == U'\\') {
+        ++at;
+      } else if (all[at] == U'{') {
+        open.push_back(at);
+      } else if (all[at] == U'}' && !open.empty()) {
+        group_close_[open.back()] = at;
+        open.pop_back();
+      }
     }
-    out.push_back(U'(');
-    spell_into(top->text, depth + 1, out);
-    out.append(U")/(");
-    spell_into(bottom->text, depth + 1, out);
-    out.push_back(U')');
-    return bottom->next;
+    for (std::size_t at = all.size(); at-- > 0;) index_close_[at] = all[at] == U']' ? at : index_close_[at + 1];
   }
-  if (name == U"sqrt") {
-    std::optional<std::u32string_view> index;
-    std::size_t from = skip_blanks(chars, next);
-    if (from < chars.size() && chars[from] == U'[') {
-      const std::size_t close = chars.find(U']', from);
-      if (close == std::u32string_view::npos) {
+
+  std::u32string run() {
+    std::u32string out;
+    spell(all_, 0, out);
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  std::size_t offset(std::u32string_view part) const { return static_cast<std::size_t>(part.data() - all_.data()); }
+
+  // A close found in the whole text, as a position in `part`, when it lies there.
+  static std::optional<std::size_t> within(std::size_t close, std::size_t start, std::u32string_view part) {
+    if (close == kNone || close < start || close >= start + part.size()) return std::nullopt;
+    return close - start;
+  }
+
+  std::optional<std::size_t> group_end(std::u32string_view part, std::size_t open) const {
+    const std::size_t start = offset(part);
+    return within(group_close_[start + open], start, part);
+  }
+
+  std::optional<std::size_t> index_end(std::u32string_view part, std::size_t open) const {
+    const std::size_t start = offset(part);
+    return within(index_close_[start + open], start, part);
+  }
+
+  std::optional<Argument> read_argument(std::u32string_view chars, std::size_t at) const {
+    at = skip_blanks(chars, at);
+    if (at >= chars.size() || chars[at] == U'}') return std::nullopt;
+    if (chars[at] == U'{') {
+      const auto end = group_end(chars, at);
+      if (!end) return std::nullopt;
+      return Argument{chars.substr(at + 1, *end - at - 1), *end + 1};
+    }
+    if (chars[at] == U'\\' && at + 1 < chars.size()) {
+      const std::size_t length = std::max<std::size_t>(command_name_length(chars, at), 1);
+      return Argument{chars.substr(at, length + 1), at + length + 1};
+    }
+    return Argument{chars.substr(at, 1), at + 1};
+  }
+
+  // Writes the command at `at` (a backslash and letters); answers where
+  // reading goes on.
+  std::size_t spell_command(std::u32string_view chars, std::size_t at, int depth, std::u32string& out) {
+    const std::size_t length = command_name_length(chars, at);
+    const std::u32string_view name = chars.substr(at + 1, length);
+    const std::size_t next = at + 1 + length;
+    if (name == U"frac" || name == U"dfrac" || name == U"tfrac") {
+      const auto top = read_argument(chars, next);
+      const auto bottom = top ? read_argument(chars, top->next) : std::nullopt;
+      if (!bottom) {
+        out.append(U"\\frac");
+        return next;
+      }
+      out.push_back(U'(');
+      spell(top->text, depth + 1, out);
+      out.append(U")/(");
+      spell(bottom->text, depth + 1, out);
+      out.push_back(U')');
+      return bottom->next;
+    }
+    if (name == U"sqrt") {
+      std::optional<std::u32string_view> index;
+      std::size_t from = skip_blanks(chars, next);
+      if (from < chars.size() && chars[from] == U'[') {
+        const auto close = index_end(chars, from);
+        if (!close) {
+          out.append(U"\\sqrt");
+          return next;
+        }
+        index = chars.substr(from + 1, *close - from - 1);
+        from = *close + 1;
+      }
+      const auto radicand = read_argument(chars, from);
+      if (!radicand) {
         out.append(U"\\sqrt");
         return next;
       }
-      index = chars.substr(from + 1, close - from - 1);
-      from = close + 1;
+      if (index) {
+        out.push_back(U'(');
+        spell(radicand->text, depth + 1, out);
+        out.append(U")^(1/");
+        spell(*index, depth + 1, out);
+        out.push_back(U')');
+      } else {
+        out.append(U"\u221A(");
+        spell(radicand->text, depth + 1, out);
+        out.push_back(U')');
+      }
+      return radicand->next;
     }
-    const auto radicand = read_argument(chars, from);
-    if (!radicand) {
-      out.append(U"\\sqrt");
+    if (name == U"left" || name == U"right") {
+      return next < chars.size() && chars[next] == U'.' ? next + 1 : next;
+    }
+    if (const auto sign = command_sign(name)) {
+      out.append(*sign);
       return next;
     }
-    if (index) {
-      out.push_back(U'(');
-      spell_into(radicand->text, depth + 1, out);
-      out.append(U")^(1/");
-      spell_into(*index, depth + 1, out);
-      out.push_back(U')');
-    } else {
-      out.append(U"\u221A(");
-      spell_into(radicand->text, depth + 1, out);
-      out.push_back(U')');
-    }
-    return radicand->next;
-  }
-  if (name == U"left" || name == U"right") {
-    return next < chars.size() && chars[next] == U'.' ? next + 1 : next;
-  }
-  if (const auto sign = command_sign(name)) {
-    out.append(*sign);
+    out.append(chars.substr(at, next - at));
     return next;
   }
-  out.append(chars.substr(at, next - at));
-  return next;
-}
 
-void spell_into(std::u32string_view chars, int depth, std::u32string& out) {
-  if (depth > kMaxSpellingDepth) {
-    out.append(chars);
-    return;
-  }
-  for (std::size_t at = 0; at < chars.size();) {
-    const char32_t c = chars[at];
-    if (c == U'\\' && at + 1 < chars.size()) {
-      if (core::is_ascii_letter(chars[at + 1])) {
-        at = spell_command(chars, at, depth, out);
-        continue;
-      }
-      const char32_t escaped = chars[at + 1];
-      if (escaped == U',' || escaped == U';' || escaped == U':' || escaped == U'!' || is_blank(escaped)) {
-        out.push_back(U' ');
-      } else if (escaped == U'{' || escaped == U'}') {
-        out.push_back(escaped);
-      } else if (escaped != U'(' && escaped != U')' && escaped != U'[' && escaped != U']') {
-        out.push_back(c);
-        out.push_back(escaped);
-      }
-      at += 2;
-      continue;
+  void spell(std::u32string_view chars, int depth, std::u32string& out) {
+    if (depth > kMaxSpellingDepth) {
+      out.append(chars);
+      return;
     }
-    if ((c == U'^' || c == U'_' || c == U'{') && depth < kMaxSpellingDepth) {
-      const std::size_t open = c == U'{' ? at : skip_blanks(chars, at + 1);
-      const auto close = open < chars.size() && chars[open] == U'{' ? group_end(chars, open) : std::nullopt;
-      if (close) {
-        const std::u32string_view inner = chars.substr(open + 1, *close - open - 1);
-        if (c == U'^') {
-          out.append(U"^(");
-          spell_into(inner, depth + 1, out);
-          out.push_back(U')');
-        } else if (c == U'_') {
-          out.push_back(U'_');
-          spell_into(inner, depth + 1, out);
-        } else if (inner == U",") {
-          out.push_back(U',');  // 2{,}5: how LaTeX writes a decimal comma
-        } else {
-          out.push_back(U'{');
-          spell_into(inner, depth + 1, out);
-          out.push_back(U'}');
+    for (std::size_t at = 0; at < chars.size();) {
+      const char32_t c = chars[at];
+      if (c == U'\\' && at + 1 < chars.size()) {
+        if (core::is_ascii_letter(chars[at + 1])) {
+          at = spell_command(chars, at, depth, out);
+          continue;
         }
-        at = *close + 1;
+        const char32_t escaped = chars[at + 1];
+        if (escaped == U',' || escaped == U';' || escaped == U':' || escaped == U'!' || is_blank(escaped)) {
+          out.push_back(U' ');
+        } else if (escaped == U'{' || escaped == U'}') {
+          out.push_back(escaped);
+        } else if (escaped != U'(' && escaped != U')' && escaped != U'[' && escaped != U']') {
+          out.push_back(c);
+          out.push_back(escaped);
+        }
+        at += 2;
         continue;
       }
+      if (c == U'^' || c == U'_' || c == U'{') {
+        const std::size_t open = c == U'{' ? at : skip_blanks(chars, at + 1);
+        const auto close = open < chars.size() && chars[open] == U'{' ? group_end(chars, open) : std::nullopt;
+        if (close) {
+          const std::u32string_view inner = chars.substr(open + 1, *close - open - 1);
+          if (c == U'^') {
+            out.append(U"^(");
+            spell(inner, depth + 1, out);
+            out.push_back(U')');
+          } else if (c == U'_') {
+            out.push_back(U'_');
+            spell(inner, depth + 1, out);
+          } else if (inner == U",") {
+            out.push_back(U',');  // 2{,}5: how LaTeX writes a decimal comma
+          } else {
+            out.push_back(U'{');
+            spell(inner, depth + 1, out);
+            out.push_back(U'}');
+          }
+          at = *close + 1;
+          continue;
+        }
+      }
+      if (c == U'$') {
+        // dropped
+      } else if (c == U'~') {
+        out.push_back(U' ');
+      } else if (c == U'\u00D7' || c == U'\u22C5' || c == U'\u2219' || c == U'*') {
+        out.push_back(U'\u00B7');
+      } else if (c == U'\u2212' || c == U'\u2013') {
+        out.push_back(U'-');
+      } else {
+        out.push_back(c);
+      }
+      ++at;
     }
-    if (c == U'$') {
-      // dropped
-    } else if (c == U'~') {
-      out.push_back(U' ');
-    } else if (c == U'\u00D7' || c == U'\u22C5' || c == U'\u2219' || c == U'*') {
-      out.push_back(U'\u00B7');
-    } else if (c == U'\u2212' || c == U'\u2013') {
-      out.push_back(U'-');
-    } else {
-      out.push_back(c);
-    }
-    ++at;
   }
-}
 
-// --- pieces -----------------------------------------------------------------
+  std::u32string_view all_;
+  std::vector<std::size_t> group_close_;  // per "{": its "}", or kNone
+  std::vector<std::size_t> index_close_;  // per position: the next "]", or kNone
+};
 
-bool is_piece_end_mark(char32_t c) { return c == U'.' || c == U',' || c == U';'; }
+std::u32string spelled(std::u32string_view chars) { return Speller(chars).run(); }
 
-std::string mathematics_piece_text(std::string part) {
+// --- choices -----------------------------------------------------------------
+
+bool is_choice_end_mark(char32_t c) { return c == U'.' || c == U',' || c == U';'; }
+
+std::string mathematics_choice_text(std::string part) {
   std::replace(part.begin(), part.end(), '&', ' ');
   core::replace_every(part, "\\left.", "");
   core::replace_every(part, "\\right.", "");
   const std::u32string scalars = core::utf8_to_scalars(part);
   std::u32string_view chars = core::trim_unicode_white_space(scalars);
-  while (!chars.empty() && is_piece_end_mark(chars.front())) chars.remove_prefix(1);
-  while (!chars.empty() && is_piece_end_mark(chars.back())) chars.remove_suffix(1);
+  while (!chars.empty() && is_choice_end_mark(chars.front())) chars.remove_prefix(1);
+  while (!chars.empty() && is_choice_end_mark(chars.back())) chars.remove_suffix(1);
   return core::trimmed_utf8(chars);
 }
 
@@ -402,7 +434,7 @@ std::string member_text(const nlohmann::json& element, const char* key) {
 // --- the reader --------------------------------------------------------------
 
 // Mathpix writes a text element as prose with its mathematics between
-// delimiters. The prose becomes \text{…} words, so that the pieces tell a
+// delimiters. The prose becomes \text{…} words, so that the choices tell a
 // sentence from a line; prose without a word of two letters ("a) ", " v ")
 // stays as written, where a label or an "or" is read from it.
 std::string text_element_latex(std::string_view text) {
@@ -466,8 +498,8 @@ bool is_row_layout(std::string_view name) {
 std::vector<std::string> element_rows(std::string_view text) {
   std::vector<std::string> rows(1);
   std::vector<bool> environments;  // whether each open environment is a row layout
+  std::size_t kept_environments = 0;  // the open ones that are not
   std::size_t braces = 0;
-  const auto all_layout = [&] { return std::all_of(environments.begin(), environments.end(), [](bool b) { return b; }); };
   for (std::size_t at = 0; at < text.size();) {
     const bool begin = text.compare(at, 7, "\\begin{") == 0;
     if (begin || text.compare(at, 5, "\\end{") == 0) {
@@ -479,11 +511,13 @@ std::vector<std::string> element_rows(std::string_view text) {
         const bool layout = is_row_layout(name);
         if (begin) {
           environments.push_back(layout);
+          if (!layout) ++kept_environments;
           if (name == "array" && next < text.size() && text[next] == '{') {
-            const std::size_t spec_end = text.find('}', next);
-            if (spec_end != std::string_view::npos) next = spec_end + 1;
+            const std::size_t columns_end = text.find('}', next);
+            if (columns_end != std::string_view::npos) next = columns_end + 1;
           }
         } else if (!environments.empty()) {
+          if (!environments.back()) --kept_environments;
           environments.pop_back();
         }
         if (!layout) rows.back().append(text.substr(at, next - at));
@@ -492,7 +526,7 @@ std::vector<std::string> element_rows(std::string_view text) {
       }
     }
     const char c = text[at];
-    if (c == '\n' || (c == '\\' && at + 1 < text.size() && text[at + 1] == '\\' && braces == 0 && all_layout())) {
+    if (c == '\n' || (c == '\\' && at + 1 < text.size() && text[at + 1] == '\\' && braces == 0 && kept_environments == 0)) {
       rows.emplace_back();
       at += c == '\n' ? 1 : 2;
       continue;
@@ -557,10 +591,15 @@ struct ElementFacts {
   bool printed = false;
 };
 
-std::string line_text(std::string_view piece, const core::Notation& notation) {
-  std::u32string chars = core::utf8_to_scalars(piece);
-  chars = core::utf8_to_scalars(core::trimmed_utf8(spelled(chars, 0)));
-  if (notation.decimal == "," && chars.size() <= kMaxReadLineCharacters) {
+// A mathematics choice in the marking's spelling. With a notation that writes
+// decimals with a comma, its decimal commas become points, as the checker
+// reads them; a point keeps its commas, which read_point_text reads by the
+// notation.
+std::string line_text(std::string_view choice, const core::Notation& notation) {
+  std::u32string chars = core::utf8_to_scalars(choice);
+  const std::string text = core::trimmed_utf8(spelled(chars));
+  chars = core::utf8_to_scalars(text);
+  if (notation.decimal == "," && chars.size() <= kMaxReadLineCharacters && !read_point_text(text, notation)) {
     chars = decimal_commas_to_points(chars, decimal_comma_protection(chars));
   }
   return core::scalars_to_utf8(chars);
@@ -611,31 +650,32 @@ class PageReader {
     const auto printed = element.find("is_printed");
     facts.printed = printed != element.end() && printed->is_boolean() && printed->get<bool>();
 
-    const std::vector<std::string> rows = element_rows(type == "text" ? text_element_latex(text) : text);
+    const std::vector<std::string> rows = element_rows(text);
     bool opening = true;
     for (std::size_t row = 0; row < rows.size(); ++row) {
       facts.source.row = row;
-      std::vector<ReadingPiece> pieces = split_into_choices(clean_reading_latex(rows[row]), count_, facts.source);
-      for (ReadingPiece& piece : pieces) {
-        if (opening && (piece.kind == PieceKind::Mathematics || piece.kind == PieceKind::Word)) {
+      const std::string latex = type == "text" ? text_element_latex(rows[row]) : rows[row];
+      std::vector<LineChoice> choices = split_into_choices(clean_reading_latex(latex), count_, facts.source);
+      for (LineChoice& choice : choices) {
+        if (opening && (choice.kind == ChoiceKind::Mathematics || choice.kind == ChoiceKind::Word)) {
           opening = false;
-          if (!take_label(piece)) continue;
+          if (!take_label(choice)) continue;
         }
         opening = false;
-        add_piece(piece, facts);
+        add_choice(choice, facts);
       }
     }
   }
 
-  // Starts an exercise when the piece opens with a label; answers whether
-  // anything of the piece is left to read.
-  bool take_label(ReadingPiece& piece) {
+  // Starts an exercise when the choice opens with a label; answers whether
+  // anything of the choice is left to read.
+  bool take_label(LineChoice& choice) {
     std::string label;
     std::string rest;
-    if (!re2::RE2::FullMatch(piece.text, label_pattern(), &label, &rest)) return true;
+    if (!re2::RE2::FullMatch(choice.text, label_pattern(), &label, &rest)) return true;
     reading_.exercises.push_back(ReadExercise{label, {}, {}});
-    piece.text = core::trimmed_utf8(rest);
-    return !piece.text.empty();
+    choice.text = core::trimmed_utf8(rest);
+    return !choice.text.empty();
   }
 
   ReadExercise& exercise() {
@@ -643,14 +683,14 @@ class PageReader {
     return reading_.exercises.back();
   }
 
-  void add_piece(const ReadingPiece& piece, const ElementFacts& facts) {
-    if (piece.kind == PieceKind::Word) {
+  void add_choice(const LineChoice& choice, const ElementFacts& facts) {
+    if (choice.kind == ChoiceKind::Word) {
       exercise().lines.push_back(
-          ReadLine{piece.text, false, {facts.source}, facts.confidence, facts.box, std::string(kReadLineSentence), {}});
+          ReadLine{choice.text, false, {facts.source}, facts.confidence, facts.box, std::string(kReadLineSentence), {}});
       return;
     }
-    if (piece.kind != PieceKind::Mathematics) return;
-    std::string text = line_text(piece.text, notation_);
+    if (choice.kind != ChoiceKind::Mathematics) return;
+    std::string text = line_text(choice.text, notation_);
     if (text.empty()) return;
     if (core::count_scalars(text) > kMaxReadLineCharacters) {
       exercise().left_out.push_back(LeftOutText{std::move(text), std::string(kLeftOutTooLong), {facts.source}});
@@ -678,7 +718,7 @@ std::string clean_reading_latex(std::string_view latex) {
 }
 
 std::string normalize_latex_spelling(std::string_view latex) {
-  return core::scalars_to_utf8(spelled(core::utf8_to_scalars(latex), 0));
+  return core::scalars_to_utf8(spelled(core::utf8_to_scalars(latex)));
 }
 
 std::optional<ElementBox> reading_element_box(const nlohmann::json& element, std::optional<ReadingPageSize> page) {
@@ -703,15 +743,15 @@ std::optional<ElementBox> reading_element_box(const nlohmann::json& element, std
   return box;
 }
 
-std::vector<ReadingPiece> split_into_choices(std::string_view line, std::uint64_t& count, const SourceSpan& source) {
-  std::vector<ReadingPiece> pieces;
-  const auto add = [&](std::string text, PieceKind kind) {
-    pieces.push_back(ReadingPiece{std::move(text), count, source, kind});
+std::vector<LineChoice> split_into_choices(std::string_view line, std::uint64_t& count, const SourceSpan& source) {
+  std::vector<LineChoice> choices;
+  const auto add = [&](std::string text, ChoiceKind kind) {
+    choices.push_back(LineChoice{std::move(text), count, source, kind});
     if (count < std::numeric_limits<std::uint64_t>::max()) ++count;
   };
   const auto add_mathematics = [&](std::string_view part) {
-    std::string text = mathematics_piece_text(std::string(part));
-    if (!text.empty()) add(std::move(text), PieceKind::Mathematics);
+    std::string text = mathematics_choice_text(std::string(part));
+    if (!text.empty()) add(std::move(text), ChoiceKind::Mathematics);
   };
   std::size_t at = 0;
   const re2::StringPiece whole(line.data(), line.size());
@@ -725,26 +765,26 @@ std::vector<ReadingPiece> split_into_choices(std::string_view line, std::uint64_
     add_mathematics(line.substr(at, start - at));
     std::string separator(found.data(), found.size());
     if (separator == "\\quad" || separator == "\\qquad") {
-      add("", PieceKind::Space);
+      add("", ChoiceKind::Space);
     } else if (separator.starts_with("\\text") || separator.starts_with("\\operatorname") ||
                separator.starts_with("\\mathrm")) {
       re2::RE2::GlobalReplace(&separator, word_command_pattern(), "");
       std::string word = core::trimmed_utf8(separator);
       const bool has_content = re2::RE2::PartialMatch(word, word_content_pattern());
-      add(std::move(word), has_content ? PieceKind::Word : PieceKind::Mark);
+      add(std::move(word), has_content ? ChoiceKind::Word : ChoiceKind::Mark);
     } else {
-      add("", PieceKind::Link);
+      add("", ChoiceKind::Link);
     }
     at = start + found.size();
   }
-  return pieces;
+  return choices;
 }
 
-std::string join_with_space(const std::vector<ReadingPiece>& pieces) {
+std::string join_with_space(const std::vector<LineChoice>& choices) {
   std::string out;
-  for (std::size_t at = 0; at < pieces.size(); ++at) {
+  for (std::size_t at = 0; at < choices.size(); ++at) {
     if (at > 0) out.push_back(' ');
-    out.append(pieces[at].text);
+    out.append(choices[at].text);
   }
   return out;
 }

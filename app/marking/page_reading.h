@@ -3,7 +3,7 @@
 // The reading of a photographed page: Mathpix's line data, as a finished
 // extraction attempt stores it, turned into the written lines the page
 // marker judges. Also the small text operations the answer reading uses on
-// those lines: the LaTeX cleaners, the cutting of a line into pieces and the
+// those lines: the LaTeX cleaners, the cutting of a line into choices and the
 // tests on lists of answer texts. Everything here is pure and fails on no
 // data: an element it cannot read is left unread, never an error.
 //
@@ -38,7 +38,7 @@ inline constexpr std::string_view kReadLinePrinted = "printed";
 // - a sentence: words read with the lines around it, never judged.
 inline constexpr std::string_view kReadLineSentence = "sentence";
 
-// Why a piece of text of a read exercise was left out of its lines
+// Why a text of a read exercise was left out of its lines
 // (`LeftOutText::why`): longer than a row of working can be.
 inline constexpr std::string_view kLeftOutTooLong = "too_long";
 // The longest line, in characters, that a read exercise keeps as a line.
@@ -79,8 +79,8 @@ std::string normalize_latex_spelling(std::string_view latex);
 // points, or for a box of no width or no height.
 std::optional<ElementBox> reading_element_box(const nlohmann::json& element, std::optional<ReadingPageSize> page);
 
-// The kinds of the pieces a written line is cut into.
-enum class PieceKind : std::uint8_t {
+// The kinds of the choices a written line is cut into.
+enum class ChoiceKind : std::uint8_t {
   Mathematics = 0,  // the text between two separators
   Word = 1,         // a word command's text holding a letter or a digit
   Mark = 2,         // a word command's text without either
@@ -88,20 +88,20 @@ enum class PieceKind : std::uint8_t {
   Link = 4,         // an arrow, \implies, \iff, \therefore
 };
 
-struct ReadingPiece {
+struct LineChoice {
   std::string text;
   std::uint64_t number = 0;  // in reading order, counted over a whole reading
   SourceSpan source;
-  PieceKind kind = PieceKind::Mathematics;
-  friend bool operator==(const ReadingPiece&, const ReadingPiece&) = default;
+  ChoiceKind kind = ChoiceKind::Mathematics;
+  friend bool operator==(const LineChoice&, const LineChoice&) = default;
 };
 
-// The pieces of one LaTeX line in order, each numbered on from `count`
-// (which ends past the last piece) and each carrying `source`.
-std::vector<ReadingPiece> split_into_choices(std::string_view line, std::uint64_t& count, const SourceSpan& source);
+// The choices of one LaTeX line in order, each numbered on from `count`
+// (which ends past the last choice) and each carrying `source`.
+std::vector<LineChoice> split_into_choices(std::string_view line, std::uint64_t& count, const SourceSpan& source);
 
-// The pieces' texts joined with one space.
-std::string join_with_space(const std::vector<ReadingPiece>& pieces);
+// The choices' texts joined with one space.
+std::string join_with_space(const std::vector<LineChoice>& choices);
 
 // For each "diagram" or "chart" element with a box, in order, its box as
 // fractions of the page. Nothing without a page size.
@@ -112,7 +112,7 @@ std::vector<ReadBox> diagram_boxes(const nlohmann::json& elements, std::optional
 // the characters; a missing mark counts as not protected.
 std::u32string decimal_commas_to_points(std::u32string_view characters, const std::vector<bool>& protection);
 
-// Whether one character is a digit (any script's decimal digit).
+// Whether one character is a digit: 0 to 9, as \d reads them.
 bool marking_char_is_digit(char32_t character);
 
 // Each equation as ((left) − (right)), the sides trimmed; a text without "="
@@ -123,7 +123,7 @@ std::vector<std::string> equation_difference_text(const std::vector<std::string>
 std::vector<std::string> name_equals_texts(std::string_view name, const std::vector<std::string>& texts);
 
 // Whether every text has at most 40 characters and reads as a point in the
-// notation mathematics is written in here.
+// source notation (lookup_source_notation).
 bool all_short_points(const std::vector<std::string>& texts);
 
 // Whether every text has at most 240 characters.
@@ -133,8 +133,8 @@ bool all_texts_within_240(const std::vector<std::string>& texts);
 // equation.
 bool all_single_equations(const std::vector<std::string>& texts, const core::Notation& notation);
 
-// A named point whose coordinates are both numbers, the numbers as the wire
-// form of a rational.
+// A named point of the source notation whose coordinates are both numbers,
+// the numbers as the wire form of a rational.
 struct NamedPointValues {
   std::string name;
   nlohmann::json x;
@@ -148,8 +148,8 @@ void keep_text_with_letter(std::string text, std::vector<std::string>& list);
 
 // The page-reading line reader: a page reading (above) as read exercises.
 // Its "math" and "text" elements that Mathpix put in its output are cleaned
-// and cut into pieces; an element opening with a label ("a)", "1.", "(2)")
-// starts an exercise of that label; mathematics pieces become lines (in the
+// and cut into choices; an element opening with a label ("a)", "1.", "(2)")
+// starts an exercise of that label; mathematics choices become lines (in the
 // marking's spelling, commas as decimal points when the notation writes
 // decimals with a comma, with box, confidence and source), words become
 // sentences. "diagram" and "chart" elements are drawings; other elements,
