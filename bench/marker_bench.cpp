@@ -21,18 +21,14 @@
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/written_line_list.h"
+#include "bench/percentiles.h"
 
 namespace kelvra::app {
 namespace {
 
 using nlohmann::json;
 
-// The 95th percentile of the repetitions' times.
-double percentile_95(const std::vector<double>& values) {
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
-}
+using bench::percentile_95;
 
 // mark_lines run on the arguments once per iteration, on a service of its own;
 // the questions asked are counted, so a slow run shows whether the store or

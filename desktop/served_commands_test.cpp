@@ -148,6 +148,8 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "list_working_steps",    "read_working_step",  "append_working_step", "mark_lines",        "book_work",
     "global_tutor_activity", "ask_tutor",          "continue_tutor",      "apply_guided_case", "set_guide_view",
     "adopt_page_extraction",
+    // Marked from a finished reading, which only an extraction job makes.
+    "mark_page",
 };
 
 using nlohmann::json;
@@ -245,7 +247,7 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
   ServedNotebook book(program);
   // What earlier calls made, for the later ones to name.
   json first_revision, question_draft, guide_id, draft_version, document_id, batch_id, request_id, items;
-  json import_token, page, pages_state;
+  json import_token, page, pages_state, written_marking;
   const ServedPhotograph photograph;
 
   const json stroke = {{"id", "s1"},
@@ -280,6 +282,8 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
   const auto edit_of = [&](json payload) { return [&book, payload] { return book.edit(payload); }; };
   const auto read_of = [&](json args) { return [&book, args] { return book.with_id(args); }; };
   const auto plain = [](json args) { return [args] { return args; }; };
+  json reading;
+  reading["lines"] = json::array({json{{"type", "math"}, {"text", "x = 2"}}});
   const std::vector<Row> rows = {
       // The notebook, its drafts and its single polynomial.
       {"create_notebook", plain({{"commandId", "served-create"}, {"title", "Served"}}),
@@ -404,6 +408,21 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
       // The stored page markings, before any page is marked.
       {"read_page_marking", read_of(json::object())},
       {"list_page_markings", plain(json::object())},
+      // A page written on the screen, marked and amended (each saved
+      // marking raises the revision), and the lines of a reading chosen.
+      {"write_page", edit_of({{"lines", {"2x = 4", "x = 2"}}}),
+       [&](const json& answer) {
+         written_marking = answer.at("id");
+         ++book.revision;
+       }},
+      {"amend_page_marking",
+       [&] {
+         return book.edit({{"markingId", written_marking},
+                           {"exercise", 0},
+                           {"change", {{"kind", "replace"}, {"at", 1}, {"text", "x = 3"}}}});
+       },
+       [&](const json&) { ++book.revision; }},
+      {"choose_lines", plain(json{{"reading", reading}})},
       // A photographed page: staged, paused, resumed and finished, then read
       // and edited; a second import is dropped.
       {"begin_page_import", read_of(photograph.begin("served-photo"))},

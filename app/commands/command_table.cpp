@@ -5,6 +5,7 @@
 #include "app/commands/page_marking_arms.h"
 #include "app/commands/tutor_requests.h"
 #include "app/marking/mark_lines.h"
+#include "app/marking/page_marking_commands.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_reads.h"
@@ -85,14 +86,14 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"start_guide", start_guide_request},
     {"retry_guide", start_guide_request},
     {"apply_guided_case", apply_guided_case_request},
-    {"write_page", nullptr},
-    {"amend_page_marking", nullptr},
-    {"mark_page", nullptr},
+    {"write_page", write_page_command},
+    {"amend_page_marking", amend_page_marking_command},
+    {"mark_page", mark_page_command},
     {"mark_lines", mark_lines_command},
     {"book_work", run_book_work},
     {"global_tutor_activity", global_tutor_activity_arm},
     {"retry_guide_result_save", save_held_guide_result_arm},
-    {"choose_lines", nullptr},
+    {"choose_lines", choose_lines_command},
     {"cancel_request", cancel_request_arm},
     {"open_guide", open_guide_arm},
     {"read_page_marking", read_page_marking_arm},

@@ -112,6 +112,13 @@ const core::JsonRecord<Referencial>& json_record(core::JsonType<Referencial>) {
   return record;
 }
 
+const core::JsonRecord<HandStroke>& json_record(core::JsonType<HandStroke>) {
+  static const core::JsonRecord<HandStroke> record(
+      "HandStroke", JsonUnknownKeys::Skip,
+      {json_field<&HandStroke::x>("x"), json_field<&HandStroke::y>("y")});
+  return record;
+}
+
 const core::JsonRecord<PageMarking>& json_record(core::JsonType<PageMarking>) {
   static const core::JsonRecord<PageMarking> record(
       "PageMarking", JsonUnknownKeys::Skip,
@@ -157,6 +164,10 @@ nlohmann::json wire_write_referencial_value(const Referencial& referencial) {
 
 core::JsonResult<Referencial> wire_read_referencial_value(const nlohmann::json& value) {
   return core::read_json_value<Referencial>(value);
+}
+
+core::JsonResult<HandStroke> wire_read_hand_stroke_value(const nlohmann::json& value) {
+  return core::read_json_value<HandStroke>(value);
 }
 
 }  // namespace kelvra::app

@@ -88,6 +88,14 @@ struct Referencial {
   bool operator==(const Referencial&) const = default;
 };
 
+// One stroke of a row written on the screen: the x and the y of its points.
+// The reader checks the form only; the lengths and ranges are the caller's.
+struct HandStroke {
+  std::vector<double> x;
+  std::vector<double> y;
+  bool operator==(const HandStroke&) const = default;
+};
+
 // The image, practice and lesson members are the marking service's own,
 // carried unchanged (null when there are none).
 struct PageMarking {
@@ -119,6 +127,7 @@ const core::JsonRecord<MarkedLine>& json_record(core::JsonType<MarkedLine>);
 const core::JsonRecord<MarkedExercise>& json_record(core::JsonType<MarkedExercise>);
 const core::JsonRecord<Referencial>& json_record(core::JsonType<Referencial>);
 const core::JsonRecord<PageMarking>& json_record(core::JsonType<PageMarking>);
+const core::JsonRecord<HandStroke>& json_record(core::JsonType<HandStroke>);
 
 nlohmann::json wire_write_page_marking_value(const PageMarking& marking);
 nlohmann::json wire_write_marked_exercise_value(const MarkedExercise& exercise);
@@ -131,5 +140,6 @@ nlohmann::json wire_write_line_check_value(const ReadLineCheck& check);
 nlohmann::json wire_write_referencial_value(const Referencial& referencial);
 
 core::JsonResult<Referencial> wire_read_referencial_value(const nlohmann::json& value);
+core::JsonResult<HandStroke> wire_read_hand_stroke_value(const nlohmann::json& value);
 
 }  // namespace kelvra::app

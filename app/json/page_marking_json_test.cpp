@@ -123,6 +123,18 @@ TEST(PageMarkingJson, Referencial) {
             (Referencial{{1, 2}, {3, 4}, 5}));
 }
 
+TEST(PageMarkingJson, HandStroke) {
+  // The form only: the lengths of x and y may differ here.
+  core::test_support::run_wire_cases<HandStroke>({
+      {kEveryRoad, R"({"x":[],"y":[]})", R"(={"x":[],"y":[]})"},
+      {kEveryRoad, R"({"x":[1,2.5],"y":[3,-4],"pressure":[1]})", R"(={"x":[1.0,2.5],"y":[3.0,-4.0]})"},
+      {kEveryRoad, R"({"x":[1,2],"y":[3]})", R"(={"x":[1.0,2.0],"y":[3.0]})"},
+      {kEveryRoad, R"([[1],[2]])", R"(={"x":[1.0],"y":[2.0]})"},
+      {kEveryRoad, R"({"x":["1"],"y":[1]})", "invalid type: string \"1\", expected f64"},
+      {kEveryRoad, R"({"y":[1]})", "missing field `x`"},
+  });
+}
+
 TEST(PageMarkingJson, Sweeps) {
   using core::test_support::sweep_json_record;
   MarkedLine line = typed_line("x=2");

@@ -1,0 +1,96 @@
+#include "app/marking/exercise_verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvra::app::exercise_verdict_test {
+namespace {
+
+// One letter a line: g given, o ok, p ok against the problem, w wrong,
+// u unjudged, c ok carried from a mistake, r ok returning to the working.
+std::vector<LineVerdict> marks(std::string_view letters) {
+  std::vector<LineVerdict> made;
+  for (const char letter : letters) {
+    LineVerdict mark;
+    switch (letter) {
+      case 'g': mark.verdict = "given"; break;
+      case 'o': mark.verdict = "ok"; break;
+      case 'p': mark.verdict = "ok"; mark.problem = true; break;
+      case 'w': mark.verdict = "wrong"; break;
+      case 'c': mark.verdict = "ok"; mark.carried = true; break;
+      case 'r': mark.verdict = "ok"; mark.returns = true; break;
+      default: mark = verdict_with_code("too_long"); break;
+    }
+    made.push_back(mark);
+  }
+  return made;
+}
+
+TEST(ExerciseVerdict, OneRowPerCode) {
+  const struct {
+    std::string_view lines;
+    std::string_view code;
+  } cases[] = {
+      {"", "empty"},
+      {"gu", "none_checked"},
+      {"g", "none_checked"},
+      {"goo", "clean"},
+      {"gpu", "answer_holds"},
+      {"gou", "result_holds"},
+      {"goug", "clean_in_part"},
+      {"gwcr", "fault_returned"},
+      {"gwc", "fault_carried"},
+      {"gow", "fault_last"},
+      {"gowu", "fault_last"},  // nothing judged after it
+      {"gwo", "faults"},
+      {"gwow", "faults"},
+  };
+  for (const auto& [lines, code] : cases) {
+    EXPECT_EQ(exercise_verdict(marks(lines), 0).code, code) << lines;
+  }
+}
+
+TEST(ExerciseVerdict, CountsAndPositions) {
+  const Verdict verdict = exercise_verdict(marks("gowuwcr"), 3);
+  EXPECT_EQ(verdict.exercise, 3u);
+  EXPECT_EQ(verdict.right, 3u);  // a carried and a returning line are right too
+  EXPECT_EQ(verdict.wrong, 2u);
+  EXPECT_EQ(verdict.unchecked, 1u);
+  EXPECT_EQ(verdict.checked, 5u);
+  EXPECT_EQ(verdict.line, 2u);
+  EXPECT_EQ(verdict.first_unchecked, (UncheckedLine{3, "too_long"}));
+  EXPECT_EQ(verdict.returns_at, std::nullopt);  // only named for a single fault
+
+  const Verdict returned = exercise_verdict(marks("gwocr"), 0);
+  EXPECT_EQ(returned.code, "fault_returned");
+  EXPECT_EQ(returned.line, 1u);
+  EXPECT_EQ(returned.returns_at, 4u);
+  EXPECT_EQ(returned.first_unchecked, std::nullopt);
+}
+
+MarkedExercise exercise(std::string_view lines, std::uint64_t index, bool statement = false) {
+  MarkedExercise made;
+  for (const LineVerdict& mark : marks(lines)) {
+    MarkedLine line;
+    line.mark = mark;
+    made.lines.push_back(line);
+  }
+  std::vector<LineVerdict> judged = marks(lines);
+  made.verdict = exercise_verdict(judged, index);
+  if (statement) made.statement = ExerciseStatement{true};
+  return made;
+}
+
+TEST(ExerciseVerdict, PageSpeaksOfTheFirstFaultElseTheFirstWorking) {
+  EXPECT_EQ(page_verdict({}).code, "empty");
+  EXPECT_EQ(page_verdict({exercise("go", 0), exercise("gw", 1), exercise("gww", 2)}).exercise, 1u);
+  // A statement and an exercise without lines are passed over.
+  EXPECT_EQ(page_verdict({exercise("u", 0, true), exercise("", 1), exercise("go", 2)}).exercise, 2u);
+  EXPECT_EQ(page_verdict({exercise("u", 0, true), exercise("", 1)}).exercise, 0u);
+}
+
+}  // namespace
+}  // namespace kelvra::app::exercise_verdict_test

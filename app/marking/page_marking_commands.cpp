@@ -1,0 +1,628 @@
+#include "app/marking/page_marking_commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "app/marking/exercise_verdict.h"
+#include "app/marking/page_lines.h"
+#include "app/marking/page_marker.h"
+#include "app/marking/page_reading.h"
+#include "app/marking/stroke_points.h"
+#include "app/marking/written_lines.h"
+#include "app/service/computation.h"
+#include "app/store/notebook_state.h"
+#include "app/store/page_markings.h"
+#include "app/store/receipts.h"
+#include "core/comparison/answer_lines.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/parser/item_reader.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kPageTooLong = "A page holds at most 100 lines.";
+constexpr std::string_view kAmendMalformed = "The page amending request is malformed.";
+
+// The marking's lines come from these.
+constexpr std::string_view kSourceTyped = "typed";
+constexpr std::string_view kSourceHand = "hand";
+constexpr std::string_view kSourceCorrection = "correction";
+constexpr std::string_view kSourceReading = "reading";
+
+// A drawing photographed with the page: a line of its own that is never
+// judged.
+constexpr std::string_view kDrawingPhotoText = "o desenho";
+constexpr std::string_view kDrawingPhotoCode = "drawing_photo";
+
+// A gap between two lines of more than this many median line heights ends
+// a group.
+constexpr double kGroupGapFactor = 1.5;
+
+// What the practice exercise a page belongs to gives the marker: its facts
+// and the points it names. Read once from the payload.
+struct PracticeGivens {
+  nlohmann::json practice;
+  nlohmann::json lesson;
+  std::vector<std::string> facts;
+  std::vector<ExpectedPoint> points;
+};
+
+double rational_member(const nlohmann::json& rational) {
+  const std::string* numerator = core::json_text_member(rational, "numerator");
+  const std::string* denominator = core::json_text_member(rational, "denominator");
+  if (numerator == nullptr || denominator == nullptr) return 0.0;
+  return std::strtod(numerator->c_str(), nullptr) / std::strtod(denominator->c_str(), nullptr);
+}
+
+PracticeGivens read_practice_givens(const nlohmann::json& payload) {
+  PracticeGivens givens;
+  givens.practice = core::json_member_or_null(payload, "practice");
+  givens.lesson = core::json_member_or_null(payload, "lesson");
+  const nlohmann::json& facts = core::json_member_or_null(givens.practice, "facts");
+  if (facts.is_array()) {
+    for (const nlohmann::json& fact : facts) {
+      if (givens.facts.size() == kPracticeFactLimit) break;
+      if (fact.is_string()) givens.facts.push_back(fact.get<std::string>());
+    }
+  }
+  const nlohmann::json& points = core::json_member_or_null(givens.practice, "points");
+  if (points.is_array()) {
+    for (const nlohmann::json& point : points) {
+      if (!point.is_string()) continue;
+      if (auto named = named_point_values(point.get_ref<const std::string&>())) {
+        givens.points.push_back(ExpectedPoint{named->name, rational_member(named->x), rational_member(named->y)});
+      }
+    }
+  }
+  return givens;
+}
+
+// The marking a repeated command saved the first time, or none for a
+// command id never used.
+Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service, std::string_view name,
+                                                       const nlohmann::json& args) {
+  return with_store(service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
+    auto replayed = replay_command_receipt(store.connection, name, args);
+    if (!replayed || !*replayed) return replayed;
+    const std::string* marking_id = core::json_text_member(**replayed, "markingId");
+    if (marking_id == nullptr || core::json_member(**replayed, "exercises") != nullptr) return replayed;
+    auto marking = store_read_page_marking(
+        store.connection, read_page_marking_arguments({{"notebookId", core::json_member_or_null(args, "notebookId")},
+                                                       {"markingId", *marking_id}}));
+    if (!marking) return std::unexpected(std::move(marking.error()));
+    return std::optional<nlohmann::json>(std::move(*marking));
+  });
+}
+
+Result<std::string> notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  return std::move(notebook->notation);
+}
+
+const core::Notation& notation_of(const std::string& code) {
+  return core::lookup_notation(code.empty() ? std::nullopt : std::optional<std::string_view>(code));
+}
+
+CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,
+                           const PageMarking& marking) {
+  return with_store(service, [&](NotebookStore& store) {
+    return store_save_page_marking(store.connection, name, args, marking);
+  });
+}
+
+// The first `limit` lines go to the marker; the marks of the others say why
+// they were not judged.
+void mark_unsent(std::vector<LineVerdict>& marks, std::size_t lines) {
+  while (marks.size() < lines) marks.push_back(verdict_with_code(std::string(kTooLongCode)));
+}
+
+// ---- write_page ----
+
+// One line of a written page with what its marked line keeps.
+struct WrittenPageLine {
+  WrittenLine line;
+  std::string_view source;
+  std::optional<double> confidence;
+  std::uint64_t row = 0;
+  std::optional<std::string> name;
+};
+
+std::vector<WrittenPageLine> written_page_lines(const std::vector<PageLine>& lines,
+                                                const std::vector<ExpectedPoint>& points) {
+  std::vector<WrittenPageLine> written;
+  std::set<std::string> used;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (const auto* typed = std::get_if<TypedPageLine>(&lines[row])) {
+      written.push_back(WrittenPageLine{WrittenLine{typed->text, {}, false, false}, kSourceTyped, {}, row, {}});
+    } else if (const auto* hand = std::get_if<RowPageLine>(&lines[row])) {
+      written.push_back(WrittenPageLine{WrittenLine{hand->read, {}, false, false},
+                                        hand->corrected ? kSourceCorrection : kSourceHand, hand->confidence, row, {}});
+    } else {
+      const auto& drawing = std::get<DrawingPageLine>(lines[row]);
+      for (DrawnLine& drawn :
+           drawing_elements_to_lines(marking_read_drawing(drawing.ink, drawing.referencial), points, used)) {
+        written.push_back(WrittenPageLine{WrittenLine{std::move(drawn.text), std::move(drawn.code), false, true},
+                                          kSourceHand, {}, row, std::move(drawn.name)});
+      }
+    }
+  }
+  for (std::size_t k = 1; k < written.size(); ++k) written[k].line.joined = true;
+  return written;
+}
+
+// The rows of the page as the window sent them, each with its text, so the
+// window can show and send them again.
+std::vector<nlohmann::json> written_rows(const nlohmann::json& sent, const std::vector<PageLine>& lines) {
+  std::vector<nlohmann::json> rows;
+  rows.reserve(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (const auto* typed = std::get_if<TypedPageLine>(&lines[k])) {
+      rows.push_back({{"text", typed->text}});
+    } else if (const auto* hand = std::get_if<RowPageLine>(&lines[k])) {
+      rows.push_back({{"text", hand->read},
+                      {"ink", core::json_member_or_null(sent[k], "ink")},
+                      {"confidence", hand->confidence ? nlohmann::json(*hand->confidence) : nlohmann::json()},
+                      {"corrected", hand->corrected}});
+    } else {
+      rows.push_back({{"text", ""}, {"drawing", core::json_member_or_null(sent[k], "drawing")}});
+    }
+  }
+  return rows;
+}
+
+MarkedLine written_marked_line(const WrittenPageLine& written, LineVerdict mark) {
+  MarkedLine line;
+  line.text = written.line.text;
+  line.joined = written.line.joined;
+  line.kind = written_line_kind(written.line);
+  line.source = std::string(written.source);
+  line.confidence = written.confidence;
+  line.row = written.row;
+  line.name = written.name;
+  line.mark = std::move(mark);
+  return line;
+}
+
+// The judged lines of one group, one group's worth of marks: the marker's
+// for the lines it was sent, "too_long" for the rest.
+Task<Result<std::vector<LineVerdict>>> mark_one_group(ServiceHandle service, std::vector<WrittenLine> lines,
+                                                      std::vector<std::string> facts, const core::Notation& notation) {
+  const std::size_t count = lines.size();
+  if (lines.size() > kMarkedLineLimit) lines.resize(kMarkedLineLimit);
+  std::vector<std::vector<WrittenLine>> groups;
+  groups.push_back(std::move(lines));
+  auto exercises = co_await mark_page_task(std::move(service), std::move(groups), std::move(facts), notation,
+                                           std::nullopt);
+  if (!exercises) co_return std::unexpected(std::move(exercises.error()));
+  std::vector<LineVerdict> marks;
+  if (!exercises->empty()) marks = std::move(exercises->front().marking.lines);
+  marks.resize(std::min(marks.size(), count));
+  mark_unsent(marks, count);
+  co_return marks;
+}
+
+PageMarking new_marking() {
+  PageMarking marking;
+  marking.rules = kPageMarkingRules;
+  marking.marker = kMarkerStamp;
+  return marking;
+}
+
+// ---- mark_page ----
+
+double median_height(const WrittenReading& reading) {
+  std::vector<double> heights;
+  for (const ReadExercise& exercise : reading.exercises) {
+    for (const ReadLine& line : exercise.lines) {
+      if (line.box && line.kind != kReadLineSentence) heights.push_back(line.box->h);
+    }
+  }
+  if (heights.empty()) return 0.0;
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  return *middle;
+}
+
+bool gap_cuts(const ReadLine& above, const ReadLine& below, double median) {
+  if (!above.box || !below.box || median <= 0.0) return false;
+  return below.box->y - (above.box->y + above.box->h) > kGroupGapFactor * median;
+}
+
+// A read line as the marker takes it.
+WrittenLine reading_written_line(const ReadLine& line, bool joined) {
+  return WrittenLine{line.text, std::nullopt, joined, false};
+}
+
+MarkedLine reading_marked_line(const ReadLine& read, bool joined, LineVerdict mark) {
+  MarkedLine line;
+  line.text = read.text;
+  line.joined = joined;
+  line.kind = "reading";
+  line.source = std::string(kSourceReading);
+  line.confidence = read.confidence;
+  line.box = read.box;
+  line.from = read.from;
+  line.mark = std::move(mark);
+  return line;
+}
+
+MarkedLine drawing_photo_line(bool joined) {
+  MarkedLine line;
+  line.text = std::string(kDrawingPhotoText);
+  line.joined = joined;
+  line.kind = "drawn";
+  line.source = std::string(kSourceReading);
+  line.mark = verdict_with_code(std::string(kDrawingPhotoCode));
+  return line;
+}
+
+// Whether the engine can work out the statement's last line exactly.
+bool statement_is_solvable(const ReadExercise& exercise, const core::Notation& notation) {
+  const ReadLine* last = nullptr;
+  for (const ReadLine& line : exercise.lines) {
+    if (line.kind != kReadLineSentence) last = &line;
+  }
+  if (last == nullptr) return false;
+  auto read = core::read_scalar_item(written_line_to_expression(last->text, notation), "s");
+  return read && core::answer_line_is_solvable(read->item, core::make_cancel_flag());
+}
+
+// One exercise of the page, before its position is known.
+struct PageExerciseDraft {
+  std::size_t read_exercise = 0;
+  MarkedExercise exercise;
+};
+
+PageExerciseDraft statement_exercise(const ReadExercise& read, std::size_t index, const core::Notation& notation) {
+  PageExerciseDraft draft{index, {}};
+  draft.exercise.label = read.label;
+  draft.exercise.left_out = read.left_out;
+  for (const ReadLine& line : read.lines) {
+    if (line.kind != kReadLineSentence) {
+      draft.exercise.lines.push_back(reading_marked_line(line, !draft.exercise.lines.empty(), LineVerdict{}));
+    }
+  }
+  draft.exercise.statement = ExerciseStatement{statement_is_solvable(read, notation)};
+  return draft;
+}
+
+// The marker's exercise with the lines of its groups, its label and the
+// labels of the read exercises that joined it as steps.
+PageExerciseDraft marked_exercise(const ExerciseMarking& marking, const std::vector<ReadingGroup>& groups,
+                                  const WrittenReading& reading) {
+  PageExerciseDraft draft;
+  const std::vector<LineVerdict>& marks = marking.marking.lines;
+  std::size_t next_mark = 0;
+  std::optional<std::size_t> previous;
+  for (const std::uint64_t index : marking.groups) {
+    const ReadingGroup& group = groups.at(index);
+    const ReadExercise& read = reading.exercises.at(group.exercise);
+    if (!previous) {
+      draft.read_exercise = group.exercise;
+      draft.exercise.label = read.label;
+    }
+    if (previous != group.exercise) {
+      if (previous && !read.label.empty()) {
+        draft.exercise.steps.push_back(ExerciseStep{read.label, draft.exercise.lines.size()});
+      }
+      draft.exercise.left_out.insert(draft.exercise.left_out.end(), read.left_out.begin(), read.left_out.end());
+    }
+    previous = group.exercise;
+    for (std::size_t k = 0; k < group.lines.size(); ++k) {
+      LineVerdict mark = k < group.sent && next_mark < marks.size() ? marks[next_mark++]
+                                                                    : verdict_with_code(std::string(kTooLongCode));
+      draft.exercise.lines.push_back(reading_marked_line(group.lines[k], k > 0, std::move(mark)));
+    }
+  }
+  return draft;
+}
+
+// The exercises in page order, each with its verdict, and the drawing photos
+// on the page's first working exercise (one of their own when there is
+// none).
+std::vector<MarkedExercise> order_exercises(std::vector<PageExerciseDraft> drafts, std::size_t photos) {
+  std::stable_sort(drafts.begin(), drafts.end(),
+                   [](const auto& a, const auto& b) { return a.read_exercise < b.read_exercise; });
+  std::vector<MarkedExercise> exercises;
+  exercises.reserve(drafts.size() + 1);
+  for (PageExerciseDraft& draft : drafts) exercises.push_back(std::move(draft.exercise));
+  if (photos > 0) {
+    auto working = std::ranges::find_if(exercises, [](const MarkedExercise& e) { return !e.statement; });
+    if (working == exercises.end()) working = exercises.insert(exercises.end(), MarkedExercise{});
+    for (std::size_t k = 0; k < photos; ++k) working->lines.push_back(drawing_photo_line(!working->lines.empty()));
+  }
+  for (std::size_t k = 0; k < exercises.size(); ++k) {
+    std::vector<LineVerdict> marks;
+    marks.reserve(exercises[k].lines.size());
+    for (const MarkedLine& line : exercises[k].lines) marks.push_back(line.mark);
+    exercises[k].verdict = exercise_verdict(marks, k);
+  }
+  return exercises;
+}
+
+// ---- amend_page_marking ----
+
+struct LineChange {
+  std::uint64_t exercise = 0;
+  bool append = false;
+  std::uint64_t at = 0;
+  std::string text;
+};
+
+Result<LineChange> read_line_change(const nlohmann::json& payload) {
+  const auto malformed = [] { return std::unexpected(invalid_request_error(kAmendMalformed)); };
+  const nlohmann::json& change = core::json_member_or_null(payload, "change");
+  const auto exercise = core::json_as_unsigned(core::json_member_or_null(payload, "exercise"));
+  const auto at = core::json_as_unsigned(core::json_member_or_null(change, "at"));
+  const std::string* kind = core::json_text_member(change, "kind");
+  if (!exercise || !at || kind == nullptr || (*kind != "replace" && *kind != "append")) return malformed();
+  auto text = read_written_line_text(change);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return LineChange{*exercise, *kind == "append", *at, std::move(*text)};
+}
+
+// The exercise with the change made: a replaced line keeps its place on the
+// page, an appended one follows the last.
+Result<void> apply_line_change(MarkedExercise& exercise, const LineChange& change) {
+  const std::size_t count = exercise.lines.size();
+  if (change.append ? change.at != count : change.at >= count) {
+    return std::unexpected(invalid_request_error(kAmendMalformed));
+  }
+  MarkedLine line;
+  if (!change.append) line = exercise.lines[change.at];
+  line.text = change.text;
+  line.joined = change.at > 0;
+  line.source = std::string(kSourceCorrection);
+  line.confidence = std::nullopt;
+  line.kind = written_line_kind(WrittenLine{line.text, {}, line.joined, false});
+  line.name = std::nullopt;
+  line.mark = LineVerdict{};
+  if (change.append) {
+    exercise.lines.push_back(std::move(line));
+  } else {
+    exercise.lines[change.at] = std::move(line);
+  }
+  exercise.statement = std::nullopt;  // its lines are judged now
+  return {};
+}
+
+// ---- choose_lines ----
+
+bool box_holds_a_point(const ReadBox& box, const std::vector<std::vector<StrokePoint>>& strokes) {
+  for (const auto& stroke : strokes) {
+    for (const StrokePoint& point : stroke) {
+      if (point.x >= box.x && point.x <= box.x + box.w && point.y >= box.y && point.y <= box.y + box.h) return true;
+    }
+  }
+  return false;
+}
+
+void keep_lines_under_strokes(WrittenReading& reading, const std::vector<std::vector<StrokePoint>>& strokes) {
+  for (ReadExercise& exercise : reading.exercises) {
+    std::erase_if(exercise.lines, [&](const ReadLine& line) { return !line.box || !box_holds_a_point(*line.box, strokes); });
+  }
+  std::erase_if(reading.exercises, [](const ReadExercise& exercise) { return exercise.lines.empty(); });
+}
+
+}  // namespace
+
+bool is_statement_exercise(const ReadExercise& exercise) {
+  bool any = false;
+  for (const ReadLine& line : exercise.lines) {
+    if (line.kind == kReadLineSentence) continue;
+    if (line.kind != kReadLinePrinted) return false;
+    any = true;
+  }
+  return any;
+}
+
+std::vector<ReadingGroup> reading_groups(const WrittenReading& reading) {
+  const double median = median_height(reading);
+  std::vector<ReadingGroup> groups;
+  std::size_t budget = kMarkedLineLimit;
+  for (std::size_t e = 0; e < reading.exercises.size(); ++e) {
+    const ReadExercise& exercise = reading.exercises[e];
+    if (is_statement_exercise(exercise)) continue;
+    const std::size_t first_group = groups.size();
+    std::vector<std::string> early_sentences;  // before the exercise's first line
+    const ReadLine* above = nullptr;
+    for (const ReadLine& line : exercise.lines) {
+      if (line.kind == kReadLineSentence) {
+        if (groups.size() > first_group) {
+          groups.back().sentences.push_back(line.text);
+        } else {
+          early_sentences.push_back(line.text);
+        }
+        continue;
+      }
+      if (above == nullptr || gap_cuts(*above, line, median)) groups.push_back(ReadingGroup{e, {}, {}, 0});
+      groups.back().lines.push_back(line);
+      if (budget > 0) {
+        ++groups.back().sent;
+        --budget;
+      }
+      above = &line;
+    }
+    if (groups.size() > first_group) {
+      auto& sentences = groups[first_group].sentences;
+      sentences.insert(sentences.begin(), early_sentences.begin(), early_sentences.end());
+    }
+  }
+  return groups;
+}
+
+Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = replayed_marking(*service, name, args);
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto mutation = read_page_marking_mutation(name, args);
+  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
+  const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
+  if (sent.is_array() && sent.size() > kPageLineLimit) co_return std::unexpected(invalid_request_error(kPageTooLong));
+  auto lines = read_page_lines(sent);
+  if (!lines) co_return std::unexpected(std::move(lines.error()));
+  PracticeGivens givens = read_practice_givens(mutation->payload);
+
+  auto notation_code = with_store(*service, [&](NotebookStore& store) -> Result<std::string> {
+    if (auto checked = store_check_write_page(store.connection, *mutation); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    return notebook_notation(store.connection, mutation->notebook_id);
+  });
+  if (!notation_code) co_return std::unexpected(std::move(notation_code.error()));
+  const core::Notation& notation = notation_of(*notation_code);
+
+  const std::vector<WrittenPageLine> written = written_page_lines(*lines, givens.points);
+  std::vector<WrittenLine> group;
+  group.reserve(written.size());
+  for (const WrittenPageLine& line : written) group.push_back(line.line);
+  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation);
+  if (!marks) co_return std::unexpected(std::move(marks.error()));
+
+  PageMarking marking = new_marking();
+  MarkedExercise exercise;
+  for (std::size_t k = 0; k < written.size(); ++k) exercise.lines.push_back(written_marked_line(written[k], (*marks)[k]));
+  exercise.verdict = exercise_verdict(*marks, 0);
+  marking.exercises.push_back(std::move(exercise));
+  marking.verdict = page_verdict(marking.exercises);
+  marking.practice = std::move(givens.practice);
+  marking.lesson = std::move(givens.lesson);
+  marking.rows = written_rows(sent, *lines);
+  co_return save_marking(*service, name, args, marking);
+}
+
+Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = replayed_marking(*service, name, args);
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto mutation = read_page_marking_mutation(name, args);
+  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
+  PracticeGivens givens = read_practice_givens(mutation->payload);
+  struct Checked {
+    PageMarkingSource source;
+    std::string notation;
+  };
+  auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
+    auto source = store_read_page_marking_source(store.connection, *mutation);
+    if (!source) return std::unexpected(std::move(source.error()));
+    auto notation = notebook_notation(store.connection, mutation->notebook_id);
+    if (!notation) return std::unexpected(std::move(notation.error()));
+    return Checked{std::move(*source), std::move(*notation)};
+  });
+  if (!checked) co_return std::unexpected(std::move(checked.error()));
+  const core::Notation& notation = notation_of(checked->notation);
+
+  const WrittenReading reading = read_page_reading(checked->source.reading, notation);
+  const std::vector<ReadingGroup> groups = reading_groups(reading);
+  std::vector<std::vector<WrittenLine>> sent;
+  std::vector<std::vector<std::string>> sentences;
+  sent.reserve(groups.size());
+  sentences.reserve(groups.size());
+  for (const ReadingGroup& group : groups) {
+    auto& lines = sent.emplace_back();
+    for (std::size_t k = 0; k < group.sent; ++k) lines.push_back(reading_written_line(group.lines[k], k > 0));
+    sentences.push_back(group.sentences);
+  }
+  std::vector<PageExerciseDraft> drafts;
+  if (!groups.empty()) {
+    auto marked = co_await run_page_marker(service, std::move(sent), givens.facts, std::move(sentences), notation,
+                                           std::nullopt);
+    if (!marked) co_return std::unexpected(std::move(marked.error()));
+    for (const ExerciseMarking& exercise : *marked) drafts.push_back(marked_exercise(exercise, groups, reading));
+  }
+  // The statements are read on a worker: solving the last line is the
+  // engine's work.
+  auto read_statements = [&reading, &notation] {
+    std::vector<PageExerciseDraft> statements;
+    for (std::size_t e = 0; e < reading.exercises.size(); ++e) {
+      if (is_statement_exercise(reading.exercises[e])) {
+        statements.push_back(statement_exercise(reading.exercises[e], e, notation));
+      }
+    }
+    return statements;
+  };
+  if (std::ranges::any_of(reading.exercises, is_statement_exercise)) {
+    auto statements = co_await run_service_job(*service, std::move(read_statements));
+    if (!statements) co_return std::unexpected(computation_error());
+    for (PageExerciseDraft& statement : *statements) drafts.push_back(std::move(statement));
+  }
+
+  PageMarking marking = new_marking();
+  marking.page_version_id = checked->source.page_version_id;
+  marking.extraction_id = checked->source.extraction_id;
+  marking.image = checked->source.image;
+  marking.exercises = order_exercises(std::move(drafts), reading.drawings.size());
+  marking.verdict = page_verdict(marking.exercises);
+  marking.practice = std::move(givens.practice);
+  marking.lesson = std::move(givens.lesson);
+  marking.drawings = reading.drawings;
+  co_return save_marking(*service, name, args, marking);
+}
+
+Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = replayed_marking(*service, name, args);
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto mutation = read_page_marking_mutation(name, args);
+  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
+  auto change = read_line_change(mutation->payload);
+  if (!change) co_return std::unexpected(std::move(change.error()));
+  struct Checked {
+    nlohmann::json marking;
+    std::string notation;
+  };
+  auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
+    auto marking = store_read_amendable_page_marking(store.connection, *mutation);
+    if (!marking) return std::unexpected(std::move(marking.error()));
+    auto notation = notebook_notation(store.connection, mutation->notebook_id);
+    if (!notation) return std::unexpected(std::move(notation.error()));
+    return Checked{std::move(*marking), std::move(*notation)};
+  });
+  if (!checked) co_return std::unexpected(std::move(checked.error()));
+  auto stored = core::read_json_value<PageMarking>(checked->marking);
+  if (!stored) co_return std::unexpected(invalid_data_error());
+  PageMarking marking = std::move(*stored);
+  if (change->exercise >= marking.exercises.size()) co_return std::unexpected(invalid_request_error(kAmendMalformed));
+  MarkedExercise& exercise = marking.exercises[change->exercise];
+  if (auto applied = apply_line_change(exercise, *change); !applied) co_return std::unexpected(std::move(applied.error()));
+
+  std::vector<WrittenLine> group;
+  group.reserve(exercise.lines.size());
+  for (const MarkedLine& line : exercise.lines) group.push_back(stored_line_to_written(line));
+  const PracticeGivens givens = read_practice_givens({{"practice", marking.practice}});
+  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation_of(checked->notation));
+  if (!marks) co_return std::unexpected(std::move(marks.error()));
+  for (std::size_t k = 0; k < exercise.lines.size(); ++k) exercise.lines[k].mark = (*marks)[k];
+  exercise.verdict = exercise_verdict(*marks, change->exercise);
+  marking.verdict = page_verdict(marking.exercises);
+  marking.rules = kPageMarkingRules;
+  marking.marker = kMarkerStamp;
+  co_return save_marking(*service, name, args, marking);
+}
+
+CommandAnswer choose_lines(const nlohmann::json& args) {
+  const std::string* code = core::json_text_member(args, "notation");
+  const core::Notation& notation =
+      core::lookup_notation(code != nullptr ? std::optional<std::string_view>(*code) : std::nullopt);
+  auto reading = marking_read_reading(args, notation);
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  const nlohmann::json& strokes = core::json_member_or_null(args, "strokes");
+  if (strokes.is_array()) keep_lines_under_strokes(*reading, read_stroke_points(strokes));
+  if (!core::write_json_text(*reading)) return std::unexpected(invalid_data_error());
+  return wire_write_written_reading_value(*reading);
+}
+
+Task<CommandAnswer> choose_lines_command(ServiceHandle, std::string, nlohmann::json args) {
+  co_return choose_lines(args);
+}
+
+}  // namespace kelvra::app

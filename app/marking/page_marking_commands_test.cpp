@@ -1,0 +1,338 @@
+#include "app/marking/page_marking_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "app/marking/page_lines.h"
+#include "app/marking/page_reading.h"
+#include "app/service/service_entry.h"
+#include "app/testing/page_store_records.h"
+#include "app/testing/service_fixture.h"
+
+namespace kelvra::app::page_marking_commands_test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kLineTexts[] = {"2x + 1 = 5", "2x = 5 + 1", "x = 3"};
+
+bool scratch_folders_left(const testing::TestService& test) {
+  return std::filesystem::exists(test.folder.path() / "marking");
+}
+
+// The verdict words of an exercise's lines, with "+carried" on a carried one.
+std::vector<std::string> verdicts(const json& exercise) {
+  std::vector<std::string> words;
+  for (const json& line : exercise["lines"]) {
+    words.push_back(line["mark"]["verdict"].get<std::string>() + (line["mark"]["carried"] == true ? "+carried" : ""));
+  }
+  return words;
+}
+
+json answered(const CommandAnswer& answer) {
+  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
+  return answer ? *answer : json();
+}
+
+ReadLine boxed_line(std::string text, double y, std::string kind = std::string(kReadLineMath)) {
+  return ReadLine{std::move(text), false, {}, std::nullopt, ReadBox{0.1, y, 0.5, 0.04}, std::move(kind), {}};
+}
+
+TEST(PageMarkingCommands, ReadLinesGroupAtGapsAndTheMarkLimit) {
+  WrittenReading reading;
+  // Heights of 0.04: a gap above 0.06 starts a group.
+  reading.exercises.push_back(ReadExercise{
+      "",
+      {boxed_line("solve it", 0.0, std::string(kReadLineSentence)), boxed_line("2x = 4", 0.05),
+       boxed_line("x = 2", 0.1), boxed_line("then", 0.15, std::string(kReadLineSentence)),
+       boxed_line("x + 1 = 3", 0.3)},
+      {}});
+  reading.exercises.push_back(ReadExercise{"b)", {boxed_line("3x = 9", 0.35, std::string(kReadLinePrinted))}, {}});
+  reading.exercises.push_back(ReadExercise{"c)", {boxed_line("y = 1", 0.4), boxed_line("y + 1 = 2", 0.45)}, {}});
+  EXPECT_FALSE(is_statement_exercise(reading.exercises[0]));
+  EXPECT_TRUE(is_statement_exercise(reading.exercises[1]));
+
+  const std::vector<ReadingGroup> groups = reading_groups(reading);
+  ASSERT_EQ(groups.size(), 3u);  // the statement gives none
+  EXPECT_EQ(groups[0].exercise, 0u);
+  EXPECT_EQ(groups[0].lines.size(), 2u);
+  EXPECT_EQ(groups[0].sentences, (std::vector<std::string>{"solve it", "then"}));
+  EXPECT_EQ(groups[1].lines.front().text, "x + 1 = 3");
+  EXPECT_EQ(groups[2].exercise, 2u);
+  EXPECT_EQ(groups[2].sent, 2u);
+
+  // Past the page's mark limit lines are kept but not sent.
+  WrittenReading long_page;
+  long_page.exercises.emplace_back();
+  for (std::size_t k = 0; k < kMarkedLineLimit + 20; ++k) {
+    long_page.exercises.back().lines.push_back(ReadLine{"x = 1", false, {}, std::nullopt, std::nullopt, "math", {}});
+  }
+  const auto long_groups = reading_groups(long_page);
+  ASSERT_EQ(long_groups.size(), 1u);
+  EXPECT_EQ(long_groups[0].lines.size(), kMarkedLineLimit + 20);
+  EXPECT_EQ(long_groups[0].sent, kMarkedLineLimit);
+}
+
+TEST(PageMarkingCommands, WritePageJudgesEveryLineAndReplaysItsCommand) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  const json args = test.edit(notebook, {{"lines", {" 2x + 1 = 5", kLineTexts[1], kLineTexts[2]}},
+                                         {"practice", {{"slip", "moved-keeps-sign"}, {"exercise", "e1"}}}});
+  const json marking = answered(test.run("write_page", args));
+  ASSERT_EQ(marking["exercises"].size(), 1u);
+  const json& exercise = marking["exercises"][0];
+  EXPECT_EQ(verdicts(exercise), (std::vector<std::string>{"given", "wrong", "ok+carried"}));
+  EXPECT_EQ(exercise["lines"][1]["mark"]["slip"]["kind"], "moved-keeps-sign");
+  EXPECT_EQ(exercise["lines"][0]["text"], "2x + 1 = 5");
+  EXPECT_EQ(exercise["lines"][0]["source"], "typed");
+  EXPECT_EQ(exercise["lines"][2]["row"], 2);
+  EXPECT_EQ(exercise["lines"][2]["joined"], true);
+  EXPECT_EQ(exercise["verdict"]["code"], "fault_carried");
+  EXPECT_EQ(marking["verdict"]["code"], "fault_carried");
+  EXPECT_EQ(marking["verdict"]["line"], 1);
+  EXPECT_EQ(marking["rules"], 6);
+  EXPECT_EQ(marking["marker"], 22);
+  EXPECT_EQ(marking["practice"]["exercise"], "e1");
+  EXPECT_EQ(marking["rows"][0], (json{{"text", "2x + 1 = 5"}}));
+  EXPECT_TRUE(marking["pageVersionId"].is_null());
+  EXPECT_EQ(marking["number"], 1);
+
+  // The same command again answers the marking saved the first time.
+  const json again = answered(test.run("write_page", args));
+  EXPECT_EQ(again["id"], marking["id"]);
+  const json read = answered(test.run("read_page_marking", {{"notebookId", notebook}}));
+  EXPECT_EQ(read["id"], marking["id"]);
+  EXPECT_FALSE(scratch_folders_left(test));
+}
+
+TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  json lines = json::array();
+  for (std::size_t k = 0; k <= kPageLineLimit; ++k) lines.push_back("x = 1");
+  json bad_drawing;
+  bad_drawing["drawing"]["referencial"] = {{"x", {0, 10}}, {"y", {0, 10}}, {"step", 3}};
+  bad_drawing["drawing"]["ink"] = {{"strokes", json::array()}, {"width", 10}, {"height", 10}};
+  const struct {
+    json payload;
+    const char* message;
+  } cases[] = {
+      {{{"lines", lines}}, "A page holds at most 100 lines."},
+      {{{"lines", {"x = 1", "  "}}}, "Supply the lines of the page."},
+      {{{"lines", json::array({bad_drawing})}}, "A drawing names its referencial and the ink drawn on it."},
+  };
+  for (const auto& [payload, message] : cases) {
+    testing::expect_command_error(test.run("write_page", test.edit(notebook, payload)), "invalid_request", message);
+  }
+  lines.erase(lines.begin());
+  EXPECT_TRUE(test.run("write_page", test.edit(notebook, {{"lines", lines}})));
+}
+
+TEST(PageMarkingCommands, AWrittenPageWithADrawing) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  // A 60 by 60 canvas over -3..3: ten units a step, y upward on the grid.
+  // The first stroke is a dot at (1, 1), the second the line y = x.
+  const json drawing = {{"referencial", {{"x", {-3, 3}}, {"y", {-3, 3}}, {"step", 1}}},
+                        {"ink", {{"strokes", {"40 20 41 21", "0 60 20 40 40 20 60 0"}}, {"width", 60}, {"height", 60}}}};
+  const json row = {{"read", "y = x"}, {"ink", {{"strokes", {"1 1 2 2"}}, {"width", 5}, {"height", 5}}},
+                    {"confidence", 0.75}, {"corrected", true}};
+  const json marking = answered(test.run(
+      "write_page", test.edit(notebook, {{"lines", {"y = x", {{"drawing", drawing}}, row}},
+                                         {"practice", {{"points", {"A = (1; 1)"}}}}})));
+  const json& lines = marking["exercises"][0]["lines"];
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1]["text"], "A(1;1)");
+  EXPECT_EQ(lines[1]["name"], "A");
+  EXPECT_EQ(lines[1]["kind"], "drawn");
+  EXPECT_EQ(lines[1]["row"], 1);
+  EXPECT_EQ(lines[2]["text"], "y=x");
+  EXPECT_EQ(lines[2]["row"], 1);
+  EXPECT_EQ(lines[3]["source"], "correction");
+  EXPECT_EQ(lines[3]["confidence"], 0.75);
+  EXPECT_EQ(lines[3]["row"], 2);
+  EXPECT_EQ(marking["rows"][1]["drawing"], drawing);
+  EXPECT_EQ(marking["rows"][2]["ink"], row["ink"]);
+  EXPECT_EQ(marking["rows"][2]["corrected"], true);
+}
+
+// A photographed page with a finished reading of the three lines and a
+// diagram; answers the mark_page payload.
+json photographed_page(testing::TestService& test, const std::string& notebook) {
+  auto guard = lock_notebook_store(*test.service);
+  if (!guard) std::abort();
+  StoreConnection& connection = guard->connection();
+  const testing::TestPage page = testing::add_test_page(connection, notebook);
+  const ImageAsset preview = testing::add_test_image(connection, notebook);  // 40 by 30
+  json elements = json::array();
+  for (int k = 0; k < 3; ++k) {
+    const int top = 2 + 5 * k;
+    elements.push_back({{"type", "math"},
+                        {"text", std::string("\\(") + kLineTexts[k] + "\\)"},
+                        {"cnt", {{4, top}, {30, top}, {30, top + 3}, {4, top + 3}}},
+                        {"confidence", 0.9}});
+  }
+  elements.push_back({{"type", "diagram"}, {"cnt", {{4, 20}, {20, 20}, {20, 28}, {4, 28}}}});
+  const std::string attempt =
+      testing::add_test_extraction_attempt(connection, notebook, page.version.id, "complete");
+  const json data = {{"assetId", preview.id}, {"lines", elements}};
+  if (!store_execute(connection, "UPDATE page_extraction_attempts SET data=?1 WHERE id=?2", {data.dump(), attempt})) {
+    std::abort();
+  }
+  return {{"pageVersionId", page.version.id}, {"extractionId", attempt}, {"lesson", {{"theme", "equations"}}}};
+}
+
+TEST(PageMarkingCommands, MarkPageJudgesTheReadingOfAPhotographedPage) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  const json payload = photographed_page(test, notebook);
+  const json marking = answered(test.run("mark_page", test.edit(notebook, payload)));
+  ASSERT_EQ(marking["exercises"].size(), 1u);
+  const json& exercise = marking["exercises"][0];
+  EXPECT_EQ(verdicts(exercise), (std::vector<std::string>{"given", "wrong", "ok+carried", "unjudged"}));
+  EXPECT_EQ(exercise["lines"][1]["mark"]["slip"]["kind"], "moved-keeps-sign");
+  EXPECT_EQ(exercise["lines"][0]["source"], "reading");
+  EXPECT_EQ(exercise["lines"][0]["box"]["y"], 2.0 / 30.0);
+  EXPECT_EQ(exercise["lines"][3]["text"], "o desenho");
+  EXPECT_EQ(exercise["lines"][3]["mark"]["code"], "drawing_photo");
+  EXPECT_EQ(marking["verdict"]["code"], "fault_carried");
+  EXPECT_EQ(marking["verdict"]["unchecked"], 1);
+  EXPECT_EQ(marking["pageVersionId"], payload["pageVersionId"]);
+  EXPECT_EQ(marking["extractionId"], payload["extractionId"]);
+  EXPECT_EQ(marking["image"]["width"], 40);
+  EXPECT_EQ(marking["drawings"].size(), 1u);
+  EXPECT_EQ(marking["lesson"]["theme"], "equations");
+  EXPECT_FALSE(marking.contains("rows"));
+  EXPECT_FALSE(scratch_folders_left(test));
+}
+
+TEST(PageMarkingCommands, APrintedExerciseIsAStatementAndThePageSpeaksOfTheWorking) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  json payload = photographed_page(test, notebook);
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    const json elements = {
+        {{"type", "text"}, {"text", "1. \\(3x = 6\\)"}, {"is_printed", true}},
+        {{"type", "text"}, {"text", "2. \\(x + 1 = 3\\)"}},
+        {{"type", "math"}, {"text", "x = 2"}},
+    };
+    ASSERT_TRUE(store_execute(guard->connection(),
+                              "UPDATE page_extraction_attempts SET data=json_set(data,'$.lines',json(?1)) WHERE id=?2",
+                              {elements.dump(), payload["extractionId"].get<std::string>()}));
+  }
+  const json marking = answered(test.run("mark_page", test.edit(notebook, payload)));
+  ASSERT_EQ(marking["exercises"].size(), 2u) << marking["exercises"].dump();
+  const json& statement = marking["exercises"][0];
+  EXPECT_EQ(statement["label"], "1.");
+  EXPECT_EQ(statement["statement"], (json{{"solvable", true}}));
+  EXPECT_EQ(verdicts(statement), (std::vector<std::string>{"unjudged"}));
+  EXPECT_EQ(statement["verdict"]["code"], "none_checked");
+  EXPECT_EQ(marking["exercises"][1]["label"], "2.");
+  EXPECT_EQ(verdicts(marking["exercises"][1]), (std::vector<std::string>{"given", "ok"}));
+  EXPECT_EQ(marking["verdict"]["code"], "clean");
+  EXPECT_EQ(marking["verdict"]["exercise"], 1);
+}
+
+TEST(PageMarkingCommands, AmendingReJudgesTheExercise) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  const json first = answered(test.run("mark_page", test.edit(notebook, photographed_page(test, notebook))));
+  const auto amend = [&](const json& marking, json change, std::uint64_t exercise = 0) {
+    return test.run("amend_page_marking",
+                    test.edit(notebook, {{"markingId", marking["id"]}, {"exercise", exercise}, {"change", change}}));
+  };
+
+  // The wrong step corrected: now the last line is the only fault.
+  const json replaced = answered(amend(first, {{"kind", "replace"}, {"at", 1}, {"text", " 2x = 5 - 1 "}}));
+  const json& lines = replaced["exercises"][0]["lines"];
+  EXPECT_EQ(verdicts(replaced["exercises"][0]), (std::vector<std::string>{"given", "ok", "wrong", "unjudged"}));
+  EXPECT_EQ(lines[1]["text"], "2x = 5 - 1");
+  EXPECT_EQ(lines[1]["source"], "correction");
+  EXPECT_EQ(lines[1]["box"], first["exercises"][0]["lines"][1]["box"]);
+  EXPECT_EQ(replaced["verdict"]["code"], "fault_last");
+  EXPECT_EQ(replaced["parentId"], first["id"]);
+  EXPECT_EQ(replaced["number"], 2);
+
+  // A line added after the last.
+  const json appended = answered(amend(replaced, {{"kind", "append"}, {"at", 4}, {"text", "x = 2"}}));
+  const json& added = appended["exercises"][0]["lines"][4];
+  EXPECT_EQ(added["text"], "x = 2");
+  EXPECT_EQ(added["source"], "correction");
+  EXPECT_TRUE(added["box"].is_null());
+  EXPECT_EQ(appended["exercises"][0]["lines"].size(), 5u);
+  EXPECT_EQ(appended["verdict"]["wrong"], 1);
+
+  const struct {
+    json change;
+    std::uint64_t exercise;
+    const char* message;
+  } refused[] = {
+      {{{"kind", "replace"}, {"at", 5}, {"text", "x = 1"}}, 0, "The page amending request is malformed."},
+      {{{"kind", "append"}, {"at", 2}, {"text", "x = 1"}}, 0, "The page amending request is malformed."},
+      {{{"kind", "insert"}, {"at", 0}, {"text", "x = 1"}}, 0, "The page amending request is malformed."},
+      {{{"kind", "replace"}, {"at", 0}, {"text", "x = 1"}}, 1, "The page amending request is malformed."},
+      {{{"kind", "replace"}, {"at", 0}, {"text", "  "}}, 0, "Write the line: an empty line is not kept."},
+  };
+  for (const auto& [change, exercise, message] : refused) {
+    testing::expect_command_error(amend(appended, change, exercise), "invalid_request", message);
+  }
+  testing::expect_command_error(amend(replaced, {{"kind", "replace"}, {"at", 0}, {"text", "x = 1"}}),
+                                "stale_marking", "This marking is not the latest of its page. Open the page again.");
+}
+
+TEST(PageMarkingCommands, ChooseLinesAnswersTheLinesUnderTheStrokes) {
+  json elements = json::array();
+  for (int k = 0; k < 3; ++k) {
+    const int top = 10 + 30 * k;
+    elements.push_back({{"type", "math"}, {"text", kLineTexts[k]}, {"cnt", {{10, top}, {90, top}, {90, top + 20}}}});
+  }
+  const json reading = {{"lines", elements}, {"width", 100}, {"height", 100}};
+  const json all = answered(choose_lines({{"reading", reading}}));
+  ASSERT_EQ(all["exercises"].size(), 1u);
+  EXPECT_EQ(all["exercises"][0]["lines"].size(), 3u);
+  EXPECT_EQ(all["rules"], 6);
+
+  // A stroke through the middle line only (page fractions).
+  const json chosen = answered(choose_lines({{"reading", reading}, {"strokes", {"0.05 0.5 0.5 0.5"}}}));
+  ASSERT_EQ(chosen["exercises"].size(), 1u);
+  ASSERT_EQ(chosen["exercises"][0]["lines"].size(), 1u);
+  EXPECT_EQ(chosen["exercises"][0]["lines"][0]["text"], kLineTexts[1]);
+  EXPECT_EQ(answered(choose_lines({{"reading", reading}, {"strokes", {"0.99 0.99"}}}))["exercises"], json::array());
+
+  testing::TestService test;
+  testing::expect_command_error(test.run("choose_lines", {{"strokes", {"0.5 0.5"}}}), "invalid_request",
+                                "Supply the reading to choose from.");
+  EXPECT_TRUE(test.run("choose_lines", {{"reading", reading}}));
+}
+
+TEST(PageMarkingCommands, TwoPagesAndMarkedLinesAtOnceAllEnd) {
+  testing::TestService test;
+  const std::string written = test.create_notebook("Written");
+  const std::string photographed = test.create_notebook("Photographed");
+  const json lines = {kLineTexts[0], kLineTexts[1], kLineTexts[2]};
+  const json mark_args = test.edit(photographed, photographed_page(test, photographed));
+  const auto spawn = [&](std::string name, json args) {
+    return boost::asio::co_spawn(test.run_time.tasks(), run_service_command(test.service, std::move(name), std::move(args)),
+                                 boost::asio::use_future);
+  };
+  std::vector<std::future<CommandAnswer>> running;
+  running.push_back(spawn("write_page", test.edit(written, {{"lines", lines}})));
+  running.push_back(spawn("mark_page", mark_args));
+  running.push_back(spawn("mark_lines", {{"lines", {{{"text", kLineTexts[0]}}, {{"text", kLineTexts[1]}}}}}));
+  for (auto& answer : running) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const CommandAnswer done = answer.get();
+    EXPECT_TRUE(done) << (done ? "" : done.error().message);
+  }
+  EXPECT_FALSE(scratch_folders_left(test));
+}
+
+}  // namespace
+}  // namespace kelvra::app::page_marking_commands_test
