@@ -19,7 +19,9 @@
 #include "app/providers/provider_settings.h"
 #include "app/service/notebook_service.h"
 #include "app/store/ids.h"
+#include "app/testing/fake_http_server.h"
 #include "app/testing/image_fixtures.h"
+#include "app/testing/provider_test_settings.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/shell.h"
 #include "desktop/testing/shell_on_loopback.h"
@@ -249,6 +251,33 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
   json first_revision, question_draft, guide_id, draft_version, document_id, batch_id, request_id, items;
   json import_token, page, pages_state, written_marking;
   const ServedPhotograph photograph;
+  // The page reader of the extraction below: a loopback fake, reached only
+  // once the page is asked for.
+  app::testing::FakeHttpServer page_reader;
+  json extraction_job;
+  const auto read_pages_at_fake = [&] {
+    app::ServiceHandle service = slot_service_handle(*program.shell->runtime).value();
+    const app::ProviderSettings loopback = app::testing::loopback_provider_settings(page_reader);
+    service->providers.page_reading_endpoint = loopback.page_reading_endpoint;
+    service->providers.http_client = loopback.http_client;
+    service->providers.mathpix_application_id = "served-mathpix-id";
+    service->providers.mathpix_application_key = "served-mathpix-key";
+    app::testing::FakeResponse answer;
+    answer.chunks = {R"({"text":"x = 1","line_data":[]})"};
+    page_reader.respond(std::move(answer));
+  };
+  // A reading saved as if its first save had failed, for the retry below.
+  const auto hold_reading = [&] {
+    app::ServiceHandle service = slot_service_handle(*program.shell->runtime).value();
+    const json listed =
+        book.call("list_page_extractions", book.with_id({{"pageVersionId", page.at("pageVersionId")}}));
+    app::PageRecognition reading;
+    reading.text = "x = 1";
+    (*service->held_extraction_results.lock())
+        ->insert_or_assign(extraction_job.get<std::string>(),
+                           app::HeldExtractionResult{book.id, listed.at("attempts").at(0).at("id").get<std::string>(),
+                                                     std::move(reading)});
+  };
 
   const json stroke = {{"id", "s1"},
                        {"surface", {{"width", 100.0}, {"height", 50.0}}},
@@ -460,6 +489,29 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
                            {"collectionRevisionId", pages_state.at("collectionId")},
                            {"passages", pages_state.at("review").at("passages")}});
        }},
+      // The page read through the fake, the job followed, stopped once it
+      // ended, and a held reading saved again.
+      {"extract_pages",
+       [&] {
+         read_pages_at_fake();
+         return book.edit({{"pageVersionIds", {page.at("pageVersionId")}}});
+       },
+       [&](const json& answer) {
+         extraction_job = answer.at("jobId");
+         for (int i = 0; i < 500 && !book.call("page_extraction_activity", json::object()).is_null(); ++i) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+         book.call("open_notebook", book.with_id(json::object()));
+       }},
+      {"page_extraction_activity", plain(json::object())},
+      {"list_page_extractions", [&] { return book.with_id({{"pageVersionId", page.at("pageVersionId")}}); }},
+      {"cancel_page_extraction", [&] { return book.with_id({{"jobId", extraction_job}}); }},
+      {"retry_page_result_save",
+       [&] {
+         hold_reading();
+         return book.with_id({{"jobId", extraction_job}});
+       },
+       [&](const json&) { book.call("open_notebook", book.with_id(json::object())); }},
       {"rotate_page",
        [&] {
          return book.edit(

@@ -9,6 +9,7 @@
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_reads.h"
+#include "app/service/page_extraction.h"
 #include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
@@ -188,11 +189,11 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"save_page_review_state", notebook_edit_path},
     {"prepare_page_draft", notebook_edit_path},
     {"adopt_page_extraction", notebook_edit_path},
-    {"list_page_extractions", nullptr},
-    {"extract_pages", nullptr},
-    {"page_extraction_activity", nullptr},
-    {"cancel_page_extraction", nullptr},
-    {"retry_page_result_save", nullptr},
+    {"list_page_extractions", list_page_extractions_arm},
+    {"extract_pages", extract_pages_arm},
+    {"page_extraction_activity", page_extraction_activity_arm},
+    {"cancel_page_extraction", cancel_page_extraction_arm},
+    {"retry_page_result_save", retry_page_result_save_arm},
     // Account commands with arms of their own; every other "account_" name
     // takes the account forward.
     {"account_forget", nullptr},

@@ -88,6 +88,11 @@ bool is_answer_request_id_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
+// An unset credential is empty and is found in nothing.
+bool holds_credential(std::string_view id, std::string_view credential) {
+  return !credential.empty() && id.find(credential) != std::string_view::npos;
+}
+
 // An id named in the answer body replaces the header's only when it is a
 // plain token; an empty one names nothing.
 bool is_answer_request_id(std::string_view id) {
@@ -183,8 +188,11 @@ ProviderResult<PageRecognition> read_mathpix_page_answer(std::string_view body,
 
   std::optional<std::string> request_id = std::move(header_request_id);
   if (answer->request_id && is_answer_request_id(*answer->request_id)) request_id = std::move(answer->request_id);
-  // A service that echoes a credential back must not have it kept as an id.
-  if (request_id && (*request_id == application_id || *request_id == application_key)) request_id.reset();
+  // A service that echoes a credential back, whole or inside a longer id,
+  // must not have it kept as an id.
+  if (request_id && (holds_credential(*request_id, application_id) || holds_credential(*request_id, application_key))) {
+    request_id.reset();
+  }
   return PageRecognition{std::move(answer->text), std::move(answer->lines), answer->confidence, std::move(request_id),
                          provider_duration_ms(start, end)};
 }

@@ -76,7 +76,8 @@ ProviderResult<HandRecognition> map_mathpix_line_answer(const nlohmann::json& an
 
 // The page answer body (read under kMaxMathpixPageAnswerBytes) as the page's
 // reading. `header_request_id` is the id the response headers gave; the
-// application id and key are only compared with the chosen id, never kept.
+// application id and key are only looked for in the chosen id, which is
+// dropped when it holds either, and never kept.
 ProviderResult<PageRecognition> read_mathpix_page_answer(std::string_view body,
                                                          std::optional<std::string> header_request_id,
                                                          std::string_view application_id,

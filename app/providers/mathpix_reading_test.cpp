@@ -195,6 +195,9 @@ TEST(MathpixPageAnswer, ChoosesTheRequestIdAndNeverKeepsACredential) {
       {"answer id is the app id", std::string(kApplicationId), none, none},
       {"header id is the key", nullptr, std::string(kApplicationKey), none},
       {"header id is the app id, answer good", "good", std::string(kApplicationId), "good"},
+      {"answer id holds the key", "req-" + std::string(kApplicationKey) + "-9", "hdr-1", none},
+      {"answer id holds the app id", std::string(kApplicationId) + "_2", none, none},
+      {"header id holds the key", nullptr, "x" + std::string(kApplicationKey), none},
   };
   for (const auto& c : cases) {
     nlohmann::json answer = {{"text", "a"}};

@@ -66,6 +66,8 @@ inline constexpr std::string_view kDeepSeekChatEndpoint = "https://api.deepseek.
 inline constexpr std::chrono::seconds kRecognitionDeadline{15};
 // How long one tutor or guide chat request may take (answers stream in).
 inline constexpr std::chrono::seconds kChatDeadline{60};
+// How long one photographed page may take to be read.
+inline constexpr std::chrono::seconds kPageReadingDeadline{45};
 
 // The problem met while reading the settings file: one of the four fixed
 // code and message pairs.
@@ -100,6 +102,7 @@ struct ProviderSettings {
   // Milliseconds, so that tests can make them short.
   std::chrono::milliseconds recognition_deadline = kRecognitionDeadline;
   std::chrono::milliseconds chat_deadline = kChatDeadline;
+  std::chrono::milliseconds page_reading_deadline = kPageReadingDeadline;
   // The one client of all provider requests; none when it could not be built.
   std::shared_ptr<ProviderHttpClient> http_client;
 };

@@ -23,6 +23,7 @@
 
 #include "app/account/account_state.h"
 #include "app/errors.h"
+#include "app/json/extraction_json.h"
 #include "app/providers/provider_settings.h"
 #include "app/run_time/async_semaphore.h"
 #include "app/run_time/breakable_mutex.h"
@@ -65,7 +66,8 @@ using ComputationResultCache = BreakableMutex<std::unordered_map<std::string, nl
 // the student can retry the save instead of asking the provider again.
 struct HeldExtractionResult {
   std::string notebook_id;
-  nlohmann::json attempt;
+  std::string attempt_id;
+  ExtractionOutcome result;
 };
 using HeldExtractionResults = BreakableMutex<std::unordered_map<std::string, HeldExtractionResult>>;
 using HeldGuideResults = BreakableMutex<std::unordered_map<std::string, nlohmann::json>>;

@@ -191,6 +191,11 @@ struct FakeHttpServer::State {
   }
 
   asio::awaitable<void> connection(tcp::socket socket) {
+    // The head and each piece of the body go out as writes of their own;
+    // with Nagle's rule the second waits for the client's delayed
+    // acknowledgement of the first, some 40 ms that no real answer costs.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     if (!tls) {
       co_await serve(socket, mailbox);
       co_return;

@@ -1,0 +1,241 @@
+#include "app/service/page_extraction.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <utility>
+#include <variant>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+#include "app/json/command_arguments.h"
+#include "app/json/errors_json.h"
+#include "app/providers/mathpix_call.h"
+#include "app/providers/provider_failure.h"
+#include "app/store/extraction_jobs.h"
+#include "app/store/receipts.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The prepared preview is made to fit this; a larger image is never sent.
+constexpr std::size_t kMaxPageReadingImageBytes = 1'400'000;
+
+constexpr std::string_view kHeldResultMessage =
+    "The extraction response is held in memory. Retry saving it before closing; this will not send another "
+    "provider request.";
+
+AppError page_reading_error(std::string_view code, std::string_view message) {
+  return provider_failure_to_app_error(new_provider_failure(std::string(code), std::string(message)));
+}
+
+AppError canceled_reading_error() { return provider_failure_to_app_error(request_canceled_failure()); }
+
+// The Mathpix route: the image is sent unchanged, under the page deadline,
+// raced against the job's cancel flag.
+Task<ExtractionOutcome> read_page_through_mathpix(const ProviderSettings& settings,
+                                                  std::span<const std::uint8_t> image, std::stop_token cancel) {
+  if (!mathpix_configured(settings)) {
+    co_return page_reading_error("image_recognition_unavailable",
+                                 "Configure the Mathpix application ID and key to extract pages. Originals and "
+                                 "manual readings stay available.");
+  }
+  if (image.size() > kMaxPageReadingImageBytes) {
+    co_return page_reading_error("image_request_limit", "The prepared image exceeds the extraction limit.");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (cancel.stop_requested()) co_return canceled_reading_error();
+  auto read = co_await read_page_with_mathpix(settings, *settings.mathpix_application_id,
+                                              *settings.mathpix_application_key, image, cancel, start,
+                                              start + settings.page_reading_deadline);
+  if (read) co_return std::move(*read);
+  if (is_provider_canceled(read.error())) co_return canceled_reading_error();
+  co_return provider_failure_to_app_error(std::get<ProviderFailure>(read.error()));
+}
+
+// A result whose save failed with `failure`. Held, the job waits as
+// "save-failed" and the student is told the reading is kept. With the held
+// results broken nothing is kept, so the job cannot wait for a retry: it is
+// interrupted and the save failure itself is announced.
+void keep_unsaved_result(NotebookService& service, const PageExtractionTask& task, std::string attempt_id,
+                         ExtractionOutcome result, const AppError& failure) {
+  bool held = false;
+  if (auto table = service.held_extraction_results.lock()) {
+    (*table)->insert_or_assign(task.job_id,
+                               HeldExtractionResult{task.notebook_id, std::move(attempt_id), std::move(result)});
+    held = true;
+  }
+  if (held) {
+    (void)with_store(service, [&](NotebookStore& store) {
+      return store_write_extraction_job_status(store.connection, task.job_id, ExtractionJobStatus::SaveFailed);
+    });
+    const AppError announced = new_app_error(failure.code, kHeldResultMessage);
+    emit_page_job_event(service, task.notebook_id, task.job_id, &announced);
+    return;
+  }
+  (void)with_store(service, [&](NotebookStore& store) {
+    return store_set_extraction_job_status(store.connection, task.notebook_id, task.job_id, "interrupted");
+  });
+  emit_page_job_event(service, task.notebook_id, task.job_id, &failure);
+}
+
+nlohmann::json page_job_event(std::string_view notebook_id, std::string_view job_id) {
+  return nlohmann::json{{"kind", "pagesChanged"}, {"notebookId", notebook_id}, {"requestId", job_id}};
+}
+
+}  // namespace
+
+void emit_page_job_event(NotebookService& service, std::string_view notebook_id, std::string_view job_id,
+                         const AppError* error) {
+  nlohmann::json event = page_job_event(notebook_id, job_id);
+  event["error"] = error == nullptr ? nlohmann::json(nullptr) : wire_write_app_error_value(*error);
+  service.events(event);
+}
+
+Task<void> run_page_extraction_job(PageExtractionTask task) {
+  NotebookService& service = *task.service;
+  const std::stop_token cancel = task.registration->cancel();
+  emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
+  while (!cancel.stop_requested()) {
+    auto next = with_store(service, [&](NotebookStore& store) {
+      return store_take_next_extraction_attempt(store.connection, task.job_id);
+    });
+    if (!next) {
+      (void)with_store(service, [&](NotebookStore& store) {
+        return store_set_extraction_job_status(store.connection, task.notebook_id, task.job_id, "interrupted");
+      });
+      emit_page_job_event(service, task.notebook_id, task.job_id, &next.error());
+      break;
+    }
+    if (!*next) break;
+    emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
+    NextExtractionAttempt& attempt = **next;
+    std::optional<ExtractionOutcome> result;
+    if (attempt.reused) {
+      result.emplace(std::move(*attempt.reused));
+    } else {
+      result.emplace(co_await read_page_through_mathpix(service.providers, attempt.image, cancel));
+    }
+    auto saved = with_store(service, [&](NotebookStore& store) {
+      return store_save_extraction_attempt(store.connection, attempt.data.id, *result);
+    });
+    if (!saved) {
+      keep_unsaved_result(service, task, std::move(attempt.data.id), std::move(*result), saved.error());
+      break;
+    }
+    emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
+  }
+  // Leaving request tracking before the last event: a front end that
+  // cancels after it raises no flag.
+  task.registration.reset();
+  emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
+}
+
+Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const nlohmann::json& args) {
+  const ExtractPagesArguments command = read_extract_pages_arguments(args);
+  if (!command.notebook_id) return std::unexpected(command.notebook_id.error());
+  nlohmann::json admission;
+  std::optional<PageExtractionTask> task;
+  {
+    auto guard = lock_notebook_store(*service);
+    if (!guard) return std::unexpected(std::move(guard.error()));
+    StoreConnection& connection = guard->connection();
+    auto replayed = replay_command_receipt(connection, "extract_pages", args);
+    if (!replayed) return std::unexpected(std::move(replayed.error()));
+    if (*replayed) return std::move(**replayed);
+    auto admitted = store_start_extraction_job(connection, args, mathpix_configured(service->providers));
+    if (!admitted) return std::unexpected(std::move(admitted.error()));
+    auto job_id = require_text_field(*admitted, "jobId");
+    if (!job_id) return std::unexpected(std::move(job_id.error()));
+    auto registration = register_request(service, *job_id);
+    if (!registration) {
+      (void)store_set_extraction_job_status(connection, *command.notebook_id, *job_id, "interrupted");
+      return std::unexpected(std::move(registration.error()));
+    }
+    task.emplace(PageExtractionTask{service, *command.notebook_id, std::move(*job_id), std::move(*registration)});
+    admission = std::move(*admitted);
+  }
+  boost::asio::co_spawn(service->run_time.tasks(), run_page_extraction_job(std::move(*task)), boost::asio::detached);
+  return admission;
+}
+
+Result<nlohmann::json> read_page_extraction_activity(NotebookService& service) {
+  {
+    auto held = service.held_extraction_results.lock();
+    if (!held) return std::unexpected(new_app_error("storage_unavailable", "Image recovery is unavailable."));
+    if (!(*held)->empty()) {
+      const auto& [job_id, entry] = *(*held)->begin();
+      return nlohmann::json{{"attempts", nlohmann::json::array()},
+                            {"jobId", job_id},
+                            {"notebookId", entry.notebook_id},
+                            {"status", "save-failed"},
+                            {"title", "Unsaved page extraction"}};
+    }
+  }
+  return with_store_reading(service,
+                            [](NotebookStore& store) { return store_next_extraction_job(store.connection); });
+}
+
+Result<nlohmann::json> cancel_page_extraction_job(NotebookService& service, const ExtractionJobArguments& command) {
+  if (!command.notebook_id) return std::unexpected(command.notebook_id.error());
+  if (!command.job_id) return std::unexpected(command.job_id.error());
+  auto canceled = with_store(service, [&](NotebookStore& store) {
+    return store_set_extraction_job_status(store.connection, *command.notebook_id, *command.job_id, "canceled");
+  });
+  if (!canceled) return std::unexpected(std::move(canceled.error()));
+  if (auto raised = cancel_tracked_request(service, *command.job_id); !raised) {
+    return std::unexpected(std::move(raised.error()));
+  }
+  service.events(page_job_event(*command.notebook_id, *command.job_id));
+  return nlohmann::json{{"canceled", true}};
+}
+
+Result<nlohmann::json> retry_held_page_result(NotebookService& service, const ExtractionJobArguments& command) {
+  if (!command.notebook_id) return std::unexpected(command.notebook_id.error());
+  if (!command.job_id) return std::unexpected(command.job_id.error());
+  auto held = service.held_extraction_results.lock();
+  if (!held) return std::unexpected(new_app_error("storage_unavailable", "Pending image results are unavailable."));
+  const auto entry = (*held)->find(*command.job_id);
+  if (entry == (*held)->end() || entry->second.notebook_id != *command.notebook_id) {
+    return std::unexpected(new_app_error("not_found", "No unsaved extraction result exists for this job."));
+  }
+  auto saved = with_store(service, [&](NotebookStore& store) {
+    return store_save_extraction_attempt(store.connection, entry->second.attempt_id, entry->second.result);
+  });
+  if (!saved) return std::unexpected(std::move(saved.error()));
+  auto closed = with_store(service, [&](NotebookStore& store) {
+    return store_interrupt_extraction_job(store.connection, *command.job_id);
+  });
+  if (!closed) return std::unexpected(std::move(closed.error()));
+  (*held)->erase(entry);
+  service.events(page_job_event(*command.notebook_id, *command.job_id));
+  return nlohmann::json{{"saved", true}};
+}
+
+Task<CommandAnswer> extract_pages_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return start_page_extraction(service, args);
+}
+
+Task<CommandAnswer> page_extraction_activity_arm(ServiceHandle service, std::string, nlohmann::json) {
+  co_return read_page_extraction_activity(*service);
+}
+
+Task<CommandAnswer> cancel_page_extraction_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return cancel_page_extraction_job(*service, read_extraction_job_arguments(args));
+}
+
+Task<CommandAnswer> retry_page_result_save_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return retry_held_page_result(*service, read_extraction_job_arguments(args));
+}
+
+Task<CommandAnswer> list_page_extractions_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return with_store_reading(
+      *service, [&](NotebookStore& store) { return store_list_page_extractions(store.connection, args); });
+}
+
+}  // namespace kelvra::app
