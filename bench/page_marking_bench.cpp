@@ -1,14 +1,12 @@
 // A photographed page on the road a student waits on, against a loopback
 // reader that answers at once with six lines: extract_pages admits the job,
 // the reading task takes the page's attempt with its 300 KB preview, sends
-// it, and saves the reading as the page's. The road is timed from the
-// command to the event that announces the save, split by the task's own
-// events into admission, take, and read-and-save; the round trip and the
-// save are also timed alone, so the last stage can be told apart.
-//
-// Later stages of the road (reading the page into lines, marking them,
-// storing the marking) are further stages of `PageRoad`: each adds its
-// timestamp after `saved` and its counter in `report_stages`.
+// it, and saves the reading as the page's; mark_page then reads the reading
+// into lines, marks them and stores the marking. The road is timed from the
+// command to the stored marking, split by the task's own events into
+// admission, take, and read-and-save, and the marking after them; the round
+// trip and the save are also timed alone, so the reading stage can be told
+// apart.
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +109,7 @@ struct PageRoad {
   std::optional<Clock::time_point> taken;    // the attempt was taken
   std::optional<Clock::time_point> saved;    // its reading was saved
   std::optional<Clock::time_point> ended;    // the task left
+  std::optional<Clock::time_point> marked;   // mark_page stored the marking
 };
 
 // The task's events, stamped as they arrive.
@@ -146,16 +145,18 @@ class RoadEvents {
 };
 
 void report_stages(benchmark::State& state, const std::vector<PageRoad>& roads) {
-  double admission = 0, take = 0, read_and_save = 0;
+  double admission = 0, take = 0, read_and_save = 0, marking = 0;
   for (const PageRoad& road : roads) {
     admission += milliseconds(road.admitted - road.asked);
     take += milliseconds(*road.taken - *road.started);
     read_and_save += milliseconds(*road.saved - *road.taken);
+    marking += milliseconds(*road.marked - *road.ended);
   }
   const double count = static_cast<double>(std::max<std::size_t>(roads.size(), 1));
   state.counters["admission_ms"] = admission / count;
   state.counters["take_ms"] = take / count;
   state.counters["read_and_save_ms"] = read_and_save / count;
+  state.counters["marking_ms"] = marking / count;
 }
 
 void BM_page_reading_road(benchmark::State& state) {
@@ -187,7 +188,33 @@ void BM_page_reading_road(benchmark::State& state) {
     road.taken = (*stamps)[1];
     road.saved = (*stamps)[2];
     road.ended = (*stamps)[3];
-    state.SetIterationTime(std::chrono::duration<double>(*road.saved - road.asked).count());
+    // The page's newest attempt is the one just read.
+    std::string attempt;
+    {
+      auto guard = lock_notebook_store(*bench.test.service);
+      auto row = store_query_value<std::string>(
+          guard->connection(), "SELECT id FROM page_extraction_attempts WHERE page_version_id=?1 ORDER BY rowid DESC",
+          {bench.page});
+      if (!row) {
+        state.SkipWithError("the page's attempt is unavailable");
+        return;
+      }
+      attempt = std::move(*row);
+    }
+    const auto ended = Clock::now();
+    auto marked = bench.test.run("mark_page", json::parse(bench.test
+                                                              .edit(bench.notebook, {{"pageVersionId", bench.page},
+                                                                                     {"extractionId", attempt}})
+                                                              .dump()));
+    road.marked = Clock::now();
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    // The wait for the task to leave is the bench's, not the student's.
+    road.ended = ended;
+    state.SetIterationTime(
+        std::chrono::duration<double>((*road.saved - road.asked) + (*road.marked - ended)).count());
     roads.push_back(road);
   }
   report_stages(state, roads);

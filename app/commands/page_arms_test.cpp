@@ -14,6 +14,7 @@
 
 #include "app/store/ids.h"
 #include "app/testing/image_fixtures.h"
+#include "app/testing/photographed_pages.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::page_arms_test {
@@ -40,22 +41,7 @@ struct PageNotebook {
   // Begins the import and sends its bytes in one chunk; answers the
   // publication token.
   std::string stage(const std::string& import_id, const ImageBytes& bytes) {
-    const std::span<const std::uint8_t> view(bytes);
-    auto begun = test.run("begin_page_import", {{"notebookId", id},
-                                                {"importId", import_id},
-                                                {"name", "Page"},
-                                                {"mime", "image/jpeg"},
-                                                {"origin", "camera"},
-                                                {"byteLength", bytes.size()},
-                                                {"sha256", sha256_hex(view)}});
-    EXPECT_TRUE(begun) << begun.error().message;
-    auto written = test.run("write_page_import_chunk", {{"notebookId", id},
-                                                        {"importId", import_id},
-                                                        {"offset", 0},
-                                                        {"bytes", base64_text(view)},
-                                                        {"sha256", sha256_hex(view)}});
-    EXPECT_TRUE(written) << written.error().message;
-    return begun ? (*begun)["publicationToken"].get<std::string>() : std::string();
+    return testing::stage_photograph(test, id, import_id, bytes);
   }
 
   json finish_args(const std::string& import_id, const std::string& token) {

@@ -20,6 +20,7 @@
 // An attempt's admission keys read as their defaults when absent; the keys
 // a taken or finished attempt gains are left out until it has them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@
 #include "core/json/codec.h"
 
 namespace kelvra::app {
+
+// A page reading holds at most this many characters (Unicode scalar
+// values): beyond it a reading could not be stored, shown or corrected.
+inline constexpr std::size_t kMaxPageTextCharacters = 128000;
 
 // The reading of one page.
 struct PageRecognition {

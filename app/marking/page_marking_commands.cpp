@@ -549,9 +549,11 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
     }
     return statements;
   };
-  auto statements = co_await run_service_job(*service, std::move(read_statements));
-  if (!statements) co_return std::unexpected(computation_error());
-  for (PageExerciseDraft& statement : *statements) drafts.push_back(std::move(statement));
+  if (std::ranges::any_of(reading.exercises, is_statement_exercise)) {
+    auto statements = co_await run_service_job(*service, std::move(read_statements));
+    if (!statements) co_return std::unexpected(computation_error());
+    for (PageExerciseDraft& statement : *statements) drafts.push_back(std::move(statement));
+  }
 
   PageMarking marking = new_marking();
   marking.page_version_id = checked->source.page_version_id;

@@ -211,6 +211,35 @@ TEST(PageMarkingCommands, MarkPageJudgesTheReadingOfAPhotographedPage) {
   EXPECT_FALSE(scratch_folders_left(test));
 }
 
+TEST(PageMarkingCommands, APrintedExerciseIsAStatementAndThePageSpeaksOfTheWorking) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  json payload = photographed_page(test, notebook);
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    const json elements = {
+        {{"type", "text"}, {"text", "1. \\(3x = 6\\)"}, {"is_printed", true}},
+        {{"type", "text"}, {"text", "2. \\(x + 1 = 3\\)"}},
+        {{"type", "math"}, {"text", "x = 2"}},
+    };
+    ASSERT_TRUE(store_execute(guard->connection(),
+                              "UPDATE page_extraction_attempts SET data=json_set(data,'$.lines',json(?1)) WHERE id=?2",
+                              {elements.dump(), payload["extractionId"].get<std::string>()}));
+  }
+  const json marking = answered(test.run("mark_page", test.edit(notebook, payload)));
+  ASSERT_EQ(marking["exercises"].size(), 2u) << marking["exercises"].dump();
+  const json& statement = marking["exercises"][0];
+  EXPECT_EQ(statement["label"], "1.");
+  EXPECT_EQ(statement["statement"], (json{{"solvable", true}}));
+  EXPECT_EQ(verdicts(statement), (std::vector<std::string>{"unjudged"}));
+  EXPECT_EQ(statement["verdict"]["code"], "none_checked");
+  EXPECT_EQ(marking["exercises"][1]["label"], "2.");
+  EXPECT_EQ(verdicts(marking["exercises"][1]), (std::vector<std::string>{"given", "ok"}));
+  EXPECT_EQ(marking["verdict"]["code"], "clean");
+  EXPECT_EQ(marking["verdict"]["exercise"], 1);
+}
+
 TEST(PageMarkingCommands, AmendingReJudgesTheExercise) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();

@@ -34,8 +34,8 @@ namespace kelvra::app {
 inline constexpr std::size_t kMaxMathpixPageAnswerBytes = 1048576;
 // A row answer is a few lines of LaTeX with its alternatives.
 inline constexpr std::size_t kMaxMathpixLineAnswerBytes = 262144;
-// Beyond these a page reading could not be stored, shown or corrected.
-inline constexpr std::size_t kMaxPageTextCharacters = 128000;
+// Beyond this, as beyond kMaxPageTextCharacters, a page reading could not be
+// stored, shown or corrected.
 inline constexpr std::size_t kMaxPageLineCount = 2000;
 // A row is one line of working; longer is two rows written as one.
 inline constexpr std::size_t kMaxRowLatexCharacters = 1024;

@@ -99,7 +99,7 @@ void emit_page_job_event(NotebookService& service, std::string_view notebook_id,
 
 Task<void> run_page_extraction_job(PageExtractionTask task) {
   NotebookService& service = *task.service;
-  const std::stop_token cancel = task.registration.cancel();
+  const std::stop_token cancel = task.registration->cancel();
   emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
   while (!cancel.stop_requested()) {
     auto next = with_store(service, [&](NotebookStore& store) {
@@ -130,14 +130,10 @@ Task<void> run_page_extraction_job(PageExtractionTask task) {
     }
     emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
   }
-  const std::string notebook_id = std::move(task.notebook_id);
-  const std::string job_id = std::move(task.job_id);
-  {
-    // Leaving request tracking before the last event: a front end that
-    // cancels after it raises no flag.
-    PageExtractionTask ended = std::move(task);
-  }
-  emit_page_job_event(service, notebook_id, job_id, nullptr);
+  // Leaving request tracking before the last event: a front end that
+  // cancels after it raises no flag.
+  task.registration.reset();
+  emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
 }
 
 Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const nlohmann::json& args) {

@@ -13,6 +13,7 @@
 // pending job without its cancel flag); the held results, then the store (a
 // retried save cannot be lost between the two).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ struct PageExtractionTask {
   ServiceHandle service;
   std::string notebook_id;
   std::string job_id;
-  RequestRegistration registration;
+  std::optional<RequestRegistration> registration;
 };
 
 // extract_pages: admits the job under the store lock (a repeated command id

@@ -175,6 +175,7 @@ TEST_F(PageExtractionTest, ThreePagesAreReadInTurnSavedAndAnnouncedEightTimes) {
     EXPECT_EQ(attempt["status"], expected[i].status) << i;
     EXPECT_EQ(attempt["text"], expected[i].text) << i;
     EXPECT_EQ(attempt["providerRequestId"], expected[i].request_id) << i;
+    EXPECT_EQ(attempt["metadata"], (json{{"improveMathpix", false}})) << i;
     auto reading = test.run("read_page_reading", {{"notebookId", notebook}, {"pageVersionId", pages[i]}});
     ASSERT_TRUE(reading && reading->is_object()) << i;
     EXPECT_EQ((*reading)["text"], expected[i].text) << i;

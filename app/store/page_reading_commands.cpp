@@ -62,7 +62,7 @@ struct NewReading {
 // a correction that only repeats the extraction is no new version.
 Result<PageCommandOutcome> write_reading(StoreConnection& connection, std::string_view notebook_id,
                                          const ReadingTarget& target, NewReading reading, std::int64_t new_revision) {
-  if (core::count_scalars(reading.text) > kMaxPageReadingChars) {
+  if (core::count_scalars(reading.text) > kMaxPageTextCharacters) {
     return std::unexpected(new_app_error("reading_limit", "Keep this page reading within 128,000 characters."));
   }
   if (target.current_reading_id) {

@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "app/errors.h"
+#include "app/json/extraction_json.h"
 #include "app/json/page_command_json.h"
 #include "app/json/page_json.h"
 #include "app/store/page_commands.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
-
-// A reading holds at most this many characters (Unicode scalar values): the
-// densest page the reader answers, with room for the student's corrections.
-inline constexpr std::size_t kMaxPageReadingChars = 128000;
 
 Result<PageCommandOutcome> store_save_page_reading_edit(StoreConnection& connection, std::string_view notebook_id,
                                                         const SavePageReadingArguments& arguments,

@@ -26,9 +26,10 @@ inline ImageBytes seeded_photograph(int seed) {
   return jpeg_of(image);
 }
 
-// Imports the photograph as a new page and answers its page version.
-inline std::string add_photographed_page(TestService& test, const std::string& notebook_id,
-                                         const std::string& import_id, const ImageBytes& bytes) {
+// Begins the import of the photograph and sends its bytes in one chunk;
+// answers the publication token that finishing it needs.
+inline std::string stage_photograph(TestService& test, const std::string& notebook_id, const std::string& import_id,
+                                    const ImageBytes& bytes) {
   const std::span<const std::uint8_t> view(bytes);
   auto begun = test.run("begin_page_import", {{"notebookId", notebook_id},
                                               {"importId", import_id},
@@ -37,18 +38,22 @@ inline std::string add_photographed_page(TestService& test, const std::string& n
                                               {"origin", "camera"},
                                               {"byteLength", bytes.size()},
                                               {"sha256", sha256_hex(view)}});
-  if (!begun) {
-    ADD_FAILURE() << begun.error().message;
-    return "";
-  }
+  EXPECT_TRUE(begun) << begun.error().message;
   auto written = test.run("write_page_import_chunk", {{"notebookId", notebook_id},
                                                       {"importId", import_id},
                                                       {"offset", 0},
                                                       {"bytes", base64_text(view)},
                                                       {"sha256", sha256_hex(view)}});
   EXPECT_TRUE(written) << written.error().message;
-  auto finished = test.run("finish_page_import", test.edit(notebook_id, {{"importId", import_id},
-                                                                         {"publicationToken", (*begun)["publicationToken"]}}));
+  return begun ? (*begun)["publicationToken"].get<std::string>() : std::string();
+}
+
+// Imports the photograph as a new page and answers its page version.
+inline std::string add_photographed_page(TestService& test, const std::string& notebook_id,
+                                         const std::string& import_id, const ImageBytes& bytes) {
+  const std::string token = stage_photograph(test, notebook_id, import_id, bytes);
+  auto finished =
+      test.run("finish_page_import", test.edit(notebook_id, {{"importId", import_id}, {"publicationToken", token}}));
   if (!finished) {
     ADD_FAILURE() << finished.error().message;
     return "";
