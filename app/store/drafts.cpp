@@ -13,6 +13,7 @@
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
+#include "app/store/undo_redo.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -26,7 +27,6 @@ constexpr std::string_view kMirrorDraftText =
 constexpr std::string_view kInsertQuestionVersion = "INSERT INTO question_draft_versions VALUES(?1,?2,?3,?4,?5)";
 constexpr std::string_view kUpdateCurrentQuestion = "UPDATE current_questions SET draft_id=?1 WHERE notebook_id=?2";
 constexpr std::string_view kInsertQuestionContext = "INSERT INTO question_contexts VALUES(?1,?2,?3)";
-constexpr std::string_view kEmptyRedo = "UPDATE editing_heads SET redo='[]' WHERE notebook_id=?1";
 constexpr std::string_view kClearCurrentMath = "UPDATE notebooks SET current_math_id=NULL WHERE id=?1";
 constexpr std::string_view kSelectHistoryCursor =
     "SELECT ordinal FROM draft_versions WHERE id=?1 AND notebook_id=?2";
@@ -147,7 +147,7 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
   // A new edit ends the redo branch, as an undoable action would; adopting a
   // candidate only follows the ink and keeps it.
   if (*intent != DraftIntent::AdoptCandidate && !frame.editing_head.redo.empty()) {
-    if (auto done = store_execute_mapped(connection, kEmptyRedo, {notebook_id}); !done) return std::unexpected(done.error());
+    if (auto done = store_end_redo_branch(connection, notebook_id); !done) return std::unexpected(done.error());
     outcome.changed = true;
   }
   return outcome;

@@ -10,18 +10,13 @@
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/undo_redo.h"
 #include "core/json/member.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kEndRedoBranch = "UPDATE editing_heads SET redo='[]' WHERE notebook_id=?1";
-
-Result<void> end_redo_branch(StoreConnection& connection, std::string_view notebook_id) {
-  return store_execute_mapped(connection, kEndRedoBranch, {notebook_id});
-}
 
 // ---------------------------------------------------------------------------
 // Readings.
@@ -76,7 +71,7 @@ Result<PageCommandOutcome> write_reading(StoreConnection& connection, std::strin
       !saved) {
     return std::unexpected(std::move(saved.error()));
   }
-  if (auto emptied = end_redo_branch(connection, notebook_id); !emptied)
+  if (auto emptied = store_end_redo_branch(connection, notebook_id); !emptied)
     return std::unexpected(std::move(emptied.error()));
   return PageCommandOutcome{.changed = true, .action_kind = std::nullopt};
 }
@@ -196,7 +191,7 @@ Result<PageCommandOutcome> store_prepare_page_draft(StoreConnection& connection,
   if (!saved) return std::unexpected(std::move(saved.error()));
   // Preparing the same passages again writes no version, yet it is still a
   // new edit: whatever was undone before it stays undone.
-  if (auto emptied = end_redo_branch(connection, notebook_id); !emptied)
+  if (auto emptied = store_end_redo_branch(connection, notebook_id); !emptied)
     return std::unexpected(std::move(emptied.error()));
   return PageCommandOutcome{.changed = saved->id != draft->id, .action_kind = std::nullopt};
 }

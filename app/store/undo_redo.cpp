@@ -228,4 +228,8 @@ Result<void> store_apply_selection(StoreConnection& connection, std::string_view
   return store_switch_current_draft(connection, notebook_id, target.draft_version_id);
 }
 
+Result<void> store_end_redo_branch(StoreConnection& connection, std::string_view notebook_id) {
+  return store_execute_mapped(connection, "UPDATE editing_heads SET redo='[]' WHERE notebook_id=?1", {notebook_id});
+}
+
 }  // namespace kelvra::app

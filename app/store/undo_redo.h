@@ -35,6 +35,11 @@ Result<std::string> store_record_action(StoreConnection& connection, std::string
                                         const Selection& before, const Selection& after,
                                         std::int64_t new_revision);
 
+// Empties the redo stack of the notebook: a change that records no action of
+// its own still starts a new branch of the history. Runs inside the caller's
+// transaction.
+Result<void> store_end_redo_branch(StoreConnection& connection, std::string_view notebook_id);
+
 // Moves every head of the notebook to `target`: the math document head, the
 // selections of the algebra and geometry views, the current ink source and
 // mathematics, the page heads the Selection names and the current draft.
