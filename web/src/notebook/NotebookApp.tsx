@@ -10,7 +10,7 @@ import { useColorMode } from '../storage/use-color-mode';
 import { currentLocale, notationOf } from '../texts/locales';
 import { notebookAppWords as words, useNotebookWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
-import { newUuid } from './controller/controller';
+import { newUuid } from '../bridge/ids';
 import { Desk, Journal, type NotebookListSummary } from './pages';
 import type { CaptureEntry } from './pages/CaptureDialog';
 import { useRouteHistory, type ExampleEntry, type Lens, type Route } from './routes';

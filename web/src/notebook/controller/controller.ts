@@ -38,6 +38,7 @@ import {
   type NotebookView,
 } from './view';
 import { isRecord, textOr } from '../service-values';
+import { newUuid } from '../../bridge/ids';
 
 export type Invoke = (name: string, args?: object) => Promise<unknown>;
 
@@ -158,17 +159,6 @@ function readActivity(value: unknown): TutorActivity | null {
 }
 
 const resolved = Promise.resolve();
-
-export function newUuid(): string {
-  const crypto = globalThis.crypto;
-  if (crypto && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
-  const bytes = new Uint8Array(16);
-  crypto.getRandomValues(bytes);
-  bytes[6] = (bytes[6] & 0x0f) | 0x40;
-  bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  const hex = [...bytes].map((byte) => byte.toString(16).padStart(2, '0')).join('');
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}
 
 // Keys of a bounded memory: the oldest go first.
 class RecentKeys<V = true> {
