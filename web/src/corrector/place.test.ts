@@ -1,0 +1,105 @@
+import { describe, expect, it } from 'vitest';
+import { read_place, type PlaceCatalogue } from './place';
+
+const catalogue: PlaceCatalogue = {
+  lessonsOf: (topic) => (topic === 'equations' ? ['moving-terms'] : undefined),
+  practiceExercises: (slip) => ({ 'moved-keeps-sign': 3, 'trig-swapped': 2 })[slip] ?? 0,
+};
+
+const HOME = { screen: 'home', depth: 0 };
+
+describe('read_place', () => {
+  it.each([
+    ['nothing', undefined, HOME],
+    ['not an object', 'page', HOME],
+    ['an array', ['page'], HOME],
+    ['depth rounded down', { screen: 'notebook', depth: 2.7 }, { screen: 'notebook', depth: 2 }],
+    ['negative depth', { screen: 'notebook', depth: -3 }, { screen: 'notebook', depth: 0 }],
+    ['depth as text', { screen: 'notebook', depth: '4' }, { screen: 'notebook', depth: 0 }],
+    ['page without notebookId', { screen: 'page', depth: 3, filter: 'all' }, HOME],
+    [
+      'page keeps a valid filter and a known list topic',
+      { screen: 'page', depth: 1, notebookId: 'n1', filter: 'faults', listTheme: 'equations' },
+      { screen: 'page', depth: 1, notebookId: 'n1', filter: 'faults', listTheme: 'equations' },
+    ],
+    [
+      'page drops an unknown filter and topic',
+      { screen: 'page', depth: 1, notebookId: 'n1', filter: 'wrong', listTheme: 'optics' },
+      { screen: 'page', depth: 1, notebookId: 'n1' },
+    ],
+    ['photo', { screen: 'photo', notebookId: 'n1', extra: 1 }, { screen: 'photo', depth: 0, notebookId: 'n1' }],
+    ['step without line', { screen: 'step', notebookId: 'n1', exercise: 0 }, HOME],
+    [
+      'write keeps way only when "hand"',
+      { screen: 'write', way: 'keys', notebookId: 7 },
+      { screen: 'write', depth: 0 },
+    ],
+    [
+      'write by hand with a practice exercise',
+      { screen: 'write', way: 'hand', notebookId: 'n1', practice: { slip: 's', exercise: 'e1' } },
+      { screen: 'write', depth: 0, way: 'hand', notebookId: 'n1', practice: { slip: 's', exercise: 'e1' } },
+    ],
+    [
+      'write drops a practice without a text exercise',
+      { screen: 'write', practice: { slip: 's', exercise: 1 } },
+      { screen: 'write', depth: 0 },
+    ],
+    [
+      'write lesson as a topic text',
+      { screen: 'write', lesson: 'equations' },
+      { screen: 'write', depth: 0, lesson: { theme: 'equations', part: 'discover' } },
+    ],
+    [
+      'write lesson keeps only a lesson the topic has',
+      { screen: 'write', lesson: { theme: 'equations', lesson: 'moving-terms', part: 'other' } },
+      { screen: 'write', depth: 0, lesson: { theme: 'equations', lesson: 'moving-terms', part: 'discover' } },
+    ],
+    [
+      'write lesson unknown to the topic',
+      { screen: 'write', lesson: { theme: 'equations', lesson: 'nope' } },
+      { screen: 'write', depth: 0, lesson: { theme: 'equations', part: 'discover' } },
+    ],
+    ['write lesson of an unknown topic', { screen: 'write', lesson: 'optics' }, { screen: 'write', depth: 0 }],
+    [
+      'fromPage exactly true',
+      { screen: 'explanation', notebookId: 'n1', exercise: 0, line: 2, fromPage: true },
+      { screen: 'explanation', depth: 0, notebookId: 'n1', exercise: 0, line: 2, fromPage: true },
+    ],
+    [
+      'fromPage truthy but not true',
+      { screen: 'explanation', notebookId: 'n1', exercise: 0, line: 2, fromPage: 'true' },
+      { screen: 'explanation', depth: 0, notebookId: 'n1', exercise: 0, line: 2, fromPage: false },
+    ],
+    [
+      'practice from a page',
+      { screen: 'practice', depth: 1, slip: 'moved-keeps-sign', from: 'page' },
+      { screen: 'practice', depth: 1, slip: 'moved-keeps-sign', from: 'page' },
+    ],
+    [
+      'practice from anywhere else is from the list',
+      { screen: 'practice', slip: 'moved-keeps-sign', from: 'home' },
+      { screen: 'practice', depth: 0, slip: 'moved-keeps-sign', from: 'list' },
+    ],
+    ['practice of a slip with two exercises', { screen: 'practice', depth: 1, slip: 'trig-swapped' }, HOME],
+    ['practice of an unknown slip', { screen: 'practice', depth: 1, slip: 'x' }, HOME],
+    ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
+    ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
+  ])('%s', (_name, state, place) => {
+    expect(read_place(state, catalogue)).toEqual(place);
+  });
+
+  // Screens that come later have no row yet: their states lead home, even
+  // when they are well formed.
+  it.each([
+    { screen: 'talk', depth: 1, from: 'x'.repeat(500) },
+    { screen: 'me', depth: 1, copy: true },
+    { screen: 'help', depth: 1, subject: 'pages' },
+    { screen: 'live', depth: 1 },
+    { screen: 'learn', depth: 1 },
+    { screen: 'theme', depth: 1, theme: 'equations' },
+    { screen: 'biblioteca', depth: 1 },
+    { screen: 'livro', depth: 1, livro: 'b1' },
+  ])('unbuilt screen $screen leads home', (state) => {
+    expect(read_place(state, catalogue)).toEqual(HOME);
+  });
+});

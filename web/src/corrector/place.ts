@@ -1,0 +1,239 @@
+// What the corrector shows: the current place, as kept in the history, and
+// the one way a stored or reported state is read back into a place.
+//
+// Every screen has a row in SCREENS; a state naming a screen without a row
+// (or one whose row refuses it) reads as home. Screens arrive by adding their
+// place shape to `Place` and their row to SCREENS.
+
+export const PAGE_FILTERS = ['all', 'faults', 'clean', 'unread'] as const;
+export type PageFilter = (typeof PAGE_FILTERS)[number];
+
+// A slip is offered for practice only when it has at least this many exercises.
+export const PRACTICE_EXERCISES_NEEDED = 3;
+
+export interface HomePlace {
+  screen: 'home';
+  depth: number;
+}
+
+export interface NotebookPlace {
+  screen: 'notebook';
+  depth: number;
+  theme?: string;
+  filter?: PageFilter;
+}
+
+export interface PagePlace {
+  screen: 'page';
+  depth: number;
+  notebookId: string;
+  filter?: PageFilter;
+  listTheme?: string;
+}
+
+export interface ReadingPlace {
+  screen: 'reading' | 'photo';
+  depth: number;
+  notebookId: string;
+}
+
+export interface ExplanationPlace {
+  screen: 'explanation';
+  depth: number;
+  notebookId: string;
+  exercise: number;
+  line: number;
+  fromPage: boolean;
+}
+
+export interface LinePlace {
+  screen: 'step' | 'line';
+  depth: number;
+  notebookId: string;
+  exercise: number;
+  line: number;
+}
+
+export interface PracticeExercise {
+  slip: string;
+  exercise: string;
+}
+
+export interface LessonDiscovery {
+  theme: string;
+  lesson?: string;
+  part: 'discover';
+}
+
+export interface WritePlace {
+  screen: 'write';
+  depth: number;
+  way?: 'hand';
+  notebookId?: string;
+  practice?: PracticeExercise;
+  lesson?: LessonDiscovery;
+}
+
+export interface PracticePlace {
+  screen: 'practice';
+  depth: number;
+  slip: string;
+  from: 'page' | 'list';
+}
+
+export type Place =
+  | HomePlace
+  | NotebookPlace
+  | PagePlace
+  | ReadingPlace
+  | ExplanationPlace
+  | LinePlace
+  | WritePlace
+  | PracticePlace;
+
+export type Screen = Place['screen'];
+
+type WithoutDepth<T> = T extends unknown ? Omit<T, 'depth'> : never;
+// Where a screen asks to go: the depth is the history's to give.
+export type Destination = WithoutDepth<Place>;
+
+// What the reading needs to know of the content shipped with the program:
+// the topics with their lessons, and how many practice exercises a slip has.
+export interface PlaceCatalogue {
+  lessonsOf(topic: string): readonly string[] | undefined;
+  practiceExercises(slip: string): number;
+}
+
+export const EMPTY_CATALOGUE: PlaceCatalogue = {
+  lessonsOf: () => undefined,
+  practiceExercises: () => 0,
+};
+
+type Fields = Record<string, unknown>;
+
+interface ScreenRow {
+  // The place the fields stand for, or null when they do not make one.
+  read(fields: Fields, depth: number, catalogue: PlaceCatalogue): Place | null;
+}
+
+const HOME: HomePlace = { screen: 'home', depth: 0 };
+
+function isText(value: unknown): value is string {
+  return typeof value === 'string';
+}
+
+function isNumber(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+function isObject(value: unknown): value is Fields {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function filterOf(value: unknown): PageFilter | undefined {
+  return (PAGE_FILTERS as readonly unknown[]).includes(value) ? (value as PageFilter) : undefined;
+}
+
+function topicOf(value: unknown, catalogue: PlaceCatalogue): string | undefined {
+  return isText(value) && catalogue.lessonsOf(value) !== undefined ? value : undefined;
+}
+
+// Optional fields are left out rather than set to undefined, so a place read
+// back from the history compares equal to the one that was stored.
+function defined<T extends object>(place: T): T {
+  for (const key of Object.keys(place) as (keyof T)[]) {
+    if (place[key] === undefined) delete place[key];
+  }
+  return place;
+}
+
+function lessonOf(value: unknown, catalogue: PlaceCatalogue): LessonDiscovery | undefined {
+  const theme = isObject(value) ? value.theme : value;
+  const topic = topicOf(theme, catalogue);
+  if (topic === undefined) return undefined;
+  const wanted = isObject(value) ? value.lesson : undefined;
+  const lesson = isText(wanted) && catalogue.lessonsOf(topic)!.includes(wanted) ? wanted : undefined;
+  return defined({ theme: topic, lesson, part: 'discover' as const });
+}
+
+function practiceOf(value: unknown): PracticeExercise | undefined {
+  if (!isObject(value) || !isText(value.slip) || !isText(value.exercise)) return undefined;
+  return { slip: value.slip, exercise: value.exercise };
+}
+
+const onNotebookPage: ScreenRow['read'] = (fields, depth) => {
+  const { screen, notebookId } = fields;
+  if (!isText(notebookId) || (screen !== 'reading' && screen !== 'photo')) return null;
+  return { screen, depth, notebookId };
+};
+
+const onLine: ScreenRow['read'] = (fields, depth) => {
+  const { screen, notebookId, exercise, line } = fields;
+  if (!isText(notebookId) || !isNumber(exercise) || !isNumber(line)) return null;
+  if (screen !== 'step' && screen !== 'line') return null;
+  return { screen, depth, notebookId, exercise, line };
+};
+
+export const SCREENS: Record<Screen, ScreenRow> = {
+  home: { read: (_fields, depth) => ({ screen: 'home', depth }) },
+  notebook: {
+    read: (fields, depth, catalogue) =>
+      defined({
+        screen: 'notebook' as const,
+        depth,
+        theme: topicOf(fields.theme, catalogue),
+        filter: filterOf(fields.filter),
+      }),
+  },
+  page: {
+    read: (fields, depth, catalogue) =>
+      isText(fields.notebookId)
+        ? defined({
+            screen: 'page' as const,
+            depth,
+            notebookId: fields.notebookId,
+            filter: filterOf(fields.filter),
+            listTheme: topicOf(fields.listTheme, catalogue),
+          })
+        : null,
+  },
+  reading: { read: onNotebookPage },
+  photo: { read: onNotebookPage },
+  explanation: {
+    read: ({ notebookId, exercise, line, fromPage }, depth) =>
+      isText(notebookId) && isNumber(exercise) && isNumber(line)
+        ? { screen: 'explanation', depth, notebookId, exercise, line, fromPage: fromPage === true }
+        : null,
+  },
+  step: { read: onLine },
+  line: { read: onLine },
+  write: {
+    read: (fields, depth, catalogue) =>
+      defined({
+        screen: 'write' as const,
+        depth,
+        way: fields.way === 'hand' ? ('hand' as const) : undefined,
+        notebookId: isText(fields.notebookId) ? fields.notebookId : undefined,
+        practice: practiceOf(fields.practice),
+        lesson: lessonOf(fields.lesson, catalogue),
+      }),
+  },
+  practice: {
+    read: ({ slip, from }, depth, catalogue) =>
+      isText(slip) && catalogue.practiceExercises(slip) >= PRACTICE_EXERCISES_NEEDED
+        ? { screen: 'practice', depth, slip, from: from === 'page' ? 'page' : 'list' }
+        : null,
+  },
+};
+
+function depthOf(value: unknown): number {
+  return isNumber(value) && value > 0 ? Math.floor(value) : 0;
+}
+
+// Reads a history state (anything at all) into a place: unknown or malformed
+// states lead home, and fields that do not hold are dropped one by one.
+export function read_place(state: unknown, catalogue: PlaceCatalogue = EMPTY_CATALOGUE): Place {
+  if (!isObject(state) || !isText(state.screen) || !Object.hasOwn(SCREENS, state.screen)) return HOME;
+  const row = SCREENS[state.screen as Screen];
+  return row.read(state, depthOf(state.depth), catalogue) ?? HOME;
+}
