@@ -1,3 +1,5 @@
+import { isRecord, listOf, textOr } from '../../notebook/service-values';
+
 // Page summaries as the corrector lists them: reading the answer of
 // `list_page_markings`, the label of each row, the filters, the split into this
 // week and earlier, the drawn strip and the slips worth practising.
@@ -38,16 +40,6 @@ export interface PageSummary {
   lesson: LessonLink | null;
   thumbnailAssetId: string | null;
   byHand: boolean;
-}
-
-type Json = Record<string, unknown>;
-
-function isRecord(value: unknown): value is Json {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-function text(value: unknown, fallback = ''): string {
-  return typeof value === 'string' ? value : fallback;
 }
 
 function count(value: unknown): number {
@@ -91,12 +83,12 @@ export function readPageSummary(value: unknown): PageSummary | null {
   const shown = value.number;
   return {
     notebookId: value.notebookId,
-    updatedAt: text(value.updatedAt),
+    updatedAt: textOr(value.updatedAt),
     verdict: readVerdict(value.verdict),
     statements: value.statements === true,
     number: typeof shown === 'number' && Number.isInteger(shown) && shown >= 1 ? shown : null,
-    firstLine: text(value.firstLine),
-    notation: text(value.notation),
+    firstLine: textOr(value.firstLine),
+    notation: textOr(value.notation),
     strip: readStrip(value.strip),
     slips: Array.isArray(value.slips) ? value.slips.filter((s): s is string => typeof s === 'string') : [],
     practice: readPractice(value.practice),
@@ -109,8 +101,7 @@ export function readPageSummary(value: unknown): PageSummary | null {
 // The whole answer, newest first. Timestamps are compared as texts, as the
 // back end writes them in one fixed format.
 export function readPageSummaries(value: unknown): PageSummary[] {
-  const list = Array.isArray(value) ? value : isRecord(value) && Array.isArray(value.pages) ? value.pages : [];
-  return list
+  return listOf<unknown>(value)
     .map(readPageSummary)
     .filter((s): s is PageSummary => s !== null)
     .sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0));
