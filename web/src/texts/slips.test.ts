@@ -11,7 +11,7 @@ function expectClean(segments: TextSegments) {
   expect(segments.length).toBeGreaterThan(0);
   for (const segment of segments) {
     if ('text' in segment) expect(segment.text).not.toMatch(/[{}$]|undefined|null/);
-    else expect(segment.math).not.toMatch(/undefined|null/);
+    else expect(segment.math).not.toMatch(/undefined|null|[«»]/);
   }
 }
 
@@ -66,11 +66,12 @@ describe('slip words', () => {
     ]);
   });
 
-  it('adds the known square to the rule of minus-square', () => {
+  it('adds the known square to the rule of minus-square, only with every value', () => {
     const plain = slipWords.en['minus-square'].rule();
-    const known = slipWords.en['minus-square'].rule({ square: '9' });
+    const known = slipWords.en['minus-square'].rule({ a: '3', square: '9' });
     expect(known.slice(0, plain.length)).toEqual(plain);
-    expect(known.slice(plain.length)).toEqual([{ text: ' So the value is −' }, { math: '9' }, { text: '.' }]);
+    expect(known.slice(plain.length)).toEqual([{ text: ' So ' }, { math: '-{3}^{2}=-{9}' }, { text: '.' }]);
+    expect(slipWords.en['minus-square'].rule({ square: '9' })).toEqual(plain);
   });
 
   it.each([

@@ -3,7 +3,7 @@
 //
 // Texts are written as templates: `{name}` is a detected value (plain typed
 // text, set as a formula through the source notation row) and `$...$` is a
-// fixed formula in LaTeX. Besides its own slots, every detection carries
+// formula in LaTeX, where «name» stands for a value. Besides its own slots, every detection carries
 // `wrong` (the line as the slip leaves it) and `right` (the line worked
 // correctly). A fact whose values are not all known falls back to the rule,
 // so an explanation is never shown with a hole in it.
@@ -48,24 +48,39 @@ export type SlipTable = Record<SlipCode, SlipWords>;
 type SlipTexts = readonly [string, string, string, string?];
 
 const PIECE = /\{([a-z_0-9]+)\}|\$([^$]+)\$/g;
+const INNER = /«([a-z_0-9]+)»/g;
 
 // The slot names a template reads, in order.
 export function slotsOf(template: string): string[] {
-  return [...template.matchAll(PIECE)].flatMap((m) => (m[1] ? [m[1]] : []));
+  return [...template.matchAll(PIECE)].flatMap((m) =>
+    m[1] ? [m[1]] : [...m[2].matchAll(INNER)].map((inner) => inner[1]),
+  );
 }
 
 // Turns a template into segments; null when a value it needs is missing.
+// Inside a formula, «name» sets a value in place as a group.
 function render(template: string, values: SlipValues): TextSegments | null {
   const out: TextSegments = [];
   let at = 0;
+  const valueOf = (name: string): string | null => {
+    const value = values[name];
+    return value === undefined || value.trim() === '' ? null : typedToLatex(value);
+  };
   for (const m of template.matchAll(PIECE)) {
     if (m.index > at) out.push({ text: template.slice(at, m.index) });
     if (m[1]) {
-      const value = values[m[1]];
-      if (value === undefined || value.trim() === '') return null;
-      out.push({ math: typedToLatex(value) });
+      const value = valueOf(m[1]);
+      if (value === null) return null;
+      out.push({ math: value });
     } else {
-      out.push({ math: m[2] });
+      let missing = false;
+      const math = m[2].replace(INNER, (_, name: string) => {
+        const value = valueOf(name);
+        missing ||= value === null;
+        return `{${value ?? ''}}`;
+      });
+      if (missing) return null;
+      out.push({ math });
     }
     at = m.index + m[0].length;
   }
@@ -95,7 +110,7 @@ function table(texts: Record<SlipCode, SlipTexts>): SlipTable {
 }
 
 const english: Record<SlipCode, SlipTexts> = {
-  'minus-square': ['The sign before a power', 'You calculated −{a}² as if it were (−{a})².', '$-a^{2}$ is $-(a^{2})$: the square applies only to $a$.§ So the value is −{square}.', '$-a^{2}$ is $-(a^{2})$: the square applies only to $a$, and the sign stays outside.'],
+  'minus-square': ['The sign before a power', 'You calculated $-«a»^{2}$ as if it were $(-«a»)^{2}$.', '$-a^{2}$ is $-(a^{2})$: the square applies only to $a$.§ So $-«a»^{2}=-«square»$.', '$-a^{2}$ is $-(a^{2})$: the square applies only to $a$, and the sign stays outside.'],
   'add-first': ['Multiplication comes before addition', 'You added {first} before multiplying by {by}.', 'Multiply and divide before you add and subtract.', 'Products first, then sums.'],
   'fractions-across': ['Adding fractions', 'You added the numerators {numerators} and the denominators {denominators} separately.', 'To add fractions, write them over a common denominator first; then add the numerators.', '$\\frac{a}{b}+\\frac{c}{d}$ is not $\\frac{a+c}{b+d}$.'],
   'exponents-multiplied': ['Multiplying powers of the same base', 'You multiplied the exponents {m} and {n}, but the powers were being multiplied.', 'When you multiply powers of the same base, add the exponents: $a^{m}\\cdot a^{n}=a^{m+n}$.', '$a^{m}\\cdot a^{n}=a^{m+n}$; you multiply exponents only for a power of a power.'],
@@ -182,7 +197,7 @@ const english: Record<SlipCode, SlipTexts> = {
 };
 
 const portuguese: Record<SlipCode, SlipTexts> = {
-  'minus-square': ['O sinal antes de uma potência', 'Calculaste −{a}² como se fosse (−{a})².', '$-a^{2}$ é $-(a^{2})$: o quadrado aplica-se só a $a$.§ Por isso o valor é −{square}.', '$-a^{2}$ é $-(a^{2})$: o quadrado aplica-se só a $a$, e o sinal fica de fora.'],
+  'minus-square': ['O sinal antes de uma potência', 'Calculaste $-«a»^{2}$ como se fosse $(-«a»)^{2}$.', '$-a^{2}$ é $-(a^{2})$: o quadrado aplica-se só a $a$.§ Por isso $-«a»^{2}=-«square»$.', '$-a^{2}$ é $-(a^{2})$: o quadrado aplica-se só a $a$, e o sinal fica de fora.'],
   'add-first': ['A multiplicação vem antes da adição', 'Somaste {first} antes de multiplicar por {by}.', 'Multiplica e divide antes de somar e subtrair.', 'Primeiro os produtos, depois as somas.'],
   'fractions-across': ['Somar frações', 'Somaste os numeradores {numerators} e os denominadores {denominators} em separado.', 'Para somar frações, reduz primeiro ao mesmo denominador; depois soma os numeradores.', '$\\frac{a}{b}+\\frac{c}{d}$ não é $\\frac{a+c}{b+d}$.'],
   'exponents-multiplied': ['Multiplicar potências da mesma base', 'Multiplicaste os expoentes {m} e {n}, mas eram as potências que se multiplicavam.', 'Para multiplicar potências da mesma base, somam-se os expoentes: $a^{m}\\cdot a^{n}=a^{m+n}$.', '$a^{m}\\cdot a^{n}=a^{m+n}$; os expoentes multiplicam-se só na potência de uma potência.'],
