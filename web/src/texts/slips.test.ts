@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import catalogueSource from '../../../core/slips/catalogue.cpp?raw';
 import type { TextSegments } from '../math/marked';
-import { SLIP_CODES, ruleToRemember, slipTexts, slipWords, slotsOf, type SlipValues } from './slips';
+import { SLIP_CODES, ruleToRemember, slipTexts, slipWords, slipWordsFor, slotsOf, type SlipValues } from './slips';
 
-const languages = ['en', 'pt'] as const;
+const languages = ['en', 'en-GB', 'pt'] as const;
 const cases = languages.flatMap((language) => SLIP_CODES.map((code) => [language, code] as const));
 
 // Text members must never show a template mark or a missing value.
@@ -52,8 +52,10 @@ describe('slip words', () => {
     for (const sample of read.values()) expect(math).toContain(sample);
   });
 
-  it.each(SLIP_CODES)('%s: both languages read the same values', (code) => {
-    expect(new Set(slotsOf(slipTexts.pt[code][1]))).toEqual(new Set(slotsOf(slipTexts.en[code][1])));
+  it.each(SLIP_CODES)('%s: every language reads the same values', (code) => {
+    const english = new Set(slotsOf(slipTexts.en[code][1]));
+    expect(new Set(slotsOf(slipTexts.pt[code][1]))).toEqual(english);
+    expect(new Set(slotsOf(slipTexts['en-GB'][code][1]))).toEqual(english);
   });
 
   it('falls back to the rule when a value of the fact is missing', () => {
@@ -84,5 +86,14 @@ describe('slip words', () => {
 
   it('remembers nothing for an unknown code', () => {
     expect(ruleToRemember(slipWords.en, 'no-such-slip')).toBeNull();
+  });
+
+  it.each([
+    ['en', 'en'],
+    ['en-GB', 'en-GB'],
+    ['pt-BR', 'pt'],
+    ['fr-FR', 'en'],
+  ] as const)('the word table %s takes the %s slip words', (tableName, language) => {
+    expect(slipWordsFor(tableName)).toBe(slipWords[language]);
   });
 });

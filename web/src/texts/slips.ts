@@ -127,7 +127,7 @@ const english: Record<SlipCode, SlipTexts> = {
   'term-not-multiplied': ['Multiplying every term', 'You wrote {wrong}: a term was not multiplied. It should be {right}.', 'When you multiply both sides of an equation, multiply every term, including the terms without fractions.', 'Multiply every term, not only the fractions.'],
   'term-inside-fraction': ['A term and a fraction', 'You wrote {wrong}, putting a term inside the fraction; it should be {right}.', 'A whole term added to a fraction goes over the denominator only after you multiply it by that denominator.'],
   'one-term-divided': ['Dividing a whole side', 'You divided only one term: {wrong} instead of {right}.', 'When you divide a side of an equation, divide every term of it.', 'Divide every term, not just one.'],
-  'term-cancelled': ['Cancelling in a fraction', 'You cancelled {term}, a term of a sum, as if it were a factor.', 'You may cancel only factors common to the whole numerator and the whole denominator, never terms of a sum.', 'Cancel factors, never terms.'],
+  'term-cancelled': ['Canceling in a fraction', 'You canceled {term}, a term of a sum, as if it were a factor.', 'You may cancel only factors common to the whole numerator and the whole denominator, never terms of a sum.', 'Cancel factors, never terms.'],
   'minus-a-negative': ['Subtracting a negative number', 'You wrote {wrong}; subtracting a negative number gives {right}.', 'Subtracting a negative number is adding its opposite: $a-(-b)=a+b$.', '$a-(-b)=a+b$.'],
   'minus-times-minus': ['Minus times minus', 'You wrote {wrong}, but the product of two negative numbers is positive: {right}.', 'The product of two negative numbers is positive.', 'Minus times minus gives plus.'],
   'difference-reversed': ['The order of a subtraction', 'You subtracted in the wrong order: {wrong} instead of {right}.', 'Subtraction is not commutative: $a-b=-(b-a)$.', '$a-b$ and $b-a$ are opposites.'],
@@ -283,12 +283,32 @@ const portuguese: Record<SlipCode, SlipTexts> = {
   'members-not-alike': ['Combinar as equações', 'Combinaste membros que não correspondem: {wrong} em vez de {right}.', 'Ao somar ou subtrair duas equações, combina o primeiro membro com o primeiro e o segundo com o segundo.'],
 };
 
-export const slipTexts = { en: english, pt: portuguese } as const;
-
-export const slipWords: Readonly<Record<'en' | 'pt', SlipTable>> = {
-  en: table(english),
-  pt: table(portuguese),
+// British usage differs in a few entries.
+const british: Partial<Record<SlipCode, SlipTexts>> = {
+  'term-cancelled': ['Cancelling in a fraction', 'You cancelled {term}, a term of a sum, as if it were a factor.', 'You may cancel only factors common to the whole numerator and the whole denominator, never terms of a sum.', 'Cancel factors, never terms.'],
+  'square-by-its-ends': ['Squaring a bracket', 'You squared only the two ends of {square}; it expands to {expanded}.', 'Squaring a bracket is not squaring each term: $(a+b)^{2}=a^{2}+2ab+b^{2}$.', '$(a+b)^{2}\\neq a^{2}+b^{2}$.'],
+  'lcm-as-product': ['The lowest common multiple', 'You took the product {product} instead of the lowest common multiple {lcm}.', 'The lowest common multiple is the product of the common and the other prime factors, each with its highest power; it is often smaller than the product.', 'The LCM is often smaller than the product.'],
+  'lcm-gcd-swapped': ['LCM or HCF', 'You found {wrong}, the other one of the two: the answer is {right}.', 'The HCF takes the common prime factors with the lowest power; the LCM takes all of them with the highest.', 'HCF: common, lowest. LCM: all, highest.'],
+  'percent-as-whole': ['A percentage', 'You used the percentage as a whole number: {wrong} instead of {right}.', 'A percentage is a number of parts per hundred: $p\\%=\\frac{p}{100}$.', '$p$ per cent of $a$ is $\\frac{p}{100}\\times a$.'],
 };
+
+export const slipTexts = { en: english, 'en-GB': { ...english, ...british }, pt: portuguese } as const;
+
+export type SlipLanguage = keyof typeof slipTexts;
+
+export const slipWords: Readonly<Record<SlipLanguage, SlipTable>> = {
+  en: table(slipTexts.en),
+  'en-GB': table(slipTexts['en-GB']),
+  pt: table(slipTexts.pt),
+};
+
+// The slip words of a word table name ("en", "en-GB", "pt-BR"); English for
+// a table without slip words.
+export function slipWordsFor(tableName: string): SlipTable {
+  if (tableName === 'en-GB') return slipWords['en-GB'];
+  if (tableName.split('-')[0] === 'pt') return slipWords.pt;
+  return slipWords.en;
+}
 
 // The reminder of a slip code, else its rule with no values; null for a code
 // outside the catalogue.
