@@ -3,10 +3,10 @@
 //
 // Texts are written as templates: `{name}` is a detected value (plain typed
 // text, set as a formula through the source notation row) and `$...$` is a
-// formula in LaTeX, where «name» stands for a value. Besides its own slots, every detection carries
-// `wrong` (the line as the slip leaves it) and `right` (the line worked
-// correctly). A fact whose values are not all known falls back to the rule,
-// so an explanation is never shown with a hole in it.
+// formula in LaTeX, where «name» stands for a value. Besides its own slots,
+// every detection carries `wrong` (the line as the slip leaves it) and `right`
+// (the line worked correctly). A fact whose values are not all known falls
+// back to the rule, so an explanation is never shown with a hole in it.
 import type { TextSegments } from '../math/marked';
 import { typedToLatex } from '../notation/latex';
 
