@@ -65,18 +65,21 @@ bool read_tag(const JsonFamilyOps& ops, const JsonNode& node, JsonReadContext& c
 void write_generic_text(const nlohmann::json& value, JsonTextWriter& writer) {
   if (value.is_object()) {
     writer.open('{');
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
       writer.key(key);
       write_generic_text(member, writer);
     }
     writer.close('}');
   } else if (value.is_array()) {
     writer.open('[');
-    for (const auto& item : value) {
+    for (const auto& item : value.get_ref<const nlohmann::json::array_t&>()) {
       writer.comma_if_needed();
       write_generic_text(item, writer);
     }
     writer.close(']');
+  } else if (value.is_string()) {
+    // Written in place: strings are most of a record's text.
+    writer.string(value.get_ref<const std::string&>());
   } else {
     writer.raw(print_json_value(value));
   }
