@@ -2,6 +2,7 @@
 // the bytes staged in chunks and published. Talks to the service only
 // through the injected `invoke`, and reports failures as values.
 import { newUuid } from '../../bridge/ids';
+import { codeOf } from '../../notebook/controller/mutation-queue';
 import { base64Of, sha256Hex } from '../../notebook/pages/bytes';
 import { chunkRanges, type ImportOrigin } from '../../notebook/pages/imports';
 import type { PreparedImage } from './preparation';
@@ -38,13 +39,16 @@ export function pageTitle(language: string, at: Date): string {
   return `${PAGE_WORD[language] ?? PAGE_WORD.en} ${at.toISOString()}`;
 }
 
+// Timing marks of the keeping steps, read by the timing runs: each step's
+// duration is the gap between two marks.
+export type KeepingMark = 'started' | 'prepared' | 'hashed' | 'chunks' | 'finished';
+
+export function markKeeping(step: KeepingMark): void {
+  if (typeof performance !== 'undefined' && typeof performance.mark === 'function') performance.mark(`kelvra-keeping-${step}`);
+}
+
 const record = (value: unknown): Record<string, unknown> | null =>
   typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : null;
-
-function codeOf(failure: unknown): string | null {
-  const code = record(failure)?.code;
-  return typeof code === 'string' ? code : null;
-}
 
 class Refused extends Error {
   constructor(readonly code: string) {
@@ -78,6 +82,8 @@ export async function keepPage(
   let notebookId: string | null = null;
   try {
     onProgress(0);
+    const sha256 = await sha256Hex(image.bytes);
+    markKeeping('hashed');
     const created = record(
       await invoke('create_notebook', { commandId: newUuid(), title: request.title, notation: request.notation }),
     );
@@ -92,7 +98,7 @@ export async function keepPage(
         mime: image.mime,
         origin: request.origin,
         byteLength: image.bytes.length,
-        sha256: await sha256Hex(image.bytes),
+        sha256,
       }),
     );
     const token = begun?.publicationToken;
@@ -108,10 +114,12 @@ export async function keepPage(
       });
       onProgress((CHUNKS_SHARE * end) / image.bytes.length);
     }
+    markKeeping('chunks');
     await notebookCommand(invoke, 'finish_page_import', notebookId, { importId, publicationToken });
+    markKeeping('finished');
     onProgress(1);
     return { ok: true, notebookId };
   } catch (failure) {
-    return { ok: false, code: failure instanceof Refused ? failure.code : codeOf(failure), notebookId };
+    return { ok: false, code: failure instanceof Refused ? failure.code : (codeOf(failure) ?? null), notebookId };
   }
 }

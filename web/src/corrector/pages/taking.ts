@@ -2,7 +2,7 @@
 // keeping state the keeping screen shows on the way. Where to go next is
 // left to the caller, which learns of the new notebook through `onTaken`.
 import type { ImportOrigin } from '../../notebook/pages/imports';
-import { failureKind, keepPage, type Invoke, type KeepingFailure } from './keeping';
+import { failureKind, keepPage, markKeeping, type Invoke, type KeepingFailure } from './keeping';
 import { prepareImage, type ImagePlatform, type PreparedImage } from './preparation';
 
 // Where the page was taken from: the camera button, a file chooser or the
@@ -59,6 +59,7 @@ export async function takePage(
   onTaken: (page: TakenPage) => void,
 ): Promise<void> {
   const started = deps.now();
+  markKeeping('started');
   let state: KeepingState = { url: '', progress: 0, error: null, retry: null };
   const show = (next: Partial<KeepingState>) => {
     state = { ...state, ...next };
@@ -73,6 +74,7 @@ export async function takePage(
     show({ error: 'image' });
     return;
   }
+  markKeeping('prepared');
   show({ url: image.url });
   const outcome = await keepPage(
     { image, origin: request.origin, title: request.title(), notation: request.notation },
