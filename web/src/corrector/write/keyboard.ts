@@ -1,0 +1,136 @@
+// Key handling of the keyboard form: the line being typed is a list of
+// pieces, one per key press, so that the back key undoes a whole key (a
+// function name, "√(") and not one character.
+import type { NotationRow } from '../../notation';
+
+export const TYPED_LINE_LIMIT = 240;
+
+export type TypedPieces = readonly string[];
+
+export function typedText(pieces: TypedPieces): string {
+  return pieces.join('').trim();
+}
+
+// A key is refused when it would take the text beyond the limit.
+export function addPiece(pieces: TypedPieces, piece: string): TypedPieces {
+  if (typedText([...pieces, piece]).length > TYPED_LINE_LIMIT) return pieces;
+  return [...pieces, piece];
+}
+
+export function removePiece(pieces: TypedPieces): TypedPieces {
+  return pieces.slice(0, -1);
+}
+
+// What a key press asks of the form.
+export type KeyAction =
+  | { kind: 'piece'; piece: string }
+  | { kind: 'back' }
+  | { kind: 'next' };
+
+// The signs the keyboard types for a few key faces.
+const FACE_PIECES: Record<string, string> = {
+  'a/b': '/',
+  'xⁿ': '^',
+  'x²': '²',
+};
+
+export function pieceOfFace(face: string): string {
+  return FACE_PIECES[face] ?? face;
+}
+
+export interface PhysicalKey {
+  key: string;
+  ctrlKey?: boolean;
+  metaKey?: boolean;
+}
+
+export interface KeyContext {
+  // A dialog is open or an input field has focus: the page's keys are off.
+  blocked?: boolean;
+}
+
+// Words whose letters are held while typed, with the piece each becomes.
+function heldWords(row: NotationRow): ReadonlyMap<string, string> {
+  return new Map([
+    [row.functions.sine, row.functions.sine],
+    [row.functions.cosine, row.functions.cosine],
+    [row.functions.tangent, row.functions.tangent],
+    [row.greek.alpha, 'α'],
+    [row.greek.beta, 'β'],
+    ['pi', 'π'],
+    ['log', 'log'],
+    ['ln', 'ln'],
+  ]);
+}
+
+function physicalPiece(key: string, row: NotationRow): string | null {
+  switch (key) {
+    case '-': return '−';
+    case '*': return '×';
+    case '/': return pieceOfFace('a/b');
+    case '^': return pieceOfFace('xⁿ');
+    case '²': return pieceOfFace('x²');
+    case '.': return row.decimal === ',' ? ',' : '.';
+    default: return key.length === 1 || [...key].length === 1 ? key : null;
+  }
+}
+
+const isLetter = (key: string) => /^\p{L}$/u.test(key);
+
+// Turns physical key presses into actions. Letters that begin a known word
+// wait until the word is complete (typed as that word) or can no longer be
+// it (typed as single letters).
+export class PhysicalKeys {
+  private held = '';
+  private readonly words: ReadonlyMap<string, string>;
+
+  constructor(private readonly row: NotationRow) {
+    this.words = heldWords(row);
+  }
+
+  get pending(): string {
+    return this.held;
+  }
+
+  press(event: PhysicalKey, context: KeyContext = {}): KeyAction[] {
+    if (context.blocked || event.ctrlKey || event.metaKey) return [];
+    const { key } = event;
+    if (isLetter(key)) return this.letter(key);
+    const actions = this.flush();
+    if (key === 'Enter') return [...actions, { kind: 'next' }];
+    if (key === 'Backspace') return [...actions, { kind: 'back' }];
+    const piece = physicalPiece(key, this.row);
+    return piece === null ? actions : [...actions, { kind: 'piece', piece }];
+  }
+
+  // Gives up the held letters as single letters.
+  flush(): KeyAction[] {
+    const letters = [...this.held].map((piece): KeyAction => ({ kind: 'piece', piece }));
+    this.held = '';
+    return letters;
+  }
+
+  private letter(key: string): KeyAction[] {
+    const attempt = this.held + key;
+    if (this.begins(attempt)) return this.hold(attempt);
+    // The held letters can no longer be a word; the new letter may begin one.
+    const actions = this.flush();
+    if (this.begins(key)) return [...actions, ...this.hold(key)];
+    return [...actions, { kind: 'piece', piece: key }];
+  }
+
+  private hold(letters: string): KeyAction[] {
+    const word = this.words.get(letters);
+    const longer = [...this.words.keys()].some((name) => name !== letters && name.startsWith(letters));
+    if (word !== undefined && !longer) {
+      this.held = '';
+      return [{ kind: 'piece', piece: word }];
+    }
+    this.held = letters;
+    return [];
+  }
+
+  private begins(letters: string): boolean {
+    return [...this.words.keys()].some((name) => name.startsWith(letters));
+  }
+}
