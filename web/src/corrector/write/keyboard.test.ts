@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { notationById } from '../../notation/rows';
-import { addPiece, PhysicalKeys, removePiece, typedText, TYPED_LINE_LIMIT, type KeyAction } from './keyboard';
+import { actionOfFace, addPiece, keyPad, PhysicalKeys, removePiece, typedText, TYPED_LINE_LIMIT, type KeyAction } from './keyboard';
 
 const pieces = (actions: KeyAction[]) => actions.flatMap((a) => (a.kind === 'piece' ? [a.piece] : [a.kind]));
 
@@ -66,5 +66,33 @@ describe('physical keys', () => {
     expect(keys.press({ key: 'v', metaKey: true })).toEqual([]);
     expect(keys.press({ key: '2' }, { blocked: true })).toEqual([]);
     expect(keys.press({ key: 'Shift' })).toEqual([]);
+  });
+});
+
+describe('key pad', () => {
+  const pt = notationById('pt');
+  it.each([
+    [{ slip: 'trig-swapped' }, ['sen', 'cos', 'tg', '°', 'α', 'β']],
+    [{ triangle: true }, ['sen', 'cos', 'tg', '°', 'α', 'β']],
+    [{ slip: 'period-not-divided' }, ['sen', 'cos', 'tg', 'π', 'k', '∨']],
+    [{ slip: 'moved-keeps-sign' }, null],
+  ])('adds a row for %j', (practice, extra) => {
+    expect(keyPad(pt, practice).extra).toEqual(extra);
+  });
+
+  it('writes separators and the decimal mark of the notation', () => {
+    const pad = keyPad(pt);
+    expect(pad.numbers).toContain(',');
+    expect(pad.numbers).toContain(pt.pointSeparator.trim());
+    expect(keyPad(notationById('en')).numbers).toContain('.');
+  });
+
+  it.each([
+    ['⌫', { kind: 'back' }],
+    ['↵', { kind: 'next' }],
+    ['a/b', { kind: 'piece', piece: '/' }],
+    ['sen', { kind: 'piece', piece: 'sen' }],
+  ])('the face %s', (face, action) => {
+    expect(actionOfFace(face)).toEqual(action);
   });
 });

@@ -134,3 +134,54 @@ export class PhysicalKeys {
     return [...this.words.keys()].some((name) => name.startsWith(letters));
   }
 }
+
+export const BACK_FACE = '⌫';
+export const NEXT_FACE = '↵';
+
+// What pressing an on-screen key asks.
+export function actionOfFace(face: string): KeyAction {
+  if (face === BACK_FACE) return { kind: 'back' };
+  if (face === NEXT_FACE) return { kind: 'next' };
+  return { kind: 'piece', piece: pieceOfFace(face) };
+}
+
+export type KeySetName = 'numbers' | 'letters';
+
+export interface KeyPad {
+  numbers: string[];
+  letters: string[];
+  // A row some practice exercises add on top of both sets.
+  extra: string[] | null;
+}
+
+const ANGLE_ROW_SLIPS = new Set([
+  'trig-swapped', 'trig-value-swapped', 'ratio-inverted', 'times-for-divide', 'angles-to-half-turn',
+]);
+const PERIOD_ROW_SLIPS = new Set(['solution-lost', 'period-not-divided', 'angle-swapped']);
+
+export interface PadFor {
+  slip?: string | null;
+  triangle?: boolean;
+}
+
+export function keyPad(row: NotationRow, practice: PadFor = {}): KeyPad {
+  const trig = [row.functions.sine, row.functions.cosine, row.functions.tangent];
+  let extra: string[] | null = null;
+  if (practice.triangle || (practice.slip && ANGLE_ROW_SLIPS.has(practice.slip))) extra = [...trig, '°', 'α', 'β'];
+  else if (practice.slip && PERIOD_ROW_SLIPS.has(practice.slip)) extra = [...trig, 'π', 'k', '∨'];
+  return {
+    numbers: [
+      'x', 'y', '(', ')', row.pointSeparator.trim(), '|', BACK_FACE,
+      '7', '8', '9', '÷', '4', '5', '6', '×', '1', '2', '3', '−', '0', row.decimal, '+', '=',
+      'x²', '√', 'a/b', NEXT_FACE,
+    ],
+    letters: [
+      'a', 'b', 'c', 'm', 'V', 'n', 'p', 't', 'z', 'xⁿ',
+      '<', '>', '≤', '≥', '≠', '±', '∨', ':', '%', row.words.of, 'x', 'y', '=', BACK_FACE, NEXT_FACE,
+    ],
+    extra,
+  };
+}
+
+// The signs a physical keyboard lacks, offered in a row on the wide sheet.
+export const SHEET_SIGNS: readonly string[] = ['÷', '×', '√', 'x²', 'xⁿ', 'a/b', '(', ')', '≤', '≥', '≠', '±', '∨', ':'];
