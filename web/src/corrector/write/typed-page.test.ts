@@ -89,6 +89,15 @@ describe('live check', () => {
     expect(page.typedMark).toBeNull();
   });
 
+  it('sends the typed line in the notation of the page', async () => {
+    const { page, calls, advance, type } = makePage({ mark_lines: (a) => ({ lines: a.lines.map(() => 'right') }) });
+    page.marking = { notation: 'en', rows: [] };
+    type('sen(x)=0,5');
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls[0].args).toEqual({ lines: [{ text: 'sin(x)=0.5', joined: false }], notation: 'en' });
+  });
+
   it('sends nothing for an empty line', async () => {
     const { page, calls, advance, type } = makePage({});
     type(' ');

@@ -5,6 +5,8 @@
 import { addPiece, removePiece, typedText, type KeyAction, type TypedPieces } from './keyboard';
 import type { KeepProblem } from './words';
 import { codeOf } from '../../notebook/controller/mutation-queue';
+import { convertTypedNotation, notationById, typedToLatex, type NotationRow } from '../../notation';
+import { currentLocale, notationOf } from '../../texts/locales';
 
 export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
@@ -81,7 +83,10 @@ export type KeepResult =
 
 export interface TypedPageOptions {
   invoke: Invoke;
-  notation: string;
+  // The notation the keys type in (the interface language's); a page made
+  // in another notation gets its typed lines converted into the page's.
+  // Defaults to the current locale's.
+  notation?: string;
   notebookId?: string | null;
   marking?: Marking | null;
   practice?: object;
@@ -104,6 +109,7 @@ export class TypedPage {
   private changes = 0;
   private keeping = false;
   private readonly timer: Timer;
+  private readonly keysRow: NotationRow;
   notebookId: string | null;
   marking: Marking | null;
   lines: WrittenLine[];
@@ -113,6 +119,7 @@ export class TypedPage {
 
   constructor(private readonly options: TypedPageOptions) {
     this.timer = options.timer ?? realTimer;
+    this.keysRow = notationById(options.notation ?? notationOf(currentLocale()));
     this.notebookId = options.notebookId ?? null;
     this.marking = options.marking ?? null;
     this.lines = linesOfMarking(this.marking);
@@ -124,6 +131,21 @@ export class TypedPage {
 
   get text(): string {
     return typedText(this.pieceList);
+  }
+
+  // The notation of the page: the marking's, else the keys'.
+  get notation(): string {
+    return typeof this.marking?.notation === 'string' ? this.marking.notation : this.keysRow.id;
+  }
+
+  // The typed line drawn as mathematics.
+  get latex(): string {
+    return typedToLatex(this.text, this.keysRow);
+  }
+
+  // The typed line written in the page's notation, as it is sent.
+  private pageText(): string {
+    return convertTypedNotation(this.text, notationById(this.notation), this.keysRow);
   }
 
   // Applies a key; the next-line key keeps the line.
@@ -151,11 +173,11 @@ export class TypedPage {
 
   private async markTyped(): Promise<void> {
     const change = this.changes;
-    const texts = [...this.lines.map(checkedText).filter((t): t is string => t !== null), this.text];
+    const texts = [...this.lines.map(checkedText).filter((t): t is string => t !== null), this.pageText()];
     const lines = texts.map((text, i) => ({ text, joined: i > 0 }));
     let answer: unknown;
     try {
-      answer = await this.options.invoke('mark_lines', { lines, notation: this.options.notation });
+      answer = await this.options.invoke('mark_lines', { lines, notation: this.notation });
     } catch {
       return; // the typed line simply stays without a verdict
     }
@@ -168,7 +190,7 @@ export class TypedPage {
 
   // Keeps the typed line on the page.
   async keep(): Promise<KeepResult> {
-    const text = this.text;
+    const text = this.pageText();
     if (text === '' || this.keeping) return { kept: false, problem: null };
     if (this.lines.length >= PAGE_LINE_LIMIT) return this.refuse('full');
     this.keeping = true;
@@ -222,7 +244,7 @@ export class TypedPage {
       const answer = (await this.options.invoke('create_notebook', {
         commandId: this.options.newId(),
         title,
-        notation: this.options.notation,
+        notation: this.notation,
       })) as { notebook?: { id?: unknown } } | null;
       const id = answer?.notebook?.id;
       return typeof id === 'string' ? id : null;
