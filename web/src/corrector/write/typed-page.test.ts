@@ -127,6 +127,15 @@ describe('keeping a line', () => {
     expect([page.notebookId, page.text, page.lines, listings()]).toEqual(['new', '', ['2x+1=5'], 1]);
   });
 
+  it('keeps a line once while a keep is under way', async () => {
+    const { page, calls, type } = makePage({ write_page: (a) => markingOf(a.payload.lines) }, ['a=1']);
+    type('a=2');
+    const [first, second] = [page.keep(), page.keep()];
+    expect(await second).toEqual({ kept: false, problem: null });
+    expect(await first).toMatchObject({ kept: true });
+    expect(calls.filter((c) => c.name === 'write_page')).toHaveLength(1);
+  });
+
   it('re-sends handwritten and drawn lines as they are', async () => {
     const ink = { width: 4, height: 4, strokes: ['0 0 2 2'] };
     const drawing = { referencial: { x: [-5, 5] as [number, number], y: [-5, 5] as [number, number], step: 1 }, ink };

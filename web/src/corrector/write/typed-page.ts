@@ -7,6 +7,7 @@ import type { KeepProblem } from './words';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { convertTypedNotation, notationById, typedToLatex, type NotationRow } from '../../notation';
 import { currentLocale, notationOf } from '../../texts/locales';
+import { newUuid } from '../../bridge/ids';
 
 export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
@@ -93,13 +94,15 @@ export interface TypedPageOptions {
   lesson?: object;
   // The notebook's current revision, asked before every page command.
   revisionOf: (notebookId: string) => Promise<number>;
-  newId: () => string;
+  newId?: () => string;
   now?: () => Date;
   timer?: Timer;
   // Runs after every change a view should draw.
   changed?: () => void;
   // A kept or removed line changes the listing of pages.
   pagesChanged?: () => void;
+  // The first kept line made the page's notebook.
+  created?: (notebookId: string) => void;
 }
 
 export class TypedPage {
@@ -110,6 +113,7 @@ export class TypedPage {
   private keeping = false;
   private readonly timer: Timer;
   private readonly keysRow: NotationRow;
+  private readonly newId: () => string;
   notebookId: string | null;
   marking: Marking | null;
   lines: WrittenLine[];
@@ -120,6 +124,7 @@ export class TypedPage {
   constructor(private readonly options: TypedPageOptions) {
     this.timer = options.timer ?? realTimer;
     this.keysRow = notationById(options.notation ?? notationOf(currentLocale()));
+    this.newId = options.newId ?? newUuid;
     this.notebookId = options.notebookId ?? null;
     this.marking = options.marking ?? null;
     this.lines = linesOfMarking(this.marking);
@@ -242,12 +247,14 @@ export class TypedPage {
     const title = `Teclado ${(this.options.now?.() ?? new Date()).toISOString()}`;
     try {
       const answer = (await this.options.invoke('create_notebook', {
-        commandId: this.options.newId(),
+        commandId: this.newId(),
         title,
         notation: this.notation,
       })) as { notebook?: { id?: unknown } } | null;
       const id = answer?.notebook?.id;
-      return typeof id === 'string' ? id : null;
+      if (typeof id !== 'string') return null;
+      this.options.created?.(id);
+      return id;
     } catch {
       return null;
     }
@@ -268,7 +275,7 @@ export class TypedPage {
       try {
         const expectedRevision = await this.options.revisionOf(notebookId);
         const marking = (await this.options.invoke('write_page', {
-          commandId: this.options.newId(),
+          commandId: this.newId(),
           notebookId,
           expectedRevision,
           payload,
