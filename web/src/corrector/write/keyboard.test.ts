@@ -1,29 +1,29 @@
 import { describe, expect, it } from 'vitest';
 import { notationById } from '../../notation/rows';
-import { actionOfFace, addPiece, keyPad, PhysicalKeys, removePiece, typedText, TYPED_LINE_LIMIT, type KeyAction } from './keyboard';
+import { actionOfFace, addChunk, keyPad, PhysicalKeys, removeChunk, typedText, TYPED_LINE_LIMIT, type KeyAction } from './keyboard';
 
-const pieces = (actions: KeyAction[]) => actions.flatMap((a) => (a.kind === 'piece' ? [a.piece] : [a.kind]));
+const chunks = (actions: KeyAction[]) => actions.flatMap((a) => (a.kind === 'chunk' ? [a.chunk] : [a.kind]));
 
 function typeKeys(keys: PhysicalKeys, typed: string[]): string[] {
-  return typed.flatMap((key) => pieces(keys.press({ key })));
+  return typed.flatMap((key) => chunks(keys.press({ key })));
 }
 
 describe('typed line', () => {
   it('takes no key beyond 240 characters but still takes the back key', () => {
     let line: readonly string[] = Array.from({ length: TYPED_LINE_LIMIT - 1 }, () => '1');
-    // a piece of several characters that would overflow is refused whole
-    expect(addPiece(line, 'sen')).toBe(line);
-    line = [...addPiece(line, '2')];
+    // a chunk of several characters that would overflow is refused whole
+    expect(addChunk(line, 'sen')).toBe(line);
+    line = [...addChunk(line, '2')];
     expect(typedText(line)).toHaveLength(TYPED_LINE_LIMIT);
-    expect(addPiece(line, '3')).toBe(line);
-    const back = removePiece(line);
+    expect(addChunk(line, '3')).toBe(line);
+    const back = removeChunk(line);
     expect(typedText(back)).toHaveLength(TYPED_LINE_LIMIT - 1);
-    expect(typedText(addPiece(back, '3'))).toHaveLength(TYPED_LINE_LIMIT);
+    expect(typedText(addChunk(back, '3'))).toHaveLength(TYPED_LINE_LIMIT);
   });
 
   it('measures the trimmed text, so a trailing blank does not count', () => {
     const line = [...Array.from({ length: TYPED_LINE_LIMIT }, () => 'x')];
-    expect(addPiece(line, ' ')).toHaveLength(TYPED_LINE_LIMIT + 1);
+    expect(addChunk(line, ' ')).toHaveLength(TYPED_LINE_LIMIT + 1);
   });
 });
 
@@ -90,8 +90,8 @@ describe('key pad', () => {
   it.each([
     ['⌫', { kind: 'back' }],
     ['↵', { kind: 'next' }],
-    ['a/b', { kind: 'piece', piece: '/' }],
-    ['sen', { kind: 'piece', piece: 'sen' }],
+    ['a/b', { kind: 'chunk', chunk: '/' }],
+    ['sen', { kind: 'chunk', chunk: 'sen' }],
   ])('the face %s', (face, action) => {
     expect(actionOfFace(face)).toEqual(action);
   });

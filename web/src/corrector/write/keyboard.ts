@@ -1,29 +1,29 @@
 // Key handling of the keyboard form: the line being typed is a list of
-// pieces, one per key press, so that the back key undoes a whole key (a
+// chunks, one per key press, so that the back key undoes a whole key (a
 // function name, "√(") and not one character.
 import type { NotationRow } from '../../notation';
 
 export const TYPED_LINE_LIMIT = 240;
 
-export type TypedPieces = readonly string[];
+export type TypedChunks = readonly string[];
 
-export function typedText(pieces: TypedPieces): string {
-  return pieces.join('').trim();
+export function typedText(chunks: TypedChunks): string {
+  return chunks.join('').trim();
 }
 
 // A key is refused when it would take the text beyond the limit.
-export function addPiece(pieces: TypedPieces, piece: string): TypedPieces {
-  if (typedText([...pieces, piece]).length > TYPED_LINE_LIMIT) return pieces;
-  return [...pieces, piece];
+export function addChunk(chunks: TypedChunks, chunk: string): TypedChunks {
+  if (typedText([...chunks, chunk]).length > TYPED_LINE_LIMIT) return chunks;
+  return [...chunks, chunk];
 }
 
-export function removePiece(pieces: TypedPieces): TypedPieces {
-  return pieces.slice(0, -1);
+export function removeChunk(chunks: TypedChunks): TypedChunks {
+  return chunks.slice(0, -1);
 }
 
 // What a key press asks of the form.
 export type KeyAction =
-  | { kind: 'piece'; piece: string }
+  | { kind: 'chunk'; chunk: string }
   | { kind: 'back' }
   | { kind: 'next' };
 
@@ -34,7 +34,7 @@ const FACE_PIECES: Record<string, string> = {
   'x²': '²',
 };
 
-export function pieceOfFace(face: string): string {
+export function chunkOfFace(face: string): string {
   return FACE_PIECES[face] ?? face;
 }
 
@@ -49,7 +49,7 @@ export interface KeyContext {
   blocked?: boolean;
 }
 
-// Words whose letters are held while typed, with the piece each becomes.
+// Words whose letters are held while typed, with the chunk each becomes.
 function heldWords(row: NotationRow): ReadonlyMap<string, string> {
   return new Map([
     [row.functions.sine, row.functions.sine],
@@ -63,13 +63,13 @@ function heldWords(row: NotationRow): ReadonlyMap<string, string> {
   ]);
 }
 
-function physicalPiece(key: string, row: NotationRow): string | null {
+function physicalChunk(key: string, row: NotationRow): string | null {
   switch (key) {
     case '-': return '−';
     case '*': return '×';
-    case '/': return pieceOfFace('a/b');
-    case '^': return pieceOfFace('xⁿ');
-    case '²': return pieceOfFace('x²');
+    case '/': return chunkOfFace('a/b');
+    case '^': return chunkOfFace('xⁿ');
+    case '²': return chunkOfFace('x²');
     case '.': return row.decimal === ',' ? ',' : '.';
     default: return key.length === 1 || [...key].length === 1 ? key : null;
   }
@@ -99,13 +99,13 @@ export class PhysicalKeys {
     const actions = this.flush();
     if (key === 'Enter') return [...actions, { kind: 'next' }];
     if (key === 'Backspace') return [...actions, { kind: 'back' }];
-    const piece = physicalPiece(key, this.row);
-    return piece === null ? actions : [...actions, { kind: 'piece', piece }];
+    const chunk = physicalChunk(key, this.row);
+    return chunk === null ? actions : [...actions, { kind: 'chunk', chunk }];
   }
 
   // Gives up the held letters as single letters.
   flush(): KeyAction[] {
-    const letters = [...this.held].map((piece): KeyAction => ({ kind: 'piece', piece }));
+    const letters = [...this.held].map((chunk): KeyAction => ({ kind: 'chunk', chunk }));
     this.held = '';
     return letters;
   }
@@ -116,7 +116,7 @@ export class PhysicalKeys {
     // The held letters can no longer be a word; the new letter may begin one.
     const actions = this.flush();
     if (this.begins(key)) return [...actions, ...this.hold(key)];
-    return [...actions, { kind: 'piece', piece: key }];
+    return [...actions, { kind: 'chunk', chunk: key }];
   }
 
   private hold(letters: string): KeyAction[] {
@@ -124,7 +124,7 @@ export class PhysicalKeys {
     const longer = [...this.words.keys()].some((name) => name !== letters && name.startsWith(letters));
     if (word !== undefined && !longer) {
       this.held = '';
-      return [{ kind: 'piece', piece: word }];
+      return [{ kind: 'chunk', chunk: word }];
     }
     this.held = letters;
     return [];
@@ -142,7 +142,7 @@ export const NEXT_FACE = '↵';
 export function actionOfFace(face: string): KeyAction {
   if (face === BACK_FACE) return { kind: 'back' };
   if (face === NEXT_FACE) return { kind: 'next' };
-  return { kind: 'piece', piece: pieceOfFace(face) };
+  return { kind: 'chunk', chunk: chunkOfFace(face) };
 }
 
 export type KeySetName = 'numbers' | 'letters';

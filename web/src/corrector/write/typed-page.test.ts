@@ -55,7 +55,7 @@ function makePage(answers: Record<string, (args: any) => unknown>, texts: string
     timer,
     pagesChanged: () => void (listings += 1),
   });
-  const type = (text: string) => [...text].forEach((piece) => page.press({ kind: 'piece', piece }));
+  const type = (text: string) => [...text].forEach((chunk) => page.press({ kind: 'chunk', chunk }));
   return { page, calls: fake.calls, advance, type, listings: () => listings };
 }
 

@@ -2,7 +2,7 @@
 // typed, its live mark, and keeping or removing lines. Commands go through an
 // injected `invoke` and the live check through an injected timer, so the
 // screen stays a view over this state.
-import { addPiece, removePiece, typedText, type KeyAction, type TypedPieces } from './keyboard';
+import { addChunk, removeChunk, typedText, type KeyAction, type TypedChunks } from './keyboard';
 import type { KeepProblem } from './words';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { convertTypedNotation, notationById, typedToLatex, type NotationRow } from '../../notation';
@@ -106,7 +106,7 @@ export interface TypedPageOptions {
 }
 
 export class TypedPage {
-  private pieceList: TypedPieces = [];
+  private chunkList: TypedChunks = [];
   private markHandle: unknown = null;
   // Counts typed changes so that only the answer for the latest text is kept.
   private changes = 0;
@@ -130,12 +130,12 @@ export class TypedPage {
     this.lines = linesOfMarking(this.marking);
   }
 
-  get pieces(): TypedPieces {
-    return this.pieceList;
+  get chunks(): TypedChunks {
+    return this.chunkList;
   }
 
   get text(): string {
-    return typedText(this.pieceList);
+    return typedText(this.chunkList);
   }
 
   // The notation of the page: the marking's, else the keys'.
@@ -157,7 +157,7 @@ export class TypedPage {
   press(action: KeyAction): Promise<KeepResult> | null {
     if (action.kind === 'next') return this.keep();
     const before = this.text;
-    this.pieceList = action.kind === 'back' ? removePiece(this.pieceList) : addPiece(this.pieceList, action.piece);
+    this.chunkList = action.kind === 'back' ? removeChunk(this.chunkList) : addChunk(this.chunkList, action.chunk);
     if (this.text !== before) this.typedChanged();
     this.options.changed?.();
     return null;
@@ -202,7 +202,7 @@ export class TypedPage {
     try {
       const marking = await this.writeLines([...this.lines, text]);
       if (!marking) return this.refuse('not_kept');
-      this.pieceList = [];
+      this.chunkList = [];
       this.changes += 1;
       if (this.markHandle !== null) this.timer.clear(this.markHandle);
       this.markHandle = null;
