@@ -28,14 +28,14 @@ export type KeyAction =
   | { kind: 'next' };
 
 // The signs the keyboard types for a few key faces.
-const FACE_PIECES: Record<string, string> = {
+const FACE_CHUNKS: Record<string, string> = {
   'a/b': '/',
   'xⁿ': '^',
   'x²': '²',
 };
 
 export function chunkOfFace(face: string): string {
-  return FACE_PIECES[face] ?? face;
+  return FACE_CHUNKS[face] ?? face;
 }
 
 export interface PhysicalKey {
