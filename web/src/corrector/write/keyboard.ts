@@ -1,6 +1,6 @@
 // Key handling of the keyboard form: the line being typed is a list of
 // chunks, one per key press, so that the back key undoes a whole key (a
-// function name, "√(") and not one character.
+// function name such as "sen") and not one character.
 import type { NotationRow } from '../../notation';
 
 export const TYPED_LINE_LIMIT = 240;
