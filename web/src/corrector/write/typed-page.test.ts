@@ -1,0 +1,184 @@
+import { describe, expect, it } from 'vitest';
+import { MARK_DELAY_MS, PAGE_LINE_LIMIT, TypedPage, type Marking, type Timer } from './typed-page';
+import { keepProblemText } from './words';
+
+// A timer moved by hand.
+function manualTimer() {
+  let now = 0;
+  let next = 0;
+  const pending = new Map<number, { at: number; run: () => void }>();
+  const timer: Timer = {
+    set: (run, ms) => (pending.set(++next, { at: now + ms, run }), next),
+    clear: (handle) => void pending.delete(handle as number),
+  };
+  const advance = (ms: number) => {
+    now += ms;
+    for (const [id, entry] of [...pending]) {
+      if (entry.at <= now) {
+        pending.delete(id);
+        entry.run();
+      }
+    }
+  };
+  return { timer, advance };
+}
+
+type Call = { name: string; args: any };
+
+function fakeInvoke(answers: Record<string, (args: any) => unknown>) {
+  const calls: Call[] = [];
+  const invoke = async (name: string, args: object) => {
+    calls.push({ name, args });
+    const answer = answers[name];
+    if (!answer) throw { code: 'unknown_command' };
+    return answer(args);
+  };
+  return { calls, invoke };
+}
+
+const markingOf = (texts: string[]): Marking => ({ id: 'm', rows: texts.map((text) => ({ text })) });
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function makePage(answers: Record<string, (args: any) => unknown>, texts: string[] = [], notebookId: string | null = 'nb') {
+  const fake = fakeInvoke(answers);
+  const { timer, advance } = manualTimer();
+  let ids = 0;
+  let listings = 0;
+  const page = new TypedPage({
+    invoke: fake.invoke,
+    notation: 'pt',
+    notebookId,
+    marking: texts.length ? markingOf(texts) : null,
+    revisionOf: async () => 7,
+    newId: () => `id-${++ids}`,
+    now: () => new Date('2026-12-19T10:00:00Z'),
+    timer,
+    pagesChanged: () => void (listings += 1),
+  });
+  const type = (text: string) => [...text].forEach((chunk) => page.press({ kind: 'chunk', chunk }));
+  return { page, calls: fake.calls, advance, type, listings: () => listings };
+}
+
+describe('live check', () => {
+  it('sends one mark_lines for a burst of keys, 300 ms after the last', async () => {
+    const { page, calls, advance, type } = makePage({ mark_lines: (a) => ({ lines: a.lines.map(() => 'right') }) }, ['2x+1=5']);
+    type('2x');
+    advance(MARK_DELAY_MS - 1);
+    type('=4');
+    advance(MARK_DELAY_MS - 1);
+    expect(calls).toEqual([]);
+    advance(1);
+    await settle();
+    expect(calls).toEqual([
+      {
+        name: 'mark_lines',
+        args: { lines: [{ text: '2x+1=5', joined: false }, { text: '2x=4', joined: true }], notation: 'pt' },
+      },
+    ]);
+    expect(page.typedMark).toBe('right');
+  });
+
+  it('voids an answer that arrives after a newer change', async () => {
+    let release: (value: unknown) => void = () => {};
+    const { page, advance, type } = makePage({ mark_lines: () => new Promise((resolve) => (release = resolve)) });
+    type('x');
+    advance(MARK_DELAY_MS);
+    type('=');
+    release({ lines: ['stale'] });
+    await settle();
+    expect(page.typedMark).toBeNull();
+  });
+
+  it('sends the typed line in the notation of the page', async () => {
+    const { page, calls, advance, type } = makePage({ mark_lines: (a) => ({ lines: a.lines.map(() => 'right') }) });
+    page.marking = { notation: 'en', rows: [] };
+    type('sen(x)=0,5');
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls[0].args).toEqual({ lines: [{ text: 'sin(x)=0.5', joined: false }], notation: 'en' });
+  });
+
+  it('sends nothing for an empty line', async () => {
+    const { page, calls, advance, type } = makePage({});
+    type(' ');
+    page.press({ kind: 'back' });
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls).toEqual([]);
+  });
+});
+
+describe('keeping a line', () => {
+  it('creates the notebook for the first line and re-sends the page with the typed text last', async () => {
+    const { page, calls, type, listings } = makePage(
+      {
+        create_notebook: () => ({ notebook: { id: 'new' } }),
+        write_page: (a) => markingOf(a.payload.lines),
+      },
+      [],
+      null,
+    );
+    type('2x+1=5');
+    const result = await page.press({ kind: 'next' });
+    expect(result).toMatchObject({ kept: true });
+    expect(calls.map((c) => c.name)).toEqual(['create_notebook', 'write_page']);
+    expect(calls[0].args).toEqual({ commandId: 'id-1', title: 'Teclado 2026-12-19T10:00:00.000Z', notation: 'pt' });
+    expect(calls[1].args).toEqual({ commandId: 'id-2', notebookId: 'new', expectedRevision: 7, payload: { lines: ['2x+1=5'] } });
+    expect([page.notebookId, page.text, page.lines, listings()]).toEqual(['new', '', ['2x+1=5'], 1]);
+  });
+
+  it('keeps a line once while a keep is under way', async () => {
+    const { page, calls, type } = makePage({ write_page: (a) => markingOf(a.payload.lines) }, ['a=1']);
+    type('a=2');
+    const [first, second] = [page.keep(), page.keep()];
+    expect(await second).toEqual({ kept: false, problem: null });
+    expect(await first).toMatchObject({ kept: true });
+    expect(calls.filter((c) => c.name === 'write_page')).toHaveLength(1);
+  });
+
+  it('re-sends handwritten and drawn lines as they are', async () => {
+    const ink = { width: 4, height: 4, strokes: ['0 0 2 2'] };
+    const drawing = { referencial: { x: [-5, 5] as [number, number], y: [-5, 5] as [number, number], step: 1 }, ink };
+    const { page, calls, type } = makePage({ write_page: () => markingOf([]) });
+    page.marking = { rows: [{ text: 'x=1', ink, confidence: 0.5 }, { text: '', drawing }] };
+    page.lines = [{ read: 'x=1', ink, confidence: 0.5, corrected: false }, { drawing }];
+    type('y=2');
+    await page.keep();
+    expect(calls[0].args.payload.lines).toEqual([{ read: 'x=1', ink, confidence: 0.5, corrected: false }, { drawing }, 'y=2']);
+  });
+
+  it('retries a revision conflict once, then keeps the typed line with the not-kept text', async () => {
+    const { page, calls, type } = makePage({ write_page: () => Promise.reject({ code: 'revision_conflict' }) }, ['a=1']);
+    type('a=2');
+    expect(await page.keep()).toEqual({ kept: false, problem: 'not_kept' });
+    expect(calls.filter((c) => c.name === 'write_page').map((c) => c.args.commandId)).toEqual(['id-1', 'id-2']);
+    expect(page.text).toBe('a=2');
+    expect(keepProblemText(page.problem!, 'en')).toBe("I couldn't save the line. Try again.");
+  });
+
+  it('keeps nothing at 100 lines', async () => {
+    const full = Array.from({ length: PAGE_LINE_LIMIT }, (_, i) => `x=${i}`);
+    const { page, calls, type } = makePage({ write_page: () => markingOf([]) }, full);
+    type('y=1');
+    expect(await page.press({ kind: 'next' })).toEqual({ kept: false, problem: 'full' });
+    expect(calls).toEqual([]);
+    expect(page.text).toBe('y=1');
+    expect(keepProblemText(page.problem!, 'en')).toBe('A page holds at most 100 lines.');
+  });
+});
+
+describe('removing lines', () => {
+  it('deletes the page when its only line goes', async () => {
+    const { page, calls, listings } = makePage({ delete_page: () => null }, ['x=1']);
+    expect(await page.removeLine(0)).toBe(true);
+    expect(calls).toEqual([{ name: 'delete_page', args: { notebookId: 'nb' } }]);
+    expect([page.notebookId, page.lines, listings()]).toEqual([null, [], 1]);
+  });
+
+  it('re-sends the other lines otherwise', async () => {
+    const { page, calls } = makePage({ write_page: (a) => markingOf(a.payload.lines) }, ['a', 'b', 'c']);
+    expect(await page.removeLine(1)).toBe(true);
+    expect(calls[0].args.payload.lines).toEqual(['a', 'c']);
+    expect(page.lines).toEqual(['a', 'c']);
+  });
+});

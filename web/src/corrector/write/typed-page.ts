@@ -1,0 +1,292 @@
+// The page of the keyboard form: the lines already kept, the line being
+// typed, its live mark, and keeping or removing lines. Commands go through an
+// injected `invoke` and the live check through an injected timer, so the
+// screen stays a view over this state.
+import { addChunk, removeChunk, typedText, type KeyAction, type TypedChunks } from './keyboard';
+import type { KeepProblem } from './words';
+import { codeOf } from '../../notebook/controller/mutation-queue';
+import { convertTypedNotation, notationById, typedToLatex, type NotationRow } from '../../notation';
+import { currentLocale, notationOf } from '../../texts/locales';
+import { newUuid } from '../../bridge/ids';
+
+export const MARK_DELAY_MS = 300;
+export const PAGE_LINE_LIMIT = 100;
+const CONFLICT_RETRIES = 1;
+
+export type Invoke = (name: string, args: object) => Promise<unknown>;
+
+export interface Timer {
+  set(run: () => void, ms: number): unknown;
+  clear(handle: unknown): void;
+}
+
+const realTimer: Timer = {
+  set: (run, ms) => setTimeout(run, ms),
+  clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
+export interface InkRecord {
+  width: number;
+  height: number;
+  strokes: string[];
+  styles?: string[];
+  x?: number;
+  y?: number;
+}
+
+export interface Referencial {
+  x: [number, number];
+  y: [number, number];
+  step: number;
+}
+
+// A line of a written page as `write_page` takes it.
+export type WrittenLine =
+  | string
+  | { read: string; ink: InkRecord; confidence: number | null; corrected: boolean }
+  | { drawing: { referencial: Referencial; ink: InkRecord } };
+
+export interface MarkingRow {
+  text: string;
+  ink?: InkRecord;
+  drawing?: { referencial: Referencial; ink: InkRecord };
+  confidence?: number | null;
+  corrected?: boolean;
+}
+
+export interface Marking {
+  id?: string;
+  notation?: string;
+  rows?: MarkingRow[];
+  [key: string]: unknown;
+}
+
+// The written lines of a marking, in the form `write_page` re-sends them.
+export function linesOfMarking(marking: Marking | null): WrittenLine[] {
+  return (marking?.rows ?? []).map((row): WrittenLine => {
+    if (row.drawing) return { drawing: row.drawing };
+    if (row.ink) {
+      return { read: row.text, ink: row.ink, confidence: row.confidence ?? null, corrected: row.corrected === true };
+    }
+    return row.text;
+  });
+}
+
+// The text a line is checked as; a drawing has none.
+function checkedText(line: WrittenLine): string | null {
+  if (typeof line === 'string') return line;
+  return 'read' in line ? line.read : null;
+}
+
+export type KeepResult =
+  | { kept: true; marking: Marking }
+  | { kept: false; problem: KeepProblem | null };
+
+export interface TypedPageOptions {
+  invoke: Invoke;
+  // The notation the keys type in (the interface language's); a page made
+  // in another notation gets its typed lines converted into the page's.
+  // Defaults to the current locale's.
+  notation?: string;
+  notebookId?: string | null;
+  marking?: Marking | null;
+  practice?: object;
+  lesson?: object;
+  // The notebook's current revision, asked before every page command.
+  revisionOf: (notebookId: string) => Promise<number>;
+  newId?: () => string;
+  now?: () => Date;
+  timer?: Timer;
+  // Runs after every change a view should draw.
+  changed?: () => void;
+  // A kept or removed line changes the listing of pages.
+  pagesChanged?: () => void;
+  // The first kept line made the page's notebook.
+  created?: (notebookId: string) => void;
+}
+
+export class TypedPage {
+  private chunkList: TypedChunks = [];
+  private markHandle: unknown = null;
+  // Counts typed changes so that only the answer for the latest text is kept.
+  private changes = 0;
+  private keeping = false;
+  private readonly timer: Timer;
+  private readonly keysRow: NotationRow;
+  private readonly newId: () => string;
+  notebookId: string | null;
+  marking: Marking | null;
+  lines: WrittenLine[];
+  // The live mark of the typed line, or null while none is known.
+  typedMark: unknown = null;
+  problem: KeepProblem | null = null;
+
+  constructor(private readonly options: TypedPageOptions) {
+    this.timer = options.timer ?? realTimer;
+    this.keysRow = notationById(options.notation ?? notationOf(currentLocale()));
+    this.newId = options.newId ?? newUuid;
+    this.notebookId = options.notebookId ?? null;
+    this.marking = options.marking ?? null;
+    this.lines = linesOfMarking(this.marking);
+  }
+
+  get chunks(): TypedChunks {
+    return this.chunkList;
+  }
+
+  get text(): string {
+    return typedText(this.chunkList);
+  }
+
+  // The notation of the page: the marking's, else the keys'.
+  get notation(): string {
+    return typeof this.marking?.notation === 'string' ? this.marking.notation : this.keysRow.id;
+  }
+
+  // The typed line drawn as mathematics.
+  get latex(): string {
+    return typedToLatex(this.text, this.keysRow);
+  }
+
+  // The typed line written in the page's notation, as it is sent.
+  private pageText(): string {
+    return convertTypedNotation(this.text, notationById(this.notation), this.keysRow);
+  }
+
+  // Applies a key; the next-line key keeps the line.
+  press(action: KeyAction): Promise<KeepResult> | null {
+    if (action.kind === 'next') return this.keep();
+    const before = this.text;
+    this.chunkList = action.kind === 'back' ? removeChunk(this.chunkList) : addChunk(this.chunkList, action.chunk);
+    if (this.text !== before) this.typedChanged();
+    this.options.changed?.();
+    return null;
+  }
+
+  private typedChanged(): void {
+    this.changes += 1;
+    this.typedMark = null;
+    this.problem = null;
+    if (this.markHandle !== null) this.timer.clear(this.markHandle);
+    this.markHandle = null;
+    if (this.text === '') return;
+    this.markHandle = this.timer.set(() => {
+      this.markHandle = null;
+      void this.markTyped();
+    }, MARK_DELAY_MS);
+  }
+
+  private async markTyped(): Promise<void> {
+    const change = this.changes;
+    const texts = [...this.lines.map(checkedText).filter((t): t is string => t !== null), this.pageText()];
+    const lines = texts.map((text, i) => ({ text, joined: i > 0 }));
+    let answer: unknown;
+    try {
+      answer = await this.options.invoke('mark_lines', { lines, notation: this.notation });
+    } catch {
+      return; // the typed line simply stays without a verdict
+    }
+    if (change !== this.changes) return;
+    const marks = (answer as { lines?: unknown })?.lines;
+    if (!Array.isArray(marks) || marks.length !== lines.length) return;
+    this.typedMark = marks[marks.length - 1];
+    this.options.changed?.();
+  }
+
+  // Keeps the typed line on the page.
+  async keep(): Promise<KeepResult> {
+    const text = this.pageText();
+    if (text === '' || this.keeping) return { kept: false, problem: null };
+    if (this.lines.length >= PAGE_LINE_LIMIT) return this.refuse('full');
+    this.keeping = true;
+    try {
+      const marking = await this.writeLines([...this.lines, text]);
+      if (!marking) return this.refuse('not_kept');
+      this.chunkList = [];
+      this.changes += 1;
+      if (this.markHandle !== null) this.timer.clear(this.markHandle);
+      this.markHandle = null;
+      this.typedMark = null;
+      this.problem = null;
+      this.options.changed?.();
+      return { kept: true, marking };
+    } finally {
+      this.keeping = false;
+    }
+  }
+
+  // Takes a kept line off the page; the page goes with its only line.
+  async removeLine(index: number): Promise<boolean> {
+    if (index < 0 || index >= this.lines.length || this.notebookId === null) return false;
+    if (this.lines.length === 1) return this.deletePage();
+    return (await this.writeLines(this.lines.filter((_, i) => i !== index))) !== null;
+  }
+
+  async deletePage(): Promise<boolean> {
+    if (this.notebookId === null) return false;
+    try {
+      await this.options.invoke('delete_page', { notebookId: this.notebookId });
+    } catch {
+      return false;
+    }
+    this.notebookId = null;
+    this.marking = null;
+    this.lines = [];
+    this.options.pagesChanged?.();
+    this.options.changed?.();
+    return true;
+  }
+
+  private refuse(problem: KeepProblem): KeepResult {
+    this.problem = problem;
+    this.options.changed?.();
+    return { kept: false, problem };
+  }
+
+  private async createNotebook(): Promise<string | null> {
+    const title = `Teclado ${(this.options.now?.() ?? new Date()).toISOString()}`;
+    try {
+      const answer = (await this.options.invoke('create_notebook', {
+        commandId: this.newId(),
+        title,
+        notation: this.notation,
+      })) as { notebook?: { id?: unknown } } | null;
+      const id = answer?.notebook?.id;
+      if (typeof id !== 'string') return null;
+      this.options.created?.(id);
+      return id;
+    } catch {
+      return null;
+    }
+  }
+
+  // Sends the whole page; a revision conflict is tried again once with a
+  // fresh revision. Success replaces the page with the answer's marking.
+  private async writeLines(lines: WrittenLine[]): Promise<Marking | null> {
+    const notebookId = this.notebookId ?? (await this.createNotebook());
+    if (notebookId === null) return null;
+    this.notebookId = notebookId;
+    const payload: Record<string, unknown> = { lines };
+    const practice = this.options.practice ?? this.marking?.practice;
+    const lesson = this.options.lesson ?? this.marking?.lesson;
+    if (practice) payload.practice = practice;
+    if (lesson) payload.lesson = lesson;
+    for (let attempt = 0; ; attempt += 1) {
+      try {
+        const expectedRevision = await this.options.revisionOf(notebookId);
+        const marking = (await this.options.invoke('write_page', {
+          commandId: this.newId(),
+          notebookId,
+          expectedRevision,
+          payload,
+        })) as Marking;
+        this.marking = marking;
+        this.lines = linesOfMarking(marking);
+        this.options.pagesChanged?.();
+        return marking;
+      } catch (failure) {
+        if (codeOf(failure) !== 'revision_conflict' || attempt >= CONFLICT_RETRIES) return null;
+      }
+    }
+  }
+}
