@@ -1,43 +1,18 @@
 // The list of page summaries shared by every corrector screen that shows
 // pages, loaded through `list_page_markings`.
 import { invokeCommand } from '../bridge';
+import { readPageSummaries, type PageSummary } from './home/summaries';
 
-export interface PageVerdict {
-  code: string;
-  exercise: number;
-  line: number | null;
-  wrong: number;
-  unchecked: number;
-}
-
-// One notebook's page as the listing gives it; only `notebookId` is relied on
-// here, the screens read the rest.
-export interface PageSummary {
-  notebookId: string;
-  updatedAt?: string;
-  verdict?: PageVerdict;
-  statements?: boolean;
-  number?: number;
-  firstLine?: string;
-  notation?: string;
-  strip?: string[];
-  slips?: string[];
-  practice?: { slip: string; exercise: string };
-  lesson?: { theme: string; lesson: string };
-  thumbnailAssetId?: string;
-  byHand?: boolean;
-}
+export type { PageSummary };
 
 export type ListPages = () => Promise<unknown>;
 
 const listPageMarkings: ListPages = () => invokeCommand('list_page_markings', {});
 
+// The listing's pages; null when the answer is no list, which keeps the
+// pages listed before.
 function summariesOf(answer: unknown): PageSummary[] | null {
-  if (!Array.isArray(answer)) return null;
-  return answer.filter(
-    (entry): entry is PageSummary =>
-      typeof entry === 'object' && entry !== null && typeof entry.notebookId === 'string',
-  );
+  return Array.isArray(answer) ? readPageSummaries(answer) : null;
 }
 
 export class PageIndex {
