@@ -32,12 +32,6 @@ AppError selected_page_changed_error() {
   return new_app_error("page_conflict", "The selected page has changed. Refresh its saved version.");
 }
 
-Result<std::string> store_now(StoreConnection& connection) {
-  auto now = store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')");
-  if (!now) return std::unexpected(storage_error_to_app_error(std::move(now.error())));
-  return std::move(*now);
-}
-
 // The first entry showing this page at this version; a missing or non-text
 // key matches nothing.
 std::optional<std::size_t> find_shown_version(const std::vector<PageEntry>& entries, const std::string* page_id,
@@ -228,7 +222,7 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
   if (!original_asset) return std::unexpected(std::move(original_asset.error()));
 
   const std::string page_id = retaken ? page_entry_page_id(entries, *retaken) : new_uuid_text();
-  auto born = store_now(connection);
+  auto born = store_now_timestamp(connection);
   if (!born) return std::unexpected(std::move(born.error()));
   if (auto inserted = store_execute_mapped(connection, "INSERT OR IGNORE INTO source_pages VALUES(?1,?2,?3)",
                                            {page_id, notebook_id, *born});
@@ -240,7 +234,7 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
   if (!name) return std::unexpected(std::move(name.error()));
   auto origin = require_text_field(*data, "origin");
   if (!origin) return std::unexpected(std::move(origin.error()));
-  auto created = store_now(connection);
+  auto created = store_now_timestamp(connection);
   if (!created) return std::unexpected(std::move(created.error()));
   const PageVersion version{
       .id = new_uuid_text(),

@@ -36,11 +36,6 @@ Result<NotebookSummary> read_marked_notebook(StoreConnection& connection, const 
   return notebook;
 }
 
-Result<std::string> marking_store_time(StoreConnection& connection) {
-  return map_store_result(
-      store_query_value<std::string>(connection, "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')"));
-}
-
 // The number of a new marking: one more than its parent's when the parent
 // carries a usable number, else it starts the count again.
 std::uint64_t next_marking_number(const json* parent) {
@@ -67,7 +62,7 @@ Result<json> save_new_marking(StoreConnection& connection, std::string_view comm
   }
 
   const std::string id = new_uuid_text();
-  auto now = marking_store_time(connection);
+  auto now = store_now_timestamp(connection);
   if (!now) return std::unexpected(std::move(now.error()));
   marking["id"] = id;
   marking["notebookId"] = mutation.notebook_id;
