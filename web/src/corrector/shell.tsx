@@ -1,0 +1,66 @@
+// What every corrector screen receives from the root: the current place, the
+// three ways to move, the layout, the page list and the keeping road. Screens
+// read it with useShell() and never keep navigation state of their own.
+import { createContext, useContext, useEffect, useState } from 'react';
+import type { Destination, Place } from './place';
+import type { PageIndex, PageSummary } from './page-index';
+import type { KeepingState, TakingSource } from './pages/taking';
+import type { PracticeExercise, LessonDiscovery } from './place';
+
+export type Invoke = (name: string, args?: object) => Promise<unknown>;
+
+// What a taken page answers, recorded with its notebook.
+export interface TakenFor {
+  practice?: PracticeExercise;
+  lesson?: { theme: string; lesson: string };
+}
+
+export interface CorrectorShell {
+  place: Place;
+  go_to(destination: Destination, replace?: boolean): void;
+  go_back(): void;
+  go_home(): void;
+  // The viewport is at least 900 pixels wide.
+  wide: boolean;
+  // A desktop platform: the camera button chooses a file.
+  desktop: boolean;
+  phone: boolean;
+  coarsePointer: boolean;
+  reducedMotion: boolean;
+  debug: boolean;
+  // Seconds from the program's start to the first answer, once known.
+  openedInSeconds: number | null;
+  learningHelp: boolean;
+  setLearningHelp(on: boolean): void;
+  pageIndex: PageIndex;
+  invoke: Invoke;
+  // The page being kept; while it is set the keeping screen shows.
+  keeping: KeepingState | null;
+  clearKeeping(): void;
+  // Keeps a chosen or dropped file as a new page and moves to its reading.
+  takePage(file: File, source: TakingSource, takenFor?: TakenFor): void;
+  // A focus mode that hides the side column, when the screen allows it.
+  focus: boolean;
+  setFocus(on: boolean): void;
+}
+
+const ShellContext = createContext<CorrectorShell | null>(null);
+
+export const ShellProvider = ShellContext.Provider;
+
+export function useShell(): CorrectorShell {
+  const shell = useContext(ShellContext);
+  if (!shell) throw new Error('useShell outside the corrector root');
+  return shell;
+}
+
+// The page list, kept fresh while the calling screen is shown; null until the
+// first answer.
+export function usePageSummaries(): readonly PageSummary[] | null {
+  const { pageIndex } = useShell();
+  const [pages, setPages] = useState<readonly PageSummary[] | null>(pageIndex.loaded ? pageIndex.pages : null);
+  useEffect(() => pageIndex.subscribe(() => setPages(pageIndex.pages)), [pageIndex]);
+  return pages;
+}
+
+export type { LessonDiscovery };
