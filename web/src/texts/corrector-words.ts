@@ -4,6 +4,12 @@
 import { effectiveWords, type WordTable } from './overlay';
 import { currentLocale, intlLocale, wordTableOf } from './locales';
 import { currentDeviceKind, onComputer } from './device';
+import { english as englishShellGroup, portuguese as portugueseShellGroup } from './corrector/shell';
+import { english as englishHomeGroup, portuguese as portugueseHomeGroup } from './corrector/home';
+import { english as englishPagesGroup, portuguese as portuguesePagesGroup } from './corrector/pages';
+import { english as englishMarkingGroup, portuguese as portugueseMarkingGroup } from './corrector/marking';
+import { english as englishWriteGroup, portuguese as portugueseWriteGroup } from './corrector/write';
+import { english as englishPracticeGroup, portuguese as portuguesePracticeGroup } from './corrector/practice';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -79,6 +85,13 @@ const portugueseHome = {
 };
 
 const english = {
+  // Screen groups, each in its own file under corrector/.
+  shellWords: englishShellGroup,
+  homeWords: englishHomeGroup,
+  pageWords: englishPagesGroup,
+  markingWords: englishMarkingGroup,
+  writeWords: englishWriteGroup,
+  practiceWords: englishPracticeGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -162,6 +175,12 @@ const ptDayMonth = (p: CalendarDate) => `${p.day} de ${portugueseMonths[p.month]
 const british: WordTable = {};
 
 const portuguese: WordTable = {
+  shellWords: portugueseShellGroup,
+  homeWords: portugueseHomeGroup,
+  pageWords: portuguesePagesGroup,
+  markingWords: portugueseMarkingGroup,
+  writeWords: portugueseWriteGroup,
+  practiceWords: portuguesePracticeGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -1,0 +1,3 @@
+export function HomeScreen() {
+  return <section className="cx-screen" />;
+}

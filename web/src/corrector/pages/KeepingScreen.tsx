@@ -1,0 +1,3 @@
+export function KeepingScreen() {
+  return <section className="cx-screen" />;
+}

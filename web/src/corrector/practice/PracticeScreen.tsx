@@ -1,0 +1,3 @@
+export function PracticeScreen() {
+  return <section className="cx-screen" />;
+}
