@@ -328,7 +328,8 @@ function useRetake(notebookId: string): { label: string; choose(): void; input: 
   };
 }
 
-function PageMenu({ page, marking }: { page: PageRecord; marking: Marking | null }) {
+// "More options" of a marked or unread page.
+export function PageMenu({ page, marking }: { page: PageRecord; marking: Marking | null }) {
   const shell = useShell();
   const w = words.pageWords.menu;
   const [open, setOpen] = useState(false);
