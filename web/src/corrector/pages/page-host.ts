@@ -104,12 +104,17 @@ export function readPageRecord(notebookId: string, opened: unknown): PageRecord 
   const notebook = isRecord(answer.notebook) ? answer.notebook : {};
   const pages = readPagesState(answer.pages);
   const first = pages?.entries[0];
-  const raw = isRecord(answer.pages) ? listOf(answer.pages.entries).find(isRecord) : undefined;
+  // The notebook's own page reader keeps no image size, so the preview is read here.
+  const raw = first
+    ? listOf(isRecord(answer.pages) ? answer.pages.entries : null).find(
+        (entry) => isRecord(entry) && entry.pageVersionId === first.pageVersionId,
+      )
+    : undefined;
   return {
     notebookId,
     updatedAt: text(notebook.updatedAt) ?? '',
     pageVersionId: first?.pageVersionId ?? null,
-    preview: first ? readPreview(raw?.preview) : null,
+    preview: isRecord(raw) ? readPreview(raw.preview) : null,
     retainedBytes: pages?.retainedBytes ?? 0,
   };
 }
@@ -152,7 +157,7 @@ export class PageHostController {
     private readonly deps: PageHostDeps,
   ) {}
 
-  // A load runs between these; the unread screen's button waits for it.
+  // True while a load runs: the unread screen's button waits for it.
   get loading(): boolean {
     return this.running;
   }
