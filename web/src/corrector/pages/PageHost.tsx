@@ -219,7 +219,9 @@ function RevealedLines({ page, marking, revealed }: { page: PageRecord; marking:
   const total = lines.length;
   const shown = Math.min(revealed + 1, total);
   const now = useRef<HTMLLIElement | null>(null);
-  useEffect(() => now.current?.scrollIntoView?.({ block: 'nearest' }), [revealed]);
+  useEffect(() => {
+    now.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [revealed]);
   const image = imageOf(page, marking);
   return (
     <>
