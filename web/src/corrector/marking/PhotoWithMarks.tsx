@@ -70,9 +70,18 @@ const boxStyle = (box: Box): CSSProperties => ({
   height: percent(box.h),
 });
 
+// A ring stands a little way outside the box it circles.
+const RING_GAP = 5;
+const ringStyle = (box: Box): CSSProperties => ({
+  left: `calc(${percent(box.x)} - ${RING_GAP}px)`,
+  top: `calc(${percent(box.y)} - ${RING_GAP}px)`,
+  width: `calc(${percent(box.w)} + ${2 * RING_GAP}px)`,
+  height: `calc(${percent(box.h)} + ${2 * RING_GAP}px)`,
+});
+
 function Rings({ rings }: { rings: readonly Ring[] }) {
   return rings.map((ring) => (
-    <span key={ring.line} className="cx-photo-ring" style={boxStyle(ring.box)}>
+    <span key={ring.line} className="cx-photo-ring" style={ringStyle(ring.box)}>
       <span className="cx-photo-ring-number">{ring.number}</span>
     </span>
   ));
