@@ -55,10 +55,15 @@ const known = (size: Size) => size.width > 0 && size.height > 0;
 
 // The image's size from its reference, else from the picture once loaded.
 function useImageSize(image: PageImageRef | null): [Size, (img: HTMLImageElement) => void] {
-  const [natural, setNatural] = useState<Size | null>(null);
+  const [natural, setNatural] = useState<{ assetId: string; size: Size } | null>(null);
+  const assetId = image?.assetId ?? '';
   const given = image ? { width: image.width, height: image.height } : UPRIGHT;
-  const size = known(given) ? given : natural && known(natural) ? natural : UPRIGHT;
-  const loaded = useCallback((img: HTMLImageElement) => setNatural({ width: img.naturalWidth, height: img.naturalHeight }), []);
+  const measured = natural?.assetId === assetId && known(natural.size) ? natural.size : null;
+  const size = known(given) ? given : (measured ?? UPRIGHT);
+  const loaded = useCallback(
+    (img: HTMLImageElement) => setNatural({ assetId, size: { width: img.naturalWidth, height: img.naturalHeight } }),
+    [assetId],
+  );
   return [size, loaded];
 }
 
