@@ -1,4 +1,4 @@
-// Page images read from the store in pieces and shown from a local address.
+// Page images read from the store in slices and shown from a local address.
 // An asset id always names the same bytes, so each is read once for the life
 // of the page; a failed read is forgotten so that it can be tried again.
 import { useEffect, useState } from 'react';
@@ -39,7 +39,7 @@ export function sniffedMime(bytes: Uint8Array): string | null {
 }
 
 async function readAsset(invoke: Invoke, notebookId: string, assetId: string, mime: string | undefined): Promise<ReadImage> {
-  const pieces: Uint8Array<ArrayBuffer>[] = [];
+  const chunks: Uint8Array<ArrayBuffer>[] = [];
   let offset = 0;
   let declared = mime || '';
   for (;;) {
@@ -48,15 +48,15 @@ async function readAsset(invoke: Invoke, notebookId: string, assetId: string, mi
     const asset = isObject(reply.asset) ? reply.asset : {};
     if (asset.leftOut === true) return { url: null, leftOut: true };
     if (!declared && typeof asset.mime === 'string') declared = asset.mime;
-    const piece = typeof reply.bytes === 'string' ? bytesOfBase64(reply.bytes) : new Uint8Array();
-    if (piece.length === 0) break;
-    pieces.push(piece);
-    offset += piece.length;
+    const chunk = typeof reply.bytes === 'string' ? bytesOfBase64(reply.bytes) : new Uint8Array();
+    if (chunk.length === 0) break;
+    chunks.push(chunk);
+    offset += chunk.length;
     if (reply.done === true) break;
   }
   if (offset === 0) throw new Error(`The image ${assetId} has no bytes.`);
-  const type = declared || sniffedMime(pieces[0]) || '';
-  return { url: previewable(type) ? URL.createObjectURL(new Blob(pieces, { type })) : null, leftOut: false };
+  const type = declared || sniffedMime(chunks[0]) || '';
+  return { url: previewable(type) ? URL.createObjectURL(new Blob(chunks, { type })) : null, leftOut: false };
 }
 
 const reads = new Map<string, Promise<ReadImage>>();
