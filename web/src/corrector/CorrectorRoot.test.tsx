@@ -166,6 +166,13 @@ describe('the side column', () => {
     expect(container.querySelector('.cx-side-over')).not.toBeNull();
     await act(async () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
     expect(container.querySelector('.cx-veil')).toBeNull();
+
+    await click(button('Open the column'));
+    await click(container.querySelector('.cx-veil')!);
+    expect(container.querySelector('.cx-side-over')).toBeNull();
+    await click(button('Open the column'));
+    await click(container.querySelector('.cx-side-over .cx-side-item:not([aria-current])')!);
+    expect([container.querySelector('.cx-side-over'), window.history.state]).toEqual([null, { screen: 'notebook', depth: 1 }]);
   });
 
   it('keeps its width within bounds in 16-pixel steps, and its folding', async () => {
@@ -256,11 +263,14 @@ describe('taking a page', () => {
     previewUrl: () => '',
   };
 
-  it('keeps the page, records what it answers and replaces the practice screen by its reading', async () => {
+  it.each([
+    ['replaces the practice screen', { screen: 'practice', slip: 'moved-keeps-sign', from: 'page', depth: 1 }, 1],
+    ['is pushed after the page list', { screen: 'notebook', depth: 1 }, 2],
+  ])('keeps the page, records what it answers, and its reading %s', async (_name, state, depth) => {
     let finish = () => {};
     const commands = await mount({
       images,
-      state: { screen: 'practice', slip: 'moved-keeps-sign', from: 'page', depth: 1 },
+      state,
       script: {
         list_page_markings: [[], [PAGES[0]]],
         create_notebook: { notebook: { id: 'nb-new' } },
@@ -280,9 +290,30 @@ describe('taking a page', () => {
 
     await act(async () => finish());
     await settle();
-    expect(window.history.state).toEqual({ screen: 'reading', notebookId: 'nb-new', depth: 1 });
+    expect(window.history.state).toEqual({ screen: 'reading', notebookId: 'nb-new', depth });
     expect(shownScreen()).toBe('pageHost:nb-new');
     expect(JSON.parse(localStorage.getItem('kelvra-practice-pages')!)).toEqual({ 'nb-new': practice });
     expect(names(commands).filter((name) => name === 'list_page_markings')).toHaveLength(2);
+  });
+});
+
+describe('what the screens are given', () => {
+  it('the opening time, the platform and learning help', async () => {
+    await mount({ script: { startup_status: { ...READY, debug: true } } });
+    const shell = screens.shell!;
+    expect([shell.openedInSeconds, shell.debug, shell.desktop, shell.phone, shell.learningHelp]).toEqual([2.5, true, true, false, true]);
+    await act(async () => shell.setLearningHelp(false));
+    expect([screens.shell!.learningHelp, localStorage.getItem('kelvra-learning-help')]).toEqual([false, '0']);
+  });
+
+  it('files dragged over the window are never opened in its place', async () => {
+    await mount();
+    const dragged = (type: string, types: string[]) => {
+      const event = new Event(type, { cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { types } });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect([dragged('dragover', ['Files']), dragged('drop', ['Files']), dragged('dragover', ['text/plain'])]).toEqual([true, true, false]);
   });
 });

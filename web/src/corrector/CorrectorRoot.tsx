@@ -234,6 +234,14 @@ export default function CorrectorRoot({
     return () => window.removeEventListener('keydown', onKey);
   }, [focus]);
 
+  const columnShown = wide && ready && keeping === null && !focus;
+  const arrangement: Arrangement = viewport < SIDE_OPEN_MIN_WIDTH || folded ? 'rail' : 'side';
+  // The column laid over the screen belongs to the rail; it closes when the
+  // rail goes.
+  useEffect(() => {
+    if (!columnShown || arrangement !== 'rail') setColumnOver(false);
+  }, [columnShown, arrangement]);
+
   useEffect(() => {
     if (!columnOver) return undefined;
     const onKey = (event: KeyboardEvent) => {
@@ -340,8 +348,6 @@ export default function CorrectorRoot({
     }
   })();
 
-  const columnShown = wide && ready && keeping === null && !focus;
-  const arrangement: Arrangement = viewport < SIDE_OPEN_MIN_WIDTH || folded ? 'rail' : 'side';
   const storeFolded = (next: boolean) => {
     setFolded(next);
     writeLocalValue(KEYS.sideFolded, next ? '1' : '0');
@@ -365,10 +371,16 @@ export default function CorrectorRoot({
     <ShellProvider value={shell}>
       <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
         {columnShown ? <SideColumn arrangement={arrangement} {...columnProps} /> : null}
-        {columnShown && columnOver && arrangement === 'rail' ? (
+        {columnShown && columnOver ? (
           <>
             <div className="cx-veil" onClick={() => setColumnOver(false)} />
-            <SideColumn arrangement="side" over onChosen={() => setColumnOver(false)} {...columnProps} />
+            <SideColumn
+              {...columnProps}
+              arrangement="side"
+              over
+              onChosen={() => setColumnOver(false)}
+              onFold={() => setColumnOver(false)}
+            />
           </>
         ) : null}
         <main className="cx-main">
