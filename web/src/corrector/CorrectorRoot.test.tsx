@@ -51,6 +51,12 @@ async function settle() {
   for (let i = 0; i < 4; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 }
 
+// Hashing runs off the test's clock, so some steps take longer than a few turns.
+async function until(condition: () => boolean) {
+  for (let i = 0; i < 200 && !condition(); i++) await settle();
+  expect(condition()).toBe(true);
+}
+
 async function mount({
   width = 800,
   state = null as unknown,
@@ -282,14 +288,15 @@ describe('taking a page', () => {
     });
     const practice = { slip: 'moved-keeps-sign', exercise: 'mks-1' };
     await act(async () => screens.shell!.takePage(new File([new Uint8Array(5)], 'sheet.png', { type: 'image/png' }), 'camera', { practice }));
-    await settle();
+    await until(() => commands.callsOf('begin_page_import').length === 1);
     expect(shownScreen()).toBe('keeping');
     expect(commands.callsOf('create_notebook')[0]).toMatchObject({ title: 'Page 1970-01-01T00:00:03.500Z', notation: 'en' });
     // A computer's camera button chooses a file.
     expect(commands.callsOf('begin_page_import')[0]).toMatchObject({ name: 'sheet.jpg', mime: 'image/jpeg', origin: 'upload' });
 
+    await until(() => commands.callsOf('finish_page_import').length === 1);
     await act(async () => finish());
-    await settle();
+    await until(() => shownScreen() !== 'keeping');
     expect(window.history.state).toEqual({ screen: 'reading', notebookId: 'nb-new', depth });
     expect(shownScreen()).toBe('pageHost:nb-new');
     expect(JSON.parse(localStorage.getItem('kelvra-practice-pages')!)).toEqual({ 'nb-new': practice });

@@ -3,7 +3,7 @@
 // column and hosts what lives above every screen.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { invokeCommand, listenProgress } from '../bridge';
-import { KEYS, readLearningHelp, readSideFolded, readSideWidth, useAppearance, writeLocalValue } from '../storage/disk';
+import { KEYS, readLearningHelp, useAppearance, writeLocalValue } from '../storage/disk';
 import { onComputer, setDeviceKind } from '../texts/device';
 import { LOCALES, currentLocale, notationOf, pageLanguage } from '../texts/locales';
 import { cn } from '../ui/button';
@@ -26,9 +26,9 @@ import { ShellProvider, type CorrectorShell, type Invoke, type TakenFor } from '
 import { NetworkStrip, type ListenProgress } from './shell/NetworkStrip';
 import { ScrollMemory } from './shell/scroll-memory';
 import { chooseScreen, focusAllowed, startStatusOf } from './shell/screen-choice';
-import { SideColumn, type Arrangement } from './shell/SideColumn';
+import { WideColumn } from './shell/SideColumn';
 import { OpenFailedScreen, OpeningScreen } from './shell/StartScreens';
-import { SIDE_OPEN_MIN_WIDTH, WIDE_MIN_WIDTH, useMedia, useViewportWidth } from './shell/viewport';
+import { WIDE_MIN_WIDTH, useMedia, useViewportWidth } from './shell/viewport';
 import { WriteScreen } from './write/WriteScreen';
 import './corrector.css';
 
@@ -95,9 +95,6 @@ export default function CorrectorRoot({
   const viewport = useViewportWidth();
   const coarsePointer = useMedia('(pointer: coarse)');
   const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
-  const [folded, setFolded] = useState(() => readSideFolded(coarsePointer));
-  const [sideWidth, setSideWidth] = useState(readSideWidth);
-  const [columnOver, setColumnOver] = useState(false);
 
   const navigation = useRef<Navigation | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
@@ -234,23 +231,6 @@ export default function CorrectorRoot({
     return () => window.removeEventListener('keydown', onKey);
   }, [focus]);
 
-  const columnShown = wide && ready && keeping === null && !focus;
-  const arrangement: Arrangement = viewport < SIDE_OPEN_MIN_WIDTH || folded ? 'rail' : 'side';
-  // The column laid over the screen belongs to the rail; it closes when the
-  // rail goes.
-  useEffect(() => {
-    if (!columnShown || arrangement !== 'rail') setColumnOver(false);
-  }, [columnShown, arrangement]);
-
-  useEffect(() => {
-    if (!columnOver) return undefined;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setColumnOver(false);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [columnOver]);
-
   const takePage = useCallback(
     (file: File, source: TakingSource, takenFor: TakenFor = {}) => {
       const from = navigation.current?.place.screen ?? 'home';
@@ -348,40 +328,13 @@ export default function CorrectorRoot({
     }
   })();
 
-  const storeFolded = (next: boolean) => {
-    setFolded(next);
-    writeLocalValue(KEYS.sideFolded, next ? '1' : '0');
-  };
-  const columnProps = {
-    width: sideWidth,
-    onWidth: (width: number, done: boolean) => {
-      setSideWidth(width);
-      if (done) writeLocalValue(KEYS.sideWidth, String(width));
-    },
-    coarsePointer,
-    pages,
-    notices,
-    onNotice,
-    onFold: () => storeFolded(true),
-    onUnfold: () => (viewport >= SIDE_OPEN_MIN_WIDTH ? storeFolded(false) : setColumnOver(true)),
-  };
   const text = words.shellWords;
 
   return (
     <ShellProvider value={shell}>
       <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
-        {columnShown ? <SideColumn arrangement={arrangement} {...columnProps} /> : null}
-        {columnShown && columnOver ? (
-          <>
-            <div className="cx-veil" onClick={() => setColumnOver(false)} />
-            <SideColumn
-              {...columnProps}
-              arrangement="side"
-              over
-              onChosen={() => setColumnOver(false)}
-              onFold={() => setColumnOver(false)}
-            />
-          </>
+        {wide && ready && keeping === null && !focus ? (
+          <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
         <main className="cx-main">
           {wide && ready && keeping === null && canFocus ? (

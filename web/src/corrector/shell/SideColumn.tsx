@@ -1,8 +1,8 @@
 // The wide layout's navigation column: the full side column or its narrow
 // rail of icons, offering only the screens this build has.
-import { useRef, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
 import { InlineMath } from '../../math/MathText';
-import { SIDE_WIDTH } from '../../storage/disk';
+import { KEYS, SIDE_WIDTH, readSideFolded, readSideWidth, writeLocalValue } from '../../storage/disk';
 import words from '../../texts/corrector-words';
 import { SCREENS, type Place, type Screen } from '../place';
 import type { PageSummary } from '../page-index';
@@ -11,6 +11,7 @@ import { useShell } from '../shell';
 import { Bell } from './Notices';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
+import { SIDE_OPEN_MIN_WIDTH } from './viewport';
 import { FoldIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
@@ -46,6 +47,65 @@ export interface SideColumnProps {
   // Laid over the screen behind a veil: any choice closes it.
   over?: boolean;
   onChosen?(): void;
+}
+
+export interface WideColumnProps {
+  viewport: number;
+  coarsePointer: boolean;
+  pages: readonly PageSummary[];
+  notices: NoticeStore;
+  onNotice(notice: Notice): void;
+}
+
+// The column as the wide layout holds it: its folding and width remembered,
+// and on a narrow rail the full column laid over the screen on demand.
+export function WideColumn({ viewport, coarsePointer, pages, notices, onNotice }: WideColumnProps) {
+  const [folded, setFolded] = useState(() => readSideFolded(coarsePointer));
+  const [width, setWidth] = useState(readSideWidth);
+  const [over, setOver] = useState(false);
+  const arrangement: Arrangement = viewport < SIDE_OPEN_MIN_WIDTH || folded ? 'rail' : 'side';
+
+  // The column laid over the screen belongs to the rail.
+  useEffect(() => {
+    if (arrangement !== 'rail') setOver(false);
+  }, [arrangement]);
+  useEffect(() => {
+    if (!over) return undefined;
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') setOver(false);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [over]);
+
+  const storeFolded = (next: boolean) => {
+    setFolded(next);
+    writeLocalValue(KEYS.sideFolded, next ? '1' : '0');
+  };
+  const shared = {
+    width,
+    onWidth: (next: number, done: boolean) => {
+      setWidth(next);
+      if (done) writeLocalValue(KEYS.sideWidth, String(next));
+    },
+    coarsePointer,
+    pages,
+    notices,
+    onNotice,
+    onFold: () => storeFolded(true),
+    onUnfold: () => (viewport >= SIDE_OPEN_MIN_WIDTH ? storeFolded(false) : setOver(true)),
+  };
+  return (
+    <>
+      <SideColumn arrangement={arrangement} {...shared} />
+      {over ? (
+        <>
+          <div className="cx-veil" onClick={() => setOver(false)} />
+          <SideColumn {...shared} arrangement="side" over onChosen={() => setOver(false)} onFold={() => setOver(false)} />
+        </>
+      ) : null}
+    </>
+  );
 }
 
 export function SideColumn(props: SideColumnProps) {
