@@ -110,9 +110,11 @@ export default function CorrectorRoot({
   const applyStartup = useCallback(
     (answer: StartAnswer) => {
       setStartup(answer);
-      const named = typeof answer.platform === 'string' ? answer.platform : '';
-      setDeviceKind(named, Math.min(window.screen?.width ?? 0, window.screen?.height ?? 0));
-      setPlatform({ desktop: onComputer(), phone: PHONE_PLATFORMS.has(named) });
+      // A failed start-up names no platform; the device stays as it was.
+      if (typeof answer.platform === 'string') {
+        setDeviceKind(answer.platform, Math.min(window.screen?.width ?? 0, window.screen?.height ?? 0));
+        setPlatform({ desktop: onComputer(), phone: PHONE_PLATFORMS.has(answer.platform) });
+      }
       if (!openedTimed.current && typeof answer.startedAtMs === 'number') {
         openedTimed.current = true;
         setOpenedInSeconds(Math.max(0, now() - answer.startedAtMs) / 1000);
