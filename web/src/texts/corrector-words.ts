@@ -101,7 +101,7 @@ const english = {
       items.length <= 1 ? items.join('') : `${items.slice(0, -1).join(', ')} and ${items[items.length - 1]}`,
   },
   networkWords: {
-    offline: 'No network: what you have opened can still be read. To write and check, connect.',
+    offline: 'Offline: you can see what you have already opened. To write and check, connect.',
     saving: 'Saving your pages to your account…',
     saved: 'Your pages are saved in your account. Enter on any device and everything is there.',
     notSavedYet: "I couldn't save your pages to your account yet. I'll try again in a minute.",
@@ -190,6 +190,7 @@ const portuguese: WordTable = {
       items.length <= 1 ? items.join('') : `${items.slice(0, -1).join(', ')} e ${items[items.length - 1]}`,
   },
   networkWords: {
+    offline: 'Sem rede: podes ver o que já abriste. Para escrever e conferir, liga‑te.',
     saving: 'A guardar as tuas páginas na tua conta…',
     saved: 'As tuas páginas estão guardadas na tua conta. Entras em qualquer aparelho e está tudo lá.',
     notSavedYet: 'Ainda não consegui guardar as tuas páginas na tua conta. Tento outra vez daqui a um minuto.',
