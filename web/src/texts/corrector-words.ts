@@ -123,10 +123,6 @@ const english = {
       return pagesInAccount ? 'in your account' : `on this ${englishDevice[currentDeviceKind()]}`;
     },
   },
-  // Shown while this build has no corrector interface.
-  unavailableWords: {
-    interfaceMissing: 'This part of Kelvra is not available in this version.',
-  },
   megabytes: (bytes: number) => `${Math.max(1, Math.round(bytes / BYTES_PER_MEGABYTE))} MB`,
   when(value: Date | number | string, now: Date = new Date()): string {
     const date = validDate(value);
@@ -211,9 +207,6 @@ const portuguese: WordTable = {
     get pagesPlace() {
       return pagesInAccount ? 'na tua conta' : `neste ${portugueseDevice[currentDeviceKind()]}`;
     },
-  },
-  unavailableWords: {
-    interfaceMissing: 'Esta parte do Kelvra não está disponível nesta versão.',
   },
   when(value: Date | number | string, now: Date = new Date()): string {
     const date = validDate(value);
