@@ -1,0 +1,149 @@
+// The pieces a page shows wherever it is listed: its thumbnail (or the sign
+// of a written page), its first line, its row state, its strip and its date.
+// Rows are memoised and thumbnails are read only once they come into view, so
+// a long list costs little to draw and asks nothing for what is off screen.
+import { memo, useEffect, useRef, useState } from 'react';
+import words from '../../texts/corrector-words';
+import { InlineMath } from '../../math/MathText';
+import { usePageImage } from '../pages/images';
+import { rowState, stripSegments, type PageSummary } from './summaries';
+
+const homeWords = () => words.homeWords;
+
+// True once the element has come near the viewport; at once where the
+// browser cannot tell.
+function useSeen<T extends Element>(): [React.RefObject<T>, boolean] {
+  const ref = useRef<T>(null);
+  const [seen, setSeen] = useState(typeof IntersectionObserver === 'undefined');
+  useEffect(() => {
+    if (seen || ref.current === null) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) {
+          setSeen(true);
+          observer.disconnect();
+        }
+      },
+      { rootMargin: '200px' },
+    );
+    observer.observe(ref.current);
+    return () => observer.disconnect();
+  }, [seen]);
+  return [ref, seen];
+}
+
+function WrittenSign({ byHand }: { byHand: boolean }) {
+  const label = byHand ? homeWords().byHand : homeWords().typed;
+  return (
+    <span className={`cx-thumb cx-thumb-sign ${byHand ? 'cx-thumb-hand' : 'cx-thumb-keys'}`} role="img" aria-label={label}>
+      <svg viewBox="0 0 24 24" aria-hidden="true" focusable="false">
+        {byHand ? (
+          <path d="M4 20l3-1 11-11-2-2L5 17l-1 3zM14 6l2 2" />
+        ) : (
+          <path d="M3 7h18v10H3zM6 10h1M9 10h1M12 10h1M15 10h1M18 10h0M7 14h10" />
+        )}
+      </svg>
+    </span>
+  );
+}
+
+function Photograph({ summary, assetId }: { summary: PageSummary; assetId: string }) {
+  const [ref, seen] = useSeen<HTMLSpanElement>();
+  const image = usePageImage(summary.notebookId, seen ? assetId : null);
+  return (
+    <span ref={ref} className="cx-thumb cx-thumb-photo">
+      {image.url !== null ? <img src={image.url} alt="" loading="lazy" decoding="async" /> : null}
+    </span>
+  );
+}
+
+export function PageThumb({ summary }: { summary: PageSummary }) {
+  if (summary.thumbnailAssetId === null) return <WrittenSign byHand={summary.byHand} />;
+  return <Photograph summary={summary} assetId={summary.thumbnailAssetId} />;
+}
+
+export function PageStrip({ summary }: { summary: PageSummary }) {
+  if (summary.strip.length === 0) return null;
+  return (
+    <span className="cx-strip" aria-hidden="true">
+      {stripSegments(summary.strip).map((segment, i) => (
+        <span key={i} className={segment.className} style={segment.length > 1 ? { flexGrow: segment.length } : undefined} />
+      ))}
+    </span>
+  );
+}
+
+export function RowStateText({ summary }: { summary: PageSummary }) {
+  const state = rowState(summary, homeWords().row);
+  return (
+    <span className={`cx-state cx-state-${state.tone}`}>
+      {state.text}
+      {state.detail !== null ? <span className="cx-state-detail"> · {state.detail}</span> : null}
+    </span>
+  );
+}
+
+// The first line typeset in its notation, or for a page with no line yet
+// the word for a photograph and its day.
+export function FirstLine({ summary }: { summary: PageSummary }) {
+  if (summary.firstLine === '') {
+    return (
+      <span className="cx-first-line cx-first-line-none">
+        {homeWords().photographed} · {words.dayOf(summary.updatedAt)}
+      </span>
+    );
+  }
+  return (
+    <span className="cx-first-line">
+      <InlineMath text={summary.firstLine} notation={summary.notation || null} />
+    </span>
+  );
+}
+
+export interface PageRowProps {
+  summary: PageSummary;
+  selected?: boolean;
+  hidden?: boolean;
+  onOpen(notebookId: string): void;
+}
+
+// One row of a list of pages. `onOpen` must be stable for the memo to hold.
+export const PageRow = memo(function PageRow({ summary, selected = false, hidden = false, onOpen }: PageRowProps) {
+  return (
+    <li className="cx-row-item" hidden={hidden}>
+      <button
+        type="button"
+        className={`cx-row${selected ? ' cx-row-selected' : ''}`}
+        aria-current={selected ? 'page' : undefined}
+        data-notebook={summary.notebookId}
+        onClick={() => onOpen(summary.notebookId)}
+      >
+        <PageThumb summary={summary} />
+        <span className="cx-row-body">
+          <FirstLine summary={summary} />
+          <RowStateText summary={summary} />
+          <PageStrip summary={summary} />
+        </span>
+        <span className={`cx-row-date${summary.verdict === null ? ' cx-row-read' : ''}`}>
+          {summary.verdict === null ? homeWords().read : words.dayOf(summary.updatedAt)}
+        </span>
+      </button>
+    </li>
+  );
+});
+
+const canMark = () => typeof performance !== 'undefined' && typeof performance.mark === 'function';
+
+// A timing mark for the timing runs, at once.
+export function markNow(name: string): void {
+  if (canMark()) performance.mark(name);
+}
+
+// A timing mark once what React has just committed is on screen: the task
+// queued from the next animation frame runs right after that frame's paint.
+export function markPainted(name: string): void {
+  if (!canMark()) return;
+  const mark = () => performance.mark(name);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(mark, 0));
+  else mark();
+}
