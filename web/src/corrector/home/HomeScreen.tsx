@@ -1,7 +1,7 @@
 // The home screen ("Today"): ways to take a page, the page left to correct
 // and the slips worth practising. Narrow, one column with a bar of places;
 // wide, a desk with a drop zone and more of each.
-import { useEffect, useMemo, useRef } from 'react';
+import { useMemo, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
 import { slipWordsFor } from '../../texts/slips';
@@ -9,7 +9,7 @@ import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { usePageSummaries, useShell } from '../shell';
 import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise } from './summaries';
-import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText, markPainted } from './PageRow';
+import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText, usePaintedOnce } from './PageRow';
 import { DropZone, PhotographButton } from './Taking';
 import './home.css';
 
@@ -90,6 +90,28 @@ function Heading() {
   );
 }
 
+function HomePart({ id, title, children }: { id: string; title: string; children: ReactNode }) {
+  return (
+    <section className="cx-home-part" aria-labelledby={id}>
+      <h2 id={id} className="cx-part-title">{title}</h2>
+      {children}
+    </section>
+  );
+}
+
+function KeyboardButton() {
+  const shell = useShell();
+  return (
+    <Button variant="secondary" onClick={() => shell.go_to({ screen: 'write' })}>
+      {home().keyboard}
+    </Button>
+  );
+}
+
+function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
+  return pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null;
+}
+
 interface HomeProps {
   pages: readonly PageSummary[] | null;
   faults: readonly PageSummary[];
@@ -107,22 +129,18 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
         <PhotographButton source="camera" className="cx-main-button">
           {shell.desktop ? home().choosePhotograph : home().photographNotebook}
         </PhotographButton>
-        <Button variant="secondary" onClick={() => shell.go_to({ screen: 'write' })}>
-          {home().keyboard}
-        </Button>
+        <KeyboardButton />
       </div>
-      {pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null}
+      <Lead pages={pages} />
       {first !== undefined ? (
-        <section className="cx-home-part" aria-labelledby="cx-left-title">
-          <h2 id="cx-left-title" className="cx-part-title">{home().leftToCorrect}</h2>
+        <HomePart id="cx-left-title" title={home().leftToCorrect}>
           <LeftToCorrect summary={first} />
-        </section>
+        </HomePart>
       ) : null}
       {slip !== undefined ? (
-        <section className="cx-home-part" aria-labelledby="cx-practise-title">
-          <h2 id="cx-practise-title" className="cx-part-title">{home().toPractise}</h2>
+        <HomePart id="cx-practise-title" title={home().toPractise}>
           <PracticeCard offer={slip} desk={false} />
-        </section>
+        </HomePart>
       ) : null}
       <OpenedIn />
       <nav className="cx-bottom-bar" aria-label={home().places}>
@@ -148,14 +166,11 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
     <section className="cx-screen cx-home cx-home-desk">
       <Heading />
       <DropZone>
-        <Button variant="secondary" onClick={() => shell.go_to({ screen: 'write' })}>
-          {home().keyboard}
-        </Button>
+        <KeyboardButton />
       </DropZone>
-      {pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null}
+      <Lead pages={pages} />
       {first !== undefined ? (
-        <section className="cx-home-part" aria-labelledby="cx-left-title">
-          <h2 id="cx-left-title" className="cx-part-title">{home().leftToCorrect}</h2>
+        <HomePart id="cx-left-title" title={home().leftToCorrect}>
           <LeftToCorrect summary={first} large />
           {rest.length > 0 ? (
             <ul className="cx-rows">
@@ -173,17 +188,16 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
               {home().allWithMistakes(faults.length)}
             </button>
           ) : null}
-        </section>
+        </HomePart>
       ) : null}
       {slips.length > 0 ? (
-        <section className="cx-home-part" aria-labelledby="cx-practise-title">
-          <h2 id="cx-practise-title" className="cx-part-title">{home().toPractise}</h2>
+        <HomePart id="cx-practise-title" title={home().toPractise}>
           <div className="cx-practice-cards">
             {slips.slice(0, DESK_SLIPS_SHOWN).map((offer) => (
               <PracticeCard key={offer.slip} offer={offer} desk />
             ))}
           </div>
-        </section>
+        </HomePart>
       ) : null}
       <OpenedIn />
     </section>
@@ -200,12 +214,7 @@ export function HomeScreen() {
     () => (shell.learningHelp && pages !== null ? slipsToPractise(pages, new Date(), sampleExerciseCount) : []),
     [pages, shell.learningHelp],
   );
-  const painted = useRef(false);
-  useEffect(() => {
-    if (pages === null || painted.current) return;
-    painted.current = true;
-    markPainted('kelvra-home-painted');
-  }, [pages]);
+  usePaintedOnce('kelvra-home-painted', pages !== null);
   const props = { pages, faults, slips };
   return shell.wide ? <DeskHome {...props} /> : <NarrowHome {...props} />;
 }

@@ -10,7 +10,7 @@ import type { Destination, PageFilter } from '../place';
 import { PageHost } from '../pages/PageHost';
 import { usePageSummaries, useShell } from '../shell';
 import { filterSummaries, isPageFilter, PAGE_FILTERS, splitByWeek, type PageSummary } from './summaries';
-import { PageRow, markNow, markPainted } from './PageRow';
+import { PageRow, markNow, markPainted, usePaintedOnce } from './PageRow';
 import './home.css';
 
 const home = () => words.homeWords;
@@ -82,13 +82,8 @@ export function PageList() {
     }
   };
 
-  const listed = useRef(false);
+  usePaintedOnce('kelvra-list-painted', pages !== null);
   const lastFilter = useRef(filter);
-  useEffect(() => {
-    if (pages === null || listed.current) return;
-    listed.current = true;
-    markPainted('kelvra-list-painted');
-  }, [pages]);
   useEffect(() => {
     if (lastFilter.current === filter) return;
     lastFilter.current = filter;

@@ -147,3 +147,13 @@ export function markPainted(name: string): void {
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(mark, 0));
   else mark();
 }
+
+// Marks the first paint at which `ready` holds.
+export function usePaintedOnce(name: string, ready: boolean): void {
+  const done = useRef(false);
+  useEffect(() => {
+    if (!ready || done.current) return;
+    done.current = true;
+    markPainted(name);
+  }, [name, ready]);
+}
