@@ -1,8 +1,17 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
 import type { Place } from '../place';
 import { PageList } from './PageList';
+
+// The thumbnails asked for, by notebook: null while a row is out of view.
+const asked: Array<[string, string | null]> = [];
+vi.mock('../pages/images', () => ({
+  usePageImage: (notebookId: string, assetId: string | null) => {
+    asked.push([notebookId, assetId]);
+    return { url: null, leftOut: false, failed: false };
+  },
+}));
 
 const DAY = 86_400_000;
 const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
@@ -108,5 +117,32 @@ describe('PageList', () => {
       { to: { screen: 'page', notebookId: 'unread' }, replace: true },
       { to: { screen: 'page', notebookId: 'fault', filter: 'unread' }, replace: true },
     ]);
+  });
+
+  it('typesets a row and reads its thumbnail only once it comes into view', async () => {
+    let report: (targets: Element[]) => void = () => {};
+    class Watcher {
+      constructor(callback: (entries: Array<{ target: Element; isIntersecting: boolean }>) => void) {
+        report = (targets) => callback(targets.map((target) => ({ target, isIntersecting: true })));
+      }
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', Watcher);
+    try {
+      const photographed = { notebookId: 'photo', updatedAt: secondsAgo(3), verdict: { code: 'clean', exercise: 0, line: null }, firstLine: 'x=2', thumbnailAssetId: 'asset-2' };
+      mounted = await mountWithShell(shellForTests([photographed, ...pages], { place: notebook() }), <PageList />);
+      const item = mounted.container.querySelector('[data-notebook="photo"]')!.closest('li')!;
+      expect(item.querySelector('.katex')).toBeNull();
+      expect(item.querySelector('.cx-first-line')?.textContent).toBe('x=2');
+      expect(asked.filter(([id]) => id === 'photo').every(([, asset]) => asset === null)).toBe(true);
+      await act(() => report([item]));
+      expect(item.querySelector('.katex')).not.toBeNull();
+      expect(asked.at(-1)).toEqual(['photo', 'asset-2']);
+      expect(mounted.container.querySelectorAll('.katex')).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

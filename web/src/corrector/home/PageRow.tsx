@@ -1,7 +1,8 @@
 // The pieces a page shows wherever it is listed: its thumbnail (or the sign
 // of a written page), its first line, its row state, its strip and its date.
 // Rows are memoised and thumbnails are read only once they come into view, so
-// a long list costs little to draw and asks nothing for what is off screen.
+// a long list costs little to draw: what is off screen is neither read nor
+// typeset.
 import { memo, useEffect, useRef, useState } from 'react';
 import words from '../../texts/corrector-words';
 import { InlineMath } from '../../math/MathText';
@@ -10,6 +11,32 @@ import { rowState, stripSegments, type PageSummary } from './summaries';
 
 const homeWords = () => words.homeWords;
 
+// One observer for every row: each element is watched until it first comes
+// near the viewport, then let go.
+const waiting = new Map<Element, () => void>();
+let observer: IntersectionObserver | null = null;
+
+function watch(element: Element, onSeen: () => void): () => void {
+  observer ??= new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        const seen = waiting.get(entry.target);
+        waiting.delete(entry.target);
+        observer?.unobserve(entry.target);
+        seen?.();
+      }
+    },
+    { rootMargin: '300px 0px' },
+  );
+  waiting.set(element, onSeen);
+  observer.observe(element);
+  return () => {
+    waiting.delete(element);
+    observer?.unobserve(element);
+  };
+}
+
 // True once the element has come near the viewport; at once where the
 // browser cannot tell.
 function useSeen<T extends Element>(): [React.RefObject<T>, boolean] {
@@ -17,17 +44,7 @@ function useSeen<T extends Element>(): [React.RefObject<T>, boolean] {
   const [seen, setSeen] = useState(typeof IntersectionObserver === 'undefined');
   useEffect(() => {
     if (seen || ref.current === null) return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) {
-          setSeen(true);
-          observer.disconnect();
-        }
-      },
-      { rootMargin: '200px' },
-    );
-    observer.observe(ref.current);
-    return () => observer.disconnect();
+    return watch(ref.current, () => setSeen(true));
   }, [seen]);
   return [ref, seen];
 }
@@ -47,19 +64,19 @@ function WrittenSign({ byHand }: { byHand: boolean }) {
   );
 }
 
-function Photograph({ summary, assetId }: { summary: PageSummary; assetId: string }) {
-  const [ref, seen] = useSeen<HTMLSpanElement>();
+function Photograph({ summary, assetId, seen }: { summary: PageSummary; assetId: string; seen: boolean }) {
   const image = usePageImage(summary.notebookId, seen ? assetId : null);
   return (
-    <span ref={ref} className="cx-thumb cx-thumb-photo">
+    <span className="cx-thumb cx-thumb-photo">
       {image.url !== null ? <img src={image.url} alt="" loading="lazy" decoding="async" /> : null}
     </span>
   );
 }
 
-export function PageThumb({ summary }: { summary: PageSummary }) {
+// `seen`: the thumbnail is in view, so its image may be read.
+export function PageThumb({ summary, seen = true }: { summary: PageSummary; seen?: boolean }) {
   if (summary.thumbnailAssetId === null) return <WrittenSign byHand={summary.byHand} />;
-  return <Photograph summary={summary} assetId={summary.thumbnailAssetId} />;
+  return <Photograph summary={summary} assetId={summary.thumbnailAssetId} seen={seen} />;
 }
 
 export function PageStrip({ summary }: { summary: PageSummary }) {
@@ -83,9 +100,9 @@ export function RowStateText({ summary }: { summary: PageSummary }) {
   );
 }
 
-// The first line typeset in its notation, or for a page with no line yet
-// the word for a photograph and its day.
-export function FirstLine({ summary }: { summary: PageSummary }) {
+// The first line typeset in its notation (as typed until it comes into
+// view), or for a page with no line yet the word for a photograph and its day.
+export function FirstLine({ summary, seen = true }: { summary: PageSummary; seen?: boolean }) {
   if (summary.firstLine === '') {
     return (
       <span className="cx-first-line cx-first-line-none">
@@ -95,7 +112,7 @@ export function FirstLine({ summary }: { summary: PageSummary }) {
   }
   return (
     <span className="cx-first-line">
-      <InlineMath text={summary.firstLine} notation={summary.notation || null} />
+      {seen ? <InlineMath text={summary.firstLine} notation={summary.notation || null} /> : summary.firstLine}
     </span>
   );
 }
@@ -109,8 +126,9 @@ export interface PageRowProps {
 
 // One row of a list of pages. `onOpen` must be stable for the memo to hold.
 export const PageRow = memo(function PageRow({ summary, selected = false, hidden = false, onOpen }: PageRowProps) {
+  const [ref, seen] = useSeen<HTMLLIElement>();
   return (
-    <li className="cx-row-item" hidden={hidden}>
+    <li ref={ref} className="cx-row-item" hidden={hidden}>
       <button
         type="button"
         className={`cx-row${selected ? ' cx-row-selected' : ''}`}
@@ -118,9 +136,9 @@ export const PageRow = memo(function PageRow({ summary, selected = false, hidden
         data-notebook={summary.notebookId}
         onClick={() => onOpen(summary.notebookId)}
       >
-        <PageThumb summary={summary} />
+        <PageThumb summary={summary} seen={seen} />
         <span className="cx-row-body">
-          <FirstLine summary={summary} />
+          <FirstLine summary={summary} seen={seen} />
           <RowStateText summary={summary} />
           <PageStrip summary={summary} />
         </span>
