@@ -11,6 +11,23 @@ import { rowState, stripSegments, type PageSummary } from './summaries';
 
 const homeWords = () => words.homeWords;
 
+// The day a page changed, as a list shows it. Formatting a date is slow and
+// a list holds many pages of few days, so each day is worded once.
+const daysWorded = new Map<string, string>();
+
+function dayOf(stamp: string): string {
+  const date = new Date(stamp);
+  if (Number.isNaN(date.getTime())) return '';
+  const now = new Date();
+  const key = `${now.toDateString()}|${date.toDateString()}`;
+  let text = daysWorded.get(key);
+  if (text === undefined) {
+    text = words.dayOf(date, now);
+    daysWorded.set(key, text);
+  }
+  return text;
+}
+
 // One observer for every row: each element is watched until it first comes
 // near the viewport, then let go.
 const waiting = new Map<Element, () => void>();
@@ -79,8 +96,10 @@ export function PageThumb({ summary, seen = true }: { summary: PageSummary; seen
   return <Photograph summary={summary} assetId={summary.thumbnailAssetId} seen={seen} />;
 }
 
-export function PageStrip({ summary }: { summary: PageSummary }) {
+// Until the row is in view the strip is only its empty track.
+export function PageStrip({ summary, seen = true }: { summary: PageSummary; seen?: boolean }) {
   if (summary.strip.length === 0) return null;
+  if (!seen) return <span className="cx-strip" aria-hidden="true" />;
   return (
     <span className="cx-strip" aria-hidden="true">
       {stripSegments(summary.strip).map((segment, i) => (
@@ -106,7 +125,7 @@ export function FirstLine({ summary, seen = true }: { summary: PageSummary; seen
   if (summary.firstLine === '') {
     return (
       <span className="cx-first-line cx-first-line-none">
-        {homeWords().photographed} · {words.dayOf(summary.updatedAt)}
+        {homeWords().photographed} · {dayOf(summary.updatedAt)}
       </span>
     );
   }
@@ -124,28 +143,43 @@ export interface PageRowProps {
   onOpen(notebookId: string): void;
 }
 
+interface RowButtonProps {
+  summary: PageSummary;
+  selected: boolean;
+  seen: boolean;
+  onOpen(notebookId: string): void;
+}
+
+// The row's content, drawn again only when the page, the selection or its
+// coming into view changes: hiding or showing a row leaves it as it is.
+const RowButton = memo(function RowButton({ summary, selected, seen, onOpen }: RowButtonProps) {
+  return (
+    <button
+      type="button"
+      className={`cx-row${selected ? ' cx-row-selected' : ''}`}
+      aria-current={selected ? 'page' : undefined}
+      data-notebook={summary.notebookId}
+      onClick={() => onOpen(summary.notebookId)}
+    >
+      <PageThumb summary={summary} seen={seen} />
+      <span className="cx-row-body">
+        <FirstLine summary={summary} seen={seen} />
+        <RowStateText summary={summary} />
+        <PageStrip summary={summary} seen={seen} />
+      </span>
+      <span className={`cx-row-date${summary.verdict === null ? ' cx-row-read' : ''}`}>
+        {summary.verdict === null ? homeWords().read : dayOf(summary.updatedAt)}
+      </span>
+    </button>
+  );
+});
+
 // One row of a list of pages. `onOpen` must be stable for the memo to hold.
 export const PageRow = memo(function PageRow({ summary, selected = false, hidden = false, onOpen }: PageRowProps) {
   const [ref, seen] = useSeen<HTMLLIElement>();
   return (
     <li ref={ref} className="cx-row-item" hidden={hidden}>
-      <button
-        type="button"
-        className={`cx-row${selected ? ' cx-row-selected' : ''}`}
-        aria-current={selected ? 'page' : undefined}
-        data-notebook={summary.notebookId}
-        onClick={() => onOpen(summary.notebookId)}
-      >
-        <PageThumb summary={summary} seen={seen} />
-        <span className="cx-row-body">
-          <FirstLine summary={summary} seen={seen} />
-          <RowStateText summary={summary} />
-          <PageStrip summary={summary} />
-        </span>
-        <span className={`cx-row-date${summary.verdict === null ? ' cx-row-read' : ''}`}>
-          {summary.verdict === null ? homeWords().read : words.dayOf(summary.updatedAt)}
-        </span>
-      </button>
+      <RowButton summary={summary} selected={selected} seen={seen} onOpen={onOpen} />
     </li>
   );
 });
