@@ -81,8 +81,11 @@ function WrittenSign({ byHand }: { byHand: boolean }) {
   );
 }
 
+// The store draws every thumbnail as a JPEG.
+const THUMBNAIL_MIME = 'image/jpeg';
+
 function Photograph({ summary, assetId, seen }: { summary: PageSummary; assetId: string; seen: boolean }) {
-  const image = usePageImage(summary.notebookId, seen ? assetId : null);
+  const image = usePageImage(summary.notebookId, seen ? assetId : null, THUMBNAIL_MIME);
   return (
     <span className="cx-thumb cx-thumb-photo">
       {image.url !== null ? <img src={image.url} alt="" loading="lazy" decoding="async" /> : null}
