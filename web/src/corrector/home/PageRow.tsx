@@ -1,4 +1,4 @@
-// The pieces a page shows wherever it is listed: its thumbnail (or the sign
+// What a page shows wherever it is listed: its thumbnail (or the sign
 // of a written page), its first line, its row state, its strip and its date.
 // Rows are memoised and thumbnails are read only once they come into view, so
 // a long list costs little to draw: what is off screen is neither read nor
