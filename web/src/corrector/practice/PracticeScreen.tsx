@@ -2,52 +2,17 @@
 // with the ways to answer it (a photograph of the working or the keyboard).
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useShell, usePageSummaries } from '../shell';
-import { InlineMath, SegmentsText } from '../../math/MathText';
+import { SegmentsText } from '../../math/MathText';
 import { Button } from '../../ui/button';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf, wordTableOf } from '../../texts/locales';
 import { ruleToRemember, slipWordsFor } from '../../texts/slips';
-import { SAMPLE_LABEL, type Bilingual, type PracticeExercise } from '../content/practice-sample';
+import { SAMPLE_LABEL, type PracticeExercise } from '../content/practice-sample';
 import type { PracticePlace } from '../place';
 import type { TakingSource } from '../pages/taking';
 import { chooseExercise, exercisesDone, exercisesFor, practiceRecord } from './choice';
-import { TriangleDrawing } from './TriangleDrawing';
+import { ExerciseStatement, said } from './ExerciseStatement';
 import './practice.css';
-
-const inPortuguese = () => wordTableOf(currentLocale()).startsWith('pt');
-const said = (text: Bilingual) => (inPortuguese() ? text.pt : text.en);
-
-function Statement({ exercise, notation }: { exercise: PracticeExercise; notation: string }) {
-  const t = words.practiceWords;
-  switch (exercise.form) {
-    case 'triangle':
-      return exercise.triangle ? (
-        <figure className="cx-practice-figure">
-          <TriangleDrawing triangle={exercise.triangle} label={t.triangle(exercise.triangle.right)} />
-        </figure>
-      ) : null;
-    case 'words':
-      return exercise.words ? <p className="cx-practice-words">{said(exercise.words)}</p> : null;
-    case 'system':
-      return (
-        <div className="cx-practice-system">
-          {(exercise.system ?? []).map((line, i) => (
-            <div key={i}>
-              <InlineMath text={line} source notation={notation} />
-            </div>
-          ))}
-        </div>
-      );
-    case 'point':
-      return null;
-    default:
-      return (
-        <p className="cx-practice-line">
-          <InlineMath text={exercise.line} source notation={notation} />
-        </p>
-      );
-  }
-}
 
 function wayToAnswer(exercise: PracticeExercise): string {
   const t = words.practiceWords;
@@ -116,7 +81,7 @@ export function PracticeScreen() {
       <article className="cx-practice-exercise">
         <p className="cx-practice-sample">{said(SAMPLE_LABEL)}</p>
         <h1 className="cx-practice-ask">{said(exercise.ask)}</h1>
-        <Statement exercise={exercise} notation={notation} />
+        <ExerciseStatement exercise={exercise} notation={notation} />
       </article>
       <p className="cx-practice-way">{wayToAnswer(exercise)}</p>
       {rule && (

@@ -118,6 +118,14 @@ export class TypedPage {
     this.lines = linesOfMarking(this.marking);
   }
 
+  // Shows the page as read when the screen opens on it; nothing read leaves
+  // an empty page on the known notebook.
+  open(marking: Marking | null): void {
+    this.marking = marking;
+    this.lines = linesOfMarking(marking);
+    this.options.changed?.();
+  }
+
   get chunks(): TypedChunks {
     return this.chunkList;
   }
