@@ -10,9 +10,16 @@ function faceLabel(face: string): string | undefined {
   return undefined;
 }
 
-export function KeyRow({ faces, onFace, className = '' }: { faces: readonly string[]; onFace: (face: string) => void; className?: string }) {
+interface KeyRowProps {
+  faces: readonly string[];
+  onFace: (face: string) => void;
+  className?: string;
+  label?: string;
+}
+
+export function KeyRow({ faces, onFace, className = '', label }: KeyRowProps) {
   return (
-    <div className={`cx-key-row ${className}`}>
+    <div className={`cx-key-row ${className}`} role={label ? 'group' : undefined} aria-label={label}>
       {faces.map((face, i) => (
         <button
           key={`${face}-${i}`}

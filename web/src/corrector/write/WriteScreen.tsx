@@ -232,6 +232,9 @@ export function WriteScreen() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      // Enter and space on a focused button or link press that button.
+      const focused = document.activeElement;
+      if ((event.key === 'Enter' || event.key === ' ') && focused && ['BUTTON', 'A'].includes(focused.tagName)) return;
       const blocked = keysBlocked();
       const before = keys.pending;
       const actions = keys.press({ key: event.key, ctrlKey: event.ctrlKey, metaKey: event.metaKey }, { blocked });
@@ -353,7 +356,7 @@ export function WriteScreen() {
           ))}
         </ul>
         {pad.extra && <KeyRow faces={pad.extra} onFace={onFace} className="cx-key-extra" />}
-        <KeyRow faces={SHEET_SIGNS} onFace={onFace} className="cx-sheet-signs" />
+        <KeyRow faces={SHEET_SIGNS} onFace={onFace} className="cx-sheet-signs" label={t.signs} />
         <div className="cx-sheet-actions">
           <Button variant="secondary" onClick={() => chooser.current?.click()}>
             {t.choosePhotograph}

@@ -139,6 +139,24 @@ describe('keeping a line', () => {
     expect(calls.filter((c) => c.name === 'write_page')).toHaveLength(1);
   });
 
+  it('starts the next line with the keys pressed while the line was being kept', async () => {
+    let answer: (marking: Marking) => void = () => {};
+    const { page, calls, advance, type } = makePage({
+      write_page: (a) => new Promise((resolve) => (answer = () => resolve(markingOf(a.payload.lines)))),
+      mark_lines: (a) => ({ lines: a.lines.map(() => 'right') }),
+    });
+    type('a=1');
+    const keeping = page.keep();
+    await settle();
+    type('b');
+    answer(markingOf([]));
+    expect(await keeping).toMatchObject({ kept: true });
+    expect([page.lines, page.text]).toEqual([['a=1'], 'b']);
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls.at(-1)).toEqual({ name: 'mark_lines', args: { lines: [{ text: 'a=1', joined: false }, { text: 'b', joined: true }], notation: 'pt' } });
+  });
+
   it('re-sends handwritten and drawn lines as they are', async () => {
     const ink = { width: 4, height: 4, strokes: ['0 0 2 2'] };
     const drawing = { referencial: { x: [-5, 5] as [number, number], y: [-5, 5] as [number, number], step: 1 }, ink };

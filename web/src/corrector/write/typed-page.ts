@@ -195,15 +195,14 @@ export class TypedPage {
     if (text === '' || this.keeping) return { kept: false, problem: null };
     if (this.lines.length >= PAGE_LINE_LIMIT) return this.refuse('full');
     this.keeping = true;
+    const sent = this.chunkList;
     try {
       const written = await this.writeLines([...this.lines, text]);
       if (!written) return this.refuse('not_kept');
-      this.chunkList = [];
-      this.changes += 1;
-      if (this.markHandle !== null) this.timer.clear(this.markHandle);
-      this.markHandle = null;
-      this.typedMark = null;
-      this.problem = null;
+      // Keys pressed while the line was being kept begin the next line.
+      const extended = sent.every((chunk, i) => this.chunkList[i] === chunk);
+      this.chunkList = extended ? this.chunkList.slice(sent.length) : [];
+      this.typedChanged();
       this.options.changed?.();
       return { kept: true, marking: written.marking };
     } finally {

@@ -14,7 +14,6 @@ export const english = {
   keptLines: 'Lines on the page',
   lineNumber: (line: number) => `Line ${line}`,
   removeLine: (line: number) => `Take line ${line} off the page`,
-  checking: 'Checking…',
   marks: {
     right: 'Right',
     wrong: 'Wrong',
@@ -57,7 +56,6 @@ export const portuguese: Partial<typeof english> = {
   keptLines: 'Linhas na página',
   lineNumber: (line: number) => `Linha ${line}`,
   removeLine: (line: number) => `Tirar a linha ${line} da página`,
-  checking: 'A conferir…',
   marks: {
     right: 'Certa',
     wrong: 'Errada',
