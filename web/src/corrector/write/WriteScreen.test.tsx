@@ -83,6 +83,26 @@ describe('write screen, keyboard form', () => {
     expect(commands.callsOf('read_page_marking')).toEqual([]);
   });
 
+  it('moves nowhere when the first line is kept after the student left', async () => {
+    let answer: () => void = () => {};
+    const commands = scriptedCommands({
+      create_notebook: { notebook: { id: 'nb' } },
+      open_notebook: opened,
+      write_page: () => new Promise((resolve) => (answer = () => resolve(markingOf(['x=1'])))),
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    await typeKeys([...'x=1', 'Enter']);
+    await settle();
+    const { moves } = mounted;
+    mounted.unmount();
+    mounted = null;
+    answer();
+    await settle();
+    expect(commands.callsOf('write_page')).toHaveLength(1);
+    expect(moves).toEqual([]);
+  });
+
   it('leaves keys to a focused field and to shortcuts', async () => {
     const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'ok' }] } });
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);

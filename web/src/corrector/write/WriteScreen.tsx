@@ -133,14 +133,23 @@ function useWrittenPage(shell: CorrectorShell) {
     };
   }, [page]);
 
+  // An answer that arrives after the student left moves nothing.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
   const current = () => shellRef.current.place as WritePlace;
+  const move = (to: () => void) => shown.current && to();
 
   const kept = () => {
     const id = page.notebookId;
     if (id === null) return;
     const practice = current().practice ?? practiceOfMarking(page.marking);
     recordAssociations(id, { practice, lesson });
-    if (current().notebookId !== id) shellRef.current.go_to(writePlace(current(), id), true);
+    if (current().notebookId !== id) move(() => shellRef.current.go_to(writePlace(current(), id), true));
   };
 
   const press = (action: KeyAction) => {
@@ -157,12 +166,12 @@ function useWrittenPage(shell: CorrectorShell) {
       setFailure(only ? words.writeWords.notDeleted : keepProblemText('not_kept'));
       return;
     }
-    if (only) shellRef.current.go_to(writePlace(current(), null), true);
+    if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
   };
 
   const deletePage = async () => {
     setFailure(null);
-    if (await page.deletePage()) shellRef.current.go_back();
+    if (await page.deletePage()) move(() => shellRef.current.go_back());
     else setFailure(words.writeWords.notDeleted);
   };
 
