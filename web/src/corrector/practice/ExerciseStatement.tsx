@@ -5,6 +5,7 @@ import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
 import type { Bilingual, PracticeExercise } from '../content/practice-sample';
 import { TriangleDrawing } from './TriangleDrawing';
+import './practice.css';
 
 const inPortuguese = () => wordTableOf(currentLocale()).startsWith('pt');
 export const said = (text: Bilingual) => (inPortuguese() ? text.pt : text.en);

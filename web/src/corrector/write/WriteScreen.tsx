@@ -336,7 +336,7 @@ export function WriteScreen() {
             <span className="cx-sheet-margin">{t.margin}</span>
           </div>
           {page.lines.map((line, i) => (
-            <div key={i} className={`cx-sheet-row cx-kept-line${marks[i].kind ? ` cx-line-${marks[i].kind}` : ''}`}>
+            <div key={i} className={`cx-sheet-row cx-sheet-line${marks[i].kind ? ` cx-line-${marks[i].kind}` : ''}`}>
               <div className="cx-sheet-paper">
                 <span className="cx-line-number">{i + 1}</span>
                 <LineMath line={line} notation={page.notation} />
