@@ -175,7 +175,7 @@ function useWrittenPage(shell: CorrectorShell) {
     else setFailure(words.writeWords.notDeleted);
   };
 
-  return { page, opening, failure, press, removeLine, deletePage, redraw };
+  return { page, opening, failure, press, removeLine, deletePage };
 }
 
 function PageMenu({ onSee, onDelete }: { onSee: (() => void) | null; onDelete: (() => void) | null }) {
@@ -233,7 +233,10 @@ export function WriteScreen() {
   const keysNotation = notationOf(currentLocale());
   const keys = useMemo(() => new PhysicalKeys(notationById(keysNotation)), [keysNotation]);
   const exercise = exerciseOfLink(place.practice ?? practiceOfMarking(page.marking));
-  const pad = keyPad(notationById(keysNotation), { slip: exercise?.slip, triangle: exercise?.form === 'triangle' });
+  const pad = keyPad(notationById(keysNotation), {
+    slip: exercise?.slip,
+    triangle: exercise?.form === 'triangle' || exercise?.keys === 'trig',
+  });
   const pressRef = useRef(press);
   pressRef.current = press;
   const [, heldChanged] = useReducer((n: number) => n + 1, 0);
