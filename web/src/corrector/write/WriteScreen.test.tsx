@@ -83,6 +83,24 @@ describe('write screen, keyboard form', () => {
     expect(commands.callsOf('read_page_marking')).toEqual([]);
   });
 
+  it('shows the mark of a key typed on a 10-line page within 450 ms', async () => {
+    const texts = Array.from({ length: 10 }, (_, i) => `${i + 1}x = ${2 * (i + 1)}`);
+    const commands = scriptedCommands({
+      read_page_marking: markingOf(texts),
+      mark_lines: (args: Record<string, unknown>) => ({ lines: (args.lines as unknown[]).map(() => ({ verdict: 'ok' })) }),
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const start = performance.now();
+    await typeKeys(['x']);
+    while (performance.getEntriesByName(LINE_MARKED).length === 0 && performance.now() - start < 2000) await settle(5);
+    const [marked] = performance.getEntriesByName(LINE_MARKED);
+    expect(marked.startTime - start).toBeGreaterThanOrEqual(MARK_DELAY_MS);
+    expect(marked.startTime - start).toBeLessThan(450);
+    expect(commands.callsOf('mark_lines')[0].lines).toHaveLength(11);
+  });
+
   it('moves nowhere when the first line is kept after the student left', async () => {
     let answer: () => void = () => {};
     const commands = scriptedCommands({

@@ -271,10 +271,12 @@ export function WriteScreen() {
     press(actionOfFace(face));
   };
 
-  const marks = rowMarks(page.marking, page.lines.length);
-  const texts = page.lines.map(lineText).filter((text): text is string => text !== null);
-  const points = pointsOf(texts, notationById(page.notation));
-  const graphs = graphsOf(texts, notationById(page.notation));
+  // The kept lines change only when a line is kept or removed, not per key.
+  const { marks, points, graphs } = useMemo(() => {
+    const texts = page.lines.map(lineText).filter((text): text is string => text !== null);
+    const row = notationById(page.notation);
+    return { marks: rowMarks(page.marking, page.lines.length), points: pointsOf(texts, row), graphs: graphsOf(texts, row) };
+  }, [page.lines, page.marking, page.notation]);
   const lineNumber = page.lines.length + 1;
   let hint: string | null = null;
   if (page.text !== '' || keys.pending !== '') hint = t.typingHint;
