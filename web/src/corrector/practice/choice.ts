@@ -14,11 +14,6 @@ export interface PracticeRecord extends PracticeLink {
 
 const FACTS_KEPT = 4;
 
-const timeOf = (stamp: string) => {
-  const time = Date.parse(stamp);
-  return Number.isNaN(time) ? -Infinity : time;
-};
-
 // The exercises offered for a slip: point exercises are answered on axes,
 // which this keyboard cannot do, so they are left out.
 export function exercisesFor(slip: string): PracticeExercise[] {
@@ -34,7 +29,8 @@ export function chooseExercise(slip: string, pages: readonly PageSummary[]): Pra
   let latest: PageSummary | null = null;
   for (const page of pages) {
     if (page.practice?.slip !== slip) continue;
-    if (latest === null || timeOf(page.updatedAt) > timeOf(latest.updatedAt)) latest = page;
+    // Stamps are ISO times, ordered as the page list orders them.
+    if (latest === null || page.updatedAt > latest.updatedAt) latest = page;
   }
   const at = latest ? exercises.findIndex((exercise) => exercise.id === latest.practice!.exercise) : -1;
   return exercises[at < 0 ? 0 : (at + 1) % exercises.length];
