@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { PracticeScreen } from './PracticeScreen';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { slipWords } from '../../texts/slips';
-import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../write/test-shell';
+import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 
 let mounted: MountedScreen | null = null;
 afterEach(() => {

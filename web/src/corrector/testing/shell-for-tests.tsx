@@ -17,16 +17,12 @@ export interface RecordedShell extends CorrectorShell {
   cleared: number;
 }
 
-// `pages` is the answer of `list_page_markings`.
-export function shellForTests(pages: unknown[] = [], overrides: Partial<CorrectorShell> = {}): RecordedShell {
-  const commands = scriptedCommands({ list_page_markings: [pages] });
-  const shell: RecordedShell = {
-    commands,
-    moves: [],
-    taken: [],
-    cleared: 0,
+// The shell every screen test starts from: a phone-free desktop, narrow,
+// learning help on, motion reduced, every move a no-op until overridden.
+export function baseShell(commands: ScriptedCommands, overrides: Partial<CorrectorShell> = {}): CorrectorShell {
+  return {
     place: { screen: 'home', depth: 0 } as Place,
-    go_to: (to, replace = false) => shell.moves.push({ to, replace }),
+    go_to: () => {},
     go_back: () => {},
     go_home: () => {},
     wide: false,
@@ -41,12 +37,28 @@ export function shellForTests(pages: unknown[] = [], overrides: Partial<Correcto
     pageIndex: new PageIndex(() => commands.invoke('list_page_markings', {})),
     invoke: commands.invoke,
     keeping: null,
+    clearKeeping: () => {},
+    takePage: () => {},
+    focus: false,
+    setFocus: () => {},
+    ...overrides,
+  };
+}
+
+// `pages` is the answer of `list_page_markings`.
+export function shellForTests(pages: unknown[] = [], overrides: Partial<CorrectorShell> = {}): RecordedShell {
+  const commands = scriptedCommands({ list_page_markings: [pages] });
+  const shell: RecordedShell = {
+    ...baseShell(commands),
+    commands,
+    moves: [],
+    taken: [],
+    cleared: 0,
+    go_to: (to, replace = false) => shell.moves.push({ to, replace }),
     clearKeeping: () => {
       shell.cleared += 1;
     },
     takePage: (file, source) => shell.taken.push({ file, source }),
-    focus: false,
-    setFocus: () => {},
     ...overrides,
   };
   return shell;
@@ -59,9 +71,9 @@ export interface Mounted {
   unmount(): void;
 }
 
-// Lets pending answers and effects settle.
-export async function settle(): Promise<void> {
-  await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+// Lets pending answers, effects and timers of the given length run.
+export async function settle(ms = 0): Promise<void> {
+  await act(() => new Promise((resolve) => setTimeout(resolve, ms)));
 }
 
 export async function mountWithShell(shell: CorrectorShell, screen: ReactNode): Promise<Mounted> {

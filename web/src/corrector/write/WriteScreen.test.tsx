@@ -4,7 +4,7 @@ import { WriteScreen, LINE_MARKED } from './WriteScreen';
 import { MARK_DELAY_MS } from './typed-page';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { associationsOf } from '../pages/associations';
-import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from './test-shell';
+import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 
 let mounted: MountedScreen | null = null;
 afterEach(() => {

@@ -6,7 +6,8 @@ import { createRoot } from 'react-dom/client';
 import { ShellProvider, type CorrectorShell, type TakenFor } from '../shell';
 import { PageIndex } from '../page-index';
 import type { Destination, Place } from '../place';
-import type { ScriptedCommands } from '../testing/scripted-commands';
+import type { ScriptedCommands } from './scripted-commands';
+import { baseShell, settle } from './shell-for-tests';
 import type { TakingSource } from '../pages/taking';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -35,31 +36,18 @@ export async function mountScreen(
     const [place, setPlace] = useState<Place>(start);
     shown = place;
     const shell = useMemo<CorrectorShell>(
-      () => ({
-        place,
-        go_to(to, replace) {
-          moves.push({ to, replace });
-          setPlace({ ...to, depth: replace ? place.depth : place.depth + 1 } as Place);
-        },
-        go_back: () => void moves.push({ to: 'back' }),
-        go_home: () => undefined,
-        wide: layout.wide ?? false,
-        desktop: layout.desktop ?? true,
-        phone: layout.phone ?? false,
-        coarsePointer: false,
-        reducedMotion: true,
-        debug: false,
-        openedInSeconds: null,
-        learningHelp: true,
-        setLearningHelp: () => undefined,
-        pageIndex,
-        invoke: commands.invoke,
-        keeping: null,
-        clearKeeping: () => undefined,
-        takePage: (file, source, takenFor) => void taken.push({ file, source, takenFor }),
-        focus: false,
-        setFocus: () => undefined,
-      }),
+      () =>
+        baseShell(commands, {
+          ...layout,
+          place,
+          go_to(to, replace) {
+            moves.push({ to, replace });
+            setPlace({ ...to, depth: replace ? place.depth : place.depth + 1 } as Place);
+          },
+          go_back: () => void moves.push({ to: 'back' }),
+          pageIndex,
+          takePage: (file, source, takenFor) => void taken.push({ file, source, takenFor }),
+        }),
       [place],
     );
     return (
@@ -86,10 +74,7 @@ export async function mountScreen(
   };
 }
 
-// Lets pending answers and timers of the given length run.
-export async function settle(ms = 0): Promise<void> {
-  await act(() => new Promise((resolve) => setTimeout(resolve, ms)));
-}
+export { settle };
 
 export function textOf(container: HTMLElement): string {
   return container.textContent ?? '';
