@@ -1,9 +1,401 @@
 // One page's screens: loading it, reading a photograph, revealing and showing
 // the marks, the unread reasons, the page menu and deletion.
+import { useCallback, useEffect, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
+import { InlineMath } from '../../math/MathText';
+import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
+import { MarkedPage } from '../marking/MarkedPage';
+import { PhotoViewer, PhotoWithMarks, type PageImageRef, type PinLine } from '../marking/PhotoWithMarks';
+import { allLines, markKind, type Marking } from '../marking/record';
+import { useShell, type CorrectorShell, type TakenFor } from '../shell';
+import { associationsOf } from './associations';
+import { DeletePageDialog } from './deletion/DeletePageDialog';
+import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
+import './page-host.css';
+
 export interface PageHostProps {
   notebookId: string;
 }
 
-export function PageHost(_props: PageHostProps) {
-  return <section className="cx-page-host" />;
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+// Replace with the marking display's own numbering once it is exported: lines
+// count from 1, and a drawn line from the same written row as the line before
+// it shares that line's number.
+function lineNumbers(marking: Marking): number[] {
+  const numbers: number[] = [];
+  let previous: { row: number | null } | null = null;
+  let number = 0;
+  for (const { line } of allLines(marking)) {
+    const shares = line.kind === 'drawn' && previous !== null && line.row !== null && line.row === previous.row;
+    if (!shares) number++;
+    numbers.push(number);
+    previous = line;
+  }
+  return numbers;
+}
+
+function pinLines(marking: Marking): PinLine[] {
+  const numbers = lineNumbers(marking);
+  return allLines(marking).map(({ line }, i) => ({ box: line.box, kind: markKind(line), number: numbers[i] }));
+}
+
+function imageOf(page: PageRecord, marking: Marking | null): PageImageRef | null {
+  const { preview, notebookId } = page;
+  const image = marking?.image;
+  if (image) {
+    const same = preview?.id === image.assetId ? preview : null;
+    return {
+      notebookId,
+      assetId: image.assetId,
+      width: image.width,
+      height: image.height,
+      ...(same?.mime ? { mime: same.mime } : {}),
+      ...(same?.leftOut ? { leftOut: true } : {}),
+    };
+  }
+  if (!preview) return null;
+  return {
+    notebookId,
+    assetId: preview.id,
+    width: preview.width,
+    height: preview.height,
+    ...(preview.mime ? { mime: preview.mime } : {}),
+    ...(preview.leftOut ? { leftOut: true } : {}),
+  };
+}
+
+// A written page has neither a page version nor an image.
+const isWritten = (page: PageRecord, marking: Marking | null) =>
+  page.pageVersionId === null && page.preview === null && !marking?.image;
+
+function takenFor(notebookId: string): TakenFor {
+  const { practice, lesson } = associationsOf(notebookId);
+  return {
+    ...(practice ? { practice } : {}),
+    ...(lesson?.lesson !== undefined ? { lesson: { theme: lesson.theme, lesson: lesson.lesson } } : {}),
+  };
+}
+
+export function PageHost({ notebookId }: PageHostProps) {
+  const shell = useShell();
+  const current = useRef<CorrectorShell>(shell);
+  current.current = shell;
+  const [state, setState] = useState<PageHostState>({ kind: 'loading' });
+  const [busy, setBusy] = useState(true);
+  const controller = useRef<PageHostController | null>(null);
+
+  const run = useCallback(async (host: PageHostController, mode: LoadMode, justTaken: boolean) => {
+    setBusy(true);
+    await host.load(mode, justTaken);
+    if (controller.current === host && !host.loading) setBusy(false);
+  }, []);
+
+  useEffect(() => {
+    const host = new PageHostController(notebookId, {
+      invoke: (name, args) => current.current.invoke(name, args),
+      sleep,
+      now: () => performance.now(),
+      reducedMotion: () => current.current.reducedMotion,
+      associations: associationsOf,
+      invalidatePages: () => current.current.pageIndex.invalidate(),
+      replacePlace: (destination) => current.current.go_to(destination, true),
+      onState: setState,
+    });
+    controller.current = host;
+    setState({ kind: 'loading' });
+    void run(host, 'if-never', current.current.place.screen === 'reading');
+    return () => host.stop();
+  }, [notebookId, run]);
+
+  const readAgain = () => {
+    if (controller.current) void run(controller.current, 'always', false);
+  };
+  const cancel = async () => {
+    await controller.current?.cancel();
+    shell.go_back();
+  };
+
+  const w = words.pageWords;
+  let body: ReactNode;
+  switch (state.kind) {
+    case 'loading':
+      body = (
+        <p className="cx-host-note" role="status">
+          {w.host.loading}
+        </p>
+      );
+      break;
+    case 'missing':
+      body = <p className="cx-host-note">{w.host.missing}</p>;
+      break;
+    case 'reading':
+    case 'showing':
+      body = <ReadingScreen state={state} onCancel={() => void cancel()} />;
+      break;
+    case 'unread':
+      body = (
+        <UnreadScreen
+          page={state.page}
+          reason={state.reason}
+          busy={busy}
+          onRead={readAgain}
+          menu={<PageMenu page={state.page} marking={null} />}
+        />
+      );
+      break;
+    case 'marked': {
+      const image = imageOf(state.page, state.marking);
+      if (shell.place.screen === 'photo' && image) {
+        body = <PhotoViewer image={image} lines={pinLines(state.marking)} onClose={shell.go_back} />;
+        break;
+      }
+      body = (
+        <MarkedPage
+          notebookId={notebookId}
+          marking={state.marking}
+          revealed={null}
+          photo={
+            image ? (
+              <PhotoWithMarks
+                image={image}
+                lines={pinLines(state.marking)}
+                revealing={null}
+                compact={!shell.wide}
+                onOpen={() => shell.go_to({ screen: 'photo', notebookId })}
+              />
+            ) : undefined
+          }
+          menu={<PageMenu page={state.page} marking={state.marking} />}
+        />
+      );
+      break;
+    }
+  }
+  return (
+    <section className="cx-page-host" data-state={state.kind}>
+      {body}
+    </section>
+  );
+}
+
+interface ReadingScreenProps {
+  state: Extract<PageHostState, { kind: 'reading' | 'showing' }>;
+  onCancel(): void;
+}
+
+function ReadingScreen({ state, onCancel }: ReadingScreenProps) {
+  const w = words.pageWords.reading;
+  return (
+    <div className="cx-reading">
+      <div className="cx-reading-bar">
+        <button type="button" className="cx-back" aria-label={w.cancelAndBack} onClick={onCancel}>
+          <span aria-hidden="true">←</span>
+        </button>
+        <button type="button" className="cx-link" onClick={onCancel}>
+          {w.cancel}
+        </button>
+      </div>
+      {state.kind === 'showing' ? (
+        <RevealedLines page={state.page} marking={state.marking} revealed={state.revealed} />
+      ) : (
+        <>
+          <p className="cx-eyebrow">{w.saved}</p>
+          <h1 className="cx-title">{w.title}</h1>
+          <div className="cx-progress cx-progress-indeterminate" role="progressbar" aria-label={w.title} />
+          <p className="cx-reading-status" role="status">
+            {state.attempt && (state.attempt.status === 'complete' || state.attempt.status === 'empty') ? w.checking : w.reading}
+          </p>
+        </>
+      )}
+    </div>
+  );
+}
+
+function RevealedLines({ page, marking, revealed }: { page: PageRecord; marking: Marking; revealed: number }) {
+  const w = words.pageWords.reading;
+  const lines = allLines(marking);
+  const numbers = lineNumbers(marking);
+  const total = lines.length;
+  const shown = Math.min(revealed + 1, total);
+  const now = useRef<HTMLLIElement | null>(null);
+  useEffect(() => {
+    now.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [revealed]);
+  const image = imageOf(page, marking);
+  return (
+    <>
+      <p className="cx-eyebrow">{w.lineCount(total)}</p>
+      <h1 className="cx-title">{w.checkingTitle}</h1>
+      <div className="cx-reveal-progress">
+        <progress className="cx-progress" max={total} value={revealed} aria-label={w.lineOf(shown, total)} />
+        <span className="cx-reveal-count">{w.lineOf(shown, total)}</span>
+      </div>
+      {image ? <PhotoWithMarks image={image} lines={pinLines(marking)} revealing={revealed} compact /> : null}
+      <ol className="cx-reveal-lines">
+        {lines.map(({ line }, i) => {
+          const phase = i < revealed ? 'done' : i === revealed ? 'now' : 'later';
+          const kind = markKind(line);
+          return (
+            <li key={i} className={`cx-reveal-line cx-reveal-${phase}`} ref={phase === 'now' ? now : undefined}>
+              <span className="cx-reveal-number">{numbers[i]}</span>
+              <InlineMath className="cx-reveal-text" text={line.text} notation={marking.notation || null} />
+              {phase === 'done' ? (
+                <span className={`cx-reveal-mark cx-mark-${kind}`}>{w.marks[kind]}</span>
+              ) : phase === 'now' ? (
+                <span className="cx-reveal-mark">
+                  <span className="cx-spinner" aria-hidden="true" />
+                  {w.checkingLine}
+                </span>
+              ) : (
+                <span className="cx-reveal-mark">
+                  <span className="cx-dot" aria-hidden="true" />
+                  <span className="visually-hidden">{w.waiting}</span>
+                </span>
+              )}
+            </li>
+          );
+        })}
+      </ol>
+      <p className="cx-reveal-footnote">{w.footnote(words.deviceWords.device)}</p>
+    </>
+  );
+}
+
+interface UnreadScreenProps {
+  page: PageRecord;
+  reason: UnreadReason;
+  busy: boolean;
+  onRead(): void;
+  menu: ReactNode;
+}
+
+function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
+  const w = words.pageWords.unread;
+  const note = reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device) : (w.reasons[reason] ?? []);
+  const image = imageOf(page, null);
+  const retake = useRetake(page.notebookId);
+  return (
+    <div className="cx-unread">
+      <div className="cx-unread-head">
+        <p className="cx-eyebrow">{w.saved}</p>
+        {menu}
+      </div>
+      <h1 className="cx-title">{w.title}</h1>
+      <PhotoWithMarks image={image} lines={[]} revealing={null} />
+      {note.length > 0 ? (
+        <div className="cx-unread-note">
+          {note.map((sentence) => (
+            <p key={sentence}>{sentence}</p>
+          ))}
+        </div>
+      ) : null}
+      <Button className="cx-unread-read" onClick={onRead} disabled={busy}>
+        {reason === 'never' ? w.readPage : w.tryAgain}
+      </Button>
+      <button type="button" className="cx-link" onClick={retake.choose}>
+        {retake.label}
+      </button>
+      {retake.input}
+    </div>
+  );
+}
+
+// "Photograph it again": a new page from the camera or a chosen file. The
+// file input stays mounted while the chooser is open.
+function useRetake(notebookId: string): { label: string; choose(): void; input: ReactNode } {
+  const shell = useShell();
+  const w = words.pageWords.menu;
+  const input = useRef<HTMLInputElement | null>(null);
+  const chosen = (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    event.target.value = '';
+    if (file) shell.takePage(file, shell.desktop ? 'chooser' : 'camera', takenFor(notebookId));
+  };
+  return {
+    label: shell.desktop ? w.chooseAnother : w.photographAgain,
+    choose: () => input.current?.click(),
+    input: (
+      <input
+        ref={input}
+        className="visually-hidden cx-retake-input"
+        type="file"
+        accept="image/*"
+        tabIndex={-1}
+        aria-hidden="true"
+        {...(shell.desktop ? {} : { capture: 'environment' as const })}
+        onChange={chosen}
+      />
+    ),
+  };
+}
+
+// "More options" of a marked or unread page.
+export function PageMenu({ page, marking }: { page: PageRecord; marking: Marking | null }) {
+  const shell = useShell();
+  const w = words.pageWords.menu;
+  const [open, setOpen] = useState(false);
+  const [deleting, setDeleting] = useState(false);
+  const root = useRef<HTMLDivElement | null>(null);
+  const written = isWritten(page, marking);
+  const retake = useRetake(page.notebookId);
+
+  useEffect(() => {
+    if (!open) return;
+    const away = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) setOpen(false);
+    };
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false);
+    };
+    document.addEventListener('pointerdown', away);
+    document.addEventListener('keydown', escape);
+    return () => {
+      document.removeEventListener('pointerdown', away);
+      document.removeEventListener('keydown', escape);
+    };
+  }, [open]);
+
+  return (
+    <div className="cx-page-menu" ref={root}>
+      <button
+        type="button"
+        className="cx-page-menu-button"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-label={w.more}
+        onClick={() => setOpen(!open)}
+      >
+        <span aria-hidden="true">⋯</span>
+      </button>
+      {open ? (
+        <div className="cx-page-menu-list" role="menu" aria-label={w.more} onClick={() => setOpen(false)}>
+          {written ? (
+            <button type="button" role="menuitem" onClick={() => shell.go_to({ screen: 'write', notebookId: page.notebookId })}>
+              {w.keepWriting}
+            </button>
+          ) : (
+            <button type="button" role="menuitem" onClick={retake.choose}>
+              {retake.label}
+            </button>
+          )}
+          <button type="button" role="menuitem" onClick={() => setDeleting(true)}>
+            {w.delete}
+          </button>
+          <button
+            type="button"
+            role="menuitemcheckbox"
+            aria-checked={shell.learningHelp}
+            className="cx-page-menu-switch"
+            onClick={() => shell.setLearningHelp(!shell.learningHelp)}
+          >
+            <span>{w.learningHelp}</span>
+            <span className="cx-switch" aria-hidden="true" />
+          </button>
+        </div>
+      ) : null}
+      {written ? null : retake.input}
+      <DeletePageDialog notebookId={page.notebookId} photographed={!written} open={deleting} onOpenChange={setDeleting} />
+    </div>
+  );
 }

@@ -62,7 +62,7 @@ function required<T>(value: T | null | undefined, what: string): T {
 }
 
 // A notebook command: the envelope takes its revision from a fresh opening.
-async function notebookCommand(invoke: Invoke, name: string, notebookId: string, payload: object): Promise<unknown> {
+export async function notebookCommand(invoke: Invoke, name: string, notebookId: string, payload: object): Promise<unknown> {
   const opened = record(await invoke('open_notebook', { notebookId }));
   const revision = record(opened?.notebook)?.revision;
   return invoke(name, {

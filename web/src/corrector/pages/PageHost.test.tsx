@@ -1,0 +1,144 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { PageIndex } from '../page-index';
+import type { Place } from '../place';
+import { ShellProvider, type CorrectorShell } from '../shell';
+import { CommandFailure, scriptedCommands, type Reply } from '../testing/scripted-commands';
+import { PageHost, PageMenu } from './PageHost';
+import type { PageRecord } from './page-host';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const PHOTOGRAPHED = [{ pageId: 'p1', pageVersionId: 'v1', preview: { id: 'a1', mime: 'image/jpeg', byteLength: 10, width: 300, height: 400 } }];
+const opened = (entries: unknown[] = PHOTOGRAPHED) => ({ notebook: { id: 'n1', revision: 1, updatedAt: '' }, pages: { entries } });
+const MARKING = {
+  id: 'm1',
+  verdict: { code: 'clean', exercise: 0 },
+  exercises: [{ label: '', verdict: { code: 'clean' }, lines: [{ text: 'x=2', mark: { verdict: 'given' } }] }],
+};
+const listing = (status: string | null, error?: object) => ({
+  attempts: status === null ? [] : [{ id: 'e1', jobId: 'j1', status, ...(error ? { error } : {}) }],
+});
+
+let root: Root | null = null;
+
+afterEach(() => {
+  act(() => root?.unmount());
+  root = null;
+  document.body.innerHTML = '';
+});
+
+async function show(script: Record<string, Reply | Reply[]>, shellValues: Partial<CorrectorShell> = {}, page?: PageRecord) {
+  const commands = scriptedCommands({ open_notebook: opened(), read_page_marking: null, ...script });
+  const place: Place = { screen: 'page', depth: 1, notebookId: 'n1' };
+  const shell = {
+    place,
+    go_to: vi.fn(),
+    go_back: vi.fn(),
+    desktop: true,
+    phone: false,
+    wide: false,
+    reducedMotion: true,
+    learningHelp: true,
+    setLearningHelp: vi.fn(),
+    takePage: vi.fn(),
+    pageIndex: new PageIndex(async () => []),
+    invoke: commands.invoke,
+    ...shellValues,
+  } as unknown as CorrectorShell;
+  const container = document.createElement('div');
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () =>
+    root!.render(
+      <ShellProvider value={shell}>
+        {page ? <PageMenu page={page} marking={null} /> : <PageHost notebookId="n1" />}
+      </ShellProvider>,
+    ),
+  );
+  const click = (name: string) =>
+    act(async () => [...container.querySelectorAll<HTMLButtonElement>('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent) === name)!.click());
+  return { commands, shell, container, text: () => container.textContent ?? '', click };
+}
+
+describe('the page host', () => {
+  it.each<[string, object, string[], string]>([
+    ['never read', listing(null), [], 'Read the page'],
+    ['paused', listing('failed', { code: 'reading_paused' }), ['Reading photographs is stopped for now.', 'Until then, you can write the page with the keyboard.'], 'Try again'],
+    ['without the reader', listing('failed', { code: 'provider_access' }), ['The photograph reader is not connected on this'], 'Try again'],
+    ['unreachable', listing('failed', { code: 'timeout' }), ["I couldn't reach the reader.", 'Check the network connection and try again.'], 'Try again'],
+  ])('an unread page (%s) says why and offers to read it', async (_name, attempts, notes, button) => {
+    const run = await show({ list_page_extractions: attempts });
+    expect(run.text()).toContain('The photograph is saved');
+    expect(run.text()).toContain('I have not read this page yet.');
+    for (const note of notes) expect(run.text()).toContain(note);
+    if (notes.length === 0) expect(run.container.querySelector('.cx-unread-note')).toBeNull();
+    expect(run.container.querySelector('.cx-unread-read')?.textContent).toBe(button);
+  });
+
+  it('reads the page again from the unread screen', async () => {
+    const run = await show({ list_page_extractions: [listing('failed', { code: 'timeout' }), listing('complete')], extract_pages: {}, mark_page: MARKING });
+    await run.click('Try again');
+    expect(run.commands.callsOf('extract_pages')).toHaveLength(1);
+    expect(run.container.querySelector('.cx-marked')).not.toBeNull();
+  });
+
+  it('cancels a running reading and goes back', async () => {
+    const run = await show({ list_page_extractions: listing('pending') });
+    expect(run.text()).toContain('Reading your page.');
+    expect(run.text()).toContain('Reading the photograph. It may take a few seconds.');
+    expect(run.container.querySelector('[aria-label="Cancel and go back to the start"]')).not.toBeNull();
+    await run.click('Cancel');
+    expect(run.commands.callsOf('cancel_page_extraction')).toEqual([{ notebookId: 'n1', jobId: 'j1' }]);
+    expect(run.shell.go_back).toHaveBeenCalledTimes(1);
+  });
+
+  it('says so when the page is gone', async () => {
+    const run = await show({ open_notebook: new CommandFailure('notebook_not_found') });
+    expect(run.text()).toContain('This page is no longer here.');
+  });
+
+  const record = (pageVersionId: string | null, preview: PageRecord['preview']): PageRecord => ({
+    notebookId: 'n1',
+    updatedAt: '',
+    pageVersionId,
+    preview,
+    retainedBytes: 0,
+  });
+  const preview = { id: 'a1', mime: 'image/jpeg', byteLength: 10, width: 300, height: 400, leftOut: false };
+
+  it.each([
+    ['a written page', record(null, null), 'Keep writing', {}],
+    ['a photographed page', record('v1', preview), 'Choose another photograph', {}],
+    ['a photographed page on a phone', record('v1', preview), 'Photograph it again', { desktop: false, phone: true }],
+  ])('the menu of %s', async (_name, page, first, shellValues) => {
+    const run = await show({}, shellValues, page);
+    await run.click('More options');
+    const items = [...run.container.querySelectorAll('[role="menu"] > *')].map((item) => item.textContent);
+    expect(items).toEqual([first, 'Delete this page', 'Help for learning']);
+    await run.click('Help for learning');
+    expect(run.shell.setLearningHelp).toHaveBeenCalledWith(false);
+  });
+
+  it('keeps writing a written page, and asks before deleting', async () => {
+    const run = await show({}, {}, record(null, null));
+    await run.click('More options');
+    await run.click('Keep writing');
+    expect(run.shell.go_to).toHaveBeenCalledWith({ screen: 'write', notebookId: 'n1' });
+    await run.click('More options');
+    await run.click('Delete this page');
+    expect(document.querySelector('.cx-delete-dialog')?.textContent).toContain('The lines and the marks of this page leave Kelvra.');
+  });
+
+  it('the unread screen has the menu too', async () => {
+    const run = await show({ list_page_extractions: listing(null) });
+    expect(run.container.querySelector('.cx-unread [aria-label="More options"]')).not.toBeNull();
+  });
+
+  it('opens the whole photograph on the photo place', async () => {
+    const run = await show({ read_page_marking: MARKING }, { place: { screen: 'photo', depth: 2, notebookId: 'n1' } });
+    expect(run.container.querySelector('.cx-photo-viewer')).not.toBeNull();
+    expect(run.container.querySelector('.cx-marked')).toBeNull();
+  });
+});

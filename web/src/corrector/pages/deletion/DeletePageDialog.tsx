@@ -1,0 +1,73 @@
+// Asks before a page is deleted, and stays open (and cannot be closed) while
+// the deletion runs; a deleted page is left by going back.
+import { useState } from 'react';
+import { Dialog } from '../../../frame/Dialog';
+import words from '../../../texts/corrector-words';
+import { Button } from '../../../ui/button';
+import { useShell } from '../../shell';
+import { deletePage, type DeletionFailure } from './delete-page';
+import './deletion.css';
+
+export interface DeletePageDialogProps {
+  notebookId: string;
+  // A photographed page (else a written one): the texts say what leaves.
+  photographed: boolean;
+  open: boolean;
+  onOpenChange(open: boolean): void;
+}
+
+export function DeletePageDialog({ notebookId, photographed, open, onOpenChange }: DeletePageDialogProps) {
+  const shell = useShell();
+  const w = words.pageWords.deletion;
+  const [deleting, setDeleting] = useState(false);
+  const [failure, setFailure] = useState<DeletionFailure | null>(null);
+
+  const change = (next: boolean) => {
+    if (deleting) return;
+    if (!next) setFailure(null);
+    onOpenChange(next);
+  };
+
+  const confirm = async () => {
+    setDeleting(true);
+    setFailure(null);
+    const failed = await deletePage(shell.invoke, shell.pageIndex, notebookId);
+    setDeleting(false);
+    if (failed) {
+      setFailure(failed);
+      return;
+    }
+    onOpenChange(false);
+    shell.go_back();
+  };
+
+  const description = photographed
+    ? [w.photographed, shell.phone ? w.phoneCopyStays : w.fileStays, w.cannotUndo].join(' ')
+    : w.written;
+
+  return (
+    <Dialog
+      open={open}
+      onOpenChange={change}
+      title={w.title}
+      description={description}
+      className="cx-delete-dialog"
+      footer={
+        <>
+          <Button variant="secondary" onClick={() => change(false)} disabled={deleting}>
+            {w.cancel}
+          </Button>
+          <Button className="cx-delete-confirm" onClick={() => void confirm()} disabled={deleting} aria-busy={deleting}>
+            {w.confirm}
+          </Button>
+        </>
+      }
+    >
+      {failure ? (
+        <p className="cx-delete-failure" role="alert">
+          {failure === 'busy' ? w.busy : w.failed}
+        </p>
+      ) : null}
+    </Dialog>
+  );
+}
