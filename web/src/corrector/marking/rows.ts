@@ -175,7 +175,7 @@ export function exerciseRows(
       chip: chip === null ? null : { text: chip, link: own[i] !== null && i > 0 && own[i] !== shown[i - 1] },
       note: lineNote(ctx, i),
       readAs:
-        mark.reading !== null && mark.reading !== line.text
+        mark.reading !== null && mark.reading.replace(/\s+/g, '') !== line.text.replace(/\s+/g, '')
           ? words.readAs(valueSegment(line.text), valueSegment(mark.reading))
           : null,
       step: stepAt.get(i) ?? null,
