@@ -151,8 +151,15 @@ describe('the marked page', () => {
       [{ rows: [{ text: 'x = 1', ink: { width: 10, height: 10, strokes: [] } }] }, 'Your page · written by hand'],
     ];
     for (const [more, eyebrow] of cases) expect(paneEyebrow(marking([], {}, more), en)).toBe(eyebrow);
-    show(marking([{ lines: [ln('x = 1', 'given')] }], {}, cases[0][0]), shellWith(scriptedCommands(), { wide: true }));
+    const shell = shellWith(scriptedCommands(), { wide: true });
+    show(marking([{ lines: [ln('x = 1', 'given')] }], {}, cases[0][0]), shell);
     expect(texts('.cx-eyebrow')).toEqual(['Your page · photographed']);
     expect(container.querySelector('.cx-marked-side .photo-slot')).not.toBeNull();
+    const focus = [...container.querySelectorAll('button')].find((b) => b.textContent === 'Focus')!;
+    act(() => focus.click());
+    expect(shell.setFocus).toHaveBeenCalledWith(true);
+    const whole = [...container.querySelectorAll('button')].find((b) => b.textContent === 'See the whole photograph')!;
+    act(() => whole.click());
+    expect(shell.go_to).toHaveBeenCalledWith({ screen: 'photo', notebookId: 'nb-1' });
   });
 });

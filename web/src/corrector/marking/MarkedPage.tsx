@@ -1,5 +1,5 @@
 // The marked page: heading, strip, exercise list and every line with its mark.
-import { useMemo, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { NotationProvider, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
@@ -40,6 +40,18 @@ interface PageModel {
   list: ExerciseEntry[];
   exercises: ExerciseRows[];
   total: number;
+}
+
+// A line wider than its row is set smaller, by up to two steps. Run after
+// the rows are drawn, so measuring never holds up the first paint.
+function fitLongLines(within: HTMLElement | null): void {
+  if (!within) return;
+  for (const text of within.querySelectorAll<HTMLElement>('.cx-row-text:not(.cx-fit-2)')) {
+    for (const step of ['cx-fit-1', 'cx-fit-2']) {
+      if (text.scrollWidth <= text.clientWidth) break;
+      text.classList.add(step);
+    }
+  }
 }
 
 function Tick() {
@@ -123,6 +135,11 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
     };
   }, [marking, w, shell.learningHelp]);
   const heads = useRef(new Map<number, HTMLElement>());
+  const section = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => fitLongLines(section.current));
+    return () => cancelAnimationFrame(frame);
+  }, [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
   const notation = marking.notation || null;
@@ -201,12 +218,23 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
 
   return (
     <NotationProvider notation={notation}>
-      <section className={shell.wide ? 'cx-marked cx-marked-wide' : 'cx-marked'} data-notebook={notebookId}>
+      <section ref={section} className={shell.wide ? 'cx-marked cx-marked-wide' : 'cx-marked'} data-notebook={notebookId}>
         {shell.wide ? (
           <>
             <div className="cx-pane-head">
               <p className="cx-eyebrow">{paneEyebrow(marking, w)}</p>
-              <div className="cx-pane-actions">{menu}</div>
+              <div className="cx-pane-actions">
+                <button
+                  type="button"
+                  className="button button-ghost"
+                  aria-pressed={shell.focus}
+                  onClick={() => shell.setFocus(!shell.focus)}
+                >
+                  {shell.focus ? w.leaveFocus : w.focus}
+                  {shell.focus && <kbd className="cx-key-hint">{w.escapeHint}</kbd>}
+                </button>
+                {menu}
+              </div>
             </div>
             <div className="cx-pane">
               {main}

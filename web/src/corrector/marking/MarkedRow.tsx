@@ -21,7 +21,7 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words }: Marke
       <span className={rail} aria-hidden="true" />
       <span className="cx-row-number">{row.number}</span>
       <div className="cx-row-body">
-        {row.named && <span className="cx-row-named">{row.named}</span>}
+        {row.named && !row.text.trimStart().startsWith(row.named) && <span className="cx-row-named">{row.named}</span>}
         {row.lead && (
           <span className="cx-row-lead">
             <InlineMath text={row.lead} notation={notation} />

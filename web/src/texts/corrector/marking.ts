@@ -232,8 +232,11 @@ export const english = {
   cantSolveYet: "I can't solve this one with you yet.",
   solveFailed: "I couldn't start the page. Try again.",
 
-  // The side column.
+  // The wide pane.
   seeWholePhotograph: 'See the whole photograph',
+  focus: 'Focus',
+  leaveFocus: 'Leave focus',
+  escapeHint: 'Esc',
 };
 
 export const portuguese: Partial<typeof english> = {
@@ -414,6 +417,8 @@ export const portuguese: Partial<typeof english> = {
   solveFailed: 'Não consegui começar a página. Tenta de novo.',
 
   seeWholePhotograph: 'Ver a fotografia toda',
+  focus: 'Foco',
+  leaveFocus: 'Sair do foco',
 };
 
 export type MarkingWords = typeof english;
