@@ -224,6 +224,11 @@ describe('notes', () => {
     ]);
   });
 
+  it('leaves the lines of a statement without notes', () => {
+    const page = marking([{ statement: { solvable: true }, lines: [ln('2x + 1 = 5', 'unjudged')] }]);
+    expect(exerciseRows(page, 0, en, slipWordsFor('en'), true).rows.map((r) => r.note)).toEqual([null]);
+  });
+
   it('tells what it read when the checker read the line otherwise', () => {
     const rows = rowsOf([start, ln('Zx = 4', 'ok', { reading: '2x = 4' }), ln('x = 2', 'ok', { reading: 'x=2' })]);
     expect(rows.map((r) => plain(r.readAs))).toEqual([null, 'I read Zx = 4 as 2x = 4.', null]);

@@ -92,7 +92,7 @@ export function exerciseRows(
   learningHelp: boolean,
   numbers: number[][] = lineNumbers(marking),
 ): ExerciseRows {
-  const { lines, steps } = marking.exercises[exercise];
+  const { lines, steps, statement } = marking.exercises[exercise];
   const ctx: NoteContext = { marking, exercise, numbers: numbers[exercise] ?? [], words, slips };
   const start = marking.exercises.slice(0, exercise).reduce((sum, e) => sum + e.lines.length, 0);
   const { own, shown, main } = lineThreads(lines);
@@ -173,7 +173,8 @@ export function exerciseRows(
       above: connector(i),
       below: connector(i + 1),
       chip: chip === null ? null : { text: chip, link: own[i] !== null && i > 0 && own[i] !== shown[i - 1] },
-      note: lineNote(ctx, i),
+      // A statement's lines are not working to be checked: no note.
+      note: statement ? null : lineNote(ctx, i),
       readAs:
         mark.reading !== null && mark.reading.replace(/\s+/g, '') !== line.text.replace(/\s+/g, '')
           ? words.readAs(valueSegment(line.text), valueSegment(mark.reading))
