@@ -137,7 +137,8 @@ export function readMark(v: unknown): Mark {
     against: index(m.against),
     thread: index(m.thread),
     case: index(m.case),
-    formula: m.formula === true || (typeof m.formula === 'string' && m.formula !== ''),
+    // The back end sends the formula's record (an object) when a line uses one.
+    formula: m.formula === true || (typeof m.formula === 'string' && m.formula !== '') || isObject(m.formula),
     chain:
       Array.isArray(m.chain) && m.chain.length > 0
         ? m.chain

@@ -96,7 +96,7 @@ describe('threads, lanes and connectors', () => {
       ln('x - 1 = 0', 'ok', { case: 1 }),
       ln('x - 2 = 0', 'ok', { case: 2 }),
       ln('A(1, 0)', 'ok', { thread: 1 }, { name: 'A' }),
-      ln('A = πr²', 'given', { thread: 5, formula: 'area' }),
+      ln('A = πr²', 'given', { thread: 5, formula: { name: 'circle_area' } }),
       ln('A = 4π', 'ok', { thread: 5 }),
     ]);
     expect(rows.map((r) => r.thread)).toEqual([0, 1, 1, 1, 0, 0, 0]);
