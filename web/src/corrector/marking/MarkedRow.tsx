@@ -14,17 +14,19 @@ export interface MarkedRowProps {
 export const MarkedRow = memo(function MarkedRow({ row, notation, words }: MarkedRowProps) {
   const label = words.markLabels[row.kind];
   const chips = row.chip || row.flags.corrected || row.flags.proof;
-  // The connectors are drawn by the rail's own borders, from its classes.
-  const rail = `cx-rail cx-mark-${row.kind}${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
+  // The connectors are drawn by the rail's own edges, from its classes.
+  const rail = `cx-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
   return (
     <li className={`cx-row cx-row-${row.kind} cx-lane-${row.lane}`} aria-label={`${words.lineNumber(row.number)}: ${label}`}>
-      <span className={rail} aria-hidden="true" />
+      <span className={rail} aria-hidden="true">
+        <span className={`cx-rail-mark cx-mark-${row.kind}`} />
+      </span>
       <span className="cx-row-number">{row.number}</span>
       <div className="cx-row-body">
         {row.named && !row.text.trimStart().startsWith(row.named) && <span className="cx-row-named">{row.named}</span>}
         {row.lead && (
           <span className="cx-row-lead">
-            <InlineMath text={row.lead} notation={notation} />
+            <InlineMath text={row.lead} notation={notation} />:
           </span>
         )}
         <InlineMath text={row.text} notation={notation} className="cx-row-text" />

@@ -30,13 +30,14 @@ function numberOf(ctx: NoteContext, index: number): number {
 }
 
 // A checking line that starts with a letter, an equals sign, a value and a
-// colon ("x = 2: 3·2 + 1 = 7"): the lead is set apart from the calculation.
+// colon ("x = 2: 3·2 + 1 = 7"): the lead ("x = 2") is set apart from the
+// calculation.
 const CHECK_LEAD = /^\s*([A-Za-z])\s*=\s*([^:]+?)\s*:\s*(.*)$/;
 
 export function splitCheckLead(text: string): { lead: string; value: string; rest: string } | null {
   const found = CHECK_LEAD.exec(text);
   if (!found) return null;
-  return { lead: `${found[1]} = ${found[2]}:`, value: found[2], rest: found[3] };
+  return { lead: `${found[1]} = ${found[2]}`, value: found[2], rest: found[3] };
 }
 
 export function isVerification(line: MarkedLine): boolean {
@@ -116,8 +117,10 @@ export function disprovingLine(lines: readonly MarkedLine[], index: number): num
   return null;
 }
 
+// The mistake a later line comes from or leaves behind: the last wrong step
+// above it (a wrong verification is no step of the working).
 function lastWrongBefore(lines: readonly MarkedLine[], index: number): number | null {
-  for (let k = index - 1; k >= 0; k -= 1) if (lines[k].mark.verdict === 'wrong') return k;
+  for (let k = index - 1; k >= 0; k -= 1) if (lines[k].mark.verdict === 'wrong' && !isVerification(lines[k])) return k;
   return null;
 }
 

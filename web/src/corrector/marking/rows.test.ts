@@ -161,7 +161,11 @@ describe('notes', () => {
     ['a line restating the problem', [ln('2x = 4', 'ok', { problem: true })], 'It says the same as the problem.'],
     ['a line restating the triangle', [ln('a² + b² = c²', 'ok', { problem: true, triangle: true })], 'It says the same as the triangle.'],
     ['a given line of a system', [ln('x + y = 3', 'given', { system: true })], 'An equation of the system.'],
-    ['a returning line', [start, ln('2x = 6', 'wrong'), ln('2x = 4', 'ok', { returns: true, against: 0 })], 'It has the same value as line 1. The mistake on line 2 is left behind.'],
+    [
+      'a returning line, past a wrong check',
+      [start, ln('2x = 6', 'wrong'), ln('x = 3: 7 = 5', 'wrong', {}, { kind: 'check' }), ln('2x = 4', 'ok', { returns: true, against: 0 })],
+      'It has the same value as line 1. The mistake on line 2 is left behind.',
+    ],
     ['a returning line of a system', [start, ln('x = 6', 'wrong'), ln('x = 2', 'ok', { returns: true, system: true })], 'It is true again for the solution of the system. The mistake on line 2 is left behind.'],
     ['one carried line', [start, ln('2x = 6', 'wrong'), ln('x = 3', 'ok', { carried: true })], 'The step is right, but it comes from the mistake on line 2.'],
     [
@@ -236,7 +240,7 @@ describe('notes', () => {
 
   it('sets the lead of a checking line apart', () => {
     const [row] = rowsOf([ln('x = 2: 2·2 + 1 = 5', 'ok', {}, { kind: 'check' })]);
-    expect([row.lead, row.text]).toEqual(['x = 2:', '2·2 + 1 = 5']);
+    expect([row.lead, row.text]).toEqual(['x = 2', '2·2 + 1 = 5']);
   });
 });
 

@@ -30,7 +30,7 @@ export interface MarkedRow {
   number: number;
   kind: MarkKind;
   line: MarkedLine;
-  // A verification line's lead ("x = 2:") set apart from its calculation.
+  // A verification line's lead ("x = 2", before its colon) set apart from its calculation.
   lead: string | null;
   text: string;
   named: string | null;
