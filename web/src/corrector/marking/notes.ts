@@ -66,6 +66,16 @@ export function neededVariables(line: MarkedLine): string[] {
   return line.mark.code === 'needs_context' ? witnessNames(line.mark) : [];
 }
 
+// The checker's counter-example, when it solves exactly one of the two lines.
+function witnessNote(ctx: NoteContext, mark: Mark, against: number): TextSegments | null {
+  const witness = mark.extra.witness as { symbol?: unknown; value?: unknown; solves?: unknown } | null | undefined;
+  if (!witness || typeof witness.symbol !== 'string' || witness.symbol === '') return null;
+  const value = typeof witness.value === 'number' ? String(witness.value) : witness.value;
+  if (typeof value !== 'string' || value === '') return null;
+  if (witness.solves !== 'above' && witness.solves !== 'here') return null;
+  return ctx.words.solvesOnly(valueSegment(`${witness.symbol} = ${value}`), numberOf(ctx, against), witness.solves === 'here');
+}
+
 function putInNote(ctx: NoteContext, mark: Mark): TextSegments | null {
   if (mark.putIn.length === 0) return null;
   const known = mark.putIn.filter((p) => p.value !== null);
@@ -163,7 +173,7 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
     if (!comparison && mark.problem !== null) {
       comparison = [t(mark.triangle ? words.differsFromTriangle : words.differsFromProblem)];
     } else if (!comparison && mark.against !== null) {
-      comparison = [t(words.differsFromLine(numberOf(ctx, mark.against)))];
+      comparison = joined([t(words.differsFromLine(numberOf(ctx, mark.against)))], witnessNote(ctx, mark, mark.against));
     }
     return joined(putInNote(ctx, mark), comparison);
   }

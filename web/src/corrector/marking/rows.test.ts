@@ -157,6 +157,11 @@ describe('notes', () => {
       [start, ln('2·3 + 1 = 5', 'wrong', { against: 0, putIn: [{ symbol: 'x', value: '3', from: { line: 0 }, sound: true }] })],
       "With x = 3 (from line 1). It doesn't say the same as line 1.",
     ],
+    [
+      'a wrong line with a value that solves only the line above',
+      [start, ln('2x = 6', 'wrong', { against: 0, witness: { symbol: 'x', value: '2', solves: 'above' } })],
+      "It doesn't say the same as line 1. x = 2 solves line 1, but not this one.",
+    ],
     ['a wrong line against the problem', [ln('2x = 5', 'wrong', { problem: false })], "It doesn't say the same as the problem."],
     ['a line restating the problem', [ln('2x = 4', 'ok', { problem: true })], 'It says the same as the problem.'],
     ['a line restating the triangle', [ln('a² + b² = c²', 'ok', { problem: true, triangle: true })], 'It says the same as the triangle.'],

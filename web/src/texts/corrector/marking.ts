@@ -181,6 +181,11 @@ export const english = {
   ],
   noValueFor: (symbols: Seg[]): TextSegments => [t("I couldn't work out the value of "), ...segmentsEn(symbols.map((s) => [s])), t('.')],
   differsFromLine: (line: number) => `It doesn't say the same as line ${line}.`,
+  // The value that tells two lines apart: it solves one of them only.
+  solvesOnly: (value: Seg, line: number, here: boolean): TextSegments =>
+    here
+      ? [value, t(` solves this line, but not line ${line}.`)]
+      : [value, t(` solves line ${line}, but not this one.`)],
   differsFromProblem: "It doesn't say the same as the problem.",
   differsFromTriangle: "It doesn't say the same as the triangle.",
   sameAsProblem: 'It says the same as the problem.',
@@ -371,6 +376,10 @@ export const portuguese: Partial<typeof english> = {
   ],
   noValueFor: (symbols) => [t('Não consegui calcular o valor de '), ...segmentsPt(symbols.map((s) => [s])), t('.')],
   differsFromLine: (line) => `Não diz o mesmo que a linha ${line}.`,
+  solvesOnly: (value, line, here) =>
+    here
+      ? [value, t(` é solução desta linha, mas não da linha ${line}.`)]
+      : [value, t(` é solução da linha ${line}, mas não desta.`)],
   differsFromProblem: 'Não diz o mesmo que o problema.',
   differsFromTriangle: 'Não diz o mesmo que o triângulo.',
   sameAsProblem: 'Diz o mesmo que o problema.',
