@@ -81,28 +81,28 @@ const working = marking(
 describe('the marked page', () => {
   it('shows the heading, the strip and every row with its number and note', () => {
     show(working, shellWith(scriptedCommands()));
-    expect(texts('.cx-title')).toEqual(['The mistake is on line 3.']);
-    expect(texts('.cx-eyebrow')).toEqual(['Your page · 4 lines']);
-    expect(container.querySelectorAll('.cx-strip .cx-seg')).toHaveLength(4);
-    expect(texts('.cx-row-number')).toEqual(['1', '2', '3', '4']);
-    expect(texts('.cx-row-name')).toEqual(['You factored.']);
+    expect(texts('.cx-mk-title')).toEqual(['The mistake is on line 3.']);
+    expect(texts('.cx-mk-eyebrow')).toEqual(['Your page · 4 lines']);
+    expect(container.querySelectorAll('.cx-mk-strip .cx-seg')).toHaveLength(4);
+    expect(texts('.cx-mk-number')).toEqual(['1', '2', '3', '4']);
+    expect(texts('.cx-mk-name')).toEqual(['You factored.']);
     expect(texts('.cx-note').at(-1)).toBe('The step is right, but it comes from the mistake on line 3.');
     expect(container.querySelector('.photo-slot')).not.toBeNull();
   });
 
   it('shows no step names with learning help off', () => {
     show(working, shellWith(scriptedCommands(), { learningHelp: false }));
-    expect(texts('.cx-row-name')).toEqual([]);
-    expect(container.querySelectorAll('.cx-row')).toHaveLength(4);
+    expect(texts('.cx-mk-name')).toEqual([]);
+    expect(container.querySelectorAll('.cx-mk-row')).toHaveLength(4);
   });
 
   it('shows only the lines revealed so far, and the heading once all are', () => {
     const shell = shellWith(scriptedCommands());
     show(working, shell, 2);
-    expect(texts('.cx-row-number')).toEqual(['1', '2']);
-    expect(container.querySelector('.cx-title')).toBeNull();
+    expect(texts('.cx-mk-number')).toEqual(['1', '2']);
+    expect(container.querySelector('.cx-mk-title')).toBeNull();
     show(working, shell, 4);
-    expect(texts('.cx-title')).toEqual(['The mistake is on line 3.']);
+    expect(texts('.cx-mk-title')).toEqual(['The mistake is on line 3.']);
   });
 
   it('scrolls to an exercise chosen in the list and focuses its heading', () => {
@@ -153,7 +153,7 @@ describe('the marked page', () => {
     for (const [more, eyebrow] of cases) expect(paneEyebrow(marking([], {}, more), en)).toBe(eyebrow);
     const shell = shellWith(scriptedCommands(), { wide: true });
     show(marking([{ lines: [ln('x = 1', 'given')] }], {}, cases[0][0]), shell);
-    expect(texts('.cx-eyebrow')).toEqual(['Your page · photographed']);
+    expect(texts('.cx-mk-eyebrow')).toEqual(['Your page · photographed']);
     expect(container.querySelector('.cx-marked-side .photo-slot')).not.toBeNull();
     const focus = [...container.querySelectorAll('button')].find((b) => b.textContent === 'Focus')!;
     act(() => focus.click());

@@ -52,7 +52,7 @@ describe('drawing a long marked page', () => {
       markup = draw();
       times.push(performance.now() - started);
     }
-    expect(markup.match(/class="cx-row /g)).toHaveLength(100);
+    expect(markup.match(/class="cx-mk-row /g)).toHaveLength(100);
     // The middle time: the machine may be busy with other work.
     expect(times.sort((a, b) => a - b)[2]).toBeLessThan(50);
   });

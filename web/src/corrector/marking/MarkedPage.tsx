@@ -4,6 +4,7 @@ import { NotationProvider, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
 import { slipWordsFor } from '../../texts/slips';
+import { Button } from '../../ui/button';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { useShell } from '../shell';
 import { exerciseList, pageHeading, pageStrip, type ExerciseEntry, type Heading, type PageStrip } from './heading';
@@ -46,7 +47,7 @@ interface PageModel {
 // the rows are drawn, so measuring never holds up the first paint.
 function fitLongLines(within: HTMLElement | null): void {
   if (!within) return;
-  for (const text of within.querySelectorAll<HTMLElement>('.cx-row-text:not(.cx-fit-2)')) {
+  for (const text of within.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')) {
     for (const step of ['cx-fit-1', 'cx-fit-2']) {
       if (text.scrollWidth <= text.clientWidth) break;
       text.classList.add(step);
@@ -65,8 +66,8 @@ function Tick() {
 function PageHeading({ heading, eyebrow }: { heading: Heading; eyebrow: string | null }) {
   return (
     <header className="cx-heading">
-      {eyebrow && <p className="cx-eyebrow">{eyebrow}</p>}
-      <h1 className="cx-title">
+      {eyebrow && <p className="cx-mk-eyebrow">{eyebrow}</p>}
+      <h1 className="cx-mk-title">
         {heading.title}
         {heading.tick && <Tick />}
       </h1>
@@ -83,7 +84,7 @@ function PageHeading({ heading, eyebrow }: { heading: Heading; eyebrow: string |
 function Strip({ strip }: { strip: PageStrip }) {
   return (
     <div className="cx-page-strip">
-      <div className="cx-strip" aria-hidden="true">
+      <div className="cx-mk-strip" aria-hidden="true">
         {strip.segments.map((segment, i) => (
           <span key={i} className={segment.className} style={{ flexGrow: segment.length }} />
         ))}
@@ -113,9 +114,9 @@ function Statement({ exercise, notation, w }: { exercise: MarkedExercise; notati
   };
   return (
     <div className="cx-statement-actions">
-      <button type="button" className="button button-primary" disabled={state === 'busy'} onClick={() => void solve()}>
+      <Button disabled={state === 'busy'} onClick={() => void solve()}>
         {w.solveWithMe}
-      </button>
+      </Button>
       {state === 'failed' && <p className="cx-note" role="alert">{w.solveFailed}</p>}
     </div>
   );
@@ -179,10 +180,10 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
           return block.aside ? (
             <div key={b} className="cx-aside">
               <p className="cx-aside-label">{w.asideLabel}</p>
-              <ol className="cx-rows">{rows}</ol>
+              <ol className="cx-mk-rows">{rows}</ol>
             </div>
           ) : (
-            <ol key={b} className="cx-rows">
+            <ol key={b} className="cx-mk-rows">
               {rows}
             </ol>
           );
@@ -203,7 +204,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
             {model.list.map((entry) => (
               <li key={entry.exercise}>
                 <button type="button" className="cx-exercise-entry" onClick={() => choose(entry.exercise)}>
-                  <span className={`cx-mark-dot${entry.mark ? ` cx-mark-${entry.mark}` : ''}`} aria-hidden="true" />
+                  <span className={`cx-mk-dot${entry.mark ? ` cx-mk-${entry.mark}` : ''}`} aria-hidden="true" />
                   <span className="cx-exercise-name">{entry.name}</span>
                   <span className="cx-exercise-state">{entry.state}</span>
                 </button>
@@ -222,17 +223,12 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
         {shell.wide ? (
           <>
             <div className="cx-pane-head">
-              <p className="cx-eyebrow">{paneEyebrow(marking, w)}</p>
+              <p className="cx-mk-eyebrow">{paneEyebrow(marking, w)}</p>
               <div className="cx-pane-actions">
-                <button
-                  type="button"
-                  className="button button-ghost"
-                  aria-pressed={shell.focus}
-                  onClick={() => shell.setFocus(!shell.focus)}
-                >
+                <Button variant="ghost" size="sm" aria-pressed={shell.focus} onClick={() => shell.setFocus(!shell.focus)}>
                   {shell.focus ? w.leaveFocus : w.focus}
                   {shell.focus && <kbd className="cx-key-hint">{w.escapeHint}</kbd>}
-                </button>
+                </Button>
                 {menu}
               </div>
             </div>
@@ -241,7 +237,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
               <aside className="cx-marked-side">
                 {photo}
                 {photo && marking.image && (
-                  <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'photo', notebookId })}>
+                  <button type="button" className="cx-mk-link" onClick={() => shell.go_to({ screen: 'photo', notebookId })}>
                     {w.seeWholePhotograph}
                   </button>
                 )}

@@ -15,21 +15,21 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words }: Marke
   const label = words.markLabels[row.kind];
   const chips = row.chip || row.flags.corrected || row.flags.proof;
   // The connectors are drawn by the rail's own edges, from its classes.
-  const rail = `cx-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
+  const rail = `cx-mk-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
   return (
-    <li className={`cx-row cx-row-${row.kind} cx-lane-${row.lane}`} aria-label={`${words.lineNumber(row.number)}: ${label}`}>
+    <li className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}`} aria-label={`${words.lineNumber(row.number)}: ${label}`}>
       <span className={rail} aria-hidden="true">
-        <span className={`cx-rail-mark cx-mark-${row.kind}`} />
+        <span className={`cx-mk-mark cx-mk-${row.kind}`} />
       </span>
-      <span className="cx-row-number">{row.number}</span>
-      <div className="cx-row-body">
-        {row.named && !row.text.trimStart().startsWith(row.named) && <span className="cx-row-named">{row.named}</span>}
+      <span className="cx-mk-number">{row.number}</span>
+      <div className="cx-mk-body">
+        {row.named && !row.text.trimStart().startsWith(row.named) && <span className="cx-mk-named">{row.named}</span>}
         {row.lead && (
-          <span className="cx-row-lead">
+          <span className="cx-mk-lead">
             <InlineMath text={row.lead} notation={notation} />:
           </span>
         )}
-        <InlineMath text={row.text} notation={notation} className="cx-row-text" />
+        <InlineMath text={row.text} notation={notation} className="cx-mk-text" />
         {chips && (
           <span className="cx-chips">
             {row.chip && <span className={row.chip.link ? 'cx-chip cx-chip-link' : 'cx-chip'}>{row.chip.text}</span>}
@@ -37,7 +37,7 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words }: Marke
             {row.flags.proof && <span className="cx-chip cx-chip-proof">{words.chips.proof}</span>}
           </span>
         )}
-        {row.name && <p className="cx-row-name">{row.name}</p>}
+        {row.name && <p className="cx-mk-name">{row.name}</p>}
         {row.note && (
           <p className="cx-note">
             <SegmentsText parts={row.note} />
