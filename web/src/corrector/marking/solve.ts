@@ -4,14 +4,8 @@
 // and kept), so the page is created and sent exactly as a typed page is.
 import type { Invoke } from '../shell';
 import { TypedPage } from '../write/typed-page';
-
-// Asks a fresh revision of the notebook for the command envelope.
-async function revisionOf(invoke: Invoke, notebookId: string): Promise<number> {
-  const opened = (await invoke('open_notebook', { notebookId })) as { notebook?: { revision?: unknown } } | null;
-  const revision = opened?.notebook?.revision;
-  if (typeof revision !== 'number') throw new Error('revision_missing');
-  return revision;
-}
+import { notebookRevision } from '../pages/keeping';
+import { readMarking } from './record';
 
 // The new page's notebook, or null when it could not be made.
 export async function solveStatement(invoke: Invoke, notation: string, lines: readonly string[]): Promise<string | null> {
@@ -20,8 +14,9 @@ export async function solveStatement(invoke: Invoke, notation: string, lines: re
   const page = new TypedPage({
     invoke,
     notation: notation || undefined,
-    marking: { notation: notation || undefined, rows: texts.slice(0, -1).map((text) => ({ text })) },
-    revisionOf: (notebookId) => revisionOf(invoke, notebookId),
+    // The statement's earlier lines stand as the page written so far.
+    marking: readMarking({ notation, verdict: {}, exercises: [], rows: texts.slice(0, -1).map((text) => ({ text })) }),
+    revisionOf: (notebookId) => notebookRevision(invoke, notebookId),
     // The statement is kept at once: no live check of the typed line.
     timer: { set: () => null, clear: () => undefined },
   });
