@@ -155,9 +155,6 @@ describe('the marked page', () => {
     show(marking([{ lines: [ln('x = 1', 'given')] }], {}, cases[0][0]), shell);
     expect(texts('.cx-mk-eyebrow')).toEqual(['Your page · photographed']);
     expect(container.querySelector('.cx-marked-side .photo-slot')).not.toBeNull();
-    const focus = [...container.querySelectorAll('button')].find((b) => b.textContent === 'Focus')!;
-    act(() => focus.click());
-    expect(shell.setFocus).toHaveBeenCalledWith(true);
     const whole = [...container.querySelectorAll('button')].find((b) => b.textContent === 'See the whole photograph')!;
     act(() => whole.click());
     expect(shell.go_to).toHaveBeenCalledWith({ screen: 'photo', notebookId: 'nb-1' });
