@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { english, portuguese } from '../../../texts/corrector/hand';
-import { lastLineSentence, type LastLine } from './last-line';
+import { lastLineSentence, unfinishedSentence, type LastLine } from './last-line';
 
 const line = (over: Partial<LastLine>): LastLine => ({
   number: 3,
@@ -51,5 +51,13 @@ describe('lastLineSentence', () => {
     [{ kind: 'carried', hasSteps: true }, 'step'],
   ] as const)('%o leads to %s', (over, opens) => {
     expect(lastLineSentence(line(over), english).opens).toBe(opens);
+  });
+});
+
+describe('unfinishedSentence', () => {
+  it('shows the text read so far and asks to carry on', () => {
+    const reading = { finished: false, text: '2x+', latex: '', confidence: null, lines: null };
+    expect(unfinishedSentence(reading, english)).toEqual({ readLabel: 'I read', reading: '2x+', carryOn: 'Carry on with the line.' });
+    expect(unfinishedSentence(reading, portuguese)).toEqual({ readLabel: 'Li', reading: '2x+', carryOn: 'Continua a linha.' });
   });
 });

@@ -3,6 +3,7 @@
 // line's reading.
 import type { MarkKind } from '../../marking/record';
 import type { HandWords } from '../../../texts/corrector/hand';
+import type { HandReading } from './reading-pass';
 
 // Below this a reading is offered for checking.
 export const SURE_CONFIDENCE = 0.999;
@@ -43,4 +44,10 @@ export function lastLineSentence(line: LastLine, words: HandWords): LastLineSent
     reread: line.corrected ? texts.correctAgain : texts.notIt,
     opens: line.kind === 'wrong' && line.hasExplanation ? 'explanation' : line.hasSteps ? 'step' : null,
   };
+}
+
+// What the strip shows for a line not finished yet: "I read", the text so
+// far, and a nudge to go on.
+export function unfinishedSentence(reading: HandReading, words: HandWords): { readLabel: string; reading: string; carryOn: string } {
+  return { readLabel: words.read, reading: reading.text, carryOn: words.carryOn };
 }

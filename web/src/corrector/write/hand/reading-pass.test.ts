@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DrawnStroke } from './ink-record';
-import { READ_DELAY_MS, ReadingPass, afterReading, readHandAnswer, type PassProblem, type ReadRow } from './reading-pass';
+import { READ_DELAY_MS, ReadingPass, afterReading, readHandArgs, readHandAnswer, type PassProblem, type ReadRow } from './reading-pass';
 
 const drawn = (): DrawnStroke => ({ points: [{ x: 1, y: 1 }] });
 const row = (strokes: DrawnStroke[], over: Partial<ReadRow> = {}): ReadRow => ({ strokes, lastRead: null, failed: null, lastLine: null, ...over });
@@ -159,5 +159,14 @@ describe('readHandAnswer', () => {
     ['no record', 'x=2', null],
   ])('reads %s', (_, answer, reading) => {
     expect(readHandAnswer(answer)).toEqual(reading);
+  });
+});
+
+describe('readHandArgs', () => {
+  it('sends the line above only when there is one', () => {
+    const strokes = [{ x: [1, 2], y: [3, 4] }];
+    expect(readHandArgs(strokes, '2x=4')).toEqual({ strokes, above: '2x=4' });
+    expect(readHandArgs(strokes, null)).toEqual({ strokes });
+    expect(readHandArgs(strokes, '  ')).toEqual({ strokes });
   });
 });

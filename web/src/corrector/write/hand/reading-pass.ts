@@ -2,10 +2,15 @@
 // changed since it was last read goes to `read_hand`, top to bottom. The strip
 // is a sheet of one row. Any new stroke makes a pending or running pass void.
 import type { Timer } from '../typed-page';
-import type { DrawnStroke } from './ink-record';
+import type { DrawnStroke, ReadingStroke } from './ink-record';
 import { failureStopsPass, handFailureOf, type HandFailure } from './hand-errors';
 
 export const READ_DELAY_MS = 1_200;
+
+// The arguments of `read_hand`; `above` only when there is a line above.
+export function readHandArgs(strokes: ReadingStroke[], above: string | null): { strokes: ReadingStroke[]; above?: string } {
+  return above === null || above.trim() === '' ? { strokes } : { strokes, above };
+}
 
 // A `read_hand` answer; `request` is not read while no account links readings.
 export interface HandReading {

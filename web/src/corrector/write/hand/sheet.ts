@@ -1,0 +1,74 @@
+// The ruled sheet's geometry and bookkeeping: which row a stroke belongs to,
+// the strokes a row sends for reading, the span of a set of axes, and whether
+// the kept rows still say what the page's marking says.
+import type { InkRecord, Referencial, WrittenLine } from '../typed-page';
+import { readingStrokes, type DrawnStroke, type ReadingStroke } from './ink-record';
+
+export const ROW_HEIGHT = 88;
+
+// A stroke belongs to the row holding the middle of its height, so a tall
+// bracket or a descender that crosses a rule stays with its line.
+export function rowOfStroke(stroke: DrawnStroke): number {
+  let top = Infinity;
+  let bottom = -Infinity;
+  for (const { y } of stroke.points) {
+    if (!Number.isFinite(y)) continue;
+    top = Math.min(top, y);
+    bottom = Math.max(bottom, y);
+  }
+  if (top === Infinity) return 0;
+  return Math.max(0, Math.floor((top + bottom) / 2 / ROW_HEIGHT));
+}
+
+// A row's strokes for `read_hand`: measured from the row's top and moved down
+// one row height, so ink reaching into the row above keeps positive values.
+export function rowReadingStrokes(strokes: readonly DrawnStroke[], row: number): ReadingStroke[] {
+  return readingStrokes(strokes, 0, ROW_HEIGHT - row * ROW_HEIGHT);
+}
+
+export const AXES_ROWS = { min: 2, max: 6 } as const;
+export const AXES_MIN_UNIT = 40;
+
+// How many rows a set of axes spans on a sheet `width` pixels wide: the fewest
+// whose grid unit reaches 40 pixels, else six rows at whatever unit they give.
+export function axesSpan(referencial: Referencial, width: number): { rows: number; unit: number } {
+  const columns = Math.max(1, (referencial.x[1] - referencial.x[0]) / referencial.step);
+  const lines = Math.max(1, (referencial.y[1] - referencial.y[0]) / referencial.step);
+  const unitOf = (rows: number) => Math.min(width / columns, (rows * ROW_HEIGHT) / lines);
+  for (let rows = AXES_ROWS.min; rows < AXES_ROWS.max; rows++) {
+    if (unitOf(rows) >= AXES_MIN_UNIT) return { rows, unit: unitOf(rows) };
+  }
+  return { rows: AXES_ROWS.max, unit: unitOf(AXES_ROWS.max) };
+}
+
+const sameList = <T>(a: readonly T[] | undefined, b: readonly T[] | undefined) =>
+  a === b || (a !== undefined && b !== undefined && a.length === b.length && a.every((item, i) => item === b[i]));
+
+function sameInk(a: InkRecord, b: InkRecord): boolean {
+  return (
+    a.width === b.width &&
+    a.height === b.height &&
+    a.x === b.x &&
+    a.y === b.y &&
+    sameList(a.strokes, b.strokes) &&
+    sameList(a.styles, b.styles)
+  );
+}
+
+function sameLine(a: WrittenLine, b: WrittenLine): boolean {
+  if (typeof a === 'string' || typeof b === 'string') return a === b;
+  if ('read' in a && 'read' in b) {
+    return a.read === b.read && a.confidence === b.confidence && a.corrected === b.corrected && sameInk(a.ink, b.ink);
+  }
+  if ('drawing' in a && 'drawing' in b) {
+    const [p, q] = [a.drawing.referencial, b.drawing.referencial];
+    return sameList(p.x, q.x) && sameList(p.y, q.y) && p.step === q.step && sameInk(a.drawing.ink, b.drawing.ink);
+  }
+  return false;
+}
+
+// Whether the kept rows must be sent with `write_page`: they differ from the
+// lines the current marking was made from.
+export function keptRowsDiffer(kept: readonly WrittenLine[], marked: readonly WrittenLine[]): boolean {
+  return kept.length !== marked.length || kept.some((line, i) => !sameLine(line, marked[i]));
+}
