@@ -24,7 +24,8 @@ export const INK_TOLERANCES: readonly number[] = [0.6, 1.2, 2.4, 4.8];
 
 const tenth = (value: number) => Math.round(value * 10) / 10;
 
-interface Flat {
+// A stroke's coordinates, one array per axis.
+export interface Flat {
   xs: Float64Array;
   ys: Float64Array;
 }

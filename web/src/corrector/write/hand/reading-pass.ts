@@ -159,7 +159,8 @@ export class ReadingPass {
       if (row === undefined || !needsReading(row)) continue;
       this.setRunning(true);
       const sent = row.strokes;
-      const outcome = await this.outcomeOf(this.deps.read(index, sent, this.lineAbove(index)));
+      const above = this.lineAbove(index);
+      const outcome = await this.outcomeOf(() => this.deps.read(index, sent, above));
       if (generation !== this.generation) return;
       this.deps.onOutcome(index, sent, outcome);
       if (outcome.kind !== 'failed') continue;
@@ -170,9 +171,9 @@ export class ReadingPass {
     this.deps.onPassEnd(problem);
   }
 
-  private async outcomeOf(answer: Promise<unknown>): Promise<RowOutcome> {
+  private async outcomeOf(ask: () => Promise<unknown>): Promise<RowOutcome> {
     try {
-      const reading = readHandAnswer(await answer);
+      const reading = readHandAnswer(await ask());
       if (reading === null) return { kind: 'failed', failure: { kind: 'unreadable' } };
       return reading.finished ? { kind: 'finished', reading } : { kind: 'unfinished', reading };
     } catch (failure) {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { WrittenLine } from '../typed-page';
-import { axesSpan, keptRowsDiffer, rowOfStroke, rowReadingStrokes } from './sheet';
+import { needsReading, type HandReading } from './reading-pass';
+import { axesSpan, emptyRow, keptLines, keptRowsDiffer, rowAfterReading, rowOfStroke, rowReadingStrokes } from './sheet';
 
 const strokeAt = (...ys: number[]) => ({ points: ys.map((y) => ({ x: 5, y })) });
 
@@ -62,5 +63,55 @@ describe('keptRowsDiffer', () => {
     ['a drawing on other axes', [marked[0], marked[1], { drawing: { referencial: { x: [-5, 5], y: [-5, 5], step: 0.5 }, ink } }]],
   ] as Array<[string, WrittenLine[]]>)('sends the rows after %s', (_, kept) => {
     expect(keptRowsDiffer(kept, marked)).toBe(true);
+  });
+});
+
+describe('rowAfterReading', () => {
+  const sent = [strokeAt(100, 130)];
+  const drawnRow = { ...emptyRow(), strokes: sent, problem: { kind: 'offline' as const } };
+  const reading = (over: Partial<HandReading>): HandReading => ({ finished: true, text: '2x=4', latex: '2x=4', confidence: 0.9, lines: ['2x=4'], ...over });
+
+  it('keeps a finished reading with its ink placed on the sheet', () => {
+    const row = rowAfterReading(drawnRow, sent, { kind: 'finished', reading: reading({ lines: ['2x+1=5', '2x=4'] }) });
+    expect(row).toMatchObject({
+      kept: { read: '2x=4', ink: { width: 4, height: 34, strokes: ['2 2 2 32'], x: 3, y: 98 }, confidence: 0.9, corrected: false },
+      lines: ['2x+1=5', '2x=4'],
+      lastLine: '2x=4',
+      problem: null,
+    });
+    expect(needsReading(row)).toBe(false);
+  });
+
+  it('remembers an unfinished reading and a failure on the row', () => {
+    expect(rowAfterReading(drawnRow, sent, { kind: 'unfinished', reading: reading({ finished: false, text: '2x+' }) })).toMatchObject({
+      partial: '2x+',
+      kept: null,
+      problem: null,
+    });
+    const failed = rowAfterReading(drawnRow, sent, { kind: 'failed', failure: { kind: 'unreadable' } });
+    expect(failed).toMatchObject({ problem: { kind: 'unreadable' }, failed: sent, kept: null });
+    expect(needsReading(failed)).toBe(false);
+  });
+
+  it('does not keep a reading whose ink cannot be kept, nor send it again', () => {
+    const many = Array.from({ length: 401 }, () => strokeAt(100));
+    const row = rowAfterReading({ ...drawnRow, strokes: many }, many, { kind: 'finished', reading: reading({}) });
+    expect(row).toMatchObject({ kept: null, problem: { kind: 'notKept' } });
+    expect(needsReading(row)).toBe(false);
+  });
+});
+
+describe('keptLines', () => {
+  it('lists typed, drawn and read rows in order, skipping rows that keep nothing', () => {
+    const ink = { width: 4, height: 4, strokes: ['2 2'] };
+    const referencial = { x: [-5, 5] as [number, number], y: [-5, 5] as [number, number], step: 1 };
+    const rows = [
+      { ...emptyRow(), typed: '2x+1=5' },
+      emptyRow(),
+      { ...emptyRow(), strokes: [strokeAt(200)], partial: '2x' },
+      { ...emptyRow(), kept: { read: '2x=4', ink, confidence: null, corrected: true } },
+      { ...emptyRow(), drawing: { referencial, ink } },
+    ];
+    expect(keptLines(rows)).toEqual(['2x+1=5', { read: '2x=4', ink, confidence: null, corrected: true }, { drawing: { referencial, ink } }]);
   });
 });

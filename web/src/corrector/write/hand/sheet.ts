@@ -2,7 +2,9 @@
 // the strokes a row sends for reading, the span of a set of axes, and whether
 // the kept rows still say what the page's marking says.
 import type { InkRecord, Referencial, WrittenLine } from '../typed-page';
-import { readingStrokes, type DrawnStroke, type ReadingStroke } from './ink-record';
+import { buildInkRecord, readingStrokes, type DrawnStroke, type ReadingStroke } from './ink-record';
+import { afterReading, lastLineOf, type ReadRow, type RowOutcome } from './reading-pass';
+import type { HandFailure } from './hand-errors';
 
 export const ROW_HEIGHT = 88;
 
@@ -71,4 +73,66 @@ function sameLine(a: WrittenLine, b: WrittenLine): boolean {
 // lines the current marking was made from.
 export function keptRowsDiffer(kept: readonly WrittenLine[], marked: readonly WrittenLine[]): boolean {
   return kept.length !== marked.length || kept.some((line, i) => !sameLine(line, marked[i]));
+}
+
+export interface KeptReading {
+  read: string;
+  ink: InkRecord;
+  confidence: number | null;
+  corrected: boolean;
+}
+
+// One ruled row: what is drawn or typed on it and what it keeps.
+export interface SheetRow extends ReadRow {
+  typed: string | null;
+  drawing: { referencial: Referencial; ink: InkRecord } | null;
+  kept: KeptReading | null;
+  // The lines the kept reading produced.
+  lines: string[] | null;
+  // The text of an unfinished reading.
+  partial: string | null;
+  problem: HandFailure | { kind: 'notKept' } | null;
+}
+
+export const emptyRow = (): SheetRow => ({
+  strokes: [],
+  lastRead: null,
+  failed: null,
+  lastLine: null,
+  typed: null,
+  drawing: null,
+  kept: null,
+  lines: null,
+  partial: null,
+  problem: null,
+});
+
+// A row after `read_hand` answered for `sent`: a finished reading keeps the
+// row with its ink placed on the sheet; ink that cannot be kept is a problem
+// of its own, and those strokes are not sent again.
+export function rowAfterReading(row: SheetRow, sent: readonly DrawnStroke[], outcome: RowOutcome): SheetRow {
+  if (outcome.kind === 'failed') return { ...afterReading(row, sent, outcome), partial: null, problem: outcome.failure };
+  if (outcome.kind === 'unfinished') return { ...afterReading(row, sent, outcome), partial: outcome.reading.text, problem: null };
+  const ink = buildInkRecord(sent, { withPosition: true });
+  if (ink === null) return { ...row, lastRead: sent, partial: null, problem: { kind: 'notKept' } };
+  const { reading } = outcome;
+  return {
+    ...row,
+    lastRead: sent,
+    lastLine: lastLineOf(reading),
+    typed: null,
+    kept: { read: reading.latex, ink, confidence: reading.confidence, corrected: false },
+    lines: reading.lines,
+    partial: null,
+    problem: null,
+  };
+}
+
+// The page's lines as the kept rows give them, top to bottom.
+export function keptLines(rows: readonly SheetRow[]): WrittenLine[] {
+  return rows.flatMap((row): WrittenLine[] => {
+    if (row.typed !== null) return [row.typed];
+    if (row.drawing !== null) return [{ drawing: row.drawing }];
+    return row.kept === null ? [] : [{ ...row.kept }];
+  });
 }

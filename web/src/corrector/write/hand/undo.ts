@@ -1,7 +1,7 @@
 // Undo on the strip: the last stroke goes; with nothing drawn, the last
 // handwritten line comes off the page and its strokes return for rewriting.
 import type { InkRecord, WrittenLine } from '../typed-page';
-import type { DrawnStroke } from './ink-record';
+import type { DrawnStroke, InkPoint } from './ink-record';
 
 // The strokes of a kept record, placed where its box lies (its corner when
 // the record has no position).
@@ -10,7 +10,7 @@ export function strokesOfInk(ink: InkRecord): DrawnStroke[] {
   const top = ink.y ?? 0;
   return ink.strokes.map((text, i) => {
     const numbers = text.trim() === '' ? [] : text.trim().split(/\s+/).map(Number);
-    const points = [];
+    const points: InkPoint[] = [];
     for (let k = 0; k + 1 < numbers.length; k += 2) points.push({ x: numbers[k] + left, y: numbers[k + 1] + top });
     const style = ink.styles?.[i];
     return style === undefined ? { points } : { points, style };
