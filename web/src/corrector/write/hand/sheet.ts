@@ -136,3 +136,11 @@ export function keptLines(rows: readonly SheetRow[]): WrittenLine[] {
     return row.kept === null ? [] : [{ ...row.kept }];
   });
 }
+
+// Each notebook's rows for this session: kept rows come back in their places,
+// and rows left unread when the sheet was left are read when it shows again.
+const sheetMemory = new Map<string, readonly SheetRow[]>();
+
+export const rememberSheet = (notebookId: string, rows: readonly SheetRow[]) => void sheetMemory.set(notebookId, rows);
+export const recallSheet = (notebookId: string): readonly SheetRow[] | null => sheetMemory.get(notebookId) ?? null;
+export const forgetSheet = (notebookId: string) => void sheetMemory.delete(notebookId);
