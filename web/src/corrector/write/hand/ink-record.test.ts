@@ -72,7 +72,9 @@ describe('buildInkRecord', () => {
   });
 
   it('places the box on the surface when asked', () => {
-    expect(buildInkRecord([stroke([[30.25, 100]])], { withPosition: true })).toMatchObject({ x: 28.3, y: 98 });
+    expect(buildInkRecord([stroke([[30.25, 100.6]])], { withPosition: true })).toMatchObject({ x: 28, y: 99 });
+    // Ink at the very edge: the box reaches past it, the position stays on the surface.
+    expect(buildInkRecord([stroke([[1, 0.5]])], { withPosition: true })).toMatchObject({ x: 0, y: 0, strokes: ['2 2'] });
     expect(buildInkRecord([dot])).not.toHaveProperty('x');
   });
 

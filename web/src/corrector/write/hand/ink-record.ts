@@ -147,8 +147,9 @@ export function buildInkRecord(strokes: readonly DrawnStroke[], options: InkOpti
     const record: InkRecord = { width, height, strokes: texts };
     if (flats.some((flat) => flat.style !== DEFAULT_PEN)) record.styles = flats.map((flat) => flat.style);
     if (options.withPosition) {
-      record.x = left;
-      record.y = top;
+      // Whole pixels of the surface, as the page keeps them.
+      record.x = Math.max(0, Math.round(left));
+      record.y = Math.max(0, Math.round(top));
     }
     return record;
   }
