@@ -156,6 +156,21 @@ export function buildInkRecord(strokes: readonly DrawnStroke[], options: InkOpti
   return null;
 }
 
+// The most the reader takes in one row.
+export const MAX_READING_STROKES = 400;
+export const MAX_READING_POINTS = 20_000;
+
+export function withinReadingLimits(strokes: readonly DrawnStroke[]): boolean {
+  let count = 0;
+  let points = 0;
+  for (const stroke of strokes) {
+    if (stroke.points.length === 0) continue;
+    count++;
+    points += stroke.points.length;
+  }
+  return count <= MAX_READING_STROKES && points <= MAX_READING_POINTS;
+}
+
 export interface ReadingStroke {
   x: number[];
   y: number[];

@@ -135,6 +135,17 @@ describe('ReadingPass', () => {
     expect(run.ends).toEqual([{ row: 0, failure: expect.objectContaining({ kind }) }]);
   });
 
+  it('does not send a row past what the reader takes, and goes on to the next', async () => {
+    const long = { points: Array.from({ length: 20_001 }, (_, i) => ({ x: i % 500, y: 10 })) };
+    const rows = [row(Array.from({ length: 401 }, drawn)), row([long]), row([drawn()])];
+    const run = sheet(rows, async () => finished('x=2'));
+    run.pass.strokesChanged();
+    await vi.advanceTimersByTimeAsync(READ_DELAY_MS);
+    expect(run.sent.map((s) => s.row)).toEqual([2]);
+    expect(run.ends).toEqual([{ row: 0, failure: { kind: 'unreadable' } }]);
+    expect(run.state.rows.map((r) => r.failed !== null)).toEqual([true, true, false]);
+  });
+
   it('reads nothing while a line is being kept, and reads after a rest once it is kept', async () => {
     const run = sheet([row([])], async () => finished('x=2'));
     run.pass.setKeeping(true);

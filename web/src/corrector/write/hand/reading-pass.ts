@@ -2,7 +2,7 @@
 // changed since it was last read goes to `read_hand`, top to bottom. The strip
 // is a sheet of one row. Any new stroke makes a pending or running pass void.
 import type { Timer } from '../typed-page';
-import type { DrawnStroke, ReadingStroke } from './ink-record';
+import { withinReadingLimits, type DrawnStroke, type ReadingStroke } from './ink-record';
 import { failureStopsPass, handFailureOf, type HandFailure } from './hand-errors';
 
 export const READ_DELAY_MS = 1_200;
@@ -160,7 +160,10 @@ export class ReadingPass {
       this.setRunning(true);
       const sent = row.strokes;
       const above = this.lineAbove(index);
-      const outcome = await this.outcomeOf(() => this.deps.read(index, sent, above));
+      // More than the reader takes would only come back refused.
+      const outcome: RowOutcome = withinReadingLimits(sent)
+        ? await this.outcomeOf(() => this.deps.read(index, sent, above))
+        : { kind: 'failed', failure: { kind: 'unreadable' } };
       if (generation !== this.generation) return;
       this.deps.onOutcome(index, sent, outcome);
       if (outcome.kind !== 'failed') continue;
