@@ -3,25 +3,25 @@
 // a written page. In the wide layout the same page is drawn as a sheet with
 // the student's paper on the left and Kelvra's margin on the right.
 import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
-import { useShell, type CorrectorShell } from '../shell';
-import type { Destination, WritePlace } from '../place';
+import { practiceOfMarking, useWrittenPage } from './written-page';
+import { HandForm } from './hand/HandForm';
+import { useShell } from '../shell';
+import type { WritePlace } from '../place';
 import { InlineMath } from '../../math/MathText';
 import { notationById } from '../../notation';
 import { Button } from '../../ui/button';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf } from '../../texts/locales';
-import { allLines, gravest, markKind, readMarking, type Marking, type MarkKind } from '../marking/record';
-import { forgetAssociations, recordAssociations } from '../pages/associations';
+import { allLines, gravest, markKind, type Marking, type MarkKind } from '../marking/record';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
-import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS, type KeyAction } from './keyboard';
-import { TypedPage, type WrittenLine } from './typed-page';
+import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS } from './keyboard';
+import type { WrittenLine } from './typed-page';
 import { keepProblemText, typedMarkText } from './words';
 import { graphsOf, pointsOf } from './drawing';
 import { KeyPad, KeyRow } from './KeyPad';
 import { LinesDrawing } from './LinesDrawing';
 import './write.css';
-import { notebookRevision } from '../pages/keeping';
 
 // A mark written when the typed line's mark is on screen, read by the timing runs.
 export const LINE_MARKED = 'kelvra-line-marked';
@@ -53,123 +53,6 @@ function rowMarks(marking: Marking | null, count: number): RowMark[] {
     const noted = own.map((line) => line.mark.extra.note).find((note) => typeof note === 'string' && note !== '');
     return { kind: gravest(own.map(markKind)), note: typeof noted === 'string' ? noted : null };
   });
-}
-
-// The practice link recorded in a marking, when it has one.
-function practiceOfMarking(marking: Marking | null) {
-  const practice = marking?.practice;
-  return practice && typeof practice.slip === 'string' && typeof practice.exercise === 'string'
-    ? { slip: practice.slip, exercise: practice.exercise }
-    : undefined;
-}
-
-function writePlace(place: WritePlace, notebookId: string | null): Destination {
-  const destination: Destination = { screen: 'write' };
-  if (place.way) destination.way = place.way;
-  if (notebookId !== null) destination.notebookId = notebookId;
-  if (place.practice) destination.practice = place.practice;
-  if (place.lesson) destination.lesson = place.lesson;
-  return destination;
-}
-
-// The typed page behind the screen, kept across renders; a place naming
-// another notebook starts another page.
-function useWrittenPage(shell: CorrectorShell) {
-  const place = shell.place as WritePlace;
-  const [, redraw] = useReducer((n: number) => n + 1, 0);
-  const [opening, setOpening] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
-  const shellRef = useRef(shell);
-  shellRef.current = shell;
-  const pageRef = useRef<TypedPage | null>(null);
-  const seenId = useRef<string | null>(null);
-  const knownId = useRef<string | null>(null);
-  const wanted = place.notebookId ?? null;
-  const lesson = place.lesson ? { theme: place.lesson.theme, ...(place.lesson.lesson ? { lesson: place.lesson.lesson } : {}) } : undefined;
-
-  if (pageRef.current === null || (wanted !== seenId.current && wanted !== pageRef.current.notebookId)) {
-    knownId.current = wanted;
-    const page: TypedPage = new TypedPage({
-      invoke: (name, args) => shellRef.current.invoke(name, args),
-      notebookId: wanted,
-      practice: place.practice ? recordOfLink(place.practice) : undefined,
-      lesson,
-      revisionOf: (id) => notebookRevision(shellRef.current.invoke, id),
-      changed: redraw,
-      created: (id) => void (knownId.current = id),
-      pagesChanged: () => {
-        const { pageIndex } = shellRef.current;
-        const gone = knownId.current;
-        if (page.notebookId === null && gone !== null) {
-          knownId.current = null;
-          forgetAssociations(gone);
-          pageIndex.remove(gone);
-        } else {
-          pageIndex.invalidate();
-        }
-      },
-    });
-    pageRef.current = page;
-  }
-  seenId.current = wanted;
-  const page = pageRef.current;
-
-  useEffect(() => {
-    if (page.notebookId === null || page.marking !== null) return;
-    let live = true;
-    setOpening(true);
-    shellRef.current
-      .invoke('read_page_marking', { notebookId: page.notebookId })
-      .then((answer) => live && page.open(readMarking(answer)), () => undefined)
-      .finally(() => live && setOpening(false));
-    return () => {
-      live = false;
-    };
-  }, [page]);
-
-  // An answer that arrives after the student left moves nothing.
-  const shown = useRef(true);
-  useEffect(() => {
-    shown.current = true;
-    return () => {
-      shown.current = false;
-    };
-  }, []);
-  const current = () => shellRef.current.place as WritePlace;
-  const move = (to: () => void) => shown.current && to();
-
-  const kept = () => {
-    const id = page.notebookId;
-    if (id === null) return;
-    const practice = current().practice ?? practiceOfMarking(page.marking);
-    recordAssociations(id, { practice, lesson });
-    if (current().notebookId !== id) move(() => shellRef.current.go_to(writePlace(current(), id), true));
-  };
-
-  const press = (action: KeyAction) => {
-    if (action.kind === 'next' && opening) return;
-    setFailure(null);
-    const keeping = page.press(action);
-    if (keeping) void keeping.then((result) => result.kept && kept());
-  };
-
-  const removeLine = async (index: number) => {
-    setFailure(null);
-    const only = page.lines.length === 1;
-    if (!(await page.removeLine(index))) {
-      setFailure(only ? words.writeWords.notDeleted : keepProblemText('not_kept'));
-      return;
-    }
-    if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
-  };
-
-  const deletePage = async () => {
-    setFailure(null);
-    if (await page.deletePage()) move(() => shellRef.current.go_back());
-    else setFailure(words.writeWords.notDeleted);
-  };
-
-  return { page, opening, failure, press, removeLine, deletePage };
 }
 
 function PageMenu({ onSee, onDelete }: { onSee: (() => void) | null; onDelete: (() => void) | null }) {
@@ -220,6 +103,11 @@ function MarkChip({ mark }: { mark: RowMark }) {
 }
 
 export function WriteScreen() {
+  const shell = useShell();
+  return (shell.place as WritePlace).way === 'hand' ? <HandForm /> : <KeyboardForm />;
+}
+
+function KeyboardForm() {
   const shell = useShell();
   const place = shell.place as WritePlace;
   const t = words.writeWords;

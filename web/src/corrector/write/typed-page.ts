@@ -217,6 +217,14 @@ export class TypedPage {
     return (await this.writeLines(this.lines.filter((_, i) => i !== index))) !== null;
   }
 
+  // Sends the page as these lines, the hand forms' way of keeping rows: the
+  // last line added, taken off or rewritten. No lines left deletes the page.
+  async rewrite(lines: WrittenLine[]): Promise<boolean> {
+    if (lines.length === 0) return this.notebookId === null || this.deletePage();
+    if (lines.length > PAGE_LINE_LIMIT) return false;
+    return (await this.writeLines(lines)) !== null;
+  }
+
   async deletePage(): Promise<boolean> {
     if (this.notebookId === null) return false;
     try {

@@ -127,6 +127,17 @@ export class ReadingPass {
     this.strokesChanged();
   }
 
+  // Runs a pass that is waiting for the pen to rest now, as when the sheet is
+  // left. Whether a pass is now running.
+  flush(): boolean {
+    if (this.waiting !== null && !this.keeping) {
+      this.deps.timer.clear(this.waiting);
+      this.waiting = null;
+      void this.run(this.generation);
+    }
+    return this.running || this.heldBack;
+  }
+
   dispose(): void {
     this.voidPass();
   }

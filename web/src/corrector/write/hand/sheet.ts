@@ -5,6 +5,7 @@ import type { InkRecord, Referencial, WrittenLine } from '../typed-page';
 import { buildInkRecord, readingStrokes, type DrawnStroke, type ReadingStroke } from './ink-record';
 import { afterReading, lastLineOf, type ReadRow, type RowOutcome } from './reading-pass';
 import type { HandFailure } from './hand-errors';
+import { strokesOfInk } from './undo';
 
 export const ROW_HEIGHT = 88;
 
@@ -135,6 +136,38 @@ export function keptLines(rows: readonly SheetRow[]): WrittenLine[] {
     if (row.drawing !== null) return [{ drawing: row.drawing }];
     return row.kept === null ? [] : [{ ...row.kept }];
   });
+}
+
+// The rows of a page drawn again from its lines, in page order: ink goes
+// back to the row its box sits on (or the next free one below, so the order
+// holds), typed lines and drawings take the next row.
+export function rowsOfLines(lines: readonly WrittenLine[]): SheetRow[] {
+  const rows: SheetRow[] = [];
+  let next = 0;
+  for (const line of lines) {
+    let at = next;
+    if (typeof line !== 'string' && 'read' in line && line.ink.y !== undefined) {
+      at = Math.max(next, Math.floor((line.ink.y + line.ink.height / 2) / ROW_HEIGHT));
+    }
+    while (rows.length < at) rows.push(emptyRow());
+    const row = emptyRow();
+    if (typeof line === 'string') {
+      row.typed = line;
+      row.lastLine = line;
+    } else if ('read' in line) {
+      row.strokes = strokesOfInk(line.ink);
+      row.lastRead = row.strokes;
+      row.kept = { ...line };
+      row.lastLine = line.read;
+    } else {
+      row.strokes = strokesOfInk(line.drawing.ink);
+      row.lastRead = row.strokes;
+      row.drawing = line.drawing;
+    }
+    rows.push(row);
+    next = at + 1;
+  }
+  return rows;
 }
 
 // Each notebook's rows for this session: kept rows come back in their places,

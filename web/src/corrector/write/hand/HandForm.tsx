@@ -1,0 +1,50 @@
+// The write screen by hand: the strip on a narrow layout, the ruled sheet on
+// a wide one. A wide page that already exists is shown as the page, which
+// holds the sheet.
+import { useEffect } from 'react';
+import { useShell } from '../../shell';
+import type { WritePlace } from '../../place';
+import { Button } from '../../../ui/button';
+import words from '../../../texts/corrector-words';
+import { useWrittenPage, writePlace } from '../written-page';
+import { HandStrip } from './HandStrip';
+import { RuledSheet } from './RuledSheet';
+
+export function HandForm() {
+  const shell = useShell();
+  const place = shell.place as WritePlace;
+  const written = useWrittenPage(shell);
+  const notebookId = place.notebookId ?? null;
+  const toPage = shell.wide && notebookId !== null;
+  useEffect(() => {
+    if (toPage && notebookId !== null) shell.go_to({ screen: 'page', notebookId }, true);
+  }, [toPage, notebookId, shell]);
+  if (toPage) return null;
+  if (!shell.wide) return <HandStrip written={written} />;
+
+  const w = words.handWords;
+  const { page } = written;
+  const keyboard = () => {
+    shell.go_to(writePlace({ ...place, way: undefined }, page.notebookId), true);
+  };
+  return (
+    <section className="cx-screen cx-write cx-write-sheet cx-hand" aria-busy={written.opening}>
+      <header className="cx-write-head">
+        <div>
+          <p className="cx-eyebrow">{w.eyebrow}</p>
+          <h1 className="cx-write-title">{w.title}</h1>
+        </div>
+      </header>
+      {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
+      <RuledSheet
+        page={page}
+        onSaved={(removed) => (removed ? shell.go_to(writePlace(place, null), true) : written.kept())}
+      />
+      <div className="cx-sheet-actions">
+        <Button variant="secondary" onClick={keyboard}>
+          {w.keyboard}
+        </Button>
+      </div>
+    </section>
+  );
+}

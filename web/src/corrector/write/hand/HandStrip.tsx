@@ -1,0 +1,261 @@
+// Writing by hand on the strip (narrow layout): one line at a time, read
+// when the pen rests, kept on the written page when the reader finishes it.
+import { useEffect, useRef, useState } from 'react';
+import { useShell } from '../../shell';
+import type { WritePlace } from '../../place';
+import { InlineMath } from '../../../math/MathText';
+import { Button } from '../../../ui/button';
+import words from '../../../texts/corrector-words';
+import type { useWrittenPage } from '../written-page';
+import { writePlace } from '../written-page';
+import type { WrittenLine } from '../typed-page';
+import { buildInkRecord, readingStrokes, type DrawnStroke } from './ink-record';
+import { afterReading, readHandArgs, ReadingPass, type HandReading, type ReadRow } from './reading-pass';
+import { handFailureText } from './hand-errors';
+import { StripSlide } from './strip-slide';
+import { stripUndo } from './undo';
+import { restHint } from './input';
+import { penStyle, rememberedPen } from './pen';
+import { HandSurface } from './HandSurface';
+import { PenTools } from './PenTools';
+import { LastLineNote } from './LastLineNote';
+
+const STRIP_HEIGHT = 120;
+// Room left to the right of the writing, so the pen never meets the end.
+const STRIP_ROOM = 900;
+
+const realTimer = {
+  set: (run: () => void, ms: number) => setTimeout(run, ms),
+  clear: (handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+const realFrames = {
+  request: (run: (now: number) => void) => requestAnimationFrame(run),
+  cancel: (handle: unknown) => cancelAnimationFrame(handle as number),
+};
+
+// The text a line leaves for the one under it.
+export function lineTextOf(line: WrittenLine | undefined): string | null {
+  if (line === undefined) return null;
+  if (typeof line === 'string') return line;
+  return 'read' in line ? line.read : null;
+}
+
+const rightEdgeOf = (strokes: readonly DrawnStroke[]) =>
+  strokes.reduce((edge, stroke) => stroke.points.reduce((e, p) => Math.max(e, p.x), edge), 0);
+
+export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPage> }) {
+  const shell = useShell();
+  const shellRef = useRef(shell);
+  shellRef.current = shell;
+  const place = shell.place as WritePlace;
+  const w = words.handWords;
+  const { page } = written;
+  const writtenRef = useRef(written);
+  writtenRef.current = written;
+  const pageRef = useRef(page);
+  pageRef.current = page;
+  const [strokes, setStrokes] = useState<DrawnStroke[]>([]);
+  const row = useRef<ReadRow>({ strokes: [], lastRead: null, failed: null, lastLine: null });
+  const [partial, setPartial] = useState<HandReading | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
+  const [reading, setReading] = useState(false);
+  const [keeping, setKeeping] = useState(false);
+  const [pen, setPen] = useState(() => penStyle(rememberedPen()));
+  const [tool, setTool] = useState<'pen' | 'eraser'>('pen');
+  const [penSeen, setPenSeen] = useState(false);
+  const view = useRef<HTMLDivElement>(null);
+  const inner = useRef<HTMLDivElement>(null);
+
+  const changeStrokes = (next: DrawnStroke[], lastRead: readonly DrawnStroke[] | null = row.current.lastRead) => {
+    row.current = { ...row.current, strokes: next, lastRead };
+    setStrokes(next);
+  };
+
+  const tools = useRef<{ pass: ReadingPass; slide: StripSlide } | null>(null);
+  if (tools.current === null) {
+    const keepLine = async (sent: readonly DrawnStroke[], answer: HandReading) => {
+      const ink = buildInkRecord(sent);
+      if (ink === null) {
+        setProblem(w.notKept);
+        return;
+      }
+      const current = pageRef.current;
+      tools.current!.pass.setKeeping(true);
+      setKeeping(true);
+      const ok = await current.rewrite([
+        ...current.lines,
+        { read: answer.latex, ink, confidence: answer.confidence, corrected: false },
+      ]);
+      setKeeping(false);
+      if (!ok) {
+        setProblem(w.notKept);
+        tools.current!.pass.setKeeping(false);
+        return;
+      }
+      // Strokes begun while the line was being kept start the next line.
+      const now = row.current.strokes;
+      const extended = sent.every((stroke, i) => now[i] === stroke);
+      changeStrokes(extended ? now.slice(sent.length) : [], null);
+      row.current = { ...row.current, failed: null };
+      tools.current!.slide.reset();
+      tools.current!.pass.setKeeping(false);
+      writtenRef.current.kept();
+    };
+    const pass = new ReadingPass({
+      timer: realTimer,
+      rows: () => [row.current],
+      lineBefore: () => lineTextOf(pageRef.current.lines[pageRef.current.lines.length - 1]),
+      read: (_, sent, above) => shellRef.current.invoke('read_hand', readHandArgs(readingStrokes(sent), above)),
+      onOutcome: (_, sent, outcome) => {
+        row.current = afterReading(row.current, sent, outcome);
+        setPartial(outcome.kind === 'unfinished' ? outcome.reading : null);
+        if (outcome.kind === 'failed') setProblem(handFailureText(outcome.failure, words.handWords, words.deviceWords.device));
+        if (outcome.kind === 'finished') void keepLine(sent, outcome.reading);
+      },
+      onPassEnd: () => undefined,
+      onReading: setReading,
+    });
+    const slide = new StripSlide({
+      timer: realTimer,
+      frames: realFrames,
+      now: () => performance.now(),
+      reducedMotion: () => shellRef.current.reducedMotion,
+      show: (offset) => {
+        if (inner.current) inner.current.style.transform = `translateX(${-offset}px)`;
+      },
+    });
+    tools.current = { pass, slide };
+  }
+  const { pass, slide } = tools.current;
+  useEffect(
+    () => () => {
+      pass.dispose();
+      slide.dispose();
+    },
+    [pass, slide],
+  );
+
+  const strokeStarted = () => {
+    setProblem(null);
+    pass.strokeStarted();
+    slide.strokeStarted();
+  };
+  const strokeEnded = (stroke: DrawnStroke) => {
+    const next = [...row.current.strokes, stroke];
+    changeStrokes(next);
+    pass.strokesChanged();
+    slide.strokeEnded(rightEdgeOf(next), view.current?.clientWidth || 360);
+  };
+  const erase = (hit: readonly DrawnStroke[]) => {
+    changeStrokes(row.current.strokes.filter((stroke) => !hit.includes(stroke)));
+    if (row.current.strokes.length > 0) pass.strokesChanged();
+    else pass.strokeStarted();
+  };
+  const undo = async () => {
+    setProblem(null);
+    const step = stripUndo(row.current.strokes, page.lines);
+    if (step === null) return;
+    if (step.kind === 'stroke') {
+      changeStrokes(step.strokes);
+      if (step.strokes.length > 0) pass.strokesChanged();
+      else pass.strokeStarted();
+      return;
+    }
+    pass.strokeStarted();
+    if (!(await page.rewrite(step.lines))) {
+      setProblem(w.notKept);
+      return;
+    }
+    // The line's strokes come back as they were read: nothing is read again
+    // until they change.
+    changeStrokes(step.strokes, step.strokes);
+    if (step.lines.length === 0) written.move(() => shellRef.current.go_to(writePlace(place, null), true));
+  };
+  const clear = () => {
+    setProblem(null);
+    setPartial(null);
+    changeStrokes([]);
+    pass.strokeStarted();
+    slide.reset();
+  };
+  const keyboard = () => {
+    shell.go_to(writePlace({ ...place, way: undefined }, page.notebookId), true);
+  };
+
+  const width = rightEdgeOf(strokes) + STRIP_ROOM;
+  let status: string | null = null;
+  if (keeping) status = w.checking;
+  else if (reading) status = w.reading;
+
+  return (
+    <section className="cx-screen cx-write cx-hand" aria-busy={written.opening}>
+      <header className="cx-write-head">
+        <div>
+          <p className="cx-eyebrow">{w.eyebrow}</p>
+          <h1 className="cx-write-title">{w.title}</h1>
+        </div>
+      </header>
+      {page.lines.length > 0 && (
+        <ol className="cx-kept-lines">
+          {page.lines.map((line, i) => {
+            const text = lineTextOf(line);
+            return (
+              <li key={i} className="cx-kept-line">
+                <span className="cx-line-number">{i + 1}</span>
+                <span className="cx-line-text">
+                  {text === null ? words.writeWords.drawing : typeof line === 'string' ? <InlineMath text={text} notation={page.notation} /> : <InlineMath latex={text} notation={page.notation} />}
+                </span>
+              </li>
+            );
+          })}
+        </ol>
+      )}
+      {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
+      <div className="cx-strip" ref={view}>
+        <div className="cx-strip-inner" ref={inner}>
+          <HandSurface
+            width={width}
+            height={STRIP_HEIGHT}
+            strokes={strokes}
+            pen={pen}
+            tool={tool}
+            penSeen={penSeen}
+            label={w.strip}
+            onPenSeen={() => setPenSeen(true)}
+            onStrokeStart={strokeStarted}
+            onStrokeEnd={strokeEnded}
+            onErase={erase}
+          >
+            <line className="cx-strip-rule" x1={0} x2={width} y1={STRIP_HEIGHT * 0.75} y2={STRIP_HEIGHT * 0.75} />
+          </HandSurface>
+        </div>
+      </div>
+      <p className="cx-write-hint" role="status">
+        {status ?? restHint(w, { penSeen, phone: shell.phone })}
+      </p>
+      {partial && (
+        <p className="cx-hand-partial">
+          {w.read} <InlineMath latex={partial.text} notation={page.notation} /> {w.carryOn}
+        </p>
+      )}
+      {problem && (
+        <p className="cx-write-problem" role="alert">
+          {problem}
+        </p>
+      )}
+      {!partial && strokes.length === 0 && <LastLineNote notebookId={page.notebookId} marking={page.marking} />}
+      <div className="cx-hand-actions">
+        <PenTools tool={tool} pen={pen} onTool={setTool} onPen={setPen} />
+        <Button variant="secondary" onClick={() => void undo()}>
+          {w.undo}
+        </Button>
+        <Button variant="secondary" onClick={clear}>
+          {w.clear}
+        </Button>
+        <Button variant="secondary" onClick={keyboard}>
+          {w.keyboard}
+        </Button>
+      </div>
+    </section>
+  );
+}

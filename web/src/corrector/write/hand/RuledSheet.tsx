@@ -1,0 +1,294 @@
+// The ruled sheet (wide layout, and inside a written page's view): rows 88
+// pixels high, each with its own strokes, typed text or drawing. When the pen
+// rests every changed row is read; the kept rows are then sent as the page.
+import { useEffect, useMemo, useReducer, useRef, useState, type KeyboardEvent } from 'react';
+import { useShell } from '../../shell';
+import { InlineMath } from '../../../math/MathText';
+import { Button } from '../../../ui/button';
+import words from '../../../texts/corrector-words';
+import { allLines, gravest, markKind, type Marking, type MarkKind } from '../../marking/record';
+import type { TypedPage } from '../typed-page';
+import type { DrawnStroke } from './ink-record';
+import { needsReading, readHandArgs, ReadingPass, type PassProblem } from './reading-pass';
+import { handFailureText } from './hand-errors';
+import {
+  emptyRow,
+  keptLines,
+  keptRowsDiffer,
+  recallSheet,
+  rememberSheet,
+  ROW_HEIGHT,
+  rowAfterReading,
+  rowOfStroke,
+  rowReadingStrokes,
+  rowsOfLines,
+  type SheetRow,
+} from './sheet';
+import { penStyle, rememberedPen } from './pen';
+import { HandSurface } from './HandSurface';
+import { PenTools } from './PenTools';
+
+// Empty rows kept below the writing, so there is always room to go on.
+const ROWS_BELOW = 4;
+const MIN_ROWS = 8;
+const SHEET_WIDTH = 720;
+// Leaving the sheet lets a reading under way finish, or a save.
+export const LEAVE_WAIT_MS = { reading: 4_000, saving: 2_000 } as const;
+
+const realTimer = {
+  set: (run: () => void, ms: number) => setTimeout(run, ms),
+  clear: (handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
+const rowKeeps = (row: SheetRow) => row.typed !== null || row.drawing !== null || row.kept !== null;
+const memoryKey = (page: TypedPage) => page.notebookId ?? '';
+
+// The gravest mark of the lines each kept row made, by sheet row.
+function marksBySheetRow(rows: readonly SheetRow[], marking: Marking | null): Map<number, MarkKind> {
+  const marks = new Map<number, MarkKind>();
+  if (marking === null) return marks;
+  const sheetRows = rows.flatMap((row, i) => (rowKeeps(row) ? [i] : []));
+  const lines = allLines(marking).map((entry) => entry.line);
+  sheetRows.forEach((sheetRow, k) => {
+    const kind = gravest(lines.filter((line) => line.row === k).map(markKind));
+    if (kind !== null) marks.set(sheetRow, kind);
+  });
+  return marks;
+}
+
+export interface RuledSheetProps {
+  page: TypedPage;
+  // A line kept or taken off; `removed` when the page went with its last line.
+  onSaved(removed: boolean): void;
+  // The row of the page's line to clear for rewriting, counted among kept rows.
+  rewrite?: number | null;
+}
+
+export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
+  const shell = useShell();
+  const shellRef = useRef(shell);
+  shellRef.current = shell;
+  const w = words.handWords;
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const rows = useRef<SheetRow[]>([]);
+  const opened = useRef(false);
+  const props = useRef({ page, onSaved });
+  props.current = { page, onSaved };
+  const [problem, setProblem] = useState<{ row: number; text: string } | null>(null);
+  const [reading, setReading] = useState(false);
+  const [pen, setPen] = useState(() => penStyle(rememberedPen()));
+  const [tool, setTool] = useState<'pen' | 'eraser'>('pen');
+  const [penSeen, setPenSeen] = useState(false);
+  const [typing, setTyping] = useState<{ row: number; text: string } | null>(null);
+  const history = useRef<SheetRow[][]>([]);
+
+  // Rows left on this sheet before come back (and are read if they were not);
+  // otherwise the page's lines are drawn again.
+  if (!opened.current && (page.lines.length > 0 || recallSheet(memoryKey(page)) !== null || page.marking !== null || page.notebookId === null)) {
+    opened.current = true;
+    rows.current = [...(recallSheet(memoryKey(page)) ?? rowsOfLines(page.lines))];
+  }
+
+  const setRows = (next: SheetRow[]) => {
+    rows.current = next;
+    rememberSheet(memoryKey(props.current.page), next);
+    redraw();
+  };
+
+  const pass = useRef<ReadingPass | null>(null);
+  if (pass.current === null) {
+    const save = async () => {
+      const current = props.current.page;
+      const kept = keptLines(rows.current);
+      if (!keptRowsDiffer(kept, current.lines)) return;
+      pass.current!.setKeeping(true);
+      const hadPage = current.notebookId !== null;
+      const ok = await current.rewrite(kept);
+      pass.current!.setKeeping(false);
+      if (!ok) {
+        setProblem({ row: Math.max(0, rows.current.length - 1), text: w.notKept });
+        return;
+      }
+      rememberSheet(memoryKey(current), rows.current);
+      props.current.onSaved(hadPage && current.notebookId === null);
+    };
+    pass.current = new ReadingPass({
+      timer: realTimer,
+      rows: () => rows.current,
+      read: (index, sent, above) =>
+        shellRef.current.invoke('read_hand', readHandArgs(rowReadingStrokes(sent, index), above)),
+      onOutcome: (index, sent, outcome) => {
+        const next = [...rows.current];
+        next[index] = rowAfterReading(next[index], sent, outcome);
+        setRows(next);
+      },
+      onPassEnd: (found: PassProblem | null) => {
+        if (found !== null) {
+          setProblem({ row: found.row, text: handFailureText(found.failure, w, words.deviceWords.device) });
+        } else {
+          const notKept = rows.current.findIndex((row) => row.problem?.kind === 'notKept');
+          setProblem(notKept >= 0 ? { row: notKept, text: w.notKept } : null);
+        }
+        void save();
+      },
+      onReading: setReading,
+    });
+  }
+  const readingPass = pass.current;
+
+  // A sheet left with rows still to read reads them now and lets the answer
+  // and the save finish for a while; rows not kept by then stay in this
+  // session's memory and are read when the sheet shows again.
+  useEffect(() => {
+    if (rows.current.some(needsReading)) readingPass.strokesChanged();
+    return () => {
+      const busy = readingPass.flush();
+      setTimeout(() => readingPass.dispose(), busy ? LEAVE_WAIT_MS.reading : LEAVE_WAIT_MS.saving);
+    };
+  }, [readingPass]);
+
+  // The line of the verdict, offered for rewriting: its strokes go, its
+  // reading stays on the page until the row is read again.
+  useEffect(() => {
+    if (rewrite === null) return;
+    const at = rows.current.flatMap((row, i) => (rowKeeps(row) ? [i] : []))[rewrite];
+    if (at === undefined) return;
+    const next = [...rows.current];
+    next[at] = { ...next[at], strokes: [], lastRead: null, failed: null };
+    setRows(next);
+  }, [rewrite]);
+
+  const change = (next: SheetRow[]) => {
+    history.current.push(rows.current);
+    setRows(next);
+    readingPass.strokesChanged();
+  };
+  const strokeStarted = () => {
+    setProblem(null);
+    readingPass.strokeStarted();
+  };
+  const strokeEnded = (stroke: DrawnStroke) => {
+    const at = rowOfStroke(stroke);
+    const next = [...rows.current];
+    while (next.length <= at) next.push(emptyRow());
+    next[at] = { ...next[at], strokes: [...next[at].strokes, stroke] };
+    change(next);
+  };
+  const erase = (hit: readonly DrawnStroke[]) => {
+    change(
+      rows.current.map((row) => {
+        const strokes = row.strokes.filter((stroke) => !hit.includes(stroke));
+        if (strokes.length === row.strokes.length) return row;
+        // A read row rubbed out entirely leaves the page.
+        return strokes.length === 0 && row.typed === null ? emptyRow() : { ...row, strokes };
+      }),
+    );
+  };
+  const undo = () => {
+    const before = history.current.pop();
+    if (before === undefined) return;
+    setRows(before);
+    readingPass.strokesChanged();
+  };
+  const typeRow = () => {
+    const last = rows.current.reduce((found, row, i) => (rowKeeps(row) || row.strokes.length > 0 ? i : found), -1);
+    setTyping({ row: last + 1, text: '' });
+  };
+  const keepTyped = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Escape') setTyping(null);
+    if (event.key !== 'Enter' || typing === null) return;
+    const text = typing.text.trim();
+    setTyping(null);
+    if (text === '') return;
+    const next = [...rows.current];
+    while (next.length <= typing.row) next.push(emptyRow());
+    next[typing.row] = { ...emptyRow(), typed: text, lastLine: text };
+    change(next);
+  };
+
+  const shown = rows.current;
+  const count = Math.max(MIN_ROWS, shown.length + ROWS_BELOW, (typing?.row ?? 0) + ROWS_BELOW);
+  const height = count * ROW_HEIGHT;
+  const strokes = useMemo(() => shown.flatMap((row) => row.strokes), [shown]);
+  const marks = useMemo(() => marksBySheetRow(shown, page.marking), [shown, page.marking]);
+  const notation = page.notation;
+
+  return (
+    <div className="cx-ruled" aria-busy={reading}>
+      <div className="cx-ruled-tools">
+        <PenTools tool={tool} pen={pen} onTool={setTool} onPen={setPen} />
+        <Button variant="secondary" onClick={undo}>
+          {w.undo}
+        </Button>
+        <Button variant="secondary" onClick={typeRow}>
+          {w.sheet.typeHint}
+        </Button>
+        {reading && <span role="status">{w.reading}</span>}
+      </div>
+      <div className="cx-ruled-body">
+        <div className="cx-ruled-paper" style={{ height }}>
+          <HandSurface
+            width={SHEET_WIDTH}
+            height={height}
+            strokes={strokes}
+            pen={pen}
+            tool={tool}
+            penSeen={penSeen}
+            label={w.strip}
+            onPenSeen={() => setPenSeen(true)}
+            onStrokeStart={strokeStarted}
+            onStrokeEnd={strokeEnded}
+            onErase={erase}
+          >
+            {Array.from({ length: count }, (_, i) => (
+              <line key={i} className="cx-ruled-rule" x1={0} x2={SHEET_WIDTH} y1={(i + 1) * ROW_HEIGHT} y2={(i + 1) * ROW_HEIGHT} />
+            ))}
+          </HandSurface>
+          {shown.map((row, i) =>
+            row.typed !== null ? (
+              <p key={i} className="cx-ruled-typed" style={{ top: i * ROW_HEIGHT }}>
+                <InlineMath text={row.typed} notation={notation} />
+              </p>
+            ) : null,
+          )}
+          {typing && (
+            <input
+              className="cx-ruled-input"
+              style={{ top: typing.row * ROW_HEIGHT }}
+              aria-label={w.sheet.typeHint}
+              autoFocus
+              value={typing.text}
+              maxLength={240}
+              onChange={(event) => setTyping({ row: typing.row, text: event.target.value })}
+              onKeyDown={keepTyped}
+              onBlur={() => setTyping(null)}
+            />
+          )}
+        </div>
+        <ol className="cx-ruled-margin" style={{ height }}>
+          {shown.map((row, i) => {
+            const mark = marks.get(i);
+            const said = row.kept?.read ?? null;
+            if (said === null && row.partial === null && problem?.row !== i) return null;
+            return (
+              <li key={i} className={`cx-ruled-note${mark ? ` cx-line-${mark}` : ''}`} style={{ top: i * ROW_HEIGHT }}>
+                {mark && <span className={`cx-mark cx-mark-${mark}`}>{words.markingWords.markLabels[mark]}</span>}
+                {said !== null && <InlineMath latex={said} notation={notation} />}
+                {row.partial !== null && (
+                  <span className="cx-hand-partial">
+                    {w.read} <InlineMath latex={row.partial} notation={notation} /> {w.carryOn}
+                  </span>
+                )}
+                {problem?.row === i && (
+                  <span className="cx-write-problem" role="alert">
+                    {problem.text}
+                  </span>
+                )}
+              </li>
+            );
+          })}
+        </ol>
+      </div>
+    </div>
+  );
+}

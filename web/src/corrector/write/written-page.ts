@@ -1,0 +1,129 @@
+// The written page behind the write screen's forms, kept across renders; a
+// place naming another notebook starts another page.
+import { useEffect, useReducer, useRef, useState } from 'react';
+import type { CorrectorShell } from '../shell';
+import type { Destination, WritePlace } from '../place';
+import words from '../../texts/corrector-words';
+import { readMarking, type Marking } from '../marking/record';
+import { forgetAssociations, recordAssociations } from '../pages/associations';
+import { notebookRevision } from '../pages/keeping';
+import { recordOfLink } from '../practice/choice';
+import type { KeyAction } from './keyboard';
+import { TypedPage } from './typed-page';
+import { keepProblemText } from './words';
+
+// The practice link recorded in a marking, when it has one.
+export function practiceOfMarking(marking: Marking | null) {
+  const practice = marking?.practice;
+  return practice && typeof practice.slip === 'string' && typeof practice.exercise === 'string'
+    ? { slip: practice.slip, exercise: practice.exercise }
+    : undefined;
+}
+
+export function writePlace(place: WritePlace, notebookId: string | null): Destination {
+  const destination: Destination = { screen: 'write' };
+  if (place.way) destination.way = place.way;
+  if (notebookId !== null) destination.notebookId = notebookId;
+  if (place.practice) destination.practice = place.practice;
+  if (place.lesson) destination.lesson = place.lesson;
+  return destination;
+}
+
+export function useWrittenPage(shell: CorrectorShell) {
+  const place = shell.place as WritePlace;
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const [opening, setOpening] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const shellRef = useRef(shell);
+  shellRef.current = shell;
+  const pageRef = useRef<TypedPage | null>(null);
+  const seenId = useRef<string | null>(null);
+  const knownId = useRef<string | null>(null);
+  const wanted = place.notebookId ?? null;
+  const lesson = place.lesson ? { theme: place.lesson.theme, ...(place.lesson.lesson ? { lesson: place.lesson.lesson } : {}) } : undefined;
+
+  if (pageRef.current === null || (wanted !== seenId.current && wanted !== pageRef.current.notebookId)) {
+    knownId.current = wanted;
+    const page: TypedPage = new TypedPage({
+      invoke: (name, args) => shellRef.current.invoke(name, args),
+      notebookId: wanted,
+      practice: place.practice ? recordOfLink(place.practice) : undefined,
+      lesson,
+      revisionOf: (id) => notebookRevision(shellRef.current.invoke, id),
+      changed: redraw,
+      created: (id) => void (knownId.current = id),
+      pagesChanged: () => {
+        const { pageIndex } = shellRef.current;
+        const gone = knownId.current;
+        if (page.notebookId === null && gone !== null) {
+          knownId.current = null;
+          forgetAssociations(gone);
+          pageIndex.remove(gone);
+        } else {
+          pageIndex.invalidate();
+        }
+      },
+    });
+    pageRef.current = page;
+  }
+  seenId.current = wanted;
+  const page = pageRef.current;
+
+  useEffect(() => {
+    if (page.notebookId === null || page.marking !== null) return;
+    let live = true;
+    setOpening(true);
+    shellRef.current
+      .invoke('read_page_marking', { notebookId: page.notebookId })
+      .then((answer) => live && page.open(readMarking(answer)), () => undefined)
+      .finally(() => live && setOpening(false));
+    return () => {
+      live = false;
+    };
+  }, [page]);
+
+  // An answer that arrives after the student left moves nothing.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+  const current = () => shellRef.current.place as WritePlace;
+  const move = (to: () => void) => shown.current && to();
+
+  const kept = () => {
+    const id = page.notebookId;
+    if (id === null) return;
+    const practice = current().practice ?? practiceOfMarking(page.marking);
+    recordAssociations(id, { practice, lesson });
+    if (current().notebookId !== id) move(() => shellRef.current.go_to(writePlace(current(), id), true));
+  };
+
+  const press = (action: KeyAction) => {
+    if (action.kind === 'next' && opening) return;
+    setFailure(null);
+    const keeping = page.press(action);
+    if (keeping) void keeping.then((result) => result.kept && kept());
+  };
+
+  const removeLine = async (index: number) => {
+    setFailure(null);
+    const only = page.lines.length === 1;
+    if (!(await page.removeLine(index))) {
+      setFailure(only ? words.writeWords.notDeleted : keepProblemText('not_kept'));
+      return;
+    }
+    if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
+  };
+
+  const deletePage = async () => {
+    setFailure(null);
+    if (await page.deletePage()) move(() => shellRef.current.go_back());
+    else setFailure(words.writeWords.notDeleted);
+  };
+
+  return { page, opening, failure, setFailure, press, removeLine, deletePage, kept, move };
+}
+
