@@ -9,10 +9,11 @@ import words from '../../../texts/corrector-words';
 import { allLines, gravest, markKind, type Marking, type MarkKind } from '../../marking/record';
 import type { TypedPage } from '../typed-page';
 import type { DrawnStroke } from './ink-record';
-import { needsReading, readHandArgs, ReadingPass, type PassProblem } from './reading-pass';
+import { needsReading, readHandArgs, ReadingPass } from './reading-pass';
 import { handFailureText } from './hand-errors';
 import {
   emptyRow,
+  forgetSheet,
   keptLines,
   keptRowsDiffer,
   recallSheet,
@@ -104,6 +105,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
       pass.current!.setKeeping(true);
       const hadPage = current.notebookId !== null;
       const ok = await current.rewrite(kept);
+      // Rows of a sheet that had no page yet belong to the page made now.
+      if (!hadPage) forgetSheet('');
       pass.current!.setKeeping(false);
       if (!ok) {
         setProblem({ row: Math.max(0, rows.current.length - 1), text: w.notKept });
@@ -122,13 +125,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
         next[index] = rowAfterReading(next[index], sent, outcome);
         setRows(next);
       },
-      onPassEnd: (found: PassProblem | null) => {
-        if (found !== null) {
-          setProblem({ row: found.row, text: handFailureText(found.failure, w, words.deviceWords.device) });
-        } else {
-          const notKept = rows.current.findIndex((row) => row.problem?.kind === 'notKept');
-          setProblem(notKept >= 0 ? { row: notKept, text: w.notKept } : null);
-        }
+      onPassEnd: () => {
+        setProblem(null);
         void save();
       },
       onReading: setReading,
@@ -212,6 +210,19 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const strokes = useMemo(() => shown.flatMap((row) => row.strokes), [shown]);
   const marks = useMemo(() => marksBySheetRow(shown, page.marking), [shown, page.marking]);
   const notation = page.notation;
+  // The first problem of the rows is told under its row; a page not saved
+  // is told under the last row.
+  const firstProblem = shown.findIndex((row) => row.problem !== null);
+  const told =
+    problem ??
+    (firstProblem < 0
+      ? null
+      : {
+          row: firstProblem,
+          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device)))(
+            shown[firstProblem].problem!,
+          ),
+        });
 
   return (
     <div className="cx-ruled" aria-busy={reading}>
@@ -269,7 +280,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
           {shown.map((row, i) => {
             const mark = marks.get(i);
             const said = row.kept?.read ?? null;
-            if (said === null && row.partial === null && problem?.row !== i) return null;
+            if (said === null && row.partial === null && told?.row !== i) return null;
             return (
               <li key={i} className={`cx-ruled-note${mark ? ` cx-line-${mark}` : ''}`} style={{ top: i * ROW_HEIGHT }}>
                 {mark && <span className={`cx-mark cx-mark-${mark}`}>{words.markingWords.markLabels[mark]}</span>}
@@ -279,9 +290,9 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
                     {w.read} <InlineMath latex={row.partial} notation={notation} /> {w.carryOn}
                   </span>
                 )}
-                {problem?.row === i && (
+                {told?.row === i && (
                   <span className="cx-write-problem" role="alert">
-                    {problem.text}
+                    {told.text}
                   </span>
                 )}
               </li>

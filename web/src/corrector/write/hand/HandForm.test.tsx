@@ -1,0 +1,193 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { WriteScreen } from '../WriteScreen';
+import { scriptedCommands, CommandFailure, type ScriptedCommands } from '../../testing/scripted-commands';
+import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../../testing/mount-screen';
+import { READ_DELAY_MS } from './reading-pass';
+import { SLIDE_DELAY_MS } from './strip-slide';
+import { ROW_HEIGHT } from './sheet';
+import { INK_MOVE } from './HandSurface';
+import type { WrittenLine } from '../typed-page';
+
+let mounted: MountedScreen | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+  localStorage.clear();
+  performance.clearMeasures();
+});
+
+function pointer(type: string, x: number, y: number, pointerType = 'mouse'): Event {
+  const event = new MouseEvent(type, { clientX: x, clientY: y, bubbles: true, cancelable: true, button: 0, buttons: 1 });
+  Object.defineProperty(event, 'pointerId', { value: 1 });
+  Object.defineProperty(event, 'pointerType', { value: pointerType });
+  return event;
+}
+
+// One stroke through the points, on the surface whose corner is the page's.
+async function draw(points: Array<[number, number]>, pointerType = 'mouse'): Promise<void> {
+  const surface = mounted!.container.querySelector('svg.cx-hand-surface')!;
+  await act(async () => {
+    const [[x0, y0], ...rest] = points;
+    surface.dispatchEvent(pointer('pointerdown', x0, y0, pointerType));
+    for (const [x, y] of rest) surface.dispatchEvent(pointer('pointermove', x, y, pointerType));
+    const [xn, yn] = points[points.length - 1];
+    surface.dispatchEvent(pointer('pointerup', xn, yn, pointerType));
+  });
+}
+
+const keptPaths = () => mounted!.container.querySelectorAll('.cx-ink-kept path').length;
+
+// A marking as write_page answers it: every row a line of one exercise.
+function markingOf(lines: WrittenLine[], verdicts: string[] = lines.map((_, i) => (i === 0 ? 'given' : 'ok'))) {
+  return {
+    id: 'm',
+    notation: 'en',
+    rows: lines.map((line) =>
+      typeof line === 'string'
+        ? { text: line }
+        : 'read' in line
+          ? { text: line.read, ink: line.ink, confidence: line.confidence, corrected: line.corrected }
+          : { text: '', drawing: line.drawing },
+    ),
+    verdict: { code: 'none_checked', exercise: 0, line: null },
+    exercises: [
+      {
+        lines: lines.map((line, row) => ({
+          text: typeof line === 'string' ? line : 'read' in line ? line.read : '',
+          source: 'hand',
+          row,
+          mark: { verdict: verdicts[row] },
+        })),
+      },
+    ],
+  };
+}
+
+const writeAnswer = (args: Record<string, unknown>) => markingOf((args.payload as { lines: WrittenLine[] }).lines);
+
+function pageCommands(script: Record<string, unknown> = {}): ScriptedCommands {
+  return scriptedCommands({
+    create_notebook: { notebook: { id: 'nb' } },
+    open_notebook: { notebook: { id: 'nb', revision: 2 } },
+    write_page: writeAnswer,
+    list_page_markings: [[]],
+    ...script,
+  });
+}
+
+const reading = (latex: string, finished = true) => ({ finished, text: latex, latex, confidence: 0.95, lines: [latex] });
+
+describe('writing by hand on the strip', () => {
+  it('reads after the pen rests, reads again after more strokes, and keeps the finished line', async () => {
+    const commands = pageCommands({ read_hand: [reading('2x+', false), reading('2x+1=5')] });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands);
+    const { container } = mounted;
+    expect(textOf(container)).toContain('I check each line when you finish it');
+    expect(textOf(container)).toContain('I read when you stop writing.');
+
+    await draw([[10, 20], [30, 40], [30, 40], [300, 50]]);
+    expect(keptPaths()).toBe(1);
+    // the pointer moves were measured for the timing runs
+    expect(performance.getEntriesByName(INK_MOVE).length).toBe(3);
+    await settle(SLIDE_DELAY_MS + 20);
+    // the writing ran past 62 % of the view: it is slid to 30 % from the edge
+    expect((container.querySelector('.cx-strip-inner') as HTMLElement).style.transform).toBe('translateX(-192px)');
+    await settle(READ_DELAY_MS - SLIDE_DELAY_MS + 50);
+    expect(commands.callsOf('read_hand')).toEqual([{ strokes: [{ x: [10, 30, 30, 300], y: [20, 40, 40, 50] }] }]);
+    expect(textOf(container)).toContain('Carry on with the line.');
+
+    await draw([[320, 30], [340, 30]], 'pen');
+    expect(textOf(container)).toContain('I read when you lift the pen.');
+    await settle(READ_DELAY_MS / 2);
+    expect(commands.callsOf('read_hand')).toHaveLength(1);
+    await settle(READ_DELAY_MS / 2 + 80);
+    expect(commands.callsOf('read_hand')[1].strokes).toHaveLength(2);
+
+    const [write] = commands.callsOf('write_page');
+    const [line] = (write.payload as { lines: Array<Record<string, unknown>> }).lines;
+    expect(line).toMatchObject({ read: '2x+1=5', confidence: 0.95, corrected: false, ink: { width: 334, height: 34 } });
+    expect(line.ink).not.toHaveProperty('styles');
+    expect(mounted.place()).toMatchObject({ screen: 'write', way: 'hand', notebookId: 'nb' });
+    expect(keptPaths()).toBe(0);
+    expect(textOf(container)).toContain('Line 1 stays as the starting point.');
+    await click(buttonNamed(container, "That's not it"));
+    expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'line', notebookId: 'nb', exercise: 0, line: 0 });
+  });
+
+  it.each([
+    ['a reader not reached', null, "I couldn't reach the reader."],
+    ['an unreadable line', new CommandFailure('hand_unreadable'), "I couldn't read this line. Write it again, or use the keyboard."],
+    ['a reader not set up', new CommandFailure('hand_reader_unavailable'), 'The handwriting reader is not connected on this'],
+    ['a paused service', new CommandFailure('reading_paused', 'paused', '2026-12-20T00:00:00Z'), 'Reading handwritten lines is stopped for now.'],
+  ])('tells %s in place and keeps the strokes', async (_, failure, text) => {
+    const commands = pageCommands(failure === null ? {} : { read_hand: failure });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands);
+    await draw([[10, 20], [40, 30]]);
+    await settle(READ_DELAY_MS + 50);
+    expect(mounted.container.querySelector('[role="alert"]')?.textContent).toContain(text);
+    expect(keptPaths()).toBe(1);
+    expect(commands.callsOf('write_page')).toEqual([]);
+  });
+
+  it('undoes strokes, then takes the only handwritten line off the page and back onto the strip', async () => {
+    const ink = { width: 40, height: 20, strokes: ['2 2 30 10', '5 5'] };
+    const commands = pageCommands({
+      read_page_marking: markingOf([{ read: 'x=2', ink, confidence: 1, corrected: false }]),
+      delete_page: null,
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', notebookId: 'nb' }, commands);
+    await settle();
+    await draw([[10, 20], [40, 30]]);
+    await click(buttonNamed(mounted.container, 'Undo'));
+    expect(keptPaths()).toBe(0);
+    expect(commands.callsOf('delete_page')).toEqual([]);
+
+    await click(buttonNamed(mounted.container, 'Undo'));
+    await settle();
+    expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1, way: 'hand' });
+    expect(keptPaths()).toBe(2);
+    // strokes put back as they were read are not sent to the reader again
+    await settle(READ_DELAY_MS + 50);
+    expect(commands.callsOf('read_hand')).toEqual([]);
+  });
+});
+
+describe('writing by hand on the ruled sheet', () => {
+  it('reads every changed row with the line above, and sends the kept rows once', async () => {
+    const commands = pageCommands({ read_hand: [reading('2x+1=5'), reading('2x=4')] });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });
+    await draw([[10, 30], [60, 50]]);
+    await draw([[10, ROW_HEIGHT + 30], [60, ROW_HEIGHT + 40]]);
+    await settle(READ_DELAY_MS + 80);
+    const reads = commands.callsOf('read_hand');
+    // each row measured from its own top, moved down one row
+    expect(reads).toEqual([
+      { strokes: [{ x: [10, 60], y: [30 + ROW_HEIGHT, 50 + ROW_HEIGHT] }] },
+      { strokes: [{ x: [10, 60], y: [30 + ROW_HEIGHT, 40 + ROW_HEIGHT] }], above: '2x+1=5' },
+    ]);
+    const writes = commands.callsOf('write_page');
+    expect(writes).toHaveLength(1);
+    const lines = (writes[0].payload as { lines: Array<{ read: string; ink: Record<string, number> }> }).lines;
+    expect(lines.map((line) => [line.read, line.ink.x, line.ink.y])).toEqual([
+      ['2x+1=5', 8, 28],
+      ['2x=4', 8, ROW_HEIGHT + 28],
+    ]);
+    // the first kept line makes the page: a wide by-hand write with a notebook is the page
+    expect(mounted.place()).toMatchObject({ screen: 'page', notebookId: 'nb' });
+  });
+
+  it.each([
+    ['an unreadable row lets the next be read', [new CommandFailure('hand_unreadable'), new CommandFailure('response_limit')], 2, "I couldn't read this line."],
+    ['a reader out of reach stops the pass', [new CommandFailure('network_failed'), reading('x=2')], 1, "I couldn't reach the reader."],
+  ])('%s', async (_, replies, readCount, text) => {
+    const commands = pageCommands({ read_hand: replies });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });
+    await draw([[10, 30], [60, 50]]);
+    await draw([[10, ROW_HEIGHT + 30], [60, ROW_HEIGHT + 40]]);
+    await settle(READ_DELAY_MS + 80);
+    expect(commands.callsOf('read_hand')).toHaveLength(readCount);
+    expect(mounted.container.querySelector('[role="alert"]')?.textContent).toContain(text);
+  });
+});
