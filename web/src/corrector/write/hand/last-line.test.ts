@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { english, portuguese } from '../../../texts/corrector/hand';
-import { lastLineSentence, unfinishedSentence, type LastLine } from './last-line';
+import { lastHandLine, lastLineSentence, unfinishedSentence, type LastLine } from './last-line';
+import { readMarking } from '../../marking/record';
 
 const line = (over: Partial<LastLine>): LastLine => ({
   number: 3,
@@ -59,5 +60,47 @@ describe('unfinishedSentence', () => {
     const reading = { finished: false, text: '2x+', latex: '', confidence: null, lines: null };
     expect(unfinishedSentence(reading, english)).toEqual({ readLabel: 'I read', reading: '2x+', carryOn: 'Carry on with the line.' });
     expect(unfinishedSentence(reading, portuguese)).toEqual({ readLabel: 'Li', reading: '2x+', carryOn: 'Continua a linha.' });
+  });
+});
+
+describe('lastHandLine', () => {
+  const ink = { width: 10, height: 10, strokes: ['0 0 5 5'] };
+  // Row 0 typed; row 1 by hand, read as two lines of which the second is wrong.
+  const page = (rows: object[], second: object = { verdict: 'wrong' }) =>
+    readMarking({
+      notation: 'en',
+      rows,
+      verdict: { code: 'faults' },
+      exercises: [
+        { lines: [{ text: 'x+1=3', row: 0, mark: { verdict: 'given' } }] },
+        {
+          lines: [
+            { text: 'x=2', row: 1, mark: { verdict: 'ok', against: 0, steps: { links: [{}], failed: false } } },
+            { text: 'x=3', row: 1, mark: second },
+          ],
+        },
+      ],
+    });
+
+  it('speaks of the gravest line the last row made, numbered as on the page', () => {
+    const marking = page([{ text: 'x+1=3' }, { text: 'x=2=3', ink, confidence: 0.5, corrected: true }]);
+    expect(lastHandLine(marking, true)).toMatchObject({
+      exercise: 1,
+      index: 1,
+      number: 3,
+      kind: 'wrong',
+      reading: 'x=2=3',
+      corrected: true,
+      confidence: 0.5,
+      hasExplanation: true,
+    });
+    expect(lastHandLine(marking, false)?.hasExplanation).toBe(false);
+    const right = page([{ text: 'x+1=3' }, { text: 'x=2', ink }], { verdict: 'ok' });
+    expect(lastHandLine(right, true)).toMatchObject({ index: 0, kind: 'right', hasSteps: true });
+  });
+
+  it('says nothing when the last row was typed', () => {
+    expect(lastHandLine(page([{ text: 'x+1=3', ink }, { text: 'x=2' }]), true)).toBeNull();
+    expect(lastHandLine(null, true)).toBeNull();
   });
 });

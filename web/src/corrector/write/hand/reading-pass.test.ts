@@ -76,6 +76,18 @@ describe('ReadingPass', () => {
     expect(run.state.rows[0].lastLine).toBe('2x+1=5');
   });
 
+  it('reads a waiting pass at once when flushed, as when the sheet is left', async () => {
+    const answer = deferred();
+    const { pass, sent, draw } = sheet([row([])], () => answer.promise);
+    draw(0);
+    expect(pass.flush()).toBe(true);
+    expect(sent).toHaveLength(1);
+    answer.resolve(finished('x=2'));
+    await vi.advanceTimersByTimeAsync(READ_DELAY_MS);
+    expect(sent).toHaveLength(1);
+    expect(pass.flush()).toBe(false);
+  });
+
   it('reads an unfinished line again only after more strokes', async () => {
     const answers = [unfinished('2x+'), finished('2x+1=5')];
     const run = sheet([row([])], async () => answers.shift());

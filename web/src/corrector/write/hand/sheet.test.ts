@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { WrittenLine } from '../typed-page';
 import { needsReading, type HandReading } from './reading-pass';
-import { axesSpan, emptyRow, keptLines, keptRowsDiffer, rowAfterReading, rowOfStroke, rowReadingStrokes } from './sheet';
+import { axesSpan, emptyRow, keptLines, keptRowsDiffer, rowAfterReading, rowOfStroke, rowReadingStrokes, rowsOfLines } from './sheet';
 
 const strokeAt = (...ys: number[]) => ({ points: ys.map((y) => ({ x: 5, y })) });
 
@@ -113,5 +113,29 @@ describe('keptLines', () => {
       { ...emptyRow(), drawing: { referencial, ink } },
     ];
     expect(keptLines(rows)).toEqual(['2x+1=5', { read: '2x=4', ink, confidence: null, corrected: true }, { drawing: { referencial, ink } }]);
+  });
+});
+
+describe('rowsOfLines', () => {
+  const ink = (y: number | undefined) => ({ width: 20, height: 10, strokes: ['0 0 10 5'], ...(y === undefined ? {} : { x: 4, y }) });
+  const read = (text: string, y?: number): WrittenLine => ({ read: text, ink: ink(y), confidence: 1, corrected: false });
+  const drawing: WrittenLine = { drawing: { referencial: { x: [-2, 2], y: [-2, 2], step: 1 }, ink: ink(undefined) } };
+
+  it.each([
+    ['ink back on the row of its box', [read('a', 180)], [null, null, 'a']],
+    ['a box above the row before it goes below that row', ['x=1', read('a', 0)], ['x=1', 'a']],
+    ['typed lines and drawings on the next rows', [read('a', 90), 'b', drawing], [null, 'a', 'b', 'drawing']],
+  ])('puts %s', (_, lines, expected) => {
+    const rows = rowsOfLines(lines);
+    expect(rows.map((row) => row.typed ?? row.kept?.read ?? (row.drawing ? 'drawing' : null))).toEqual(expected);
+    // drawn again, the rows say what the page says and ask for no reading
+    expect(keptRowsDiffer(keptLines(rows), lines)).toBe(false);
+    expect(rows.some(needsReading)).toBe(false);
+  });
+
+  it('gives each read row its strokes at their place and the line below its text', () => {
+    const [row] = rowsOfLines([read('2x=4', 30)]);
+    expect(row.strokes).toEqual([{ points: [{ x: 4, y: 30 }, { x: 14, y: 35 }] }]);
+    expect(row.lastLine).toBe('2x=4');
   });
 });
