@@ -80,6 +80,8 @@ describe('HomeScreen, narrow', () => {
     expect(shell.taken).toEqual([{ file, source: 'camera' }]);
     await click(buttonNamed(container, 'Keyboard'));
     expect(shell.moves).toEqual([{ to: { screen: 'write' }, replace: false }]);
+    await click(buttonNamed(container, 'By hand'));
+    expect(shell.moves[1]).toEqual({ to: { screen: 'write', way: 'hand' }, replace: false });
   });
 });
 

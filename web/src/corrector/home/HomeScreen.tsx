@@ -108,6 +108,15 @@ function KeyboardButton() {
   );
 }
 
+function HandButton() {
+  const shell = useShell();
+  return (
+    <Button variant="secondary" onClick={() => shell.go_to({ screen: 'write', way: 'hand' })}>
+      {words.handWords.byHand}
+    </Button>
+  );
+}
+
 function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
   return pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null;
 }
@@ -129,6 +138,7 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
         <PhotographButton source="camera" className="cx-main-button">
           {shell.desktop ? home().choosePhotograph : home().photographNotebook}
         </PhotographButton>
+        <HandButton />
         <KeyboardButton />
       </div>
       <Lead pages={pages} />
@@ -167,6 +177,7 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
       <Heading />
       <DropZone>
         <KeyboardButton />
+        <HandButton />
       </DropZone>
       <Lead pages={pages} />
       {first !== undefined ? (

@@ -25,6 +25,8 @@ export interface MarkedPageProps {
   photo?: ReactNode;
   // The page menu, drawn by the page host.
   menu?: ReactNode;
+  // A written page's ruled sheet, drawn by the page host in place of the lines.
+  sheet?: ReactNode;
 }
 
 // How the page came to be, for the wide pane's eyebrow.
@@ -122,7 +124,7 @@ function Statement({ exercise, notation, w }: { exercise: MarkedExercise; notati
   );
 }
 
-export function MarkedPage({ notebookId, marking, revealed, photo, menu }: MarkedPageProps) {
+export function MarkedPage({ notebookId, marking, revealed, photo, menu, sheet }: MarkedPageProps) {
   const shell = useShell();
   const w = words.markingWords;
   const model = useMemo((): PageModel => {
@@ -213,7 +215,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
           </ul>
         </nav>
       )}
-      <div className="cx-lines">{lines}</div>
+      <div className="cx-lines">{sheet ?? lines}</div>
     </div>
   );
 

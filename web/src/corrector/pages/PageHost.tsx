@@ -13,6 +13,7 @@ import { associationsOf } from './associations';
 import { DeletePageDialog } from './deletion/DeletePageDialog';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
+import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
 
 export interface PageHostProps {
   notebookId: string;
@@ -155,6 +156,15 @@ export function PageHost({ notebookId }: PageHostProps) {
             ) : undefined
           }
           menu={<PageMenu page={state.page} marking={state.marking} />}
+          sheet={
+            shell.wide && writtenByHand(state.marking) ? (
+              <PageSheet
+                notebookId={notebookId}
+                marking={state.marking}
+                onMarking={(marking) => setState((s) => (s.kind === 'marked' ? { ...s, marking } : s))}
+              />
+            ) : undefined
+          }
         />
       );
       break;

@@ -42,6 +42,16 @@ describe('practice screen', () => {
     ]);
   });
 
+  it('writes the exercise by hand in place of the practice', async () => {
+    const commands = scriptedCommands({ list_page_markings: [[]] });
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip: 'moved-keeps-sign', from: 'list' }, commands);
+    await settle();
+    await click(buttonNamed(mounted.container, 'Write by hand'));
+    expect(mounted.moves).toEqual([
+      { to: { screen: 'write', way: 'hand', practice: { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-1' } }, replace: true },
+    ]);
+  });
+
   it('draws a triangle exercise and names the page it comes from', async () => {
     const commands = scriptedCommands({ list_page_markings: [[]] });
     mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip: 'trig-swapped', from: 'page' }, commands);

@@ -105,6 +105,12 @@ export function PracticeScreen() {
         )}
         <Button
           variant="secondary"
+          onClick={() => shell.go_to({ screen: 'write', way: 'hand', practice: { slip: record.slip, exercise: record.exercise } }, true)}
+        >
+          {words.handWords.writeByHand}
+        </Button>
+        <Button
+          variant="secondary"
           onClick={() => shell.go_to({ screen: 'write', practice: { slip: record.slip, exercise: record.exercise } }, true)}
         >
           {t.writeWithKeyboard}

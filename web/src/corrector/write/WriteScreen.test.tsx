@@ -208,5 +208,7 @@ describe('write screen, wide sheet', () => {
     const file = new File(['jpeg'], 'page.jpg', { type: 'image/jpeg' });
     await chooseFile(container.querySelector<HTMLInputElement>('.cx-sheet-actions input[type=file]')!, file);
     expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice } }]);
+    await click(buttonNamed(container, 'Write by hand'));
+    expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'write', way: 'hand', practice }, replace: true });
   });
 });

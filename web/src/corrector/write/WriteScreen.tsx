@@ -3,7 +3,7 @@
 // a written page. In the wide layout the same page is drawn as a sheet with
 // the student's paper on the left and Kelvra's margin on the right.
 import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
-import { practiceOfMarking, useWrittenPage } from './written-page';
+import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { useShell } from '../shell';
 import type { WritePlace } from '../place';
@@ -258,6 +258,9 @@ function KeyboardForm() {
             {t.choosePhotograph}
           </Button>
           <input ref={chooser} type="file" accept="image/*" hidden onChange={choose} />
+          <Button variant="secondary" onClick={() => shell.go_to(writePlace({ ...place, way: 'hand' }, page.notebookId), true)}>
+            {words.handWords.writeByHand}
+          </Button>
         </div>
         <p className="cx-sheet-footer">{t.sheetFooter}</p>
       </section>

@@ -13,6 +13,9 @@ export const english = {
   undo: 'Undo',
   clear: 'Clear',
   keyboard: 'Write with the keyboard',
+  // The ways into the hand form from home, practice and the keyboard's sheet.
+  byHand: 'By hand',
+  writeByHand: 'Write by hand',
   axes: 'Axes',
   strip: 'Write a line',
   // An answer for a line not finished yet: "I read", the text, then this.
@@ -66,6 +69,8 @@ export const portuguese: HandWords = {
   undo: 'Desfazer',
   clear: 'Apagar',
   keyboard: 'Escrever com o teclado',
+  byHand: 'À mão',
+  writeByHand: 'Escrever à mão',
   axes: 'Referencial',
   strip: 'Escrever uma linha',
   read: 'Li',

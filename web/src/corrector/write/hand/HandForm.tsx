@@ -9,17 +9,21 @@ import words from '../../../texts/corrector-words';
 import { useWrittenPage, writePlace } from '../written-page';
 import { HandStrip } from './HandStrip';
 import { RuledSheet } from './RuledSheet';
+import { writtenByHand } from './PageSheet';
 
 export function HandForm() {
   const shell = useShell();
   const place = shell.place as WritePlace;
   const written = useWrittenPage(shell);
   const notebookId = place.notebookId ?? null;
-  const toPage = shell.wide && notebookId !== null;
+  const { marking } = written.page;
+  // A page written by hand holds the sheet itself; a typed page goes on by
+  // hand here.
+  const toPage = shell.wide && notebookId !== null && marking !== null && writtenByHand(marking);
   useEffect(() => {
     if (toPage && notebookId !== null) shell.go_to({ screen: 'page', notebookId }, true);
   }, [toPage, notebookId, shell]);
-  if (toPage) return null;
+  if (toPage || (shell.wide && written.opening)) return null;
   if (!shell.wide) return <HandStrip written={written} />;
 
   const w = words.handWords;

@@ -18,6 +18,7 @@ import { restHint } from './input';
 import { penStyle, rememberedPen } from './pen';
 import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
+import './hand.css';
 import { LastLineNote } from './LastLineNote';
 
 const STRIP_HEIGHT = 120;

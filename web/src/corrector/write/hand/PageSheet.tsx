@@ -12,6 +12,12 @@ import { TypedPage } from '../typed-page';
 import { RuledSheet } from './RuledSheet';
 import { lineNumbers } from '../../marking/numbering';
 
+// A written page whose first row is ink or a drawing shows the ruled sheet.
+export function writtenByHand(marking: Marking): boolean {
+  const first = marking.rows[0];
+  return marking.image === null && marking.pageVersionId === null && first !== undefined && (first.ink !== null || first.drawing !== null);
+}
+
 // The kept row of the verdict line and its number, when that line is wrong
 // and was written by hand.
 export function rewritableLine(marking: Marking): { row: number; number: number } | null {

@@ -28,6 +28,7 @@ import {
 import { penStyle, rememberedPen } from './pen';
 import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
+import './hand.css';
 
 // Empty rows kept below the writing, so there is always room to go on.
 const ROWS_BELOW = 4;
