@@ -154,6 +154,27 @@ describe('writing by hand on the strip', () => {
   });
 });
 
+describe('drawing on the axes instead of the strip', () => {
+  it('keeps the drawing as one line of this visit, replaced as it changes and gone when cleared', async () => {
+    const commands = pageCommands({ delete_page: null });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands);
+    await click(buttonNamed(mounted.container, 'Axes'));
+    await draw([[140, 140], [168, 112]]);
+    await settle(READ_DELAY_MS + 50);
+    await draw([[10, 10]]);
+    await settle(READ_DELAY_MS + 50);
+    const sent = commands.callsOf('write_page').map((call) => (call.payload as { lines: unknown[] }).lines);
+    expect(sent).toEqual([
+      [{ drawing: { referencial: { x: [-5, 5], y: [-5, 5], step: 1 }, ink: { width: 280, height: 280, strokes: ['140 140 168 112'] } } }],
+      [{ drawing: { referencial: { x: [-5, 5], y: [-5, 5], step: 1 }, ink: { width: 280, height: 280, strokes: ['140 140 168 112', '10 10'] } } }],
+    ]);
+    await click(buttonNamed(mounted.container, 'Clear'));
+    await settle(READ_DELAY_MS + 50);
+    expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1, way: 'hand' });
+  });
+});
+
 describe('writing by hand on the ruled sheet', () => {
   it('reads every changed row with the line above, and sends the kept rows once', async () => {
     const commands = pageCommands({ read_hand: [reading('2x+1=5'), reading('2x=4')] });

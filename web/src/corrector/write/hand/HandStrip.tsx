@@ -20,6 +20,11 @@ import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
 import './hand.css';
 import { LastLineNote } from './LastLineNote';
+import { exerciseOfLink } from '../../practice/choice';
+import { notationById } from '../../../notation';
+import { axesReach, pointsOf } from '../drawing';
+import type { Referencial } from '../typed-page';
+import { READ_DELAY_MS } from './reading-pass';
 
 const STRIP_HEIGHT = 120;
 // Room left to the right of the writing, so the pen never meets the end.
@@ -39,6 +44,35 @@ export function lineTextOf(line: WrittenLine | undefined): string | null {
   if (line === undefined) return null;
   if (typeof line === 'string') return line;
   return 'read' in line ? line.read : null;
+}
+
+// The drawing surface of the axes, in pixels.
+export const AXES_SIZE = 280;
+
+// Square axes, one unit a step, reaching every point the page's lines name.
+export function axesFor(lines: readonly WrittenLine[], notation: string): Referencial {
+  const texts = lines.map(lineTextOf).filter((text): text is string => text !== null);
+  const reach = axesReach(pointsOf(texts, notationById(notation)));
+  return { x: [-reach, reach], y: [-reach, reach], step: 1 };
+}
+
+function AxesGrid({ referencial }: { referencial: Referencial }) {
+  const [low, high] = referencial.x;
+  const unit = AXES_SIZE / (high - low);
+  const ticks = Array.from({ length: high - low + 1 }, (_, i) => i * unit);
+  const zero = -low * unit;
+  return (
+    <g className="cx-axes-grid">
+      {ticks.map((at) => (
+        <g key={at}>
+          <line x1={at} x2={at} y1={0} y2={AXES_SIZE} />
+          <line x1={0} x2={AXES_SIZE} y1={at} y2={at} />
+        </g>
+      ))}
+      <line className="cx-axes-axis" x1={zero} x2={zero} y1={0} y2={AXES_SIZE} />
+      <line className="cx-axes-axis" x1={0} x2={AXES_SIZE} y1={zero} y2={zero} />
+    </g>
+  );
 }
 
 const rightEdgeOf = (strokes: readonly DrawnStroke[]) =>
@@ -64,6 +98,12 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   const [pen, setPen] = useState(() => penStyle(rememberedPen()));
   const [tool, setTool] = useState<'pen' | 'eraser'>('pen');
   const [penSeen, setPenSeen] = useState(false);
+  const [mode, setMode] = useState<'strip' | 'axes'>(() => (exerciseOfLink(place.practice)?.form === 'point' ? 'axes' : 'strip'));
+  const [axesStrokes, setAxesStrokes] = useState<DrawnStroke[]>([]);
+  const axesRef = useRef<DrawnStroke[]>([]);
+  // The drawing line this visit keeps, replaced by each new drawing.
+  const visitDrawing = useRef<number | null>(null);
+  const drawingWait = useRef<ReturnType<typeof setTimeout> | null>(null);
   const view = useRef<HTMLDivElement>(null);
   const inner = useRef<HTMLDivElement>(null);
 
@@ -136,6 +176,51 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
     [pass, slide],
   );
 
+  const referencial = axesFor(page.lines, page.notation);
+  const keepDrawing = async () => {
+    const current = pageRef.current;
+    const drawn = axesRef.current;
+    const at = visitDrawing.current;
+    if (drawn.length === 0 && at === null) return;
+    let lines: WrittenLine[];
+    if (drawn.length === 0) {
+      lines = current.lines.filter((_, i) => i !== at);
+    } else {
+      const ink = buildInkRecord(drawn, { frame: { width: AXES_SIZE, height: AXES_SIZE } });
+      if (ink === null) {
+        setProblem(w.notKept);
+        return;
+      }
+      const line: WrittenLine = { drawing: { referencial: axesFor(current.lines.filter((_, i) => i !== at), current.notation), ink } };
+      lines = at === null ? [...current.lines, line] : current.lines.map((old, i) => (i === at ? line : old));
+    }
+    setKeeping(true);
+    const ok = await current.rewrite(lines);
+    setKeeping(false);
+    if (!ok) {
+      setProblem(w.notKept);
+      return;
+    }
+    visitDrawing.current = drawn.length === 0 ? null : (at ?? lines.length - 1);
+    if (lines.length === 0) writtenRef.current.move(() => shellRef.current.go_to(writePlace(place, null), true));
+    else writtenRef.current.kept();
+  };
+  const changeAxes = (next: DrawnStroke[]) => {
+    axesRef.current = next;
+    setAxesStrokes(next);
+    if (drawingWait.current !== null) clearTimeout(drawingWait.current);
+    drawingWait.current = setTimeout(() => {
+      drawingWait.current = null;
+      void keepDrawing();
+    }, READ_DELAY_MS);
+  };
+  useEffect(
+    () => () => {
+      if (drawingWait.current !== null) clearTimeout(drawingWait.current);
+    },
+    [],
+  );
+
   const strokeStarted = () => {
     setProblem(null);
     pass.strokeStarted();
@@ -154,6 +239,10 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   };
   const undo = async () => {
     setProblem(null);
+    if (mode === 'axes') {
+      if (axesRef.current.length > 0) changeAxes(axesRef.current.slice(0, -1));
+      return;
+    }
     const step = stripUndo(row.current.strokes, page.lines);
     if (step === null) return;
     if (step.kind === 'stroke') {
@@ -174,6 +263,10 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   };
   const clear = () => {
     setProblem(null);
+    if (mode === 'axes') {
+      changeAxes([]);
+      return;
+    }
     setPartial(null);
     changeStrokes([]);
     pass.strokeStarted();
@@ -212,6 +305,28 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
         </ol>
       )}
       {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
+      {mode === 'axes' ? (
+        <div className="cx-axes-pad">
+          <HandSurface
+            width={AXES_SIZE}
+            height={AXES_SIZE}
+            strokes={axesStrokes}
+            pen={pen}
+            tool={tool}
+            penSeen={penSeen}
+            label={w.axes}
+            onPenSeen={() => setPenSeen(true)}
+            onStrokeStart={() => {
+              setProblem(null);
+              if (drawingWait.current !== null) clearTimeout(drawingWait.current);
+            }}
+            onStrokeEnd={(stroke) => changeAxes([...axesRef.current, stroke])}
+            onErase={(hit) => changeAxes(axesRef.current.filter((stroke) => !hit.includes(stroke)))}
+          >
+            <AxesGrid referencial={referencial} />
+          </HandSurface>
+        </div>
+      ) : (
       <div className="cx-strip" ref={view}>
         <div className="cx-strip-inner" ref={inner}>
           <HandSurface
@@ -231,6 +346,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
           </HandSurface>
         </div>
       </div>
+      )}
       <p className="cx-write-hint" role="status">
         {status ?? restHint(w, { penSeen, phone: shell.phone })}
       </p>
@@ -252,6 +368,9 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
         </Button>
         <Button variant="secondary" onClick={clear}>
           {w.clear}
+        </Button>
+        <Button variant="secondary" onClick={() => setMode(mode === 'axes' ? 'strip' : 'axes')}>
+          {mode === 'axes' ? w.strip : w.axes}
         </Button>
         <Button variant="secondary" onClick={keyboard}>
           {w.keyboard}

@@ -117,3 +117,10 @@ describe('readingStrokes', () => {
     ]);
   });
 });
+
+describe('ink drawn on axes', () => {
+  it('is kept on the whole surface, points held inside it', () => {
+    const record = buildInkRecord([stroke([[10.4, 20], [300, -5]])], { frame: { width: 280, height: 280 } });
+    expect(record).toEqual({ width: 280, height: 280, strokes: ['10 20 280 0'] });
+  });
+});

@@ -111,12 +111,27 @@ function strokeText(flat: Flat, indices: number[], left: number, top: number): s
 export interface InkOptions {
   // The ruled sheet keeps where the ink's box lies on it.
   withPosition?: boolean;
+  // Ink drawn on a set of axes is kept on the whole drawing surface, so its
+  // pixels map onto the axes' ranges: the box is the surface, points held
+  // inside it.
+  frame?: { width: number; height: number };
 }
 
 // The record of the drawn strokes, or null when they cannot be kept: no
 // points, too many strokes, or texts too long even at the coarsest tolerance.
 export function buildInkRecord(strokes: readonly DrawnStroke[], options: InkOptions = {}): InkRecord | null {
-  const flats = flatten(strokes);
+  const { frame } = options;
+  const flats = flatten(
+    frame === undefined
+      ? strokes
+      : strokes.map((stroke) => ({
+          ...stroke,
+          points: stroke.points.map(({ x, y }) => ({
+            x: Math.min(frame.width, Math.max(0, x)),
+            y: Math.min(frame.height, Math.max(0, y)),
+          })),
+        })),
+  );
   if (flats.length === 0 || flats.length > MAX_INK_STROKES) return null;
   let minX = Infinity;
   let minY = Infinity;
@@ -130,10 +145,10 @@ export function buildInkRecord(strokes: readonly DrawnStroke[], options: InkOpti
       maxY = Math.max(maxY, ys[i]);
     }
   }
-  const left = tenth(minX - INK_MARGIN);
-  const top = tenth(minY - INK_MARGIN);
-  const width = Math.ceil(tenth(maxX - minX + 2 * INK_MARGIN));
-  const height = Math.ceil(tenth(maxY - minY + 2 * INK_MARGIN));
+  const left = frame ? 0 : tenth(minX - INK_MARGIN);
+  const top = frame ? 0 : tenth(minY - INK_MARGIN);
+  const width = frame ? Math.ceil(frame.width) : Math.ceil(tenth(maxX - minX + 2 * INK_MARGIN));
+  const height = frame ? Math.ceil(frame.height) : Math.ceil(tenth(maxY - minY + 2 * INK_MARGIN));
   for (const tolerance of INK_TOLERANCES) {
     const texts: string[] = [];
     let characters = 0;
