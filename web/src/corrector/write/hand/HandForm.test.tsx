@@ -92,7 +92,7 @@ describe('writing by hand on the strip', () => {
     expect(performance.getEntriesByName(INK_MOVE).length).toBe(3);
     await settle(SLIDE_DELAY_MS + 20);
     // the writing ran past 62 % of the view: it is slid to 30 % from the edge
-    expect((container.querySelector('.cx-strip-inner') as HTMLElement).style.transform).toBe('translateX(-192px)');
+    expect((container.querySelector('.cx-hand-strip-inner') as HTMLElement).style.transform).toBe('translateX(-192px)');
     await settle(READ_DELAY_MS - SLIDE_DELAY_MS + 50);
     expect(commands.callsOf('read_hand')).toEqual([{ strokes: [{ x: [10, 30, 30, 300], y: [20, 40, 40, 50] }] }]);
     expect(textOf(container)).toContain('Carry on with the line.');

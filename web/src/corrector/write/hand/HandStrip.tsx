@@ -327,8 +327,8 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
           </HandSurface>
         </div>
       ) : (
-      <div className="cx-strip" ref={view}>
-        <div className="cx-strip-inner" ref={inner}>
+      <div className="cx-hand-strip" ref={view}>
+        <div className="cx-hand-strip-inner" ref={inner}>
           <HandSurface
             width={width}
             height={STRIP_HEIGHT}
@@ -342,7 +342,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
             onStrokeEnd={strokeEnded}
             onErase={erase}
           >
-            <line className="cx-strip-rule" x1={0} x2={width} y1={STRIP_HEIGHT * 0.75} y2={STRIP_HEIGHT * 0.75} />
+            <line className="cx-hand-strip-rule" x1={0} x2={width} y1={STRIP_HEIGHT * 0.75} y2={STRIP_HEIGHT * 0.75} />
           </HandSurface>
         </div>
       </div>
