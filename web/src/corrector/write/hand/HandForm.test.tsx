@@ -154,6 +154,23 @@ describe('writing by hand on the strip', () => {
   });
 });
 
+describe('the pen', () => {
+  it('draws with the chosen width and colour, remembered on the device and kept with the ink', async () => {
+    const commands = pageCommands({ read_hand: reading('x=1') });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands);
+    // the pen is the tool already: pressing it again opens its options
+    await click(buttonNamed(mounted.container, 'Pen'));
+    await click(buttonNamed(mounted.container, 'Bold'));
+    await click(buttonNamed(mounted.container, 'Blue'));
+    expect(localStorage.getItem('kelvra-pen')).toBe('bu');
+    await draw([[10, 20], [40, 30]]);
+    expect(mounted.container.querySelector('.cx-ink-kept path')?.getAttribute('stroke-width')).toBe('4.2');
+    await settle(READ_DELAY_MS + 50);
+    const [write] = commands.callsOf('write_page');
+    expect((write.payload as { lines: Array<{ ink: { styles?: string[] } }> }).lines[0].ink.styles).toEqual(['bu']);
+  });
+});
+
 describe('drawing on the axes instead of the strip', () => {
   it('keeps the drawing as one line of this visit, replaced as it changes and gone when cleared', async () => {
     const commands = pageCommands({ delete_page: null });
@@ -197,6 +214,34 @@ describe('writing by hand on the ruled sheet', () => {
     ]);
     // the first kept line makes the page: a wide by-hand write with a notebook is the page
     expect(mounted.place()).toMatchObject({ screen: 'page', notebookId: 'nb' });
+  });
+
+  it('keeps a row typed with the keys', async () => {
+    const commands = pageCommands();
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });
+    await click(buttonNamed(mounted.container, 'Type on the sheet: Enter keeps the line'));
+    const input = mounted.container.querySelector<HTMLInputElement>('input.cx-ruled-input')!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, ' x+1=3 ');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await act(async () => void input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    await settle(READ_DELAY_MS + 50);
+    expect(commands.callsOf('write_page').map((call) => (call.payload as { lines: unknown[] }).lines)).toEqual([['x+1=3']]);
+    expect(commands.callsOf('read_hand')).toEqual([]);
+  });
+
+  it('reads what waits at once when the sheet is left, and still keeps it', async () => {
+    let answer: (value: unknown) => void = () => {};
+    const commands = pageCommands({ read_hand: () => new Promise((resolve) => (answer = resolve)) });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });
+    await draw([[10, 30], [60, 50]]);
+    mounted.unmount();
+    mounted = null;
+    expect(commands.callsOf('read_hand')).toHaveLength(1);
+    answer(reading('x=1'));
+    await settle(50);
+    expect(commands.callsOf('write_page')).toHaveLength(1);
   });
 
   it.each([

@@ -1,0 +1,82 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { PageSheet, writtenByHand } from './PageSheet';
+import { readMarking, type Marking } from '../../marking/record';
+import { mountWithShell, shellForTests, settle, type Mounted } from '../../testing/shell-for-tests';
+import { buttonNamed, click } from '../../testing/mount-screen';
+import { READ_DELAY_MS } from './reading-pass';
+import { ROW_HEIGHT } from './sheet';
+
+let mounted: Mounted | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+});
+
+const ink = (y: number) => ({ width: 40, height: 20, strokes: ['2 2 30 10'], x: 10, y });
+const rows = [
+  { text: '2x+1=5', ink: ink(30), confidence: 1, corrected: false },
+  { text: '2x=6', ink: ink(ROW_HEIGHT + 30), confidence: 0.9, corrected: false },
+];
+const page = (verdict: object = { code: 'fault_last', exercise: 0, line: 1 }, shown = rows) =>
+  readMarking({
+    id: 'm',
+    notation: 'en',
+    rows: shown,
+    verdict,
+    exercises: [
+      {
+        lines: shown.map((row, i) => ({ text: row.text, source: 'hand', row: i, mark: { verdict: i === 0 ? 'given' : 'wrong' } })),
+      },
+    ],
+  })!;
+
+function pointer(type: string, x: number, y: number): Event {
+  const event = new MouseEvent(type, { clientX: x, clientY: y, bubbles: true, button: 0, buttons: 1 });
+  Object.defineProperty(event, 'pointerId', { value: 1 });
+  Object.defineProperty(event, 'pointerType', { value: 'mouse' });
+  return event;
+}
+
+describe('the ruled sheet of a written page', () => {
+  it('clears the wrong verdict line for rewriting and sends the page once it is read again', async () => {
+    const shell = shellForTests([], { wide: true });
+    shell.commands.answer('read_hand', { finished: true, text: '2x=4', latex: '2x=4', confidence: 1, lines: ['2x=4'] });
+    shell.commands.answer('open_notebook', { notebook: { id: 'nb', revision: 4 } });
+    shell.commands.answer('write_page', page({ code: 'clean', exercise: 0, line: null }, [rows[0], { ...rows[1], text: '2x=4' }]));
+    const markings: Marking[] = [];
+    mounted = await mountWithShell(shell, <PageSheet notebookId="nb" marking={page()} onMarking={(m) => markings.push(m)} />);
+    const paths = () => mounted!.container.querySelectorAll('.cx-ink-kept path').length;
+    expect(paths()).toBe(2);
+    await click(buttonNamed(mounted.container, 'Write line 2 again'));
+    expect(paths()).toBe(1);
+    await settle(READ_DELAY_MS + 50);
+    expect(shell.commands.callsOf('write_page')).toEqual([]);
+
+    const surface = mounted.container.querySelector('svg.cx-hand-surface')!;
+    await act(async () => {
+      surface.dispatchEvent(pointer('pointerdown', 10, ROW_HEIGHT + 20));
+      surface.dispatchEvent(pointer('pointermove', 50, ROW_HEIGHT + 40));
+      surface.dispatchEvent(pointer('pointerup', 50, ROW_HEIGHT + 40));
+    });
+    await settle(READ_DELAY_MS + 80);
+    expect(shell.commands.callsOf('read_hand')).toEqual([{ strokes: [{ x: [10, 50], y: [20 + ROW_HEIGHT, 40 + ROW_HEIGHT] }], above: '2x+1=5' }]);
+    const [write] = shell.commands.callsOf('write_page');
+    expect(write).toMatchObject({ notebookId: 'nb', expectedRevision: 4 });
+    const lines = (write.payload as { lines: Array<{ read: string }> }).lines;
+    expect(lines.map((line) => line.read)).toEqual(['2x+1=5', '2x=4']);
+    expect(lines[0]).toEqual({ read: '2x+1=5', ink: ink(30), confidence: 1, corrected: false });
+    expect(markings.map((m) => m.verdict.code)).toEqual(['clean']);
+  });
+
+  it.each([
+    ['a wrong line read from ink', page(), 'Write line 2 again'],
+    ['a wrong typed line', page(undefined, [rows[0], { text: '2x=6' } as (typeof rows)[0]]), null],
+    ['no verdict line', page({ code: 'clean', exercise: 0, line: null }), null],
+  ])('offers the rewriting of %s only when it was handwritten', async (_, marking, offered) => {
+    mounted = await mountWithShell(shellForTests([], { wide: true }), <PageSheet notebookId="nb" marking={marking} onMarking={() => {}} />);
+    const labels = [...mounted.container.querySelectorAll('button')].map((b) => b.textContent);
+    expect(labels.filter((label) => label?.startsWith('Write line'))).toEqual(offered === null ? [] : [offered]);
+    expect(writtenByHand(marking)).toBe(true);
+  });
+});
