@@ -216,6 +216,21 @@ describe('writing by hand on the ruled sheet', () => {
     expect(mounted.place()).toMatchObject({ screen: 'page', notebookId: 'nb' });
   });
 
+  it('keeps what is drawn over a set of axes as one drawing on their frame, unread', async () => {
+    const commands = pageCommands();
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });
+    await click(buttonNamed(mounted.container, 'Axes'));
+    // from -5 to 5 on a 720 pixel sheet: five rows give a unit of 44 pixels
+    expect(mounted.container.querySelectorAll('.cx-axes-grid line')).toHaveLength(24);
+    await draw([[100, 200], [150, 250]]);
+    await draw([[220, 380]]);
+    await settle(READ_DELAY_MS + 50);
+    expect(commands.callsOf('read_hand')).toEqual([]);
+    expect(commands.callsOf('write_page').map((call) => (call.payload as { lines: unknown[] }).lines)).toEqual([
+      [{ drawing: { referencial: { x: [-5, 5], y: [-5, 5], step: 1 }, ink: { width: 440, height: 440, strokes: ['100 200 150 250', '220 380'] } } }],
+    ]);
+  });
+
   it('keeps a row typed with the keys', async () => {
     const commands = pageCommands();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands, { wide: true });

@@ -21,9 +21,7 @@ import { PenTools } from './PenTools';
 import './hand.css';
 import { LastLineNote } from './LastLineNote';
 import { exerciseOfLink } from '../../practice/choice';
-import { notationById } from '../../../notation';
-import { axesReach, pointsOf } from '../drawing';
-import type { Referencial } from '../typed-page';
+import { AxesGrid, axesFor } from './AxesGrid';
 import { READ_DELAY_MS } from './reading-pass';
 
 const STRIP_HEIGHT = 120;
@@ -48,32 +46,6 @@ export function lineTextOf(line: WrittenLine | undefined): string | null {
 
 // The drawing surface of the axes, in pixels.
 export const AXES_SIZE = 280;
-
-// Square axes, one unit a step, reaching every point the page's lines name.
-export function axesFor(lines: readonly WrittenLine[], notation: string): Referencial {
-  const texts = lines.map(lineTextOf).filter((text): text is string => text !== null);
-  const reach = axesReach(pointsOf(texts, notationById(notation)));
-  return { x: [-reach, reach], y: [-reach, reach], step: 1 };
-}
-
-function AxesGrid({ referencial }: { referencial: Referencial }) {
-  const [low, high] = referencial.x;
-  const unit = AXES_SIZE / (high - low);
-  const ticks = Array.from({ length: high - low + 1 }, (_, i) => i * unit);
-  const zero = -low * unit;
-  return (
-    <g className="cx-axes-grid">
-      {ticks.map((at) => (
-        <g key={at}>
-          <line x1={at} x2={at} y1={0} y2={AXES_SIZE} />
-          <line x1={0} x2={AXES_SIZE} y1={at} y2={at} />
-        </g>
-      ))}
-      <line className="cx-axes-axis" x1={zero} x2={zero} y1={0} y2={AXES_SIZE} />
-      <line className="cx-axes-axis" x1={0} x2={AXES_SIZE} y1={zero} y2={zero} />
-    </g>
-  );
-}
 
 const rightEdgeOf = (strokes: readonly DrawnStroke[]) =>
   strokes.reduce((edge, stroke) => stroke.points.reduce((e, p) => Math.max(e, p.x), edge), 0);
@@ -323,7 +295,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
             onStrokeEnd={(stroke) => changeAxes([...axesRef.current, stroke])}
             onErase={(hit) => changeAxes(axesRef.current.filter((stroke) => !hit.includes(stroke)))}
           >
-            <AxesGrid referencial={referencial} />
+            <AxesGrid referencial={referencial} unit={AXES_SIZE / (referencial.x[1] - referencial.x[0])} />
           </HandSurface>
         </div>
       ) : (

@@ -23,8 +23,12 @@ import {
   rowOfStroke,
   rowReadingStrokes,
   rowsOfLines,
+  axesRowOver,
+  sheetAxes,
+  withAxesStrokes,
   type SheetRow,
 } from './sheet';
+import { AxesGrid, axesFor } from './AxesGrid';
 import { penStyle, rememberedPen } from './pen';
 import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
@@ -43,6 +47,9 @@ const realTimer = {
 };
 
 const rowKeeps = (row: SheetRow) => row.typed !== null || row.drawing !== null || row.kept !== null;
+// The last row anything is on, axes counted over the rows they span.
+const lastUsedRow = (rows: readonly SheetRow[]) =>
+  rows.reduce((found, row, i) => (row.axes ? i + row.axes.rows - 1 : rowKeeps(row) || row.strokes.length > 0 ? i : found), -1);
 const memoryKey = (page: TypedPage) => page.notebookId ?? '';
 
 // The gravest mark of the lines each kept row made, by sheet row.
@@ -167,17 +174,29 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
     readingPass.strokeStarted();
   };
   const strokeEnded = (stroke: DrawnStroke) => {
-    const at = rowOfStroke(stroke);
+    const row = rowOfStroke(stroke);
+    const axesRow = axesRowOver(rows.current, row);
+    const at = axesRow ?? row;
     const next = [...rows.current];
     while (next.length <= at) next.push(emptyRow());
-    next[at] = { ...next[at], strokes: [...next[at].strokes, stroke] };
+    const strokes = [...next[at].strokes, stroke];
+    next[at] = axesRow === null ? { ...next[at], strokes } : withAxesStrokes(next[at], at, strokes);
     change(next);
+  };
+  const placeAxes = () => {
+    const at = lastUsedRow(rows.current) + 1;
+    const next = [...rows.current];
+    while (next.length <= at) next.push(emptyRow());
+    next[at] = { ...emptyRow(), axes: sheetAxes(axesFor(props.current.page.lines, props.current.page.notation), SHEET_WIDTH) };
+    history.current.push(rows.current);
+    setRows(next);
   };
   const erase = (hit: readonly DrawnStroke[]) => {
     change(
       rows.current.map((row) => {
         const strokes = row.strokes.filter((stroke) => !hit.includes(stroke));
         if (strokes.length === row.strokes.length) return row;
+        if (row.axes) return withAxesStrokes(row, rows.current.indexOf(row), strokes);
         // A read row rubbed out entirely leaves the page.
         return strokes.length === 0 && row.typed === null ? emptyRow() : { ...row, strokes };
       }),
@@ -190,8 +209,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
     readingPass.strokesChanged();
   };
   const typeRow = () => {
-    const last = rows.current.reduce((found, row, i) => (rowKeeps(row) || row.strokes.length > 0 ? i : found), -1);
-    setTyping({ row: last + 1, text: '' });
+    setTyping({ row: lastUsedRow(rows.current) + 1, text: '' });
   };
   const keepTyped = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Escape') setTyping(null);
@@ -206,7 +224,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   };
 
   const shown = rows.current;
-  const count = Math.max(MIN_ROWS, shown.length + ROWS_BELOW, (typing?.row ?? 0) + ROWS_BELOW);
+  const count = Math.max(MIN_ROWS, lastUsedRow(shown) + 1 + ROWS_BELOW, (typing?.row ?? 0) + ROWS_BELOW);
   const height = count * ROW_HEIGHT;
   const strokes = useMemo(() => shown.flatMap((row) => row.strokes), [shown]);
   const marks = useMemo(() => marksBySheetRow(shown, page.marking), [shown, page.marking]);
@@ -232,6 +250,9 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
         <Button variant="secondary" onClick={undo}>
           {w.undo}
         </Button>
+        <Button variant="secondary" onClick={placeAxes}>
+          {w.axes}
+        </Button>
         <Button variant="secondary" onClick={typeRow}>
           {w.sheet.typeHint}
         </Button>
@@ -255,6 +276,9 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
             {Array.from({ length: count }, (_, i) => (
               <line key={i} className="cx-ruled-rule" x1={0} x2={SHEET_WIDTH} y1={(i + 1) * ROW_HEIGHT} y2={(i + 1) * ROW_HEIGHT} />
             ))}
+            {shown.map((row, i) =>
+              row.axes ? <AxesGrid key={`axes-${i}`} referencial={row.axes.referencial} unit={row.axes.unit} top={i * ROW_HEIGHT} /> : null,
+            )}
           </HandSurface>
           {shown.map((row, i) =>
             row.typed !== null ? (

@@ -76,6 +76,48 @@ export function keptRowsDiffer(kept: readonly WrittenLine[], marked: readonly Wr
   return kept.length !== marked.length || kept.some((line, i) => !sameLine(line, marked[i]));
 }
 
+// A set of axes on the sheet: it spans `rows` rows from the row that holds it,
+// with a grid of `unit` pixels, and its drawing is kept on that frame.
+export interface SheetAxes {
+  referencial: Referencial;
+  rows: number;
+  unit: number;
+}
+
+export function axesFrame({ referencial, unit }: SheetAxes): { width: number; height: number } {
+  return {
+    width: Math.round(((referencial.x[1] - referencial.x[0]) / referencial.step) * unit),
+    height: Math.round(((referencial.y[1] - referencial.y[0]) / referencial.step) * unit),
+  };
+}
+
+export const sheetAxes = (referencial: Referencial, width: number): SheetAxes => ({ referencial, ...axesSpan(referencial, width) });
+
+// The row whose axes cover sheet row `row`, if any.
+export function axesRowOver(rows: readonly SheetRow[], row: number): number | null {
+  for (let i = Math.min(row, rows.length - 1); i >= 0; i--) {
+    const axes = rows[i].axes;
+    if (axes) return row < i + axes.rows ? i : null;
+  }
+  return null;
+}
+
+// A row of axes with these strokes (in sheet pixels): they are the drawing,
+// kept on the axes' frame; no strokes, no drawing. Drawings are not read.
+export function withAxesStrokes(row: SheetRow, at: number, strokes: DrawnStroke[]): SheetRow {
+  const axes = row.axes!;
+  const top = at * ROW_HEIGHT;
+  const shifted = strokes.map((stroke) => ({ ...stroke, points: stroke.points.map((p) => ({ x: p.x, y: p.y - top })) }));
+  const ink = strokes.length === 0 ? null : buildInkRecord(shifted, { frame: axesFrame(axes) });
+  return {
+    ...row,
+    strokes,
+    lastRead: strokes,
+    drawing: ink === null ? null : { referencial: axes.referencial, ink },
+    problem: strokes.length > 0 && ink === null ? { kind: 'notKept' } : null,
+  };
+}
+
 export interface KeptReading {
   read: string;
   ink: InkRecord;
@@ -93,6 +135,8 @@ export interface SheetRow extends ReadRow {
   // The text of an unfinished reading.
   partial: string | null;
   problem: HandFailure | { kind: 'notKept' } | null;
+  // The axes this row holds, drawn over the rows they span.
+  axes?: SheetAxes;
 }
 
 export const emptyRow = (): SheetRow => ({
@@ -141,7 +185,7 @@ export function keptLines(rows: readonly SheetRow[]): WrittenLine[] {
 // The rows of a page drawn again from its lines, in page order: ink goes
 // back to the row its box sits on (or the next free one below, so the order
 // holds), typed lines and drawings take the next row.
-export function rowsOfLines(lines: readonly WrittenLine[]): SheetRow[] {
+export function rowsOfLines(lines: readonly WrittenLine[], width = 720): SheetRow[] {
   const rows: SheetRow[] = [];
   let next = 0;
   for (const line of lines) {
@@ -160,12 +204,13 @@ export function rowsOfLines(lines: readonly WrittenLine[]): SheetRow[] {
       row.kept = { ...line };
       row.lastLine = line.read;
     } else {
-      row.strokes = strokesOfInk(line.drawing.ink);
+      row.axes = sheetAxes(line.drawing.referencial, width);
+      row.strokes = strokesOfInk({ ...line.drawing.ink, y: at * ROW_HEIGHT });
       row.lastRead = row.strokes;
       row.drawing = line.drawing;
     }
     rows.push(row);
-    next = at + 1;
+    next = at + (row.axes?.rows ?? 1);
   }
   return rows;
 }
