@@ -72,6 +72,8 @@ export function HandSurface(props: HandSurfaceProps) {
     action: PointerAction;
     left: number;
     top: number;
+    // Surface pixels per screen pixel, should the surface be drawn scaled.
+    scale: number;
     points: InkPoint[];
     d: string;
     lastX: number;
@@ -80,9 +82,9 @@ export function HandSurface(props: HandSurfaceProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  const pointOf = (event: { clientX: number; clientY: number }, g: { left: number; top: number }): InkPoint => ({
-    x: Math.round((event.clientX - g.left) * 10) / 10,
-    y: Math.round((event.clientY - g.top) * 10) / 10,
+  const pointOf = (event: { clientX: number; clientY: number }, g: { left: number; top: number; scale: number }): InkPoint => ({
+    x: Math.round((event.clientX - g.left) * g.scale * 10) / 10,
+    y: Math.round((event.clientY - g.top) * g.scale * 10) / 10,
   });
 
   const erase = (at: InkPoint) => {
@@ -96,7 +98,8 @@ export function HandSurface(props: HandSurfaceProps) {
     if (event.pointerType === 'pen' && !p.penSeen) p.onPenSeen();
     const action = pointerAction(event, p.tool, p.penSeen || event.pointerType === 'pen');
     const rect = event.currentTarget.getBoundingClientRect();
-    const g = { id: event.pointerId, action, left: rect.left, top: rect.top, points: [] as InkPoint[], d: '', lastX: event.clientX, lastY: event.clientY };
+    const scale = rect.width > 0 ? p.width / rect.width : 1;
+    const g = { id: event.pointerId, action, left: rect.left, top: rect.top, scale, points: [] as InkPoint[], d: '', lastX: event.clientX, lastY: event.clientY };
     gesture.current = g;
     event.currentTarget.setPointerCapture?.(event.pointerId);
     if (action === 'pan') return;
