@@ -171,6 +171,18 @@ describe('the pen', () => {
   });
 });
 
+describe('the pen held down', () => {
+  it('opens its options after 450 ms', async () => {
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, pageCommands());
+    const pen = buttonNamed(mounted.container, 'Pen');
+    await act(async () => void pen.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true })));
+    await settle(400);
+    expect(textOf(mounted.container)).not.toContain('Violet');
+    await settle(80);
+    expect(textOf(mounted.container)).toContain('Violet');
+  });
+});
+
 describe('drawing on the axes instead of the strip', () => {
   it('keeps the drawing as one line of this visit, replaced as it changes and gone when cleared', async () => {
     const commands = pageCommands({ delete_page: null });
@@ -256,6 +268,19 @@ describe('writing by hand on the ruled sheet', () => {
     expect(commands.callsOf('read_hand')).toHaveLength(1);
     answer(reading('x=1'));
     await settle(50);
+    expect(commands.callsOf('write_page')).toHaveLength(1);
+  });
+
+  it('brings back the rows of a sheet left unread, and reads them when it shows again', async () => {
+    const commands = pageCommands({ read_hand: [() => new Promise(() => {}), reading('x=1')] });
+    const start = { screen: 'write', depth: 1, way: 'hand' } as const;
+    mounted = await mountScreen(WriteScreen, start, commands, { wide: true });
+    await draw([[10, 30], [60, 50]]);
+    mounted.unmount();
+    mounted = await mountScreen(WriteScreen, start, commands, { wide: true });
+    expect(keptPaths()).toBe(1);
+    await settle(READ_DELAY_MS + 80);
+    expect(commands.callsOf('read_hand')).toHaveLength(2);
     expect(commands.callsOf('write_page')).toHaveLength(1);
   });
 
