@@ -16,7 +16,7 @@ import { allLines, gravest, markKind, type Marking, type MarkKind } from '../mar
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
 import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS } from './keyboard';
-import type { WrittenLine } from './typed-page';
+import { checkedText, type WrittenLine } from './typed-page';
 import { keepProblemText, typedMarkText } from './words';
 import { graphsOf, pointsOf } from './drawing';
 import { KeyPad, KeyRow } from './KeyPad';
@@ -32,11 +32,6 @@ function keysBlocked(): boolean {
   const focused = document.activeElement as HTMLElement | null;
   if (!focused) return false;
   return focused.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(focused.tagName);
-}
-
-function lineText(line: WrittenLine): string | null {
-  if (typeof line === 'string') return line;
-  return 'read' in line ? line.read : null;
 }
 
 interface RowMark {
@@ -155,7 +150,7 @@ function KeyboardForm() {
 
   // The kept lines change only when a line is kept or removed, not per key.
   const { marks, points, graphs } = useMemo(() => {
-    const texts = page.lines.map(lineText).filter((text): text is string => text !== null);
+    const texts = page.lines.map(checkedText).filter((text): text is string => text !== null);
     const row = notationById(page.notation);
     return { marks: rowMarks(page.marking, page.lines.length), points: pointsOf(texts, row), graphs: graphsOf(texts, row) };
   }, [page.lines, page.marking, page.notation]);

@@ -61,7 +61,7 @@ export function linesOfMarking(marking: Marking | null): WrittenLine[] {
 }
 
 // The text a line is checked as; a drawing has none.
-function checkedText(line: WrittenLine): string | null {
+export function checkedText(line: WrittenLine): string | null {
   if (typeof line === 'string') return line;
   return 'read' in line ? line.read : null;
 }

@@ -2,13 +2,11 @@
 // the two axes where zero falls inside.
 import { notationById } from '../../../notation';
 import { axesReach, pointsOf } from '../drawing';
-import type { Referencial, WrittenLine } from '../typed-page';
-
-const lineTextOf = (line: WrittenLine) => (typeof line === 'string' ? line : 'read' in line ? line.read : null);
+import { checkedText, type Referencial, type WrittenLine } from '../typed-page';
 
 // Square axes, one unit a step, reaching every point the page's lines name.
 export function axesFor(lines: readonly WrittenLine[], notation: string): Referencial {
-  const texts = lines.map(lineTextOf).filter((text): text is string => text !== null);
+  const texts = lines.map(checkedText).filter((text): text is string => text !== null);
   const reach = axesReach(pointsOf(texts, notationById(notation)));
   return { x: [-reach, reach], y: [-reach, reach], step: 1 };
 }

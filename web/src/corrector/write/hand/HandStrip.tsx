@@ -8,7 +8,7 @@ import { Button } from '../../../ui/button';
 import words from '../../../texts/corrector-words';
 import type { useWrittenPage } from '../written-page';
 import { writePlace } from '../written-page';
-import type { WrittenLine } from '../typed-page';
+import { checkedText, type WrittenLine } from '../typed-page';
 import { buildInkRecord, readingStrokes, type DrawnStroke } from './ink-record';
 import { afterReading, readHandArgs, ReadingPass, type HandReading, type ReadRow } from './reading-pass';
 import { handFailureText } from './hand-errors';
@@ -36,13 +36,6 @@ const realFrames = {
   request: (run: (now: number) => void) => requestAnimationFrame(run),
   cancel: (handle: unknown) => cancelAnimationFrame(handle as number),
 };
-
-// The text a line leaves for the one under it.
-export function lineTextOf(line: WrittenLine | undefined): string | null {
-  if (line === undefined) return null;
-  if (typeof line === 'string') return line;
-  return 'read' in line ? line.read : null;
-}
 
 // The drawing surface of the axes, in pixels.
 export const AXES_SIZE = 280;
@@ -117,7 +110,10 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
     const pass = new ReadingPass({
       timer: realTimer,
       rows: () => [row.current],
-      lineBefore: () => lineTextOf(pageRef.current.lines[pageRef.current.lines.length - 1]),
+      lineBefore: () => {
+        const { lines } = pageRef.current;
+        return lines.length === 0 ? null : checkedText(lines[lines.length - 1]);
+      },
       read: (_, sent, above) => shellRef.current.invoke('read_hand', readHandArgs(readingStrokes(sent), above)),
       onOutcome: (_, sent, outcome) => {
         row.current = afterReading(row.current, sent, outcome);
@@ -264,7 +260,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
       {page.lines.length > 0 && (
         <ol className="cx-kept-lines">
           {page.lines.map((line, i) => {
-            const text = lineTextOf(line);
+            const text = checkedText(line);
             return (
               <li key={i} className="cx-kept-line">
                 <span className="cx-line-number">{i + 1}</span>
