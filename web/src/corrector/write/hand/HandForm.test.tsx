@@ -115,6 +115,18 @@ describe('writing by hand on the strip', () => {
     expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'line', notebookId: 'nb', exercise: 0, line: 0 });
   });
 
+  it('shows the practice exercise and sends its record with the line', async () => {
+    const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' };
+    const commands = pageCommands({ read_hand: reading('x+7=19') });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', practice }, commands);
+    expect(textOf(mounted.container)).toContain('I think of a number, add 7 to it and get 19.');
+    await draw([[10, 20], [40, 30]]);
+    await settle(READ_DELAY_MS + 50);
+    const [write] = commands.callsOf('write_page');
+    expect((write.payload as { practice: unknown }).practice).toEqual({ ...practice, equation: 'x + 7 = 19' });
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1, way: 'hand', notebookId: 'nb', practice });
+  });
+
   it.each([
     ['a reader not reached', null, "I couldn't reach the reader."],
     ['an unreadable line', new CommandFailure('hand_unreadable'), "I couldn't read this line. Write it again, or use the keyboard."],

@@ -9,6 +9,7 @@ import words from '../../../texts/corrector-words';
 import { useWrittenPage, writePlace } from '../written-page';
 import { HandStrip } from './HandStrip';
 import { RuledSheet } from './RuledSheet';
+import { HandHead } from './HandHead';
 import { writtenByHand } from './PageSheet';
 
 export function HandForm() {
@@ -33,13 +34,7 @@ export function HandForm() {
   };
   return (
     <section className="cx-screen cx-write cx-write-sheet cx-hand" aria-busy={written.opening}>
-      <header className="cx-write-head">
-        <div>
-          <p className="cx-eyebrow">{w.eyebrow}</p>
-          <h1 className="cx-write-title">{w.title}</h1>
-        </div>
-      </header>
-      {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
+      <HandHead page={page} practice={place.practice} />
       <RuledSheet
         page={page}
         onSaved={(removed) => (removed ? shell.go_to(writePlace(place, null), true) : written.kept())}

@@ -20,6 +20,7 @@ import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
 import './hand.css';
 import { LastLineNote } from './LastLineNote';
+import { HandHead } from './HandHead';
 import { exerciseOfLink } from '../../practice/choice';
 import { AxesGrid, axesFor } from './AxesGrid';
 import { READ_DELAY_MS } from './reading-pass';
@@ -251,12 +252,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
 
   return (
     <section className="cx-screen cx-write cx-hand" aria-busy={written.opening}>
-      <header className="cx-write-head">
-        <div>
-          <p className="cx-eyebrow">{w.eyebrow}</p>
-          <h1 className="cx-write-title">{w.title}</h1>
-        </div>
-      </header>
+      <HandHead page={page} practice={place.practice} />
       {page.lines.length > 0 && (
         <ol className="cx-kept-lines">
           {page.lines.map((line, i) => {
@@ -272,7 +268,6 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
           })}
         </ol>
       )}
-      {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
       {mode === 'axes' ? (
         <div className="cx-axes-pad">
           <HandSurface

@@ -1,0 +1,31 @@
+// The top of the hand forms: what the page is, and the practice exercise
+// being answered, when there is one.
+import words from '../../../texts/corrector-words';
+import { currentLocale, notationOf } from '../../../texts/locales';
+import { exerciseOfLink } from '../../practice/choice';
+import { ExerciseStatement, said } from '../../practice/ExerciseStatement';
+import type { PracticeExercise } from '../../place';
+import type { TypedPage } from '../typed-page';
+import { practiceOfMarking } from '../written-page';
+
+export function HandHead({ page, practice }: { page: TypedPage; practice: PracticeExercise | undefined }) {
+  const w = words.handWords;
+  const exercise = exerciseOfLink(practice ?? practiceOfMarking(page.marking));
+  return (
+    <>
+      <header className="cx-write-head">
+        <div>
+          <p className="cx-eyebrow">{w.eyebrow}</p>
+          <h1 className="cx-write-title">{w.title}</h1>
+        </div>
+      </header>
+      {exercise && (
+        <div className="cx-write-exercise">
+          <p className="cx-write-ask">{said(exercise.ask)}</p>
+          <ExerciseStatement exercise={exercise} notation={notationOf(currentLocale())} />
+        </div>
+      )}
+      {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
+    </>
+  );
+}
