@@ -183,6 +183,16 @@ describe('the pen', () => {
   });
 });
 
+describe('touch after a pen', () => {
+  it('draws with a finger until a pen has touched the surface, then pans', async () => {
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, pageCommands());
+    await draw([[10, 20], [40, 30]], 'touch');
+    await draw([[50, 20], [80, 30]], 'pen');
+    await draw([[90, 20], [120, 30]], 'touch');
+    expect(keptPaths()).toBe(2);
+  });
+});
+
 describe('the pen held down', () => {
   it('opens its options after 450 ms', async () => {
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, pageCommands());

@@ -55,6 +55,16 @@ export interface HandSurfaceProps {
   children?: ReactNode;
 }
 
+// The nearest box around the surface that scrolls along an axis.
+function scrollerOf(from: Element, axis: 'x' | 'y'): Element | null {
+  for (let node = from.parentElement; node !== null; node = node.parentElement) {
+    const overflow = getComputedStyle(node)[axis === 'x' ? 'overflowX' : 'overflowY'];
+    const room = axis === 'x' ? node.scrollWidth > node.clientWidth : node.scrollHeight > node.clientHeight;
+    if (room && (overflow === 'auto' || overflow === 'scroll')) return node;
+  }
+  return document.scrollingElement;
+}
+
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
 function measureMove(start: number): void {
@@ -126,7 +136,8 @@ export function HandSurface(props: HandSurfaceProps) {
     if (g === null || g.id !== event.pointerId) return;
     const start = now();
     if (g.action === 'pan') {
-      event.currentTarget.parentElement?.scrollBy?.(g.lastX - event.clientX, g.lastY - event.clientY);
+      scrollerOf(event.currentTarget, 'x')?.scrollBy?.(g.lastX - event.clientX, 0);
+      scrollerOf(event.currentTarget, 'y')?.scrollBy?.(0, g.lastY - event.clientY);
       g.lastX = event.clientX;
       g.lastY = event.clientY;
       return;
