@@ -115,6 +115,23 @@ describe('writing by hand on the strip', () => {
     expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'line', notebookId: 'nb', exercise: 0, line: 0 });
   });
 
+  it('leads from a wrong last line to its explanation, under the line read before it', async () => {
+    const first = { read: '2x+1=5', ink: { width: 40, height: 20, strokes: ['2 2 30 10'] }, confidence: 1, corrected: false };
+    const commands = pageCommands({
+      read_page_marking: markingOf([first]),
+      read_hand: reading('2x=5+1'),
+      write_page: (args: Record<string, unknown>) => markingOf((args.payload as { lines: WrittenLine[] }).lines, ['given', 'wrong']),
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', notebookId: 'nb' }, commands);
+    await settle();
+    await draw([[10, 20], [40, 30]]);
+    await settle(READ_DELAY_MS + 50);
+    expect(commands.callsOf('read_hand')[0].above).toBe('2x+1=5');
+    expect((commands.callsOf('write_page')[0].payload as { lines: unknown[] }).lines[0]).toEqual(first);
+    await click(buttonNamed(mounted.container, 'Line 2 is wrong.'));
+    expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'explanation', notebookId: 'nb', exercise: 0, line: 1, fromPage: false });
+  });
+
   it('shows the practice exercise and sends its record with the line', async () => {
     const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' };
     const commands = pageCommands({ read_hand: reading('x+7=19') });
