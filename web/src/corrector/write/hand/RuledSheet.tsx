@@ -22,7 +22,8 @@ import {
   rowAfterReading,
   rowOfStroke,
   rowReadingStrokes,
-  rowsOfLines,
+  rowKeeps,
+  sheetRowsFor,
   axesRowOver,
   sheetAxes,
   withAxesStrokes,
@@ -46,7 +47,6 @@ const realTimer = {
   clear: (handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>),
 };
 
-const rowKeeps = (row: SheetRow) => row.typed !== null || row.drawing !== null || row.kept !== null;
 // The last row anything is on, axes counted over the rows they span.
 const lastUsedRow = (rows: readonly SheetRow[]) =>
   rows.reduce((found, row, i) => (row.axes ? i + row.axes.rows - 1 : rowKeeps(row) || row.strokes.length > 0 ? i : found), -1);
@@ -95,7 +95,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   // otherwise the page's lines are drawn again.
   if (!opened.current && (page.lines.length > 0 || recallSheet(memoryKey(page)) !== null || page.marking !== null || page.notebookId === null)) {
     opened.current = true;
-    rows.current = [...(recallSheet(memoryKey(page)) ?? rowsOfLines(page.lines))];
+    rows.current = sheetRowsFor(recallSheet(memoryKey(page)), page.lines, SHEET_WIDTH);
   }
 
   const setRows = (next: SheetRow[]) => {

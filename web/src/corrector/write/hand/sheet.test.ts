@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { WrittenLine } from '../typed-page';
 import { needsReading, type HandReading } from './reading-pass';
-import { axesSpan, emptyRow, keptLines, keptRowsDiffer, rowAfterReading, rowOfStroke, rowReadingStrokes, rowsOfLines } from './sheet';
+import { axesSpan, emptyRow, keptLines, keptRowsDiffer, rowAfterReading, rowOfStroke, rowReadingStrokes, rowsOfLines, sheetRowsFor } from './sheet';
 
 const strokeAt = (...ys: number[]) => ({ points: ys.map((y) => ({ x: 5, y })) });
 
@@ -137,5 +137,22 @@ describe('rowsOfLines', () => {
     const [row] = rowsOfLines([read('2x=4', 30)]);
     expect(row.strokes).toEqual([{ points: [{ x: 4, y: 30 }, { x: 14, y: 35 }] }]);
     expect(row.lastLine).toBe('2x=4');
+  });
+});
+
+describe('sheetRowsFor', () => {
+  const ink = (y: number) => ({ width: 20, height: 10, strokes: ['0 0 10 5'], x: 4, y });
+  const read = (text: string, y: number): WrittenLine => ({ read: text, ink: ink(y), confidence: 1, corrected: false });
+  const unread = { ...emptyRow(), strokes: [strokeAt(100, 120)] };
+  const said = (rows: ReturnType<typeof sheetRowsFor>) => rows.map((row) => row.kept?.read ?? (row.strokes.length > 0 ? 'ink' : null));
+
+  it.each([
+    ['nothing remembered: the page', null, [read('a', 10)], ['a']],
+    ['remembered rows that say what the page says', [...rowsOfLines([read('a', 10)]), unread], [read('a', 10)], ['a', 'ink']],
+    // the line was corrected elsewhere: the page wins, the unread ink stays
+    ['remembered rows the page no longer says', [...rowsOfLines([read('a', 10)]), unread], [{ ...(read('b', 10) as object), corrected: true } as WrittenLine], ['b', 'ink']],
+    ['unread ink where the page now has a line', [emptyRow(), unread], [read('a', 10), read('b', 100)], ['a', 'b']],
+  ])('draws %s', (_, remembered, lines, expected) => {
+    expect(said(sheetRowsFor(remembered, lines))).toEqual(expected);
   });
 });

@@ -3,7 +3,7 @@
 // the kept rows still say what the page's marking says.
 import type { InkRecord, Referencial, WrittenLine } from '../typed-page';
 import { buildInkRecord, readingStrokes, type DrawnStroke, type ReadingStroke } from './ink-record';
-import { afterReading, lastLineOf, type ReadRow, type RowOutcome } from './reading-pass';
+import { afterReading, lastLineOf, needsReading, type ReadRow, type RowOutcome } from './reading-pass';
 import type { HandFailure } from './hand-errors';
 import { strokesOfInk } from './undo';
 
@@ -212,6 +212,25 @@ export function rowsOfLines(lines: readonly WrittenLine[], width = 720): SheetRo
     rows.push(row);
     next = at + (row.axes?.rows ?? 1);
   }
+  return rows;
+}
+
+export const rowKeeps = (row: SheetRow) => row.typed !== null || row.drawing !== null || row.kept !== null;
+
+// The rows to draw for a page: the remembered ones while they still say what
+// the page says; else the page's lines (changed elsewhere meanwhile), with the
+// remembered ink still waiting to be read put back on its rows when they are
+// free, so nothing kept elsewhere is sent back over.
+export function sheetRowsFor(remembered: readonly SheetRow[] | null, lines: readonly WrittenLine[], width = 720): SheetRow[] {
+  if (remembered === null) return rowsOfLines(lines, width);
+  if (!keptRowsDiffer(keptLines(remembered), lines)) return [...remembered];
+  const rows = rowsOfLines(lines, width);
+  remembered.forEach((row, i) => {
+    if (rowKeeps(row) || !needsReading(row)) return;
+    while (rows.length <= i) rows.push(emptyRow());
+    const free = !rowKeeps(rows[i]) && rows[i].strokes.length === 0 && !rows[i].axes && axesRowOver(rows, i) === null;
+    if (free) rows[i] = row;
+  });
   return rows;
 }
 
