@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { act } from 'react';
+import { act, useState } from 'react';
 import { PageSheet, writtenByHand } from './PageSheet';
 import { readMarking, type Marking } from '../../marking/record';
 import { mountWithShell, shellForTests, settle, type Mounted } from '../../testing/shell-for-tests';
@@ -67,6 +67,35 @@ describe('the ruled sheet of a written page', () => {
     expect(lines.map((line) => line.read)).toEqual(['2x+1=5', '2x=4']);
     expect(lines[0]).toEqual({ read: '2x+1=5', ink: ink(30), confidence: 1, corrected: false });
     expect(markings.map((m) => m.verdict.code)).toEqual(['clean']);
+  });
+
+  it('draws a page read again elsewhere from its lines, and sends those', async () => {
+    const shell = shellForTests([], { wide: true });
+    shell.commands.answer('read_hand', { finished: true, text: 'x=2', latex: 'x=2', confidence: 1, lines: ['x=2'] });
+    shell.commands.answer('open_notebook', { notebook: { id: 'nb', revision: 5 } });
+    shell.commands.answer('write_page', page());
+    let replace: (marking: Marking) => void = () => {};
+    function Host() {
+      const [shown, setShown] = useState(page());
+      replace = setShown;
+      return <PageSheet notebookId="nb" marking={shown} onMarking={() => {}} />;
+    }
+    mounted = await mountWithShell(shell, <Host />);
+    const corrected = { ...rows[1], text: '2x=4', corrected: true };
+    await act(async () => replace(page({ code: 'clean', exercise: 0, line: null }, [rows[0], corrected])));
+    const surface = mounted.container.querySelector('svg.cx-hand-surface')!;
+    await act(async () => {
+      surface.dispatchEvent(pointer('pointerdown', 10, 2 * ROW_HEIGHT + 20));
+      surface.dispatchEvent(pointer('pointerup', 10, 2 * ROW_HEIGHT + 20));
+    });
+    await settle(READ_DELAY_MS + 80);
+    expect(shell.commands.callsOf('read_hand')[0].above).toBe('2x=4');
+    const lines = (shell.commands.callsOf('write_page')[0].payload as { lines: Array<{ read: string; corrected: boolean }> }).lines;
+    expect(lines.map((line) => [line.read, line.corrected])).toEqual([
+      ['2x+1=5', false],
+      ['2x=4', true],
+      ['x=2', false],
+    ]);
   });
 
   it.each([

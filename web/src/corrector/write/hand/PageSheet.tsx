@@ -44,6 +44,12 @@ export function PageSheet({ notebookId, marking, onMarking }: { notebookId: stri
       pagesChanged: () => shellRef.current.pageIndex.invalidate(),
     });
   }
+  // The page host's marking is the page's: one read again elsewhere replaces ours.
+  const shownMarking = useRef(marking);
+  if (marking !== shownMarking.current) {
+    shownMarking.current = marking;
+    if (page.current.marking !== marking) page.current.open(marking);
+  }
   const offered = rewritableLine(marking);
   return (
     <div className="cx-page-sheet">

@@ -97,6 +97,13 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
     opened.current = true;
     rows.current = sheetRowsFor(recallSheet(memoryKey(page)), page.lines, SHEET_WIDTH);
   }
+  // A page changed elsewhere (a reading corrected, the page opened again) is
+  // drawn from its lines, keeping the ink still to read.
+  const seenMarking = useRef(page.marking);
+  if (page.marking !== seenMarking.current) {
+    seenMarking.current = page.marking;
+    if (opened.current) rows.current = sheetRowsFor(rows.current, page.lines, SHEET_WIDTH);
+  }
 
   const setRows = (next: SheetRow[]) => {
     rows.current = next;
