@@ -38,6 +38,7 @@ import {
   type NotebookView,
 } from './view';
 import { isRecord, textOr } from '../service-values';
+import { isFreshCandidate, mayAdoptUnasked, type Candidate, type DraftMark, type RecognitionAttempt } from './recognition';
 import { newUuid } from '../../bridge/ids';
 
 export type Invoke = (name: string, args?: object) => Promise<unknown>;
@@ -227,6 +228,13 @@ export class NotebookController {
   // that changes it: only the answer of the newest read is taken.
   private activityGeneration = 0;
   private beforeLeave: (() => Promise<void> | void) | null = null;
+  private inkFlush: (() => Promise<void>) | null = null;
+  // Recognition: the attempt of each notebook, the request waiting behind it,
+  // the source revisions already asked for and the draft as it stood then.
+  private readonly recognitionAttempts = new Map<string, RecognitionAttempt>();
+  private readonly waitingRecognitions = new Map<string, { sourceRevisionId: string; explicit: boolean }>();
+  private readonly requestedSources = new RecentKeys<DraftMark>(REMEMBERED_REQUESTS);
+  private readonly consideredCandidates = new RecentKeys(REMEMBERED_REQUESTS);
   private closing = false;
 
   currentId: string | null = null;
@@ -300,6 +308,19 @@ export class NotebookController {
     return () => {
       if (this.beforeLeave === hook) this.beforeLeave = null;
     };
+  }
+
+  // The writing surface's flush: the workspace runs it before undo, redo,
+  // restore, leaving and recognition.
+  registerInkFlush(flush: () => Promise<void>): () => void {
+    this.inkFlush = flush;
+    return () => {
+      if (this.inkFlush === flush) this.inkFlush = null;
+    };
+  }
+
+  flushInk(): Promise<void> {
+    return this.inkFlush?.() ?? resolved;
   }
 
   // A command outside the queue (reads, previews, reviews).
@@ -959,8 +980,107 @@ export class NotebookController {
     this.finishedRequests.set(requestId, true);
     if (this.globalTutor?.requestId === requestId) this.globalTutor = null;
     if (this.liveTutor?.requestId === requestId) this.liveTutor = null;
+    if (this.recognitionAttempts.get(notebookId)?.requestId === requestId) this.recognitionAttempts.delete(notebookId);
     this.emit();
     if (this.views.has(notebookId)) void this.refresh(notebookId).catch(() => {});
+  }
+
+  // ---- Recognition -------------------------------------------------------
+
+  recognitionAttempt(notebookId: string): RecognitionAttempt | null {
+    return this.recognitionAttempts.get(notebookId) ?? null;
+  }
+
+  recognitionRunning(notebookId: string): boolean {
+    const active = this.views.get(notebookId)?.recognition.activeAttempt;
+    return this.recognitionAttempts.has(notebookId) || (isRecord(active) && active.status === 'pending');
+  }
+
+  // Asks the service to read the current ink. An automatic request is made
+  // only while nothing is being saved and nothing was read or asked for the
+  // current source revision yet; a request while an attempt runs waits for
+  // its end and is made then if the ink has not changed.
+  async recognize(explicit: boolean, notebookId: string): Promise<void> {
+    const view = this.views.get(notebookId);
+    const source = view?.sourceRevision;
+    if (!view || !source || source.activeStrokeIds.length === 0) return;
+    if (this.providers?.recognitionAvailable !== true || notebookId !== this.currentId) return;
+    if (!explicit) {
+      if (this.queue.size > 0) return;
+      const attempt = view.recognition.currentSourceAttempt;
+      if (view.candidate?.sourceRevisionId === source.id || attempt?.sourceRevisionId === source.id) return;
+    }
+    const key = `${notebookId}:${source.id}`;
+    if (!explicit && this.requestedSources.has(key)) return;
+    if (this.recognitionRunning(notebookId)) {
+      this.waitingRecognitions.set(notebookId, { sourceRevisionId: source.id, explicit });
+      return;
+    }
+    const buffer = this.draft(notebookId, 'expression');
+    this.requestedSources.set(key, { generation: buffer?.generation ?? 0, baseDraftId: buffer?.baseDraftId ?? null });
+    const attempt: RecognitionAttempt = { requestId: STARTING_REQUEST, notebookId, sourceRevisionId: source.id };
+    this.recognitionAttempts.set(notebookId, attempt);
+    this.emit();
+    let receipt: unknown;
+    try {
+      receipt = await this.mutateFor(notebookId, 'recognize_source', {}, true);
+    } catch (failure) {
+      if (this.recognitionAttempts.get(notebookId) === attempt) this.recognitionAttempts.delete(notebookId);
+      if (explicit && notebookId === this.currentId) this.showFailure(failure);
+      this.emit();
+      void this.refresh(notebookId).catch(() => {});
+      return;
+    }
+    if (this.recognitionAttempts.get(notebookId) !== attempt) return;
+    const requestId = isRecord(receipt) && typeof receipt.requestId === 'string' ? receipt.requestId : null;
+    if (requestId && !this.finishedRequests.has(requestId)) {
+      this.recognitionAttempts.set(notebookId, { ...attempt, requestId });
+      this.emit();
+    } else {
+      // Its end was heard before its receipt.
+      this.recognitionAttempts.delete(notebookId);
+      this.emit();
+      this.startWaitingRecognition(notebookId);
+    }
+  }
+
+  private startWaitingRecognition(notebookId: string): void {
+    const waiting = this.waitingRecognitions.get(notebookId);
+    if (!waiting || this.recognitionRunning(notebookId)) return;
+    this.waitingRecognitions.delete(notebookId);
+    if (this.views.get(notebookId)?.sourceRevision?.id !== waiting.sourceRevisionId) return;
+    void this.recognize(waiting.explicit, notebookId);
+  }
+
+  // Takes a recognised candidate of the current ink into the expression
+  // draft. Unasked, it is taken once, and only when the student's own text
+  // is not at stake (see `mayAdoptUnasked`); asked for, the draft is saved
+  // first and the candidate is not taken if the student typed meanwhile.
+  // Answers whether the draft now holds it.
+  async adoptCandidate(candidate: Candidate, options: { explicit: boolean }): Promise<boolean> {
+    const notebookId = this.currentId;
+    const view = notebookId ? this.views.get(notebookId) : undefined;
+    if (!notebookId || !view || candidate.sourceRevisionId !== view.sourceRevision?.id) return false;
+    if (options.explicit) {
+      const generation = this.draft(notebookId, 'expression')?.generation;
+      await this.saveDraft(notebookId, 'expression', true);
+      if (this.draft(notebookId, 'expression')?.generation !== generation) return false;
+    } else {
+      const key = `${notebookId}:${candidate.id}`;
+      if (this.consideredCandidates.has(key) || !isFreshCandidate(view, candidate)) return false;
+      this.consideredCandidates.set(key, true);
+      const buffer = this.draft(notebookId, 'expression');
+      const origin = buffer?.origin as { kind: string; candidateId?: string | null } | undefined;
+      if (!buffer || (origin?.kind === 'ink' && origin.candidateId === candidate.id)) return false;
+      if (!mayAdoptUnasked(buffer, this.requestedSources.get(`${notebookId}:${candidate.sourceRevisionId}`))) return false;
+    }
+    await this.mutateFor(
+      notebookId,
+      'save_expression_draft',
+      { expression: candidate.latex, intent: 'adopt-candidate', candidateId: candidate.id },
+      true,
+    );
+    return true;
   }
 
   // ---- Service events ----------------------------------------------------
@@ -1046,7 +1166,15 @@ export class NotebookController {
         if (kind === 'requestFailed' && !recognition && notebookId === this.currentId) {
           this.error = event.error !== undefined ? errorText(event.error) : useNotebookWords.providerRequestFailed;
         }
-        refresh();
+        if (notebookId && this.recognitionAttempts.get(notebookId)?.requestId === requestId) {
+          this.recognitionAttempts.delete(notebookId);
+        }
+        // A recognition request that waited starts once the notebook is read again.
+        if (notebookId && this.views.has(notebookId)) {
+          void this.refresh(notebookId)
+            .catch(() => null)
+            .then(() => this.startWaitingRecognition(notebookId));
+        }
         this.emit();
         return;
       }
