@@ -1,34 +1,53 @@
 # The README's commands. `make run` starts the program from a Release build;
 # `make test` builds a separate sanitizer tree and runs every test.
 
-RELEASE_DIR := build/release
-TEST_DIR    := build/test
-JOBS        ?= $(shell nproc)
-# Until the corrector interface exists, the builds of these commands use an
-# identifier other than the release one, which shows the notebook interface.
-APP_ID      ?= com.kelvra.app.notebook
+RELEASE_DIR  := build/release
+NOTEBOOK_DIR := build/notebook
+TEST_DIR     := build/test
+JOBS         ?= $(shell nproc)
+# The release identifier shows the corrector interface; any other shows the
+# notebook interface, which `make run-notebook` builds in a tree of its own.
+# The test tree is built with the release identifier too, and its runs take
+# the notebook one from KELVRA_TEST_APP_IDENTIFIER (desktop/test_identifier.h).
+RELEASE_ID   := com.kelvra.app
+NOTEBOOK_ID  := com.kelvra.app.notebook
 
 # Let CI's fresh clone in another folder reuse this machine's compiler cache.
 export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build run test test-build check-layers bench build-cost clean
+.PHONY: all deps build run build-notebook run-notebook test test-build check-layers bench build-cost clean
 
 all: build
 
 deps:
 	@bash scripts/deps
 
-$(RELEASE_DIR)/build.ninja:
+# The identifier is a cache entry, so a tree configured with another one
+# keeps it until it is passed again: the Release trees are configured again
+# whenever this file changes, with their identifier named every time.
+$(RELEASE_DIR)/build.ninja: Makefile
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVRA_TESTS=OFF \
-	  -DKELVRA_APP_IDENTIFIER=$(APP_ID)
+	  -DKELVRA_APP_IDENTIFIER=$(RELEASE_ID)
+	@touch $@
 
 build: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: build
 	./$(RELEASE_DIR)/kelvra
+
+$(NOTEBOOK_DIR)/build.ninja: Makefile
+	cmake -S . -B $(NOTEBOOK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVRA_TESTS=OFF -DKELVRA_BENCH=OFF \
+	  -DKELVRA_APP_IDENTIFIER=$(NOTEBOOK_ID)
+	@touch $@
+
+build-notebook: deps $(NOTEBOOK_DIR)/build.ninja
+	cmake --build $(NOTEBOOK_DIR) -j $(JOBS) --target kelvra
+
+run-notebook: build-notebook
+	./$(NOTEBOOK_DIR)/kelvra
 
 # The sanitizer tree's code is optimised for the debugger (-Og) and carries
 # line tables only (-g1): the sanitizers' stack traces still name file and
@@ -39,7 +58,7 @@ run: build
 $(TEST_DIR)/build.ninja: Makefile CMakeLists.txt
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELVRA_SANITIZE=ON -DKELVRA_WERROR=ON -DKELVRA_BENCH=OFF \
-	  -DKELVRA_ALLOW_TEST_PROVIDER_ORIGIN=ON -DKELVRA_APP_IDENTIFIER=$(APP_ID) \
+	  -DKELVRA_ALLOW_TEST_PROVIDER_ORIGIN=ON -DKELVRA_ALLOW_TEST_IDENTIFIER=ON -DKELVRA_APP_IDENTIFIER=$(RELEASE_ID) \
 	  -UKELVRA_UNITY_BATCH_SIZE -UKELVRA_UNITY_TEST_BATCH_SIZE
 	@touch $@
 

@@ -69,7 +69,7 @@ constexpr std::string_view kDevelopmentPolicy =
     "connect-src " KELVRA_IPC_SOURCES " http://" KELVRA_DEV_SERVER " ws://" KELVRA_DEV_SERVER "; "
     "media-src 'self' blob:";
 
-constexpr AppConfig kAppConfig{
+constexpr AppConfig kBuiltConfig{
     .product_name = "Kelvra",
     .executable_name = "kelvra",
     .version = kProjectVersion,
@@ -117,6 +117,10 @@ constexpr AppConfig kAppConfig{
 #undef KELVRA_IPC_SOURCES
 #undef KELVRA_DEV_SERVER
 
+// The run's configuration starts as the build's; only start-up replaces a
+// value of it, before anything else reads it.
+constinit AppConfig g_run_config = kBuiltConfig;
+
 }  // namespace
 
 nlohmann::json AppConfig::updater_json() const {
@@ -126,6 +130,8 @@ nlohmann::json AppConfig::updater_json() const {
   };
 }
 
-const AppConfig& app_config() { return kAppConfig; }
+const AppConfig& app_config() { return g_run_config; }
+
+void replace_app_identifier(std::string_view identifier) { g_run_config.identifier = identifier; }
 
 }  // namespace kelvra::desktop

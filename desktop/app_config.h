@@ -1,10 +1,11 @@
 #pragma once
 
 // The application's configuration. Every value is fixed when the program is
-// built; nothing here is read from a file or the environment at run time.
-// The identifier, the update service's origin and the update signing key
-// are build settings (CMake cache entries), so a test or private build can
-// change them without touching the code.
+// built; nothing here is read from a file or the environment at run time,
+// except that a build made for the tests may run as the notebook build
+// (desktop/test_identifier.h). The identifier, the update service's origin
+// and the update signing key are build settings (CMake cache entries), so a
+// test or private build can change them without touching the code.
 
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -83,6 +84,13 @@ struct AppConfig {
   nlohmann::json updater_json() const;
 };
 
+// The configuration of this run: the build's, with the identifier that
+// start-up settled on.
 const AppConfig& app_config();
+
+// Gives this run another identifier. Start-up calls it once on the main
+// thread, before the folders are chosen and the window or the service
+// exist; the text must live as long as the program.
+void replace_app_identifier(std::string_view identifier);
 
 }  // namespace kelvra::desktop

@@ -17,8 +17,8 @@
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/gtk_host.h"
 #include "desktop/platform/loopback_host.h"
-#include "desktop/platform/xdg_folders.h"
 #include "desktop/shell.h"
+#include "desktop/test_identifier.h"
 #include "desktop/version.h"
 #include "desktop/window_permissions.h"
 
@@ -146,13 +146,12 @@ int main(int argc, char** argv) {
   }
   if (!build_application_context()) return kStartFailureStatus;
 
-  const AppConfig& config = app_config();
   const EnvironmentLookup environment = process_environment();
-  ShellOptions options;
-  options.identifier = std::string(config.identifier);
+  // The identifier decides the interface, the closing rules and the
+  // folders, so it is settled before any of them is chosen.
+  replace_app_identifier(run_identifier(app_config().identifier, environment));
+  ShellOptions options = run_shell_options(app_config().identifier, environment);
   options.arguments = line.rest;
-  options.data_folder = application_data_folder(config.identifier, environment);
-  options.local_folder = local_data_folder(config.identifier, environment);
 
   kelvra::app::ServiceRunTime run_time;
   WebHostHandle host = make_host(line, options);

@@ -12,6 +12,7 @@
 #include "app/service/notebook_service.h"
 #include "app/copy/copy_staging.h"
 #include "desktop/command_line_copies.h"
+#include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
 
 namespace kelvra::desktop {
@@ -117,6 +118,14 @@ std::optional<std::int64_t> start_time_ms() {
   const auto value = g_start_time_ms.load();
   if (value == kStartTimeUnset) return std::nullopt;
   return value;
+}
+
+ShellOptions run_shell_options(std::string_view identifier, const EnvironmentLookup& environment) {
+  ShellOptions options;
+  options.identifier = std::string(identifier);
+  options.data_folder = application_data_folder(identifier, environment);
+  options.local_folder = local_data_folder(identifier, environment);
+  return options;
 }
 
 app::EventSink progress_event_sink(const WebHostHandle& host) {

@@ -41,6 +41,10 @@ struct ShellOptions {
   std::optional<std::filesystem::path> local_folder;
 };
 
+// The options of a run with this identifier: its data and staging folders
+// are named after it.
+ShellOptions run_shell_options(std::string_view identifier, const EnvironmentLookup& environment);
+
 class Shell {
  public:
   Shell(WebHostHandle host, ShellOptions options, app::ServiceRunTime& run_time)

@@ -22,6 +22,7 @@
 #include "app/store/sql.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/platform/loopback_host.h"
+#include "desktop/test_identifier.h"
 #include "desktop/testing/shell_on_loopback.h"
 
 namespace kelvra::desktop::shell_test {
@@ -57,6 +58,14 @@ struct TestShell {
     options.identifier = std::move(identifier);
     if (with_data_folder) options.data_folder = folder.path() / "data";
     options.local_folder = folder.path() / "local";
+    start(std::move(options));
+  }
+
+  explicit TestShell(ShellOptions options) : run_time(1, 2), host(std::make_shared<RecordingHost>()) {
+    start(std::move(options));
+  }
+
+  void start(ShellOptions options) {
     shell = std::make_shared<Shell>(host, std::move(options), run_time);
     if (!setup(*shell)) std::abort();
   }
@@ -172,6 +181,42 @@ TEST(ShellCloseTest, TheReleaseBuildNeverHoldsAClose) {
   EXPECT_TRUE(handle_window_close(*test.shell));
   EXPECT_TRUE(handle_exit_request(*test.shell));
   EXPECT_TRUE(test.host->events.empty());
+}
+
+// A run of the release build, as start-up composes it from the
+// environment: without the test variable it is the corrector's, whose
+// closes are never held; the notebook value turns it into the notebook
+// build (interface, closing and data folder) only where the build allows it.
+TEST(ShellRunTest, TheRunsIdentifierChoosesInterfaceClosingAndDataFolder) {
+  struct Case {
+    std::optional<std::string> variable;
+    bool notebook;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, false},
+      {"com.kelvra.app.other", false},
+      {"com.kelvra.app.notebook", test_identifier_allowed()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable.value_or("(unset)"));
+    app::testing::TempFolder folder;
+    const EnvironmentLookup environment = [&](std::string_view name) -> std::optional<std::string> {
+      if (name == "XDG_DATA_HOME") return (folder.path() / "data").string();
+      if (name == "XDG_CACHE_HOME") return (folder.path() / "cache").string();
+      if (name == kTestAppIdentifierVariable) return c.variable;
+      return std::nullopt;
+    };
+    const std::string_view identifier = run_identifier(kReleaseIdentifier, environment);
+    TestShell test(run_shell_options(identifier, environment));
+    const json status = test.call_value("startup_status", json::object());
+    EXPECT_EQ(status["status"], "ready");
+    EXPECT_EQ(status["interface"], c.notebook ? "notebook" : "corrector");
+    const std::string_view leaf = c.notebook ? kNotebookIdentifier : kReleaseIdentifier;
+    EXPECT_EQ(status["storePath"], (folder.path() / "data" / leaf / "notebooks.sqlite3").string());
+    EXPECT_EQ(handle_window_close(*test.shell), !c.notebook);
+    EXPECT_EQ(handle_exit_request(*test.shell), !c.notebook);
+    EXPECT_EQ(test.host->events.size(), c.notebook ? 2u : 0u);
+  }
 }
 
 using testing::ShellOnLoopback;

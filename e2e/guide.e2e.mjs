@@ -67,7 +67,7 @@ async function expectPosition(page, text) {
   });
 }
 
-runWalk('guide', 'kelvra-guide-', async ({ page, folders, restart }) => {
+runWalk('guide', 'kelvra-guide-', 'notebook', async ({ page, folders, restart }) => {
   folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;
   folders.environment.DEEPSEEK_API_KEY_KELVRA = 'sk-e2e-guide-DISTINCT-2207';
   const address = await restart();

@@ -28,10 +28,27 @@ const CHROMIUM_FLAGS = [
 const START_TIMEOUT_MS = 60_000;
 export const STEP_TIMEOUT_MS = 30_000;
 
+// Which build a run of the tested program is: "release" is the program as
+// built (the corrector interface); "notebook" makes the test build run as
+// the notebook build (its interface, closing and data folder).
+const IDENTITIES = {
+  release: null,
+  notebook: 'com.kelvra.app.notebook',
+};
+
+// The process environment with the identity's variable set, or removed for
+// the release identity.
+export function identityEnvironment(identity, environment = process.env) {
+  if (!(identity in IDENTITIES)) throw new Error(`Unknown identity ${JSON.stringify(identity)}`);
+  const { KELVRA_TEST_APP_IDENTIFIER: _inherited, ...rest } = environment;
+  const identifier = IDENTITIES[identity];
+  return identifier === null ? rest : { ...rest, KELVRA_TEST_APP_IDENTIFIER: identifier };
+}
+
 // The program's folders and access token, kept across restarts so that a
 // restarted program finds everything the student did.
 export class ProgramFolders {
-  constructor(prefix) {
+  constructor(prefix, identity) {
     if (!BIN) {
       console.error('Set KELVRA_BIN to the kelvra program to test.');
       process.exit(2);
@@ -39,7 +56,7 @@ export class ProgramFolders {
     this.folder = mkdtempSync(join(tmpdir(), prefix));
     this.token = randomBytes(16).toString('hex');
     this.environment = {
-      ...process.env,
+      ...identityEnvironment(identity),
       XDG_DATA_HOME: join(this.folder, 'data'),
       XDG_CACHE_HOME: join(this.folder, 'cache'),
       KELVRA_SERVE_TOKEN: this.token,
@@ -184,15 +201,16 @@ export async function openLatestNotebook(page) {
   await page.getByRole('button', { name: /YOUR LATEST INVESTIGATION/ }).click();
 }
 
-// Runs one walk against a fresh program and browser page and reports it.
+// Runs one walk against a fresh program of the given identity ("notebook"
+// or "release") and browser page and reports it.
 // The walk gets {page, folders, address, restart}: `address` is the running
 // program's; `restart()` kills the program, starts it again on the same
 // folders and answers the new address. On a failure the typeset LaTeX and
 // the alerts of the page are printed (and a screenshot taken to the path in
 // KELVRA_E2E_SHOT).
-export function runWalk(name, prefix, walk) {
+export function runWalk(name, prefix, identity, walk) {
   const main = async () => {
-    const folders = new ProgramFolders(prefix);
+    const folders = new ProgramFolders(prefix, identity);
     let program = folders.start();
     const browser = await launchBrowser();
     const failures = [];

@@ -25,7 +25,7 @@ async function expectItems(page, texts) {
   });
 }
 
-runWalk('items', 'kelvra-items-', async ({ page, address, restart }) => {
+runWalk('items', 'kelvra-items-', 'notebook', async ({ page, address, restart }) => {
   await page.goto(address);
   await page.getByRole('button', { name: 'Start thinking' }).click();
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();

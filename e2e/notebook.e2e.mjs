@@ -54,7 +54,7 @@ async function expectSavedState(page) {
   await history.getByText('Accepted a definition').waitFor({ timeout: STEP_TIMEOUT_MS });
 }
 
-runWalk('notebook', 'kelvra-e2e-', async ({ page, folders, address, restart }) => {
+runWalk('notebook', 'kelvra-e2e-', 'notebook', async ({ page, folders, address, restart }) => {
   step('the start-up gate opens onto the notebook interface');
   await page.goto(address);
   await page.getByRole('heading', { name: 'A place for mathematical thought' }).waitFor();

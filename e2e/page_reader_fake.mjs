@@ -1,8 +1,9 @@
 // A page-reading service for the end-to-end walks, on loopback at a port of
-// the system's choosing: `POST /v3/text` is answered as Mathpix answers it
-// (the text in Mathpix Markdown, a confidence, one entry of `line_data` per
-// line with its corners in pixels), every request is counted and its
-// headers and body kept, and an answer can be held back until released.
+// the system's choosing. Each `POST` is answered by the answer scripted for
+// its path (for `/v3/text`, as Mathpix answers it: the text in Mathpix
+// Markdown, a confidence, one entry of `line_data` per line with its corners
+// in pixels); a path without one is answered 404. Every request is kept
+// with its headers and body, and an answer can be held back until released.
 import { createServer } from 'node:http';
 
 const WIDTH = 1200;
@@ -44,9 +45,14 @@ export function mathLinesAnswer(lines, requestId) {
   };
 }
 
+export const TEXT_PATH = '/v3/text';
+
 export class PageReaderFake {
-  constructor(answer) {
-    this.answer = answer;
+  // `answers` maps a request path to a function of (the number of requests
+  // that path has had, this one included; the request's parsed body) that
+  // returns the JSON answer.
+  constructor(answers = {}) {
+    this.answers = new Map(Object.entries(answers));
     this.requests = [];
     this.held = null;
     this.server = createServer((request, response) => {
@@ -65,6 +71,21 @@ export class PageReaderFake {
     this.server.close();
   }
 
+  // Answers the path's later requests with `answer` in place of its earlier one.
+  script(path, answer) {
+    this.answers.set(path, answer);
+  }
+
+  // The requests sent to one path, oldest first.
+  requestsTo(path) {
+    return this.requests.filter((request) => request.path === path);
+  }
+
+  // The parsed bodies of the requests sent to one path, oldest first.
+  bodies(path) {
+    return this.requestsTo(path).map((request) => parsedBody(request.body));
+  }
+
   // The next answers wait until the returned function is called.
   hold() {
     let resolve;
@@ -78,12 +99,23 @@ export class PageReaderFake {
 
   async #respond(request, response, body) {
     this.requests.push({ method: request.method, path: request.url, headers: request.headers, body });
-    if (request.method !== 'POST' || request.url !== '/v3/text') {
+    const answer = request.method === 'POST' ? this.answers.get(request.url) : undefined;
+    if (!answer) {
       response.writeHead(404, { 'Content-Type': 'application/json' }).end(JSON.stringify({ error: 'Not found', error_info: { id: 'not_found' } }));
       return;
     }
     if (this.held) await this.held.promise;
-    const answer = this.answer(this.requests.length);
-    response.writeHead(200, { 'Content-Type': 'application/json', 'x-request-id': answer.request_id }).end(JSON.stringify(answer));
+    const answered = answer(this.requestsTo(request.url).length, parsedBody(body));
+    const headers = { 'Content-Type': 'application/json' };
+    if (answered.request_id) headers['x-request-id'] = answered.request_id;
+    response.writeHead(200, headers).end(JSON.stringify(answered));
+  }
+}
+
+function parsedBody(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
   }
 }

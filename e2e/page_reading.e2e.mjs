@@ -11,7 +11,7 @@
 // reuses the first reading.
 import { randomUUID } from 'node:crypto';
 import { documentOf, drawnJpeg, ipc, openLatestNotebook, runWalk, step, texIn, until } from './harness.mjs';
-import { mathLinesAnswer, PageReaderFake } from './page_reader_fake.mjs';
+import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const LINES = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
 const READ = LINES.map((line) => `\\( ${line} \\)`).join('\n');
@@ -19,7 +19,7 @@ const CORRECTED = `${READ}\nSo x is 3.`;
 const MATHPIX_ID = 'e2e-mathpix-app';
 const MATHPIX_KEY = 'e2e-mathpix-key-DISTINCT-4471';
 
-const reader = new PageReaderFake((count) => mathLinesAnswer(LINES, `fake-page-${count}`));
+const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(LINES, `fake-page-${count}`) });
 const origin = await reader.listen();
 
 async function currentPage(page, token) {
@@ -38,7 +38,7 @@ async function expectReadingText(what, page, text) {
   });
 }
 
-runWalk('page reading', 'kelvra-e2e-reading-', async ({ page, folders, restart }) => {
+runWalk('page reading', 'kelvra-e2e-reading-', 'notebook', async ({ page, folders, restart }) => {
   folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;
   folders.environment.MATHPIX_APP_ID_KELVRA = MATHPIX_ID;
   folders.environment.MATHPIX_APP_KEY_KELVRA = MATHPIX_KEY;

@@ -32,7 +32,7 @@ async function openNotebookPages(page) {
   return source;
 }
 
-runWalk('pages', 'kelvra-e2e-pages-', async ({ page, folders, address }) => {
+runWalk('pages', 'kelvra-e2e-pages-', 'notebook', async ({ page, folders, address }) => {
   step('"Bring a page" on the desk opens the capture of a new notebook');
   await page.goto(address);
   await page.getByRole('button', { name: 'Bring a page' }).click();

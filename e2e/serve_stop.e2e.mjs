@@ -14,6 +14,7 @@ import http from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { identityEnvironment } from './harness.mjs';
 
 const BIN = process.env.KELVRA_BIN;
 // The sanitizer build starts slowly; stopping must not. A stop takes tens
@@ -32,8 +33,10 @@ if (!BIN) {
 
 const folder = mkdtempSync(join(tmpdir(), 'kelvra-stop-'));
 const token = randomBytes(16).toString('hex');
+// The notebook build holds its exits until the page finishes its work; the
+// release build never does.
 const environment = {
-  ...process.env,
+  ...identityEnvironment('notebook'),
   XDG_DATA_HOME: join(folder, 'data'),
   XDG_CACHE_HOME: join(folder, 'cache'),
   KELVRA_SERVE_TOKEN: token,

@@ -39,7 +39,7 @@ async function expectEnding(what, page, index, text) {
   });
 }
 
-runWalk('tutor', 'kelvra-tutor-', async ({ page, folders, restart }) => {
+runWalk('tutor', 'kelvra-tutor-', 'notebook', async ({ page, folders, restart }) => {
   folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;
   folders.environment.DEEPSEEK_API_KEY_KELVRA = TUTOR_KEY;
   const address = await restart();

@@ -30,7 +30,7 @@ async function keepSolution(stage) {
   await stage.getByRole('tab', { name: 'Working', selected: true }).waitFor();
 }
 
-runWalk('working', 'kelvra-working-', async ({ page, folders, address }) => {
+runWalk('working', 'kelvra-working-', 'notebook', async ({ page, folders, address }) => {
   const token = folders.token;
   await page.goto(address);
   await page.getByRole('button', { name: 'Start thinking' }).click();

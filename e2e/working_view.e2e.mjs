@@ -29,7 +29,7 @@ async function keepAndInspect(stage, statement, count) {
   return kept;
 }
 
-runWalk('working view', 'kelvra-working-view-', async ({ page, folders, address }) => {
+runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folders, address }) => {
   const token = folders.token;
   const appended = [];
   page.on('request', (request) => {

@@ -30,6 +30,8 @@ export interface CorrectorShell {
   debug: boolean;
   // Seconds from the program's start to the first answer, once known.
   openedInSeconds: number | null;
+  // Seconds the latest page took from being chosen to being kept, once known.
+  keptInSeconds?: number | null;
   learningHelp: boolean;
   setLearningHelp(on: boolean): void;
   pageIndex: PageIndex;

@@ -101,7 +101,7 @@ const english = {
       items.length <= 1 ? items.join('') : `${items.slice(0, -1).join(', ')} and ${items[items.length - 1]}`,
   },
   networkWords: {
-    offline: 'No network: what you have opened can still be read. To write and check, connect.',
+    offline: 'Offline: you can see what you have already opened. To write and check, connect.',
     saving: 'Saving your pages to your account…',
     saved: 'Your pages are saved in your account. Enter on any device and everything is there.',
     notSavedYet: "I couldn't save your pages to your account yet. I'll try again in a minute.",
@@ -122,10 +122,6 @@ const english = {
     get pagesPlace() {
       return pagesInAccount ? 'in your account' : `on this ${englishDevice[currentDeviceKind()]}`;
     },
-  },
-  // Shown while this build has no corrector interface.
-  unavailableWords: {
-    interfaceMissing: 'This part of Kelvra is not available in this version.',
   },
   megabytes: (bytes: number) => `${Math.max(1, Math.round(bytes / BYTES_PER_MEGABYTE))} MB`,
   when(value: Date | number | string, now: Date = new Date()): string {
@@ -190,6 +186,7 @@ const portuguese: WordTable = {
       items.length <= 1 ? items.join('') : `${items.slice(0, -1).join(', ')} e ${items[items.length - 1]}`,
   },
   networkWords: {
+    offline: 'Sem rede: podes ver o que já abriste. Para escrever e conferir, liga‑te.',
     saving: 'A guardar as tuas páginas na tua conta…',
     saved: 'As tuas páginas estão guardadas na tua conta. Entras em qualquer aparelho e está tudo lá.',
     notSavedYet: 'Ainda não consegui guardar as tuas páginas na tua conta. Tento outra vez daqui a um minuto.',
@@ -210,9 +207,6 @@ const portuguese: WordTable = {
     get pagesPlace() {
       return pagesInAccount ? 'na tua conta' : `neste ${portugueseDevice[currentDeviceKind()]}`;
     },
-  },
-  unavailableWords: {
-    interfaceMissing: 'Esta parte do Kelvra não está disponível nesta versão.',
   },
   when(value: Date | number | string, now: Date = new Date()): string {
     const date = validDate(value);

@@ -130,7 +130,7 @@ describe('corrector words', () => {
 
   it('falls back to English for entries a table lacks, and words follow the device', () => {
     expect(british.networkWords.saving).toBe('Saving your pages to your account…');
-    expect(portuguese.networkWords.offline).toBe(english.networkWords.offline);
+    expect(portuguese.megabytes(3.6 * 1_048_576)).toBe(english.megabytes(3.6 * 1_048_576));
     setDeviceKind('windows', 300);
     expect(portuguese.keepError({ code: 'image_limit' })).toBe('Não consegui abrir esta fotografia. Escolhe outra.');
     setDeviceKind('android', 700);

@@ -1,3 +1,220 @@
+// The home screen ("Today"): ways to take a page, the page left to correct
+// and the slips worth practising. Narrow, one column with a bar of places;
+// wide, a desk with a drop zone and more of each.
+import { useMemo, type ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { currentLocale, wordTableOf } from '../../texts/locales';
+import { slipWordsFor } from '../../texts/slips';
+import { Button } from '../../ui/button';
+import { sampleExerciseCount } from '../content/practice-sample';
+import { usePageSummaries, useShell } from '../shell';
+import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise } from './summaries';
+import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText, usePaintedOnce } from './PageRow';
+import { DropZone, PhotographButton } from './Taking';
+import './home.css';
+
+// Pages with mistakes shown on the desk before the link to all of them.
+const DESK_FAULTS_SHOWN = 3;
+const DESK_SLIPS_SHOWN = 3;
+
+const home = () => words.homeWords;
+
+function slipTitle(code: string): string {
+  const entry = (slipWordsFor(wordTableOf(currentLocale())) as Partial<Record<string, { title: string }>>)[code];
+  return entry?.title ?? code;
+}
+
+function LeftToCorrect({ summary, large = false }: { summary: PageSummary; large?: boolean }) {
+  const shell = useShell();
+  // The explanation of the verdict line waits for the line views; until then
+  // both buttons open the page.
+  const why = shell.learningHelp && summary.verdict?.line !== null && summary.verdict?.line !== undefined;
+  return (
+    <article className={`cx-card cx-left-card${large ? ' cx-card-large' : ''}`}>
+      <PageThumb summary={summary} />
+      <div className="cx-card-body">
+        <FirstLine summary={summary} />
+        <RowStateText summary={summary} />
+        <PageStrip summary={summary} />
+        <span className="cx-card-date">{words.when(summary.updatedAt)}</span>
+      </div>
+      <Button
+        variant="secondary"
+        className="cx-card-action"
+        onClick={() => shell.go_to({ screen: 'page', notebookId: summary.notebookId })}
+      >
+        {why ? home().seeWhy : home().seePage}
+      </Button>
+    </article>
+  );
+}
+
+function PracticeCard({ offer, desk }: { offer: SlipToPractise; desk: boolean }) {
+  const shell = useShell();
+  const open = () => shell.go_to({ screen: 'practice', slip: offer.slip, from: 'list' });
+  const body = (
+    <span className="cx-card-body">
+      <span className="cx-card-title">{slipTitle(offer.slip)}</span>
+      <span className="cx-card-line">{home().wentWrong(offer.pages)}</span>
+    </span>
+  );
+  if (!desk) {
+    return (
+      <button type="button" className="cx-card cx-practice-card" onClick={open}>
+        {body}
+      </button>
+    );
+  }
+  return (
+    <article className="cx-card cx-practice-card">
+      {body}
+      <Button className="cx-card-action" onClick={open}>
+        {home().exercises(sampleExerciseCount(offer.slip))}
+      </Button>
+    </article>
+  );
+}
+
+function OpenedIn() {
+  const shell = useShell();
+  if (!shell.debug || shell.openedInSeconds === null) return null;
+  return <p className="cx-debug">{home().openedIn(shell.openedInSeconds)}</p>;
+}
+
+function Heading() {
+  return (
+    <header className="cx-head">
+      <p className="cx-eyebrow">{words.dateOf(new Date())}</p>
+      <h1 className="cx-title">{home().today}</h1>
+    </header>
+  );
+}
+
+function HomePart({ id, title, children }: { id: string; title: string; children: ReactNode }) {
+  return (
+    <section className="cx-home-part" aria-labelledby={id}>
+      <h2 id={id} className="cx-part-title">{title}</h2>
+      {children}
+    </section>
+  );
+}
+
+function KeyboardButton() {
+  const shell = useShell();
+  return (
+    <Button variant="secondary" onClick={() => shell.go_to({ screen: 'write' })}>
+      {home().keyboard}
+    </Button>
+  );
+}
+
+function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
+  return pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null;
+}
+
+interface HomeProps {
+  pages: readonly PageSummary[] | null;
+  faults: readonly PageSummary[];
+  slips: readonly SlipToPractise[];
+}
+
+function NarrowHome({ pages, faults, slips }: HomeProps) {
+  const shell = useShell();
+  const first = faults[0];
+  const slip = slips[0];
+  return (
+    <section className="cx-screen cx-home">
+      <Heading />
+      <div className="cx-ways">
+        <PhotographButton source="camera" className="cx-main-button">
+          {shell.desktop ? home().choosePhotograph : home().photographNotebook}
+        </PhotographButton>
+        <KeyboardButton />
+      </div>
+      <Lead pages={pages} />
+      {first !== undefined ? (
+        <HomePart id="cx-left-title" title={home().leftToCorrect}>
+          <LeftToCorrect summary={first} />
+        </HomePart>
+      ) : null}
+      {slip !== undefined ? (
+        <HomePart id="cx-practise-title" title={home().toPractise}>
+          <PracticeCard offer={slip} desk={false} />
+        </HomePart>
+      ) : null}
+      <OpenedIn />
+      <nav className="cx-bottom-bar" aria-label={home().places}>
+        <button type="button" className="cx-bottom-place" onClick={() => shell.go_to({ screen: 'notebook' })}>
+          {home().notebook}
+        </button>
+        <button type="button" className="cx-bottom-place cx-bottom-today" aria-current="page">
+          {home().today}
+        </button>
+      </nav>
+    </section>
+  );
+}
+
+function DeskHome({ pages, faults, slips }: HomeProps) {
+  const shell = useShell();
+  const [first, ...rest] = faults;
+  const openPage = useMemo(
+    () => (notebookId: string) => shell.go_to({ screen: 'page', notebookId }),
+    [shell.go_to],
+  );
+  return (
+    <section className="cx-screen cx-home cx-home-desk">
+      <Heading />
+      <DropZone>
+        <KeyboardButton />
+      </DropZone>
+      <Lead pages={pages} />
+      {first !== undefined ? (
+        <HomePart id="cx-left-title" title={home().leftToCorrect}>
+          <LeftToCorrect summary={first} large />
+          {rest.length > 0 ? (
+            <ul className="cx-rows">
+              {rest.slice(0, DESK_FAULTS_SHOWN - 1).map((summary) => (
+                <PageRow key={summary.notebookId} summary={summary} onOpen={openPage} />
+              ))}
+            </ul>
+          ) : null}
+          {faults.length > DESK_FAULTS_SHOWN ? (
+            <button
+              type="button"
+              className="cx-link cx-more"
+              onClick={() => shell.go_to({ screen: 'notebook', filter: 'faults' })}
+            >
+              {home().allWithMistakes(faults.length)}
+            </button>
+          ) : null}
+        </HomePart>
+      ) : null}
+      {slips.length > 0 ? (
+        <HomePart id="cx-practise-title" title={home().toPractise}>
+          <div className="cx-practice-cards">
+            {slips.slice(0, DESK_SLIPS_SHOWN).map((offer) => (
+              <PracticeCard key={offer.slip} offer={offer} desk />
+            ))}
+          </div>
+        </HomePart>
+      ) : null}
+      <OpenedIn />
+    </section>
+  );
+}
+
 export function HomeScreen() {
-  return <section className="cx-screen" />;
+  const shell = useShell();
+  const pages = usePageSummaries();
+  const faults = useMemo(() => (pages ?? []).filter(isFaultSummary), [pages]);
+  // Every slip offered has its sample exercises; until lessons exist a slip
+  // is offered though its rule has no lesson.
+  const slips = useMemo(
+    () => (shell.learningHelp && pages !== null ? slipsToPractise(pages, new Date(), sampleExerciseCount) : []),
+    [pages, shell.learningHelp],
+  );
+  usePaintedOnce('kelvra-home-painted', pages !== null);
+  const props = { pages, faults, slips };
+  return shell.wide ? <DeskHome {...props} /> : <NarrowHome {...props} />;
 }

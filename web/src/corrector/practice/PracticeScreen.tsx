@@ -1,3 +1,118 @@
+// The practice screen: one exercise for a slip found on the student's pages,
+// with the ways to answer it (a photograph of the working or the keyboard).
+import { useRef, useState, type ChangeEvent } from 'react';
+import { useShell, usePageSummaries } from '../shell';
+import { SegmentsText } from '../../math/MathText';
+import { Button } from '../../ui/button';
+import words from '../../texts/corrector-words';
+import { currentLocale, notationOf, wordTableOf } from '../../texts/locales';
+import { ruleToRemember, slipWordsFor } from '../../texts/slips';
+import { SAMPLE_LABEL, type PracticeExercise } from '../content/practice-sample';
+import type { PracticePlace } from '../place';
+import type { TakingSource } from '../pages/taking';
+import { chooseExercise, exercisesDone, exercisesFor, practiceRecord } from './choice';
+import { ExerciseStatement, said } from './ExerciseStatement';
+import './practice.css';
+
+function wayToAnswer(exercise: PracticeExercise): string {
+  const t = words.practiceWords;
+  if (exercise.form === 'point') return t.wayToAnswerPoint;
+  if (exercise.form === 'triangle') return t.wayToAnswerTriangle;
+  return t.wayToAnswer;
+}
+
 export function PracticeScreen() {
-  return <section className="cx-screen" />;
+  const shell = useShell();
+  const place = shell.place as PracticePlace;
+  const pages = usePageSummaries();
+  const [ruleOpen, setRuleOpen] = useState(false);
+  const camera = useRef<HTMLInputElement>(null);
+  const chooser = useRef<HTMLInputElement>(null);
+  const t = words.practiceWords;
+  const slipWords = slipWordsFor(wordTableOf(currentLocale()));
+  const title = (slipWords as Partial<Record<string, { title: string }>>)[place.slip]?.title ?? '';
+  const notation = notationOf(currentLocale());
+
+  if (pages === null) {
+    return (
+      <section className="cx-screen cx-practice" aria-busy="true">
+        <div className="cx-spinner" role="status" aria-label={t.loading} />
+      </section>
+    );
+  }
+
+  const exercise = chooseExercise(place.slip, pages);
+  if (!exercise) {
+    return (
+      <section className="cx-screen cx-practice">
+        <p className="cx-eyebrow">{`${t.eyebrow} ${title}`}</p>
+        <p>{t.noExercise}</p>
+      </section>
+    );
+  }
+  const exercises = exercisesFor(place.slip);
+  const done = exercisesDone(place.slip, pages);
+  const position = exercises.findIndex((e) => e.id === exercise.id) + 1;
+  const rule = ruleToRemember(slipWords, place.slip);
+  const record = practiceRecord(exercise);
+
+  const take = (source: TakingSource) => (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    event.target.value = '';
+    if (file) shell.takePage(file, source, { practice: record });
+  };
+  const photograph = () => (shell.desktop ? chooser : camera).current?.click();
+
+  return (
+    <section className="cx-screen cx-practice">
+      <p className="cx-eyebrow">{`${t.eyebrow} ${title}`}</p>
+      <div className="cx-practice-position">
+        <span>{t.position(position, exercises.length)}</span>
+        <span className="cx-practice-dots">
+          {exercises.map((e) => (
+            <span
+              key={e.id}
+              className={`cx-practice-dot${done.has(e.id) ? ' cx-done' : ''}${e.id === exercise.id ? ' cx-current' : ''}`}
+              title={done.has(e.id) ? t.done : t.notDone}
+            />
+          ))}
+        </span>
+      </div>
+      <article className="cx-practice-exercise">
+        <p className="cx-practice-sample">{said(SAMPLE_LABEL)}</p>
+        <h1 className="cx-practice-ask">{said(exercise.ask)}</h1>
+        <ExerciseStatement exercise={exercise} notation={notation} />
+      </article>
+      <p className="cx-practice-way">{wayToAnswer(exercise)}</p>
+      {rule && (
+        <div className="cx-practice-rule">
+          <button type="button" className="cx-link" aria-expanded={ruleOpen} onClick={() => setRuleOpen(!ruleOpen)}>
+            {ruleOpen ? t.hideRule : t.rememberRule}
+          </button>
+          {ruleOpen && (
+            <p className="cx-practice-rule-text">
+              <SegmentsText parts={rule} />
+            </p>
+          )}
+        </div>
+      )}
+      <div className="cx-practice-actions">
+        <Button onClick={photograph}>{shell.desktop ? t.choosePhotograph : t.photograph}</Button>
+        {shell.phone && (
+          <Button variant="secondary" onClick={() => chooser.current?.click()}>
+            {t.choosePhotograph}
+          </Button>
+        )}
+        <Button
+          variant="secondary"
+          onClick={() => shell.go_to({ screen: 'write', practice: { slip: record.slip, exercise: record.exercise } }, true)}
+        >
+          {t.writeWithKeyboard}
+        </Button>
+        <input ref={camera} type="file" accept="image/*" capture="environment" hidden onChange={take('camera')} />
+        <input ref={chooser} type="file" accept="image/*" hidden onChange={take('chooser')} />
+      </div>
+      <p className="cx-practice-footnote">{place.from === 'page' ? t.fromPage : t.fromList}</p>
+    </section>
+  );
 }

@@ -1,3 +1,413 @@
+// The write screen's keyboard form: the student types the working one line
+// at a time, sees the typed line's mark while typing, and keeps each line on
+// a written page. In the wide layout the same page is drawn as a sheet with
+// the student's paper on the left and Kelvra's margin on the right.
+import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
+import { useShell, type CorrectorShell } from '../shell';
+import type { Destination, WritePlace } from '../place';
+import { InlineMath } from '../../math/MathText';
+import { notationById } from '../../notation';
+import { Button } from '../../ui/button';
+import words from '../../texts/corrector-words';
+import { currentLocale, notationOf } from '../../texts/locales';
+import { allLines, gravest, markKind, readMarking, type Marking, type MarkKind } from '../marking/record';
+import { forgetAssociations, recordAssociations } from '../pages/associations';
+import { exerciseOfLink, recordOfLink } from '../practice/choice';
+import { ExerciseStatement, said } from '../practice/ExerciseStatement';
+import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS, type KeyAction } from './keyboard';
+import { TypedPage, type Invoke, type WrittenLine } from './typed-page';
+import { keepProblemText, typedMarkText } from './words';
+import { graphsOf, pointsOf } from './drawing';
+import { KeyPad, KeyRow } from './KeyPad';
+import { LinesDrawing } from './LinesDrawing';
+import './write.css';
+
+// A mark written when the typed line's mark is on screen, read by the timing runs.
+export const LINE_MARKED = 'kelvra-line-marked';
+
+async function revisionOf(invoke: Invoke, notebookId: string): Promise<number> {
+  const opened = (await invoke('open_notebook', { notebookId })) as { notebook?: { revision?: unknown } } | null;
+  const revision = opened?.notebook?.revision;
+  if (typeof revision !== 'number') throw new Error('The notebook answered no revision.');
+  return revision;
+}
+
+// Keys typed into a field or a dialog are not the page's.
+function keysBlocked(): boolean {
+  if (document.querySelector('[role="dialog"], [role="alertdialog"]')) return true;
+  const focused = document.activeElement as HTMLElement | null;
+  if (!focused) return false;
+  return focused.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(focused.tagName);
+}
+
+function lineText(line: WrittenLine): string | null {
+  if (typeof line === 'string') return line;
+  return 'read' in line ? line.read : null;
+}
+
+interface RowMark {
+  kind: MarkKind | null;
+  note: string | null;
+}
+
+// The mark of each written row: the gravest of the marked lines it made.
+function rowMarks(marking: Marking | null, count: number): RowMark[] {
+  const lines = marking ? allLines(marking).map((entry) => entry.line) : [];
+  const byRow = lines.some((line) => line.row !== null);
+  return Array.from({ length: count }, (_, i) => {
+    const own = byRow ? lines.filter((line) => line.row === i) : lines[i] ? [lines[i]] : [];
+    const noted = own.map((line) => line.mark.extra.note).find((note) => typeof note === 'string' && note !== '');
+    return { kind: gravest(own.map(markKind)), note: typeof noted === 'string' ? noted : null };
+  });
+}
+
+// The practice link recorded in a marking, when it has one.
+function practiceOfMarking(marking: Marking | null) {
+  const practice = marking?.practice;
+  return practice && typeof practice.slip === 'string' && typeof practice.exercise === 'string'
+    ? { slip: practice.slip, exercise: practice.exercise }
+    : undefined;
+}
+
+function writePlace(place: WritePlace, notebookId: string | null): Destination {
+  const destination: Destination = { screen: 'write' };
+  if (place.way) destination.way = place.way;
+  if (notebookId !== null) destination.notebookId = notebookId;
+  if (place.practice) destination.practice = place.practice;
+  if (place.lesson) destination.lesson = place.lesson;
+  return destination;
+}
+
+// The typed page behind the screen, kept across renders; a place naming
+// another notebook starts another page.
+function useWrittenPage(shell: CorrectorShell) {
+  const place = shell.place as WritePlace;
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const [opening, setOpening] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const shellRef = useRef(shell);
+  shellRef.current = shell;
+  const pageRef = useRef<TypedPage | null>(null);
+  const seenId = useRef<string | null>(null);
+  const knownId = useRef<string | null>(null);
+  const wanted = place.notebookId ?? null;
+  const lesson = place.lesson ? { theme: place.lesson.theme, ...(place.lesson.lesson ? { lesson: place.lesson.lesson } : {}) } : undefined;
+
+  if (pageRef.current === null || (wanted !== seenId.current && wanted !== pageRef.current.notebookId)) {
+    knownId.current = wanted;
+    const page: TypedPage = new TypedPage({
+      invoke: (name, args) => shellRef.current.invoke(name, args),
+      notebookId: wanted,
+      practice: place.practice ? recordOfLink(place.practice) : undefined,
+      lesson,
+      revisionOf: (id) => revisionOf(shellRef.current.invoke, id),
+      changed: redraw,
+      created: (id) => void (knownId.current = id),
+      pagesChanged: () => {
+        const { pageIndex } = shellRef.current;
+        const gone = knownId.current;
+        if (page.notebookId === null && gone !== null) {
+          knownId.current = null;
+          forgetAssociations(gone);
+          pageIndex.remove(gone);
+        } else {
+          pageIndex.invalidate();
+        }
+      },
+    });
+    pageRef.current = page;
+  }
+  seenId.current = wanted;
+  const page = pageRef.current;
+
+  useEffect(() => {
+    if (page.notebookId === null || page.marking !== null) return;
+    let live = true;
+    setOpening(true);
+    shellRef.current
+      .invoke('read_page_marking', { notebookId: page.notebookId })
+      .then((answer) => live && page.open(readMarking(answer)), () => undefined)
+      .finally(() => live && setOpening(false));
+    return () => {
+      live = false;
+    };
+  }, [page]);
+
+  // An answer that arrives after the student left moves nothing.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+  const current = () => shellRef.current.place as WritePlace;
+  const move = (to: () => void) => shown.current && to();
+
+  const kept = () => {
+    const id = page.notebookId;
+    if (id === null) return;
+    const practice = current().practice ?? practiceOfMarking(page.marking);
+    recordAssociations(id, { practice, lesson });
+    if (current().notebookId !== id) move(() => shellRef.current.go_to(writePlace(current(), id), true));
+  };
+
+  const press = (action: KeyAction) => {
+    if (action.kind === 'next' && opening) return;
+    setFailure(null);
+    const keeping = page.press(action);
+    if (keeping) void keeping.then((result) => result.kept && kept());
+  };
+
+  const removeLine = async (index: number) => {
+    setFailure(null);
+    const only = page.lines.length === 1;
+    if (!(await page.removeLine(index))) {
+      setFailure(only ? words.writeWords.notDeleted : keepProblemText('not_kept'));
+      return;
+    }
+    if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
+  };
+
+  const deletePage = async () => {
+    setFailure(null);
+    if (await page.deletePage()) move(() => shellRef.current.go_back());
+    else setFailure(words.writeWords.notDeleted);
+  };
+
+  return { page, opening, failure, press, removeLine, deletePage };
+}
+
+function PageMenu({ onSee, onDelete }: { onSee: (() => void) | null; onDelete: (() => void) | null }) {
+  const [open, setOpen] = useState(false);
+  const t = words.writeWords;
+  if (!onSee && !onDelete) return null;
+  const choose = (run: () => void) => () => {
+    setOpen(false);
+    run();
+  };
+  return (
+    <div className="cx-write-menu">
+      <button type="button" className="cx-menu-button" aria-label={t.menu} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+        ⋯
+      </button>
+      {open && (
+        <div role="menu" className="cx-menu">
+          {onSee && (
+            <button type="button" role="menuitem" onClick={choose(onSee)}>
+              {t.seeCorrected}
+            </button>
+          )}
+          {onDelete && (
+            <button type="button" role="menuitem" className="cx-danger" onClick={choose(onDelete)}>
+              {t.deletePage}
+            </button>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function LineMath({ line, notation }: { line: WrittenLine; notation: string }) {
+  if (typeof line === 'string') return <InlineMath text={line} notation={notation} />;
+  if ('read' in line) return <InlineMath latex={line.read} notation={notation} />;
+  return <span className="cx-line-drawn">{words.writeWords.drawing}</span>;
+}
+
+function MarkChip({ mark }: { mark: RowMark }) {
+  if (mark.kind === null) return null;
+  return (
+    <>
+      <span className={`cx-mark cx-mark-${mark.kind}`}>{words.writeWords.marks[mark.kind]}</span>
+      {mark.note && <span className="cx-mark-note">{mark.note}</span>}
+    </>
+  );
+}
+
 export function WriteScreen() {
-  return <section className="cx-screen" />;
+  const shell = useShell();
+  const place = shell.place as WritePlace;
+  const t = words.writeWords;
+  const { page, opening, failure, press, removeLine, deletePage } = useWrittenPage(shell);
+  const keysNotation = notationOf(currentLocale());
+  const keys = useMemo(() => new PhysicalKeys(notationById(keysNotation)), [keysNotation]);
+  const exercise = exerciseOfLink(place.practice ?? practiceOfMarking(page.marking));
+  const pad = keyPad(notationById(keysNotation), {
+    slip: exercise?.slip,
+    triangle: exercise?.form === 'triangle' || exercise?.keys === 'trig',
+  });
+  const pressRef = useRef(press);
+  pressRef.current = press;
+  const [, heldChanged] = useReducer((n: number) => n + 1, 0);
+  const chooser = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      // Enter and space on a focused button or link press that button.
+      const focused = document.activeElement;
+      if ((event.key === 'Enter' || event.key === ' ') && focused && ['BUTTON', 'A'].includes(focused.tagName)) return;
+      const blocked = keysBlocked();
+      const before = keys.pending;
+      const actions = keys.press({ key: event.key, ctrlKey: event.ctrlKey, metaKey: event.metaKey }, { blocked });
+      if (blocked || event.ctrlKey || event.metaKey) return;
+      if (actions.length > 0 || keys.pending !== before) event.preventDefault();
+      actions.forEach((action) => pressRef.current(action));
+      if (keys.pending !== before) heldChanged();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [keys]);
+
+  const markText = typedMarkText(page.typedMark);
+  useEffect(() => {
+    if (markText !== null && typeof performance !== 'undefined' && typeof performance.mark === 'function') {
+      performance.mark(LINE_MARKED);
+    }
+  }, [page.typedMark, markText]);
+
+  const onFace = (face: string) => {
+    keys.flush().forEach(press);
+    press(actionOfFace(face));
+  };
+
+  // The kept lines change only when a line is kept or removed, not per key.
+  const { marks, points, graphs } = useMemo(() => {
+    const texts = page.lines.map(lineText).filter((text): text is string => text !== null);
+    const row = notationById(page.notation);
+    return { marks: rowMarks(page.marking, page.lines.length), points: pointsOf(texts, row), graphs: graphsOf(texts, row) };
+  }, [page.lines, page.marking, page.notation]);
+  const lineNumber = page.lines.length + 1;
+  let hint: string | null = null;
+  if (page.text !== '' || keys.pending !== '') hint = t.typingHint;
+  else if (page.lines.length === 0) hint = exercise?.form === 'triangle' ? t.firstLineHintTriangle : t.firstLineHint;
+  const problem = page.problem ? keepProblemText(page.problem) : failure;
+
+  const notebookId = page.notebookId;
+  const menu = (
+    <PageMenu
+      onSee={notebookId && page.lines.length > 0 ? () => shell.go_to({ screen: 'page', notebookId }) : null}
+      onDelete={notebookId ? () => void deletePage() : null}
+    />
+  );
+  const typed = (
+    <span className="cx-typed-text" aria-live="off">
+      {page.text !== '' && <InlineMath text={page.text} notation={keysNotation} />}
+      {keys.pending !== '' && <span className="cx-typed-held">{keys.pending}</span>}
+      <span className="cx-caret" aria-hidden="true" />
+    </span>
+  );
+  const removeButton = (index: number) => (
+    <button type="button" className="cx-line-remove" aria-label={t.removeLine(index + 1)} onClick={() => void removeLine(index)}>
+      ×
+    </button>
+  );
+  const head = (
+    <header className="cx-write-head">
+      <div>
+        <p className="cx-eyebrow">{t.eyebrow}</p>
+        <h1 className="cx-write-title">{t.title}</h1>
+      </div>
+      {menu}
+    </header>
+  );
+  const statement = exercise && (
+    <div className="cx-write-exercise">
+      <p className="cx-write-ask">{said(exercise.ask)}</p>
+      <ExerciseStatement exercise={exercise} notation={keysNotation} />
+    </div>
+  );
+  const drawing = points.length + graphs.length > 0 ? <LinesDrawing points={points} graphs={graphs} /> : null;
+  const notes: ReactNode = (
+    <>
+      {markText !== null && <p className="cx-typed-mark" role="status">{markText}</p>}
+      {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
+    </>
+  );
+
+  if (shell.wide) {
+    const choose = (event: ChangeEvent<HTMLInputElement>) => {
+      const file = event.target.files?.[0];
+      event.target.value = '';
+      if (file) shell.takePage(file, 'chooser', place.practice ? { practice: recordOfLink(place.practice) } : undefined);
+    };
+    return (
+      <section className="cx-screen cx-write cx-write-sheet" aria-busy={opening}>
+        {head}
+        {statement}
+        <div className="cx-sheet">
+          <div className="cx-sheet-row cx-sheet-heads">
+            <span className="cx-sheet-paper">{t.paper}</span>
+            <span className="cx-sheet-margin">{t.margin}</span>
+          </div>
+          {page.lines.map((line, i) => (
+            <div key={i} className={`cx-sheet-row cx-sheet-line${marks[i].kind ? ` cx-line-${marks[i].kind}` : ''}`}>
+              <div className="cx-sheet-paper">
+                <span className="cx-line-number">{i + 1}</span>
+                <LineMath line={line} notation={page.notation} />
+                {removeButton(i)}
+              </div>
+              <div className="cx-sheet-margin">
+                <MarkChip mark={marks[i]} />
+              </div>
+            </div>
+          ))}
+          <div className="cx-sheet-row cx-typed-row">
+            <div className="cx-sheet-paper" aria-label={t.lineLabel(lineNumber)}>
+              <span className="cx-line-number">{lineNumber}</span>
+              {typed}
+            </div>
+            <div className="cx-sheet-margin">{notes}</div>
+          </div>
+        </div>
+        {hint && <p className="cx-write-hint">{hint}</p>}
+        {drawing}
+        <ul className="cx-key-hints">
+          {t.keyHints.map(([key, meaning]) => (
+            <li key={key}>
+              <kbd>{key}</kbd> {meaning}
+            </li>
+          ))}
+        </ul>
+        {pad.extra && <KeyRow faces={pad.extra} onFace={onFace} className="cx-key-extra" />}
+        <KeyRow faces={SHEET_SIGNS} onFace={onFace} className="cx-sheet-signs" label={t.signs} />
+        <div className="cx-sheet-actions">
+          <Button variant="secondary" onClick={() => chooser.current?.click()}>
+            {t.choosePhotograph}
+          </Button>
+          <input ref={chooser} type="file" accept="image/*" hidden onChange={choose} />
+        </div>
+        <p className="cx-sheet-footer">{t.sheetFooter}</p>
+      </section>
+    );
+  }
+
+  return (
+    <section className="cx-screen cx-write" aria-busy={opening}>
+      {head}
+      {statement}
+      {page.lines.length > 0 && (
+        <ol className="cx-kept-lines" aria-label={t.keptLines}>
+          {page.lines.map((line, i) => (
+            <li key={i} className={`cx-kept-line${marks[i].kind ? ` cx-line-${marks[i].kind}` : ''}`}>
+              <span className="cx-line-number">{i + 1}</span>
+              <span className="cx-line-text">
+                <LineMath line={line} notation={page.notation} />
+              </span>
+              <MarkChip mark={marks[i]} />
+              {removeButton(i)}
+            </li>
+          ))}
+        </ol>
+      )}
+      {drawing}
+      <div className="cx-typed-line">
+        <p className="cx-typed-label">{t.lineLabel(lineNumber)}</p>
+        {typed}
+        {notes}
+      </div>
+      {hint && <p className="cx-write-hint">{hint}</p>}
+      <KeyPad pad={pad} onFace={onFace} />
+    </section>
+  );
 }

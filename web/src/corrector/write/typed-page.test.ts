@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MARK_DELAY_MS, PAGE_LINE_LIMIT, TypedPage, type Marking, type Timer } from './typed-page';
+import { readMarking } from '../marking/record';
 import { keepProblemText } from './words';
 
 // A timer moved by hand.
@@ -36,7 +37,9 @@ function fakeInvoke(answers: Record<string, (args: any) => unknown>) {
   return { calls, invoke };
 }
 
-const markingOf = (texts: string[]): Marking => ({ id: 'm', rows: texts.map((text) => ({ text })) });
+// A marking as the back end answers it, read the way the page reads it.
+const markingFrom = (fields: object): Marking => readMarking({ verdict: {}, exercises: [], ...fields })!;
+const markingOf = (texts: string[]): Marking => markingFrom({ id: 'm', rows: texts.map((text) => ({ text })) });
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function makePage(answers: Record<string, (args: any) => unknown>, texts: string[] = [], notebookId: string | null = 'nb') {
@@ -91,7 +94,7 @@ describe('live check', () => {
 
   it('sends the typed line in the notation of the page', async () => {
     const { page, calls, advance, type } = makePage({ mark_lines: (a) => ({ lines: a.lines.map(() => 'right') }) });
-    page.marking = { notation: 'en', rows: [] };
+    page.marking = markingFrom({ notation: 'en', rows: [] });
     type('sen(x)=0,5');
     advance(MARK_DELAY_MS);
     await settle();
@@ -136,11 +139,29 @@ describe('keeping a line', () => {
     expect(calls.filter((c) => c.name === 'write_page')).toHaveLength(1);
   });
 
+  it('starts the next line with the keys pressed while the line was being kept', async () => {
+    let answer: (marking: Marking) => void = () => {};
+    const { page, calls, advance, type } = makePage({
+      write_page: (a) => new Promise((resolve) => (answer = () => resolve(markingOf(a.payload.lines)))),
+      mark_lines: (a) => ({ lines: a.lines.map(() => 'right') }),
+    });
+    type('a=1');
+    const keeping = page.keep();
+    await settle();
+    type('b');
+    answer(markingOf([]));
+    expect(await keeping).toMatchObject({ kept: true });
+    expect([page.lines, page.text]).toEqual([['a=1'], 'b']);
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls.at(-1)).toEqual({ name: 'mark_lines', args: { lines: [{ text: 'a=1', joined: false }, { text: 'b', joined: true }], notation: 'pt' } });
+  });
+
   it('re-sends handwritten and drawn lines as they are', async () => {
     const ink = { width: 4, height: 4, strokes: ['0 0 2 2'] };
     const drawing = { referencial: { x: [-5, 5] as [number, number], y: [-5, 5] as [number, number], step: 1 }, ink };
     const { page, calls, type } = makePage({ write_page: () => markingOf([]) });
-    page.marking = { rows: [{ text: 'x=1', ink, confidence: 0.5 }, { text: '', drawing }] };
+    page.marking = markingFrom({ rows: [{ text: 'x=1', ink, confidence: 0.5 }, { text: '', drawing }] });
     page.lines = [{ read: 'x=1', ink, confidence: 0.5, corrected: false }, { drawing }];
     type('y=2');
     await page.keep();

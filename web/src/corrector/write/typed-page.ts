@@ -8,6 +8,7 @@ import { codeOf } from '../../notebook/controller/mutation-queue';
 import { convertTypedNotation, notationById, typedToLatex, type NotationRow } from '../../notation';
 import { currentLocale, notationOf } from '../../texts/locales';
 import { newUuid } from '../../bridge/ids';
+import { readMarking, type Marking } from '../marking/record';
 
 export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
@@ -46,27 +47,14 @@ export type WrittenLine =
   | { read: string; ink: InkRecord; confidence: number | null; corrected: boolean }
   | { drawing: { referencial: Referencial; ink: InkRecord } };
 
-export interface MarkingRow {
-  text: string;
-  ink?: InkRecord;
-  drawing?: { referencial: Referencial; ink: InkRecord };
-  confidence?: number | null;
-  corrected?: boolean;
-}
-
-export interface Marking {
-  id?: string;
-  notation?: string;
-  rows?: MarkingRow[];
-  [key: string]: unknown;
-}
+export type { Marking };
 
 // The written lines of a marking, in the form `write_page` re-sends them.
 export function linesOfMarking(marking: Marking | null): WrittenLine[] {
   return (marking?.rows ?? []).map((row): WrittenLine => {
-    if (row.drawing) return { drawing: row.drawing };
+    if (row.drawing) return { drawing: row.drawing as { referencial: Referencial; ink: InkRecord } };
     if (row.ink) {
-      return { read: row.text, ink: row.ink, confidence: row.confidence ?? null, corrected: row.corrected === true };
+      return { read: row.text, ink: row.ink as InkRecord, confidence: row.confidence, corrected: row.corrected };
     }
     return row.text;
   });
@@ -79,7 +67,7 @@ function checkedText(line: WrittenLine): string | null {
 }
 
 export type KeepResult =
-  | { kept: true; marking: Marking }
+  | { kept: true; marking: Marking | null }
   | { kept: false; problem: KeepProblem | null };
 
 export interface TypedPageOptions {
@@ -130,6 +118,14 @@ export class TypedPage {
     this.lines = linesOfMarking(this.marking);
   }
 
+  // Shows the page as read when the screen opens on it; nothing read leaves
+  // an empty page on the known notebook.
+  open(marking: Marking | null): void {
+    this.marking = marking;
+    this.lines = linesOfMarking(marking);
+    this.options.changed?.();
+  }
+
   get chunks(): TypedChunks {
     return this.chunkList;
   }
@@ -140,7 +136,7 @@ export class TypedPage {
 
   // The notation of the page: the marking's, else the keys'.
   get notation(): string {
-    return typeof this.marking?.notation === 'string' ? this.marking.notation : this.keysRow.id;
+    return this.marking?.notation || this.keysRow.id;
   }
 
   // The typed line drawn as mathematics.
@@ -199,17 +195,16 @@ export class TypedPage {
     if (text === '' || this.keeping) return { kept: false, problem: null };
     if (this.lines.length >= PAGE_LINE_LIMIT) return this.refuse('full');
     this.keeping = true;
+    const sent = this.chunkList;
     try {
-      const marking = await this.writeLines([...this.lines, text]);
-      if (!marking) return this.refuse('not_kept');
-      this.chunkList = [];
-      this.changes += 1;
-      if (this.markHandle !== null) this.timer.clear(this.markHandle);
-      this.markHandle = null;
-      this.typedMark = null;
-      this.problem = null;
+      const written = await this.writeLines([...this.lines, text]);
+      if (!written) return this.refuse('not_kept');
+      // Keys pressed while the line was being kept begin the next line.
+      const extended = sent.every((chunk, i) => this.chunkList[i] === chunk);
+      this.chunkList = extended ? this.chunkList.slice(sent.length) : [];
+      this.typedChanged();
       this.options.changed?.();
-      return { kept: true, marking };
+      return { kept: true, marking: written.marking };
     } finally {
       this.keeping = false;
     }
@@ -262,7 +257,7 @@ export class TypedPage {
 
   // Sends the whole page; a revision conflict is tried again once with a
   // fresh revision. Success replaces the page with the answer's marking.
-  private async writeLines(lines: WrittenLine[]): Promise<Marking | null> {
+  private async writeLines(lines: WrittenLine[]): Promise<{ marking: Marking | null } | null> {
     const notebookId = this.notebookId ?? (await this.createNotebook());
     if (notebookId === null) return null;
     this.notebookId = notebookId;
@@ -274,16 +269,19 @@ export class TypedPage {
     for (let attempt = 0; ; attempt += 1) {
       try {
         const expectedRevision = await this.options.revisionOf(notebookId);
-        const marking = (await this.options.invoke('write_page', {
+        const answer = await this.options.invoke('write_page', {
           commandId: this.newId(),
           notebookId,
           expectedRevision,
           payload,
-        })) as Marking;
-        this.marking = marking;
-        this.lines = linesOfMarking(marking);
+        });
+        // The page is written either way; an answer that is no marking
+        // leaves the lines as sent.
+        const marking = readMarking(answer);
+        if (marking) this.marking = marking;
+        this.lines = marking ? linesOfMarking(marking) : lines;
         this.options.pagesChanged?.();
-        return marking;
+        return { marking };
       } catch (failure) {
         if (codeOf(failure) !== 'revision_conflict' || attempt >= CONFLICT_RETRIES) return null;
       }

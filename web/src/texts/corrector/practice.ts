@@ -1,4 +1,40 @@
 // Words of the corrector's practice screens (English base, European Portuguese).
-export const english = {};
+export const english = {
+  eyebrow: 'Practice ·',
+  position: (at: number, count: number) => `Exercise ${at} of ${count}`,
+  done: 'done',
+  notDone: 'not done yet',
+  loading: 'Looking at your pages…',
+  wayToAnswer: 'Write the working in your notebook, one line under the other, and photograph it. I check every step, as on your pages.',
+  wayToAnswerPoint: 'Mark the point on the axes in your notebook and photograph it. I check where it is.',
+  wayToAnswerTriangle: 'Write the working in your notebook, starting from what the triangle shows, and photograph it. I check every step, as on your pages.',
+  rememberRule: 'Remember the rule',
+  hideRule: 'Hide the rule',
+  fromPage: 'Chosen to practice what went wrong on your page.',
+  fromList: 'Chosen to practice what went wrong on your pages of the last 14 days.',
+  photograph: 'Photograph the working',
+  choosePhotograph: 'Choose a photograph',
+  writeWithKeyboard: 'Write with the keyboard',
+  triangle: (right: string) => `Right triangle, right angle at ${right}`,
+  noExercise: 'There is no exercise for this yet.',
+};
 
-export const portuguese: Partial<typeof english> = {};
+export const portuguese: Partial<typeof english> = {
+  eyebrow: 'Praticar ·',
+  position: (at: number, count: number) => `Exercício ${at} de ${count}`,
+  done: 'feito',
+  notDone: 'ainda por fazer',
+  loading: 'A ver as tuas páginas…',
+  wayToAnswer: 'Escreve a resolução no teu caderno, uma linha por baixo da outra, e fotografa-a. Confiro cada passo, como nas tuas páginas.',
+  wayToAnswerPoint: 'Marca o ponto no referencial do teu caderno e fotografa-o. Confiro onde está.',
+  wayToAnswerTriangle: 'Escreve a resolução no teu caderno, a partir do que o triângulo mostra, e fotografa-a. Confiro cada passo, como nas tuas páginas.',
+  rememberRule: 'Lembrar a regra',
+  hideRule: 'Esconder a regra',
+  fromPage: 'Escolhido para treinar o que falhou na tua página.',
+  fromList: 'Escolhido para treinar o que falhou nas tuas páginas dos últimos 14 dias.',
+  photograph: 'Fotografar a resolução',
+  choosePhotograph: 'Escolher uma fotografia',
+  writeWithKeyboard: 'Escrever no teclado',
+  triangle: (right: string) => `Triângulo retângulo, com o ângulo reto em ${right}`,
+  noExercise: 'Ainda não há um exercício para isto.',
+};

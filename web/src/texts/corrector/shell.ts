@@ -1,4 +1,46 @@
 // Words of the corrector's shell screens (English base, European Portuguese).
-export const english = {};
+export const english = {
+  opening: 'Opening your pages…',
+  openFailed: "I couldn't open your pages.",
+  tryAgain: 'Try again',
+  places: 'Places',
+  today: 'Today',
+  notebook: 'Notebook',
+  pagesCount: (n: number) => (n === 1 ? '1 page' : `${n} pages`),
+  recentPages: 'Recent pages',
+  photographed: 'Photographed',
+  written: 'Written',
+  notifications: 'Notifications',
+  notificationsWithCount: (n: number) => `Notifications (${n})`,
+  markAllRead: 'Mark all as read',
+  noNotices: 'Nothing new for now.',
+  focus: 'Focus',
+  leaveFocus: 'Leave focus',
+  focusKey: 'Esc',
+  foldColumn: 'Fold the column',
+  unfoldColumn: 'Open the column',
+  columnWidth: 'Width of the column',
+};
 
-export const portuguese: Partial<typeof english> = {};
+export const portuguese: Partial<typeof english> = {
+  opening: 'A abrir as tuas páginas…',
+  openFailed: 'Não consegui abrir as tuas páginas.',
+  tryAgain: 'Tentar de novo',
+  places: 'Lugares',
+  today: 'Hoje',
+  notebook: 'Caderno',
+  pagesCount: (n: number) => (n === 1 ? '1 página' : `${n} páginas`),
+  recentPages: 'Páginas recentes',
+  photographed: 'Fotografada',
+  written: 'Escrita',
+  notifications: 'Avisos',
+  notificationsWithCount: (n: number) => `Avisos (${n})`,
+  markAllRead: 'Marcar tudo como lido',
+  noNotices: 'Nada de novo por agora.',
+  focus: 'Foco',
+  leaveFocus: 'Sair do foco',
+  focusKey: 'Esc',
+  foldColumn: 'Recolher a coluna',
+  unfoldColumn: 'Abrir a coluna',
+  columnWidth: 'Largura da coluna',
+};

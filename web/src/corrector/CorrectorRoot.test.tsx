@@ -1,0 +1,326 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { fileBytes } from '../notebook/pages/bytes';
+import type { CorrectorShell } from './shell';
+import type { ImagePlatform } from './pages/preparation';
+import { scriptedCommands, type Reply, type ScriptedCommands } from './testing/scripted-commands';
+import CorrectorRoot from './CorrectorRoot';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// Every screen is replaced by a marker naming it, which also hands the test
+// the shell the root gave it.
+const screens = vi.hoisted(() => ({
+  shell: null as CorrectorShell | null,
+  module: async (exportName: string, marker: string) => {
+    const { createElement } = await import('react');
+    const { useShell } = await import('./shell');
+    const Stub = (props: { notebookId?: string }) => {
+      screens.shell = useShell();
+      return createElement('p', { 'data-screen': props.notebookId ? `${marker}:${props.notebookId}` : marker });
+    };
+    return { [exportName]: Stub };
+  },
+}));
+vi.mock('./home/HomeScreen', () => screens.module('HomeScreen', 'home'));
+vi.mock('./home/PageList', () => screens.module('PageList', 'pageList'));
+vi.mock('./pages/PageHost', () => screens.module('PageHost', 'pageHost'));
+vi.mock('./pages/KeepingScreen', () => screens.module('KeepingScreen', 'keeping'));
+vi.mock('./practice/PracticeScreen', () => screens.module('PracticeScreen', 'practice'));
+vi.mock('./write/WriteScreen', () => screens.module('WriteScreen', 'write'));
+
+const READY = { status: 'ready', platform: 'linux', debug: false, startedAtMs: 1_000, interface: 'corrector' };
+const never: Reply = () => new Promise(() => {});
+
+let root: Root | null = null;
+let container: HTMLElement;
+
+beforeEach(() => {
+  localStorage.clear();
+  screens.shell = null;
+});
+
+afterEach(() => {
+  if (root) act(() => root!.unmount());
+  root = null;
+  container?.remove();
+});
+
+async function settle() {
+  for (let i = 0; i < 4; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+// Hashing runs off the test's clock, so some steps take longer than a few turns.
+async function until(condition: () => boolean) {
+  for (let i = 0; i < 200 && !condition(); i++) await settle();
+  expect(condition()).toBe(true);
+}
+
+async function mount({
+  width = 800,
+  state = null as unknown,
+  script = {} as Record<string, Reply | Reply[]>,
+  images,
+  setup,
+}: {
+  width?: number;
+  state?: unknown;
+  script?: Record<string, Reply | Reply[]>;
+  images?: ImagePlatform;
+  setup?: (commands: ScriptedCommands) => void;
+} = {}) {
+  Object.defineProperty(window, 'innerWidth', { value: width, configurable: true, writable: true });
+  window.history.replaceState(state, '');
+  const commands = scriptedCommands({ startup_status: READY, list_page_markings: [[]], ...script });
+  setup?.(commands);
+  container = document.createElement('div');
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => root!.render(<CorrectorRoot invoke={commands.invoke} listen={async () => () => {}} images={images} now={() => 3_500} />));
+  await settle();
+  return commands;
+}
+
+const shownScreen = () => container.querySelector('[data-screen]')?.getAttribute('data-screen') ?? container.textContent;
+const names = (commands: ScriptedCommands) => commands.calls.map((call) => call.name);
+const button = (label: string) =>
+  [...container.querySelectorAll('button')].find((b) =>
+    [b.getAttribute('aria-label'), b.textContent?.trim(), b.querySelector('.cx-side-label')?.textContent].includes(label),
+  )!;
+const click = async (element: Element) => {
+  await act(async () => (element as HTMLElement).click());
+  await settle();
+};
+
+describe('choosing the screen', () => {
+  it.each([
+    ['no answer yet', { startup_status: never }, null, 800, 'Opening your pages…'],
+    ['the store still opening', { startup_status: { status: 'opening' } }, null, 800, 'Opening your pages…'],
+    ['a blocked store', { startup_status: { status: 'blocked', error: { code: 'storage_corrupt', message: 'The store is damaged.' } } }, null, 800, "I couldn't open your pages.The store is damaged.Try again"],
+    ['home', {}, null, 800, 'home'],
+    ['a page, narrow', {}, { screen: 'page', notebookId: 'n1', depth: 1 }, 800, 'pageHost:n1'],
+    ['an explanation, narrow', {}, { screen: 'explanation', notebookId: 'n2', exercise: 0, line: 1, depth: 2 }, 800, 'pageHost:n2'],
+    ['a reading, wide', {}, { screen: 'reading', notebookId: 'n1', depth: 1 }, 1200, 'pageList'],
+    ['the notebook, narrow', {}, { screen: 'notebook', depth: 1 }, 800, 'pageList'],
+    ['practice of a slip with exercises', {}, { screen: 'practice', slip: 'moved-keeps-sign', from: 'page', depth: 1 }, 800, 'practice'],
+    ['practice of a slip without', {}, { screen: 'practice', slip: 'no-such-slip', from: 'page', depth: 1 }, 800, 'home'],
+    ['writing', {}, { screen: 'write', depth: 1 }, 1200, 'write'],
+    ['a screen this build lacks', {}, { screen: 'biblioteca', depth: 1 }, 1200, 'home'],
+  ])('%s', async (_name, script, state, width, expected) => {
+    await mount({ script, state, width });
+    expect(shownScreen()).toBe(expected);
+  });
+
+  it('a failed start-up counts as blocked, asks nothing else, and "Try again" opens the store', async () => {
+    const commands = await mount({
+      script: { retry_open_store: [{ status: 'blocked' }, READY] },
+      setup: (c) => c.fail('startup_status', 'storage_unavailable'),
+    });
+    expect(container.textContent).toContain("I couldn't open your pages.");
+    expect(names(commands)).toEqual(['startup_status']);
+
+    await click(button('Try again'));
+    expect(container.textContent).toContain("I couldn't open your pages.");
+    await click(button('Try again'));
+    expect(shownScreen()).toBe('home');
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings']);
+  });
+});
+
+const summary = (n: number) => ({
+  notebookId: `nb-${n}`,
+  updatedAt: `2026-01-0${n}T10:00:00Z`,
+  firstLine: '',
+  thumbnailAssetId: 'asset',
+});
+const PAGES = [1, 2, 3, 4, 5].map(summary);
+const column = () => container.querySelector('nav[aria-label="Places"]');
+const recentPages = () => [...container.querySelectorAll('.cx-side-page')] as HTMLElement[];
+const current = () => [...container.querySelectorAll('[aria-current="page"]')].map((e) => e.textContent);
+
+describe('the side column', () => {
+  it('offers Today, the notebook with its count and the four newest pages, and moves by the column rules', async () => {
+    await mount({ width: 1200, script: { list_page_markings: [PAGES] } });
+    expect(column()!.className).toContain('cx-side-full');
+    expect(button('Notebook').textContent).toBe('Notebook5');
+    expect(recentPages()).toHaveLength(4);
+    expect(current()).toEqual(['Today']);
+
+    await click(button('Notebook'));
+    expect(window.history.state).toEqual({ screen: 'notebook', depth: 1 });
+    expect(shownScreen()).toBe('pageList');
+    await click(button('Notebook'));
+    expect(window.history.state).toEqual({ screen: 'notebook', depth: 1 });
+
+    await click(recentPages()[0]);
+    expect(window.history.state).toEqual({ screen: 'page', notebookId: 'nb-5', depth: 2 });
+    await click(recentPages()[0]);
+    expect(window.history.state).toEqual({ screen: 'page', notebookId: 'nb-5', depth: 2 });
+    expect(current()).toEqual(['Notebook5', recentPages()[0].textContent]);
+
+    await click(button('Today'));
+    expect(window.history.state).toBeNull();
+    expect(shownScreen()).toBe('home');
+  });
+
+  it('is a rail under 1,100 pixels that lays the column over the screen until Escape', async () => {
+    await mount({ width: 1000 });
+    expect(column()!.className).toContain('cx-rail');
+    await click(button('Open the column'));
+    expect(container.querySelector('.cx-veil')).not.toBeNull();
+    expect(container.querySelector('.cx-side-over')).not.toBeNull();
+    await act(async () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    expect(container.querySelector('.cx-veil')).toBeNull();
+
+    await click(button('Open the column'));
+    await click(container.querySelector('.cx-veil')!);
+    expect(container.querySelector('.cx-side-over')).toBeNull();
+    await click(button('Open the column'));
+    await click(container.querySelector('.cx-side-over .cx-side-item:not([aria-current])')!);
+    expect([container.querySelector('.cx-side-over'), window.history.state]).toEqual([null, { screen: 'notebook', depth: 1 }]);
+  });
+
+  it('keeps its width within bounds in 16-pixel steps, and its folding', async () => {
+    await mount({ width: 1200 });
+    const handle = () => container.querySelector('[role="separator"]') as HTMLElement;
+    const press = (key: string) => act(async () => handle().dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+    await press('ArrowRight');
+    expect([handle().getAttribute('aria-valuenow'), localStorage.getItem('kelvra-side-width')]).toEqual(['264', '264']);
+    await press('End');
+    await press('ArrowRight');
+    expect(handle().getAttribute('aria-valuenow')).toBe('360');
+    await press('Home');
+    await press('ArrowLeft');
+    expect(localStorage.getItem('kelvra-side-width')).toBe('200');
+
+    await click(button('Fold the column'));
+    expect([column()!.className.includes('cx-rail'), localStorage.getItem('kelvra-side-folded')]).toEqual([true, '1']);
+    await click(button('Open the column'));
+    expect([column()!.className.includes('cx-side-full'), localStorage.getItem('kelvra-side-folded')]).toEqual([true, '0']);
+  });
+
+  it('hides in focus mode where the screen allows it, and Escape leaves it', async () => {
+    await mount({ width: 1200 });
+    expect(button('Focus')).toBeUndefined();
+    await mount({ width: 1200, state: { screen: 'notebook', depth: 1 } });
+    await click(button('Focus'));
+    expect(column()).toBeNull();
+    expect(button('Leave focus Esc')).toBeDefined();
+    await act(async () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    expect(column()).not.toBeNull();
+  });
+});
+
+describe('scroll memory', () => {
+  it('starts a pushed screen at the top and lands back where each depth was left', async () => {
+    await mount({ width: 1200, script: { list_page_markings: [PAGES] } });
+    const scroller = container.querySelector('.cx') as HTMLElement;
+    scroller.scrollTop = 120;
+    await click(button('Notebook'));
+    expect(scroller.scrollTop).toBe(0);
+    scroller.scrollTop = 40;
+    await click(recentPages()[1]);
+    expect(scroller.scrollTop).toBe(0);
+    await act(async () => window.history.back());
+    await settle();
+    expect([window.history.state?.screen, scroller.scrollTop]).toEqual(['notebook', 40]);
+    await act(async () => window.history.back());
+    await settle();
+    expect(scroller.scrollTop).toBe(120);
+  });
+});
+
+describe('notices', () => {
+  it('counts the unread ones on the bell, marks them all read, and follows a notice', async () => {
+    const notice = (id: string, at: number) => ({
+      id,
+      kind: 'update',
+      title: `Title ${id}`,
+      text: 'Text',
+      action: { label: `Open ${id}`, to: 'notebook' },
+      at,
+      read: false,
+    });
+    localStorage.setItem('kelvra-notices', JSON.stringify([notice('a', 1_000), notice('b', 2_000)]));
+    await mount({ width: 1200 });
+    const bell = () => container.querySelector('.cx-bell') as HTMLElement;
+    expect([bell().getAttribute('aria-label'), bell().querySelector('.cx-badge')!.textContent]).toEqual(['Notifications (2)', '2']);
+
+    await click(bell());
+    const inPanel = (label: string) => [...document.body.querySelectorAll('button')].find((b) => b.textContent === label)!;
+    await click(inPanel('Open b'));
+    expect(bell().getAttribute('aria-label')).toBe('Notifications (1)');
+    expect(window.history.state).toEqual({ screen: 'notebook', depth: 1 });
+
+    await click(bell());
+    await click(inPanel('Mark all as read'));
+    expect(bell().getAttribute('aria-label')).toBe('Notifications');
+    expect(JSON.parse(localStorage.getItem('kelvra-notices')!).map((n: { read: boolean }) => n.read)).toEqual([true, true]);
+  });
+});
+
+describe('taking a page', () => {
+  const images: ImagePlatform = {
+    decode: async () => ({ width: 640, height: 480, close() {} }),
+    resize: async (_, size) => ({ ...size, close() {} }),
+    encodeJpeg: async () => new Blob([new Uint8Array([1, 2, 3])], { type: 'image/jpeg' }),
+    bytesOf: fileBytes,
+    previewUrl: () => '',
+  };
+
+  it.each([
+    ['replaces the practice screen', { screen: 'practice', slip: 'moved-keeps-sign', from: 'page', depth: 1 }, 1],
+    ['is pushed after the page list', { screen: 'notebook', depth: 1 }, 2],
+  ])('keeps the page, records what it answers, and its reading %s', async (_name, state, depth) => {
+    let finish = () => {};
+    const commands = await mount({
+      images,
+      state,
+      script: {
+        list_page_markings: [[], [PAGES[0]]],
+        create_notebook: { notebook: { id: 'nb-new' } },
+        begin_page_import: { publicationToken: 'token' },
+        write_page_import_chunk: null,
+        open_notebook: { notebook: { revision: 3 } },
+        finish_page_import: () => new Promise((resolve) => (finish = () => resolve(null))),
+      },
+    });
+    const practice = { slip: 'moved-keeps-sign', exercise: 'mks-1' };
+    await act(async () => screens.shell!.takePage(new File([new Uint8Array(5)], 'sheet.png', { type: 'image/png' }), 'camera', { practice }));
+    await until(() => commands.callsOf('begin_page_import').length === 1);
+    expect(shownScreen()).toBe('keeping');
+    expect(commands.callsOf('create_notebook')[0]).toMatchObject({ title: 'Page 1970-01-01T00:00:03.500Z', notation: 'en' });
+    // A computer's camera button chooses a file.
+    expect(commands.callsOf('begin_page_import')[0]).toMatchObject({ name: 'sheet.jpg', mime: 'image/jpeg', origin: 'upload' });
+
+    await until(() => commands.callsOf('finish_page_import').length === 1);
+    await act(async () => finish());
+    await until(() => shownScreen() !== 'keeping');
+    expect(window.history.state).toEqual({ screen: 'reading', notebookId: 'nb-new', depth });
+    expect(shownScreen()).toBe('pageHost:nb-new');
+    expect(JSON.parse(localStorage.getItem('kelvra-practice-pages')!)).toEqual({ 'nb-new': practice });
+    expect(names(commands).filter((name) => name === 'list_page_markings')).toHaveLength(2);
+  });
+});
+
+describe('what the screens are given', () => {
+  it('the opening time, the platform and learning help', async () => {
+    await mount({ script: { startup_status: { ...READY, debug: true } } });
+    const shell = screens.shell!;
+    expect([shell.openedInSeconds, shell.debug, shell.desktop, shell.phone, shell.learningHelp]).toEqual([2.5, true, true, false, true]);
+    await act(async () => shell.setLearningHelp(false));
+    expect([screens.shell!.learningHelp, localStorage.getItem('kelvra-learning-help')]).toEqual([false, '0']);
+  });
+
+  it('files dragged over the window are never opened in its place', async () => {
+    await mount();
+    const dragged = (type: string, types: string[]) => {
+      const event = new Event(type, { cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { types } });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect([dragged('dragover', ['Files']), dragged('drop', ['Files']), dragged('dragover', ['text/plain'])]).toEqual([true, true, false]);
+  });
+});

@@ -1,0 +1,359 @@
+// The corrector's root: asks how the store opened, holds the one current
+// place in step with the history, chooses the screen, lays out the wide
+// column and hosts what lives above every screen.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { invokeCommand, listenProgress } from '../bridge';
+import { KEYS, readLearningHelp, useAppearance, writeLocalValue } from '../storage/disk';
+import { onComputer, setDeviceKind } from '../texts/device';
+import { LOCALES, currentLocale, notationOf, pageLanguage } from '../texts/locales';
+import { cn } from '../ui/button';
+import words from '../texts/corrector-words';
+import { sampleExerciseCount } from './content/practice-sample';
+import { Navigation, WindowHistory, type PlaceHistory } from './history';
+import { HomeScreen } from './home/HomeScreen';
+import { PageList } from './home/PageList';
+import { NoticeStore, type Notice } from './notices';
+import { PageIndex, type PageSummary } from './page-index';
+import { recordAssociations } from './pages/associations';
+import { KeepingScreen } from './pages/KeepingScreen';
+import { PageHost } from './pages/PageHost';
+import { pageTitle } from './pages/keeping';
+import { browserImages, type ImagePlatform } from './pages/preparation';
+import { originOf, takePage as takePageRoad, type KeepingState, type TakingSource } from './pages/taking';
+import { read_place, type Destination, type Place, type PlaceCatalogue } from './place';
+import { PracticeScreen } from './practice/PracticeScreen';
+import { ShellProvider, type CorrectorShell, type Invoke, type TakenFor } from './shell';
+import { NetworkStrip, type ListenProgress } from './shell/NetworkStrip';
+import { ScrollMemory } from './shell/scroll-memory';
+import { chooseScreen, focusAllowed, startStatusOf } from './shell/screen-choice';
+import { WideColumn } from './shell/SideColumn';
+import { OpenFailedScreen, OpeningScreen } from './shell/StartScreens';
+import { WIDE_MIN_WIDTH, useMedia, useViewportWidth } from './shell/viewport';
+import { WriteScreen } from './write/WriteScreen';
+import './corrector.css';
+
+// The content this build ships: no topics yet, and the practice sample.
+export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
+  lessonsOf: () => undefined,
+  practiceExercises: sampleExerciseCount,
+};
+
+// A page taken from one of these screens replaces it: going back from the
+// new page's reading returns to where the exercise was chosen.
+const REPLACED_BY_TAKEN_PAGE: ReadonlySet<string> = new Set(['practice', 'exercise', 'discover', 'page']);
+const PHONE_PLATFORMS: ReadonlySet<string> = new Set(['ios', 'android']);
+
+interface StartAnswer {
+  status?: unknown;
+  error?: { code?: unknown; message?: unknown } | null;
+  platform?: unknown;
+  debug?: unknown;
+  startedAtMs?: unknown;
+}
+
+const record = (value: unknown): Record<string, unknown> =>
+  typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {};
+
+function blockedBy(failure: unknown): StartAnswer {
+  const { code, message } = record(failure);
+  return { status: 'blocked', error: { code: code ?? null, message: message ?? (failure instanceof Error ? failure.message : null) } };
+}
+
+export interface CorrectorRootProps {
+  invoke?: Invoke;
+  listen?: ListenProgress;
+  history?: PlaceHistory;
+  images?: ImagePlatform;
+  catalogue?: PlaceCatalogue;
+  now?: () => number;
+}
+
+const bridgeInvoke: Invoke = (name, args = {}) => invokeCommand(name, args);
+
+export default function CorrectorRoot({
+  invoke = bridgeInvoke,
+  listen = listenProgress,
+  history: givenHistory,
+  images = browserImages,
+  catalogue = CORRECTOR_CATALOGUE,
+  now = Date.now,
+}: CorrectorRootProps) {
+  useAppearance();
+  const [history] = useState<PlaceHistory>(() => givenHistory ?? new WindowHistory());
+  const [startup, setStartup] = useState<StartAnswer | null>(null);
+  const [retrying, setRetrying] = useState(false);
+  const [openedInSeconds, setOpenedInSeconds] = useState<number | null>(null);
+  const [platform, setPlatform] = useState({ desktop: false, phone: false });
+  const [place, setPlace] = useState<Place>(() => read_place(history.state(), catalogue));
+  const [pageIndex] = useState(() => new PageIndex(() => invoke('list_page_markings', {})));
+  const [notices] = useState(() => new NoticeStore(now));
+  const [pages, setPages] = useState<readonly PageSummary[]>([]);
+  const [keeping, setKeeping] = useState<KeepingState | null>(null);
+  const [keptInSeconds, setKeptInSeconds] = useState<number | null>(null);
+  const [learningHelp, setLearningHelpState] = useState(readLearningHelp);
+  const [focusOn, setFocusOn] = useState(false);
+  const viewport = useViewportWidth();
+  const coarsePointer = useMedia('(pointer: coarse)');
+  const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
+
+  const navigation = useRef<Navigation | null>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const [scrollMemory] = useState(() => new ScrollMemory());
+  const pendingScroll = useRef<number | null>(null);
+  const ownMove = useRef(false);
+  const openedTimed = useRef(false);
+
+  const status = startStatusOf(startup);
+  const ready = status === 'ready';
+  const wide = viewport >= WIDE_MIN_WIDTH;
+
+  const applyStartup = useCallback(
+    (answer: StartAnswer) => {
+      setStartup(answer);
+      // A failed start-up names no platform; the device stays as it was.
+      if (typeof answer.platform === 'string') {
+        setDeviceKind(answer.platform, Math.min(window.screen?.width ?? 0, window.screen?.height ?? 0));
+        setPlatform({ desktop: onComputer(), phone: PHONE_PLATFORMS.has(answer.platform) });
+      }
+      if (!openedTimed.current && typeof answer.startedAtMs === 'number') {
+        openedTimed.current = true;
+        setOpenedInSeconds(Math.max(0, now() - answer.startedAtMs) / 1000);
+      }
+    },
+    [now],
+  );
+
+  useEffect(() => {
+    document.documentElement.lang = pageLanguage();
+    document.title = 'Kelvra';
+  }, []);
+
+  useEffect(() => {
+    let alive = true;
+    invoke('startup_status').then(
+      (answer) => alive && applyStartup(record(answer)),
+      (failure) => alive && applyStartup(blockedBy(failure)),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [invoke, applyStartup]);
+
+  useEffect(() => {
+    const moves = new Navigation(history, { catalogue });
+    navigation.current = moves;
+    let shown = moves.place;
+    setPlace(shown);
+    const stop = moves.subscribe((next) => {
+      // A move the history reports lands where that depth was left.
+      if (!ownMove.current) pendingScroll.current = scrollMemory.moved(shown, next);
+      shown = next;
+      setPlace(next);
+    });
+    return () => {
+      stop();
+      moves.dispose();
+      navigation.current = null;
+    };
+  }, [history, catalogue, scrollMemory]);
+
+  useLayoutEffect(() => {
+    const top = pendingScroll.current;
+    pendingScroll.current = null;
+    if (top !== null && scroller.current) scroller.current.scrollTop = top;
+  }, [place]);
+
+  const own = useCallback((move: () => void) => {
+    ownMove.current = true;
+    try {
+      move();
+    } finally {
+      ownMove.current = false;
+    }
+  }, []);
+
+  const go_to = useCallback(
+    (destination: Destination, replace = false) => {
+      const moves = navigation.current;
+      if (!moves) return;
+      pendingScroll.current = scrollMemory.moving(moves.place, destination.screen, replace, scroller.current?.scrollTop ?? 0);
+      own(() => moves.go_to(destination, replace));
+    },
+    [own, scrollMemory],
+  );
+
+  // Moving back through the history is reported by the history; at the
+  // bottom of it the move is a replace made here.
+  const go_back = useCallback(() => {
+    const moves = navigation.current;
+    if (!moves) return;
+    if (moves.place.depth > 0) moves.go_back();
+    else own(() => moves.go_back());
+  }, [own]);
+
+  const go_home = useCallback(() => {
+    const moves = navigation.current;
+    if (!moves) return;
+    if (moves.place.depth > 0) moves.go_home();
+    else own(() => moves.go_home());
+  }, [own]);
+
+  // The page list is loaded as soon as the store is ready and kept fresh
+  // for the column's count and recent pages.
+  useEffect(() => {
+    if (!ready) return undefined;
+    return pageIndex.subscribe(() => setPages(pageIndex.pages));
+  }, [ready, pageIndex]);
+
+  // A file dragged over the window is never opened by the browser in place
+  // of the interface.
+  useEffect(() => {
+    const keepFiles = (event: DragEvent) => {
+      if (event.dataTransfer && Array.from(event.dataTransfer.types ?? []).includes('Files')) event.preventDefault();
+    };
+    window.addEventListener('dragover', keepFiles);
+    window.addEventListener('drop', keepFiles);
+    return () => {
+      window.removeEventListener('dragover', keepFiles);
+      window.removeEventListener('drop', keepFiles);
+    };
+  }, []);
+
+  const canFocus = focusAllowed(place, wide, coarsePointer);
+  const focus = focusOn && canFocus;
+  useEffect(() => {
+    if (!canFocus) setFocusOn(false);
+  }, [canFocus]);
+  useEffect(() => {
+    if (!focus) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !document.querySelector('[role="dialog"], [role="alertdialog"]')) setFocusOn(false);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [focus]);
+
+  const takePage = useCallback(
+    (file: File, source: TakingSource, takenFor: TakenFor = {}) => {
+      const from = navigation.current?.place.screen ?? 'home';
+      const locale = currentLocale();
+      void takePageRoad(
+        {
+          file,
+          origin: originOf(source, platform.desktop),
+          title: () => pageTitle(LOCALES[locale].language, new Date(now())),
+          notation: notationOf(locale),
+        },
+        { platform: images, invoke, now },
+        setKeeping,
+        (taken) => {
+          setKeptInSeconds(taken.elapsedMs / 1000);
+          pageIndex.invalidate();
+          recordAssociations(taken.notebookId, takenFor);
+          go_to({ screen: 'reading', notebookId: taken.notebookId }, REPLACED_BY_TAKEN_PAGE.has(from));
+        },
+      );
+    },
+    [platform.desktop, now, images, invoke, pageIndex, go_to],
+  );
+
+  const shell = useMemo<CorrectorShell>(
+    () => ({
+      place,
+      go_to,
+      go_back,
+      go_home,
+      wide,
+      desktop: platform.desktop,
+      phone: platform.phone,
+      coarsePointer,
+      reducedMotion,
+      debug: startup?.debug === true,
+      openedInSeconds,
+      keptInSeconds,
+      learningHelp,
+      setLearningHelp: (on: boolean) => {
+        writeLocalValue(KEYS.learningHelp, on ? '1' : '0');
+        setLearningHelpState(on);
+      },
+      pageIndex,
+      invoke,
+      keeping,
+      clearKeeping: () => setKeeping(null),
+      takePage,
+      focus,
+      setFocus: (on: boolean) => setFocusOn(on && canFocus),
+    }),
+    [
+      place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
+      keptInSeconds, learningHelp, pageIndex, invoke, keeping, takePage, focus, canFocus,
+    ],
+  );
+
+  const retry = () => {
+    setRetrying(true);
+    invoke('retry_open_store')
+      .then((answer) => applyStartup(record(answer)))
+      .catch(() => {
+        // Nothing changes: the button can be pressed again.
+      })
+      .finally(() => setRetrying(false));
+  };
+
+  const onNotice = (notice: Notice) => {
+    if (notice.action.to === 'notebook' && place.screen !== 'notebook') go_to({ screen: 'notebook' });
+  };
+
+  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place });
+  const screen = (() => {
+    switch (shown) {
+      case 'opening':
+        return <OpeningScreen />;
+      case 'openFailed': {
+        const message = startup?.error?.message;
+        return <OpenFailedScreen detail={typeof message === 'string' ? message : null} retrying={retrying} onRetry={retry} />;
+      }
+      case 'keeping':
+        return <KeepingScreen />;
+      case 'pageList':
+        return <PageList />;
+      case 'pageHost': {
+        const { notebookId } = place as { notebookId: string };
+        return <PageHost key={notebookId} notebookId={notebookId} />;
+      }
+      case 'practice':
+        return <PracticeScreen />;
+      case 'write':
+        return <WriteScreen />;
+      default:
+        return <HomeScreen />;
+    }
+  })();
+
+  const text = words.shellWords;
+
+  return (
+    <ShellProvider value={shell}>
+      <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
+        {wide && ready && keeping === null && !focus ? (
+          <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
+        ) : null}
+        <main className="cx-main">
+          {wide && ready && keeping === null && canFocus ? (
+            <button type="button" className="cx-focus-toggle" aria-pressed={focus} onClick={() => setFocusOn(!focus)}>
+              {focus ? (
+                <>
+                  {text.leaveFocus} <kbd>{text.focusKey}</kbd>
+                </>
+              ) : (
+                text.focus
+              )}
+            </button>
+          ) : null}
+          {screen}
+        </main>
+        <NetworkStrip listen={listen} invoke={invoke} />
+      </div>
+    </ShellProvider>
+  );
+}

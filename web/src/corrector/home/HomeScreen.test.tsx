@@ -1,0 +1,129 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
+import { HomeScreen } from './HomeScreen';
+
+const DAY = 86_400_000;
+const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
+
+let mounted: Mounted | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+});
+
+const click = (element: Element | null | undefined) => act(() => (element as HTMLElement).click());
+const buttonNamed = (container: HTMLElement, text: string) =>
+  [...container.querySelectorAll('button')].find((button) => button.textContent === text);
+
+// Newest first once listed: a clean page, then two pages with mistakes. The
+// slip seen most often has too few exercises to be offered; of the two seen
+// on two pages, the later one leads.
+const recent = [
+  { notebookId: 'clean', updatedAt: ago(0.5), verdict: { code: 'clean', exercise: 0, line: null }, firstLine: 'x=1', strip: ['right'], slips: ['moved-keeps-sign', 'coordinates-swapped'] },
+  { notebookId: 'last-fault', updatedAt: ago(1), verdict: { code: 'fault_last', exercise: 0, line: 1, wrong: 1 }, firstLine: '2x+1=5', strip: ['given', 'wrong'], slips: ['sign-not-turned', 'moved-keeps-sign', 'coordinates-swapped'] },
+  { notebookId: 'older-fault', updatedAt: ago(3), verdict: { code: 'faults', exercise: 0, line: 0, wrong: 2 }, firstLine: 'x-3<1', strip: ['wrong', 'wrong'], slips: ['sign-not-turned', 'coordinates-swapped'] },
+  { notebookId: 'long-ago', updatedAt: ago(30), verdict: { code: 'faults', exercise: 0, line: 0, wrong: 2 }, firstLine: 'y=2', slips: ['term-not-multiplied', 'term-not-multiplied'] },
+];
+
+describe('HomeScreen, narrow', () => {
+  it('offers the newest page with mistakes and the slip to practise', async () => {
+    const shell = shellForTests(recent);
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const { container } = mounted;
+    const left = container.querySelector('.cx-left-card')!;
+    expect(left.querySelector('.cx-state')?.textContent).toBe('Mistake on line 2');
+    expect(left.querySelector('.katex')).not.toBeNull();
+    expect([...left.querySelectorAll('.cx-seg')].map((s) => s.className)).toEqual(['cx-seg cx-seg-given', 'cx-seg cx-seg-wrong']);
+    const practice = container.querySelector('.cx-practice-card')!;
+    expect(practice.textContent).toBe('Moving a term to the other sideIt went wrong on 2 pages in the last 14 days.');
+    expect(container.querySelector('.cx-lead')).toBeNull();
+
+    await click(buttonNamed(container, 'See why'));
+    await click(practice);
+    expect(shell.moves).toEqual([
+      { to: { screen: 'page', notebookId: 'last-fault' }, replace: false },
+      { to: { screen: 'practice', slip: 'moved-keeps-sign', from: 'list' }, replace: false },
+    ]);
+  });
+
+  it.each([
+    ['learning help off', { learningHelp: false }, 'See the page', false],
+    ['learning help on', { learningHelp: true }, 'See why', true],
+  ])('with %s', async (_name, overrides, action, practises) => {
+    mounted = await mountWithShell(shellForTests(recent, overrides), <HomeScreen />);
+    expect(buttonNamed(mounted.container, action)).toBeDefined();
+    expect(mounted.container.querySelector('.cx-practice-card') !== null).toBe(practises);
+  });
+
+  it('drops a slip practised cleanly since it last went wrong', async () => {
+    const practised = { notebookId: 'practised', updatedAt: ago(0.1), verdict: { code: 'clean', exercise: 0, line: null }, practice: { slip: 'moved-keeps-sign', exercise: 'e1' } };
+    mounted = await mountWithShell(shellForTests([...recent, practised]), <HomeScreen />);
+    expect(mounted.container.querySelector('.cx-practice-card .cx-card-title')?.textContent).toBe('Turning the inequality');
+  });
+
+  it.each([
+    ['desktop', { desktop: true, phone: false }, 'Choose a photograph', null],
+    ['phone', { desktop: false, phone: true }, 'Photograph your notebook', 'environment'],
+  ])('takes a page from the main button on a %s', async (_name, overrides, label, capture) => {
+    const shell = shellForTests([], { ...overrides, debug: true, openedInSeconds: 1.24 });
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const { container } = mounted;
+    expect(container.querySelector('.cx-lead')).not.toBeNull();
+    expect(container.querySelector('.cx-debug')?.textContent).toBe('Opened in 1.2 s');
+    expect(buttonNamed(container, label)).toBeDefined();
+    const input = container.querySelector<HTMLInputElement>('input[type=file]')!;
+    expect(input.getAttribute('capture')).toBe(capture);
+    const file = new File(['x'], 'page.jpg', { type: 'image/jpeg' });
+    Object.defineProperty(input, 'files', { value: [file] });
+    await act(() => input.dispatchEvent(new Event('change', { bubbles: true })));
+    expect(shell.taken).toEqual([{ file, source: 'camera' }]);
+    await click(buttonNamed(container, 'Keyboard'));
+    expect(shell.moves).toEqual([{ to: { screen: 'write' }, replace: false }]);
+  });
+});
+
+describe('HomeScreen, wide', () => {
+  const faults = Array.from({ length: 5 }, (_, i) => ({
+    notebookId: `fault-${i}`,
+    updatedAt: ago(i + 1),
+    verdict: { code: 'fault_carried', exercise: 0, line: i },
+    firstLine: `x=${i}`,
+    slips: ['moved-keeps-sign'],
+  }));
+
+  it('shows the newest page large, two more as rows and a link to all of them', async () => {
+    const shell = shellForTests(faults, { wide: true });
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const { container } = mounted;
+    expect(container.querySelector('.cx-card-large .cx-state')?.textContent).toBe('Mistake on line 1');
+    expect([...container.querySelectorAll('.cx-row')].map((row) => row.getAttribute('data-notebook'))).toEqual(['fault-1', 'fault-2']);
+    await click(buttonNamed(container, 'See all 5 pages with mistakes'));
+    await click(buttonNamed(container, '3 exercises'));
+    await click(container.querySelector('.cx-row'));
+    expect(shell.moves).toEqual([
+      { to: { screen: 'notebook', filter: 'faults' }, replace: false },
+      { to: { screen: 'practice', slip: 'moved-keeps-sign', from: 'list' }, replace: false },
+      { to: { screen: 'page', notebookId: 'fault-1' }, replace: false },
+    ]);
+  });
+
+  it('takes the first dropped image', async () => {
+    const shell = shellForTests([], { wide: true });
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const zone = mounted.container.querySelector('.cx-drop')!;
+    const note = new File(['n'], 'note.txt', { type: 'text/plain' });
+    const photo = new File(['p'], 'page.png', { type: 'image/png' });
+    const drag = (type: string, files: File[] = []) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { types: ['Files'], files } });
+      return act(() => zone.dispatchEvent(event));
+    };
+    expect(zone.querySelector('h2')?.textContent).toBe('Drag the photograph of your work here');
+    await drag('dragenter');
+    expect(zone.querySelector('h2')?.textContent).toBe('Drop the photograph here');
+    await drag('drop', [note, photo]);
+    expect(zone.querySelector('h2')?.textContent).toBe('Drag the photograph of your work here');
+    expect(shell.taken).toEqual([{ file: photo, source: 'drop' }]);
+  });
+});

@@ -1,0 +1,148 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
+import type { Place } from '../place';
+import { PageList } from './PageList';
+
+// The thumbnails asked for, by notebook: null while a row is out of view.
+const asked: Array<[string, string | null]> = [];
+vi.mock('../pages/images', () => ({
+  usePageImage: (notebookId: string, assetId: string | null) => {
+    asked.push([notebookId, assetId]);
+    return { url: null, leftOut: false, failed: false };
+  },
+}));
+
+const DAY = 86_400_000;
+const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
+const secondsAgo = (seconds: number) => new Date(Date.now() - seconds * 1000).toISOString();
+
+let mounted: Mounted | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+});
+
+const pages = [
+  { notebookId: 'fault', updatedAt: secondsAgo(1), verdict: { code: 'fault_last', exercise: 0, line: 2 }, firstLine: 'x=3' },
+  { notebookId: 'unread', updatedAt: secondsAgo(2), thumbnailAssetId: 'asset-1' },
+  { notebookId: 'clean', updatedAt: ago(30), verdict: { code: 'answer_holds', exercise: 0, line: null, unchecked: 2 }, firstLine: 'y=1', byHand: true },
+];
+
+// The rows a reader sees, part by part.
+function shown(container: HTMLElement): Record<string, string[]> {
+  const parts: Record<string, string[]> = {};
+  for (const part of container.querySelectorAll<HTMLElement>('.cx-week:not([hidden])')) {
+    parts[part.querySelector('h2')!.textContent!] = [...part.querySelectorAll('.cx-row-item:not([hidden]) .cx-row')].map(
+      (row) => row.getAttribute('data-notebook')!,
+    );
+  }
+  return parts;
+}
+
+const notebook = (filter?: string): Place => ({ screen: 'notebook', depth: 1, ...(filter ? { filter } : {}) }) as Place;
+
+describe('PageList', () => {
+  it('splits the pages by week and labels each row', async () => {
+    mounted = await mountWithShell(shellForTests(pages, { place: notebook() }), <PageList />);
+    const { container } = mounted;
+    expect(shown(container)).toEqual({ 'This week': ['fault', 'unread'], Earlier: ['clean'] });
+    const row = (id: string) => container.querySelector(`[data-notebook="${id}"]`)!;
+    expect(row('fault').querySelector('.cx-state')?.textContent).toBe('Mistake on line 3');
+    expect(row('unread').querySelector('.cx-first-line')?.textContent).toBe('Photographed · today');
+    expect(row('unread').querySelector('.cx-row-date')?.textContent).toBe('Read');
+    expect(row('unread').querySelector('.cx-thumb-photo')).not.toBeNull();
+    expect(row('clean').querySelector('.cx-state')?.textContent).toBe('No mistakes · 2 lines not checked');
+    expect(row('clean').querySelector('.cx-thumb-hand')?.getAttribute('aria-label')).toBe('Written by hand');
+    expect(container.querySelector('[role=group]')?.getAttribute('aria-label')).toBe('Which pages to show');
+    expect(container.querySelector('.cx-list-footer')?.textContent).toBe('One exercise per page and good light help me read.');
+  });
+
+  it.each([
+    ['faults', { 'This week': ['fault'] }],
+    ['clean', { Earlier: ['clean'] }],
+    ['unread', { 'This week': ['unread'] }],
+    ['all', { 'This week': ['fault', 'unread'], Earlier: ['clean'] }],
+  ])('keeps the rows of filter %s', async (filter, expected) => {
+    mounted = await mountWithShell(shellForTests(pages, { place: notebook(filter) }), <PageList />);
+    expect(shown(mounted.container)).toEqual(expected);
+    expect(mounted.container.querySelector('[aria-pressed=true]')?.textContent).toBe(
+      { faults: 'With mistakes', clean: 'Without mistakes', unread: 'Unread', all: 'All' }[filter],
+    );
+  });
+
+  it.each([
+    ['no pages on a computer', [], undefined, false, 'No pages yet. The first one appears here after you choose it or write it.'],
+    ['no pages on a phone', [], undefined, true, 'No pages yet. The first one appears here after you photograph it.'],
+    ['no pages and a filter', [], 'clean', false, 'No pages like that.'],
+    ['none kept by the filter', pages.slice(0, 1), 'clean', false, 'No pages like that.'],
+  ])('says so with %s', async (_name, listed, filter, phone, text) => {
+    mounted = await mountWithShell(shellForTests(listed, { place: notebook(filter), phone }), <PageList />);
+    expect(mounted.container.querySelector('.cx-empty')?.textContent).toBe(text);
+    expect(shown(mounted.container)).toEqual({});
+  });
+
+  it('switches filters in place and opens a page over the narrow list', async () => {
+    const shell = shellForTests(pages, { place: notebook() });
+    mounted = await mountWithShell(shell, <PageList />);
+    const { container } = mounted;
+    const typeset = container.querySelector('[data-notebook="clean"] .katex');
+    await act(() => [...container.querySelectorAll<HTMLElement>('.cx-filter')].find((b) => b.textContent === 'With mistakes')!.click());
+    await mounted.update({ ...shell, place: notebook('faults') });
+    expect(shown(container)).toEqual({ 'This week': ['fault'] });
+    // The hidden rows were kept, not drawn again.
+    expect(container.querySelector('[data-notebook="clean"] .katex')).toBe(typeset);
+    await act(() => container.querySelector<HTMLElement>('[data-notebook="fault"]')!.click());
+    expect(shell.moves).toEqual([
+      { to: { screen: 'notebook', filter: 'faults' }, replace: true },
+      { to: { screen: 'page', notebookId: 'fault', filter: 'faults' }, replace: false },
+    ]);
+    expect(container.querySelector('.cx-page-host')).toBeNull();
+  });
+
+  it('shows the chosen page, or the first one shown, beside the wide list', async () => {
+    const shell = shellForTests(pages, { wide: true, place: notebook('clean') });
+    mounted = await mountWithShell(shell, <PageList />);
+    const { container } = mounted;
+    expect(container.querySelector('[aria-current=page]')?.getAttribute('data-notebook')).toBe('clean');
+    expect(container.querySelector('.cx-beside-page')?.getAttribute('data-notebook')).toBe('clean');
+    expect(container.querySelectorAll('.cx-beside-page .cx-page-host')).toHaveLength(1);
+
+    await mounted.update({ ...shell, place: { screen: 'page', depth: 1, notebookId: 'fault' } });
+    expect(container.querySelector('[aria-current=page]')?.getAttribute('data-notebook')).toBe('fault');
+    expect(container.querySelector('.cx-beside-page')?.getAttribute('data-notebook')).toBe('fault');
+    await act(() => container.querySelector<HTMLElement>('[data-notebook="unread"]')!.click());
+    await act(() => [...container.querySelectorAll<HTMLElement>('.cx-filter')].find((b) => b.textContent === 'Unread')!.click());
+    expect(shell.moves).toEqual([
+      { to: { screen: 'page', notebookId: 'unread' }, replace: true },
+      { to: { screen: 'page', notebookId: 'fault', filter: 'unread' }, replace: true },
+    ]);
+  });
+
+  it('typesets a row and reads its thumbnail only once it comes into view', async () => {
+    let report: (targets: Element[]) => void = () => {};
+    class Watcher {
+      constructor(callback: (entries: Array<{ target: Element; isIntersecting: boolean }>) => void) {
+        report = (targets) => callback(targets.map((target) => ({ target, isIntersecting: true })));
+      }
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', Watcher);
+    try {
+      const photographed = { notebookId: 'photo', updatedAt: secondsAgo(3), verdict: { code: 'clean', exercise: 0, line: null }, firstLine: 'x=2', thumbnailAssetId: 'asset-2' };
+      mounted = await mountWithShell(shellForTests([photographed, ...pages], { place: notebook() }), <PageList />);
+      const item = mounted.container.querySelector('[data-notebook="photo"]')!.closest('li')!;
+      expect(item.querySelector('.katex')).toBeNull();
+      expect(item.querySelector('.cx-first-line')?.textContent).toBe('x=2');
+      expect(asked.filter(([id]) => id === 'photo').every(([, asset]) => asset === null)).toBe(true);
+      await act(() => report([item]));
+      expect(item.querySelector('.katex')).not.toBeNull();
+      expect(asked.at(-1)).toEqual(['photo', 'asset-2']);
+      expect(mounted.container.querySelectorAll('.katex')).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});

@@ -1,0 +1,54 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { PracticeScreen } from './PracticeScreen';
+import { scriptedCommands } from '../testing/scripted-commands';
+import { slipWords } from '../../texts/slips';
+import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+
+let mounted: MountedScreen | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+});
+
+describe('practice screen', () => {
+  it('waits for the pages, then proposes the exercise after the latest one practised', async () => {
+    let list: (pages: unknown) => void = () => {};
+    const commands = scriptedCommands({ list_page_markings: () => new Promise((resolve) => (list = resolve)) });
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip: 'moved-keeps-sign', from: 'list' }, commands);
+    const { container } = mounted;
+    expect(container.querySelector('[role=status]')).not.toBeNull();
+
+    list([{ notebookId: 'a', updatedAt: '2026-12-18T10:00:00Z', practice: { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-2' } }]);
+    await settle();
+    const text = textOf(container);
+    expect(container.querySelector('.cx-eyebrow')?.textContent).toBe(`Practice · ${slipWords.en['moved-keeps-sign'].title}`);
+    expect(text).toContain('Exercise 3 of 3');
+    expect(text).toContain('Sample exercise');
+    expect(text).toContain('I think of a number, add 7 to it and get 19.');
+    expect(text).toContain('Chosen to practice what went wrong on your pages of the last 14 days.');
+    expect([...container.querySelectorAll('.cx-practice-dot')].map((dot) => dot.classList.contains('cx-done'))).toEqual([false, true, false]);
+
+    await click(buttonNamed(container, 'Remember the rule'));
+    expect(container.querySelector('.cx-practice-rule-text')?.textContent).not.toBe('');
+
+    const file = new File(['jpeg'], 'working.jpg', { type: 'image/jpeg' });
+    await chooseFile(container.querySelectorAll<HTMLInputElement>('input[type=file]')[1], file);
+    const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19' };
+    expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice } }]);
+
+    await click(buttonNamed(container, 'Write with the keyboard'));
+    expect(mounted.moves).toEqual([
+      { to: { screen: 'write', practice: { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' } }, replace: true },
+    ]);
+  });
+
+  it('draws a triangle exercise and names the page it comes from', async () => {
+    const commands = scriptedCommands({ list_page_markings: [[]] });
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip: 'trig-swapped', from: 'page' }, commands);
+    await settle();
+    const { container } = mounted;
+    expect(textOf(container)).toContain('Exercise 1 of 3');
+    expect(container.querySelector('.cx-triangle')?.textContent).toContain('α');
+    expect(textOf(container)).toContain('Chosen to practice what went wrong on your page.');
+  });
+});

@@ -1,0 +1,86 @@
+// Which exercise a practice screen proposes, and the record a page written or
+// photographed for it carries, so that the marking can check the working
+// against the exercise rather than against the first line alone.
+import { practiceSample, sampleExercisesOf, type PracticeExercise } from '../content/practice-sample';
+import type { PageSummary } from '../home/summaries';
+import type { PracticeExercise as PracticeLink } from '../place';
+
+export interface PracticeRecord extends PracticeLink {
+  point?: string;
+  equation?: string;
+  facts?: string[];
+  system?: string[];
+}
+
+const FACTS_KEPT = 4;
+
+// The exercises offered for a slip: point exercises are answered on axes,
+// which this keyboard cannot do, so they are left out.
+export function exercisesFor(slip: string): PracticeExercise[] {
+  return sampleExercisesOf(slip).filter((exercise) => exercise.form !== 'point');
+}
+
+// The exercise after the one of the most recent practice page of the slip,
+// going round; the first when the slip was never practised (or its last
+// exercise is no longer in the catalogue).
+export function chooseExercise(slip: string, pages: readonly PageSummary[]): PracticeExercise | null {
+  const exercises = exercisesFor(slip);
+  if (exercises.length === 0) return null;
+  let latest: PageSummary | null = null;
+  for (const page of pages) {
+    if (page.practice?.slip !== slip) continue;
+    // Stamps are ISO times, ordered as the page list orders them.
+    if (latest === null || page.updatedAt > latest.updatedAt) latest = page;
+  }
+  const at = latest ? exercises.findIndex((exercise) => exercise.id === latest.practice!.exercise) : -1;
+  return exercises[at < 0 ? 0 : (at + 1) % exercises.length];
+}
+
+// The exercises of the slip that already have a practice page.
+export function exercisesDone(slip: string, pages: readonly PageSummary[]): Set<string> {
+  return new Set(pages.flatMap((page) => (page.practice?.slip === slip ? [page.practice.exercise] : [])));
+}
+
+// The relations a student can read off the drawn triangle: the exercise's
+// line first, then the trigonometric ones, then Pythagoras when every side
+// is a number.
+function triangleFacts(exercise: PracticeExercise): string[] {
+  const facts = [exercise.line, ...(exercise.facts ?? [])];
+  const sides = exercise.triangle?.sides;
+  if (sides && [sides.opposite, sides.adjacent, sides.hypotenuse].every((side) => /^\d+$/.test(side))) {
+    facts.push(`${sides.opposite}² + ${sides.adjacent}² = ${sides.hypotenuse}²`);
+  }
+  return [...new Set(facts)].slice(0, FACTS_KEPT);
+}
+
+export function practiceRecord(exercise: PracticeExercise): PracticeRecord {
+  const record: PracticeRecord = { slip: exercise.slip, exercise: exercise.id };
+  switch (exercise.form) {
+    case 'point':
+      record.point = exercise.line;
+      break;
+    case 'triangle':
+      record.equation = exercise.line;
+      record.facts = triangleFacts(exercise);
+      break;
+    case 'words':
+      record.equation = exercise.line;
+      break;
+    default:
+      break;
+  }
+  if (exercise.system) record.system = [...exercise.system];
+  return record;
+}
+
+// The full record of a practice link kept in a place; a link to an exercise
+// the catalogue no longer holds is sent as it is.
+export function exerciseOfLink(link: PracticeLink | undefined): PracticeExercise | null {
+  if (!link) return null;
+  return practiceSample.find((e) => e.id === link.exercise && e.slip === link.slip) ?? null;
+}
+
+export function recordOfLink(link: PracticeLink): PracticeRecord {
+  const exercise = exerciseOfLink(link);
+  return exercise ? practiceRecord(exercise) : { slip: link.slip, exercise: link.exercise };
+}

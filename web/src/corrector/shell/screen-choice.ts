@@ -1,0 +1,44 @@
+// Which screen the root shows: the first rule that applies wins.
+import type { Place, Screen } from '../place';
+
+export type StartStatus = 'opening' | 'blocked' | 'ready';
+
+export type ShownScreen = 'opening' | 'openFailed' | 'keeping' | 'pageList' | 'pageHost' | 'practice' | 'write' | 'home';
+
+export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
+
+export const isPageScreen = (screen: Screen) => PAGE_SCREENS.includes(screen);
+
+// What a start-up answer's `status` means: anything but the two waits is a
+// ready store; no answer yet is still opening.
+export function startStatusOf(answer: { status?: unknown } | null): StartStatus {
+  if (answer === null || answer.status === 'opening') return 'opening';
+  return answer.status === 'blocked' ? 'blocked' : 'ready';
+}
+
+export interface ScreenInputs {
+  status: StartStatus;
+  keeping: boolean;
+  wide: boolean;
+  place: Place;
+}
+
+export function chooseScreen({ status, keeping, wide, place }: ScreenInputs): ShownScreen {
+  if (status === 'opening') return 'opening';
+  if (status === 'blocked') return 'openFailed';
+  if (keeping) return 'keeping';
+  // Wide, the list stands beside the page it opened.
+  if (wide && (place.screen === 'notebook' || isPageScreen(place.screen))) return 'pageList';
+  if (isPageScreen(place.screen)) return 'pageHost';
+  if (place.screen === 'practice') return 'practice';
+  if (place.screen === 'notebook') return 'pageList';
+  if (place.screen === 'write') return 'write';
+  return 'home';
+}
+
+// The screens where writing or reading needs the room the column takes.
+export function focusAllowed(place: Place, wide: boolean, coarsePointer: boolean): boolean {
+  if (!wide) return false;
+  if (place.screen === 'write') return place.way !== 'hand' && !coarsePointer;
+  return place.screen === 'notebook' || isPageScreen(place.screen);
+}

@@ -1,0 +1,212 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { WriteScreen, LINE_MARKED } from './WriteScreen';
+import { MARK_DELAY_MS } from './typed-page';
+import { scriptedCommands } from '../testing/scripted-commands';
+import { associationsOf } from '../pages/associations';
+import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+
+let mounted: MountedScreen | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+  localStorage.clear();
+  performance.clearMarks();
+});
+
+// A marking as write_page and read_page_marking answer it: one marked line per row.
+const markingOf = (texts: string[], verdicts: string[] = texts.map(() => 'ok'), practice: object | null = null) => ({
+  id: 'm',
+  notation: 'en',
+  practice,
+  rows: texts.map((text) => ({ text })),
+  verdict: { code: 'clean' },
+  exercises: [{ lines: texts.map((text, row) => ({ text, row, mark: { verdict: verdicts[row] } })) }],
+});
+
+const opened = { notebook: { id: 'nb', revision: 3 } };
+
+async function typeKeys(keys: string[]): Promise<void> {
+  for (const key of keys) {
+    await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true })));
+  }
+}
+
+describe('write screen, keyboard form', () => {
+  it('checks the typed line once after a burst, then keeps it on a new page for the practice', async () => {
+    const commands = scriptedCommands({
+      mark_lines: { lines: [{ verdict: 'ok' }] },
+      create_notebook: { notebook: { id: 'nb' } },
+      open_notebook: opened,
+      write_page: [(args: Record<string, unknown>) => markingOf((args.payload as { lines: string[] }).lines)],
+      list_page_markings: [[]],
+    });
+    commands.fail('write_page', 'store_failed');
+    const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' };
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, practice }, commands);
+    const { container } = mounted;
+    expect(textOf(container)).toContain('I check as you write');
+    expect(textOf(container)).toContain('Line 1 · writing');
+    expect(textOf(container)).toContain('Write the first line: the problem as it is given.');
+
+    await typeKeys([...'x+7=19']);
+    expect(textOf(container)).toContain('You can still correct it here.');
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x+7=19', joined: false }], notation: 'en' }]);
+    expect(textOf(container)).toContain('It is right.');
+    expect(performance.getEntriesByName(LINE_MARKED)).toHaveLength(1);
+
+    // The first attempt fails: the typed line stays with the not-kept text.
+    await typeKeys(['Enter']);
+    await settle();
+    expect(textOf(container)).toContain("I couldn't save the line. Try again.");
+    expect(container.querySelector('.cx-typed-text')?.textContent).not.toBe('');
+
+    await typeKeys(['Enter']);
+    await settle();
+    const [created] = commands.callsOf('create_notebook');
+    expect(created.title).toMatch(/^Teclado \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    const writes = commands.callsOf('write_page');
+    expect(writes).toHaveLength(2);
+    expect(writes[1]).toMatchObject({
+      notebookId: 'nb',
+      expectedRevision: 3,
+      payload: { lines: ['x+7=19'], practice: { ...practice, equation: 'x + 7 = 19' } },
+    });
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1, notebookId: 'nb', practice });
+    expect(associationsOf('nb')).toEqual({ practice });
+    expect(container.querySelectorAll('.cx-kept-line')).toHaveLength(1);
+    expect(container.querySelector('.cx-mark-right')).not.toBeNull();
+    expect(textOf(container)).toContain('Line 2 · writing');
+    expect(textOf(container)).not.toContain("I couldn't save the line.");
+    // the place was replaced by the same page: it is not read again
+    expect(commands.callsOf('read_page_marking')).toEqual([]);
+  });
+
+  it('shows the mark of a key typed on a 10-line page within 450 ms', async () => {
+    const texts = Array.from({ length: 10 }, (_, i) => `${i + 1}x = ${2 * (i + 1)}`);
+    const commands = scriptedCommands({
+      read_page_marking: markingOf(texts),
+      mark_lines: (args: Record<string, unknown>) => ({ lines: (args.lines as unknown[]).map(() => ({ verdict: 'ok' })) }),
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const start = performance.now();
+    await typeKeys(['x']);
+    while (performance.getEntriesByName(LINE_MARKED).length === 0 && performance.now() - start < 2000) await settle(5);
+    const [marked] = performance.getEntriesByName(LINE_MARKED);
+    expect(marked.startTime - start).toBeGreaterThanOrEqual(MARK_DELAY_MS);
+    expect(marked.startTime - start).toBeLessThan(450);
+    expect(commands.callsOf('mark_lines')[0].lines).toHaveLength(11);
+  });
+
+  it('moves nowhere when the first line is kept after the student left', async () => {
+    let answer: () => void = () => {};
+    const commands = scriptedCommands({
+      create_notebook: { notebook: { id: 'nb' } },
+      open_notebook: opened,
+      write_page: () => new Promise((resolve) => (answer = () => resolve(markingOf(['x=1'])))),
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    await typeKeys([...'x=1', 'Enter']);
+    await settle();
+    const { moves } = mounted;
+    mounted.unmount();
+    mounted = null;
+    answer();
+    await settle();
+    expect(commands.callsOf('write_page')).toHaveLength(1);
+    expect(moves).toEqual([]);
+  });
+
+  it('leaves keys to a focused field and to shortcuts', async () => {
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'ok' }] } });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    const field = document.createElement('input');
+    document.body.appendChild(field);
+    field.focus();
+    await typeKeys(['2']);
+    field.remove();
+    await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'v', ctrlKey: true })));
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')).toEqual([]);
+    expect(mounted.container.querySelector('.cx-typed-text')?.textContent).toBe('');
+  });
+
+  it('opens a written page, and removing its only line deletes it and starts an empty page', async () => {
+    const practice = { slip: 'trig-swapped', exercise: 'sample-trig-swapped-1' };
+    const commands = scriptedCommands({
+      read_page_marking: markingOf(['cos α = 4/5'], ['wrong'], practice),
+      delete_page: null,
+      list_page_markings: [[{ notebookId: 'nb', updatedAt: '2026-12-19T10:00:00Z' }, { notebookId: 'other', updatedAt: '2026-12-18T10:00:00Z' }]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 2, notebookId: 'nb' }, commands);
+    await mounted.pageIndex.refresh();
+    await settle();
+    const { container } = mounted;
+    expect(commands.callsOf('read_page_marking')).toEqual([{ notebookId: 'nb' }]);
+    expect(container.querySelector('.cx-mark-wrong')).not.toBeNull();
+    // the marking's practice brings the triangle and its key row
+    expect(container.querySelector('.cx-triangle')).not.toBeNull();
+    expect(container.querySelector('.cx-key-extra')?.textContent).toContain('°');
+
+    await click(buttonNamed(container, 'Take line 1 off the page'));
+    await settle();
+    expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 2 });
+    expect(mounted.pageIndex.pages.map((p) => p.notebookId)).toEqual(['other']);
+    expect(container.querySelectorAll('.cx-kept-line')).toHaveLength(0);
+    expect(textOf(container)).toContain('Line 1 · writing');
+  });
+
+  it('offers the corrected page and deletes the page from the menu', async () => {
+    const commands = scriptedCommands({ read_page_marking: markingOf(['P(3,-2)', 'y = 2x + 1']), delete_page: null, list_page_markings: [[]] });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    // the point and the graph the lines name are drawn
+    expect(container.querySelectorAll('.cx-lines-drawing .cx-point')).toHaveLength(1);
+    expect(container.querySelectorAll('.cx-lines-drawing .cx-graph')).toHaveLength(1);
+
+    await click(buttonNamed(container, 'Page options'));
+    await click(buttonNamed(container, 'See the corrected page'));
+    expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'page', notebookId: 'nb' }, replace: undefined });
+  });
+
+  it('deletes the page from the menu and goes back', async () => {
+    const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    await click(buttonNamed(mounted.container, 'Page options'));
+    await click(buttonNamed(mounted.container, 'Delete this page'));
+    await settle();
+    expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
+    expect(mounted.moves.at(-1)).toEqual({ to: 'back' });
+  });
+});
+
+describe('write screen, wide sheet', () => {
+  it('draws the paper and the margin, types the signs row and chooses a photograph for the practice', async () => {
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } });
+    const practice = { slip: 'sign-not-turned', exercise: 'sample-sign-not-turned-1' };
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, practice }, commands, { wide: true });
+    const { container } = mounted;
+    for (const text of ['The paper is yours', "The margin is Kelvra's", 'Each line goes on the page when you move on to the next.', 'to the power of']) {
+      expect(textOf(container)).toContain(text);
+    }
+    await typeKeys(['x']);
+    await click(buttonNamed(container.querySelector('.cx-sheet-signs')!, '≤'));
+    await typeKeys(['3']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')[0].lines).toEqual([{ text: 'x≤3', joined: false }]);
+    expect(container.querySelector('.cx-sheet-margin .cx-typed-mark')?.textContent).toBe(
+      'It stays as the starting point for the lines below.',
+    );
+
+    const file = new File(['jpeg'], 'page.jpg', { type: 'image/jpeg' });
+    await chooseFile(container.querySelector<HTMLInputElement>('.cx-sheet-actions input[type=file]')!, file);
+    expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice } }]);
+  });
+});
