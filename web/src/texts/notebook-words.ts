@@ -748,6 +748,7 @@ const english = {
     fit: 'Fit',
   },
   inkWords: {
+    surface: 'Writing surface',
     paper: 'Writing paper',
     tools: 'Ink tools',
     usePen: 'Use pen',

@@ -350,7 +350,7 @@ export function InkSurface(props: InkSurfaceProps) {
   const interpretDisabled = visible.length === 0 || props.recognitionRunning || !props.recognitionAvailable || waiting > 0;
 
   return (
-    <section className="ink-surface" aria-label={words.paper}>
+    <section className="ink-surface" aria-label={words.surface}>
       <InkTools tool={tool} onTool={chooseTool} onFind={findWriting} undo={props.undo} redo={props.redo} editsWaiting={waiting > 0} />
       <div ref={scrollerRef} className={cn('ink-paper', `ink-paper-${tool}`)} onScroll={readViewport}>
         <svg
