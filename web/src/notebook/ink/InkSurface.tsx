@@ -15,7 +15,7 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from 'react';
 import { newUuid } from '../../bridge/ids';
-import { inkWords as words } from '../../texts/notebook-words';
+import { inkWords as words, useNotebookWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { Identified } from '../controller/view';
 import { EDIT_OVERHEAD_BYTES, jsonBytes } from './ink-limits';
@@ -85,6 +85,17 @@ function coalesced(event: PointerEvent): PointerEvent[] {
   return (events.length > 0 ? [...events] : [event]).sort((a, b) => a.timeStamp - b.timeStamp);
 }
 
+// Saved strokes never change: each path is drawn once.
+const paths = new WeakMap<Stroke, string>();
+function pathOf(stroke: Stroke): string {
+  let path = paths.get(stroke);
+  if (path === undefined) {
+    path = strokePath(stroke.samples);
+    paths.set(stroke, path);
+  }
+  return path;
+}
+
 function useQueue(queue: PendingInkQueue): void {
   useSyncExternalStore(queue.subscribe, () => queue.version);
 }
@@ -106,7 +117,6 @@ export function InkSurface(props: InkSurfaceProps) {
   const shown = useMemo(
     () => overlayInk(props.strokes, props.activeStrokeIds, queue.entries),
     // The queue's entries change with its version.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [props.strokes, props.activeStrokeIds, queue, queue.version],
   );
   const visible = shown.strokes.filter((stroke) => shown.active.has(stroke.id));
@@ -166,7 +176,6 @@ export function InkSurface(props: InkSurfaceProps) {
     }
     paint('');
     if (held?.kind === 'ended') setStop((current) => (current === 'strokeFull' ? null : current));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [queue]);
 
   // A stroke that can take no more samples is queued at once; the pen must
@@ -301,7 +310,13 @@ export function InkSurface(props: InkSurfaceProps) {
     () =>
       registerFlush(async () => {
         finishGesture();
-        await queue.flush();
+        try {
+          await queue.flush();
+        } catch {
+          // What failed is shown beside "Retry save"; what leaves or undoes
+          // hears only that ink waits.
+          throw useNotebookWords.inkWaitingToSave;
+        }
       }),
     [registerFlush, finishGesture, queue],
   );
@@ -377,7 +392,7 @@ export function InkSurface(props: InkSurfaceProps) {
               key={stroke.id}
               data-stroke-id={stroke.id}
               className={cn('ink-stroke', shown.pending.has(stroke.id) && 'pending-stroke')}
-              d={strokePath(stroke.samples)}
+              d={pathOf(stroke)}
             />
           ))}
           <path ref={liveRef} className="ink-stroke ink-live" />

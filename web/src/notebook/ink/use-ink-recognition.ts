@@ -18,18 +18,14 @@ export function useInkRecognition(controller: NotebookController, notebookId: st
 
   useEffect(() => {
     if (!sourceId || !available) return;
-    const timer = setTimeout(() => {
-      void controller
-        .flushInk()
-        .then(() => controller.recognize(false, notebookId))
-        .catch(() => {});
-    }, RECOGNITION_REST_MS);
+    // Ink still being saved holds an automatic request back by itself, so
+    // the stroke being drawn is never cut short for one.
+    const timer = setTimeout(() => void controller.recognize(false, notebookId).catch(() => {}), RECOGNITION_REST_MS);
     return () => clearTimeout(timer);
   }, [controller, notebookId, sourceId, candidate?.id, attemptKey, available, queued]);
 
   useEffect(() => {
     if (candidate) void controller.adoptCandidate(candidate, { explicit: false }).catch(() => {});
     // A candidate is considered when it first appears.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [controller, notebookId, candidate?.id]);
 }
