@@ -262,7 +262,10 @@ export default function NotebookApp() {
 
   const clearThought = useCallback(() => {
     workspace.current?.endPreview();
-    void controller.mutate('clear_thought', {}).catch(() => {});
+    void controller
+      .flushInk()
+      .then(() => controller.mutate('clear_thought', {}))
+      .catch((failure) => controller.showFailure(failure));
   }, [controller]);
 
   // Ctrl or Cmd with Z undoes, with Shift redoes; Ctrl with Y redoes. Keys

@@ -38,6 +38,7 @@ import {
   type NotebookView,
 } from './view';
 import { isRecord, textOr } from '../service-values';
+import { waitingInkOf } from '../ink/pending-ink-queue';
 import { isFreshCandidate, mayAdoptUnasked, type Candidate, type DraftMark, type RecognitionAttempt } from './recognition';
 import { newUuid } from '../../bridge/ids';
 
@@ -236,6 +237,7 @@ export class NotebookController {
   private readonly requestedSources = new RecentKeys<DraftMark>(REMEMBERED_REQUESTS);
   private readonly consideredCandidates = new RecentKeys(REMEMBERED_REQUESTS);
   private closing = false;
+  private acceptsRunning = 0;
 
   currentId: string | null = null;
   notebooks: NotebookSummary[] = [];
@@ -449,6 +451,10 @@ export class NotebookController {
   ): Promise<unknown> {
     const key = options.jobKey ?? this.newId();
     if (this.results.has(key)) return Promise.resolve(this.results.get(key));
+    // While an accept is in flight a recognised candidate does not replace
+    // the draft unasked.
+    const accepting = command.startsWith('accept_');
+    if (accepting) this.acceptsRunning += 1;
     const state: { envelope: Envelope | null } = { envelope: null };
     const work = async () => {
       const { result, view } = await this.runMutation(notebookId, command, payload, state);
@@ -456,10 +462,15 @@ export class NotebookController {
       this.results.set(key, result);
       return result;
     };
-    return this.queue.enqueue(key, work).catch((failure) => {
-      if (!options.quiet && notebookId === this.currentId) this.showFailure(failure);
-      throw failure;
-    });
+    return this.queue
+      .enqueue(key, work)
+      .catch((failure) => {
+        if (!options.quiet && notebookId === this.currentId) this.showFailure(failure);
+        throw failure;
+      })
+      .finally(() => {
+        if (accepting) this.acceptsRunning -= 1;
+      });
   }
 
   private async viewFor(notebookId: string): Promise<NotebookView> {
@@ -745,6 +756,8 @@ export class NotebookController {
 
   async retryPending(): Promise<void> {
     await this.queue.retry();
+    const ink = this.currentId ? waitingInkOf(this.currentId) : undefined;
+    if (ink?.failed) await ink.retry();
     await this.flushPending();
   }
 
@@ -1067,7 +1080,7 @@ export class NotebookController {
       if (this.draft(notebookId, 'expression')?.generation !== generation) return false;
     } else {
       const key = `${notebookId}:${candidate.id}`;
-      if (this.consideredCandidates.has(key) || !isFreshCandidate(view, candidate)) return false;
+      if (this.consideredCandidates.has(key) || this.acceptsRunning > 0 || !isFreshCandidate(view, candidate)) return false;
       this.consideredCandidates.set(key, true);
       const buffer = this.draft(notebookId, 'expression');
       const origin = buffer?.origin as { kind: string; candidateId?: string | null } | undefined;
@@ -1135,9 +1148,19 @@ export class NotebookController {
       case 'pagesChanged':
         refresh();
         return;
-      case 'recognitionStarted':
-        if (!this.finishedRequests.has(requestId)) refresh(true);
+      case 'recognitionStarted': {
+        if (this.finishedRequests.has(requestId) || !notebookId) return;
+        const current = this.views.get(notebookId)?.recognition.currentSourceAttempt;
+        if (current?.requestId === requestId && current.status !== 'pending') return;
+        const tracked = this.recognitionAttempts.get(notebookId);
+        if (tracked && tracked.requestId !== requestId && tracked.requestId !== STARTING_REQUEST) return;
+        if (typeof event.sourceRevisionId === 'string') {
+          this.recognitionAttempts.set(notebookId, { requestId, notebookId, sourceRevisionId: event.sourceRevisionId });
+          this.emit();
+        }
+        refresh(true);
         return;
+      }
       case 'tutorStarted': {
         this.activityGeneration += 1;
         this.liveTutor = { requestId, notebookId: notebookId ?? '', mathRevisionId: event.mathRevisionId as string | undefined, text: '' };

@@ -79,6 +79,20 @@ describe('recognition', () => {
     }
   });
 
+  it('follows an attempt it did not start, from its start event to its end', async () => {
+    const service = inkService();
+    const controller = await opened(service);
+    controller.handleEvent({ kind: 'recognitionStarted', notebookId: 'n1', requestId: 'r-other', sourceRevisionId: 's1' });
+    expect(controller.recognitionAttempt('n1')).toEqual({ requestId: 'r-other', notebookId: 'n1', sourceRevisionId: 's1' });
+    await controller.recognize(true, 'n1');
+    expect(service.sent('recognize_source')).toHaveLength(0);
+    controller.handleEvent({ kind: 'recognitionComplete', notebookId: 'n1', requestId: 'r-other' });
+    await settle();
+    await settle();
+    expect(controller.recognitionAttempt('n1')?.requestId).toBe('r1');
+    expect(service.sent('recognize_source')).toHaveLength(1);
+  });
+
   it('skips an automatic request for ink already read or asked for', async () => {
     const service = inkService();
     const controller = await opened(service);

@@ -140,3 +140,8 @@ export function pendingInkQueueFor(notebookId: string, send: SendInkEdit): Pendi
   queue.send = send;
   return queue;
 }
+
+// The queue of a notebook, if its surface was ever shown.
+export function waitingInkOf(notebookId: string): PendingInkQueue | undefined {
+  return queues.get(notebookId);
+}
