@@ -80,6 +80,30 @@ describe('InkSurface', () => {
     expect(paper.querySelector('.pending-stroke')?.getAttribute('data-stroke-id')).toBe('n-draw-id-1');
   });
 
+  it('keeps a stroke that failed to save, refuses to be flushed, and retries it with the same id', async () => {
+    let flush: (() => Promise<void>) | null = null;
+    const locked = { code: 'storage_locked', message: 'The store is busy.' };
+    const answers = [() => Promise.reject(locked), () => Promise.resolve(null)];
+    const { container, paper, onEdit, status } = await surface('n-retry', {
+      registerFlush: (given) => {
+        flush = given;
+        return () => {};
+      },
+    });
+    onEdit.mockImplementation(() => (answers.shift() as () => Promise<unknown>)());
+    pointer(paper, 'pointerdown', { clientX: 10, clientY: 10, timeStamp: 0 });
+    pointer(paper, 'pointerup', { clientX: 20, clientY: 10, timeStamp: 10 });
+    await act(settle);
+    expect(status()).toBe('Ink waiting to save');
+    expect(paper.querySelectorAll('.pending-stroke')).toHaveLength(1);
+    await expect((flush as unknown as () => Promise<void>)()).rejects.toBe('Your ink is waiting to save.');
+
+    await act(async () => [...container.querySelectorAll('button')].find((entry) => entry.textContent === 'Retry save')?.click());
+    await act(settle);
+    expect(onEdit.mock.calls.map(([patch]) => patch.clientEditId)).toEqual(['n-retry-id-2', 'n-retry-id-2']);
+    expect(status()).toBe('0 strokes preserved');
+  });
+
   it('ends a stroke of 100,000 samples by itself until the pen is lifted', async () => {
     const { paper, onEdit, status } = await surface('n-long');
     pointer(paper, 'pointerdown', { clientX: 0, clientY: 0, timeStamp: 0 });
