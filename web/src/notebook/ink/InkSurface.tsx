@@ -306,6 +306,9 @@ export function InkSurface(props: InkSurfaceProps) {
     if (stop === 'noRoom' && queue.size === 0) setStop(null);
   }, [stop, queue, queue.version]);
 
+  // A surface taken away keeps what was being drawn.
+  useEffect(() => finishGesture, [finishGesture]);
+
   useEffect(
     () =>
       registerFlush(async () => {
