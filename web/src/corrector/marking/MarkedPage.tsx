@@ -1,6 +1,19 @@
 // The marked page: heading, strip, exercise list and every line with its mark.
-import type { ReactNode } from 'react';
-import type { Marking } from './record';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { NotationProvider, SegmentsText } from '../../math/MathText';
+import words from '../../texts/corrector-words';
+import { currentLocale, wordTableOf } from '../../texts/locales';
+import { slipWordsFor } from '../../texts/slips';
+import { Button } from '../../ui/button';
+import type { MarkingWords } from '../../texts/corrector/marking';
+import { useShell } from '../shell';
+import { exerciseList, pageHeading, pageStrip, type ExerciseEntry, type Heading, type PageStrip } from './heading';
+import { MarkedRow } from './MarkedRow';
+import { exerciseName, exercisesWithLines } from './numbering';
+import type { Marking, MarkedExercise } from './record';
+import { pageRows, type ExerciseRows } from './rows';
+import { solveStatement } from './solve';
+import './marking.css';
 
 export interface MarkedPageProps {
   notebookId: string;
@@ -14,6 +27,226 @@ export interface MarkedPageProps {
   menu?: ReactNode;
 }
 
-export function MarkedPage({ marking }: MarkedPageProps) {
-  return <section className="cx-marked" data-lines={marking.exercises.length} />;
+// How the page came to be, for the wide pane's eyebrow.
+export function paneEyebrow(marking: Marking, w: MarkingWords): string {
+  if (marking.image !== null || marking.pageVersionId !== null) return w.photographed;
+  const first = marking.rows[0];
+  if (first && (first.ink !== null || first.drawing !== null)) return w.writtenByHand;
+  return w.typedOnKeyboard;
+}
+
+interface PageModel {
+  heading: Heading;
+  strip: PageStrip;
+  list: ExerciseEntry[];
+  exercises: ExerciseRows[];
+  total: number;
+}
+
+// A line wider than its row is set smaller, by up to two steps. Run after
+// the rows are drawn, so measuring never holds up the first paint.
+function fitLongLines(within: HTMLElement | null): void {
+  if (!within) return;
+  for (const text of within.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')) {
+    for (const step of ['cx-fit-1', 'cx-fit-2']) {
+      if (text.scrollWidth <= text.clientWidth) break;
+      text.classList.add(step);
+    }
+  }
+}
+
+function Tick() {
+  return (
+    <svg className="cx-tick" viewBox="0 0 24 24" aria-hidden="true">
+      <path d="M4 13.5l5 5L20 6.5" />
+    </svg>
+  );
+}
+
+function PageHeading({ heading, eyebrow }: { heading: Heading; eyebrow: string | null }) {
+  return (
+    <header className="cx-heading">
+      {eyebrow && <p className="cx-mk-eyebrow">{eyebrow}</p>}
+      <h1 className="cx-mk-title">
+        {heading.title}
+        {heading.tick && <Tick />}
+      </h1>
+      {heading.explanation.length > 0 && (
+        <p className="cx-explanation">
+          <SegmentsText parts={heading.explanation} />
+        </p>
+      )}
+      {heading.quiet && <p className="cx-quiet">{heading.quiet}</p>}
+    </header>
+  );
+}
+
+function Strip({ strip }: { strip: PageStrip }) {
+  return (
+    <div className="cx-page-strip">
+      <div className="cx-mk-strip" aria-hidden="true">
+        {strip.segments.map((segment, i) => (
+          <span key={i} className={segment.className} style={{ flexGrow: segment.length }} />
+        ))}
+      </div>
+      {strip.counts && <p className="cx-strip-counts">{strip.counts}</p>}
+    </div>
+  );
+}
+
+function Statement({ exercise, notation, w }: { exercise: MarkedExercise; notation: string; w: MarkingWords }) {
+  const shell = useShell();
+  const [state, setState] = useState<'idle' | 'busy' | 'failed'>('idle');
+  if (!exercise.statement?.solvable) return <p className="cx-note cx-statement-note">{w.cantSolveYet}</p>;
+  const solve = async () => {
+    setState('busy');
+    const notebookId = await solveStatement(
+      shell.invoke,
+      notation,
+      exercise.lines.map((line) => line.text),
+    );
+    if (notebookId === null) {
+      setState('failed');
+      return;
+    }
+    shell.pageIndex.invalidate();
+    shell.go_to({ screen: 'write', notebookId });
+  };
+  return (
+    <div className="cx-statement-actions">
+      <Button disabled={state === 'busy'} onClick={() => void solve()}>
+        {w.solveWithMe}
+      </Button>
+      {state === 'failed' && <p className="cx-note" role="alert">{w.solveFailed}</p>}
+    </div>
+  );
+}
+
+export function MarkedPage({ notebookId, marking, revealed, photo, menu }: MarkedPageProps) {
+  const shell = useShell();
+  const w = words.markingWords;
+  const model = useMemo((): PageModel => {
+    const slips = slipWordsFor(wordTableOf(currentLocale()));
+    return {
+      heading: pageHeading(marking, w, slips),
+      strip: pageStrip(marking, w),
+      list: exerciseList(marking, w),
+      exercises: pageRows(marking, w, slips, shell.learningHelp),
+      total: marking.exercises.reduce((n, e) => n + e.lines.length, 0),
+    };
+  }, [marking, w, shell.learningHelp]);
+  const heads = useRef(new Map<number, HTMLElement>());
+  const section = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => fitLongLines(section.current));
+    return () => cancelAnimationFrame(frame);
+  }, [model, revealed, shell.wide]);
+  const several = exercisesWithLines(marking).length > 1;
+  const complete = revealed === null || revealed >= model.total;
+  const notation = marking.notation || null;
+
+  const choose = (exercise: number) => {
+    const head = heads.current.get(exercise);
+    head?.scrollIntoView?.({ block: 'start', behavior: shell.reducedMotion ? 'auto' : 'smooth' });
+    head?.focus({ preventScroll: true });
+  };
+
+  const lines = model.exercises.map(({ exercise, blocks }) => {
+    const source = marking.exercises[exercise];
+    if (source.lines.length === 0) return null;
+    const shownBlocks = blocks
+      .map((block) => ({ ...block, rows: revealed === null ? block.rows : block.rows.filter((r) => r.position < revealed) }))
+      .filter((block) => block.rows.length > 0);
+    if (shownBlocks.length === 0) return null;
+    return (
+      <section key={exercise} className="cx-exercise">
+        {several && (
+          <h2
+            className="cx-exercise-head"
+            tabIndex={-1}
+            ref={(node) => {
+              if (node) heads.current.set(exercise, node);
+              else heads.current.delete(exercise);
+            }}
+          >
+            {source.label.trim() || exerciseName(marking, exercise, w).name}
+          </h2>
+        )}
+        {shownBlocks.map((block, b) => {
+          const rows = block.rows.flatMap((row) => [
+            ...(row.step ? [<li key={`step-${row.index}`} className="cx-step-head">{row.step}</li>] : []),
+            <MarkedRow key={row.index} row={row} notation={notation} words={w} />,
+          ]);
+          return block.aside ? (
+            <div key={b} className="cx-aside">
+              <p className="cx-aside-label">{w.asideLabel}</p>
+              <ol className="cx-mk-rows">{rows}</ol>
+            </div>
+          ) : (
+            <ol key={b} className="cx-mk-rows">
+              {rows}
+            </ol>
+          );
+        })}
+        {source.statement && complete && <Statement exercise={source} notation={marking.notation} w={w} />}
+      </section>
+    );
+  });
+
+  const main = (
+    <div className="cx-marked-main">
+      {complete && <PageHeading heading={model.heading} eyebrow={shell.wide ? null : model.heading.eyebrow} />}
+      {complete && <Strip strip={model.strip} />}
+      {!shell.wide && photo}
+      {complete && model.list.length > 0 && (
+        <nav className="cx-exercise-list" aria-label={w.exercisesLabel}>
+          <ul>
+            {model.list.map((entry) => (
+              <li key={entry.exercise}>
+                <button type="button" className="cx-exercise-entry" onClick={() => choose(entry.exercise)}>
+                  <span className={`cx-mk-dot${entry.mark ? ` cx-mk-${entry.mark}` : ''}`} aria-hidden="true" />
+                  <span className="cx-exercise-name">{entry.name}</span>
+                  <span className="cx-exercise-state">{entry.state}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        </nav>
+      )}
+      <div className="cx-lines">{lines}</div>
+    </div>
+  );
+
+  return (
+    <NotationProvider notation={notation}>
+      <section ref={section} className={shell.wide ? 'cx-marked cx-marked-wide' : 'cx-marked'} data-notebook={notebookId}>
+        {shell.wide ? (
+          <>
+            <div className="cx-pane-head">
+              <p className="cx-mk-eyebrow">{paneEyebrow(marking, w)}</p>
+              <div className="cx-pane-actions">
+                {menu}
+              </div>
+            </div>
+            <div className="cx-pane">
+              {main}
+              <aside className="cx-marked-side">
+                {photo}
+                {photo && marking.image && (
+                  <button type="button" className="cx-mk-link" onClick={() => shell.go_to({ screen: 'photo', notebookId })}>
+                    {w.seeWholePhotograph}
+                  </button>
+                )}
+              </aside>
+            </div>
+          </>
+        ) : (
+          <>
+            {menu && <div className="cx-pane-actions">{menu}</div>}
+            {main}
+          </>
+        )}
+      </section>
+    </NotationProvider>
+  );
 }

@@ -30,8 +30,9 @@ export interface Mark {
   returns: boolean;
   slip: { kind: string; values: Record<string, string>; right: string | null } | null;
   remainder: { large: boolean; remainder: string; divisor: string } | null;
-  // Values put into the line, each with where it came from.
-  putIn: Array<{ symbol: string; value: string | null; from: string; sound: boolean }>;
+  // Values put into the line, each with where it came from (`fromLine`: the
+  // index of the line that stated it, when one did).
+  putIn: Array<{ symbol: string; value: string | null; from: string; fromLine: number | null; sound: boolean }>;
   rule: string | null;
   steps: { links: unknown[]; failed: boolean } | null;
   reading: string | null;
@@ -47,6 +48,8 @@ export interface MarkedLine {
   confidence: number | null;
   box: Box | null;
   row: number | null;
+  // The point or line a drawn or point line names ("A"), when it names one.
+  name: string | null;
   mark: Mark;
 }
 
@@ -134,7 +137,8 @@ export function readMark(v: unknown): Mark {
     against: index(m.against),
     thread: index(m.thread),
     case: index(m.case),
-    formula: m.formula === true || (typeof m.formula === 'string' && m.formula !== ''),
+    // The back end sends the formula's record (an object) when a line uses one.
+    formula: m.formula === true || (typeof m.formula === 'string' && m.formula !== '') || isObject(m.formula),
     chain:
       Array.isArray(m.chain) && m.chain.length > 0
         ? m.chain
@@ -154,7 +158,13 @@ export function readMark(v: unknown): Mark {
       : null,
     putIn: list(m.putIn)
       .filter(isObject)
-      .map((p) => ({ symbol: text(p.symbol), value: textOrNull(p.value), from: text(p.from), sound: p.sound === true })),
+      .map((p) => ({
+        symbol: text(p.symbol),
+        value: textOrNull(p.value),
+        from: text(p.from),
+        fromLine: isObject(p.from) ? index(p.from.line) : null,
+        sound: p.sound === true,
+      })),
     rule: textOrNull(m.rule),
     steps: steps ? { links: list(steps.links), failed: steps.failed === true } : null,
     reading: textOrNull(m.reading),
@@ -174,6 +184,7 @@ function readLine(v: unknown): MarkedLine {
     confidence: typeof l.confidence === 'number' ? l.confidence : null,
     box: readBox(l.box),
     row: index(l.row),
+    name: textOrNull(l.name),
     mark: readMark(l.mark),
   };
 }

@@ -61,16 +61,18 @@ function required<T>(value: T | null | undefined, what: string): T {
   return value;
 }
 
-// A notebook command: the envelope takes its revision from a fresh opening.
-export async function notebookCommand(invoke: Invoke, name: string, notebookId: string, payload: object): Promise<unknown> {
+// The notebook's revision as a fresh opening answers it: every notebook
+// command's envelope carries it.
+export async function notebookRevision(invoke: Invoke, notebookId: string): Promise<number> {
   const opened = record(await invoke('open_notebook', { notebookId }));
   const revision = record(opened?.notebook)?.revision;
-  return invoke(name, {
-    commandId: newUuid(),
-    notebookId,
-    expectedRevision: required(typeof revision === 'number' ? revision : null, 'revision'),
-    payload,
-  });
+  return required(typeof revision === 'number' ? revision : null, 'revision');
+}
+
+// A notebook command: the envelope takes its revision from a fresh opening.
+export async function notebookCommand(invoke: Invoke, name: string, notebookId: string, payload: object): Promise<unknown> {
+  const expectedRevision = await notebookRevision(invoke, notebookId);
+  return invoke(name, { commandId: newUuid(), notebookId, expectedRevision, payload });
 }
 
 export async function keepPage(

@@ -15,22 +15,16 @@ import { forgetAssociations, recordAssociations } from '../pages/associations';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
 import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS, type KeyAction } from './keyboard';
-import { TypedPage, type Invoke, type WrittenLine } from './typed-page';
+import { TypedPage, type WrittenLine } from './typed-page';
 import { keepProblemText, typedMarkText } from './words';
 import { graphsOf, pointsOf } from './drawing';
 import { KeyPad, KeyRow } from './KeyPad';
 import { LinesDrawing } from './LinesDrawing';
 import './write.css';
+import { notebookRevision } from '../pages/keeping';
 
 // A mark written when the typed line's mark is on screen, read by the timing runs.
 export const LINE_MARKED = 'kelvra-line-marked';
-
-async function revisionOf(invoke: Invoke, notebookId: string): Promise<number> {
-  const opened = (await invoke('open_notebook', { notebookId })) as { notebook?: { revision?: unknown } } | null;
-  const revision = opened?.notebook?.revision;
-  if (typeof revision !== 'number') throw new Error('The notebook answered no revision.');
-  return revision;
-}
 
 // Keys typed into a field or a dialog are not the page's.
 function keysBlocked(): boolean {
@@ -100,7 +94,7 @@ function useWrittenPage(shell: CorrectorShell) {
       notebookId: wanted,
       practice: place.practice ? recordOfLink(place.practice) : undefined,
       lesson,
-      revisionOf: (id) => revisionOf(shellRef.current.invoke, id),
+      revisionOf: (id) => notebookRevision(shellRef.current.invoke, id),
       changed: redraw,
       created: (id) => void (knownId.current = id),
       pagesChanged: () => {
@@ -219,7 +213,7 @@ function MarkChip({ mark }: { mark: RowMark }) {
   if (mark.kind === null) return null;
   return (
     <>
-      <span className={`cx-mark cx-mark-${mark.kind}`}>{words.writeWords.marks[mark.kind]}</span>
+      <span className={`cx-mark cx-mark-${mark.kind}`}>{words.markingWords.markLabels[mark.kind]}</span>
       {mark.note && <span className="cx-mark-note">{mark.note}</span>}
     </>
   );

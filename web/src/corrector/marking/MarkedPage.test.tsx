@@ -1,0 +1,162 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { correctorWordsFor } from '../../texts/corrector-words';
+import { ShellProvider, type CorrectorShell } from '../shell';
+import { scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
+import { ln, marking } from './fixtures';
+import { MarkedPage, paneEyebrow } from './MarkedPage';
+import type { Marking } from './record';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const en = correctorWordsFor('en').markingWords;
+let container: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+function shellWith(commands: ScriptedCommands, more: Partial<CorrectorShell> = {}): CorrectorShell {
+  return {
+    place: { screen: 'page', depth: 1, notebookId: 'nb-1' },
+    go_to: vi.fn(),
+    go_back: vi.fn(),
+    go_home: vi.fn(),
+    wide: false,
+    desktop: true,
+    phone: false,
+    coarsePointer: false,
+    reducedMotion: true,
+    debug: false,
+    openedInSeconds: null,
+    learningHelp: true,
+    setLearningHelp: vi.fn(),
+    pageIndex: { invalidate: vi.fn() } as never,
+    invoke: commands.invoke,
+    keeping: null,
+    clearKeeping: vi.fn(),
+    takePage: vi.fn(),
+    focus: false,
+    setFocus: vi.fn(),
+    ...more,
+  } as CorrectorShell;
+}
+
+function show(page: Marking, shell: CorrectorShell, revealed: number | null = null) {
+  act(() =>
+    root.render(
+      <ShellProvider value={shell}>
+        <MarkedPage notebookId="nb-1" marking={page} revealed={revealed} photo={<div className="photo-slot" />} />
+      </ShellProvider>,
+    ),
+  );
+}
+
+const texts = (selector: string) => [...container.querySelectorAll(selector)].map((n) => n.textContent);
+
+const working = marking(
+  [
+    {
+      code: 'fault_carried',
+      lines: [
+        ln('x² - 1 = 0', 'given', { thread: 0 }),
+        ln('(x - 1)(x + 1) = 0', 'ok', { thread: 0, against: 0, rule: 'factorised' }),
+        ln('x = 2', 'wrong', { thread: 0 }),
+        ln('x = 2 ∨ x = -1', 'ok', { thread: 0, carried: true }),
+      ],
+    },
+  ],
+  { code: 'fault_carried', line: 2, checked: 3 },
+);
+
+describe('the marked page', () => {
+  it('shows the heading, the strip and every row with its number and note', () => {
+    show(working, shellWith(scriptedCommands()));
+    expect(texts('.cx-mk-title')).toEqual(['The mistake is on line 3.']);
+    expect(texts('.cx-mk-eyebrow')).toEqual(['Your page · 4 lines']);
+    expect(container.querySelectorAll('.cx-mk-strip .cx-seg')).toHaveLength(4);
+    expect(texts('.cx-mk-number')).toEqual(['1', '2', '3', '4']);
+    expect(texts('.cx-mk-name')).toEqual(['You factored.']);
+    expect(texts('.cx-note').at(-1)).toBe('The step is right, but it comes from the mistake on line 3.');
+    expect(container.querySelector('.photo-slot')).not.toBeNull();
+  });
+
+  it('shows no step names with learning help off', () => {
+    show(working, shellWith(scriptedCommands(), { learningHelp: false }));
+    expect(texts('.cx-mk-name')).toEqual([]);
+    expect(container.querySelectorAll('.cx-mk-row')).toHaveLength(4);
+  });
+
+  it('shows only the lines revealed so far, and the heading once all are', () => {
+    const shell = shellWith(scriptedCommands());
+    show(working, shell, 2);
+    expect(texts('.cx-mk-number')).toEqual(['1', '2']);
+    expect(container.querySelector('.cx-mk-title')).toBeNull();
+    show(working, shell, 4);
+    expect(texts('.cx-mk-title')).toEqual(['The mistake is on line 3.']);
+  });
+
+  it('scrolls to an exercise chosen in the list and focuses its heading', () => {
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    const page = marking(
+      [
+        { label: 'a)', code: 'clean', lines: [ln('x = 1', 'given'), ln('1 = 1', 'ok')] },
+        { label: 'b)', code: 'fault_last', lines: [ln('x = 2', 'given'), ln('x = 3', 'wrong')] },
+      ],
+      { code: 'fault_last', exercise: 1, line: 1, checked: 1 },
+    );
+    show(page, shellWith(scriptedCommands()));
+    expect(texts('.cx-exercise-entry')).toEqual(['aNo mistakes', 'b1 mistake, on line 4']);
+    act(() => (container.querySelectorAll('.cx-exercise-entry')[1] as HTMLButtonElement).click());
+    expect(document.activeElement?.textContent).toBe('b)');
+    expect(scrolled).toHaveBeenCalledTimes(1);
+  });
+
+  it('solves a statement with me on a new written page', async () => {
+    const commands = scriptedCommands({
+      create_notebook: { notebook: { id: 'nb-2' } },
+      open_notebook: { notebook: { revision: 0 } },
+      write_page: { id: 'm-2', rows: [{ text: '2x + 1 = 5' }] },
+    });
+    const shell = shellWith(commands);
+    const page = marking(
+      [
+        { label: 'a)', statement: { solvable: true }, code: 'none_checked', lines: [ln('2x + 1 = 5', 'given')] },
+        { label: 'b)', statement: { solvable: false }, code: 'none_checked', lines: [ln('x^x = 3', 'given')] },
+      ],
+      { code: 'none_checked' },
+    );
+    show(page, shell);
+    expect(texts('.cx-statement-note')).toEqual(["I can't solve this one with you yet."]);
+    const solve = [...container.querySelectorAll('button')].find((b) => b.textContent === 'Solve it with me')!;
+    await act(async () => solve.click());
+    expect(commands.callsOf('write_page')[0]).toMatchObject({ notebookId: 'nb-2', payload: { lines: ['2x + 1 = 5'] } });
+    expect(shell.go_to).toHaveBeenCalledWith({ screen: 'write', notebookId: 'nb-2' });
+  });
+
+  it('names how the page was made in the wide pane, with the photograph beside the lines', () => {
+    const cases: Array<[Record<string, unknown>, string]> = [
+      [{ image: { assetId: 'a-1', width: 4, height: 3 }, pageVersionId: 'pv-1' }, 'Your page · photographed'],
+      [{ rows: [{ text: 'x = 1' }] }, 'Your page · typed on the keyboard'],
+      [{ rows: [{ text: 'x = 1', ink: { width: 10, height: 10, strokes: [] } }] }, 'Your page · written by hand'],
+    ];
+    for (const [more, eyebrow] of cases) expect(paneEyebrow(marking([], {}, more), en)).toBe(eyebrow);
+    const shell = shellWith(scriptedCommands(), { wide: true });
+    show(marking([{ lines: [ln('x = 1', 'given')] }], {}, cases[0][0]), shell);
+    expect(texts('.cx-mk-eyebrow')).toEqual(['Your page · photographed']);
+    expect(container.querySelector('.cx-marked-side .photo-slot')).not.toBeNull();
+    const whole = [...container.querySelectorAll('button')].find((b) => b.textContent === 'See the whole photograph')!;
+    act(() => whole.click());
+    expect(shell.go_to).toHaveBeenCalledWith({ screen: 'photo', notebookId: 'nb-1' });
+  });
+});

@@ -1,0 +1,55 @@
+// One marked line: its rail (connectors, lane and mark), number, text,
+// chips and the notes below it.
+import { memo } from 'react';
+import { InlineMath, SegmentsText } from '../../math/MathText';
+import type { MarkingWords } from '../../texts/corrector/marking';
+import type { MarkedRow as Row } from './rows';
+
+export interface MarkedRowProps {
+  row: Row;
+  notation: string | null;
+  words: MarkingWords;
+}
+
+export const MarkedRow = memo(function MarkedRow({ row, notation, words }: MarkedRowProps) {
+  const label = words.markLabels[row.kind];
+  const chips = row.chip || row.flags.corrected || row.flags.proof;
+  // The connectors are drawn by the rail's own edges, from its classes.
+  const rail = `cx-mk-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
+  return (
+    <li className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}`} aria-label={`${words.lineNumber(row.number)}: ${label}`}>
+      <span className={rail} aria-hidden="true">
+        <span className={`cx-mk-mark cx-mk-${row.kind}`} />
+      </span>
+      <span className="cx-mk-number">{row.number}</span>
+      <div className="cx-mk-body">
+        {row.named && !row.text.trimStart().startsWith(row.named) && <span className="cx-mk-named">{row.named}</span>}
+        {row.lead && (
+          <span className="cx-mk-lead">
+            <InlineMath text={row.lead} notation={notation} />:
+          </span>
+        )}
+        <InlineMath text={row.text} notation={notation} className="cx-mk-text" />
+        {chips && (
+          <span className="cx-chips">
+            {row.chip && <span className={row.chip.link ? 'cx-chip cx-chip-link' : 'cx-chip'}>{row.chip.text}</span>}
+            {row.flags.corrected && <span className="cx-chip">{words.chips.corrected}</span>}
+            {row.flags.proof && <span className="cx-chip cx-chip-proof">{words.chips.proof}</span>}
+          </span>
+        )}
+        {row.name && <p className="cx-mk-name">{row.name}</p>}
+        {row.note && (
+          <p className="cx-note">
+            <SegmentsText parts={row.note} />
+          </p>
+        )}
+        {row.readAs && (
+          <p className="cx-note cx-read-as">
+            <SegmentsText parts={row.readAs} />
+          </p>
+        )}
+        {row.flags.unsure && <p className="cx-note cx-unsure">{words.unsure}</p>}
+      </div>
+    </li>
+  );
+});

@@ -1,0 +1,228 @@
+// What a marked line says under it: the note, the chip naming the line it
+// was compared with, and why an open line was not checked. Pure: the words,
+// the slip words and the line numbers come in.
+import type { TextSegment, TextSegments } from '../../math/marked';
+import { typedToLatex } from '../../notation/latex';
+import type { SlipTable, SlipWords } from '../../texts/slips';
+import type { MarkingWords } from '../../texts/corrector/marking';
+import { markKind, type Marking, type MarkedLine, type Mark } from './record';
+
+export interface NoteContext {
+  marking: Marking;
+  exercise: number;
+  // The shown number of every line of the exercise, by index.
+  numbers: readonly number[];
+  words: MarkingWords;
+  slips: SlipTable;
+}
+
+const t = (text: string): TextSegment => ({ text });
+
+// A value the back end sent: a LaTeX formula when it holds a command, else a
+// typed value.
+export function valueSegment(value: string): TextSegment {
+  return { math: value.includes('\\') ? value : typedToLatex(value) };
+}
+
+// The shown number of a line index (past the end: counted on from the last).
+function numberOf(ctx: NoteContext, index: number): number {
+  return ctx.numbers[index] ?? index + 1;
+}
+
+// A checking line that starts with a letter, an equals sign, a value and a
+// colon ("x = 2: 3·2 + 1 = 7"): the lead ("x = 2") is set apart from the
+// calculation.
+const CHECK_LEAD = /^\s*([A-Za-z])\s*=\s*([^:]+?)\s*:\s*(.*)$/;
+
+export function splitCheckLead(text: string): { lead: string; value: string; rest: string } | null {
+  const found = CHECK_LEAD.exec(text);
+  if (!found) return null;
+  return { lead: `${found[1]} = ${found[2]}`, value: found[2], rest: found[3] };
+}
+
+export function isVerification(line: MarkedLine): boolean {
+  return line.kind === 'check' || line.mark.chain !== null;
+}
+
+function hasUnclosedBracket(text: string): boolean {
+  let depth = 0;
+  for (const c of text) {
+    if (c === '(') depth += 1;
+    else if (c === ')' && depth > 0) depth -= 1;
+  }
+  return depth > 0;
+}
+
+// The variables a line needing a context names, as the checker's witness gave them.
+function witnessNames(mark: Mark): string[] {
+  const witness = mark.extra.witness as { values?: unknown } | null | undefined;
+  const values = Array.isArray(witness?.values) ? witness.values : [];
+  return values
+    .map((v) => (typeof v === 'object' && v !== null ? (v as { symbol?: unknown }).symbol : null))
+    .filter((s): s is string => typeof s === 'string' && s !== '');
+}
+
+export function neededVariables(line: MarkedLine): string[] {
+  return line.mark.code === 'needs_context' ? witnessNames(line.mark) : [];
+}
+
+// The checker's counter-example, when it solves exactly one of the two lines.
+function witnessNote(ctx: NoteContext, mark: Mark, against: number): TextSegments | null {
+  const witness = mark.extra.witness as { symbol?: unknown; value?: unknown; solves?: unknown } | null | undefined;
+  if (!witness || typeof witness.symbol !== 'string' || witness.symbol === '') return null;
+  const value = typeof witness.value === 'number' ? String(witness.value) : witness.value;
+  if (typeof value !== 'string' || value === '') return null;
+  if (witness.solves !== 'above' && witness.solves !== 'here') return null;
+  return ctx.words.solvesOnly(valueSegment(`${witness.symbol} = ${value}`), numberOf(ctx, against), witness.solves === 'here');
+}
+
+function putInNote(ctx: NoteContext, mark: Mark): TextSegments | null {
+  if (mark.putIn.length === 0) return null;
+  const known = mark.putIn.filter((p) => p.value !== null);
+  if (known.length === 0) return ctx.words.noValueFor(mark.putIn.map((p) => valueSegment(p.symbol)));
+  return ctx.words.putIn(
+    known.map((p) => ({
+      value: valueSegment(`${p.symbol} = ${p.value}`),
+      from: p.fromLine === null ? null : numberOf(ctx, p.fromLine),
+    })),
+  );
+}
+
+// Why an open line was not checked.
+export function openReason(ctx: NoteContext, index: number): TextSegments {
+  const line = ctx.marking.exercises[ctx.exercise].lines[index];
+  const { mark } = line;
+  const { words } = ctx;
+  const code = mark.code ?? 'general';
+  if (code === 'value_put_in' || code === 'value_stated') {
+    const values = putInNote(ctx, mark);
+    if (values) return values;
+  }
+  if (code === 'premise_unchecked' && mark.differsFrom !== null) {
+    return [t(words.differsFromUnchecked(mark.differsFrom + 1))];
+  }
+  if (code === 'needs_context') {
+    const names = witnessNames(mark);
+    return [t(names.length >= 2 ? words.needsContextNamed(names) : words.reasons.needs_context)];
+  }
+  if (code !== 'general' && Object.hasOwn(words.reasons, code)) return [t(words.reasons[code])];
+  if (hasUnclosedBracket(line.text)) return [t(words.unclosedBracket)];
+  return [t(words.reasons.general)];
+}
+
+function slipFact(ctx: NoteContext, line: MarkedLine): TextSegments | null {
+  const slip = line.mark.slip;
+  if (!slip) return null;
+  const entry = (ctx.slips as Partial<Record<string, SlipWords>>)[slip.kind];
+  if (!entry) return null;
+  return entry.fact({ ...slip.values, wrong: line.text, right: slip.right ?? undefined });
+}
+
+// The later proof line that disagrees with the line, if any.
+export function disprovingLine(lines: readonly MarkedLine[], index: number): number | null {
+  for (let k = index + 1; k < lines.length; k += 1) {
+    const proof = lines[k].mark.proof;
+    if (proof && proof.of === index && !proof.confirms) return k;
+  }
+  return null;
+}
+
+// The mistake a later line comes from or leaves behind: the last wrong step
+// above it (a wrong verification is no step of the working).
+function lastWrongBefore(lines: readonly MarkedLine[], index: number): number | null {
+  for (let k = index - 1; k >= 0; k -= 1) if (lines[k].mark.verdict === 'wrong' && !isVerification(lines[k])) return k;
+  return null;
+}
+
+function joined(...parts: Array<TextSegments | null>): TextSegments | null {
+  const present = parts.filter((p): p is TextSegments => p !== null && p.length > 0);
+  if (present.length === 0) return null;
+  return present.flatMap((p, i) => (i === 0 ? p : [t(' '), ...p]));
+}
+
+// The note of one line, before neighbouring open rows are merged.
+export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
+  const { words } = ctx;
+  const lines = ctx.marking.exercises[ctx.exercise].lines;
+  const line = lines[index];
+  const { mark } = line;
+  const kind = markKind(line);
+
+  if (isVerification(line)) {
+    const failed = mark.chain?.find((c) => !c.right);
+    if (failed) return words.calculationWrong(valueSegment(failed.member), valueSegment(failed.expected));
+    const lead = splitCheckLead(line.text);
+    if (lead) {
+      const solves = typeof mark.extra.solves === 'boolean' ? mark.extra.solves : kind === 'right';
+      return words.solvesEquation(valueSegment(lead.value), solves);
+    }
+  }
+  if (mark.proof) {
+    const gives = valueSegment(mark.proof.gives ?? '');
+    if (kind === 'wrong') return words.proofWrongNote(gives);
+    if (mark.proof.confirms) return [t(words.proofAgrees)];
+    return words.proofDisagreesNote(gives, valueSegment(mark.proof.expected ?? ''));
+  }
+  if (kind === 'wrong') {
+    const disproof = disprovingLine(lines, index);
+    if (disproof !== null) return slipFact(ctx, line) ?? [t(words.disprovedBy(numberOf(ctx, disproof)))];
+    if (mark.remainder?.large) {
+      return words.remainderLarge(valueSegment(mark.remainder.remainder), valueSegment(mark.remainder.divisor));
+    }
+    let comparison = slipFact(ctx, line);
+    if (!comparison && mark.problem !== null) {
+      comparison = [t(mark.triangle ? words.differsFromTriangle : words.differsFromProblem)];
+    } else if (!comparison && mark.against !== null) {
+      comparison = joined([t(words.differsFromLine(numberOf(ctx, mark.against)))], witnessNote(ctx, mark, mark.against));
+    }
+    return joined(putInNote(ctx, mark), comparison);
+  }
+  if (mark.problem === true) return [t(mark.triangle ? words.sameAsTriangle : words.sameAsProblem)];
+  if (mark.verdict === 'given' && mark.system) return [t(words.systemEquation)];
+  if (mark.returns) {
+    const wrong = lastWrongBefore(lines, index);
+    if (wrong !== null) {
+      if (mark.system) return [t(words.returnsSystemNote(numberOf(ctx, wrong)))];
+      const reference = mark.against ?? Math.max(0, wrong - 1);
+      return [t(words.returnsNote(numberOf(ctx, reference), numberOf(ctx, wrong)))];
+    }
+  }
+  if (kind === 'carried') {
+    const next = lines[index + 1];
+    if (next && markKind(next) === 'carried') return null;
+    let first = index;
+    while (first > 0 && markKind(lines[first - 1]) === 'carried') first -= 1;
+    const wrong = lastWrongBefore(lines, first);
+    if (wrong === null) return putInNote(ctx, mark);
+    const source = lines[wrong];
+    if (line.kind === 'drawn' && source.kind === 'drawn' && drawnShape(source) === 'point' && first === index) {
+      return [t(words.carriedThroughPoint(source.name ?? source.text))];
+    }
+    if (first === index) return [t(words.carriedOne(numberOf(ctx, wrong)))];
+    return [t(words.carriedRun(numberOf(ctx, first), numberOf(ctx, index), numberOf(ctx, wrong)))];
+  }
+  if (kind === 'right') return putInNote(ctx, mark);
+  if (kind === 'open') return openReason(ctx, index);
+  return null;
+}
+
+// What a drawn line shows: a point "A(2, 3)", a straight line, or a curve.
+export function drawnShape(line: MarkedLine): 'point' | 'line' | 'curve' {
+  if (/^\s*[A-Za-z]?[A-Za-z0-9']*\s*\(\s*[^()]*\)\s*$/.test(line.text)) return 'point';
+  if (/^\s*(y\s*=\s*-?[\d.,/]*\s*x?\s*([+-]\s*[\d.,/]+)?|x\s*=\s*-?[\d.,/]+)\s*$/.test(line.text)) return 'line';
+  return 'curve';
+}
+
+// The chip naming what the line was compared with, first that applies.
+export function lineChip(ctx: NoteContext, index: number): string | null {
+  const { words } = ctx;
+  const line = ctx.marking.exercises[ctx.exercise].lines[index];
+  const { mark } = line;
+  if (mark.system) return null;
+  if (mark.problem !== null) return mark.triangle ? words.chips.triangle : words.chips.problem;
+  if (mark.case !== null) return words.chips.caseOf(mark.case + 1);
+  if (mark.verdict !== 'wrong' && !mark.returns && mark.against !== null && mark.against !== index - 1) {
+    return words.chips.withLine(numberOf(ctx, mark.against));
+  }
+  return null;
+}
