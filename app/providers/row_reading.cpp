@@ -1,6 +1,8 @@
 #include "app/providers/row_reading.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <stop_token>
 #include <system_error>
 #include <utility>
@@ -43,12 +45,58 @@ std::optional<std::string> row_above(const nlohmann::json& args) {
   return trimmed;
 }
 
+// Below 2^53 every whole double is exact, so it is written as the integer
+// it is, without the search for the shortest digits (a negative zero keeps
+// its sign).
+constexpr double kExactWholeLimit = 9007199254740992.0;
+
+// A pen's coordinates mostly carry a few decimals. A value that is exactly
+// the double nearest to some n / 10^6 is written as that decimal: a parser
+// rounds it back to the same double, and within these magnitudes no decimal
+// with fewer digits names the same double, so it is the shortest form too.
+// From 0.001 up, the fixed form is never longer than the scientific one.
+constexpr double kFixedScale = 1e6;
+constexpr std::int64_t kFixedUnit = 1'000'000;
+constexpr double kFixedLowest = 1e-3;
+constexpr double kFixedHighest = 1e9;
+
+// The most characters one coordinate takes with its comma, for reserving
+// the body once: "9999.999999999998," is 18.
+constexpr std::size_t kCoordinateCharacters = 18;
+
+void append_integer(std::string& out, std::int64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 void append_number(std::string& out, double value) {
-  // Shortest round trip; the coordinates are within 0 to 10,000, so no form
-  // is longer than a few characters.
+  const double magnitude = std::fabs(value);
+  if (magnitude < kExactWholeLimit && value == std::trunc(value)) {
+    if (value == 0.0 && std::signbit(value)) {
+      out += "-0";
+      return;
+    }
+    append_integer(out, static_cast<std::int64_t>(value));
+    return;
+  }
+  if (magnitude >= kFixedLowest && magnitude < kFixedHighest) {
+    const std::int64_t scaled = std::llround(magnitude * kFixedScale);
+    if (static_cast<double>(scaled) / kFixedScale == magnitude) {
+      if (value < 0) out += '-';
+      append_integer(out, scaled / kFixedUnit);
+      char decimals[] = "000000";
+      std::int64_t rest = scaled % kFixedUnit;
+      for (int at = 5; at >= 0; --at, rest /= 10) decimals[at] = static_cast<char>('0' + rest % 10);
+      std::string_view shown(decimals);
+      shown = shown.substr(0, shown.find_last_not_of('0') + 1);
+      out += '.';
+      out += shown;
+      return;
+    }
+  }
+  // The shortest form that reads back to the same double.
   char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, written.ptr);
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 void append_axis(std::string& out, const std::vector<HandStroke>& strokes, std::vector<double> HandStroke::*axis) {
@@ -108,7 +156,11 @@ std::string mathpix_strokes_address(std::string_view page_reading_endpoint) {
 }
 
 std::string mathpix_strokes_body(const std::vector<HandStroke>& strokes) {
-  std::string body = R"({"strokes":{"strokes":{"x":)";
+  std::size_t points = 0;
+  for (const HandStroke& stroke : strokes) points += stroke.x.size() + stroke.y.size();
+  std::string body;
+  body.reserve(points * kCoordinateCharacters + 8 * strokes.size() + 64);
+  body += R"({"strokes":{"strokes":{"x":)";
   append_axis(body, strokes, &HandStroke::x);
   body += R"(,"y":)";
   append_axis(body, strokes, &HandStroke::y);

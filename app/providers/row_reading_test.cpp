@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <future>
 #include <set>
 #include <string>
@@ -67,10 +71,38 @@ TEST(RowReading, StrokesAddress) {
 
 TEST(RowReading, StrokesBodyWritesEveryNumberAsRead) {
   auto read = read_hand_row_arguments(json::parse(
-      R"({"strokes":[{"x":[1,2.5,10000,0.1],"y":[0,-0.0,9999.999,1e-3]},{"x":[3],"y":[4.0],"t":[1]}]})"));
+      R"({"strokes":[{"x":[1,2.5,10000,0.1,120.000001,0.30000000000000004],)"
+      R"("y":[0,-0.0,9999.999,1e-3,0.0001,1e-7]},{"x":[3],"y":[4.0],"t":[1]}]})"));
   ASSERT_TRUE(read);
   EXPECT_EQ(mathpix_strokes_body(read->strokes),
-            R"({"strokes":{"strokes":{"x":[[1,2.5,10000,0.1],[3]],"y":[[0,-0,9999.999,0.001],[4]]}}})");
+            R"({"strokes":{"strokes":{"x":[[1,2.5,10000,0.1,120.000001,0.30000000000000004],[3]],)"
+            R"("y":[[0,-0,9999.999,0.001,1e-04,1e-07],[4]]}}})");
+}
+
+TEST(RowReading, StrokesBodyNumbersReadBackAndAreNoLongerThanTheShortest) {
+  // Coordinates with zero to nine decimals, as pens and screens give them.
+  HandStroke stroke;
+  std::uint64_t seed = 12345;
+  for (int k = 0; k < 20'000; ++k) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double scale = std::pow(10.0, static_cast<double>(k % 10));
+    const double value =
+        static_cast<double>((seed >> 33) % 10'000) + static_cast<double>((seed >> 11) % 1'000'000'000) / 1e9;
+    stroke.x.push_back(std::round(value * scale) / scale);
+    stroke.y.push_back(0);
+  }
+  const std::string body = mathpix_strokes_body({stroke});
+  const std::size_t first = body.find("[[") + 2;
+  std::string_view written(body.data() + first, body.find("]]") - first);
+  for (const double value : stroke.x) {
+    const std::string_view number = written.substr(0, written.find(','));
+    written.remove_prefix(std::min(written.size(), number.size() + 1));
+    ASSERT_EQ(json::parse(number).get<double>(), value) << number;
+    char shortest[32];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+    ASSERT_LE(number.size(), static_cast<std::size_t>(end - shortest)) << number;
+  }
+  EXPECT_TRUE(written.empty());
 }
 
 TEST(RowReading, AnswerOfAReading) {
@@ -206,7 +238,8 @@ TEST_F(ReadHandTest, FailuresOfTheReader) {
        "The row could not be read. Write it again, or use the keys."},
       {unauthorized, "provider_authentication",
        "The provider rejected its credentials. Check the local provider settings."},
-      {too_large, "provider_limit", "The provider rejected the size of this request. Use a smaller expression or question."},
+      {too_large, "provider_limit",
+       "The provider rejected the size of this request. Use a smaller expression or question."},
       {stalled, "timeout",
        "The provider request timed out. The received text has been kept; you can request another attempt explicitly."},
   };
