@@ -10,6 +10,7 @@ import { english as englishPagesGroup, portuguese as portuguesePagesGroup } from
 import { english as englishMarkingGroup, portuguese as portugueseMarkingGroup } from './corrector/marking';
 import { english as englishWriteGroup, portuguese as portugueseWriteGroup } from './corrector/write';
 import { english as englishPracticeGroup, portuguese as portuguesePracticeGroup } from './corrector/practice';
+import { english as englishHandGroup, portuguese as portugueseHandGroup } from './corrector/hand';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -92,6 +93,7 @@ const english = {
   markingWords: englishMarkingGroup,
   writeWords: englishWriteGroup,
   practiceWords: englishPracticeGroup,
+  handWords: englishHandGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -177,6 +179,7 @@ const portuguese: WordTable = {
   markingWords: portugueseMarkingGroup,
   writeWords: portugueseWriteGroup,
   practiceWords: portuguesePracticeGroup,
+  handWords: portugueseHandGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

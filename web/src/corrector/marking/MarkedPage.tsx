@@ -225,10 +225,6 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu }: Marke
             <div className="cx-pane-head">
               <p className="cx-mk-eyebrow">{paneEyebrow(marking, w)}</p>
               <div className="cx-pane-actions">
-                <Button variant="ghost" size="sm" aria-pressed={shell.focus} onClick={() => shell.setFocus(!shell.focus)}>
-                  {shell.focus ? w.leaveFocus : w.focus}
-                  {shell.focus && <kbd className="cx-key-hint">{w.escapeHint}</kbd>}
-                </Button>
                 {menu}
               </div>
             </div>

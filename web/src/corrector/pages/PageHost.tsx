@@ -6,6 +6,7 @@ import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { MarkedPage } from '../marking/MarkedPage';
 import { PhotoViewer, PhotoWithMarks, type PageImageRef, type PinLine } from '../marking/PhotoWithMarks';
+import { lineNumbers } from '../marking/numbering';
 import { allLines, markKind, type Marking } from '../marking/record';
 import { useShell, type CorrectorShell, type TakenFor } from '../shell';
 import { associationsOf } from './associations';
@@ -22,21 +23,8 @@ const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 // Replace with the marking display's own numbering once it is exported: lines
 // count from 1, and a drawn line from the same written row as the line before
 // it shares that line's number.
-function lineNumbers(marking: Marking): number[] {
-  const numbers: number[] = [];
-  let previous: { row: number | null } | null = null;
-  let number = 0;
-  for (const { line } of allLines(marking)) {
-    const shares = line.kind === 'drawn' && previous !== null && line.row !== null && line.row === previous.row;
-    if (!shares) number++;
-    numbers.push(number);
-    previous = line;
-  }
-  return numbers;
-}
-
 function pinLines(marking: Marking): PinLine[] {
-  const numbers = lineNumbers(marking);
+  const numbers = lineNumbers(marking).flat();
   return allLines(marking).map(({ line }, i) => ({ box: line.box, kind: markKind(line), number: numbers[i] }));
 }
 
@@ -215,7 +203,7 @@ function ReadingScreen({ state, onCancel }: ReadingScreenProps) {
 function RevealedLines({ page, marking, revealed }: { page: PageRecord; marking: Marking; revealed: number }) {
   const w = words.pageWords.reading;
   const lines = allLines(marking);
-  const numbers = lineNumbers(marking);
+  const numbers = lineNumbers(marking).flat();
   const total = lines.length;
   const shown = Math.min(revealed + 1, total);
   const now = useRef<HTMLLIElement | null>(null);
@@ -241,7 +229,7 @@ function RevealedLines({ page, marking, revealed }: { page: PageRecord; marking:
               <span className="cx-reveal-number">{numbers[i]}</span>
               <InlineMath className="cx-reveal-text" text={line.text} notation={marking.notation || null} />
               {phase === 'done' ? (
-                <span className={`cx-reveal-mark cx-mark-${kind}`}>{w.marks[kind]}</span>
+                <span className={`cx-reveal-mark cx-mark-${kind}`}>{words.markingWords.markLabels[kind]}</span>
               ) : phase === 'now' ? (
                 <span className="cx-reveal-mark">
                   <span className="cx-spinner" aria-hidden="true" />

@@ -93,7 +93,7 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
           : null;
   if (line === null) return null;
   return (
-    <p className="cx-strip" role="status" aria-live="polite">
+    <p className="cx-network" role="status" aria-live="polite">
       {line}
     </p>
   );

@@ -170,7 +170,7 @@ describe('write screen, keyboard form', () => {
     expect(container.querySelectorAll('.cx-lines-drawing .cx-point')).toHaveLength(1);
     expect(container.querySelectorAll('.cx-lines-drawing .cx-graph')).toHaveLength(1);
 
-    await click(buttonNamed(container, 'Page options'));
+    await click(buttonNamed(container, 'More options'));
     await click(buttonNamed(container, 'See the corrected page'));
     expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'page', notebookId: 'nb' }, replace: undefined });
   });
@@ -179,7 +179,7 @@ describe('write screen, keyboard form', () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
     await settle();
-    await click(buttonNamed(mounted.container, 'Page options'));
+    await click(buttonNamed(mounted.container, 'More options'));
     await click(buttonNamed(mounted.container, 'Delete this page'));
     await settle();
     expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);

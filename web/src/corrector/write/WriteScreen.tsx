@@ -213,7 +213,7 @@ function MarkChip({ mark }: { mark: RowMark }) {
   if (mark.kind === null) return null;
   return (
     <>
-      <span className={`cx-mark cx-mark-${mark.kind}`}>{words.writeWords.marks[mark.kind]}</span>
+      <span className={`cx-mark cx-mark-${mark.kind}`}>{words.markingWords.markLabels[mark.kind]}</span>
       {mark.note && <span className="cx-mark-note">{mark.note}</span>}
     </>
   );

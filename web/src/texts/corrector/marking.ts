@@ -239,9 +239,6 @@ export const english = {
 
   // The wide pane.
   seeWholePhotograph: 'See the whole photograph',
-  focus: 'Focus',
-  leaveFocus: 'Leave focus',
-  escapeHint: 'Esc',
 };
 
 export const portuguese: Partial<typeof english> = {
@@ -426,8 +423,6 @@ export const portuguese: Partial<typeof english> = {
   solveFailed: 'Não consegui começar a página. Tenta de novo.',
 
   seeWholePhotograph: 'Ver a fotografia toda',
-  focus: 'Foco',
-  leaveFocus: 'Sair do foco',
 };
 
 export type MarkingWords = typeof english;

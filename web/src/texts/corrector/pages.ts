@@ -22,13 +22,6 @@ export const english = {
     lineOf: (line: number, lines: number) => `Line ${line} of ${lines}`,
     checkingLine: 'checking',
     waiting: 'waiting',
-    marks: {
-      given: 'Start of a calculation',
-      right: 'Right',
-      wrong: 'Wrong',
-      carried: 'Right, but from the mistake',
-      open: 'Not checked',
-    } as Record<string, string>,
     footnote: (device: string) =>
       `Each line is compared with the one above it, here on your ${device}. Checking needs no network.`,
     cancel: 'Cancel',
@@ -88,13 +81,6 @@ export const portuguese: Partial<typeof english> = {
     lineOf: (line: number, lines: number) => `Linha ${line} de ${lines}`,
     checkingLine: 'a conferir',
     waiting: 'à espera',
-    marks: {
-      given: 'Início de um cálculo',
-      right: 'Certo',
-      wrong: 'Errado',
-      carried: 'Certo, mas vem do erro',
-      open: 'Por conferir',
-    },
     footnote: (device: string) =>
       `Cada linha é comparada com a de cima, aqui no teu ${device}. Para conferir não é precisa rede.`,
     cancel: 'Cancelar',
