@@ -83,7 +83,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.getByLabel('Line 3 · writing').waitFor();
 
     step('the typed page: "I found no mistakes.", "I checked 1 step, and it is right."');
-    await page.getByRole('button', { name: 'Page options' }).click();
+    await page.getByRole('button', { name: 'More options' }).click();
     await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
     await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();
     await page.getByText('I checked 1 step, and it is right.').waitFor();
