@@ -232,6 +232,29 @@ function experimentPart(ctx: ExplanationContext, line: MarkedLine, number: numbe
   return { part: 'experiment', title, parts: [...lead, t('.')] };
 }
 
+// The values a result line states ("x = 2", "x = 1 ∨ x = 3"); null when it
+// states something else.
+function statedValues(text: string): string[] | null {
+  const pieces = text.split(/∨|\bor\b|\bou\b/).map((p) => p.trim());
+  const values = pieces.map((p) => /^[A-Za-z]\s*=\s*([^=<>≤≥]+)$/.exec(p)?.[0] ?? null);
+  return values.every((v): v is string => v !== null) ? values : null;
+}
+
+// "Where your result comes from": on the verdict line of a page whose
+// mistake was carried to the end, what the wrong line gives when solved is
+// the result the working reached.
+function resultPart(ctx: ExplanationContext, number: number): ExplanationPart | null {
+  const { verdict } = ctx.marking;
+  if (verdict.code !== 'fault_carried' || verdict.exercise !== ctx.exercise || verdict.line !== ctx.index) return null;
+  const lines = ctx.marking.exercises[ctx.exercise].lines;
+  const last = [...lines.slice(ctx.index + 1)].reverse().find((l) => l.mark.carried);
+  const values = last ? statedValues(last.text) : null;
+  if (!values) return null;
+  const w = ctx.words;
+  const result: TextSegments = values.flatMap((v, i) => (i === 0 ? [valueSegment(v)] : [t(` ${w.or} `), valueSegment(v)]));
+  return { part: 'result', title: w.parts.result, parts: w.resultGives(number, result) };
+}
+
 // 6. The general explanation: the two lines compared through a value.
 function general(base: Base): Explanation | null {
   const { ctx, line, numbers, number } = base;
@@ -261,6 +284,8 @@ function general(base: Base): Explanation | null {
   });
   const rule = rulePart(ctx, line, reference);
   steps.push(rule.part);
+  const result = resultPart(ctx, number);
+  if (result) steps.push(result);
 
   const place = line.mark.slip?.values.place;
   let now: TextSegments;

@@ -57,6 +57,15 @@ describe('explanation builders', () => {
     expect(plain(found.steps[3].parts)).toBe("I didn't find the rule that failed.");
   });
 
+  it('says where a carried result comes from, on the verdict line only', () => {
+    const lines = [start, ln('2x=6', 'wrong', { against: 0 }), ln('x=3', 'ok', { against: 1, carried: true })];
+    const verdict = { code: 'fault_carried', exercise: 0, line: 1 };
+    const found = explain(lines, 1, verdict)!;
+    expect(found.steps.map((s) => s.part)).toEqual(['checked', 'shows', 'rule', 'result', 'now']);
+    expect(plain(found.steps[3].parts)).toBe('Line 2 gives $x = 3$: that is why you reached that result.');
+    expect(explain(lines, 1, { ...verdict, code: 'fault_last' })!.steps.map((s) => s.part)).not.toContain('result');
+  });
+
   it('takes a later check that disproves the line first', () => {
     const found = explain(
       [ln('12:4=4', 'wrong', { against: null }), ln('4×4=16', 'ok', { proof: { of: 0, confirms: false, gives: '16', expected: '12' } })],
