@@ -185,6 +185,32 @@ function byStatement(base: Base): Explanation | null {
   });
 }
 
+// 2. A line holding a formula, compared with the formula worked out from the
+// numbers of the question or of the lines it names.
+function byFormula(base: Base): Explanation | null {
+  const record = base.line.mark.extra.formula;
+  if (!isObject(record)) return null;
+  const { ctx, line, numbers, number } = base;
+  const w = ctx.words;
+  const from = (Array.isArray(record.lines) ? record.lines : [])
+    .filter((i): i is number => typeof i === 'number' && Number.isInteger(i) && i >= 0)
+    .map((i) => numbers[i] ?? i + 1);
+  const at = line.mark.against;
+  const experiment = at !== null ? experimentPart(ctx, line, number, numbers[at] ?? at + 1) : null;
+  return finish(base, {
+    head: w.headFormula(number),
+    against: at !== null ? (numbers[at] ?? at + 1) : null,
+    againstAt: at,
+    againstKind: null,
+    steps: [
+      { part: 'checked', title: w.parts.checked, parts: [t(w.formulaChecked(typeof record.kind === 'string' ? record.kind : '', from))] },
+      ...(experiment ? [experiment] : []),
+      ...(slipPart(ctx, line) ? [rulePart(ctx, line, null).part] : []),
+      { part: 'now', title: w.parts.now, parts: [t(w.formulaNow(number))] },
+    ],
+  });
+}
+
 function relationMembers(check: unknown, label: string): Member[] {
   if (!isObject(check)) return [];
   const relations = Array.isArray(check.relations) ? check.relations.filter(isObject) : [];
@@ -309,5 +335,5 @@ export function buildExplanation(ctx: ExplanationContext): Explanation | null {
   if (!line || !mayExplain(line)) return null;
   const numbers = lineNumbers(ctx.marking)[ctx.exercise] ?? [];
   const base: Base = { ctx, line, numbers, number: numbers[ctx.index] ?? ctx.index + 1 };
-  return byProof(base) ?? byStatement(base) ?? general(base);
+  return byProof(base) ?? byFormula(base) ?? byStatement(base) ?? general(base);
 }

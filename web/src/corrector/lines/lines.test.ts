@@ -41,6 +41,7 @@ describe('explanation builders', () => {
     ['carried lines between', [start, ln('2x=4', 'ok', { against: 0, carried: true }), ln('x=3', 'wrong', { against: 0 })], 'Redo the working from line 1 to line 3 and write line 3 again in your notebook.'],
     ['nothing found', [start, ln('x=7', 'wrong', { against: 0 })], 'Compare line 2 with line 1, part by part, and write line 2 again in your notebook.'],
     ['compared with the problem', [ln('x=7', 'wrong', { problem: true })], 'Write line 1 again in your notebook, starting from the problem.'],
+    ['a line holding a formula', [ln('A=(1,2)', 'given'), ln('B=(3,6)', 'given'), ln('m=3', 'wrong', { formula: { kind: 'slope', lines: [0, 1] } })], 'Write line 3 again in your notebook, putting the numbers into the formula one by one.'],
   ])('%s', (_name, lines, now) => {
     expect(nowOf(lines as LineSpec[], lines.length - 1)).toBe(now);
   });
@@ -64,6 +65,12 @@ describe('explanation builders', () => {
     expect(found.steps.map((s) => s.part)).toEqual(['checked', 'shows', 'rule', 'result', 'now']);
     expect(plain(found.steps[3].parts)).toBe('Line 2 gives $x = 3$: that is why you reached that result.');
     expect(explain(lines, 1, { ...verdict, code: 'fault_last' })!.steps.map((s) => s.part)).not.toContain('result');
+  });
+
+  it('names the lines a formula took its numbers from', () => {
+    const found = explain([ln('A=(1,2)', 'given'), ln('B=(3,6)', 'given'), ln('m=3', 'wrong', { formula: { kind: 'slope', lines: [0, 1] } })], 2)!;
+    expect(found.head).toBe('line 3, compared with the formula');
+    expect(plain(found.steps[0].parts)).toBe('I worked out the slope with its formula, from the numbers of lines 1 and 2, and compared it with your line.');
   });
 
   it('takes a later check that disproves the line first', () => {

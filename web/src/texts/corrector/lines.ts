@@ -347,6 +347,16 @@ export const english = {
     system: 'The system',
   },
 
+  // A line holding a formula.
+  headFormula: (line: number) => `line ${line}, compared with the formula`,
+  formulaChecked: (kind: string, from: number[]): string => {
+    const what = ({ slope: 'the slope', vertex: 'the vertex', axis: 'the axis of symmetry' } as Record<string, string>)[kind] ?? 'the formula';
+    const where =
+      from.length === 0 ? 'the numbers of the question' : `the numbers of line${from.length > 1 ? 's' : ''} ${from.join(' and ')}`;
+    return `I worked out ${what} with its formula, from ${where}, and compared it with your line.`;
+  },
+  formulaNow: (line: number) => `Write line ${line} again in your notebook, putting the numbers into the formula one by one.`,
+
   // Explanation view.
   backToPage: 'Back to the page',
   showRight: { line: 'Show the right line', point: 'Show the right point', drawing: 'Show the right drawing' },
@@ -532,6 +542,19 @@ export const portuguese: LinesWords = {
     triangle: 'O triângulo',
     system: 'O sistema',
   },
+
+  headFormula: (line) => `linha ${line}, comparada com a fórmula`,
+  formulaChecked: (kind, from) => {
+    const what = ({ slope: 'o declive', vertex: 'o vértice', axis: 'o eixo de simetria' } as Record<string, string>)[kind] ?? 'a fórmula';
+    const where =
+      from.length === 0
+        ? 'dos números do enunciado'
+        : from.length === 1
+          ? `dos números da linha ${from[0]}`
+          : `dos números das linhas ${from.join(' e ')}`;
+    return `Calculei ${what} com a sua fórmula, a partir ${where}, e comparei com a tua linha.`;
+  },
+  formulaNow: (line) => `Escreve a linha ${line} de novo no caderno, pondo os números na fórmula um a um.`,
 
   backToPage: 'Voltar à página',
   showRight: { line: 'Mostrar a linha certa', point: 'Mostrar o ponto certo', drawing: 'Mostrar o desenho certo' },
