@@ -14,6 +14,7 @@ import { lineNumbers } from '../marking/numbering';
 import { markKind, type Box, type Marking, type Mark } from '../marking/record';
 import { exerciseRows } from '../marking/rows';
 import { usePageImage } from '../pages/images';
+import type { PageImageRef } from '../marking/PhotoWithMarks';
 import { PRACTICE_EXERCISES_NEEDED } from '../place';
 import { useShell } from '../shell';
 import { KeyPad } from '../write/KeyPad';
@@ -46,6 +47,8 @@ export interface LineViewProps {
   exercise: number;
   index: number;
   onMarking(marking: Marking): void;
+  // The page's photograph, for a photographed page.
+  image?: PageImageRef | null;
 }
 
 const slipsNow = () => slipWordsFor(wordTableOf(currentLocale()));
@@ -364,11 +367,10 @@ export function cropAround(box: Box): Box {
   return { x, y, w: Math.max(0, right - x), h: Math.max(0, bottom - y) };
 }
 
-function PhotoCrop({ notebookId, marking, box }: { notebookId: string; marking: Marking; box: Box | null }) {
+function PhotoCrop({ image, box }: { image: PageImageRef | null; box: Box | null }) {
   const w = words.linesWords;
-  const image = marking.image;
-  const picture = usePageImage(notebookId, image?.assetId ?? null);
-  if (picture.leftOut) return <p className="cx-note">{w.noPhotographs}</p>;
+  const picture = usePageImage(image?.notebookId ?? '', image?.assetId ?? null, image?.mime, image?.leftOut);
+  if (image?.leftOut || picture.leftOut) return <p className="cx-note">{w.noPhotographs}</p>;
   if (!image || !box) return <p className="cx-note">{w.cantShow}</p>;
   const crop = cropAround(box);
   if (crop.w === 0 || crop.h === 0) return <p className="cx-note">{w.cantShow}</p>;
@@ -392,7 +394,7 @@ function PhotoCrop({ notebookId, marking, box }: { notebookId: string; marking: 
 
 const EDITOR_KEYS = new Set<string>(['ArrowLeft', 'ArrowRight', 'Home', 'End', 'Delete', 'Backspace']);
 
-export function ReadingView({ notebookId, marking, exercise, index, onMarking }: LineViewProps) {
+export function ReadingView({ notebookId, marking, exercise, index, onMarking, image = null }: LineViewProps) {
   const shell = useShell();
   const w = words.linesWords;
   const read = useMemo(() => readLinesOf(marking, exercise, index), [marking, exercise, index]);
@@ -410,7 +412,7 @@ export function ReadingView({ notebookId, marking, exercise, index, onMarking }:
   const title = corrected ? w.youCorrected : line.confidence !== null && line.confidence < 0.999 ? w.notSure : w.isThisIt;
   let wrote: ReactNode;
   if (row?.ink) wrote = <Ink ink={row.ink as InkRecord} />;
-  else if (!written) wrote = <PhotoCrop notebookId={notebookId} marking={marking} box={line.box} />;
+  else if (!written) wrote = <PhotoCrop image={image} box={line.box} />;
   else wrote = null;
   return (
     <NotationProvider notation={marking.notation || null}>

@@ -15,6 +15,7 @@ import {
   type EditorKey,
 } from './correction';
 import { buildExplanation } from './explanation';
+import { cropAround } from './LineViews';
 import { stepCountSentence } from './small-steps';
 
 const plain = (parts: TextSegments) => parts.map((p) => ('text' in p ? p.text : `$${p.math}$`)).join('');
@@ -165,5 +166,15 @@ describe('saving a correction', () => {
       expectedRevision: 7,
       payload: { markingId: 'm-1', exercise: 0, change: { kind: 'replace', at: 1, text: '2x=4' } },
     });
+  });
+});
+
+describe('the part of the photograph around a line', () => {
+  it.each([
+    ['in the middle', { x: 0.2, y: 0.5, w: 0.5, h: 0.1 }, { x: 0.17, y: 0.46, w: 0.56, h: 0.18 }],
+    ['at the corner, clamped to the image', { x: 0.01, y: 0.02, w: 0.98, h: 0.1 }, { x: 0, y: 0, w: 1, h: 0.16 }],
+  ])('%s', (_name, box, crop) => {
+    const got = cropAround(box);
+    for (const key of ['x', 'y', 'w', 'h'] as const) expect(got[key]).toBeCloseTo(crop[key], 6);
   });
 });

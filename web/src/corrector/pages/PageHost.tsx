@@ -170,7 +170,7 @@ export function PageHost({ notebookId }: PageHostProps) {
         };
         if (lineView.screen === 'explanation') body = <ExplanationView {...props} fromPage={lineView.fromPage} />;
         else if (lineView.screen === 'step') body = <StepView {...props} />;
-        else body = <ReadingView key={state.marking.id} {...props} />;
+        else body = <ReadingView key={state.marking.id} {...props} image={image} />;
         break;
       }
       if (shell.place.screen === 'photo' && image) {
