@@ -35,7 +35,10 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions
   // The connectors are drawn by the rail's own edges, from its classes.
   const rail = `cx-mk-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
   return (
-    <li className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}`} aria-label={`${words.lineNumber(row.number)}: ${label}`}>
+    <li
+      className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}${actions?.steps || actions?.pencil ? ' cx-mk-row-action' : ''}`}
+      aria-label={`${words.lineNumber(row.number)}: ${label}`}
+    >
       <span className={rail} aria-hidden="true">
         <span className={`cx-mk-mark cx-mk-${row.kind}`} />
       </span>
