@@ -59,10 +59,29 @@ const t = (text: string): TextSegment => ({ text });
 const bare = (text: string) => text.replace(/\s+/g, '');
 const RELATION = /[=<>≤≥≠]/;
 
+// A value as the checker sends it: a text, a number or an exact rational
+// {numerator, denominator}.
 function valueText(v: unknown): string | null {
   if (typeof v === 'string' && v !== '') return v;
   if (typeof v === 'number' && Number.isFinite(v)) return String(v);
+  if (isObject(v) && (typeof v.numerator === 'string' || typeof v.numerator === 'number')) {
+    const n = String(v.numerator);
+    const d = v.denominator === undefined ? '1' : String(v.denominator);
+    return d === '1' ? n : `${n}/${d}`;
+  }
   return null;
+}
+
+// Whether one side of the experiment holds at the value tried: as sent, else
+// from its residual, else from its two members.
+function holdsAt(check: unknown): boolean | null {
+  if (!isObject(check) || check.undefined === true) return null;
+  if (typeof check.holds === 'boolean') return check.holds;
+  const residual = valueText(check.residual);
+  if (residual !== null) return residual === '0';
+  const left = valueText(check.left);
+  const right = valueText(check.right);
+  return left !== null && right !== null ? left === right : null;
 }
 
 // The letters a line uses, in order of first use (function names are not letters).
@@ -196,7 +215,7 @@ function byFormula(base: Base): Explanation | null {
     .filter((i): i is number => typeof i === 'number' && Number.isInteger(i) && i >= 0)
     .map((i) => numbers[i] ?? i + 1);
   const at = line.mark.against;
-  const experiment = at !== null ? experimentPart(ctx, line, number, numbers[at] ?? at + 1) : null;
+  const experiment = at !== null ? experimentPart(ctx, line, number, numbers[at] ?? at + 1, RELATION.test(line.text)) : null;
   return finish(base, {
     head: w.headFormula(number),
     against: at !== null ? (numbers[at] ?? at + 1) : null,
@@ -219,12 +238,18 @@ function relationMembers(check: unknown, label: string): Member[] {
     const left = valueText(r.left);
     const right = valueText(r.right);
     if (left === null || right === null) return [];
-    return [{ label, left, sign: valueText(r.operator) ?? '=', right, holds: r.holds === true }];
+    return [{ label, left, sign: valueText(r.operator) ?? '=', right, holds: holdsAt(r) === true }];
   });
 }
 
 // "The experiment": what the witness the checker found shows.
-function experimentPart(ctx: ExplanationContext, line: MarkedLine, number: number, against: number): ExplanationPart | null {
+function experimentPart(
+  ctx: ExplanationContext,
+  line: MarkedLine,
+  number: number,
+  against: number,
+  equation: boolean,
+): ExplanationPart | null {
   const w = ctx.words;
   const witness = line.mark.extra.witness;
   if (!isObject(witness)) return null;
@@ -236,13 +261,25 @@ function experimentPart(ctx: ExplanationContext, line: MarkedLine, number: numbe
   const symbol = typeof witness.symbol === 'string' ? witness.symbol : '';
   const tried = values.length > 0 ? values.join(', ') : symbol !== '' && value !== null ? `${symbol} = ${value}` : null;
   if (tried === null) {
-    const above = isObject(witness.above) ? valueText(witness.above.residual) : null;
-    const here = isObject(witness.here) ? valueText(witness.here.residual) : null;
-    return above && here ? { part: 'experiment', title, parts: w.workedOut(valueSegment(above), valueSegment(here)) } : null;
+    const aboveResidual = isObject(witness.above) ? valueText(witness.above.residual) : null;
+    const hereResidual = isObject(witness.here) ? valueText(witness.here.residual) : null;
+    return aboveResidual && hereResidual
+      ? { part: 'experiment', title, parts: w.workedOut(valueSegment(aboveResidual), valueSegment(hereResidual)) }
+      : null;
   }
   const lead = w.tried(valueSegment(tried));
-  if (witness.solves === 'above' || witness.solves === 'here') {
-    const [yes, no] = witness.solves === 'above' ? [against, number] : [number, against];
+  const above = holdsAt(witness.above);
+  const here = holdsAt(witness.here);
+  const solves =
+    witness.solves === 'above' || witness.solves === 'here'
+      ? witness.solves
+      : equation && above !== null && here !== null && above !== here
+        ? above
+          ? 'above'
+          : 'here'
+        : null;
+  if (solves !== null) {
+    const [yes, no] = solves === 'above' ? [against, number] : [number, against];
     return { part: 'experiment', title, parts: [...lead, ...w.solutionOf(yes), ...w.notSolutionOf(no)] };
   }
   if (typeof witness.outside === 'string') {
@@ -258,27 +295,41 @@ function experimentPart(ctx: ExplanationContext, line: MarkedLine, number: numbe
   return { part: 'experiment', title, parts: [...lead, t('.')] };
 }
 
+// What the wrong line gives when solved or worked out, as the checker sent
+// it with the mark; null when it sent nothing that can be said.
+function worthOf(ctx: ExplanationContext, line: MarkedLine): TextSegments | null {
+  const worth = line.mark.extra.worth;
+  if (!isObject(worth)) return null;
+  const w = ctx.words;
+  if (worth.kind === 'expression' && typeof worth.latex === 'string') return [{ math: worth.latex }];
+  if (worth.kind !== 'solutions') return null;
+  if (worth.set === 'empty') return [t(w.noSolution)];
+  if (worth.set === 'domain' || worth.set === 'all') return [t(w.everyValue)];
+  const symbol = typeof worth.symbol === 'string' && worth.symbol !== '' ? `${worth.symbol} = ` : '';
+  const values = (Array.isArray(worth.values) ? worth.values : []).map(valueText);
+  if (worth.set !== 'finite' || values.length === 0 || values.some((v) => v === null)) return null;
+  return values.flatMap((v, i) => (i === 0 ? [valueSegment(symbol + v)] : [t(` ${w.or} `), valueSegment(symbol + v)]));
+}
+
 // The values a result line states ("x = 2", "x = 1 ∨ x = 3"); null when it
 // states something else.
-function statedValues(text: string): string[] | null {
+function statedValues(ctx: ExplanationContext, text: string): TextSegments | null {
   const pieces = text.split(/∨|\bor\b|\bou\b/).map((p) => p.trim());
-  const values = pieces.map((p) => /^[A-Za-z]\s*=\s*([^=<>≤≥]+)$/.exec(p)?.[0] ?? null);
-  return values.every((v): v is string => v !== null) ? values : null;
+  if (!pieces.every((p) => /^[A-Za-z]\s*=\s*[^=<>≤≥]+$/.test(p))) return null;
+  return pieces.flatMap((p, i) => (i === 0 ? [valueSegment(p)] : [t(` ${ctx.words.or} `), valueSegment(p)]));
 }
 
 // "Where your result comes from": on the verdict line of a page whose
-// mistake was carried to the end, what the wrong line gives when solved is
-// the result the working reached.
-function resultPart(ctx: ExplanationContext, number: number): ExplanationPart | null {
+// mistake was carried to the end, what the wrong line gives is the result
+// the working reached.
+function resultPart(ctx: ExplanationContext, line: MarkedLine, number: number): ExplanationPart | null {
   const { verdict } = ctx.marking;
   if (verdict.code !== 'fault_carried' || verdict.exercise !== ctx.exercise || verdict.line !== ctx.index) return null;
   const lines = ctx.marking.exercises[ctx.exercise].lines;
   const last = [...lines.slice(ctx.index + 1)].reverse().find((l) => l.mark.carried);
-  const values = last ? statedValues(last.text) : null;
-  if (!values) return null;
-  const w = ctx.words;
-  const result: TextSegments = values.flatMap((v, i) => (i === 0 ? [valueSegment(v)] : [t(` ${w.or} `), valueSegment(v)]));
-  return { part: 'result', title: w.parts.result, parts: w.resultGives(number, result) };
+  const result = worthOf(ctx, line) ?? (last ? statedValues(ctx, last.text) : null);
+  if (!result) return null;
+  return { part: 'result', title: ctx.words.parts.result, parts: ctx.words.resultGives(number, result) };
 }
 
 // 6. The general explanation: the two lines compared through a value.
@@ -301,7 +352,7 @@ function general(base: Base): Explanation | null {
         : w.checkedValue(number, against, letters.length > 0 ? letters.join(', ') : null),
     },
   ];
-  const experiment = experimentPart(ctx, line, number, against);
+  const experiment = experimentPart(ctx, line, number, against, equation);
   if (experiment) steps.push(experiment);
   steps.push({
     part: 'shows',
@@ -310,7 +361,7 @@ function general(base: Base): Explanation | null {
   });
   const rule = rulePart(ctx, line, reference);
   steps.push(rule.part);
-  const result = resultPart(ctx, number);
+  const result = resultPart(ctx, line, number);
   if (result) steps.push(result);
 
   const place = line.mark.slip?.values.place;

@@ -47,6 +47,13 @@ describe('explanation builders', () => {
     expect(nowOf(lines as LineSpec[], lines.length - 1)).toBe(now);
   });
 
+  it('reads the value tried and which line it solves from the exact sides the checker sends', () => {
+    const r = (n: string) => ({ numerator: n, denominator: '1' });
+    const witness = { symbol: 'x', value: r('2'), above: { left: r('5'), right: r('5'), residual: r('0') }, here: { left: r('4'), right: r('6'), residual: r('-2') } };
+    const found = explain([start, ln('2x=5+1', 'wrong', { against: 0, witness })], 1)!;
+    expect(plain(found.steps[1].parts)).toBe('I tried $x = 2$, which is a solution of line 1. It is not a solution of line 2.');
+  });
+
   it('builds the general explanation in order, with the experiment of the witness', () => {
     const found = explain(
       [start, ln('2x=6', 'wrong', { against: 0, witness: { symbol: 'x', value: '2', solves: 'above', above: {}, here: {} } })],
@@ -66,6 +73,13 @@ describe('explanation builders', () => {
     expect(found.steps.map((s) => s.part)).toEqual(['checked', 'shows', 'rule', 'result', 'now']);
     expect(plain(found.steps[3].parts)).toBe('Line 2 gives $x = 3$: that is why you reached that result.');
     expect(explain(lines, 1, { ...verdict, code: 'fault_last' })!.steps.map((s) => s.part)).not.toContain('result');
+    const r = (n: string) => ({ numerator: n, denominator: '1' });
+    const worth = (value: object) => [start, ln('2x=6', 'wrong', { against: 0, worth: value }), lines[2]];
+    const said = (value: object) => plain(explain(worth(value), 1, verdict)!.steps.find((s) => s.part === 'result')!.parts);
+    expect(said({ kind: 'solutions', set: 'finite', symbol: 'x', values: [r('1'), { numerator: '-1', denominator: '2' }] })).toBe(
+      'Line 2 gives $x = 1$ or $x = -\\frac{1}{2}$: that is why you reached that result.',
+    );
+    expect(said({ kind: 'solutions', set: 'empty', symbol: 'x', values: [] })).toBe('Line 2 gives no solution: that is why you reached that result.');
   });
 
   it('names the lines a formula took its numbers from', () => {
