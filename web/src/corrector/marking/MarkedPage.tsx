@@ -51,16 +51,30 @@ interface PageModel {
   total: number;
 }
 
-// A line wider than its row is set smaller, by up to two steps. Run after
-// the rows are drawn, so measuring never holds up the first paint.
-function fitLongLines(within: HTMLElement | null): void {
-  if (!within) return;
-  for (const text of within.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')) {
-    for (const step of ['cx-fit-1', 'cx-fit-2']) {
-      if (text.scrollWidth <= text.clientWidth) break;
-      text.classList.add(step);
-    }
+// A line wider than its row is set smaller, by up to two steps. Exercises
+// are measured as they come into view: a long page is laid out only where
+// it is seen, and all widths of an exercise are read before any class is
+// written, so each costs one layout per step rather than one per line.
+function fitLongLines(exercise: Element): void {
+  let overflowing = [...exercise.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')];
+  for (const step of ['cx-fit-1', 'cx-fit-2']) {
+    overflowing = overflowing.filter((text) => text.scrollWidth > text.clientWidth);
+    for (const text of overflowing) text.classList.add(step);
   }
+}
+
+function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
+  if (!within) return () => {};
+  const exercises = within.querySelectorAll('.cx-exercise');
+  if (typeof IntersectionObserver === 'undefined') {
+    exercises.forEach(fitLongLines);
+    return () => {};
+  }
+  const observer = new IntersectionObserver((entries) => {
+    for (const entry of entries) if (entry.isIntersecting) fitLongLines(entry.target);
+  });
+  exercises.forEach((exercise) => observer.observe(exercise));
+  return () => observer.disconnect();
 }
 
 function Tick() {
@@ -175,8 +189,14 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
   const heads = useRef(new Map<number, HTMLElement>());
   const section = useRef<HTMLElement>(null);
   useEffect(() => {
-    const frame = requestAnimationFrame(() => fitLongLines(section.current));
-    return () => cancelAnimationFrame(frame);
+    let stop = () => {};
+    const frame = requestAnimationFrame(() => {
+      stop = fitLongLinesWhenSeen(section.current);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      stop();
+    };
   }, [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
