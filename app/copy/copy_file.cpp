@@ -81,7 +81,9 @@ bool entries_are_the_payload(const First& first) {
 }
 
 // Hashes (and, with `extraction`, keeps) one payload member.
-std::expected<void, CopyReadFailure> take_entry(const ZipReader& reader, const CopyEntry& entry,
+// A failure of the reading side is the file's (`broken`); one of writing
+// the extracted database is the machine's.
+std::expected<void, CopyOpenFailure> take_entry(const ZipReader& reader, const CopyEntry& entry,
                                                 std::vector<std::uint8_t>& buffer, Extraction* extraction) {
   const auto index = reader.find(entry.name);
   if (!index) return std::unexpected(copy_broken());
@@ -91,7 +93,7 @@ std::expected<void, CopyReadFailure> take_entry(const ZipReader& reader, const C
     if (entry.name == kCopyDatabaseMember) {
       out.emplace(::open(extraction->database.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                          kCopyWorkFileMode));
-      if (out->get() < 0) return std::unexpected(copy_broken());
+      if (out->get() < 0) return std::unexpected(copy_io_error_from_errno());
     } else if (entry.name == kCopyLearningMember) {
       kept = &extraction->learning;
     } else if (entry.name == kCopyReadingsMember) {
@@ -99,6 +101,7 @@ std::expected<void, CopyReadFailure> take_entry(const ZipReader& reader, const C
     }
   }
   Sha256Stream hash;
+  std::optional<AppError> write_failure;
   auto read = reader.read_member(*index, buffer, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
     hash.add(chunk);
     if (kept != nullptr) kept->append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
@@ -108,26 +111,29 @@ std::expected<void, CopyReadFailure> take_entry(const ZipReader& reader, const C
         const ssize_t n = ::write(out->get(), chunk.data() + done, chunk.size() - done);
         if (n < 0) {
           if (errno == EINTR) continue;
-          return std::unexpected(copy_io_error_from_errno());
+          write_failure = copy_io_error_from_errno();
+          return std::unexpected(*write_failure);
         }
         done += static_cast<std::size_t>(n);
       }
     }
     return {};
   });
+  if (write_failure) return std::unexpected(std::move(*write_failure));
   if (!read) return std::unexpected(copy_broken());
-  if (out && !out->close()) return std::unexpected(copy_broken());
+  if (out && !out->close()) return std::unexpected(copy_io_error_from_errno());
   if (hash.finish() != entry.sha256) return std::unexpected(copy_broken());
   return {};
 }
 
 // Every check of a copy file, in order, over the open descriptor; the first
 // that fails decides.
-std::expected<First, CopyReadFailure> check_copy(int fd, std::string_view account_id, Extraction* extraction) {
+std::expected<First, CopyOpenFailure> check_copy(int fd, std::string_view account_id, Extraction* extraction) {
   auto reader = ZipReader::open(fd);
   if (!reader) return std::unexpected(copy_broken());
   const auto& members = reader->members();
-  if (members.empty() || members[0].name != kCopyManifestMember || members[0].size > kCopyManifestLimit) {
+  if (members.empty() || members[0].name != kCopyManifestMember || !members[0].plain ||
+      members[0].size > kCopyManifestLimit) {
     return std::unexpected(copy_broken());
   }
   auto text = reader->read_member_text(0, kCopyManifestLimit);
@@ -227,7 +233,11 @@ Result<First> copy_read_manifest(const fs::path& path) {
 std::expected<First, CopyReadFailure> copy_verify_file(const fs::path& path, std::string_view account_id) {
   const FileDescriptor fd(open_copy_for_reading(path));
   if (!check_opened_copy(fd.get())) return std::unexpected(copy_broken());
-  return check_copy(fd.get(), account_id, nullptr);
+  // Nothing is written while only verifying, so every failure is the file's.
+  auto first = check_copy(fd.get(), account_id, nullptr);
+  if (first) return std::move(*first);
+  if (const auto* failure = std::get_if<CopyReadFailure>(&first.error())) return std::unexpected(*failure);
+  return std::unexpected(copy_broken());
 }
 
 std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path& path, std::string_view account_id,

@@ -89,5 +89,49 @@ TEST(ZipReader, RefusesAMemberWhoseBytesChanged) {
   EXPECT_EQ(read.error().code, "copy_error");
 }
 
+// Writes at file offsets from `start` on, leaving a hole before it, so an
+// archive can lie past 4 GiB in a file that takes a few kilobytes of disk.
+class SparseFileSink final : public ZipSink {
+ public:
+  SparseFileSink(int fd, std::uint64_t start) : fd_(fd), end_(start) {}
+  std::uint64_t position() const override { return end_; }
+  Result<void> append(std::span<const std::uint8_t> bytes) override {
+    if (auto written = overwrite(end_, bytes); !written) return written;
+    end_ += bytes.size();
+    return {};
+  }
+  Result<void> overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size())) {
+      return std::unexpected(new_app_error("copy_error", "short write"));
+    }
+    return {};
+  }
+  Result<void> flush() override { return {}; }
+
+ private:
+  int fd_;
+  std::uint64_t end_;
+};
+
+// An archive whose central directory starts past 0xFFFFFFFE ends with the
+// ZIP64 end records, which the ZIP layer follows.
+TEST(ZipReader, ReadsAnArchiveWhoseDirectoryLiesPastFourGibibytes) {
+  const TempFolder folder;
+  const fs::path path = folder.path() / "far.zip";
+  const std::vector<Member> members = {{"near", "first"}, {"far", pattern(5000)}};
+  {
+    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    SparseFileSink sink(fd.get(), kZipLargestPlainOffset - 200);
+    testing::write_zip_members(sink, members);
+  }
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const ZipReader reader = must(ZipReader::open(fd.get()));
+  ASSERT_EQ(reader.members().size(), 2u);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    EXPECT_TRUE(reader.members()[i].plain);
+    EXPECT_EQ(read_whole(reader, i, 4096), members[i].bytes);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::zip_reader_test

@@ -17,14 +17,18 @@ struct ZipTestMember {
   std::string bytes;
 };
 
-inline void write_zip_archive(const std::filesystem::path& path, const std::vector<ZipTestMember>& members) {
-  auto sink = must(open_zip_file_sink(path));
-  ZipWriter writer(*sink);
+inline void write_zip_members(ZipSink& sink, const std::vector<ZipTestMember>& members) {
+  ZipWriter writer(sink);
   for (const ZipTestMember& member : members) {
     must(writer.begin_member(member.name));
     must(writer.write(member.bytes));
   }
   must(writer.finish());
+}
+
+inline void write_zip_archive(const std::filesystem::path& path, const std::vector<ZipTestMember>& members) {
+  const auto sink = must(open_zip_file_sink(path));
+  if (sink) write_zip_members(*sink, members);
 }
 
 }  // namespace kelvra::app::testing
