@@ -75,11 +75,14 @@ test: check-layers test-build
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 # After our own benchmarks, the marker against SymPy on the same workings,
-# with Debian's interpreter, which sees Debian's python3-sympy.
+# with Debian's interpreter, which sees Debian's python3-sympy, and the
+# corrector's timings in headless chromium.
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 	@echo "== bench/peers/marker_vs_cas.py"
 	@/usr/bin/python3 bench/peers/marker_vs_cas.py $(RELEASE_DIR)/kelvra
+	@echo "== bench/corrector_timings.mjs"
+	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/corrector_timings.mjs
 
 # The cost of a cold and of a warm `make test` of the committed HEAD, in
 # clean clones with a compiler cache of their own (see scripts/build_cost).

@@ -1,6 +1,7 @@
 # Tests beyond the C++ unit tests, run by CTest with them: the front end's
-# unit tests, the notebook interface end to end in headless Chromium against
-# `kelvra --serve`, and the real desktop window under a virtual display.
+# unit tests, the notebook and corrector interfaces end to end in headless
+# Chromium against `kelvra --serve`, and the real desktop window under a
+# virtual display.
 
 if(NOT KELVRA_TESTS)
   return()
@@ -66,6 +67,19 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/page_reading.e2e.mjs"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
   set_tests_properties(e2e_page_reading PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
+  # The released program's corrector interface.
+  add_test(NAME e2e_corrector
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/corrector.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_corrector PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
+  add_test(NAME e2e_ink
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/ink.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_ink PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
   # Plain HTTP against the real program, no browser: quick.

@@ -512,6 +512,14 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
          return book.with_id({{"jobId", extraction_job}});
        },
        [&](const json&) { book.call("open_notebook", book.with_id(json::object())); }},
+      // A row of ink read by the same fake, through its strokes address.
+      {"read_hand",
+       [&] {
+         app::testing::FakeResponse answer;
+         answer.chunks = {R"({"latex_styled":"x = 1"})"};
+         page_reader.respond(std::move(answer));
+         return json{{"strokes", {{{"x", {1, 2}}, {"y", {3, 4}}}}}};
+       }},
       {"rotate_page",
        [&] {
          return book.edit(

@@ -134,18 +134,21 @@ export function step(name) {
 }
 
 // A JPEG of noise (so that it does not compress away) drawn in the page.
-export async function drawnJpeg(page, width, height, seed) {
+// With `grain` below 256 the noise is that many grey levels around a light
+// paper, which compresses about as a photograph of a page does.
+export async function drawnJpeg(page, width, height, seed, grain = 256) {
   const base64 = await page.evaluate(
-    async ([width, height, seed]) => {
+    async ([width, height, seed, grain]) => {
       const canvas = document.createElement('canvas');
       canvas.width = width;
       canvas.height = height;
       const context = canvas.getContext('2d');
       const pixels = context.createImageData(width, height);
       let state = seed;
+      const paper = 255 - grain;
       for (let at = 0; at < pixels.data.length; at += 1) {
         state = (state * 1103515245 + 12345) >>> 0;
-        pixels.data[at] = at % 4 === 3 ? 255 : state >>> 24;
+        pixels.data[at] = at % 4 === 3 ? 255 : paper + (((state >>> 24) * grain) >>> 8);
       }
       context.putImageData(pixels, 0, 0);
       const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.95));
@@ -154,9 +157,58 @@ export async function drawnJpeg(page, width, height, seed) {
       for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
       return btoa(binary);
     },
-    [width, height, seed],
+    [width, height, seed, grain],
   );
   return Buffer.from(base64, 'base64');
+}
+
+// From the page's first script on, keeps the first time (performance.now()
+// of the frame that paints it) each text of the page was shown, even for a
+// moment, so that a walk can ask about a screen that has already passed and
+// a timing run can read when something appeared. Call before the page loads.
+export async function recordShownTexts(page) {
+  await page.addInitScript(() => {
+    const shown = new Map();
+    window.__kelvraShown = shown;
+    const pending = new Set();
+    const note = (node) => {
+      const element = node.nodeType === Node.TEXT_NODE ? node.parentElement : node;
+      if (!(element instanceof Element)) return;
+      for (const each of [element, ...element.querySelectorAll('*')]) {
+        const text = each.textContent?.trim();
+        if (text && text.length <= 2000 && !shown.has(text) && !pending.has(text)) pending.add(text);
+      }
+    };
+    const painted = () => {
+      const at = performance.now();
+      for (const text of pending) if (!shown.has(text)) shown.set(text, at);
+      pending.clear();
+    };
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.type === 'characterData') note(record.target);
+        for (const node of record.addedNodes) note(node);
+      }
+      if (pending.size > 0) requestAnimationFrame(painted);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+}
+
+// When a shown text holding `text` first appeared (see recordShownTexts), or
+// null when none did.
+export function shownAt(page, text) {
+  return page.evaluate((wanted) => {
+    let first = null;
+    for (const [shown, at] of window.__kelvraShown ?? []) {
+      if (shown.includes(wanted) && (first === null || at < first)) first = at;
+    }
+    return first;
+  }, text);
+}
+
+// Forgets every text shown so far, so that the next appearance counts again.
+export function forgetShownTexts(page) {
+  return page.evaluate(() => window.__kelvraShown?.clear());
 }
 
 // One command sent from the page as its own bridge sends it.

@@ -46,6 +46,16 @@ export function mathLinesAnswer(lines, requestId) {
 }
 
 export const TEXT_PATH = '/v3/text';
+// The handwriting recognition service's batch path; it answers LaTeX text.
+export const RECOGNITION_PATH = '/api/v4.0/iink/batch';
+
+// An answer that is not JSON: the body as given, with its media type.
+export class PlainAnswer {
+  constructor(text, contentType = 'application/x-latex') {
+    this.text = text;
+    this.contentType = contentType;
+  }
+}
 
 export class PageReaderFake {
   // `answers` maps a request path to a function of (the number of requests
@@ -106,6 +116,10 @@ export class PageReaderFake {
     }
     if (this.held) await this.held.promise;
     const answered = answer(this.requestsTo(request.url).length, parsedBody(body));
+    if (answered instanceof PlainAnswer) {
+      response.writeHead(200, { 'Content-Type': answered.contentType }).end(answered.text);
+      return;
+    }
     const headers = { 'Content-Type': 'application/json' };
     if (answered.request_id) headers['x-request-id'] = answered.request_id;
     response.writeHead(200, headers).end(JSON.stringify(answered));

@@ -6,6 +6,7 @@
 #include "app/commands/tutor_requests.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
+#include "app/providers/row_reading.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_reads.h"
@@ -15,6 +16,12 @@
 namespace kelvra::app {
 
 namespace {
+
+// read_hand keeps nothing: the row is read with the service's provider
+// settings, which the service handle keeps alive for the whole reading.
+Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await read_hand_row(service->providers, std::move(args));
+}
 
 // The whole name table, and the one list of the commands that exist: the
 // desktop serves a name exactly when `find_command_arm` finds its arm. Later
@@ -83,7 +90,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"ask_tutor", start_tutor_request},
     {"continue_tutor", start_tutor_request},
     {"recognize_source", start_tutor_request},
-    {"read_hand", nullptr},
+    {"read_hand", read_hand_arm},
     {"start_guide", start_guide_request},
     {"retry_guide", start_guide_request},
     {"apply_guided_case", apply_guided_case_request},

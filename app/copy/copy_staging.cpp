@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/copy/copy_errors.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "core/text/utf8.h"
@@ -20,7 +21,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kCopyErrorCode = "copy_error";
 constexpr std::string_view kNotRegularFileMessage = "The copy file is not a regular file.";
 
 // Bytes moved per read while copying; large enough that a copy of a few
@@ -37,10 +37,6 @@ StagingFolderSetting& staging_folder_setting() {
   return setting;
 }
 
-AppError copy_error(const std::error_code& error) { return new_app_error_with_message(kCopyErrorCode, error.message()); }
-
-AppError copy_error_from_errno() { return copy_error(std::error_code(errno, std::system_category())); }
-
 Result<std::filesystem::path> staging_folder() {
   {
     StagingFolderSetting& setting = staging_folder_setting();
@@ -49,7 +45,7 @@ Result<std::filesystem::path> staging_folder() {
   }
   std::error_code error;
   std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-  if (error) return std::unexpected(copy_error(error));
+  if (error) return std::unexpected(copy_io_error(error));
   return temporary;
 }
 
@@ -65,7 +61,7 @@ Result<void> copy_all_bytes(int from, int to) {
     const ssize_t count = ::read(from, chunk.data(), chunk.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(copy_error_from_errno());
+      return std::unexpected(copy_io_error_from_errno());
     }
     if (count == 0) return {};
     std::size_t written = 0;
@@ -73,7 +69,7 @@ Result<void> copy_all_bytes(int from, int to) {
       const ssize_t step = ::write(to, chunk.data() + written, static_cast<std::size_t>(count) - written);
       if (step < 0) {
         if (errno == EINTR) continue;
-        return std::unexpected(copy_error_from_errno());
+        return std::unexpected(copy_io_error_from_errno());
       }
       written += static_cast<std::size_t>(step);
     }
@@ -93,9 +89,9 @@ Result<nlohmann::json> stage_opened_copy(const std::filesystem::path& path) {
   // writer; the type is then read from the open file itself, so nothing can
   // be swapped in between the check and the copy.
   const FileDescriptor source(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (source.get() < 0) return std::unexpected(copy_error_from_errno());
+  if (source.get() < 0) return std::unexpected(copy_io_error_from_errno());
   struct stat opened {};
-  if (::fstat(source.get(), &opened) != 0) return std::unexpected(copy_error_from_errno());
+  if (::fstat(source.get(), &opened) != 0) return std::unexpected(copy_io_error_from_errno());
   if (!S_ISREG(opened.st_mode)) return std::unexpected(new_app_error(kCopyErrorCode, kNotRegularFileMessage));
 
   const std::string id = new_uuid_text();
@@ -103,14 +99,14 @@ Result<nlohmann::json> stage_opened_copy(const std::filesystem::path& path) {
   if (!folder) return std::unexpected(std::move(folder.error()));
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
-  if (error) return std::unexpected(copy_error(error));
+  if (error) return std::unexpected(copy_io_error(error));
 
   const std::filesystem::path target =
       *folder / (std::string(kStagedCopyPrefix) + id + std::string(kStagedCopySuffix));
   FileDescriptor copy(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (copy.get() < 0) return std::unexpected(copy_error_from_errno());
+  if (copy.get() < 0) return std::unexpected(copy_io_error_from_errno());
   Result<void> copied = copy_all_bytes(source.get(), copy.get());
-  if (copied && !copy.close()) copied = std::unexpected(copy_error_from_errno());
+  if (copied && !copy.close()) copied = std::unexpected(copy_io_error_from_errno());
   if (!copied) {
     // A partial copy must not be mistaken for a received one.
     ::unlink(target.c_str());

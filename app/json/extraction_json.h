@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/reading_json.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
@@ -38,17 +39,6 @@ namespace kelvra::app {
 // A page reading holds at most this many characters (Unicode scalar
 // values): beyond it a reading could not be stored, shown or corrected.
 inline constexpr std::size_t kMaxPageTextCharacters = 128000;
-
-// The reading of one page.
-struct PageRecognition {
-  std::string text;      // as the reader wrote it, not trimmed
-  nlohmann::json lines;  // the reader's line data, never looked into
-  std::optional<double> confidence;
-  std::optional<std::string> provider_request_id;
-  std::uint64_t duration_ms = 0;  // 0 for a reading reused from an earlier attempt
-
-  friend bool operator==(const PageRecognition&, const PageRecognition&) = default;
-};
 
 // What came of one attempt: the page's reading or the reader's failure.
 using ExtractionOutcome = std::variant<PageRecognition, AppError>;

@@ -130,6 +130,7 @@ TEST(PageMarkingJson, HandStroke) {
       {kEveryRoad, R"({"x":[1,2.5],"y":[3,-4],"pressure":[1]})", R"(={"x":[1.0,2.5],"y":[3.0,-4.0]})"},
       {kEveryRoad, R"({"x":[1,2],"y":[3]})", R"(={"x":[1.0,2.0],"y":[3.0]})"},
       {kEveryRoad, R"([[1],[2]])", R"(={"x":[1.0],"y":[2.0]})"},
+      {kEveryRoad, R"([[1,"2"],[2,3]])", "invalid type: string \"2\", expected f64"},
       {kEveryRoad, R"({"x":["1"],"y":[1]})", "invalid type: string \"1\", expected f64"},
       {kEveryRoad, R"({"y":[1]})", "missing field `x`"},
   });

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "app/marking/stroke_points.h"
@@ -203,6 +204,16 @@ const ExpectedPoint* matching_point(const core::DrawingPoint& drawn, const std::
 
 DrawnLine marked_off(std::string text, std::string code) { return DrawnLine{std::move(text), std::move(code), {}}; }
 
+// One coordinate list of a stroke in either form ({x, y} or [x, y]), or
+// none when it is not a list.
+const nlohmann::json* stroke_axis(const nlohmann::json& stroke, std::string_view key, std::size_t position) {
+  const nlohmann::json* axis = core::json_member(stroke, key);
+  if (stroke.is_array() && position < stroke.size()) {
+    axis = &stroke[position];
+  }
+  return axis != nullptr && axis->is_array() ? axis : nullptr;
+}
+
 }  // namespace
 
 Result<PageInk> read_page_ink(const nlohmann::json& ink, bool drawing) {
@@ -322,10 +333,15 @@ Result<std::vector<HandStroke>> marking_read_row_strokes(const nlohmann::json& s
   read.reserve(strokes.size());
   std::size_t points = 0;
   for (const nlohmann::json& stroke : strokes) {
-    auto hand = wire_read_hand_stroke_value(stroke);
-    if (!hand || hand->x.empty() || hand->x.size() != hand->y.size()) return refused();
-    points += hand->x.size();
+    // The lists are measured before they are read, so a body of a million
+    // points stops at the limit without ever becoming vectors.
+    const nlohmann::json* x = stroke_axis(stroke, "x", 0);
+    const nlohmann::json* y = stroke_axis(stroke, "y", 1);
+    if (x == nullptr || y == nullptr || x->empty() || x->size() != y->size()) return refused();
+    points += x->size();
     if (points > kRowStrokePointLimit) return refused();
+    auto hand = wire_read_hand_stroke_value(stroke);
+    if (!hand) return refused();
     for (const auto* axis : {&hand->x, &hand->y}) {
       for (const double value : *axis) {
         if (!std::isfinite(value) || value < 0.0 || value > static_cast<double>(kInkCoordinateLimit)) {

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/extraction_json.h"
+#include "app/json/reading_json.h"
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_settings.h"
@@ -41,14 +42,6 @@ inline constexpr std::size_t kMaxPageLineCount = 2000;
 inline constexpr std::size_t kMaxRowLatexCharacters = 1024;
 // The request id an answer names must fit where request ids are kept.
 inline constexpr std::size_t kMaxMathpixAnswerRequestIdLength = 128;
-
-// The reading of one handwritten row.
-struct HandRecognition {
-  std::string latex;  // trimmed, 1 to 1024 characters
-  std::optional<double> confidence;
-
-  friend bool operator==(const HandRecognition&, const HandRecognition&) = default;
-};
 
 // What a page answer says before the request id is chosen and the call timed.
 struct MathpixPageAnswer {

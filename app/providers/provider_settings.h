@@ -68,6 +68,9 @@ inline constexpr std::chrono::seconds kRecognitionDeadline{15};
 inline constexpr std::chrono::seconds kChatDeadline{60};
 // How long one photographed page may take to be read.
 inline constexpr std::chrono::seconds kPageReadingDeadline{45};
+// How long one handwritten row may take to be read: the student waits for it
+// with the pen lifted.
+inline constexpr std::chrono::seconds kRowReadingDeadline{20};
 
 // The problem met while reading the settings file: one of the four fixed
 // code and message pairs.
@@ -103,6 +106,7 @@ struct ProviderSettings {
   std::chrono::milliseconds recognition_deadline = kRecognitionDeadline;
   std::chrono::milliseconds chat_deadline = kChatDeadline;
   std::chrono::milliseconds page_reading_deadline = kPageReadingDeadline;
+  std::chrono::milliseconds row_reading_deadline = kRowReadingDeadline;
   // The one client of all provider requests; none when it could not be built.
   std::shared_ptr<ProviderHttpClient> http_client;
 };

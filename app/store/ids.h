@@ -21,6 +21,19 @@ std::string new_uuid_text();
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
 std::string sha256_hex(std::string_view text);
 
+// SHA-256 over bytes that arrive in pieces, for files too large to hold.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  void add(std::span<const std::uint8_t> bytes);
+  // Lower-case hexadecimal, as sha256_hex; the stream is spent afterwards.
+  std::string finish();
+
+ private:
+  // The hashing library's state, kept opaque so its header stays out of here.
+  alignas(16) unsigned char state_[128];
+};
+
 // Standard Base64 (RFC 4648) with padding.
 std::string base64_text(std::span<const std::uint8_t> bytes);
 // The bytes of a standard Base64 text with its padding and no stray bits in

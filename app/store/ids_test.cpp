@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +44,21 @@ TEST(Base64Text, WritesStandardBase64WithPadding) {
   for (const auto& [bytes, text] : cases) {
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     EXPECT_EQ(base64_text(data), text) << bytes;
+  }
+}
+
+// The stream's digest is the whole text's, however the text is cut.
+TEST(Sha256Stream, CutsDoNotChangeTheDigest) {
+  EXPECT_EQ(Sha256Stream().finish(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += static_cast<char>(i * 7);
+  for (const std::size_t cut : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{999}}) {
+    Sha256Stream stream;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t at = 0; at < text.size(); at += cut) {
+      stream.add(std::span(bytes + at, std::min(cut, text.size() - at)));
+    }
+    EXPECT_EQ(stream.finish(), sha256_hex(text)) << cut;
   }
 }
 

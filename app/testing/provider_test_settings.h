@@ -31,6 +31,7 @@ inline ProviderSettings loopback_provider_settings(const FakeHttpServer& fake) {
   settings.chat_endpoint = fake.url("/chat/completions");
   settings.recognition_deadline = kTestProviderDeadline;
   settings.chat_deadline = kTestProviderDeadline;
+  settings.row_reading_deadline = kTestProviderDeadline;
   settings.http_client = build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = true});
   return settings;
 }

@@ -244,17 +244,28 @@ export default function NotebookApp() {
 
   const undo = useCallback(() => {
     workspace.current?.stopAnimation();
-    void controller.mutate('undo_edit', {}).catch(() => {});
+    // Ink still waiting to save would be undone out of order.
+    void controller
+      .flushInk()
+      .then(() => controller.mutate('undo_edit', {}))
+      .catch((failure) => controller.showFailure(failure));
   }, [controller]);
 
   const redo = useCallback(() => {
     workspace.current?.stopAnimation();
-    void controller.mutate('redo_edit', {}).catch(() => {});
+    // Ink still waiting to save would be undone out of order.
+    void controller
+      .flushInk()
+      .then(() => controller.mutate('redo_edit', {}))
+      .catch((failure) => controller.showFailure(failure));
   }, [controller]);
 
   const clearThought = useCallback(() => {
     workspace.current?.endPreview();
-    void controller.mutate('clear_thought', {}).catch(() => {});
+    void controller
+      .flushInk()
+      .then(() => controller.mutate('clear_thought', {}))
+      .catch((failure) => controller.showFailure(failure));
   }, [controller]);
 
   // Ctrl or Cmd with Z undoes, with Shift redoes; Ctrl with Y redoes. Keys

@@ -1,6 +1,6 @@
 // The workspace of one notebook: the source panel, the mathematics stage and
 // the companion in the frame's three columns.
-import { useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject } from 'react';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject } from 'react';
 import { PanelDivider } from '../frame/PanelDivider';
 import { COMPOSITIONS, type Composition } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
@@ -25,6 +25,10 @@ import { PageReading } from './pages/PageReading';
 import { SourcePagesArea } from './pages/SourcePages';
 import { ModeTabs } from './pages/ModeTabs';
 import { useSourcePages, type InterpretationMode } from './pages/use-source-pages';
+import { InkSurface } from './ink/InkSurface';
+import { RecognitionBlock } from './ink/RecognitionBlock';
+import type { InkPatch } from './ink/pending-ink-queue';
+import { useInkRecognition } from './ink/use-ink-recognition';
 
 export interface WorkspaceHandle {
   stopAnimation: () => void;
@@ -109,16 +113,32 @@ export function Workspace(props: WorkspaceProps) {
   const documentItems = useDocumentItems(controller, notebookId, readMathDocument(view?.mathDocument)).items;
 
   const pages = useSourcePages(controller, notebookId);
+  useInkRecognition(controller, notebookId);
 
-  // Leaving runs the stage's own hook, then settles the page imports.
+  // Leaving runs the stage's own hook, then saves the ink and settles the
+  // page imports.
   useEffect(
     () =>
       controller.registerBeforeLeave(async () => {
         await stage.beforeLeave();
+        await controller.flushInk();
         await pages.flush();
       }),
     [controller, stage.beforeLeave, pages],
   );
+
+  const sendInkEdit = useCallback(
+    (patch: InkPatch) => controller.mutateFor(notebookId, 'apply_ink_edit', { ...patch }, true),
+    [controller, notebookId],
+  );
+  const registerInkFlush = useCallback((flush: () => Promise<void>) => controller.registerInkFlush(flush), [controller]);
+  const noteInput = useCallback(() => controller.noteInput(), [controller]);
+  const interpretInk = useCallback(() => {
+    void controller
+      .flushInk()
+      .then(() => controller.recognize(true, notebookId))
+      .catch((failure) => controller.showFailure(failure));
+  }, [controller, notebookId]);
 
   useEffect(() => {
     if (focusHistoryNext && historyHeading.current) {
@@ -178,7 +198,22 @@ export function Workspace(props: WorkspaceProps) {
               {words.originalThought}
             </h2>
             <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
-            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} onViewPages={props.onViewPages} />
+            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} onViewPages={props.onViewPages}>
+              <InkSurface
+                notebookId={notebookId}
+                paperExtent={view.paperExtent}
+                strokes={view.strokes}
+                activeStrokeIds={view.sourceRevision?.activeStrokeIds ?? []}
+                onEdit={sendInkEdit}
+                onInterpret={interpretInk}
+                recognitionRunning={controller.recognitionRunning(notebookId)}
+                recognitionAvailable={controller.providers?.recognitionAvailable === true}
+                registerFlush={registerInkFlush}
+                onInput={noteInput}
+                undo={undo ? { label: words.undo(undoLabel(undo.kind)), run: props.onUndo } : null}
+                redo={redo ? { label: words.redo(undoLabel(redo.kind)), run: props.onRedo } : null}
+              />
+            </SourcePagesArea>
             <div className="interpretation-area">
               <ModeTabs
                 label={pageReadingWords.interpretation}
@@ -194,6 +229,7 @@ export function Workspace(props: WorkspaceProps) {
                 </div>
               ) : (
                 <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
+                  <RecognitionBlock controller={controller} notebookId={notebookId} onInterpret={interpretInk} />
                   <MathematicsArea controller={controller} notebookId={notebookId} />
                 </div>
               )}

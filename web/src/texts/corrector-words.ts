@@ -11,6 +11,7 @@ import { english as englishMarkingGroup, portuguese as portugueseMarkingGroup } 
 import { english as englishWriteGroup, portuguese as portugueseWriteGroup } from './corrector/write';
 import { english as englishPracticeGroup, portuguese as portuguesePracticeGroup } from './corrector/practice';
 import { english as englishHandGroup, portuguese as portugueseHandGroup } from './corrector/hand';
+import { english as englishLinesGroup, portuguese as portugueseLinesGroup } from './corrector/lines';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -94,6 +95,7 @@ const english = {
   writeWords: englishWriteGroup,
   practiceWords: englishPracticeGroup,
   handWords: englishHandGroup,
+  linesWords: englishLinesGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -180,6 +182,7 @@ const portuguese: WordTable = {
   writeWords: portugueseWriteGroup,
   practiceWords: portuguesePracticeGroup,
   handWords: portugueseHandGroup,
+  linesWords: portugueseLinesGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -747,6 +747,30 @@ const english = {
     outsideThisView: 'Outside this view',
     fit: 'Fit',
   },
+  inkWords: {
+    surface: 'Writing surface',
+    paper: 'Writing paper',
+    tools: 'Ink tools',
+    usePen: 'Use pen',
+    useEraser: 'Use eraser',
+    movePaper: 'Move paper',
+    findWriting: 'Find writing',
+    emptyPaper: 'Start with your own writing.',
+    liftPen: 'Lift the pen to continue',
+    writingPaused: 'Writing paused — waiting to save',
+    inkWaiting: 'Ink waiting to save',
+    saving: (n: number) => `Saving ${n} ink ${n === 1 ? 'edit' : 'edits'}…`,
+    preserved: (n: number) => `${n} ${n === 1 ? 'stroke' : 'strokes'} preserved`,
+    retrySave: 'Retry save',
+    interpret: 'Interpret ↗',
+    interpreting: 'Interpreting…',
+    fromHandwriting: 'From handwriting',
+    mathematicalReading: 'Mathematical reading',
+    interpretingYourWriting: 'Interpreting your writing…',
+    interpretWriting: 'Interpret writing',
+    loadInterpretation: 'Load handwriting interpretation',
+    cancelInterpretation: 'Cancel interpretation',
+  },
 };
 
 export type NotebookWords = typeof english;
@@ -787,5 +811,6 @@ export const {
   pageCaptureDialogWords,
   sourcePagesWords,
   pageReadingWords,
+  inkWords,
 } = words;
 export default words;

@@ -7,6 +7,7 @@ import { scriptedCommands, type ScriptedCommands } from '../testing/scripted-com
 import { ln, marking } from './fixtures';
 import { MarkedPage, paneEyebrow } from './MarkedPage';
 import type { Marking } from './record';
+import { baseShell } from '../testing/shell-for-tests';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -26,29 +27,18 @@ afterEach(() => {
 });
 
 function shellWith(commands: ScriptedCommands, more: Partial<CorrectorShell> = {}): CorrectorShell {
-  return {
+  return baseShell(commands, {
     place: { screen: 'page', depth: 1, notebookId: 'nb-1' },
     go_to: vi.fn(),
     go_back: vi.fn(),
     go_home: vi.fn(),
-    wide: false,
-    desktop: true,
-    phone: false,
-    coarsePointer: false,
-    reducedMotion: true,
-    debug: false,
-    openedInSeconds: null,
-    learningHelp: true,
     setLearningHelp: vi.fn(),
     pageIndex: { invalidate: vi.fn() } as never,
-    invoke: commands.invoke,
-    keeping: null,
     clearKeeping: vi.fn(),
     takePage: vi.fn(),
-    focus: false,
     setFocus: vi.fn(),
     ...more,
-  } as CorrectorShell;
+  });
 }
 
 function show(page: Marking, shell: CorrectorShell, revealed: number | null = null) {

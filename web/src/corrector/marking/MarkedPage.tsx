@@ -8,7 +8,12 @@ import { Button } from '../../ui/button';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { useShell } from '../shell';
 import { exerciseList, pageHeading, pageStrip, type ExerciseEntry, type Heading, type PageStrip } from './heading';
-import { MarkedRow } from './MarkedRow';
+import { MarkedRow, type RowActions } from './MarkedRow';
+import { canReread } from '../lines/correction';
+import { buildExplanation } from '../lines/explanation';
+import { hasStepView } from '../lines/line-place';
+import { VerdictCard } from '../lines/VerdictCard';
+import type { MarkedRow as Row } from './rows';
 import { exerciseName, exercisesWithLines } from './numbering';
 import type { Marking, MarkedExercise } from './record';
 import { pageRows, type ExerciseRows } from './rows';
@@ -25,6 +30,9 @@ export interface MarkedPageProps {
   photo?: ReactNode;
   // The page menu, drawn by the page host.
   menu?: ReactNode;
+  // Correcting mode: every line that can be read again gets a pencil.
+  correcting?: boolean;
+  onCorrectingDone?: () => void;
   // A written page's ruled sheet, drawn by the page host in place of the lines.
   sheet?: ReactNode;
 }
@@ -45,16 +53,30 @@ interface PageModel {
   total: number;
 }
 
-// A line wider than its row is set smaller, by up to two steps. Run after
-// the rows are drawn, so measuring never holds up the first paint.
-function fitLongLines(within: HTMLElement | null): void {
-  if (!within) return;
-  for (const text of within.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')) {
-    for (const step of ['cx-fit-1', 'cx-fit-2']) {
-      if (text.scrollWidth <= text.clientWidth) break;
-      text.classList.add(step);
-    }
+// A line wider than its row is set smaller, by up to two steps. Exercises
+// are measured as they come into view: a long page is laid out only where
+// it is seen, and all widths of an exercise are read before any class is
+// written, so each costs one layout per step rather than one per line.
+function fitLongLines(exercise: Element): void {
+  let overflowing = [...exercise.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')];
+  for (const step of ['cx-fit-1', 'cx-fit-2']) {
+    overflowing = overflowing.filter((text) => text.scrollWidth > text.clientWidth);
+    for (const text of overflowing) text.classList.add(step);
   }
+}
+
+function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
+  if (!within) return () => {};
+  const exercises = within.querySelectorAll('.cx-exercise');
+  if (typeof IntersectionObserver === 'undefined') {
+    exercises.forEach(fitLongLines);
+    return () => {};
+  }
+  const observer = new IntersectionObserver((entries) => {
+    for (const entry of entries) if (entry.isIntersecting) fitLongLines(entry.target);
+  });
+  exercises.forEach((exercise) => observer.observe(exercise));
+  return () => observer.disconnect();
 }
 
 function Tick() {
@@ -124,9 +146,38 @@ function Statement({ exercise, notation, w }: { exercise: MarkedExercise; notati
   );
 }
 
-export function MarkedPage({ notebookId, marking, revealed, photo, menu, sheet }: MarkedPageProps) {
+export function MarkedPage({ notebookId, marking, revealed, photo, menu, correcting = false, onCorrectingDone, sheet }: MarkedPageProps) {
   const shell = useShell();
   const w = words.markingWords;
+  const lw = words.linesWords;
+  const actionWords = useMemo(
+    () => ({ seeWhy: lw.seeWhy, seeHowIRead: lw.seeHowIRead, openSteps: lw.openSteps, pencil: lw.pencil }),
+    [lw],
+  );
+  const { go_to } = shell;
+  // The row actions, fixed for a marking so the rows stay memoised.
+  const actionsOf = useMemo(() => {
+    const slips = slipWordsFor(wordTableOf(currentLocale()));
+    const cache = new Map<string, RowActions | undefined>();
+    return (row: Row): RowActions | undefined => {
+      const key = `${row.exercise}:${row.index}:${correcting}:${row.flags.explain}:${row.flags.opens}:${row.flags.unsure}`;
+      if (cache.has(key)) return cache.get(key);
+      const at = { notebookId, exercise: row.exercise, line: row.index };
+      const actions: RowActions = {};
+      if (correcting) {
+        if (canReread(row.line)) actions.pencil = () => go_to({ screen: 'line', ...at });
+      } else {
+        if (row.flags.explain && buildExplanation({ marking, exercise: row.exercise, index: row.index, words: lw, slips })) {
+          actions.explain = () => go_to({ screen: 'explanation', ...at, fromPage: true });
+        }
+        if (row.flags.opens && hasStepView(row.line, lw)) actions.steps = () => go_to({ screen: 'step', ...at });
+        if ((row.kind === 'open' || row.flags.unsure) && canReread(row.line)) actions.reading = () => go_to({ screen: 'line', ...at });
+      }
+      const value = Object.keys(actions).length > 0 ? actions : undefined;
+      cache.set(key, value);
+      return value;
+    };
+  }, [marking, notebookId, correcting, lw, go_to]);
   const model = useMemo((): PageModel => {
     const slips = slipWordsFor(wordTableOf(currentLocale()));
     return {
@@ -140,8 +191,14 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, sheet }
   const heads = useRef(new Map<number, HTMLElement>());
   const section = useRef<HTMLElement>(null);
   useEffect(() => {
-    const frame = requestAnimationFrame(() => fitLongLines(section.current));
-    return () => cancelAnimationFrame(frame);
+    let stop = () => {};
+    const frame = requestAnimationFrame(() => {
+      stop = fitLongLinesWhenSeen(section.current);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      stop();
+    };
   }, [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
@@ -177,7 +234,14 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, sheet }
         {shownBlocks.map((block, b) => {
           const rows = block.rows.flatMap((row) => [
             ...(row.step ? [<li key={`step-${row.index}`} className="cx-step-head">{row.step}</li>] : []),
-            <MarkedRow key={row.index} row={row} notation={notation} words={w} />,
+            <MarkedRow
+              key={row.index}
+              row={row}
+              notation={notation}
+              words={w}
+              actions={complete ? actionsOf(row) : undefined}
+              actionWords={actionWords}
+            />,
           ]);
           return block.aside ? (
             <div key={b} className="cx-aside">
@@ -199,6 +263,14 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, sheet }
     <div className="cx-marked-main">
       {complete && <PageHeading heading={model.heading} eyebrow={shell.wide ? null : model.heading.eyebrow} />}
       {complete && <Strip strip={model.strip} />}
+      {correcting && (
+        <div className="cx-correcting-hint" role="status">
+          <p>{shell.phone ? lw.correctingHintTouch : lw.correctingHint}</p>
+          <Button variant="outline" onClick={onCorrectingDone}>
+            {lw.done}
+          </Button>
+        </div>
+      )}
       {!shell.wide && photo}
       {complete && model.list.length > 0 && (
         <nav className="cx-exercise-list" aria-label={w.exercisesLabel}>
@@ -239,6 +311,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, sheet }
                     {w.seeWholePhotograph}
                   </button>
                 )}
+                {complete && shell.learningHelp && <VerdictCard notebookId={notebookId} marking={marking} />}
               </aside>
             </div>
           </>

@@ -5,19 +5,40 @@ import { InlineMath, SegmentsText } from '../../math/MathText';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import type { MarkedRow as Row } from './rows';
 
+// What a row offers, each present only when the row can do it.
+export interface RowActions {
+  explain?: () => void;
+  steps?: () => void;
+  reading?: () => void;
+  // In correcting mode: the pencil that opens the line's reading.
+  pencil?: () => void;
+}
+
+export interface RowActionWords {
+  seeWhy: string;
+  seeHowIRead: string;
+  openSteps: (line: number) => string;
+  pencil: (line: number) => string;
+}
+
 export interface MarkedRowProps {
   row: Row;
   notation: string | null;
   words: MarkingWords;
+  actions?: RowActions;
+  actionWords?: RowActionWords;
 }
 
-export const MarkedRow = memo(function MarkedRow({ row, notation, words }: MarkedRowProps) {
+export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions, actionWords }: MarkedRowProps) {
   const label = words.markLabels[row.kind];
   const chips = row.chip || row.flags.corrected || row.flags.proof;
   // The connectors are drawn by the rail's own edges, from its classes.
   const rail = `cx-mk-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
   return (
-    <li className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}`} aria-label={`${words.lineNumber(row.number)}: ${label}`}>
+    <li
+      className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}${actions?.steps || actions?.pencil ? ' cx-mk-row-action' : ''}`}
+      aria-label={`${words.lineNumber(row.number)}: ${label}`}
+    >
       <span className={rail} aria-hidden="true">
         <span className={`cx-mk-mark cx-mk-${row.kind}`} />
       </span>
@@ -49,7 +70,31 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words }: Marke
           </p>
         )}
         {row.flags.unsure && <p className="cx-note cx-unsure">{words.unsure}</p>}
+        {actions && actionWords && (actions.explain || actions.reading) && (
+          <p className="cx-mk-actions">
+            {actions.explain && (
+              <button type="button" className="cx-mk-link" onClick={actions.explain}>
+                {actionWords.seeWhy}
+              </button>
+            )}
+            {actions.reading && (
+              <button type="button" className="cx-mk-link" onClick={actions.reading}>
+                {actionWords.seeHowIRead}
+              </button>
+            )}
+          </p>
+        )}
       </div>
+      {actions?.steps && actionWords && (
+        <button type="button" className="cx-mk-open" aria-label={actionWords.openSteps(row.number)} onClick={actions.steps}>
+          <span aria-hidden="true">›</span>
+        </button>
+      )}
+      {actions?.pencil && actionWords && (
+        <button type="button" className="cx-mk-pencil" aria-label={actionWords.pencil(row.number)} onClick={actions.pencil}>
+          <span aria-hidden="true">✎</span>
+        </button>
+      )}
     </li>
   );
 });

@@ -9,6 +9,11 @@ import { PhotoViewer, PhotoWithMarks, type PageImageRef, type PinLine } from '..
 import { lineNumbers } from '../marking/numbering';
 import { allLines, markKind, type Marking } from '../marking/record';
 import { useShell, type CorrectorShell, type TakenFor } from '../shell';
+import { ExplanationView, ReadingView, StepView } from '../lines/LineViews';
+import { lineViewAvailable } from '../lines/line-place';
+import { canReread } from '../lines/correction';
+import { currentLocale, wordTableOf } from '../../texts/locales';
+import { slipWordsFor } from '../../texts/slips';
 import { associationsOf } from './associations';
 import { DeletePageDialog } from './deletion/DeletePageDialog';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
@@ -97,6 +102,25 @@ export function PageHost({ notebookId }: PageHostProps) {
     return () => host.stop();
   }, [notebookId, run]);
 
+  // A line place whose line the marking no longer explains, steps through or
+  // can read again becomes the page.
+  const place = shell.place;
+  const lineView =
+    state.kind === 'marked' && (place.screen === 'explanation' || place.screen === 'step' || place.screen === 'line')
+      ? place
+      : null;
+  const lineShown =
+    lineView !== null &&
+    state.kind === 'marked' &&
+    lineViewAvailable(lineView.screen, state.marking, lineView.exercise, lineView.line, words.linesWords, slipWordsFor(wordTableOf(currentLocale())));
+  useEffect(() => {
+    if (lineView !== null && !lineShown) shell.go_to({ screen: 'page', notebookId }, true);
+  }, [lineView, lineShown, notebookId, shell]);
+  const [correcting, setCorrecting] = useState(false);
+  useEffect(() => {
+    if (place.screen !== 'page') setCorrecting(false);
+  }, [place.screen]);
+
   const readAgain = () => {
     if (controller.current) void run(controller.current, 'always', false);
   };
@@ -135,6 +159,21 @@ export function PageHost({ notebookId }: PageHostProps) {
       break;
     case 'marked': {
       const image = imageOf(state.page, state.marking);
+      if (lineView !== null) {
+        if (!lineShown) break;
+        const marked = state;
+        const props = {
+          notebookId,
+          marking: state.marking,
+          exercise: lineView.exercise,
+          index: lineView.line,
+          onMarking: (marking: Marking) => setState({ kind: 'marked', page: marked.page, marking }),
+        };
+        if (lineView.screen === 'explanation') body = <ExplanationView {...props} fromPage={lineView.fromPage} />;
+        else if (lineView.screen === 'step') body = <StepView {...props} />;
+        else body = <ReadingView key={state.marking.id} {...props} image={image} />;
+        break;
+      }
       if (shell.place.screen === 'photo' && image) {
         body = <PhotoViewer image={image} lines={pinLines(state.marking)} onClose={shell.go_back} />;
         break;
@@ -155,9 +194,11 @@ export function PageHost({ notebookId }: PageHostProps) {
               />
             ) : undefined
           }
-          menu={<PageMenu page={state.page} marking={state.marking} />}
+          menu={<PageMenu page={state.page} marking={state.marking} onCorrect={() => setCorrecting(true)} />}
+          correcting={correcting}
+          onCorrectingDone={() => setCorrecting(false)}
           sheet={
-            shell.wide && writtenByHand(state.marking) ? (
+            shell.wide && !correcting && writtenByHand(state.marking) ? (
               <PageSheet
                 notebookId={notebookId}
                 marking={state.marking}
@@ -329,7 +370,7 @@ function useRetake(notebookId: string): { label: string; choose(): void; input: 
 }
 
 // "More options" of a marked or unread page.
-export function PageMenu({ page, marking }: { page: PageRecord; marking: Marking | null }) {
+export function PageMenu({ page, marking, onCorrect }: { page: PageRecord; marking: Marking | null; onCorrect?: () => void }) {
   const shell = useShell();
   const w = words.pageWords.menu;
   const [open, setOpen] = useState(false);
@@ -377,6 +418,11 @@ export function PageMenu({ page, marking }: { page: PageRecord; marking: Marking
               {retake.label}
             </button>
           )}
+          {onCorrect && marking && allLines(marking).some(({ line }) => canReread(line)) ? (
+            <button type="button" role="menuitem" onClick={onCorrect}>
+              {words.linesWords.correctWhatIRead}
+            </button>
+          ) : null}
           <button type="button" role="menuitem" onClick={() => setDeleting(true)}>
             {w.delete}
           </button>

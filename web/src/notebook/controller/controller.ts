@@ -38,6 +38,8 @@ import {
   type NotebookView,
 } from './view';
 import { isRecord, textOr } from '../service-values';
+import { waitingInkOf } from '../ink/pending-ink-queue';
+import { isFreshCandidate, mayAdoptUnasked, type Candidate, type DraftMark, type RecognitionAttempt } from './recognition';
 import { newUuid } from '../../bridge/ids';
 
 export type Invoke = (name: string, args?: object) => Promise<unknown>;
@@ -227,7 +229,15 @@ export class NotebookController {
   // that changes it: only the answer of the newest read is taken.
   private activityGeneration = 0;
   private beforeLeave: (() => Promise<void> | void) | null = null;
+  private inkFlush: (() => Promise<void>) | null = null;
+  // Recognition: the attempt of each notebook, the request waiting behind it,
+  // the source revisions already asked for and the draft as it stood then.
+  private readonly recognitionAttempts = new Map<string, RecognitionAttempt>();
+  private readonly waitingRecognitions = new Map<string, { sourceRevisionId: string; explicit: boolean }>();
+  private readonly requestedSources = new RecentKeys<DraftMark>(REMEMBERED_REQUESTS);
+  private readonly consideredCandidates = new RecentKeys(REMEMBERED_REQUESTS);
   private closing = false;
+  private acceptsRunning = 0;
 
   currentId: string | null = null;
   notebooks: NotebookSummary[] = [];
@@ -300,6 +310,19 @@ export class NotebookController {
     return () => {
       if (this.beforeLeave === hook) this.beforeLeave = null;
     };
+  }
+
+  // The writing surface's flush: the workspace runs it before undo, redo,
+  // restore, leaving and recognition.
+  registerInkFlush(flush: () => Promise<void>): () => void {
+    this.inkFlush = flush;
+    return () => {
+      if (this.inkFlush === flush) this.inkFlush = null;
+    };
+  }
+
+  flushInk(): Promise<void> {
+    return this.inkFlush?.() ?? resolved;
   }
 
   // A command outside the queue (reads, previews, reviews).
@@ -428,6 +451,10 @@ export class NotebookController {
   ): Promise<unknown> {
     const key = options.jobKey ?? this.newId();
     if (this.results.has(key)) return Promise.resolve(this.results.get(key));
+    // While an accept is in flight a recognised candidate does not replace
+    // the draft unasked.
+    const accepting = command.startsWith('accept_');
+    if (accepting) this.acceptsRunning += 1;
     const state: { envelope: Envelope | null } = { envelope: null };
     const work = async () => {
       const { result, view } = await this.runMutation(notebookId, command, payload, state);
@@ -435,10 +462,15 @@ export class NotebookController {
       this.results.set(key, result);
       return result;
     };
-    return this.queue.enqueue(key, work).catch((failure) => {
-      if (!options.quiet && notebookId === this.currentId) this.showFailure(failure);
-      throw failure;
-    });
+    return this.queue
+      .enqueue(key, work)
+      .catch((failure) => {
+        if (!options.quiet && notebookId === this.currentId) this.showFailure(failure);
+        throw failure;
+      })
+      .finally(() => {
+        if (accepting) this.acceptsRunning -= 1;
+      });
   }
 
   private async viewFor(notebookId: string): Promise<NotebookView> {
@@ -724,6 +756,8 @@ export class NotebookController {
 
   async retryPending(): Promise<void> {
     await this.queue.retry();
+    const ink = this.currentId ? waitingInkOf(this.currentId) : undefined;
+    if (ink?.failed) await ink.retry();
     await this.flushPending();
   }
 
@@ -959,8 +993,107 @@ export class NotebookController {
     this.finishedRequests.set(requestId, true);
     if (this.globalTutor?.requestId === requestId) this.globalTutor = null;
     if (this.liveTutor?.requestId === requestId) this.liveTutor = null;
+    if (this.recognitionAttempts.get(notebookId)?.requestId === requestId) this.recognitionAttempts.delete(notebookId);
     this.emit();
     if (this.views.has(notebookId)) void this.refresh(notebookId).catch(() => {});
+  }
+
+  // ---- Recognition -------------------------------------------------------
+
+  recognitionAttempt(notebookId: string): RecognitionAttempt | null {
+    return this.recognitionAttempts.get(notebookId) ?? null;
+  }
+
+  recognitionRunning(notebookId: string): boolean {
+    const active = this.views.get(notebookId)?.recognition.activeAttempt;
+    return this.recognitionAttempts.has(notebookId) || (isRecord(active) && active.status === 'pending');
+  }
+
+  // Asks the service to read the current ink. An automatic request is made
+  // only while nothing is being saved and nothing was read or asked for the
+  // current source revision yet; a request while an attempt runs waits for
+  // its end and is made then if the ink has not changed.
+  async recognize(explicit: boolean, notebookId: string): Promise<void> {
+    const view = this.views.get(notebookId);
+    const source = view?.sourceRevision;
+    if (!view || !source || source.activeStrokeIds.length === 0) return;
+    if (this.providers?.recognitionAvailable !== true || notebookId !== this.currentId) return;
+    if (!explicit) {
+      if (this.queue.size > 0) return;
+      const attempt = view.recognition.currentSourceAttempt;
+      if (view.candidate?.sourceRevisionId === source.id || attempt?.sourceRevisionId === source.id) return;
+    }
+    const key = `${notebookId}:${source.id}`;
+    if (!explicit && this.requestedSources.has(key)) return;
+    if (this.recognitionRunning(notebookId)) {
+      this.waitingRecognitions.set(notebookId, { sourceRevisionId: source.id, explicit });
+      return;
+    }
+    const buffer = this.draft(notebookId, 'expression');
+    this.requestedSources.set(key, { generation: buffer?.generation ?? 0, baseDraftId: buffer?.baseDraftId ?? null });
+    const attempt: RecognitionAttempt = { requestId: STARTING_REQUEST, notebookId, sourceRevisionId: source.id };
+    this.recognitionAttempts.set(notebookId, attempt);
+    this.emit();
+    let receipt: unknown;
+    try {
+      receipt = await this.mutateFor(notebookId, 'recognize_source', {}, true);
+    } catch (failure) {
+      if (this.recognitionAttempts.get(notebookId) === attempt) this.recognitionAttempts.delete(notebookId);
+      if (explicit && notebookId === this.currentId) this.showFailure(failure);
+      this.emit();
+      void this.refresh(notebookId).catch(() => {});
+      return;
+    }
+    if (this.recognitionAttempts.get(notebookId) !== attempt) return;
+    const requestId = isRecord(receipt) && typeof receipt.requestId === 'string' ? receipt.requestId : null;
+    if (requestId && !this.finishedRequests.has(requestId)) {
+      this.recognitionAttempts.set(notebookId, { ...attempt, requestId });
+      this.emit();
+    } else {
+      // Its end was heard before its receipt.
+      this.recognitionAttempts.delete(notebookId);
+      this.emit();
+      this.startWaitingRecognition(notebookId);
+    }
+  }
+
+  private startWaitingRecognition(notebookId: string): void {
+    const waiting = this.waitingRecognitions.get(notebookId);
+    if (!waiting || this.recognitionRunning(notebookId)) return;
+    this.waitingRecognitions.delete(notebookId);
+    if (this.views.get(notebookId)?.sourceRevision?.id !== waiting.sourceRevisionId) return;
+    void this.recognize(waiting.explicit, notebookId);
+  }
+
+  // Takes a recognised candidate of the current ink into the expression
+  // draft. Unasked, it is taken once, and only when the student's own text
+  // is not at stake (see `mayAdoptUnasked`); asked for, the draft is saved
+  // first and the candidate is not taken if the student typed meanwhile.
+  // Answers whether the draft now holds it.
+  async adoptCandidate(candidate: Candidate, options: { explicit: boolean }): Promise<boolean> {
+    const notebookId = this.currentId;
+    const view = notebookId ? this.views.get(notebookId) : undefined;
+    if (!notebookId || !view || candidate.sourceRevisionId !== view.sourceRevision?.id) return false;
+    if (options.explicit) {
+      const generation = this.draft(notebookId, 'expression')?.generation;
+      await this.saveDraft(notebookId, 'expression', true);
+      if (this.draft(notebookId, 'expression')?.generation !== generation) return false;
+    } else {
+      const key = `${notebookId}:${candidate.id}`;
+      if (this.consideredCandidates.has(key) || this.acceptsRunning > 0 || !isFreshCandidate(view, candidate)) return false;
+      this.consideredCandidates.set(key, true);
+      const buffer = this.draft(notebookId, 'expression');
+      const origin = buffer?.origin as { kind: string; candidateId?: string | null } | undefined;
+      if (!buffer || (origin?.kind === 'ink' && origin.candidateId === candidate.id)) return false;
+      if (!mayAdoptUnasked(buffer, this.requestedSources.get(`${notebookId}:${candidate.sourceRevisionId}`))) return false;
+    }
+    await this.mutateFor(
+      notebookId,
+      'save_expression_draft',
+      { expression: candidate.latex, intent: 'adopt-candidate', candidateId: candidate.id },
+      true,
+    );
+    return true;
   }
 
   // ---- Service events ----------------------------------------------------
@@ -1015,9 +1148,19 @@ export class NotebookController {
       case 'pagesChanged':
         refresh();
         return;
-      case 'recognitionStarted':
-        if (!this.finishedRequests.has(requestId)) refresh(true);
+      case 'recognitionStarted': {
+        if (this.finishedRequests.has(requestId) || !notebookId) return;
+        const current = this.views.get(notebookId)?.recognition.currentSourceAttempt;
+        if (current?.requestId === requestId && current.status !== 'pending') return;
+        const tracked = this.recognitionAttempts.get(notebookId);
+        if (tracked && tracked.requestId !== requestId && tracked.requestId !== STARTING_REQUEST) return;
+        if (typeof event.sourceRevisionId === 'string') {
+          this.recognitionAttempts.set(notebookId, { requestId, notebookId, sourceRevisionId: event.sourceRevisionId });
+          this.emit();
+        }
+        refresh(true);
         return;
+      }
       case 'tutorStarted': {
         this.activityGeneration += 1;
         this.liveTutor = { requestId, notebookId: notebookId ?? '', mathRevisionId: event.mathRevisionId as string | undefined, text: '' };
@@ -1046,7 +1189,15 @@ export class NotebookController {
         if (kind === 'requestFailed' && !recognition && notebookId === this.currentId) {
           this.error = event.error !== undefined ? errorText(event.error) : useNotebookWords.providerRequestFailed;
         }
-        refresh();
+        if (notebookId && this.recognitionAttempts.get(notebookId)?.requestId === requestId) {
+          this.recognitionAttempts.delete(notebookId);
+        }
+        // A recognition request that waited starts once the notebook is read again.
+        if (notebookId && this.views.has(notebookId)) {
+          void this.refresh(notebookId)
+            .catch(() => null)
+            .then(() => this.startWaitingRecognition(notebookId));
+        }
         this.emit();
         return;
       }

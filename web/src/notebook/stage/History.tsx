@@ -131,6 +131,10 @@ export function History({
     stage.stopAnimation();
     setRestoring(true);
     try {
+      await controller.flushInk().catch((failure) => {
+        controller.showFailure(failure);
+        throw failure;
+      });
       await controller.mutateFor(notebookId, 'restore_revision', { mathRevisionId: inspected.revision.id });
       setInspected(null);
     } catch {

@@ -1,0 +1,279 @@
+#include "app/copy/copy_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "app/copy/copy_errors.h"
+#include "app/copy/zip_reader.h"
+#include "app/copy/zip_writer.h"
+#include "app/file_descriptor.h"
+#include "app/store/ids.h"
+#include "app/store/notebook_store.h"
+
+namespace kelvra::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kCopyWorkFolderMode = 0700;
+constexpr mode_t kCopyWorkFileMode = 0600;
+constexpr std::string_view kCopyManifestMissing = "The copy has no first entry.";
+
+CopyReadFailure copy_broken() { return CopyReadFailure{CopyReadFailureKind::Broken, {}}; }
+CopyReadFailure copy_newer() { return CopyReadFailure{CopyReadFailureKind::Newer, {}}; }
+
+AppError copy_canceled_error() { return new_app_error(kCopyCanceledCode, kCopyCanceledMessage); }
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Copy files are opened never through a symbolic link, and only a regular
+// file is read (a pipe or a device could block forever).
+int open_copy_for_reading(const fs::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+Result<void> check_opened_copy(int fd) {
+  if (fd < 0) return std::unexpected(copy_io_error_from_errno());
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return std::unexpected(copy_io_error_from_errno());
+  if (!S_ISREG(file.st_mode)) return std::unexpected(copy_io_error(std::make_error_code(std::errc::invalid_argument)));
+  return {};
+}
+
+// Reading a JSON member whose bytes are not JSON gives null.
+nlohmann::json parse_or_null(std::string_view text) {
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  return value.is_discarded() ? nlohmann::json(nullptr) : value;
+}
+
+void remove_folder_quietly(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+// What the one pass keeps when it extracts: the database goes to `database`,
+// the learning and readings texts into the opened copy.
+struct Extraction {
+  fs::path database;
+  std::string learning;
+  std::string readings;
+};
+
+// The payload entries must be exactly the four members, in member order.
+bool entries_are_the_payload(const First& first) {
+  if (first.entries.size() != std::size(kCopyPayloadMembers)) return false;
+  for (std::size_t i = 0; i < first.entries.size(); ++i) {
+    const CopyEntry& entry = first.entries[i];
+    if (entry.name != kCopyPayloadMembers[i]) return false;
+    if (entry.name != kCopyDatabaseMember && entry.bytes > kCopyJsonMemberLimit) return false;
+  }
+  return true;
+}
+
+// Hashes (and, with `extraction`, keeps) one payload member.
+// A failure of the reading side is the file's (`broken`); one of writing
+// the extracted database is the machine's.
+std::expected<void, CopyOpenFailure> take_entry(const ZipReader& reader, const CopyEntry& entry,
+                                                std::vector<std::uint8_t>& buffer, Extraction* extraction) {
+  const auto index = reader.find(entry.name);
+  if (!index) return std::unexpected(copy_broken());
+  std::optional<FileDescriptor> out;
+  std::string* kept = nullptr;
+  if (extraction != nullptr) {
+    if (entry.name == kCopyDatabaseMember) {
+      out.emplace(::open(extraction->database.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         kCopyWorkFileMode));
+      if (out->get() < 0) return std::unexpected(copy_io_error_from_errno());
+    } else if (entry.name == kCopyLearningMember) {
+      kept = &extraction->learning;
+    } else if (entry.name == kCopyReadingsMember) {
+      kept = &extraction->readings;
+    }
+  }
+  Sha256Stream hash;
+  std::optional<AppError> write_failure;
+  auto read = reader.read_member(*index, buffer, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+    hash.add(chunk);
+    if (kept != nullptr) kept->append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    if (out) {
+      std::size_t done = 0;
+      while (done < chunk.size()) {
+        const ssize_t n = ::write(out->get(), chunk.data() + done, chunk.size() - done);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          write_failure = copy_io_error_from_errno();
+          return std::unexpected(*write_failure);
+        }
+        done += static_cast<std::size_t>(n);
+      }
+    }
+    return {};
+  });
+  if (write_failure) return std::unexpected(std::move(*write_failure));
+  if (!read) return std::unexpected(copy_broken());
+  if (out && !out->close()) return std::unexpected(copy_io_error_from_errno());
+  if (hash.finish() != entry.sha256) return std::unexpected(copy_broken());
+  return {};
+}
+
+// Every check of a copy file, in order, over the open descriptor; the first
+// that fails decides.
+std::expected<First, CopyOpenFailure> check_copy(int fd, std::string_view account_id, Extraction* extraction) {
+  auto reader = ZipReader::open(fd);
+  if (!reader) return std::unexpected(copy_broken());
+  const auto& members = reader->members();
+  if (members.empty() || members[0].name != kCopyManifestMember || !members[0].plain ||
+      members[0].size > kCopyManifestLimit) {
+    return std::unexpected(copy_broken());
+  }
+  auto text = reader->read_member_text(0, kCopyManifestLimit);
+  if (!text) return std::unexpected(copy_broken());
+  const nlohmann::json manifest = nlohmann::json::parse(*text, nullptr, false);
+  if (manifest.is_discarded() || !manifest.is_object()) return std::unexpected(copy_broken());
+  const auto format = manifest.find("format");
+  if (format == manifest.end() || !format->is_number_unsigned()) return std::unexpected(copy_broken());
+  if (format->get<std::uint64_t>() > kCopyFormat) return std::unexpected(copy_newer());
+  auto first = wire_read_copy_manifest_value(manifest);
+  if (!first) return std::unexpected(copy_broken());
+  if (first->store > kNotebookStoreVersion) return std::unexpected(copy_newer());
+  if (members.size() != first->entries.size() + 1 || !entries_are_the_payload(*first)) {
+    return std::unexpected(copy_broken());
+  }
+  std::vector<ZipExpectedMember> expected{{kCopyManifestMember, members[0].size}};
+  for (const CopyEntry& entry : first->entries) expected.push_back({entry.name, entry.bytes});
+  if (!reader->check_members(expected)) return std::unexpected(copy_broken());
+  std::vector<std::uint8_t> buffer = copy_new_chunk_buffer();
+  for (const CopyEntry& entry : first->entries) {
+    if (auto taken = take_entry(*reader, entry, buffer, extraction); !taken) return std::unexpected(taken.error());
+  }
+  if (first->account.id != account_id) {
+    return std::unexpected(CopyReadFailure{CopyReadFailureKind::OtherAccount, first->account.shown});
+  }
+  return std::move(*first);
+}
+
+}  // namespace
+
+std::string copy_default_file_name(std::string_view day) {
+  std::string name(kCopyFileNamePrefix);
+  std::size_t taken = 0;
+  for (const char c : day) {
+    if (taken == kCopyFileNameDayChars) break;
+    if ((c >= '0' && c <= '9') || c == '-') {
+      name += c;
+      ++taken;
+    }
+  }
+  name += kCopyFileNameSuffix;
+  return name;
+}
+
+std::vector<std::uint8_t> copy_new_chunk_buffer() { return std::vector<std::uint8_t>(kCopyStreamChunkBytes, 0); }
+
+Result<void> copy_write_archive(const fs::path& target, const First& first, const fs::path& database,
+                                std::span<const CopyJsonMember> json_members, const std::atomic<bool>& cancel) {
+  auto manifest = wire_write_copy_manifest_json(first);
+  if (!manifest) return std::unexpected(invalid_data_error());
+  auto sink = open_zip_file_sink(target);
+  if (!sink) return std::unexpected(std::move(sink.error()));
+  ZipWriter writer(**sink);
+  if (auto begun = writer.begin_member(kCopyManifestMember); !begun) return begun;
+  if (auto written = writer.write(*manifest); !written) return written;
+
+  if (auto begun = writer.begin_member(kCopyDatabaseMember); !begun) return begun;
+  FileDescriptor source(::open(database.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return std::unexpected(copy_io_error_from_errno());
+  std::vector<std::uint8_t> buffer = copy_new_chunk_buffer();
+  while (true) {
+    if (cancel.load()) return std::unexpected(copy_canceled_error());
+    const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(copy_io_error_from_errno());
+    }
+    if (n == 0) break;
+    if (auto written = writer.write(std::span(buffer).first(static_cast<std::size_t>(n))); !written) return written;
+  }
+
+  for (const CopyJsonMember& member : json_members) {
+    if (auto begun = writer.begin_member(member.name); !begun) return begun;
+    if (auto written = writer.write(as_bytes(member.bytes)); !written) return written;
+  }
+  if (cancel.load()) return std::unexpected(copy_canceled_error());
+  return writer.finish();
+}
+
+Result<First> copy_read_manifest(const fs::path& path) {
+  const FileDescriptor fd(open_copy_for_reading(path));
+  if (auto opened = check_opened_copy(fd.get()); !opened) return std::unexpected(std::move(opened.error()));
+  auto reader = ZipReader::open(fd.get());
+  if (!reader) return std::unexpected(std::move(reader.error()));
+  const auto index = reader->find(kCopyManifestMember);
+  if (!index) return std::unexpected(copy_archive_error(std::string(kCopyManifestMissing)));
+  if (reader->members()[*index].size > kCopyManifestLimit) {
+    return std::unexpected(new_app_error(kCopyErrorCode, kCopyManifestTooLarge));
+  }
+  auto text = reader->read_member_text(*index, kCopyManifestLimit);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto first = wire_read_copy_manifest_json(*text);
+  if (!first) return std::unexpected(invalid_data_error());
+  return std::move(*first);
+}
+
+std::expected<First, CopyReadFailure> copy_verify_file(const fs::path& path, std::string_view account_id) {
+  const FileDescriptor fd(open_copy_for_reading(path));
+  if (!check_opened_copy(fd.get())) return std::unexpected(copy_broken());
+  // Nothing is written while only verifying, so every failure is the file's.
+  auto first = check_copy(fd.get(), account_id, nullptr);
+  if (first) return std::move(*first);
+  if (const auto* failure = std::get_if<CopyReadFailure>(&first.error())) return std::unexpected(*failure);
+  return std::unexpected(copy_broken());
+}
+
+std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path& path, std::string_view account_id,
+                                                                 const fs::path& base_folder) {
+  const FileDescriptor fd(open_copy_for_reading(path));
+  if (!check_opened_copy(fd.get())) return std::unexpected(copy_broken());
+  auto folder = copy_make_work_folder(base_folder);
+  if (!folder) return std::unexpected(std::move(folder.error()));
+  Extraction extraction{.database = *folder / kNotebookDatabaseFileName, .learning = {}, .readings = {}};
+  auto first = check_copy(fd.get(), account_id, &extraction);
+  if (!first) {
+    remove_folder_quietly(*folder);
+    return std::unexpected(first.error());
+  }
+  {
+    // Opened only to check and migrate the file; closed (and unlocked) at once.
+    auto store = open_notebook_store(folder->string());
+    if (!store) {
+      remove_folder_quietly(*folder);
+      const bool newer = store.error().code == "newer_schema";
+      return std::unexpected(newer ? copy_newer() : copy_broken());
+    }
+  }
+  return OpenedCopy{.work_folder = std::move(*folder),
+                    .first = std::move(*first),
+                    .learning = parse_or_null(extraction.learning),
+                    .readings = parse_or_null(extraction.readings)};
+}
+
+Result<fs::path> copy_make_work_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return std::unexpected(copy_io_error(error));
+  fs::path work = folder / (std::string(kCopyWorkFolderPrefix) + new_uuid_text());
+  if (::mkdir(work.c_str(), kCopyWorkFolderMode) != 0) return std::unexpected(copy_io_error_from_errno());
+  return work;
+}
+
+}  // namespace kelvra::app

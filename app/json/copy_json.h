@@ -1,0 +1,70 @@
+#pragma once
+
+// The records of copy files: the manifest at the head of every copy file
+// (`First`, with the account it was made from and one entry per payload
+// member) and `Copies`, what copies.json keeps of the last copy made.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+// The account whose store was copied.
+struct Made {
+  std::string id;
+  std::string shown;
+  bool operator==(const Made&) const = default;
+};
+
+// One payload member: its name, its length and the lower-case hexadecimal
+// SHA-256 of its bytes.
+struct CopyEntry {
+  std::string name;
+  std::uint64_t bytes = 0;
+  std::string sha256;
+  bool operator==(const CopyEntry&) const = default;
+};
+
+// The manifest. Every key is required; keys a reader does not know are
+// passed over.
+struct First {
+  std::uint64_t format = 0;
+  std::int64_t made = 0;
+  std::string app;
+  Made account;
+  std::int64_t pages = 0;
+  std::int64_t photographs = 0;
+  bool with_photographs = false;
+  std::uint32_t store = 0;
+  std::vector<CopyEntry> entries;
+  bool operator==(const First&) const = default;
+};
+
+// When the last kept copy was made and how many notebooks it held; a missing
+// key reads as absent, and both are written, null when absent.
+struct Copies {
+  std::optional<std::int64_t> last_made;
+  std::optional<std::int64_t> pages_at_last;
+  bool operator==(const Copies&) const = default;
+};
+
+const core::JsonRecord<Made>& json_record(core::JsonType<Made>);
+const core::JsonRecord<CopyEntry>& json_record(core::JsonType<CopyEntry>);
+const core::JsonRecord<First>& json_record(core::JsonType<First>);
+const core::JsonRecord<Copies>& json_record(core::JsonType<Copies>);
+
+core::JsonResult<First> wire_read_copy_manifest_json(std::string_view text);
+core::JsonResult<First> wire_read_copy_manifest_value(const nlohmann::json& value);
+// Compact, keys in declared order.
+core::JsonResult<std::string> wire_write_copy_manifest_json(const First& first);
+
+// Anything unreadable reads as both values absent.
+Copies wire_read_copies_json(std::string_view text);
+core::JsonResult<std::string> wire_write_copies_json(const Copies& copies);
+
+}  // namespace kelvra::app

@@ -1,0 +1,33 @@
+#include "app/json/reading_json.h"
+
+namespace kelvra::app {
+
+using core::json_field;
+using core::JsonUnknownKeys;
+
+const core::JsonRecord<HandRecognition>& json_record(core::JsonType<HandRecognition>) {
+  static const core::JsonRecord<HandRecognition> record(
+      "HandRecognition", JsonUnknownKeys::Skip,
+      {json_field<&HandRecognition::latex>("latex"), json_field<&HandRecognition::confidence>("confidence")});
+  return record;
+}
+
+const core::JsonRecord<PageRecognition>& json_record(core::JsonType<PageRecognition>) {
+  static const core::JsonRecord<PageRecognition> record(
+      "PageRecognition", JsonUnknownKeys::Skip,
+      {json_field<&PageRecognition::text>("text"), json_field<&PageRecognition::lines>("lines"),
+       json_field<&PageRecognition::confidence>("confidence"),
+       json_field<&PageRecognition::provider_request_id>("providerRequestId"),
+       json_field<&PageRecognition::duration_ms>("durationMs")});
+  return record;
+}
+
+core::JsonResult<HandRecognition> wire_read_hand_recognition_value(const nlohmann::json& value) {
+  return core::read_json_value<HandRecognition>(value);
+}
+
+core::JsonResult<PageRecognition> wire_read_page_recognition_value(const nlohmann::json& value) {
+  return core::read_json_value<PageRecognition>(value);
+}
+
+}  // namespace kelvra::app

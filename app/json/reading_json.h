@@ -1,0 +1,48 @@
+#pragma once
+
+// What a reader answers for a row written on the screen and for a
+// photographed page. Mathpix's answers are mapped into these by the
+// providers; the product's reading service answers them as JSON, read here
+// in either form (object or array of the fields in declared order). Both
+// records are open: keys they do not know are skipped, so a `request` number
+// beside them is the caller's to look at. Neither is ever written back.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+// The reading of one handwritten row. From Mathpix the LaTeX is trimmed and
+// holds 1 to 1024 characters; the reading service may answer it empty.
+struct HandRecognition {
+  std::string latex;
+  std::optional<double> confidence;
+
+  friend bool operator==(const HandRecognition&, const HandRecognition&) = default;
+};
+
+// The reading of one page.
+struct PageRecognition {
+  std::string text;      // as the reader wrote it, not trimmed
+  nlohmann::json lines;  // the reader's line data, never looked into
+  std::optional<double> confidence;
+  std::optional<std::string> provider_request_id;
+  std::uint64_t duration_ms = 0;  // 0 for a reading reused from an earlier attempt
+
+  friend bool operator==(const PageRecognition&, const PageRecognition&) = default;
+};
+
+const core::JsonRecord<HandRecognition>& json_record(core::JsonType<HandRecognition>);
+const core::JsonRecord<PageRecognition>& json_record(core::JsonType<PageRecognition>);
+
+// A parsed answer body as the record; the failure is the codec's, which the
+// caller words for the student.
+core::JsonResult<HandRecognition> wire_read_hand_recognition_value(const nlohmann::json& value);
+core::JsonResult<PageRecognition> wire_read_page_recognition_value(const nlohmann::json& value);
+
+}  // namespace kelvra::app

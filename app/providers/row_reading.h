@@ -1,0 +1,69 @@
+#pragma once
+
+// Reading one row written on the screen (`read_hand`): the strokes of the
+// row go to a reader, and its LaTeX comes back as the text the marking
+// reads, split into lines, with whether the row looks finished. Nothing is
+// stored; the front end later hands the kept rows to the page marking.
+//
+// The reader is Mathpix's strokes interface with the keys of the provider
+// settings. The product's own reading service takes over for a signed-in
+// device without those keys once the account's service is built; until then
+// no device is signed in, and without both keys nothing is sent.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/page_marking_json.h"
+#include "app/json/reading_json.h"
+#include "app/providers/provider_settings.h"
+#include "app/run_time/run_time.h"
+
+namespace kelvra::app {
+
+// The row above gives context only when it holds at most this many
+// characters (Unicode scalar values) after trimming: a row of the key pad.
+inline constexpr std::size_t kMaxRowAboveCharacters = 240;
+
+// The arguments of read_hand, read once: the strokes checked against their
+// limits, the notebook id and the row above only when they are texts (any
+// other value counts as absent), the row above trimmed and within its limit.
+struct HandRowArguments {
+  std::vector<HandStroke> strokes;
+  std::optional<std::string> notebook_id;
+  std::optional<std::string> above;
+
+  friend bool operator==(const HandRowArguments&, const HandRowArguments&) = default;
+};
+
+// The record, or the strokes' invalid_request "Supply the strokes of the
+// row.".
+Result<HandRowArguments> read_hand_row_arguments(const nlohmann::json& args);
+
+// The page-reading endpoint with its final "/text" as "/strokes"; any other
+// endpoint unchanged.
+std::string mathpix_strokes_address(std::string_view page_reading_endpoint);
+
+// {"strokes":{"strokes":{"x":[…],"y":[…]}}}: one list per stroke on each
+// axis, in the order given. Each number is written in its shortest form that
+// reads back the same (a whole number without a point): nothing is rounded.
+std::string mathpix_strokes_body(const std::vector<HandStroke>& strokes);
+
+// The answer for a reading: {confidence (or null), finished, latex as read,
+// lines, text}. `text` is the lines joined by "=" for a finished row, else
+// the row in the marking's spelling. hand_unreadable when the reading holds
+// no line.
+Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above);
+
+// read_hand: reads the arguments (nothing is sent when they are refused),
+// sends the strokes to Mathpix under the row deadline, and answers the
+// reading. `settings` must outlive the call. No lock is held while it waits.
+Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, nlohmann::json args);
+
+}  // namespace kelvra::app

@@ -1,0 +1,194 @@
+// End-to-end walk through the corrector interface of the released program,
+// against the real program served on loopback, Debian's headless chromium
+// and a page reader played by a loopback fake of Mathpix that this walk
+// starts:
+//
+//   KELVRA_BIN=/path/to/kelvra node e2e/corrector.e2e.mjs
+//
+// The program must be built with the test provider origin (the `make test`
+// tree is). A page is typed line by line and marked while it is typed; a
+// photograph is chosen, kept, read and marked one line after another; the
+// page list filters both; after a restart the photographed page opens marked
+// without a second reading; a slip found on the page is practised on a
+// sample exercise; the typed page is deleted. No account, copy or update
+// command ever leaves the page.
+import { drawnJpeg, expectTex, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
+import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
+
+const LINES = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
+const MATHPIX_ID = 'e2e-mathpix-corrector';
+const MATHPIX_KEY = 'e2e-mathpix-key-CORRECTOR-9186';
+// The chosen photograph (about 3 MB, as a phone takes one) and its kept
+// preview.
+const PHOTOGRAPH = { width: 4000, height: 3000, grain: 16 };
+const PREVIEW = { width: 3072, height: 2304 };
+// The first sample exercise of the slip the photographed page shows.
+const PRACTICE = { slip: 'moved-keeps-sign', title: 'Moving a term to the other side', exercise: 'sample-moved-keeps-sign-1' };
+const PRACTICE_LINES = ['3x+5=20', '3x=15', 'x=5'];
+// Commands of what this build does not have: none may be sent.
+const ABSENT_COMMANDS = /^(account_|copy_|update_)/;
+
+const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(LINES, `fake-corrector-${count}`) });
+const origin = await reader.listen();
+
+// The names of every command the page sends, in order.
+function commandsSentBy(page) {
+  const names = [];
+  page.on('request', (request) => {
+    const { pathname } = new URL(request.url());
+    if (pathname.startsWith('/ipc/')) names.push(decodeURIComponent(pathname.slice('/ipc/'.length)));
+  });
+  return names;
+}
+
+async function expectShown(page, text) {
+  await until(`"${text}" shown`, async () => (await shownAt(page, text)) !== null || 'never shown');
+}
+
+function places(page) {
+  return page.getByRole('navigation', { name: 'Places' });
+}
+
+async function summaries(page, token) {
+  const listed = await ipc(page, token, 'list_page_markings', {});
+  return Array.isArray(listed) ? listed : [];
+}
+
+// Types one line on the keyboard and keeps it.
+async function typeLine(page, text, next) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await page.getByLabel(`Line ${next} · writing`).waitFor();
+}
+
+runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders, restart }) => {
+  folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;
+  folders.environment.MATHPIX_APP_ID_KELVRA = MATHPIX_ID;
+  folders.environment.MATHPIX_APP_KEY_KELVRA = MATHPIX_KEY;
+  let address = await restart();
+  const sent = commandsSentBy(page);
+  await recordShownTexts(page);
+  try {
+    step('the released program opens the corrector on "Today"');
+    await page.goto(address);
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+
+    step('"2x+1=5", Enter; "2x=4" is marked right before it is kept');
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await typeLine(page, '2x+1=5', 2);
+    await page.keyboard.type('2x=4');
+    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+
+    step('the typed page: "I found no mistakes.", "I checked 1 step, and it is right."');
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+    await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();
+    await page.getByText('I checked 1 step, and it is right.').waitFor();
+    const [typed] = await summaries(page, folders.token);
+    if (typed?.verdict?.code !== 'clean') throw new Error(`typed page ${JSON.stringify(typed)}`);
+
+    step('a 4,000 × 3,000 photograph is chosen, kept and read');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    const photograph = await drawnJpeg(page, PHOTOGRAPH.width, PHOTOGRAPH.height, 11, PHOTOGRAPH.grain);
+    const release = reader.hold();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Choose a photograph' }).click();
+    await (await chooser).setFiles({ name: 'working.jpg', mimeType: 'image/jpeg', buffer: photograph });
+    await expectShown(page, 'Saving the photograph.');
+    await page.getByRole('heading', { name: 'Reading your page.' }).waitFor();
+    await until('the request at the reader', async () => reader.requestsTo(TEXT_PATH).length === 1 || `${reader.requests.length} requests`);
+    const [asked] = reader.requestsTo(TEXT_PATH);
+    if (asked.headers.app_id !== MATHPIX_ID || asked.headers.app_key !== MATHPIX_KEY) throw new Error('The Mathpix keys were not sent as headers.');
+    if (!reader.bodies(TEXT_PATH)[0]?.src?.startsWith('data:image/jpeg;base64,')) throw new Error('The page was not sent as a JPEG.');
+    release();
+
+    step('its marks are revealed line by line: "The mistake is on line 2"');
+    await page.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+    for (const shown of ['Checking each line', 'Line 1 of 3', 'Line 2 of 3']) await expectShown(page, shown);
+    const strip = await page.locator('.cx-page-strip .cx-seg').evaluateAll((segments) =>
+      segments.map((segment) => [...segment.classList].find((name) => name.startsWith('cx-seg-'))),
+    );
+    if (JSON.stringify(strip) !== JSON.stringify(['cx-seg-given', 'cx-seg-wrong', 'cx-seg-carried'])) throw new Error(`strip ${JSON.stringify(strip)}`);
+    const photo = page.locator('.cx-photo').first();
+    await photo.locator('.cx-photo-image').waitFor();
+    if ((await photo.locator('.cx-pin-wrong').count()) !== 1) throw new Error('not one wrong pin');
+    const rings = await photo.locator('.cx-photo-ring-number').allTextContents();
+    if (JSON.stringify(rings) !== JSON.stringify(['2'])) throw new Error(`rings ${JSON.stringify(rings)}`);
+    const shownLines = await texIn(page.locator('.cx-lines'));
+    for (const line of LINES) {
+      if (!shownLines.some((tex) => tex.replaceAll(' ', '') === line.replaceAll(' ', ''))) throw new Error(`line ${line} not shown: ${JSON.stringify(shownLines)}`);
+    }
+    const photographed = (await summaries(page, folders.token)).find((summary) => summary.notebookId !== typed.notebookId);
+    const opened = await ipc(page, folders.token, 'open_notebook', { notebookId: photographed.notebookId });
+    const preview = opened.pages.entries[0].preview;
+    if (preview.width !== PREVIEW.width || preview.height !== PREVIEW.height) throw new Error(`preview ${preview.width} × ${preview.height}`);
+
+    step('the page list: "With mistakes", "Without mistakes", "Unread"');
+    await places(page).getByRole('button', { name: /^Notebook/ }).click();
+    const filters = page.getByRole('group', { name: 'Which pages to show' });
+    const list = page.locator('.cx-list');
+    await filters.getByRole('button', { name: 'With mistakes' }).click();
+    await until('only the photographed page', async () => {
+      const rows = await list.locator('li:visible').allTextContents();
+      return (rows.length === 1 && rows[0].includes('Mistake on line 2')) || `rows ${JSON.stringify(rows)}`;
+    });
+    await filters.getByRole('button', { name: 'Without mistakes' }).click();
+    await until('only the typed page', async () => {
+      const rows = await list.locator('li:visible').allTextContents();
+      return (rows.length === 1 && rows[0].includes('No mistakes')) || `rows ${JSON.stringify(rows)}`;
+    });
+    await filters.getByRole('button', { name: 'Unread' }).click();
+    await list.getByText('No pages like that.').waitFor();
+    if ((await list.locator('li:visible').count()) !== 0) throw new Error('an unread page is listed');
+
+    step('after a restart the photographed page opens marked, without a second reading');
+    address = await restart();
+    await page.goto(address);
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await page.getByRole('button', { name: 'See why' }).click();
+    await page.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+    if (reader.requestsTo(TEXT_PATH).length !== 1) throw new Error(`${reader.requestsTo(TEXT_PATH).length} requests at the reader`);
+
+    step('the wide home offers "moved-keeps-sign"; its first sample exercise is typed and kept with its practice');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    const offer = page.getByRole('region', { name: 'To practise' }).locator('.cx-practice-card').first();
+    await offer.getByText(PRACTICE.title).waitFor();
+    await offer.getByRole('button').click();
+    await page.getByText(`Practice · ${PRACTICE.title}`).waitFor();
+    await page.getByText('Sample exercise').first().waitFor();
+    await expectTex('the first sample exercise', page.locator('.cx-screen'), '3x + 5 = 20');
+    await page.getByRole('button', { name: 'Write with the keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    for (const [at, line] of PRACTICE_LINES.entries()) await typeLine(page, line, at + 2);
+    await until('the practice page listed with its practice', async () => {
+      const practised = (await summaries(page, folders.token)).find((summary) => summary.practice?.slip === PRACTICE.slip);
+      return practised?.practice?.exercise === PRACTICE.exercise || `listed ${JSON.stringify(practised?.practice)}`;
+    });
+
+    step('the typed page is deleted, and list_page_markings agrees');
+    await places(page).getByRole('button', { name: /^Notebook/ }).click();
+    await page.getByRole('group', { name: 'Which pages to show' }).getByRole('button', { name: 'All' }).click();
+    await page.locator(`.cx-list button[data-notebook="${typed.notebookId}"]`).click();
+    await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'Delete this page' }).click();
+    const confirm = page.getByRole('dialog', { name: 'Delete this page?' });
+    await confirm.getByText('The lines and the marks of this page leave Kelvra. This cannot be undone.').waitFor();
+    await confirm.getByRole('button', { name: 'Delete' }).click();
+    await until('the typed page gone', async () => {
+      const left = await summaries(page, folders.token);
+      return !left.some((summary) => summary.notebookId === typed.notebookId) || 'still listed';
+    });
+
+    step('no account, copy or update command left the page');
+    const absent = sent.filter((name) => ABSENT_COMMANDS.test(name));
+    if (absent.length > 0) throw new Error(`sent ${JSON.stringify([...new Set(absent)])}`);
+    if (!sent.includes('mark_lines') || !sent.includes('mark_page')) throw new Error(`sent ${JSON.stringify([...new Set(sent)])}`);
+  } finally {
+    reader.close();
+  }
+});

@@ -1,0 +1,146 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { PageIndex } from '../page-index';
+import type { Place } from '../place';
+import { ShellProvider, type CorrectorShell } from '../shell';
+import { PageHost } from '../pages/PageHost';
+import { scriptedCommands } from '../testing/scripted-commands';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const ink = { width: 40, height: 20, strokes: ['1 1 30 18'] };
+const steps = { way: 'expanded', rule: 'distribute', links: [{ does: 'distribute', values: {}, parts: [{ from: '2(x+1)', to: '2x+2' }], line: '2x+2=6' }] };
+const WRITTEN = {
+  id: 'm1',
+  verdict: { code: 'fault', exercise: 0, line: 2 },
+  rows: [{ text: '2(x+1)=6', ink }, { text: '2x+2=6', ink }, { text: '2x=8', ink, confidence: 0.8 }],
+  exercises: [
+    {
+      label: '',
+      verdict: { code: 'fault' },
+      lines: [
+        { text: '2(x+1)=6', source: 'hand', row: 0, mark: { verdict: 'given' } },
+        { text: '2x+2=6', source: 'hand', row: 1, mark: { verdict: 'ok', against: 0, thread: 0, steps } },
+        { text: '2x=8', source: 'hand', row: 2, confidence: 0.8, mark: { verdict: 'wrong', against: 1, thread: 0 } },
+      ],
+    },
+  ],
+};
+
+let root: Root | null = null;
+
+afterEach(() => {
+  act(() => root?.unmount());
+  root = null;
+  document.body.innerHTML = '';
+});
+
+async function show(place: Place) {
+  const commands = scriptedCommands({
+    open_notebook: { notebook: { id: 'n1', revision: 3, updatedAt: '' }, pages: { entries: [] } },
+    read_page_marking: WRITTEN,
+    mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }, { verdict: 'ok' }] },
+    write_page: { ...WRITTEN, id: 'm2' },
+  });
+  const shell = {
+    place,
+    go_to: vi.fn(),
+    go_back: vi.fn(),
+    desktop: true,
+    phone: false,
+    coarsePointer: false,
+    wide: false,
+    reducedMotion: true,
+    learningHelp: true,
+    setLearningHelp: vi.fn(),
+    takePage: vi.fn(),
+    pageIndex: new PageIndex(async () => []),
+    invoke: commands.invoke,
+  } as unknown as CorrectorShell;
+  const container = document.createElement('div');
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () =>
+    root!.render(
+      <ShellProvider value={shell}>
+        <PageHost notebookId="n1" />
+      </ShellProvider>,
+    ),
+  );
+  const button = (name: string) =>
+    [...container.querySelectorAll<HTMLButtonElement>('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent) === name);
+  return { commands, shell, container, text: () => container.textContent ?? '', button };
+}
+
+const at = (screen: 'explanation' | 'step' | 'line', line: number): Place =>
+  screen === 'explanation'
+    ? { screen, depth: 2, notebookId: 'n1', exercise: 0, line, fromPage: true }
+    : { screen, depth: 2, notebookId: 'n1', exercise: 0, line };
+
+describe('line places over the marking', () => {
+  it.each<[string, Place, string | null]>([
+    ['the explanation of a wrong line', at('explanation', 2), 'What I checked'],
+    ['the steps to a right line', at('step', 1), 'How to reach line 2'],
+    ['the reading of a handwritten line', at('line', 2), "I'm not sure of what I read."],
+    ['an explanation of a right line', at('explanation', 1), null],
+    ['steps of the wrong line', at('step', 2), null],
+    ['a line past the end', at('line', 9), null],
+  ])('%s', async (_name, place, shown) => {
+    const run = await show(place);
+    if (shown === null) {
+      expect(run.shell.go_to).toHaveBeenCalledWith({ screen: 'page', notebookId: 'n1' }, true);
+    } else {
+      expect(run.text()).toContain(shown);
+      expect(run.shell.go_to).not.toHaveBeenCalled();
+    }
+  });
+
+  it('the rows of the page offer the views', async () => {
+    const run = await show({ screen: 'page', depth: 1, notebookId: 'n1' });
+    await act(async () => run.button('See why')!.click());
+    expect(run.shell.go_to).toHaveBeenLastCalledWith({ screen: 'explanation', notebookId: 'n1', exercise: 0, line: 2, fromPage: true });
+    await act(async () => run.button('How to reach line 2')!.click());
+    expect(run.shell.go_to).toHaveBeenLastCalledWith({ screen: 'step', notebookId: 'n1', exercise: 0, line: 1 });
+    await act(async () => run.button('More options')!.click());
+    await act(async () => run.button('Correct what I read')!.click());
+    expect(run.text()).toContain('Click the pencil of the line I misread.');
+    expect(run.button('See why')).toBeUndefined();
+    await act(async () => run.button('Correct what I read on line 3')!.click());
+    expect(run.shell.go_to).toHaveBeenLastCalledWith({ screen: 'line', notebookId: 'n1', exercise: 0, line: 2 });
+  });
+
+  it('a correction is typed, checked live and saved', async () => {
+    vi.useFakeTimers();
+    try {
+      const run = await show(at('line', 2));
+      await act(async () => run.button("That's not it: correct it")!.click());
+      const save = () => run.button('Save')!;
+      expect(save().disabled).toBe(true);
+      const field = run.container.querySelector<HTMLElement>('[role="textbox"]')!;
+      const press = (key: string) => act(async () => field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true })));
+      await press('Backspace');
+      await press('6');
+      expect(save().disabled).toBe(false);
+      await act(async () => vi.advanceTimersByTime(300));
+      expect(run.commands.callsOf('mark_lines')).toEqual([
+        {
+          lines: [
+            { text: '2(x+1)=6', joined: false },
+            { text: '2x+2=6', joined: true },
+            { text: '2x=6', joined: true },
+          ],
+          notation: '',
+        },
+      ]);
+      expect(run.text()).toContain('Right');
+      await act(async () => save().click());
+      await act(async () => vi.advanceTimersByTime(0));
+      const sent = run.commands.callsOf('write_page')[0].payload as { lines: unknown[] };
+      expect(sent.lines[2]).toEqual({ read: '2x=6', ink, confidence: null, corrected: true });
+      expect(run.shell.go_to).toHaveBeenLastCalledWith({ screen: 'page', notebookId: 'n1' }, true);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

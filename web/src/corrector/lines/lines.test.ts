@@ -1,0 +1,194 @@
+import { describe, expect, it } from 'vitest';
+import type { TextSegments } from '../../math/marked';
+import { english, portuguese } from '../../texts/corrector/lines';
+import { slipWords } from '../../texts/slips';
+import { ln, marking, type LineSpec } from '../marking/fixtures';
+import { scriptedCommands } from '../testing/scripted-commands';
+import {
+  canSave,
+  editorOf,
+  editorText,
+  insertAt,
+  pressKey,
+  readLinesOf,
+  saveCorrection,
+  type EditorKey,
+} from './correction';
+import { buildExplanation } from './explanation';
+import { cropAround } from './LineViews';
+import { stepCountSentence } from './small-steps';
+
+const plain = (parts: TextSegments) => parts.map((p) => ('text' in p ? p.text : `$${p.math}$`)).join('');
+
+function explain(lines: LineSpec[], index: number, verdict: Record<string, unknown> = {}) {
+  const page = marking([{ lines }], verdict);
+  return buildExplanation({ marking: page, exercise: 0, index, words: english, slips: slipWords.en });
+}
+
+const nowOf = (lines: LineSpec[], index: number) => {
+  const found = explain(lines, index);
+  const now = found?.steps.at(-1);
+  return now?.part === 'now' ? plain(now.parts) : null;
+};
+
+describe('explanation builders', () => {
+  const start = ln('2x+1=5', 'given');
+  const slip = (place: string) => ({ kind: 'moved-keeps-sign', values: { term: '1', place } });
+
+  it.each([
+    ['a slip whose place is in the reference line', [start, ln('2x=5+1', 'wrong', { against: 0, slip: slip('2x+1') })], 'Write line 2 again in your notebook, starting from line 1.'],
+    ['a slip whose place is not in the reference line', [start, ln('2x=5+1', 'wrong', { against: 0, slip: slip('5+1') })], 'Look at $5 + 1$, on line 1, and write line 2 again in your notebook.'],
+    ['one side equal in both lines', [start, ln('2x+1=6', 'wrong', { against: 0 })], 'Write line 2 again in your notebook, starting from line 1.'],
+    ['carried lines between', [start, ln('2x=4', 'ok', { against: 0, carried: true }), ln('x=3', 'wrong', { against: 0 })], 'Redo the working from line 1 to line 3 and write line 3 again in your notebook.'],
+    ['nothing found', [start, ln('x=7', 'wrong', { against: 0 })], 'Compare line 2 with line 1, part by part, and write line 2 again in your notebook.'],
+    ['compared with the problem', [ln('x=7', 'wrong', { problem: true })], 'Write line 1 again in your notebook, starting from the problem.'],
+    ['a line holding a formula', [ln('A=(1,2)', 'given'), ln('B=(3,6)', 'given'), ln('m=3', 'wrong', { formula: { kind: 'slope', lines: [0, 1] } })], 'Write line 3 again in your notebook, putting the numbers into the formula one by one.'],
+  ])('%s', (_name, lines, now) => {
+    expect(nowOf(lines as LineSpec[], lines.length - 1)).toBe(now);
+  });
+
+  it('reads the value tried and which line it solves from the exact sides the checker sends', () => {
+    const r = (n: string) => ({ numerator: n, denominator: '1' });
+    const witness = { symbol: 'x', value: r('2'), above: { left: r('5'), right: r('5'), residual: r('0') }, here: { left: r('4'), right: r('6'), residual: r('-2') } };
+    const found = explain([start, ln('2x=5+1', 'wrong', { against: 0, witness })], 1)!;
+    expect(plain(found.steps[1].parts)).toBe('I tried $x = 2$, which is a solution of line 1. It is not a solution of line 2.');
+  });
+
+  it('builds the general explanation in order, with the experiment of the witness', () => {
+    const found = explain(
+      [start, ln('2x=6', 'wrong', { against: 0, witness: { symbol: 'x', value: '2', solves: 'above', above: {}, here: {} } })],
+      1,
+    )!;
+    expect(found.head).toBe('line 2, compared with line 1');
+    expect(found.title).toBe('Why line 2 is wrong');
+    expect(found.steps.map((s) => s.part)).toEqual(['checked', 'experiment', 'shows', 'rule', 'now']);
+    expect(plain(found.steps[1].parts)).toBe('I tried $x = 2$, which is a solution of line 1. It is not a solution of line 2.');
+    expect(plain(found.steps[3].parts)).toBe("I didn't find the rule that failed.");
+  });
+
+  it('says where a carried result comes from, on the verdict line only', () => {
+    const lines = [start, ln('2x=6', 'wrong', { against: 0 }), ln('x=3', 'ok', { against: 1, carried: true })];
+    const verdict = { code: 'fault_carried', exercise: 0, line: 1 };
+    const found = explain(lines, 1, verdict)!;
+    expect(found.steps.map((s) => s.part)).toEqual(['checked', 'shows', 'rule', 'result', 'now']);
+    expect(plain(found.steps[3].parts)).toBe('Line 2 gives $x = 3$: that is why you reached that result.');
+    expect(explain(lines, 1, { ...verdict, code: 'fault_last' })!.steps.map((s) => s.part)).not.toContain('result');
+    const r = (n: string) => ({ numerator: n, denominator: '1' });
+    const worth = (value: object) => [start, ln('2x=6', 'wrong', { against: 0, worth: value }), lines[2]];
+    const said = (value: object) => plain(explain(worth(value), 1, verdict)!.steps.find((s) => s.part === 'result')!.parts);
+    expect(said({ kind: 'solutions', set: 'finite', symbol: 'x', values: [r('1'), { numerator: '-1', denominator: '2' }] })).toBe(
+      'Line 2 gives $x = 1$ or $x = -\\frac{1}{2}$: that is why you reached that result.',
+    );
+    expect(said({ kind: 'solutions', set: 'empty', symbol: 'x', values: [] })).toBe('Line 2 gives no solution: that is why you reached that result.');
+  });
+
+  it('names the lines a formula took its numbers from', () => {
+    const found = explain([ln('A=(1,2)', 'given'), ln('B=(3,6)', 'given'), ln('m=3', 'wrong', { formula: { kind: 'slope', lines: [0, 1] } })], 2)!;
+    expect(found.head).toBe('line 3, compared with the formula');
+    expect(plain(found.steps[0].parts)).toBe('I worked out the slope with its formula, from the numbers of lines 1 and 2, and compared it with your line.');
+  });
+
+  it('takes a later check that disproves the line first', () => {
+    const found = explain(
+      [ln('12:4=4', 'wrong', { against: null }), ln('4×4=16', 'ok', { proof: { of: 0, confirms: false, gives: '16', expected: '12' } })],
+      0,
+    )!;
+    expect(found.head).toBe('line 1, with the check on line 2');
+    expect(plain(found.steps.at(-1)!.parts)).toBe('Do the calculation of line 1 again in your notebook, and then the check.');
+  });
+
+  it.each([
+    ['a right line', [ln('x=2', 'ok')]],
+    ['a verification line', [ln('x=2: 2·2=4', 'wrong', {}, { kind: 'check' })]],
+    ['a proof line', [ln('4×4=16', 'wrong', { proof: { of: 0, confirms: false } })]],
+  ])('gives none for %s', (_name, lines) => {
+    expect(explain(lines as LineSpec[], 0)).toBeNull();
+  });
+});
+
+describe('step counts', () => {
+  it.each([
+    [english, 1, 'From line 1 to line 2 is a single step.'],
+    [english, 3, 'Between line 1 and line 2 there are three small steps. You did them in your head.'],
+    [english, 14, 'Between line 1 and line 2 there are 14 small steps. You did them in your head.'],
+    [portuguese, 2, 'Entre a linha 1 e a linha 2 há dois passos pequenos. Fizeste-os de cabeça.'],
+  ])('%#: %i small steps', (words, count, sentence) => {
+    expect(stepCountSentence(words, 1, 2, count)).toBe(sentence);
+  });
+});
+
+describe('correction editor', () => {
+  const keys = (text: string, pressed: Array<EditorKey | { type: string }>) =>
+    pressed.reduce((e, k) => (typeof k === 'string' ? pressKey(e, k) : insertAt(e, k.type)), editorOf(text));
+
+  it.each([
+    ['moves by pieces and deletes at the caret', '2x=5', ['Home', 'ArrowRight', 'Delete', { type: 'y' }], '2y=5'],
+    ['keeps a LaTeX command and a root whole', '\\pi+√(2)', ['End', 'ArrowLeft', 'ArrowLeft', 'Backspace'], '\\pi+2)'],
+    ['stops at both ends', 'ab', ['ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'Backspace', 'End', 'ArrowRight', 'Delete'], 'ab'],
+    ['refuses a key past 240 characters', 'x'.repeat(239), [{ type: '1' }, { type: '2' }], 'x'.repeat(239) + '1'],
+  ])('%s', (_name, text, pressed, after) => {
+    expect(editorText(keys(text, pressed as never))).toBe(after);
+  });
+
+  it.each([
+    ['the same text', '2x=4', '2x=4', false],
+    ['an empty text', '', '2x=4', false],
+    ['a different text', '2x=6', '2x=4', true],
+  ])('Save with %s: %s', (_name, text, reading, enabled) => {
+    expect(canSave(text, reading)).toBe(enabled);
+  });
+});
+
+describe('saving a correction', () => {
+  const ink = { strokes: [] };
+  const written = marking(
+    [{ lines: [ln('2x+1=5', 'given', {}, { row: 0, source: 'hand' }), ln('2x=4', 'ok', {}, { row: 1, source: 'hand' }), ln('x=3', 'wrong', {}, { row: 1, source: 'hand' })] }],
+    {},
+    { rows: [{ text: '2x+1=5', ink }, { text: '2x=4=x=3', ink, confidence: 0.9 }] },
+  );
+  const opened = { notebook: { revision: 7 } };
+  const answer = { id: 'm-2', verdict: { code: 'clean' }, exercises: [] };
+
+  it('replaces a row read as two lines whole', async () => {
+    const read = readLinesOf(written, 0, 2)!;
+    expect(read).toMatchObject({ indices: [1, 2], text: '2x=4=x=3' });
+    const commands = scriptedCommands({ open_notebook: opened, write_page: answer });
+    const saved = await saveCorrection(commands.invoke, 'n-1', written, read, '2x=4=x=2');
+    expect(saved?.id).toBe('m-2');
+    expect(commands.callsOf('write_page')[0].payload).toEqual({
+      lines: [
+        { read: '2x+1=5', ink, confidence: null, corrected: false },
+        { read: '2x=4=x=2', ink, confidence: null, corrected: true },
+      ],
+    });
+  });
+
+  it.each([
+    ['one conflict is retried', ['revision_conflict'], 2, 'm-2'],
+    ['a second conflict gives up', ['revision_conflict', 'revision_conflict'], 2, null],
+    ['another failure gives up at once', ['storage_failed'], 1, null],
+  ])('a photographed page by amend_page_marking: %s', async (_name, failures, sent, id) => {
+    const photo = marking([{ lines: [ln('2x+1=5', 'given', {}, { source: 'reading' }), ln('2x=6', 'wrong', {}, { source: 'reading' })] }], {}, { pageVersionId: 'pv-1', image: { assetId: 'a', width: 10, height: 10 } });
+    const commands = scriptedCommands({ open_notebook: opened, amend_page_marking: answer });
+    for (const code of [...failures].reverse()) commands.fail('amend_page_marking', code);
+    const saved = await saveCorrection(commands.invoke, 'n-1', photo, readLinesOf(photo, 0, 1)!, '2x=4');
+    expect(saved?.id ?? null).toBe(id);
+    const calls = commands.callsOf('amend_page_marking');
+    expect(calls).toHaveLength(sent);
+    expect(calls[0]).toMatchObject({
+      notebookId: 'n-1',
+      expectedRevision: 7,
+      payload: { markingId: 'm-1', exercise: 0, change: { kind: 'replace', at: 1, text: '2x=4' } },
+    });
+  });
+});
+
+describe('the part of the photograph around a line', () => {
+  it.each([
+    ['in the middle', { x: 0.2, y: 0.5, w: 0.5, h: 0.1 }, { x: 0.17, y: 0.46, w: 0.56, h: 0.18 }],
+    ['at the corner, clamped to the image', { x: 0.01, y: 0.02, w: 0.98, h: 0.1 }, { x: 0, y: 0, w: 1, h: 0.16 }],
+  ])('%s', (_name, box, crop) => {
+    const got = cropAround(box);
+    for (const key of ['x', 'y', 'w', 'h'] as const) expect(got[key]).toBeCloseTo(crop[key], 6);
+  });
+});
