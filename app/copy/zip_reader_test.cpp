@@ -113,12 +113,13 @@ class SparseFileSink final : public ZipSink {
   std::uint64_t end_;
 };
 
-// An archive whose central directory starts past 0xFFFFFFFE ends with the
-// ZIP64 end records, which the ZIP layer follows.
-TEST(ZipReader, ReadsAnArchiveWhoseDirectoryLiesPastFourGibibytes) {
+// An archive whose later members and central directory start past
+// 0xFFFFFFFE ends with the ZIP64 end records, which the ZIP layer follows,
+// and passes its consistency check of local headers against the directory.
+TEST(ZipReader, ReadsAnArchiveWhoseMembersLiePastFourGibibytes) {
   const TempFolder folder;
   const fs::path path = folder.path() / "far.zip";
-  const std::vector<Member> members = {{"near", "first"}, {"far", pattern(5000)}};
+  const std::vector<Member> members = {{"near", pattern(400)}, {"far", pattern(5000)}};
   {
     const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     SparseFileSink sink(fd.get(), kZipLargestPlainOffset - 200);

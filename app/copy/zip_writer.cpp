@@ -124,7 +124,6 @@ Result<std::unique_ptr<ZipSink>> open_zip_file_sink(const std::filesystem::path&
 Result<void> ZipWriter::begin_member(std::string_view name) {
   if (auto ended = end_member(); !ended) return ended;
   Member member{.name = std::string(name), .header_offset = sink_.position()};
-  const bool large_offset = needs_zip64_offset(member.header_offset);
   ZipHeaderBytes header;
   header.u32(kLocalHeaderSignature);
   header.u16(kZipVersionNeeded);
@@ -136,13 +135,16 @@ Result<void> ZipWriter::begin_member(std::string_view name) {
   header.u32(kNoPlainSize);
   header.u32(kNoPlainSize);
   header.u16(static_cast<std::uint16_t>(name.size()));
-  header.u16(static_cast<std::uint16_t>(large_offset ? 28 : 20));
+  header.u16(20);
   header.text(name);
   header.u16(kZip64ExtraTag);
-  header.u16(static_cast<std::uint16_t>(large_offset ? 24 : 16));
+  // Sizes only: the header's own offset stands in the central directory.
+  // Readers that check a local header against its directory entry (libzip's
+  // consistency check) refuse a local field the directory format gives no
+  // place to, so a copy past 4 GiB would not open again.
+  header.u16(16);
   header.u64(0);  // uncompressed size, patched
   header.u64(0);  // compressed size, patched
-  if (large_offset) header.u64(member.header_offset);
   if (auto appended = sink_.append(header.view()); !appended) return appended;
   members_.push_back(std::move(member));
   open_ = true;

@@ -60,8 +60,8 @@ constexpr std::uint32_t kCheckCrc = 0xCBF43926;
 
 // Two members, "a.json" holding "123456789" (written in two pieces) and an
 // empty "b", with the archive starting at each base: the second header
-// starts past 0xFFFFFFFE only for the higher bases, and only then do the
-// headers carry its offset.
+// starts past 0xFFFFFFFE only for the higher bases, and only then does its
+// directory entry carry its offset (local headers carry the sizes alone).
 TEST(ZipWriter, HeadersCarryZip64SizesAndLargeOffsets) {
   for (const std::uint64_t base : {std::uint64_t{0}, std::uint64_t{0xFFFFFFFE}, std::uint64_t{0xFFFFFFFF},
                                    std::uint64_t{0x1'2345'6789}}) {
@@ -84,7 +84,6 @@ TEST(ZipWriter, HeadersCarryZip64SizesAndLargeOffsets) {
     std::vector<std::uint64_t> offsets;
     for (const Expected& member : members) {
       SCOPED_TRACE(member.name);
-      const bool large = local > kZipLargestPlainOffset;
       offsets.push_back(local);
       EXPECT_EQ(sink.u32(local), kLocal);
       EXPECT_EQ(sink.u16(local + 4), 45u);
@@ -96,17 +95,14 @@ TEST(ZipWriter, HeadersCarryZip64SizesAndLargeOffsets) {
       EXPECT_EQ(sink.u32(local + 18), 0xFFFFFFFFu);
       EXPECT_EQ(sink.u32(local + 22), 0xFFFFFFFFu);
       EXPECT_EQ(sink.u16(local + 26), member.name.size());
-      EXPECT_EQ(sink.u16(local + 28), large ? 28u : 20u);
+      EXPECT_EQ(sink.u16(local + 28), 20u);
       EXPECT_EQ(sink.text(local + 30, member.name.size()), member.name);
       const std::uint64_t extra = local + 30 + member.name.size();
       EXPECT_EQ(sink.u16(extra), 1u);
-      EXPECT_EQ(sink.u16(extra + 2), large ? 24u : 16u);
+      EXPECT_EQ(sink.u16(extra + 2), 16u);
       EXPECT_EQ(sink.u64(extra + 4), member.size);
       EXPECT_EQ(sink.u64(extra + 12), member.size);
-      if (large) {
-        EXPECT_EQ(sink.u64(extra + 20), local);
-      }
-      const std::uint64_t data = extra + (large ? 28 : 20);
+      const std::uint64_t data = extra + 20;
       EXPECT_EQ(sink.text(data, member.size), member.name == "b" ? "" : "123456789");
       local = data + member.size;
     }
