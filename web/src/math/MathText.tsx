@@ -23,13 +23,35 @@ const BOOK_OPTIONS: KatexOptions = {
   trust: (context) => context.command === '\\htmlClass',
 };
 
+// Typeset formulas kept by their text and option set: a page opened again,
+// or a line shown in the list and on its page, is not typeset twice.
+const TYPESET_KEPT = 2000;
+const typeset = new Map<string, string | null>();
+
 function render(latex: string, options: KatexOptions): string | null {
-  try {
-    return katex.renderToString(latex, options);
-  } catch {
-    return null;
+  const key = `${optionKey(options)}\u0000${latex}`;
+  const kept = typeset.get(key);
+  if (kept !== undefined) {
+    // Refreshed as the newest, so the formulas in use stay.
+    typeset.delete(key);
+    typeset.set(key, kept);
+    return kept;
   }
+  let html: string | null;
+  try {
+    html = katex.renderToString(latex, options);
+  } catch {
+    html = null;
+  }
+  if (typeset.size >= TYPESET_KEPT) typeset.delete(typeset.keys().next().value as string);
+  typeset.set(key, html);
+  return html;
 }
+
+// An option set as a key; the book's trust rule is one fixed function, named
+// by its source.
+const optionKey = (options: KatexOptions): string =>
+  JSON.stringify(options, (_name, value: unknown) => (typeof value === 'function' ? String(value) : value));
 
 const joinClasses = (...names: (string | undefined)[]) => names.filter((name) => name).join(' ');
 
