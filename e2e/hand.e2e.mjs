@@ -95,6 +95,11 @@ async function expectRow(page, line, label) {
   await note.or(page.getByLabel(`Line ${line}: ${label}`)).first().waitFor();
 }
 
+// The "corrected by you" chip beside a row's reading in the sheet's margin.
+function correctedChip(page, line) {
+  return page.locator('.cx-ruled-note').nth(line - 1).getByText('corrected by you', { exact: true });
+}
+
 runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }) => {
   folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;
   folders.environment.MATHPIX_APP_ID_KELVRA = MATHPIX_ID;
@@ -148,7 +153,7 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     await page.locator('.cx-lv-leads-to').getByText('Right', { exact: true }).waitFor();
     await page.getByRole('button', { name: 'Save', exact: true }).click();
     await expectRow(page, 2, 'Right');
-    await page.getByText('corrected by you').first().waitFor();
+    await correctedChip(page, 2).waitFor();
 
     step('row 3 drawn with a pen is read as x=2 and is right');
     await drawWithPen(page, 2);
@@ -171,6 +176,7 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
       await sheet(page).waitFor();
     }
     for (const [line, label] of [[1, 'Start of a calculation'], [2, 'Right'], [3, 'Right']]) await expectRow(page, line, label);
+    await correctedChip(page, 2).waitFor();
     await until('the kept rows\' ink', async () => (await inkCount(page)) >= 3 * ROW_STROKES.length || `${await inkCount(page)} strokes`);
     const shown = await texIn(page.locator('.cx-lines, .cx-marked'));
     for (const tex of kept) if (!shown.includes(tex)) throw new Error(`"${tex}" not back: ${JSON.stringify(shown)}`);
