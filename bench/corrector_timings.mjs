@@ -8,8 +8,14 @@
 // kelvra-filter-chosen and -switched, kelvra-line-marked), from the
 // resource timing of the command whose answer starts the wait, and, for the
 // rows of a marked page, from a mark this run sets once the rows are drawn.
-// Each figure is printed with the bound its median should stay under.
+// Each figure is printed with the bound its median should stay under. The
+// hand figures are read from the sheet's own entries (kelvra-ink-move
+// measures, kelvra-ink-stroke-end marks), from the frames painted while a
+// stroke is drawn, and from the front end's InkRecord builder bundled from
+// its source and run in the same page.
 import { randomUUID } from 'node:crypto';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 import { ProgramFolders, drawnJpeg, ipc, launchBrowser, stopProgram } from '../e2e/harness.mjs';
 
 // How many times each path is timed; the median and the slowest are shown.
@@ -22,8 +28,16 @@ const WAIT_MS = 60_000;
 // Longer than the typed line's wait before it is checked, and its check.
 const SETTLE_MS = 1_000;
 
+// A stroke drawn across one empty row of a sheet of kept rows.
+const HAND = { keptRows: 20, samples: 600, zigzags: 20, rowHeight: 88 };
+// The most the reader takes in one row: the InkRecord built from it.
+const INK_LIMITS = { strokes: 400, points: 20_000 };
+const INK_RECORD_SOURCE = fileURLToPath(new URL('../web/src/corrector/write/hand/ink-record.ts', import.meta.url));
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 const ms = (value) => `${Math.round(value)} ms`;
+const fine = (value) => `${value.toFixed(2)} ms`;
+const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil(values.length * share) - 1)];
 
 // The median is held to the bound: on a shared machine the slowest run
 // says more about the other work than about the path.
@@ -267,6 +281,151 @@ async function keystrokeTimings(program) {
   report(`keystroke → mark on a ${TYPED_PAGE_LINES.length}-line page (the 300 ms wait included)`, marked, 450);
 }
 
+// The front end's InkRecord builder as a script for the page, defining
+// `kelvraInkRecord`: the same source the sheet runs, bundled by the front
+// end's own esbuild.
+async function inkRecordScript() {
+  const esbuild = createRequire(new URL('../web/package.json', import.meta.url))('esbuild');
+  const built = await esbuild.build({ entryPoints: [INK_RECORD_SOURCE], bundle: true, format: 'iife', globalName: 'kelvraInkRecord', footer: { js: 'globalThis.kelvraInkRecord = kelvraInkRecord;' }, write: false, logLevel: 'silent' });
+  return built.outputFiles[0].text;
+}
+
+// Strokes of `points` points in all, in `strokes` strokes, written along one
+// row as small loops.
+function rowStrokesIn(page, strokes, points, top) {
+  return page.evaluate(
+    ([strokes, points, top]) => {
+      const each = Math.floor(points / strokes);
+      return Array.from({ length: strokes }, (_, s) => ({
+        points: Array.from({ length: each }, (_, k) => ({
+          x: 8 + (s % 40) * 17 + 6 * Math.cos((k / each) * 6.283) + k * 0.05,
+          y: top + 44 + 20 * Math.sin((k / each) * 6.283 + s) + (s % 3),
+        })),
+      }));
+    },
+    [strokes, points, top],
+  );
+}
+
+// The scroller that holds the sheet brings `row` into view; the row's top on
+// the screen is answered.
+function rowInView(page, row, rowHeight) {
+  return page.locator('svg.cx-hand-surface').first().evaluate((surface, top) => {
+    const scroller = (() => {
+      for (let node = surface.parentElement; node !== null; node = node.parentElement) {
+        const style = getComputedStyle(node);
+        if (node.scrollHeight > node.clientHeight && (style.overflowY === 'auto' || style.overflowY === 'scroll')) return node;
+      }
+      return document.scrollingElement;
+    })();
+    scroller.scrollBy(0, surface.getBoundingClientRect().top + top - 200);
+    const box = surface.getBoundingClientRect();
+    return { left: box.left, top: box.top + top };
+  }, row * rowHeight);
+}
+
+// A stroke of many samples drawn with the mouse over a sheet of kept rows:
+// the handling of each pointer move, and the frames painted meanwhile. Then
+// the InkRecord of a row at the reader's limits.
+async function handTimings(program) {
+  const { page } = program;
+  // Evaluated through the browser's protocol, which the page's script
+  // policy does not govern (an inline script tag would be refused), and
+  // again after each reload.
+  const inkRecord = await inkRecordScript();
+  await page.evaluate(inkRecord);
+  const lines = [];
+  for (let row = 0; row < HAND.keptRows; row += 1) {
+    const strokes = await rowStrokesIn(page, 6, 240, row * HAND.rowHeight);
+    const ink = await page.evaluate((strokes) => kelvraInkRecord.buildInkRecord(strokes, { withPosition: true }), strokes);
+    lines.push({ read: row % 2 === 0 ? '2x+1=5' : '2x=4', ink, confidence: 1, corrected: false });
+  }
+  const notebookId = await program.writtenPage(lines);
+  await program.list();
+  await page.reload();
+  await page.locator(`.cx-list button[data-notebook="${notebookId}"]`).click();
+  await waitFor('the sheet of kept rows', async () => (await page.locator('.cx-ruled-note').count()) >= HAND.keptRows);
+
+  const moves = [];
+  const frames = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    // Each run writes on the first empty row, below the kept ones and the
+    // runs before it.
+    const at = await rowInView(page, HAND.keptRows + run, HAND.rowHeight);
+    // The row before is read once the pen rests (1,200 ms), and answered at
+    // once (this build has no reader), before this stroke starts.
+    await new Promise((resolve) => setTimeout(resolve, 2 * SETTLE_MS));
+    await page.evaluate(() => {
+      performance.clearMeasures('kelvra-ink-move');
+      window.__benchFrames = [];
+      const tick = (time) => {
+        window.__benchFrames.push(time);
+        if (!window.__benchFramesStop) requestAnimationFrame(tick);
+      };
+      window.__benchFramesStop = false;
+      requestAnimationFrame(tick);
+    });
+    const ends = await markCount(page, 'kelvra-ink-stroke-end');
+    const step = HAND.samples / HAND.zigzags;
+    await page.mouse.move(at.left + 10, at.top + 30);
+    await page.mouse.down();
+    for (let z = 0; z < HAND.zigzags; z += 1) {
+      await page.mouse.move(at.left + 10 + (z + 1) * 6, at.top + (z % 2 === 0 ? 60 : 30), { steps: step });
+    }
+    await page.mouse.up();
+    await nextMark(page, 'kelvra-ink-stroke-end', ends);
+    const seen = await page.evaluate(() => {
+      window.__benchFramesStop = true;
+      const times = window.__benchFrames;
+      return {
+        moves: performance.getEntriesByName('kelvra-ink-move', 'measure').map((entry) => entry.duration),
+        frames: times.slice(1).map((time, k) => time - times[k]),
+      };
+    });
+    moves.push(...seen.moves);
+    frames.push(...seen.frames);
+  }
+  const p95 = percentile(moves, 0.95);
+  console.log(
+    `pointer move on a sheet of ${HAND.keptRows} kept rows (${HAND.samples}-sample strokes, ${moves.length} moves in ${RUNS} runs): ` +
+      `p95 ${fine(p95)}, slowest ${fine(Math.max(...moves))} (${p95 < 0.5 ? 'p95 under 0.50 ms' : 'p95 OVER 0.50 ms'})`,
+  );
+  // Frame times are the intervals between painted frames. At 60 Hz they
+  // scatter a few hundredths of a millisecond around 16.67 ms, so the share
+  // under 16.7 ms is shown beside the share that missed no vertical refresh
+  // (an interval under one and a half refreshes).
+  const share = (bound) => frames.filter((frame) => frame < bound).length / frames.length;
+  const smooth = share(16.7);
+  const onTime = share(1.5 * (1000 / 60));
+  const longest = Math.max(...frames);
+  const percent = (value) => `${(value * 100).toFixed(1)} %`;
+  console.log(
+    `frames while drawing (${frames.length}): ${percent(smooth)} under 16.7 ms, ${percent(onTime)} without a missed refresh, longest ${fine(longest)} ` +
+      `(${smooth >= 0.95 ? 'at least 95 % under 16.7 ms' : 'UNDER 95 % under 16.7 ms'}, ${longest <= 33 ? 'none over 33 ms' : 'some OVER 33 ms'})`,
+  );
+
+  await page.evaluate(inkRecord);
+  const built = await page.evaluate(
+    async ([strokes, points, runs]) => {
+      const each = points / strokes;
+      const row = Array.from({ length: strokes }, (_, s) => ({
+        points: Array.from({ length: each }, (_, k) => ({ x: 4 + (s % 40) * 18 + k * 0.3, y: 10 + Math.floor(s / 40) * 7 + 4 * Math.sin(k / 3 + s) })),
+      }));
+      const times = [];
+      let record = null;
+      for (let run = 0; run < runs; run += 1) {
+        const start = performance.now();
+        record = kelvraInkRecord.buildInkRecord(row, { withPosition: true });
+        times.push(performance.now() - start);
+      }
+      return { times, kept: record?.strokes.length ?? 0, characters: record?.strokes.join('').length ?? 0 };
+    },
+    [INK_LIMITS.strokes, INK_LIMITS.points, RUNS * 4],
+  );
+  if (built.kept !== INK_LIMITS.strokes) throw new Error(`the InkRecord kept ${built.kept} strokes`);
+  report(`InkRecord of ${INK_LIMITS.strokes} strokes and ${INK_LIMITS.points.toLocaleString('en')} points (${built.characters} characters kept)`, built.times, 10);
+}
+
 if (!process.env.KELVRA_BIN) {
   console.error('Set KELVRA_BIN to the Release kelvra program.');
   process.exit(2);
@@ -278,6 +437,7 @@ try {
   await listTimings(program);
   await longPageTimings(program);
   await keystrokeTimings(program);
+  await handTimings(program);
 } catch (failure) {
   console.error(`corrector timings: FAILED\n${failure?.stack ?? failure}`);
   process.exitCode = 1;

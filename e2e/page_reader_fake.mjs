@@ -2,8 +2,9 @@
 // the system's choosing. Each `POST` is answered by the answer scripted for
 // its path (for `/v3/text`, as Mathpix answers it: the text in Mathpix
 // Markdown, a confidence, one entry of `line_data` per line with its corners
-// in pixels); a path without one is answered 404. Every request is kept
-// with its headers and body, and an answer can be held back until released.
+// in pixels; for `/v3/strokes`, one handwritten row's LaTeX); a path without
+// one is answered 404. Every request is kept with its headers and body, and
+// an answer can be held back until released.
 import { createServer } from 'node:http';
 
 const WIDTH = 1200;
@@ -46,6 +47,18 @@ export function mathLinesAnswer(lines, requestId) {
 }
 
 export const TEXT_PATH = '/v3/text';
+// Where one handwritten row's strokes are sent, beside the page path.
+export const STROKES_PATH = '/v3/strokes';
+
+// The answer for one row of strokes read as `latex`.
+export function strokesAnswer(latex, requestId) {
+  return { request_id: requestId, latex_styled: latex, text: `\\( ${latex} \\)`, confidence: 0.96, confidence_rate: 0.96, is_handwritten: true };
+}
+
+// The answer for strokes in which no mathematics was found.
+export function noContentAnswer(requestId) {
+  return { request_id: requestId, error: 'No content found', error_info: { id: 'strokes_no_content', message: 'No content found' } };
+}
 // The handwriting recognition service's batch path; it answers LaTeX text.
 export const RECOGNITION_PATH = '/api/v4.0/iink/batch';
 

@@ -98,6 +98,14 @@ describe('the ruled sheet of a written page', () => {
     ]);
   });
 
+  it('marks in the margin the rows whose reading the student corrected', async () => {
+    const corrected = { ...rows[1], text: '2x=4', corrected: true };
+    const marking = page({ code: 'clean', exercise: 0, line: null }, [rows[0], corrected]);
+    mounted = await mountWithShell(shellForTests([], { wide: true }), <PageSheet notebookId="nb" marking={marking} onMarking={() => {}} />);
+    const notes = [...mounted.container.querySelectorAll('.cx-ruled-note')];
+    expect(notes.map((note) => note.textContent?.includes('corrected by you'))).toEqual([false, true]);
+  });
+
   it.each([
     ['a wrong line read from ink', page(), 'Write line 2 again'],
     ['a wrong typed line', page(undefined, [rows[0], { text: '2x=6' } as (typeof rows)[0]]), null],

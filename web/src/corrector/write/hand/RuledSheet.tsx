@@ -65,6 +65,17 @@ function marksBySheetRow(rows: readonly SheetRow[], marking: Marking | null): Ma
   return marks;
 }
 
+// The sheet rows whose kept line the student corrected, as the marked lines
+// show them.
+function correctedSheetRows(rows: readonly SheetRow[], marking: Marking | null): Set<number> {
+  const corrected = new Set<number>();
+  if (marking === null) return corrected;
+  rows.flatMap((row, i) => (rowKeeps(row) ? [i] : [])).forEach((sheetRow, k) => {
+    if (marking.rows[k]?.corrected) corrected.add(sheetRow);
+  });
+  return corrected;
+}
+
 export interface RuledSheetProps {
   page: TypedPage;
   // A line kept or taken off; `removed` when the page went with its last line.
@@ -235,6 +246,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const height = count * ROW_HEIGHT;
   const strokes = useMemo(() => shown.flatMap((row) => row.strokes), [shown]);
   const marks = useMemo(() => marksBySheetRow(shown, page.marking), [shown, page.marking]);
+  const corrected = useMemo(() => correctedSheetRows(shown, page.marking), [shown, page.marking]);
   const notation = page.notation;
   // The first problem of the rows is told under its row; a page not saved
   // is told under the last row.
@@ -317,6 +329,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
               <li key={i} className={`cx-ruled-note${mark ? ` cx-line-${mark}` : ''}`} style={{ top: i * ROW_HEIGHT }}>
                 {mark && <span className={`cx-mark cx-mark-${mark}`}>{words.markingWords.markLabels[mark]}</span>}
                 {said !== null && <InlineMath latex={said} notation={notation} />}
+                {corrected.has(i) && <span className="cx-chip">{words.markingWords.chips.corrected}</span>}
                 {row.partial !== null && (
                   <span className="cx-hand-partial">
                     {w.read} <InlineMath latex={row.partial} notation={notation} /> {w.carryOn}
