@@ -302,7 +302,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
                 {menu}
               </div>
             </div>
-            <div className="cx-pane">
+            <div className={sheet ? 'cx-pane cx-pane-sheet' : 'cx-pane'}>
               {main}
               <aside className="cx-marked-side">
                 {photo}
