@@ -8,10 +8,9 @@
 #include <system_error>
 
 #include "app/errors.h"
+#include "app/store/store_copy.h"
 
 namespace kelvra::app {
-
-inline constexpr std::string_view kCopyErrorCode = "copy_error";
 
 AppError copy_io_error(const std::error_code& error);
 // The failure of the system call that just set errno.

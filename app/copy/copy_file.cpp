@@ -30,8 +30,6 @@ constexpr std::string_view kCopyManifestMissing = "The copy has no first entry."
 CopyReadFailure copy_broken() { return CopyReadFailure{CopyReadFailureKind::Broken, {}}; }
 CopyReadFailure copy_newer() { return CopyReadFailure{CopyReadFailureKind::Newer, {}}; }
 
-AppError copy_canceled_error() { return new_app_error(kCopyCanceledCode, kCopyCanceledMessage); }
-
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

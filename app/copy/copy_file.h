@@ -21,6 +21,7 @@
 
 #include "app/errors.h"
 #include "app/json/copy_json.h"
+#include "app/store/store_copy.h"
 
 namespace kelvra::app {
 
@@ -44,8 +45,6 @@ inline constexpr std::string_view kCopyFileNamePrefix = "Kelvra-copy-";
 inline constexpr std::string_view kCopyFileNameSuffix = ".kelvra";
 inline constexpr std::size_t kCopyFileNameDayChars = 10;
 
-inline constexpr std::string_view kCopyCanceledCode = "copy_canceled";
-inline constexpr std::string_view kCopyCanceledMessage = "The copy was called off. No file was left.";
 inline constexpr std::string_view kCopyManifestTooLarge = "The copy's first entry is too large.";
 
 enum class CopyReadFailureKind { Newer, Broken, OtherAccount };

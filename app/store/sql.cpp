@@ -72,6 +72,7 @@ struct SqlAccess {
   }
   static StoreTransaction make_transaction(StoreConnection& connection) { return StoreTransaction(connection); }
   static bool& finished(StoreTransaction& transaction) { return transaction.finished_; }
+  static StoreInterruptHandle make_interrupt_handle(sqlite3* db) { return StoreInterruptHandle(db); }
   static StoreConnection* connection(StoreTransaction& transaction) { return transaction.connection_; }
 };
 
@@ -471,6 +472,14 @@ StoreResult<StoreConnection> store_open_connection_with_flags(const std::string&
     return std::unexpected(std::move(timeout.error()));
   }
   return connection;
+}
+
+void StoreInterruptHandle::interrupt() const {
+  if (db_ != nullptr) sqlite3_interrupt(db_);
+}
+
+StoreInterruptHandle store_interrupt_handle(StoreConnection& connection) {
+  return SqlAccess::make_interrupt_handle(SqlAccess::db(connection));
 }
 
 StoreResult<StoreConnection> store_open_memory_connection(std::string_view image) {

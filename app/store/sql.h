@@ -247,6 +247,21 @@ StoreResult<StoreConnection> store_open_memory_connection(std::string_view image
 StoreResult<std::string> store_serialize(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
 
+// SQLite's interrupt of one connection: the one operation on it that is safe
+// from another thread while the connection is in use. The statement it runs
+// fails at once with SQLITE_INTERRUPT. Valid while the connection is open.
+class StoreInterruptHandle {
+ public:
+  void interrupt() const;
+
+ private:
+  friend struct SqlAccess;
+  explicit StoreInterruptHandle(sqlite3* db) : db_(db) {}
+
+  sqlite3* db_;
+};
+StoreInterruptHandle store_interrupt_handle(StoreConnection& connection);
+
 // Runs exactly one statement that returns no rows; answers the rows changed.
 StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::string_view sql,
                                          const SqlParams& params = {});
