@@ -9,7 +9,8 @@ import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { usePageSummaries, useShell } from '../shell';
 import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise } from './summaries';
-import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText, usePaintedOnce } from './PageRow';
+import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRow';
+import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
 import './home.css';
 

@@ -10,7 +10,8 @@ import type { Destination, PageFilter } from '../place';
 import { PageHost } from '../pages/PageHost';
 import { usePageSummaries, useShell } from '../shell';
 import { filterSummaries, isPageFilter, PAGE_FILTERS, splitByWeek, type PageSummary } from './summaries';
-import { PageRow, markNow, markPainted, usePaintedOnce } from './PageRow';
+import { PageRow } from './PageRow';
+import { markNow, markPainted, usePaintedOnce } from '../timing';
 import './home.css';
 
 const home = () => words.homeWords;

@@ -6,6 +6,7 @@ import { codeOf } from '../../notebook/controller/mutation-queue';
 import { base64Of, sha256Hex } from '../../notebook/pages/bytes';
 import { chunkRanges, type ImportOrigin } from '../../notebook/pages/imports';
 import type { PreparedImage } from './preparation';
+import { markNow } from '../timing';
 
 export type Invoke = (name: string, args: object) => Promise<unknown>;
 
@@ -44,7 +45,7 @@ export function pageTitle(language: string, at: Date): string {
 export type KeepingMark = 'started' | 'prepared' | 'hashed' | 'chunks' | 'finished';
 
 export function markKeeping(step: KeepingMark): void {
-  if (typeof performance !== 'undefined' && typeof performance.mark === 'function') performance.mark(`kelvra-keeping-${step}`);
+  markNow(`kelvra-keeping-${step}`);
 }
 
 const record = (value: unknown): Record<string, unknown> | null =>

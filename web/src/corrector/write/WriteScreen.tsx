@@ -22,6 +22,7 @@ import { graphsOf, pointsOf } from './drawing';
 import { KeyPad, KeyRow } from './KeyPad';
 import { LinesDrawing } from './LinesDrawing';
 import './write.css';
+import { markNow } from '../timing';
 
 // A mark written when the typed line's mark is on screen, read by the timing runs.
 export const LINE_MARKED = 'kelvra-line-marked';
@@ -138,8 +139,8 @@ function KeyboardForm() {
 
   const markText = typedMarkText(page.typedMark);
   useEffect(() => {
-    if (markText !== null && typeof performance !== 'undefined' && typeof performance.mark === 'function') {
-      performance.mark(LINE_MARKED);
+    if (markText !== null) {
+      markNow(LINE_MARKED);
     }
   }, [page.typedMark, markText]);
 

@@ -5,6 +5,7 @@ import { memo, useRef, type ReactNode, type PointerEvent as ReactPointerEvent } 
 import type { DrawnStroke, InkPoint } from './ink-record';
 import { penPaint } from './pen';
 import { pointerAction, type PointerAction } from './input';
+import { markNow } from '../../timing';
 
 // Performance entries the timing runs read: one measure per handled pointer
 // move, one mark at the end of each stroke.
@@ -165,11 +166,7 @@ export function HandSurface(props: HandSurfaceProps) {
     if (g.action !== 'draw') return;
     live.current?.setAttribute('d', '');
     latest.current.onStrokeEnd({ points: g.points, style: latest.current.pen });
-    try {
-      performance.mark(INK_STROKE_END);
-    } catch {
-      // as above
-    }
+    markNow(INK_STROKE_END);
   };
 
   return (
