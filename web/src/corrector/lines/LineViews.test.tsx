@@ -3,9 +3,10 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { PageIndex } from '../page-index';
 import type { Place } from '../place';
-import { ShellProvider, type CorrectorShell } from '../shell';
+import { ShellProvider } from '../shell';
 import { PageHost } from '../pages/PageHost';
 import { scriptedCommands } from '../testing/scripted-commands';
+import { baseShell } from '../testing/shell-for-tests';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -43,21 +44,14 @@ async function show(place: Place) {
     mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }, { verdict: 'ok' }] },
     write_page: { ...WRITTEN, id: 'm2' },
   });
-  const shell = {
+  const shell = baseShell(commands, {
     place,
     go_to: vi.fn(),
     go_back: vi.fn(),
-    desktop: true,
-    phone: false,
-    coarsePointer: false,
-    wide: false,
-    reducedMotion: true,
-    learningHelp: true,
     setLearningHelp: vi.fn(),
     takePage: vi.fn(),
     pageIndex: new PageIndex(async () => []),
-    invoke: commands.invoke,
-  } as unknown as CorrectorShell;
+  });
   const container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);

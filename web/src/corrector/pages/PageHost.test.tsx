@@ -7,6 +7,7 @@ import { ShellProvider, type CorrectorShell } from '../shell';
 import { CommandFailure, scriptedCommands, type Reply } from '../testing/scripted-commands';
 import { PageHost, PageMenu } from './PageHost';
 import type { PageRecord } from './page-host';
+import { baseShell } from '../testing/shell-for-tests';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -32,21 +33,15 @@ afterEach(() => {
 async function show(script: Record<string, Reply | Reply[]>, shellValues: Partial<CorrectorShell> = {}, page?: PageRecord) {
   const commands = scriptedCommands({ open_notebook: opened(), read_page_marking: null, ...script });
   const place: Place = { screen: 'page', depth: 1, notebookId: 'n1' };
-  const shell = {
+  const shell = baseShell(commands, {
     place,
     go_to: vi.fn(),
     go_back: vi.fn(),
-    desktop: true,
-    phone: false,
-    wide: false,
-    reducedMotion: true,
-    learningHelp: true,
     setLearningHelp: vi.fn(),
     takePage: vi.fn(),
     pageIndex: new PageIndex(async () => []),
-    invoke: commands.invoke,
     ...shellValues,
-  } as unknown as CorrectorShell;
+  });
   const container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);
