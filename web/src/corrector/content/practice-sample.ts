@@ -11,7 +11,9 @@ export interface Bilingual {
 
 export const SAMPLE_LABEL: Bilingual = { en: 'Sample exercise', pt: 'Exercício de exemplo' };
 
-export type ExerciseForm = 'equation' | 'inequality' | 'words' | 'system' | 'triangle' | 'point';
+// A 'point' exercise asks to mark its point on axes; a 'line' exercise asks
+// to draw the line its typed line is the equation of.
+export type ExerciseForm = 'equation' | 'inequality' | 'words' | 'system' | 'triangle' | 'point' | 'line';
 
 // A right triangle ABC-style drawing: the vertex with the right angle, the
 // named angle and the vertex it sits at, and the sides as seen from that angle

@@ -1,8 +1,18 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { PracticeScreen } from './PracticeScreen';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { slipWords } from '../../texts/slips';
 import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+
+// The catalogue holds no line to draw yet: one is added for a slip it has
+// no exercises for.
+vi.mock('../content/practice-sample', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../content/practice-sample')>();
+  const ask = { en: 'Draw the line y = 2x - 1 on the axes.', pt: 'Desenha a reta y = 2x - 1 no referencial.' };
+  const lines = [1, 2, 3].map((n) => ({ id: `line-${n}`, slip: 'slope-sign', form: 'line' as const, ask, line: 'y = 2x - 1', answer: 'y = 2x - 1' }));
+  const practiceSample = [...real.practiceSample, ...lines];
+  return { ...real, practiceSample, sampleExercisesOf: (slip: string) => practiceSample.filter((e) => e.slip === slip) };
+});
 
 let mounted: MountedScreen | null = null;
 afterEach(() => {
@@ -60,5 +70,28 @@ describe('practice screen', () => {
     expect(textOf(container)).toContain('Exercise 1 of 3');
     expect(container.querySelector('.cx-triangle')?.textContent).toContain('α');
     expect(textOf(container)).toContain('Chosen to practice what went wrong on your page.');
+  });
+
+  it.each([
+    ['a point to mark', 'coordinates-swapped', 'Mark on the axes', 'sample-coordinates-swapped-1'],
+    ['a line to draw', 'slope-sign', 'Draw on the axes', 'line-1'],
+  ])('answers %s by hand on the axes, or with the keyboard', async (_, slip, main, exercise) => {
+    const commands = scriptedCommands({ list_page_markings: [[]] });
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip, from: 'page' }, commands, { desktop: true });
+    await settle();
+    const { container } = mounted;
+    const actions = [...container.querySelectorAll('.cx-practice-actions button')].map((b) => b.textContent);
+    expect(actions).toEqual([main, 'Write with the keyboard']);
+    expect(container.querySelector('input[type=file]')).toBeNull();
+    await click(buttonNamed(container, main));
+    expect(mounted.moves).toEqual([{ to: { screen: 'write', way: 'hand', practice: { slip, exercise } }, replace: true }]);
+  });
+
+  it('answers working with a photograph first', async () => {
+    const commands = scriptedCommands({ list_page_markings: [[]] });
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip: 'sign-not-turned', from: 'page' }, commands, { desktop: true });
+    await settle();
+    const actions = [...mounted.container.querySelectorAll('.cx-practice-actions button')].map((b) => b.textContent);
+    expect(actions).toEqual(['Choose a photograph', 'Write by hand', 'Write with the keyboard']);
   });
 });

@@ -1,5 +1,6 @@
 // The practice screen: one exercise for a slip found on the student's pages,
-// with the ways to answer it (a photograph of the working or the keyboard).
+// with the ways to answer it: a photograph of the working, by hand or with
+// the keyboard; an exercise that asks to draw is answered by hand on the axes.
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useShell, usePageSummaries } from '../shell';
 import { SegmentsText } from '../../math/MathText';
@@ -10,13 +11,14 @@ import { ruleToRemember, slipWordsFor } from '../../texts/slips';
 import { SAMPLE_LABEL, type PracticeExercise } from '../content/practice-sample';
 import type { PracticePlace } from '../place';
 import type { TakingSource } from '../pages/taking';
-import { chooseExercise, exercisesDone, exercisesFor, practiceRecord } from './choice';
+import { chooseExercise, drawingAsked, exercisesDone, exercisesFor, practiceRecord } from './choice';
 import { ExerciseStatement, said } from './ExerciseStatement';
 import './practice.css';
 
 function wayToAnswer(exercise: PracticeExercise): string {
   const t = words.practiceWords;
   if (exercise.form === 'point') return t.wayToAnswerPoint;
+  if (exercise.form === 'line') return t.wayToAnswerLine;
   if (exercise.form === 'triangle') return t.wayToAnswerTriangle;
   return t.wayToAnswer;
 }
@@ -62,6 +64,11 @@ export function PracticeScreen() {
     if (file) shell.takePage(file, source, { practice: record });
   };
   const photograph = () => (shell.desktop ? chooser : camera).current?.click();
+  const drawing = drawingAsked(exercise);
+  // Writing takes the practice's place; the write place keeps the link and
+  // rebuilds the record from it.
+  const write = (way?: 'hand') =>
+    shell.go_to({ screen: 'write', ...(way ? { way } : {}), practice: { slip: record.slip, exercise: record.exercise } }, true);
 
   return (
     <section className="cx-screen cx-practice">
@@ -97,26 +104,26 @@ export function PracticeScreen() {
         </div>
       )}
       <div className="cx-practice-actions">
-        <Button onClick={photograph}>{shell.desktop ? t.choosePhotograph : t.photograph}</Button>
-        {shell.phone && (
-          <Button variant="secondary" onClick={() => chooser.current?.click()}>
-            {t.choosePhotograph}
-          </Button>
+        {drawing ? (
+          <Button onClick={() => write('hand')}>{drawing === 'point' ? t.markOnAxes : t.drawOnAxes}</Button>
+        ) : (
+          <>
+            <Button onClick={photograph}>{shell.desktop ? t.choosePhotograph : t.photograph}</Button>
+            {shell.phone && (
+              <Button variant="secondary" onClick={() => chooser.current?.click()}>
+                {t.choosePhotograph}
+              </Button>
+            )}
+            <Button variant="secondary" onClick={() => write('hand')}>
+              {words.handWords.writeByHand}
+            </Button>
+            <input ref={camera} type="file" accept="image/*" capture="environment" hidden onChange={take('camera')} />
+            <input ref={chooser} type="file" accept="image/*" hidden onChange={take('chooser')} />
+          </>
         )}
-        <Button
-          variant="secondary"
-          onClick={() => shell.go_to({ screen: 'write', way: 'hand', practice: { slip: record.slip, exercise: record.exercise } }, true)}
-        >
-          {words.handWords.writeByHand}
-        </Button>
-        <Button
-          variant="secondary"
-          onClick={() => shell.go_to({ screen: 'write', practice: { slip: record.slip, exercise: record.exercise } }, true)}
-        >
+        <Button variant="secondary" onClick={() => write()}>
           {t.writeWithKeyboard}
         </Button>
-        <input ref={camera} type="file" accept="image/*" capture="environment" hidden onChange={take('camera')} />
-        <input ref={chooser} type="file" accept="image/*" hidden onChange={take('chooser')} />
       </div>
       <p className="cx-practice-footnote">{place.from === 'page' ? t.fromPage : t.fromList}</p>
     </section>

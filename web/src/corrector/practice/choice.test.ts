@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readPageSummary, type PageSummary } from '../home/summaries';
-import { practiceSample } from '../content/practice-sample';
+import { practiceSample, type PracticeExercise } from '../content/practice-sample';
 import { chooseExercise, exercisesFor, practiceRecord, recordOfLink } from './choice';
 
 const page = (updatedAt: string, slip: string, exercise: string): PageSummary =>
@@ -27,9 +27,9 @@ describe('choosing the exercise', () => {
     expect(chooseExercise(slip, pages)?.id).toBe(expected);
   });
 
-  it('never offers point exercises, and nothing for a slip without exercises', () => {
-    expect(exercisesFor('coordinates-swapped')).toEqual([]);
-    expect(chooseExercise('coordinates-swapped', [])).toBeNull();
+  it('offers point exercises, answered on the axes, and nothing for a slip without exercises', () => {
+    expect(exercisesFor('coordinates-swapped').map((e) => e.id)).toEqual(['sample-coordinates-swapped-1', 'sample-coordinates-swapped-2']);
+    expect(chooseExercise('slope-sign', [])).toBeNull();
   });
 });
 
@@ -51,6 +51,11 @@ describe('practice record', () => {
     ['sample-coordinates-swapped-1', { slip: 'coordinates-swapped', exercise: 'sample-coordinates-swapped-1', point: 'P(3;-2)' }],
   ])('of %s', (id, record) => {
     expect(practiceRecord(sample(id))).toEqual(record);
+  });
+
+  it('sends the equation of a line to draw', () => {
+    const line: PracticeExercise = { id: 'l1', slip: 'slope-sign', form: 'line', ask: { en: 'Draw it.', pt: 'Desenha-a.' }, line: 'y = 2x - 1', answer: 'y = 2x - 1' };
+    expect(practiceRecord(line)).toEqual({ slip: 'slope-sign', exercise: 'l1', equation: 'y = 2x - 1' });
   });
 
   it('keeps at most four facts of a triangle', () => {

@@ -14,10 +14,17 @@ export interface PracticeRecord extends PracticeLink {
 
 const FACTS_KEPT = 4;
 
-// The exercises offered for a slip: point exercises are answered on axes,
-// which this keyboard cannot do, so they are left out.
+// The exercises offered for a slip, in catalogue order. Those that ask for a
+// drawing are answered by hand on the axes.
 export function exercisesFor(slip: string): PracticeExercise[] {
-  return sampleExercisesOf(slip).filter((exercise) => exercise.form !== 'point');
+  return sampleExercisesOf(slip);
+}
+
+export type DrawingAsked = 'point' | 'line';
+
+// What an exercise asks to draw on the axes, or null when it asks for working.
+export function drawingAsked(exercise: PracticeExercise | null | undefined): DrawingAsked | null {
+  return exercise?.form === 'point' || exercise?.form === 'line' ? exercise.form : null;
 }
 
 // The exercise after the one of the most recent practice page of the slip,
@@ -64,6 +71,7 @@ export function practiceRecord(exercise: PracticeExercise): PracticeRecord {
       record.facts = triangleFacts(exercise);
       break;
     case 'words':
+    case 'line':
       record.equation = exercise.line;
       break;
     default:
