@@ -37,10 +37,10 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function show(place: Place) {
+async function show(place: Place, page: object = WRITTEN) {
   const commands = scriptedCommands({
     open_notebook: { notebook: { id: 'n1', revision: 3, updatedAt: '' }, pages: { entries: [] } },
-    read_page_marking: WRITTEN,
+    read_page_marking: page,
     mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }, { verdict: 'ok' }] },
     write_page: { ...WRITTEN, id: 'm2' },
   });
@@ -136,5 +136,55 @@ describe('line places over the marking', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  // A page of two drawings on one set of axes: the point asked for, then a
+  // line through it; each drawn wrong, the right one known to the checker.
+  const referencial = { x: [-5, 5], y: [-5, 5], step: 1 };
+  const DRAWN = {
+    id: 'm3',
+    verdict: { code: 'faults', exercise: 0, line: 0 },
+    practice: { slip: 'coordinates-swapped', exercise: 'sample-coordinates-swapped-1', point: 'P(3;-2)' },
+    rows: [{ text: '', drawing: { referencial, ink } }],
+    exercises: [
+      {
+        label: '',
+        verdict: { code: 'faults' },
+        lines: [
+          { text: 'P(-2;3)', kind: 'drawn', name: 'P', source: 'hand', row: 0, mark: { verdict: 'wrong', problem: true, slip: { kind: 'coordinates-swapped', values: {}, right: 'P(3;-2)' } } },
+          { text: 'y=2x+1', kind: 'drawn', source: 'hand', row: 0, mark: { verdict: 'wrong', problem: true, slip: { kind: 'slope-sign', values: {}, right: 'y=-2x+1' } } },
+          { text: 'x=4', kind: 'drawn', source: 'hand', row: 0, mark: { verdict: 'wrong', problem: true, slip: { kind: 'slope-sign', values: {}, right: 'x=-4' } } },
+        ],
+      },
+    ],
+  };
+
+  it.each([
+    ['a point', 0, 'circle'],
+    ['a line', 1, 'path'],
+    ['an upright line', 2, 'line.cx-graph'],
+  ])('the explanation of %s drawn wrong shows it on its axes, and the right one on demand', async (_, line, drawnAs) => {
+    const run = await show(at('explanation', line), DRAWN);
+    const axes = () => run.container.querySelector('.cx-lv-drawn svg')!;
+    expect(axes().querySelector(`.cx-drawn:not(.cx-right) ${drawnAs}`)).not.toBeNull();
+    expect(axes().querySelector('.cx-right')).toBeNull();
+    await act(async () => run.button('Show the right drawing')!.click());
+    expect(axes().querySelector(`.cx-right ${drawnAs}`)).not.toBeNull();
+    expect(run.text()).toContain('The right drawing');
+    expect(run.text()).not.toContain('From there down');
+    await act(async () => run.button('Hide the right drawing')!.click());
+    expect(axes().querySelector('.cx-right')).toBeNull();
+    expect(run.button('Show the right drawing')).toBeDefined();
+  });
+
+  it('a line compared without a drawing keeps its right line as text', async () => {
+    const run = await show(at('explanation', 2), {
+      ...WRITTEN,
+      exercises: [{ ...WRITTEN.exercises[0], lines: WRITTEN.exercises[0].lines.map((l, i) => (i === 2 ? { ...l, mark: { ...l.mark, slip: { kind: 'one-member', values: {}, right: '2x=4' } } } : l)) }],
+    });
+    expect(run.container.querySelector('.cx-lv-drawn')).toBeNull();
+    await act(async () => run.button('Show the right line')!.click());
+    expect(run.text()).toContain('From there down, redo the working from this line.');
+    expect(run.button('Show the right line')).toBeUndefined();
   });
 });

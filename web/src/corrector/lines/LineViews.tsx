@@ -20,6 +20,8 @@ import { useShell } from '../shell';
 import { KeyPad } from '../write/KeyPad';
 import { actionOfFace, keyPad, PhysicalKeys, type KeyAction } from '../write/keyboard';
 import type { InkRecord } from '../write/typed-page';
+import { LinesDrawing } from '../write/LinesDrawing';
+import { drawnOf } from './drawn-row';
 import { Board } from './Board';
 import {
   canSave,
@@ -142,6 +144,10 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   const line = lines[index];
   const practice = explanation.slip ? sampleExerciseCount(explanation.slip) : 0;
   const rightKind = line.kind === 'drawn' ? 'drawing' : line.name ? 'point' : 'line';
+  // A drawn row is shown on its axes, the right drawing beside it on demand.
+  const drawn = line.kind === 'drawn' ? drawnOf(line.text, marking.notation) : null;
+  const rightDrawn = drawn && explanation.right ? drawnOf(explanation.right, marking.notation) : null;
+  const rightOnAxes = rightDrawn !== null;
   const topLabel = explanation.againstKind ? w.againstLabel[explanation.againstKind] : explanation.against !== null ? w.lineLabel(explanation.against) : '';
   const top = explanation.againstAt !== null ? lines[explanation.againstAt].text : null;
   return (
@@ -155,6 +161,21 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
           <h1 className="cx-title">{explanation.title}</h1>
         </header>
         <ComparedLines top={top} topLabel={topLabel} bottom={line.text} bottomLabel={w.lineLabel(explanation.line)} />
+        {drawn && (
+          <section className="cx-lv-drawn">
+            <LinesDrawing {...drawn} right={right ? rightDrawn : null} />
+            <ul className="cx-lv-drawn-key">
+              <li className="cx-lv-drawn-yours">
+                <span className="cx-lv-label">{w.yourDrawing}</span>
+              </li>
+              {right && rightOnAxes && explanation.right && (
+                <li className="cx-lv-drawn-right">
+                  <span className="cx-lv-label">{w.theRightDrawing}</span> <InlineMath text={explanation.right} />
+                </li>
+              )}
+            </ul>
+          </section>
+        )}
         {explanation.how && (
           <div className="cx-lv-tabs" role="tablist">
             {(['why', 'how'] as const).map((name) => (
@@ -180,7 +201,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
             ))}
           </ol>
         )}
-        {right && explanation.right && (
+        {right && explanation.right && !rightOnAxes && (
           <div className="cx-lv-right">
             <p className="cx-lv-label">{w.theRightLine}</p>
             <InlineMath text={explanation.right} />
@@ -189,9 +210,9 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
         )}
         <div className="cx-lv-actions">
           <Button onClick={back}>{w.backToPage}</Button>
-          {explanation.right && !right && (
-            <Button variant="outline" onClick={() => setRight(true)}>
-              {w.showRight[rightKind]}
+          {explanation.right && (rightOnAxes || !right) && (
+            <Button variant="outline" onClick={() => setRight(!right)}>
+              {rightOnAxes && right ? w.hideRightDrawing : w.showRight[rightKind]}
             </Button>
           )}
           {explanation.slip && practice >= PRACTICE_EXERCISES_NEEDED && (

@@ -1,8 +1,9 @@
 // Small axes drawing the points and graphs the kept lines name; a button
-// enlarges them.
-import { useState } from 'react';
+// enlarges them. A second set, drawn apart, shows the right drawing beside
+// the student's.
+import { useId, useState } from 'react';
 import words from '../../texts/corrector-words';
-import { axesReach, type NamedGraph, type NamedPoint } from './drawing';
+import { axesReach, type Drawn, type NamedGraph } from './drawing';
 
 const SIZE = 200;
 const SAMPLES = 160;
@@ -23,16 +24,40 @@ function graphPath(graph: NamedGraph, reach: number, scale: (v: number) => numbe
   return path.trim();
 }
 
-export function LinesDrawing({ points, graphs }: { points: NamedPoint[]; graphs: NamedGraph[] }) {
+function DrawnSet({ drawn, reach, scale, clip, className }: { drawn: Drawn; reach: number; scale: (v: number) => number; clip: string; className: string }) {
+  return (
+    <g className={className}>
+      <g clipPath={`url(#${clip})`}>
+        {drawn.graphs.map((graph, i) => (
+          <path key={i} className="cx-graph" d={graphPath(graph, reach, scale)} />
+        ))}
+        {(drawn.verticals ?? []).map((x, i) => (
+          <line key={i} className="cx-graph" x1={scale(x)} y1={0} x2={scale(x)} y2={SIZE} />
+        ))}
+      </g>
+      {drawn.points.map((point, i) => (
+        <g key={i} className="cx-point">
+          <circle cx={scale(point.x)} cy={scale(-point.y)} r={3} />
+          <text x={scale(point.x) + 5} y={scale(-point.y) - 5}>
+            {point.name}
+          </text>
+        </g>
+      ))}
+    </g>
+  );
+}
+
+export function LinesDrawing({ points, graphs, verticals, right = null }: Drawn & { right?: Drawn | null }) {
   const [open, setOpen] = useState(false);
+  const clip = `cx-lines-drawing-clip${useId().replace(/:/g, '')}`;
   const t = words.writeWords;
-  const reach = axesReach(points);
+  const reach = axesReach([...points, ...(right?.points ?? [])]);
   const scale = (v: number) => ((v + reach) / (2 * reach)) * SIZE;
   const units = Array.from({ length: 2 * reach + 1 }, (_, i) => i - reach);
   return (
     <figure className={`cx-lines-drawing${open ? ' cx-open' : ''}`}>
       <svg viewBox={`0 0 ${SIZE} ${SIZE}`} role="img" aria-label={t.drawing}>
-        <clipPath id="cx-lines-drawing-clip">
+        <clipPath id={clip}>
           <rect width={SIZE} height={SIZE} />
         </clipPath>
         {units.map((u) => (
@@ -43,19 +68,8 @@ export function LinesDrawing({ points, graphs }: { points: NamedPoint[]; graphs:
         ))}
         <line className="cx-axis" x1={0} y1={scale(0)} x2={SIZE} y2={scale(0)} />
         <line className="cx-axis" x1={scale(0)} y1={0} x2={scale(0)} y2={SIZE} />
-        <g clipPath="url(#cx-lines-drawing-clip)">
-          {graphs.map((graph, i) => (
-            <path key={i} className="cx-graph" d={graphPath(graph, reach, scale)} />
-          ))}
-        </g>
-        {points.map((point, i) => (
-          <g key={i} className="cx-point">
-            <circle cx={scale(point.x)} cy={scale(-point.y)} r={3} />
-            <text x={scale(point.x) + 5} y={scale(-point.y) - 5}>
-              {point.name}
-            </text>
-          </g>
-        ))}
+        <DrawnSet drawn={{ points, graphs, verticals }} reach={reach} scale={scale} clip={clip} className="cx-drawn" />
+        {right && <DrawnSet drawn={right} reach={reach} scale={scale} clip={clip} className="cx-drawn cx-right" />}
       </svg>
       <button type="button" className="cx-link" onClick={() => setOpen(!open)}>
         {open ? t.closeDrawing : t.openDrawing}

@@ -16,6 +16,13 @@ export interface NamedGraph {
   at: (x: number) => number | null;
 }
 
+// What a set of axes draws: points, graphs in x, and vertical lines (their x).
+export interface Drawn {
+  points: NamedPoint[];
+  graphs: NamedGraph[];
+  verticals?: number[];
+}
+
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 export function pointsOf(texts: readonly string[], row: NotationRow): NamedPoint[] {
@@ -127,6 +134,17 @@ export function graphsOf(texts: readonly string[], row: NotationRow): NamedGraph
     });
   }
   return graphs;
+}
+
+// Lines "x = c": vertical lines, read only where a line is known to be drawn
+// (a typed "x = 3" is an answer, not a line to draw).
+export function verticalsOf(texts: readonly string[], row: NotationRow): number[] {
+  const decimal = escape(row.decimal);
+  const pattern = new RegExp(`^\\s*x\\s*=\\s*([-−]?\\d+(?:${decimal}\\d+)?)\\s*$`);
+  return texts.flatMap((text) => {
+    const match = text.match(pattern);
+    return match ? [Number(match[1].replace('−', '-').replace(row.decimal, '.'))] : [];
+  });
 }
 
 // The half-width of square axes showing every point (at least 5 units).
