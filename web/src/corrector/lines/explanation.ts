@@ -5,7 +5,7 @@
 import type { TextSegment, TextSegments } from '../../math/marked';
 import type { LinesWords } from '../../texts/corrector/lines';
 import type { SlipTable, SlipWords } from '../../texts/slips';
-import { isVerification, valueSegment } from '../marking/notes';
+import { drawnShape, isVerification, valueSegment } from '../marking/notes';
 import { lineNumbers } from '../marking/numbering';
 import type { Marking, MarkedLine } from '../marking/record';
 import { ruleCardOf, smallStepsOf, type SmallSteps } from './small-steps';
@@ -122,12 +122,14 @@ interface Base {
 
 function finish(base: Base, fields: Omit<Explanation, 'title' | 'line' | 'slip' | 'right' | 'how'> & { title?: string }): Explanation {
   const { ctx, line, number } = base;
+  // A drawn point or line is named by what it is; a curve by its number.
+  const shape = line.kind === 'drawn' ? drawnShape(line) : line.name ? 'point' : null;
   const title =
     fields.title ??
-    (line.name && line.kind === 'drawn'
-      ? ctx.words.whyLineWrong(line.name)
-      : line.name
-        ? ctx.words.whyPointWrong(line.name)
+    (shape === 'point'
+      ? ctx.words.whyPointWrong(line.name ?? line.text)
+      : shape === 'line'
+        ? ctx.words.whyLineWrong(line.name ?? line.text)
         : ctx.words.whyWrong(number));
   return {
     ...fields,

@@ -47,6 +47,15 @@ describe('explanation builders', () => {
     expect(nowOf(lines as LineSpec[], lines.length - 1)).toBe(now);
   });
 
+  it.each([
+    ['a drawn point', ln('P(-2;3)', 'wrong', { problem: true }, { kind: 'drawn', name: 'P' }), 'Why the point P is wrong'],
+    ['a drawn line', ln('y=2x+1', 'wrong', { problem: true }, { kind: 'drawn' }), 'Why the line y=2x+1 is wrong'],
+    ['a drawn curve', ln('curva (0;0) (1;1) (2;4)', 'wrong', { problem: true }, { kind: 'drawn' }), 'Why line 1 is wrong'],
+    ['a typed point', ln('A=(1;2)', 'wrong', { problem: true }, { name: 'A' }), 'Why the point A is wrong'],
+  ])('names %s in the title', (_name, line, title) => {
+    expect(explain([line as LineSpec], 0)!.title).toBe(title);
+  });
+
   it('reads the value tried and which line it solves from the exact sides the checker sends', () => {
     const r = (n: string) => ({ numerator: n, denominator: '1' });
     const witness = { symbol: 'x', value: r('2'), above: { left: r('5'), right: r('5'), residual: r('0') }, here: { left: r('4'), right: r('6'), residual: r('-2') } };
