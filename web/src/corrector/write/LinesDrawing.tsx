@@ -51,7 +51,9 @@ export function LinesDrawing({ points, graphs, verticals, right = null }: Drawn 
   const [open, setOpen] = useState(false);
   const clip = `cx-lines-drawing-clip${useId().replace(/:/g, '')}`;
   const t = words.writeWords;
-  const reach = axesReach([...points, ...(right?.points ?? [])]);
+  // Both drawings fit: points, and upright lines where they cross the x axis.
+  const upright = [...(verticals ?? []), ...(right?.verticals ?? [])].map((x) => ({ name: '', x, y: 0 }));
+  const reach = axesReach([...points, ...(right?.points ?? []), ...upright]);
   const scale = (v: number) => ((v + reach) / (2 * reach)) * SIZE;
   const units = Array.from({ length: 2 * reach + 1 }, (_, i) => i - reach);
   return (
