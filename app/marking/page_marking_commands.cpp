@@ -70,13 +70,24 @@ PracticeGivens read_practice_givens(const nlohmann::json& payload) {
       if (fact.is_string()) givens.facts.push_back(fact.get<std::string>());
     }
   }
+  const auto keep_point = [&](const std::string& text) {
+    if (auto named = named_point_values(text)) {
+      givens.points.push_back(ExpectedPoint{named->name, rational_member(named->x), rational_member(named->y)});
+    }
+  };
+  // A point exercise sends its one point as `point`, the exercise's line as
+  // a school writes it: "P(3;-2)", the name straight before the brackets.
+  const nlohmann::json& point = core::json_member_or_null(givens.practice, "point");
+  if (point.is_string()) {
+    const std::string& text = point.get_ref<const std::string&>();
+    const std::size_t open = text.find('(');
+    const bool named_before = open != std::string::npos && open > 0 && text.find('=') == std::string::npos;
+    keep_point(named_before ? text.substr(0, open) + "=" + text.substr(open) : text);
+  }
   const nlohmann::json& points = core::json_member_or_null(givens.practice, "points");
   if (points.is_array()) {
-    for (const nlohmann::json& point : points) {
-      if (!point.is_string()) continue;
-      if (auto named = named_point_values(point.get_ref<const std::string&>())) {
-        givens.points.push_back(ExpectedPoint{named->name, rational_member(named->x), rational_member(named->y)});
-      }
+    for (const nlohmann::json& each : points) {
+      if (each.is_string()) keep_point(each.get_ref<const std::string&>());
     }
   }
   return givens;

@@ -159,6 +159,12 @@ TEST(PageMarkingCommands, AWrittenPageWithADrawing) {
   EXPECT_EQ(marking["rows"][1]["drawing"], drawing);
   EXPECT_EQ(marking["rows"][2]["ink"], row["ink"]);
   EXPECT_EQ(marking["rows"][2]["corrected"], true);
+
+  // A point exercise names its point as the exercise's line.
+  const std::string practice_notebook = test.create_notebook();
+  const json practised = answered(test.run(
+      "write_page", test.edit(practice_notebook, {{"lines", {{{"drawing", drawing}}}}, {"practice", {{"point", "A(1;1)"}}}})));
+  EXPECT_EQ(practised["exercises"][0]["lines"][0]["name"], "A");
 }
 
 // A photographed page with a finished reading of the three lines and a
