@@ -15,11 +15,18 @@ export interface MarginNoteProps {
   actionsOf(row: MarkedRow): RowActions | undefined;
 }
 
-function LineNotes({ row, actions }: { row: MarkedRow; actions: RowActions | undefined }) {
+interface Line {
+  row: MarkedRow;
+  actions: RowActions | undefined;
+}
+
+// One line's note, then its doubt about the reading with the links on one
+// line, to keep within the row's height.
+function LineNotes({ row, actions }: Line) {
   const w = words.markingWords;
   const lw = words.linesWords;
-  const said = row.name || row.note || row.readAs || row.flags.unsure;
-  if (!said && !actions) return null;
+  const links = actions?.explain || actions?.reading;
+  if (!row.name && !row.note && !row.readAs && !row.flags.unsure && !links) return null;
   return (
     <div className="cx-ruled-line">
       {row.name && <p className="cx-mk-name">{row.name}</p>}
@@ -33,22 +40,17 @@ function LineNotes({ row, actions }: { row: MarkedRow; actions: RowActions | und
           <SegmentsText parts={row.readAs} />
         </p>
       )}
-      {row.flags.unsure && <p className="cx-note cx-unsure">{w.unsure}</p>}
-      {actions && (
+      {(row.flags.unsure || links) && (
         <p className="cx-mk-actions">
-          {actions.explain && (
+          {row.flags.unsure && <span className="cx-unsure">{w.unsure}</span>}
+          {actions?.explain && (
             <button type="button" className="cx-mk-link" onClick={actions.explain}>
               {lw.seeWhy}
             </button>
           )}
-          {actions.reading && (
+          {actions?.reading && (
             <button type="button" className="cx-mk-link" onClick={actions.reading}>
               {lw.seeHowIRead}
-            </button>
-          )}
-          {actions.steps && (
-            <button type="button" className="cx-mk-open" aria-label={lw.openSteps(row.number)} onClick={actions.steps}>
-              <span aria-hidden="true">›</span>
             </button>
           )}
         </p>
@@ -59,17 +61,36 @@ function LineNotes({ row, actions }: { row: MarkedRow; actions: RowActions | und
 
 export function MarginNote({ marks, said, notation, actionsOf }: MarginNoteProps) {
   const w = words.markingWords;
-  const corrected = marks?.rows.some((row) => row.flags.corrected) ?? false;
-  const proof = marks?.rows.some((row) => row.flags.proof) ?? false;
+  const lw = words.linesWords;
+  const lines: Line[] = (marks?.rows ?? []).map((row) => ({ row, actions: actionsOf(row) }));
+  const corrected = lines.some(({ row }) => row.flags.corrected);
+  const proof = lines.some(({ row }) => row.flags.proof);
   return (
     <>
       <span className="cx-ruled-said">
         {marks && <span className={`cx-mark cx-mark-${marks.kind}`}>{w.markLabels[marks.kind]}</span>}
-        {said !== null && <InlineMath latex={said} notation={notation} />}
-        {corrected && <span className="cx-chip">{w.chips.corrected}</span>}
-        {proof && <span className="cx-chip cx-chip-proof">{w.chips.proof}</span>}
+        {said !== null && (
+          <span className="cx-ruled-read">
+            <InlineMath latex={said} notation={notation} />
+          </span>
+        )}
+        {lines.map(({ row, actions }) =>
+          actions?.steps ? (
+            <button key={row.index} type="button" className="cx-mk-open" aria-label={lw.openSteps(row.number)} onClick={actions.steps}>
+              <span aria-hidden="true">›</span>
+            </button>
+          ) : null,
+        )}
       </span>
-      {marks?.rows.map((row) => <LineNotes key={`${row.exercise}:${row.index}`} row={row} actions={actionsOf(row)} />)}
+      {(corrected || proof) && (
+        <span className="cx-chips">
+          {corrected && <span className="cx-chip">{w.chips.corrected}</span>}
+          {proof && <span className="cx-chip cx-chip-proof">{w.chips.proof}</span>}
+        </span>
+      )}
+      {lines.map((line) => (
+        <LineNotes key={`${line.row.exercise}:${line.row.index}`} {...line} />
+      ))}
     </>
   );
 }
