@@ -1,9 +1,9 @@
 // What the sheet's margin says beside a kept row: its mark, what was read,
 // the chips, and for each line the row made its note and the ways into its
 // explanation, small steps or reading, as the marked page offers them.
-import { InlineMath, SegmentsText } from '../../../math/MathText';
+import { InlineMath } from '../../../math/MathText';
 import words from '../../../texts/corrector-words';
-import type { RowActions } from '../../marking/MarkedRow';
+import { RowNotes, type RowActions } from '../../marking/MarkedRow';
 import type { MarkedRow } from '../../marking/rows';
 import type { KeptRowMarks } from './kept-rows';
 
@@ -29,17 +29,7 @@ function LineNotes({ row, actions }: Line) {
   if (!row.name && !row.note && !row.readAs && !row.flags.unsure && !links) return null;
   return (
     <div className="cx-ruled-line">
-      {row.name && <p className="cx-mk-name">{row.name}</p>}
-      {row.note && (
-        <p className="cx-note">
-          <SegmentsText parts={row.note} />
-        </p>
-      )}
-      {row.readAs && (
-        <p className="cx-note cx-read-as">
-          <SegmentsText parts={row.readAs} />
-        </p>
-      )}
+      <RowNotes row={row} />
       {(row.flags.unsure || links) && (
         <p className="cx-mk-actions">
           {row.flags.unsure && <span className="cx-unsure">{w.unsure}</span>}
