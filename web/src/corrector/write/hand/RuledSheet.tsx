@@ -8,6 +8,7 @@ import { Button } from '../../../ui/button';
 import words from '../../../texts/corrector-words';
 import type { MarkedRow } from '../../marking/rows';
 import { rowActions } from '../../marking/row-actions';
+import type { RowActions } from '../../marking/MarkedRow';
 import { currentLocale, wordTableOf } from '../../../texts/locales';
 import { slipWordsFor } from '../../../texts/slips';
 import { marksOfWrittenRows, type KeptRowMarks } from './kept-rows';
@@ -242,13 +243,16 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   // The page's rows as the marked page gives them, with the same actions.
   const written = useMemo(() => marksOfWrittenRows(marking, learningHelp), [marking, learningHelp]);
   const marks = useMemo(() => marksBySheetRow(shown, written), [shown, written]);
+  // Worked out once a marking, not again each time a stroke is drawn.
   const actionsOf = useMemo(() => {
     const notebookId = page.notebookId;
     const slips = slipWordsFor(wordTableOf(currentLocale()));
-    return (row: MarkedRow) =>
-      marking === null || notebookId === null
-        ? undefined
-        : rowActions(row, { marking, notebookId, correcting: false, words: words.linesWords, slips, go_to });
+    const found = new Map<MarkedRow, RowActions | undefined>();
+    return (row: MarkedRow) => {
+      if (marking === null || notebookId === null) return undefined;
+      if (!found.has(row)) found.set(row, rowActions(row, { marking, notebookId, correcting: false, words: words.linesWords, slips, go_to }));
+      return found.get(row);
+    };
   }, [marking, page.notebookId, go_to]);
   const notation = page.notation;
   // The first problem of the rows is told under its row; a page not saved
