@@ -8,7 +8,8 @@
 // The program must be built with the test provider origin (the `make test`
 // tree is). Rows are drawn on the ruled sheet with the mouse and with a pen,
 // read by the fake when the pen rests, checked and kept; a wrong row's
-// explanation opens and its reading is corrected with the keys; a row the
+// explanation opens from the sheet's margin and its reading is corrected with
+// the keys; a right row's arrow opens its small steps; a row the
 // reader finds nothing in keeps its strokes; after a reload the rows and
 // their ink are back.
 import { runWalk, step, texIn, until } from './harness.mjs';
@@ -91,13 +92,18 @@ function expectStrokesBody(body, strokes) {
 
 // A row's mark, in the sheet's margin or among the page's marked lines.
 async function expectRow(page, line, label) {
-  const note = page.locator('.cx-ruled-note').nth(line - 1).locator('.cx-mark').getByText(label, { exact: true });
+  const note = marginOf(page, line).locator('.cx-mark').getByText(label, { exact: true });
   await note.or(page.getByLabel(`Line ${line}: ${label}`)).first().waitFor();
+}
+
+// What the sheet's margin says beside a kept row.
+function marginOf(page, line) {
+  return page.locator('.cx-ruled-note').nth(line - 1);
 }
 
 // The "corrected by you" chip beside a row's reading in the sheet's margin.
 function correctedChip(page, line) {
-  return page.locator('.cx-ruled-note').nth(line - 1).getByText('corrected by you', { exact: true });
+  return marginOf(page, line).getByText('corrected by you', { exact: true });
 }
 
 runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }) => {
@@ -128,9 +134,9 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     if (JSON.stringify(bodies[0]) === JSON.stringify(bodies[1])) throw new Error('row 2 was sent as row 1');
 
     step('the wrong line\'s explanation shows what was checked, the value tried and the slip');
-    // The sheet stands in place of the marked lines, so the verdict card
-    // beside it is the way to the explanation.
-    await page.getByRole('button', { name: 'See the explanation' }).click();
+    // The sheet stands in place of the marked lines: its margin offers the
+    // row's explanation.
+    await marginOf(page, 2).getByRole('button', { name: 'See why', exact: true }).click();
     await page.getByRole('heading', { name: 'What I checked' }).waitFor();
     await page.getByRole('heading', { name: 'The experiment' }).waitFor();
     await until('the value tried', async () => {
@@ -155,10 +161,14 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     await expectRow(page, 2, 'Right');
     await correctedChip(page, 2).waitFor();
 
-    step('row 3 drawn with a pen is read as x=2 and is right');
+    step('row 3 drawn with a pen is read as x=2 and is right; its arrow opens the small steps');
     await drawWithPen(page, 2);
     await expectRow(page, 3, 'Right');
     expectStrokesBody(reader.bodies(STROKES_PATH)[2], ROW_STROKES.length);
+    await marginOf(page, 3).getByRole('button', { name: 'How to reach line 3', exact: true }).click();
+    await page.getByRole('heading', { name: 'How to reach line 3' }).waitFor();
+    await page.getByRole('button', { name: 'Back to the page' }).first().click();
+    await expectRow(page, 3, 'Right');
 
     step('a row with nothing to read says so and keeps its strokes');
     reader.script(STROKES_PATH, (count) => noContentAnswer(`fake-hand-${count}`));

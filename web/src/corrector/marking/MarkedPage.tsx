@@ -9,9 +9,7 @@ import type { MarkingWords } from '../../texts/corrector/marking';
 import { useShell } from '../shell';
 import { exerciseList, pageHeading, pageStrip, type ExerciseEntry, type Heading, type PageStrip } from './heading';
 import { MarkedRow, type RowActions } from './MarkedRow';
-import { canReread } from '../lines/correction';
-import { buildExplanation } from '../lines/explanation';
-import { hasStepView } from '../lines/line-place';
+import { rowActions } from './row-actions';
 import { VerdictCard } from '../lines/VerdictCard';
 import type { MarkedRow as Row } from './rows';
 import { exerciseName, exercisesWithLines } from './numbering';
@@ -162,18 +160,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
     return (row: Row): RowActions | undefined => {
       const key = `${row.exercise}:${row.index}:${correcting}:${row.flags.explain}:${row.flags.opens}:${row.flags.unsure}`;
       if (cache.has(key)) return cache.get(key);
-      const at = { notebookId, exercise: row.exercise, line: row.index };
-      const actions: RowActions = {};
-      if (correcting) {
-        if (canReread(row.line)) actions.pencil = () => go_to({ screen: 'line', ...at });
-      } else {
-        if (row.flags.explain && buildExplanation({ marking, exercise: row.exercise, index: row.index, words: lw, slips })) {
-          actions.explain = () => go_to({ screen: 'explanation', ...at, fromPage: true });
-        }
-        if (row.flags.opens && hasStepView(row.line, lw)) actions.steps = () => go_to({ screen: 'step', ...at });
-        if ((row.kind === 'open' || row.flags.unsure) && canReread(row.line)) actions.reading = () => go_to({ screen: 'line', ...at });
-      }
-      const value = Object.keys(actions).length > 0 ? actions : undefined;
+      const value = rowActions(row, { marking, notebookId, correcting, words: lw, slips, go_to });
       cache.set(key, value);
       return value;
     };

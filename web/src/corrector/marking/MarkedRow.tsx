@@ -29,6 +29,25 @@ export interface MarkedRowProps {
   actionWords?: RowActionWords;
 }
 
+// What is said under a row: the rule it applied, its note, and how it was read.
+export function RowNotes({ row }: { row: Row }) {
+  return (
+    <>
+      {row.name && <p className="cx-mk-name">{row.name}</p>}
+      {row.note && (
+        <p className="cx-note">
+          <SegmentsText parts={row.note} />
+        </p>
+      )}
+      {row.readAs && (
+        <p className="cx-note cx-read-as">
+          <SegmentsText parts={row.readAs} />
+        </p>
+      )}
+    </>
+  );
+}
+
 export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions, actionWords }: MarkedRowProps) {
   const label = words.markLabels[row.kind];
   const chips = row.chip || row.flags.corrected || row.flags.proof;
@@ -58,17 +77,7 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions
             {row.flags.proof && <span className="cx-chip cx-chip-proof">{words.chips.proof}</span>}
           </span>
         )}
-        {row.name && <p className="cx-mk-name">{row.name}</p>}
-        {row.note && (
-          <p className="cx-note">
-            <SegmentsText parts={row.note} />
-          </p>
-        )}
-        {row.readAs && (
-          <p className="cx-note cx-read-as">
-            <SegmentsText parts={row.readAs} />
-          </p>
-        )}
+        <RowNotes row={row} />
         {row.flags.unsure && <p className="cx-note cx-unsure">{words.unsure}</p>}
         {actions && actionWords && (actions.explain || actions.reading) && (
           <p className="cx-mk-actions">

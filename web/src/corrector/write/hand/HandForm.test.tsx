@@ -183,6 +183,34 @@ describe('writing by hand on the strip', () => {
   });
 });
 
+describe('the lines kept above the strip', () => {
+  it('each show the gravest mark of what its row made, numbered as the page numbers it', async () => {
+    const ink = { width: 40, height: 20, strokes: ['2 2 30 10'] };
+    const lines = [
+      { text: '2x+1=5', source: 'hand', row: 0, mark: { verdict: 'given' } },
+      // one row read as two lines joined by "="
+      { text: '2x=4', source: 'hand', row: 1, mark: { verdict: 'ok', against: 0, thread: 0 } },
+      { text: 'x=3', source: 'hand', row: 1, mark: { verdict: 'wrong', against: 1, thread: 0 } },
+      { text: 'x-3=0', source: 'typed', row: 2, mark: { verdict: 'ok', carried: true, against: 2, thread: 0 } },
+    ];
+    const marking = {
+      id: 'm',
+      notation: 'en',
+      rows: [{ text: '2x+1=5', ink, confidence: 1 }, { text: '2x=4=x=3', ink, confidence: 1 }, { text: 'x-3=0' }],
+      verdict: { code: 'fault_carried', exercise: 0, line: 2 },
+      exercises: [{ lines }],
+    };
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', notebookId: 'nb' }, pageCommands({ read_page_marking: marking }));
+    await settle();
+    const kept = [...mounted.container.querySelectorAll('.cx-kept-line')];
+    expect(kept.map((line) => [line.querySelector('.cx-line-number')?.textContent, line.querySelector('.cx-mark')?.textContent])).toEqual([
+      ['1', 'Start of a calculation'],
+      ['2', 'Wrong'],
+      ['4', 'Right, but from the mistake'],
+    ]);
+  });
+});
+
 describe('the pen', () => {
   it('draws with the chosen width and colour, remembered on the device and kept with the ink', async () => {
     const commands = pageCommands({ read_hand: reading('x=1') });

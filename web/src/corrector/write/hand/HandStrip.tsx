@@ -1,6 +1,6 @@
 // Writing by hand on the strip (narrow layout): one line at a time, read
 // when the pen rests, kept on the written page when the reader finishes it.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useShell } from '../../shell';
 import type { WritePlace } from '../../place';
 import { InlineMath } from '../../../math/MathText';
@@ -24,6 +24,7 @@ import { HandHead } from './HandHead';
 import { exerciseOfLink } from '../../practice/choice';
 import { AxesGrid, axesFor } from './AxesGrid';
 import { READ_DELAY_MS } from './reading-pass';
+import { marksOfWrittenRows } from './kept-rows';
 
 const STRIP_HEIGHT = 120;
 // Room left to the right of the writing, so the pen never meets the end.
@@ -245,6 +246,10 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
     shell.go_to(writePlace({ ...place, way: undefined }, page.notebookId), true);
   };
 
+  // Each kept line's mark and number, as the marked page gives them.
+  const { marking } = page;
+  const keptMarks = useMemo(() => marksOfWrittenRows(marking, shell.learningHelp), [marking, shell.learningHelp]);
+
   const width = rightEdgeOf(strokes) + STRIP_ROOM;
   let status: string | null = null;
   if (keeping) status = w.checking;
@@ -254,15 +259,17 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
     <section className="cx-screen cx-write cx-hand" aria-busy={written.opening}>
       <HandHead page={page} practice={place.practice} />
       {page.lines.length > 0 && (
-        <ol className="cx-kept-lines">
+        <ol className="cx-kept-lines" aria-label={words.writeWords.keptLines}>
           {page.lines.map((line, i) => {
             const text = checkedText(line);
+            const mark = keptMarks.get(i);
             return (
-              <li key={i} className="cx-kept-line">
-                <span className="cx-line-number">{i + 1}</span>
+              <li key={i} className={`cx-kept-line${mark ? ` cx-line-${mark.kind}` : ''}`}>
+                <span className="cx-line-number">{mark?.number ?? i + 1}</span>
                 <span className="cx-line-text">
                   {text === null ? words.writeWords.drawing : typeof line === 'string' ? <InlineMath text={text} notation={page.notation} /> : <InlineMath latex={text} notation={page.notation} />}
                 </span>
+                {mark && <span className={`cx-mark cx-mark-${mark.kind}`}>{words.markingWords.markLabels[mark.kind]}</span>}
               </li>
             );
           })}

@@ -8,19 +8,25 @@ import { currentLocale, wordTableOf } from '../../../texts/locales';
 import { slipWordsFor } from '../../../texts/slips';
 import type { Marking } from '../../marking/record';
 import { pageRows } from '../../marking/rows';
+import { rowActions } from '../../marking/row-actions';
 import { lastHandLine, lastLineSentence } from './last-line';
 
 export function LastLineNote({ notebookId, marking }: { notebookId: string | null; marking: Marking | null }) {
   const shell = useShell();
   const found = lastHandLine(marking, shell.learningHelp);
-  // The line's note and flags as the marked page gives them.
-  const row = useMemo(() => {
-    if (found === null || marking === null) return null;
-    const rows = pageRows(marking, words.markingWords, slipWordsFor(wordTableOf(currentLocale())), shell.learningHelp);
-    return rows[found.exercise]?.rows.find((r) => r.index === found.index) ?? null;
-  }, [marking, found?.exercise, found?.index, shell.learningHelp]);
+  // The line's note, and its links where the marked page offers them, so
+  // that none leads to a view with nothing to show.
+  const { go_to } = shell;
+  const { row, actions } = useMemo(() => {
+    if (found === null || marking === null || notebookId === null) return { row: null, actions: undefined };
+    const slips = slipWordsFor(wordTableOf(currentLocale()));
+    const rows = pageRows(marking, words.markingWords, slips, shell.learningHelp);
+    const row = rows[found.exercise]?.rows.find((r) => r.index === found.index) ?? null;
+    const ctx = { marking, notebookId, correcting: false, words: words.linesWords, slips, go_to };
+    return { row, actions: row === null ? undefined : rowActions(row, ctx) };
+  }, [marking, notebookId, found?.exercise, found?.index, shell.learningHelp, go_to]);
   if (found === null || notebookId === null || marking === null) return null;
-  const line = row ? { ...found, hasExplanation: row.flags.explain, hasSteps: row.flags.opens } : found;
+  const line = row ? { ...found, hasExplanation: actions?.explain !== undefined, hasSteps: actions?.steps !== undefined } : found;
   const sentence = lastLineSentence(line, words.handWords);
   const at = { notebookId, exercise: found.exercise, line: found.index };
   const opens = sentence.opens;

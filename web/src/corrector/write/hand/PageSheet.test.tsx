@@ -106,6 +106,61 @@ describe('the ruled sheet of a written page', () => {
     expect(notes.map((note) => note.textContent?.includes('corrected by you'))).toEqual([false, true]);
   });
 
+  // A given row, a right row reached through small steps, a wrong row read
+  // with doubt, and a row not checked.
+  const steps = { rule: 'distribute', links: [{ does: 'distribute', values: {}, parts: [{ from: '2(x+1)', to: '2x+2' }], line: '2x+2=6' }] };
+  const flagged = readMarking({
+    id: 'm',
+    notation: 'en',
+    rows: [
+      { text: '2(x+1)=6', ink: ink(30), confidence: 1 },
+      { text: '2x+2=6', ink: ink(ROW_HEIGHT + 30), confidence: 1 },
+      { text: '2x=8', ink: ink(2 * ROW_HEIGHT + 30), confidence: 0.8 },
+      { text: 'y=4', ink: ink(3 * ROW_HEIGHT + 30), confidence: 1 },
+    ],
+    verdict: { code: 'fault_last', exercise: 0, line: 2 },
+    exercises: [
+      {
+        lines: [
+          { text: '2(x+1)=6', source: 'hand', row: 0, mark: { verdict: 'given' } },
+          { text: '2x+2=6', source: 'hand', row: 1, mark: { verdict: 'ok', against: 0, thread: 0, steps } },
+          { text: '2x=8', source: 'hand', row: 2, confidence: 0.8, mark: { verdict: 'wrong', against: 1, thread: 0 } },
+          { text: 'y=4', source: 'hand', row: 3, mark: { verdict: 'unjudged', code: 'letter_changed' } },
+        ],
+      },
+    ],
+  })!;
+
+  it.each([
+    [
+      'with learning help',
+      true,
+      [[], ['How to reach line 2'], ['See why', 'See how I read it'], ['See how I read it']],
+    ],
+    ['without learning help', false, [[], [], ['See how I read it'], ['See how I read it']]],
+  ])('offers in the margin the row actions of the marked page, %s', async (_, learningHelp, offered) => {
+    const shell = shellForTests([], { wide: true, learningHelp });
+    mounted = await mountWithShell(shell, <PageSheet notebookId="nb" marking={flagged} onMarking={() => {}} />);
+    const notes = [...mounted.container.querySelectorAll('.cx-ruled-note')];
+    const actions = notes.map((note) => [...note.querySelectorAll('button')].map((b) => b.getAttribute('aria-label') ?? b.textContent));
+    expect(actions).toEqual(offered);
+    for (const button of notes.flatMap((note) => [...note.querySelectorAll('button')])) await click(button);
+    const at = (line: number) => ({ notebookId: 'nb', exercise: 0, line });
+    expect(shell.moves.map((move) => move.to)).toEqual(
+      learningHelp
+        ? [{ screen: 'step', ...at(1) }, { screen: 'explanation', ...at(2), fromPage: true }, { screen: 'line', ...at(2) }, { screen: 'line', ...at(3) }]
+        : [{ screen: 'line', ...at(2) }, { screen: 'line', ...at(3) }],
+    );
+  });
+
+  it('gives each kept row its mark and the notes of the marked page in the margin', async () => {
+    mounted = await mountWithShell(shellForTests([], { wide: true }), <PageSheet notebookId="nb" marking={flagged} onMarking={() => {}} />);
+    const notes = [...mounted.container.querySelectorAll('.cx-ruled-note')];
+    expect(notes.map((note) => note.querySelector('.cx-mark')?.textContent)).toEqual(['Start of a calculation', 'Right', 'Wrong', 'Not checked']);
+    expect(notes[2].textContent).toContain("I'm not sure of what I read.");
+    expect(notes[3].textContent).toContain("The letter changed from the line above. I don't compare lines written in different letters.");
+  });
+
   it.each([
     ['a wrong line read from ink', page(), 'Write line 2 again'],
     ['a wrong typed line', page(undefined, [rows[0], { text: '2x=6' } as (typeof rows)[0]]), null],

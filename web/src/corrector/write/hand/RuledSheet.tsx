@@ -6,7 +6,13 @@ import { useShell } from '../../shell';
 import { InlineMath } from '../../../math/MathText';
 import { Button } from '../../../ui/button';
 import words from '../../../texts/corrector-words';
-import { allLines, gravest, markKind, type Marking, type MarkKind } from '../../marking/record';
+import type { MarkedRow } from '../../marking/rows';
+import { rowActions } from '../../marking/row-actions';
+import type { RowActions } from '../../marking/MarkedRow';
+import { currentLocale, wordTableOf } from '../../../texts/locales';
+import { slipWordsFor } from '../../../texts/slips';
+import { marksOfWrittenRows, type KeptRowMarks } from './kept-rows';
+import { MarginNote } from './MarginNote';
 import type { TypedPage } from '../typed-page';
 import type { DrawnStroke } from './ink-record';
 import { needsReading, readHandArgs, ReadingPass } from './reading-pass';
@@ -52,28 +58,15 @@ const lastUsedRow = (rows: readonly SheetRow[]) =>
   rows.reduce((found, row, i) => (row.axes ? i + row.axes.rows - 1 : rowKeeps(row) || row.strokes.length > 0 ? i : found), -1);
 const memoryKey = (page: TypedPage) => page.notebookId ?? '';
 
-// The gravest mark of the lines each kept row made, by sheet row.
-function marksBySheetRow(rows: readonly SheetRow[], marking: Marking | null): Map<number, MarkKind> {
-  const marks = new Map<number, MarkKind>();
-  if (marking === null) return marks;
-  const sheetRows = rows.flatMap((row, i) => (rowKeeps(row) ? [i] : []));
-  const lines = allLines(marking).map((entry) => entry.line);
-  sheetRows.forEach((sheetRow, k) => {
-    const kind = gravest(lines.filter((line) => line.row === k).map(markKind));
-    if (kind !== null) marks.set(sheetRow, kind);
+// The marks of the kept rows, by sheet row: the k-th kept row is the page's
+// k-th written row.
+function marksBySheetRow(rows: readonly SheetRow[], written: Map<number, KeptRowMarks>): Map<number, KeptRowMarks> {
+  const marks = new Map<number, KeptRowMarks>();
+  rows.flatMap((row, i) => (rowKeeps(row) ? [i] : [])).forEach((sheetRow, k) => {
+    const found = written.get(k);
+    if (found) marks.set(sheetRow, found);
   });
   return marks;
-}
-
-// The sheet rows whose kept line the student corrected, as the marked lines
-// show them.
-function correctedSheetRows(rows: readonly SheetRow[], marking: Marking | null): Set<number> {
-  const corrected = new Set<number>();
-  if (marking === null) return corrected;
-  rows.flatMap((row, i) => (rowKeeps(row) ? [i] : [])).forEach((sheetRow, k) => {
-    if (marking.rows[k]?.corrected) corrected.add(sheetRow);
-  });
-  return corrected;
 }
 
 export interface RuledSheetProps {
@@ -245,8 +238,22 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const count = Math.max(MIN_ROWS, lastUsedRow(shown) + 1 + ROWS_BELOW, (typing?.row ?? 0) + ROWS_BELOW);
   const height = count * ROW_HEIGHT;
   const strokes = useMemo(() => shown.flatMap((row) => row.strokes), [shown]);
-  const marks = useMemo(() => marksBySheetRow(shown, page.marking), [shown, page.marking]);
-  const corrected = useMemo(() => correctedSheetRows(shown, page.marking), [shown, page.marking]);
+  const { marking } = page;
+  const { learningHelp, go_to } = shell;
+  // The page's rows as the marked page gives them, with the same actions.
+  const written = useMemo(() => marksOfWrittenRows(marking, learningHelp), [marking, learningHelp]);
+  const marks = useMemo(() => marksBySheetRow(shown, written), [shown, written]);
+  // Worked out once a marking, not again each time a stroke is drawn.
+  const actionsOf = useMemo(() => {
+    const notebookId = page.notebookId;
+    const slips = slipWordsFor(wordTableOf(currentLocale()));
+    const found = new Map<MarkedRow, RowActions | undefined>();
+    return (row: MarkedRow) => {
+      if (marking === null || notebookId === null) return undefined;
+      if (!found.has(row)) found.set(row, rowActions(row, { marking, notebookId, correcting: false, words: words.linesWords, slips, go_to }));
+      return found.get(row);
+    };
+  }, [marking, page.notebookId, go_to]);
   const notation = page.notation;
   // The first problem of the rows is told under its row; a page not saved
   // is told under the last row.
@@ -324,12 +331,10 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
           {shown.map((row, i) => {
             const mark = marks.get(i);
             const said = row.kept?.read ?? null;
-            if (said === null && row.partial === null && told?.row !== i) return null;
+            if (mark === undefined && said === null && row.partial === null && told?.row !== i) return null;
             return (
-              <li key={i} className={`cx-ruled-note${mark ? ` cx-line-${mark}` : ''}`} style={{ top: i * ROW_HEIGHT }}>
-                {mark && <span className={`cx-mark cx-mark-${mark}`}>{words.markingWords.markLabels[mark]}</span>}
-                {said !== null && <InlineMath latex={said} notation={notation} />}
-                {corrected.has(i) && <span className="cx-chip">{words.markingWords.chips.corrected}</span>}
+              <li key={i} className={`cx-ruled-note${mark ? ` cx-line-${mark.kind}` : ''}`} style={{ top: i * ROW_HEIGHT }}>
+                <MarginNote marks={mark} said={said} notation={notation} actionsOf={actionsOf} />
                 {row.partial !== null && (
                   <span className="cx-hand-partial">
                     {w.read} <InlineMath latex={row.partial} notation={notation} /> {w.carryOn}
