@@ -271,6 +271,14 @@ describe('drawing on the axes instead of the strip', () => {
   });
 });
 
+describe('an exercise that asks to draw', () => {
+  it.each([false, true])('starts on its axes (wide: %s)', async (wide) => {
+    const practice = { slip: 'coordinates-swapped', exercise: 'sample-coordinates-swapped-1' };
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', practice }, pageCommands(), { wide });
+    expect(mounted.container.querySelectorAll('.cx-axes-grid line').length).toBeGreaterThan(0);
+  });
+});
+
 describe('writing by hand on the ruled sheet', () => {
   it('reads every changed row with the line above, and sends the kept rows once', async () => {
     const commands = pageCommands({ read_hand: [reading('2x+1=5'), reading('2x=4')] });

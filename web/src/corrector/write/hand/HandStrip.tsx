@@ -21,7 +21,7 @@ import { PenTools } from './PenTools';
 import './hand.css';
 import { LastLineNote } from './LastLineNote';
 import { HandHead } from './HandHead';
-import { exerciseOfLink } from '../../practice/choice';
+import { drawingAsked, exerciseOfLink } from '../../practice/choice';
 import { AxesGrid, axesFor } from './AxesGrid';
 import { READ_DELAY_MS } from './reading-pass';
 import { marksOfWrittenRows } from './kept-rows';
@@ -65,7 +65,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   const [pen, setPen] = useState(() => penStyle(rememberedPen()));
   const [tool, setTool] = useState<'pen' | 'eraser'>('pen');
   const [penSeen, setPenSeen] = useState(false);
-  const [mode, setMode] = useState<'strip' | 'axes'>(() => (exerciseOfLink(place.practice)?.form === 'point' ? 'axes' : 'strip'));
+  const [mode, setMode] = useState<'strip' | 'axes'>(() => (drawingAsked(exerciseOfLink(place.practice)) !== null ? 'axes' : 'strip'));
   const [axesStrokes, setAxesStrokes] = useState<DrawnStroke[]>([]);
   const axesRef = useRef<DrawnStroke[]>([]);
   // The drawing line this visit keeps, replaced by each new drawing.

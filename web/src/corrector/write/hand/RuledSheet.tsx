@@ -36,6 +36,7 @@ import {
   type SheetRow,
 } from './sheet';
 import { AxesGrid, axesFor } from './AxesGrid';
+import { drawingAsked, exerciseOfLink } from '../../practice/choice';
 import { penStyle, rememberedPen } from './pen';
 import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
@@ -100,6 +101,11 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   if (!opened.current && (page.lines.length > 0 || recallSheet(memoryKey(page)) !== null || page.marking !== null || page.notebookId === null)) {
     opened.current = true;
     rows.current = sheetRowsFor(recallSheet(memoryKey(page)), page.lines, SHEET_WIDTH);
+    // An exercise that asks to draw starts on its axes.
+    const asked = shell.place.screen === 'write' ? drawingAsked(exerciseOfLink(shell.place.practice)) : null;
+    if (asked !== null && lastUsedRow(rows.current) < 0) {
+      rows.current = [{ ...emptyRow(), axes: sheetAxes(axesFor(page.lines, page.notation), SHEET_WIDTH) }, ...rows.current.slice(1)];
+    }
   }
   // A page changed elsewhere (a reading corrected, the page opened again) is
   // drawn from its lines, keeping the ink still to read.
