@@ -547,6 +547,10 @@ StoreResult<void> store_distrust_schema(StoreConnection& connection) {
   int defensive = 0;
   int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
   if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  // The tokenizer function of the older full-text module takes pointers
+  // from SQL; nothing here uses it.
+  rc = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
   int trusted = 0;
   if (store_can_untrust_schema()) {
     rc = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted);

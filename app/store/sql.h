@@ -271,10 +271,10 @@ StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chron
 // the schema is untrusted.
 inline constexpr int kSqliteUntrustedJsonVersion = 3041000;
 // For a connection that reads a database from outside: SQLite's defensive
-// mode on (no writable schema, no writes to pages or shadow tables) and,
-// from kSqliteUntrustedJsonVersion on, the schema untrusted (its views,
-// triggers and expressions may call no function with side effects). Both
-// stay set for the connection's life.
+// mode on (no writable schema, no writes to pages or shadow tables), the
+// full-text tokenizer function off and, from kSqliteUntrustedJsonVersion
+// on, the schema untrusted (its views, triggers and expressions may call no
+// function with side effects). All stay set for the connection's life.
 StoreResult<void> store_distrust_schema(StoreConnection& connection);
 // Whether store_distrust_schema turns the trust in schemas off here.
 bool store_can_untrust_schema();

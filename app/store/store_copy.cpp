@@ -90,20 +90,31 @@ constexpr std::string_view kAddEntering = "INSERT INTO temp.copy_entering(id) VA
 constexpr std::string_view kDeferForeignKeys = "PRAGMA defer_foreign_keys=ON";
 // The schema names travel bound, so only the pragma functions' own text is
 // fixed here.
-constexpr std::string_view kListColumns = "SELECT name FROM pragma_table_info(?1,?2)";
+constexpr std::string_view kListColumns = "SELECT * FROM pragma_table_info(?1,?2)";
+constexpr std::size_t kTableInfoNameColumn = 1;
 constexpr std::string_view kListForeignKeys = "SELECT * FROM pragma_foreign_key_list(?1,'main')";
 constexpr std::string_view kLiveTables =
     "SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name";
 constexpr std::string_view kCopyTables =
     "SELECT name FROM copy.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name";
 // Anything in a schema that could run when the database is read or written:
-// views, triggers, and virtual tables (whose modules run code of their own).
+// views, triggers, and virtual tables (whose modules run code of their own;
+// SQLite keeps them without a root page).
 constexpr std::string_view kLiveSchemaOthers =
     "SELECT COUNT(*) FROM main.sqlite_master WHERE type NOT IN ('table','index') "
-    "OR (type='table' AND sql LIKE 'CREATE VIRTUAL%')";
+    "OR (type='table' AND (rootpage<1 OR sql LIKE 'CREATE VIRTUAL%'))";
 constexpr std::string_view kCopySchemaOthers =
     "SELECT COUNT(*) FROM copy.sqlite_master WHERE type NOT IN ('table','index') "
-    "OR (type='table' AND sql LIKE 'CREATE VIRTUAL%')";
+    "OR (type='table' AND (rootpage<1 OR sql LIKE 'CREATE VIRTUAL%'))";
+
+// Names a schema gives are text; any other value fails naming its column.
+StoreResult<std::string> name_in_column(const StoreRow& row, std::size_t index) {
+  auto value = row.value(index);
+  if (!value) return std::unexpected(std::move(value.error()));
+  auto text = sql_value_to_string(**value);
+  if (!text) return std::unexpected(decode_failure("no column " + std::to_string(index)));
+  return text;
+}
 
 AppError copy_database_refused() { return new_app_error(kCopyErrorCode, kCopyDatabaseRefused); }
 
@@ -300,7 +311,7 @@ StoreResult<CopySchemaDescription> store_read_copy_schema(StoreConnection& conne
   if (!live && schema != kCopySchema) return std::unexpected(layer_failure("No such attached schema."));
   auto tables_query = store_prepare(connection, live ? kLiveTables : kCopyTables);
   if (!tables_query) return std::unexpected(std::move(tables_query.error()));
-  auto tables = store_query_column<std::string>(*tables_query);
+  auto tables = store_query_all_with(*tables_query, {}, [](const StoreRow& row) { return name_in_column(row, 0); });
   if (!tables) return std::unexpected(std::move(tables.error()));
   auto columns_query = store_prepare(connection, kListColumns);
   if (!columns_query) return std::unexpected(std::move(columns_query.error()));
@@ -309,7 +320,9 @@ StoreResult<CopySchemaDescription> store_read_copy_schema(StoreConnection& conne
 
   CopySchemaDescription description;
   for (std::string& table : *tables) {
-    auto columns = store_query_column<std::string>(*columns_query, {table, schema});
+    auto columns = store_query_all_with(*columns_query, {table, schema}, [](const StoreRow& row) {
+      return name_in_column(row, kTableInfoNameColumn);
+    });
     if (!columns) return std::unexpected(std::move(columns.error()));
     if (live) {
       auto keys = store_query_all_with(*keys_query, {table}, [](const StoreRow& row) {

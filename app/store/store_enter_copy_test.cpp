@@ -258,6 +258,7 @@ TEST(PrepareCopyDatabaseTest, OnlyAStoreOfTablesAndIndexesOfThisVersionOrOlderIs
        "CREATE TABLE marker(x); CREATE TRIGGER mark AFTER UPDATE ON requests BEGIN INSERT INTO marker VALUES(1); END;",
        false, Outcome::Refused},
       {"a view", "CREATE VIEW seen AS SELECT id FROM notebooks;", false, Outcome::Refused},
+      {"a virtual table", "CREATE VIRTUAL TABLE found USING fts5(x);", false, Outcome::Refused},
       {"not SQLite", "These bytes are no database at all, only words in a row.", true, Outcome::Refused},
       {"a newer store", "PRAGMA user_version=" + std::to_string(kNotebookStoreVersion + 1) + ";", false,
        Outcome::Newer},
