@@ -296,5 +296,25 @@ TEST(PrepareCopyDatabaseTest, OnlyAStoreOfTablesAndIndexesOfThisVersionOrOlderIs
   }
 }
 
+TEST(PrepareCopyDatabaseTest, AnOlderStoreIsMigratedWhileDistrustedAndThenEnters) {
+  TempFolder work;
+  const std::string path = work.file(kNotebookDatabaseFileName);
+  {
+    auto old = must(store_open_connection(path));
+    must(store_execute_batch(old, std::string(kBaseSchemaTables) +
+                                      "INSERT INTO notebooks VALUES('old-nb','Old book',1,NULL,NULL,'now');"
+                                      "PRAGMA user_version=2;"));
+  }
+  must(store_prepare_copy_database(work.path().string()));
+  {
+    auto migrated = must(store_open_connection_with_flags(path, kStoreOpenReadOnlyFlags));
+    EXPECT_EQ(must(store_read_user_version(migrated)), kNotebookStoreVersion);
+  }
+  TempFolder live_folder;
+  auto live = testing::open_test_store(live_folder);
+  EXPECT_EQ(must(store_enter_copy(live.connection, path)), std::vector<std::string>{"old-nb"});
+  EXPECT_EQ(must(store_query_value<std::string>(live.connection, "SELECT title FROM notebooks")), "Old book");
+}
+
 }  // namespace
 }  // namespace kelvra::app::store_enter_copy_test
