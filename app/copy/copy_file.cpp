@@ -250,14 +250,12 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path&
     remove_folder_quietly(*folder);
     return std::unexpected(first.error());
   }
-  {
-    // Opened only to check and migrate the file; closed (and unlocked) at once.
-    auto store = open_notebook_store(folder->string());
-    if (!store) {
-      remove_folder_quietly(*folder);
-      const bool newer = store.error().code == "newer_schema";
-      return std::unexpected(newer ? copy_newer() : copy_broken());
-    }
+  // Checked and migrated on a connection that distrusts the copy's schema,
+  // then closed at once.
+  if (auto prepared = store_prepare_copy_database(folder->string()); !prepared) {
+    remove_folder_quietly(*folder);
+    const bool newer = prepared.error().code == "newer_schema";
+    return std::unexpected(newer ? copy_newer() : copy_broken());
   }
   return OpenedCopy{.work_folder = std::move(*folder),
                     .first = std::move(*first),

@@ -25,21 +25,12 @@ constexpr std::string_view kListTables =
     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND name<>'notebooks' "
     "ORDER BY name";
 constexpr std::string_view kListColumns = "SELECT name FROM pragma_table_info(?1)";
-constexpr std::string_view kListForeignKeys = "SELECT \"table\",\"from\",\"to\" FROM pragma_foreign_key_list(?1)";
+// A key that names no referenced column leads nowhere and is passed over
+// (the store's own keys all name theirs).
+constexpr std::string_view kListForeignKeys = "SELECT * FROM pragma_foreign_key_list(?1) WHERE \"to\" IS NOT NULL";
 
 constexpr std::string_view kJobBusy =
     "SELECT EXISTS(SELECT 1 FROM page_extraction_jobs WHERE notebook_id=?1 AND status IN ('pending','save-failed'))";
-
-// "name" with every double quote inside doubled.
-std::string quote_identifier(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
 
 Result<QueryRows> query_mapped(StoreConnection& connection, std::string_view sql, const SqlParams& params = {}) {
   return map_store_result(store_query_rows(connection, sql, params));
@@ -63,14 +54,16 @@ Result<std::optional<std::string>> reference_condition(StoreConnection& connecti
                                                        const std::map<std::string, std::string>& reached) {
   auto query = map_store_result(store_prepare(connection, kListForeignKeys));
   if (!query) return std::unexpected(std::move(query.error()));
-  auto keys = map_store_result(store_query_all<std::string, std::string, std::optional<std::string>>(*query, {table}));
-  if (!keys) return std::unexpected(std::move(keys.error()));
-  for (const auto& [parent, child_column, parent_column] : *keys) {
-    if (parent == kOwnerTable) return quote_identifier(child_column) + "=?1";
-    const auto parent_step = reached.find(parent);
-    if (parent_step == reached.end() || !parent_column) continue;
-    return quote_identifier(child_column) + " IN (SELECT " + quote_identifier(*parent_column) + " FROM " +
-           quote_identifier(parent) + " WHERE " + parent_step->second + ")";
+  auto rows = map_store_result(store_query_rows(*query, {table}));
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  for (const auto& row : rows->rows) {
+    auto key = map_store_result(decode_foreign_key_row(row));
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (key->parent_table == kOwnerTable) return sql_quote_identifier(key->child_column) + "=?1";
+    const auto parent_step = reached.find(key->parent_table);
+    if (parent_step == reached.end()) continue;
+    return sql_quote_identifier(key->child_column) + " IN (SELECT " + sql_quote_identifier(key->parent_column) + " FROM " +
+           sql_quote_identifier(key->parent_table) + " WHERE " + parent_step->second + ")";
   }
   return std::optional<std::string>();
 }
@@ -131,7 +124,7 @@ Result<void> store_delete_notebook_rows(StoreConnection& connection, const std::
   // the plan; the keys only have to hold once everything is gone.
   if (auto deferred = store_execute_mapped(connection, "PRAGMA defer_foreign_keys=ON"); !deferred) return deferred;
   for (const auto& step : plan) {
-    const std::string sql = "DELETE FROM " + quote_identifier(step.table) + " WHERE " + step.condition;
+    const std::string sql = "DELETE FROM " + sql_quote_identifier(step.table) + " WHERE " + step.condition;
     if (auto deleted = store_execute_mapped(connection, sql, {notebook_id}); !deleted) return deleted;
   }
   if (auto deleted = store_execute_mapped(connection, "DELETE FROM notebooks WHERE id=?1", {notebook_id}); !deleted) {

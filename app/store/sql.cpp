@@ -344,6 +344,28 @@ StoreResult<std::string> sql_value_to_string(const SqlValue& value) {
   return std::unexpected(conversion_failure(value, "text"));
 }
 
+std::string sql_quote_identifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+StoreResult<SqlForeignKey> decode_foreign_key_row(const std::vector<SqlValue>& row) {
+  std::string texts[3];
+  for (std::size_t column = 2; column <= 4; ++column) {
+    const auto failure = [column] { return decode_failure("\nno column " + std::to_string(column)); };
+    if (column >= row.size()) return std::unexpected(failure());
+    auto text = sql_value_to_string(row[column]);
+    if (!text) return std::unexpected(failure());
+    texts[column - 2] = std::move(*text);
+  }
+  return SqlForeignKey{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
+}
+
 StoreResult<std::optional<std::string>> sql_value_to_optional_string(const SqlValue& value) {
   if (value.is_null()) return std::optional<std::string>();
   auto text = sql_value_to_string(value);
@@ -514,6 +536,29 @@ StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chron
   const auto clamped = std::min<std::chrono::milliseconds::rep>(timeout.count(), std::numeric_limits<int>::max());
   const int rc = sqlite3_busy_timeout(db, static_cast<int>(clamped));
   if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  return {};
+}
+
+bool store_can_untrust_schema() { return sqlite3_libversion_number() >= kSqliteUntrustedJsonVersion; }
+
+StoreResult<void> store_distrust_schema(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  int defensive = 0;
+  int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  // The tokenizer function of the older full-text module takes pointers
+  // from SQL; nothing here uses it.
+  rc = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  int trusted = 0;
+  if (store_can_untrust_schema()) {
+    rc = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted);
+    if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
+  }
+  if (defensive != 1 || trusted != 0) {
+    return std::unexpected(layer_failure("The connection could not be set to distrust its schema."));
+  }
   return {};
 }
 

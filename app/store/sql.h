@@ -126,6 +126,7 @@ class StoreRow {
       : values_(&values), column_names_(&column_names) {}
 
   std::size_t size() const { return values_->size(); }
+  const std::vector<SqlValue>& values() const { return *values_; }
   const std::vector<std::string>& column_names() const { return *column_names_; }
   // The value of a column, or Decode "no column N".
   StoreResult<const SqlValue*> value(std::size_t index) const;
@@ -173,6 +174,25 @@ StoreResult<std::tuple<Ts...>> decode_row(const StoreRow& row) {
   if (failure) return std::unexpected(std::move(*failure));
   return std::apply([](auto&... part) { return std::tuple<Ts...>(std::move(*part)...); }, parts);
 }
+
+// The name between double quotes, every double quote inside it doubled: a
+// table or column name read from a schema, put into SQL text as a name.
+std::string sql_quote_identifier(std::string_view name);
+
+// One foreign key as a row of the foreign_key_list pragma names it: the
+// referenced table, the referencing column and the referenced column.
+struct SqlForeignKey {
+  std::string parent_table;
+  std::string child_column;
+  std::string parent_column;
+  friend bool operator==(const SqlForeignKey&, const SqlForeignKey&) = default;
+};
+
+// Columns 2, 3 and 4 of a foreign_key_list row (every column of it, in the
+// pragma's order), each read as text. A missing column, NULL (a key that
+// names no referenced column) or a blob that is not UTF-8 fails as a decode
+// failure naming the column.
+StoreResult<SqlForeignKey> decode_foreign_key_row(const std::vector<SqlValue>& row);
 
 // One open SQLite connection with its statement cache. Used by one thread at
 // a time; the store guard serialises use of the notebook store's connection.
@@ -246,6 +266,18 @@ StoreResult<StoreConnection> store_open_memory_connection(std::string_view image
 // A copy of the connection's main database as the bytes of its file.
 StoreResult<std::string> store_serialize(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
+// The first SQLite whose JSON functions may run in an untrusted schema;
+// before it, the store's own indexes over json_extract fail to load when
+// the schema is untrusted.
+inline constexpr int kSqliteUntrustedJsonVersion = 3041000;
+// For a connection that reads a database from outside: SQLite's defensive
+// mode on (no writable schema, no writes to pages or shadow tables), the
+// full-text tokenizer function off and, from kSqliteUntrustedJsonVersion
+// on, the schema untrusted (its views, triggers and expressions may call no
+// function with side effects). All stay set for the connection's life.
+StoreResult<void> store_distrust_schema(StoreConnection& connection);
+// Whether store_distrust_schema turns the trust in schemas off here.
+bool store_can_untrust_schema();
 
 // SQLite's interrupt of one connection: the one operation on it that is safe
 // from another thread while the connection is in use. The statement it runs

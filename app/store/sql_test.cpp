@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -258,6 +260,37 @@ TEST_F(SqlTest, StrictIntegerQueryAcceptsOnlyIntegersWithoutParameters) {
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error().kind, StoreError::Kind::Decode);
   EXPECT_FALSE(store_query_strict_integer(connection, "SELECT ?1"));
+}
+
+TEST(ForeignKeyRowTest, ColumnsTwoToFourAreReadAsTextOrTheFirstMissingOneIsNamed) {
+  const SqlValue id = std::int64_t{0};
+  const SqlBytes not_utf8 = {0xff, 0xfe};
+  struct Case {
+    std::string name;
+    std::vector<SqlValue> row;
+    std::optional<SqlForeignKey> expected;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"a whole row", {id, id, "owned", "book", "key", "NO ACTION"}, SqlForeignKey{"owned", "book", "key"}, ""},
+      {"numbers and UTF-8 bytes", {id, id, SqlBytes{'t'}, std::int64_t{7}, 1.5}, SqlForeignKey{"t", "7", "1.5"}, ""},
+      {"two values", {id, id}, std::nullopt, "\nno column 2"},
+      {"four values", {id, id, "owned", "book"}, std::nullopt, "\nno column 4"},
+      {"no parent column", {id, id, "owned", "book", SqlNull{}}, std::nullopt, "\nno column 4"},
+      {"bytes that are not UTF-8", {id, id, "owned", not_utf8, "key"}, std::nullopt, "\nno column 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode_foreign_key_row(c.row);
+    if (c.expected) {
+      ASSERT_TRUE(decoded.has_value()) << decoded.error().message;
+      EXPECT_EQ(*decoded, *c.expected);
+    } else {
+      ASSERT_FALSE(decoded.has_value());
+      EXPECT_EQ(decoded.error().message, c.failure);
+      expect_app_error(decoded.error(), "storage_error", kStorageError);
+    }
+  }
 }
 
 TEST_F(SqlTest, AllRowsQueriesDecodeEveryRowInOrder) {

@@ -7,8 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/errors.h"
 #include "app/store/sql.h"
@@ -77,5 +81,84 @@ void store_watch_copy_cancel(const std::atomic<bool>& done, const std::atomic<bo
 // The notebooks and photographs of the database file at `path`; emptied
 // photographs count, their rows remain.
 Result<CopyContentCounts> store_count_copy_contents(const std::string& path);
+
+// Entering a copy: the copy's notebooks that the live store lacks are added
+// to it, row by row, in every table; notebooks both hold keep the live rows.
+// Which rows belong to a notebook is worked out from the live schema when
+// entering starts (the notebook_id column and the foreign keys), so tables
+// added later need no list kept up to date. Names put into SQL text come
+// from the live schema only, quoted; the copy's own names are only ever
+// bound or looked up.
+
+// The schema name the copy's database is attached under.
+inline constexpr std::string_view kCopySchema = "copy";
+inline constexpr std::string_view kLiveSchema = "main";
+// Tables the store keeps for itself and never copies.
+inline constexpr std::string_view kCopyReservedTables[] = {"reading_links", "account_values"};
+inline constexpr std::string_view kCopyDatabaseRefused = "The copy's database holds more than tables and indexes.";
+
+struct CopyNotebookPlan {
+  std::vector<std::string> entering;  // ascending ids the live store lacks
+  std::vector<std::string> skipped;   // ascending ids it already holds
+  friend bool operator==(const CopyNotebookPlan&, const CopyNotebookPlan&) = default;
+};
+
+// The tables of one attached database: each table's columns in table_info
+// order and its foreign keys in foreign_key_list order. Foreign keys are read
+// for the live schema only; the copy's are never used.
+struct CopySchemaDescription {
+  std::map<std::string, std::vector<std::string>> columns;
+  std::map<std::string, std::vector<SqlForeignKey>> foreign_keys;
+};
+
+// One table to fill and the condition that, on a row of the copy's table,
+// holds exactly for rows of an entering notebook.
+struct CopyTableStep {
+  std::string table;
+  std::string condition;
+  friend bool operator==(const CopyTableStep&, const CopyTableStep&) = default;
+};
+
+// Called with the entering ids once every row is in and before COMMIT, so
+// the caller can record what is entering where a crash after COMMIT still
+// finds it; a failure rolls the entering back.
+using CopyBeforeCommit = std::function<Result<void>(const std::vector<std::string>& entering)>;
+
+// Which of the copy's notebooks would enter; changes nothing. The copy is
+// read on a connection of its own, closed before this returns.
+Result<CopyNotebookPlan> store_plan_copy_notebooks(StoreConnection& connection, const std::string& copy_path);
+
+// Enters the notebooks the live store lacks in one immediate transaction on
+// the service's store connection (the caller holds the store lock) and
+// answers their ids, empty when there were none (then nothing is attached).
+// `copy_path` must be absolute. The connection distrusts schemas from the
+// attachment on.
+Result<std::vector<std::string>> store_enter_copy(StoreConnection& connection, const std::string& copy_path,
+                                                  const CopyBeforeCommit& before_commit = {});
+
+// The description of "main" or "copy" as attached on the connection.
+StoreResult<CopySchemaDescription> store_read_copy_schema(StoreConnection& connection, std::string_view schema);
+
+// Every live table but the reserved ones, by name, with its condition; a
+// table no notebook reaches is copy_error before anything is written.
+Result<std::vector<CopyTableStep>> store_plan_copy_tables(const CopySchemaDescription& main);
+
+// The condition of `table`, or none; `expanded` holds the tables already
+// expanded in this search and ends cycles.
+std::optional<std::string> store_copy_row_condition(const CopySchemaDescription& main, const std::string& table,
+                                                    std::vector<std::string>& expanded);
+
+// Fills temp.copy_entering with the ids and copies each planned table's rows
+// for them (the live columns the copy's table also has), inside the caller's
+// transaction.
+Result<void> store_insert_copy_rows(StoreConnection& connection, const std::vector<std::string>& entering,
+                                    const std::vector<CopyTableStep>& plan, const CopySchemaDescription& main,
+                                    const CopySchemaDescription& copy);
+
+// Makes the extracted copy database in `folder` ready for entering: on a
+// connection that distrusts its schema, refuses a schema holding anything
+// but tables and indexes (copy_error), then checks and migrates it as the
+// store's opening does (newer_schema for a newer store) and closes it.
+Result<void> store_prepare_copy_database(const std::string& folder);
 
 }  // namespace kelvra::app
