@@ -29,8 +29,6 @@ inline constexpr std::size_t kReadingsLimit = 30'000;
 inline constexpr std::uintmax_t kAccountFileLimit = 16 * 1024 * 1024;
 inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable";
 
-using Reading = std::pair<std::int64_t, std::string>;
-
 // Whole seconds since 1970-01-01 UTC; 0 while the clock reads earlier.
 std::int64_t unix_time_now();
 

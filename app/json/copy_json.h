@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -74,6 +75,8 @@ core::JsonResult<std::string> wire_write_copies_json(const Copies& copies);
 // An account's readings: for each page reading made at the product's service
 // (its request number), the notebook it was made for; ordered by number.
 using ReadingsMap = std::map<std::int64_t, std::string>;
+// One reading: its number and its notebook.
+using Reading = std::pair<std::int64_t, std::string>;
 
 // One JSON object whose keys are signed 64-bit numbers in decimal and whose
 // values are texts; of a key given twice the later text is kept. A key must
