@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/copy/copy_staging.h"
+#include "app/copy/copies_on_disk.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::desktop::command_line_copies_test {
@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 using app::testing::TempFolder;
 using nlohmann::json;
 
-// The staging folder is process-wide; every test sets the same one.
+// The base folder is process-wide; every test sets the same one.
 const fs::path& process_staging_folder() {
   static const TempFolder root;
-  app::set_copy_staging_folder(root.path());
+  static const bool set = app::copy_set_base_folder(root.path()).has_value();
+  EXPECT_TRUE(set);
   return root.path();
 }
 

@@ -30,8 +30,8 @@ AppError account_unavailable(const std::error_code& error) {
   return new_app_error_with_message(kAccountUnavailableCode, error.message());
 }
 
-// The whole file, or none when it is missing, unreadable, not a regular file
-// or larger than the limit.
+}  // namespace
+
 std::optional<std::string> read_account_file(const fs::path& path) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
@@ -51,6 +51,8 @@ std::optional<std::string> read_account_file(const fs::path& path) {
     if (text.size() > kAccountFileLimit) return std::nullopt;
   }
 }
+
+namespace {
 
 Result<void> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable
 
 // Whole seconds since 1970-01-01 UTC; 0 while the clock reads earlier.
 std::int64_t unix_time_now();
+
+// The whole of a small account file; none when it is missing, unreadable,
+// not a regular file or larger than kAccountFileLimit.
+std::optional<std::string> read_account_file(const std::filesystem::path& path);
 
 // Writes `bytes` to `path` + ".tmp" (mode 600, never through a symbolic
 // link), syncs it to disk and renames it over `path`, making the parent
