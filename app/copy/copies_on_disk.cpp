@@ -342,4 +342,17 @@ void copy_cancel_by_id(std::string_view id) {
   store_wake_copy_watchers();
 }
 
+Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs, const fs::path& account_folder) {
+  Result<MadeCopy> made = [&] {
+    const RunningCopy running(id);
+    inputs.readings = readings_to_json_object(load_readings_file(account_folder));
+    return copy_make_file(inputs, running.cancel());
+  }();
+  if (!made) {
+    std::error_code ignored;
+    fs::remove_all(inputs.copy_folder, ignored);
+  }
+  return made;
+}
+
 }  // namespace kelvra::app

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/copy/copy_file.h"
 #include "app/errors.h"
 #include "app/json/copy_json.h"
 
@@ -135,5 +136,11 @@ class RunningCopy {
 // Sets the cancel flag of the copy running under `id` and wakes its watcher;
 // an unknown id changes nothing.
 void copy_cancel_by_id(std::string_view id);
+
+// The body of the blocking task that makes one copy: runs under `id` in the
+// table of running copies, carries the readings of `account_folder`, and on
+// any failure (a cancel included) removes the per-copy folder with all in it.
+Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs,
+                                const std::filesystem::path& account_folder);
 
 }  // namespace kelvra::app
