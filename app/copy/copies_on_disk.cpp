@@ -232,6 +232,8 @@ Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::strin
   auto path = copy_received_path(base, id);
   if (!path) return std::unexpected(std::move(path.error()));
   if (offset == 0) {
+    // The folder is made again if it went, and judged again before a new file.
+    if (auto checked = copy_check_base_folder(base); !checked) return std::unexpected(std::move(checked.error()));
     copy_prune_base_folder(base, unix_time_now());
     // A new file, so that a reader of an earlier one never sees it change.
     FileDescriptor fd(create_fresh_file(*path));

@@ -88,8 +88,9 @@ struct ReceivedChunk {
 // Appends a chunk (at most 1 MiB, else "invalid_request" "These bytes are
 // not one.") to the received copy of `id` in `base` when `offset` is the
 // file's length; otherwise writes nothing and answers the length, so the
-// sender can go on from there. Offset 0 starts a new file (and first removes
-// what is more than a day old).
+// sender can go on from there. Offset 0 starts a new file, after checking
+// `base` as copy_check_base_folder does and removing what it holds of more
+// than a day ago.
 Result<ReceivedChunk> copy_write_received_chunk(const std::filesystem::path& base, std::string_view id,
                                                 std::span<const std::uint8_t> bytes, std::uint64_t offset);
 

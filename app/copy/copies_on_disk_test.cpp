@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/account/account_files.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::copies_on_disk_test {
@@ -156,6 +157,10 @@ TEST(CopiesOnDisk, CopyIdsAreShortPlainWords) {
 TEST(CopiesOnDisk, ReceivedChunksAppendOnlyAtTheFilesLength) {
   const TempFolder folder;
   const fs::path received = folder.path() / "kelvra-copia-recebida-c1.kelvra";
+  // What a new receive finds of more than a day ago goes.
+  const fs::path stale = folder.path() / "kelvra-copia-recebida-stale.kelvra";
+  write_file(stale, "old");
+  set_change_time(stale, unix_time_now() - 2 * kCopyKeepSeconds);
   using Kind = ReceivedChunkKind;
   struct Step {
     std::string_view bytes;
@@ -177,6 +182,7 @@ TEST(CopiesOnDisk, ReceivedChunksAppendOnlyAtTheFilesLength) {
               step.answer);
     EXPECT_EQ(read_file(received), step.content);
   }
+  EXPECT_FALSE(fs::exists(stale));
   EXPECT_EQ(mode_of(received), 0600u);
 
   const std::string too_long(kReceivedChunkLimit + 1, 'x');
@@ -202,6 +208,12 @@ TEST(CopiesOnDisk, AReceivedCopyIsNeverWrittenThroughALink) {
   EXPECT_FALSE(fs::is_symlink(received));
   EXPECT_EQ(read_file(received), "new");
   EXPECT_EQ(read_file(outside), "kept");
+
+  // Nor through a base folder that became a link.
+  const fs::path linked_base = folder.path() / "base-link";
+  fs::create_directory_symlink(folder.path(), linked_base);
+  EXPECT_EQ(copy_write_received_chunk(linked_base, "c3", bytes_of("x"), 0).error().code, "copy_error");
+  EXPECT_FALSE(fs::exists(folder.path() / "kelvra-copia-recebida-c3.kelvra"));
 }
 
 TEST(CopiesOnDisk, AnOpenedCopyIsTakenInUnderANewId) {
