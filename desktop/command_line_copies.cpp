@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/copy/copy_staging.h"
+#include "app/copy/copies_on_disk.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::desktop {
@@ -20,10 +20,11 @@ void take_command_line_copies(std::span<const std::string> arguments, OpenedCopi
                               const CopyOpenedEmitter& emit) {
   for (const std::string& argument : arguments) {
     if (!is_copy_file_argument(argument)) continue;
-    app::Result<nlohmann::json> record = app::stage_opened_copy(std::filesystem::path(argument));
-    if (!record) continue;
-    copies.queue(*record);
-    emit(*record);
+    const app::Result<app::OpenedCopyFile> taken = app::copy_take_opened_file(std::filesystem::path(argument));
+    if (!taken) continue;
+    const nlohmann::json record{{"id", taken->id}, {"name", taken->name}};
+    copies.queue(record);
+    emit(record);
   }
 }
 

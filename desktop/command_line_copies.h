@@ -1,8 +1,9 @@
 #pragma once
 
 // Copy files named on the command line (the desktop opens the program with
-// the path of a double-clicked ".kelvra" file): each is staged, queued for
-// the front end and announced to the pages already listening.
+// the path of a double-clicked ".kelvra" file): each is taken in as a
+// received copy, queued for the front end ({id, name}) and announced to the
+// pages already listening.
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -26,9 +27,9 @@ using CopyOpenedEmitter = std::function<void(const nlohmann::json& record)>;
 // a leading dot alone does not start one) is exactly "kelvra".
 bool is_copy_file_argument(std::string_view argument);
 
-// Stages every copy-file argument in order (`arguments` excludes the
+// Takes in every copy-file argument in order (`arguments` excludes the
 // program's own path), queues each record in `copies`, then emits it. Other
-// arguments, and files that cannot be staged, are skipped without a word.
+// arguments, and files that cannot be taken in, are skipped without a word.
 void take_command_line_copies(std::span<const std::string> arguments, OpenedCopies& copies,
                               const CopyOpenedEmitter& emit);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/copy/copy_staging.h"
+#include "app/copy/copies_on_disk.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::desktop::command_line_copies_test {
@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 using app::testing::TempFolder;
 using nlohmann::json;
 
-// The staging folder is process-wide; every test sets the same one.
-const fs::path& process_staging_folder() {
+// The base folder is process-wide; every test sets the same one.
+const fs::path& process_base_folder() {
   static const TempFolder root;
-  app::set_copy_staging_folder(root.path());
+  static const bool set = app::copy_set_base_folder(root.path()).has_value();
+  EXPECT_TRUE(set);
   return root.path();
 }
 
@@ -38,7 +39,7 @@ Taken take(const std::vector<std::string>& arguments, OpenedCopies& copies) {
 }
 
 TEST(CommandLineCopiesTest, StagesQueuesAndAnnouncesEachCopyInArgumentOrder) {
-  const fs::path& staging = process_staging_folder();
+  const fs::path& base = process_base_folder();
   const TempFolder sources;
   std::ofstream(sources.file("second.kelvra")) << "2";
   std::ofstream(sources.file("first.kelvra")) << "1";
@@ -52,11 +53,11 @@ TEST(CommandLineCopiesTest, StagesQueuesAndAnnouncesEachCopyInArgumentOrder) {
   EXPECT_EQ(taken.emitted[1]["name"], "first.kelvra");
   EXPECT_EQ(taken.queued, taken.emitted);
   const std::string staged_name = "kelvra-copia-recebida-" + taken.emitted[0]["id"].get<std::string>() + ".kelvra";
-  EXPECT_TRUE(fs::is_regular_file(staging / staged_name));
+  EXPECT_TRUE(fs::is_regular_file(base / staged_name));
 }
 
 TEST(CommandLineCopiesTest, SkipsEverythingThatIsNotAStageableCopyFile) {
-  process_staging_folder();
+  process_base_folder();
   const TempFolder sources;
   for (const char* name : {"CAPS.KELVRA", "Mixed.Kelvra", ".kelvra", "a.kelvra.bak", "bad\xff.kelvra"}) {
     std::ofstream(sources.file(name)) << "x";
@@ -84,7 +85,7 @@ TEST(CommandLineCopiesTest, SkipsEverythingThatIsNotAStageableCopyFile) {
 }
 
 TEST(CommandLineCopiesTest, StillAnnouncesACopyTheBrokenQueueCannotHold) {
-  process_staging_folder();
+  process_base_folder();
   const TempFolder sources;
   std::ofstream(sources.file("a.kelvra")) << "a";
   OpenedCopies copies;

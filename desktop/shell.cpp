@@ -10,7 +10,7 @@
 
 #include "app/errors.h"
 #include "app/service/notebook_service.h"
-#include "app/copy/copy_staging.h"
+#include "app/copy/copies_on_disk.h"
 #include "desktop/command_line_copies.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
@@ -135,7 +135,9 @@ app::EventSink progress_event_sink(const WebHostHandle& host) {
 }
 
 std::expected<void, std::string> setup(Shell& shell) {
-  if (shell.options.local_folder) app::set_copy_staging_folder(*shell.options.local_folder);
+  // A cache folder that is refused (a link, another user's) is passed over:
+  // copies then live in a private folder of their own.
+  if (shell.options.local_folder) (void)app::copy_set_base_folder(*shell.options.local_folder);
 
   auto host = shell.host;
   take_command_line_copies(shell.options.arguments, shell.opened_copies,

@@ -211,6 +211,98 @@ Result<void> copy_write_archive(const fs::path& target, const First& first, cons
   return writer.finish();
 }
 
+namespace {
+
+// Compact JSON of a value a copy carries; a text that is not UTF-8 cannot be
+// written.
+Result<std::string> encode_copy_member(const nlohmann::json& value) {
+  try {
+    return value.dump();
+  } catch (const nlohmann::json::exception&) {
+    return std::unexpected(invalid_data_error());
+  }
+}
+
+// The entry of the database file: its length and digest, read in chunks.
+Result<CopyEntry> hash_database_file(const fs::path& database) {
+  const FileDescriptor source(::open(database.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (source.get() < 0) return std::unexpected(copy_io_error_from_errno());
+  std::vector<std::uint8_t> buffer = copy_new_chunk_buffer();
+  Sha256Stream hash;
+  std::uint64_t bytes = 0;
+  for (;;) {
+    const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(copy_io_error_from_errno());
+    }
+    if (n == 0) break;
+    hash.add(std::span(buffer).first(static_cast<std::size_t>(n)));
+    bytes += static_cast<std::uint64_t>(n);
+  }
+  return CopyEntry{std::string(kCopyDatabaseMember), bytes, hash.finish()};
+}
+
+Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::path& work,
+                                     const std::atomic<bool>& cancel) {
+  const fs::path database = work / kCopyDatabaseMember;
+  auto store = store_make_copy_database(inputs.database_path, database.string(), inputs.with_photographs, cancel);
+  if (!store) return std::unexpected(std::move(store.error()));
+  auto counts = store_count_copy_contents(database.string());
+  if (!counts) return std::unexpected(std::move(counts.error()));
+  std::string json_texts[3];
+  const nlohmann::json* values[3] = {&inputs.learning, &inputs.settings, &inputs.readings};
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto text = encode_copy_member(*values[i]);
+    if (!text) return std::unexpected(std::move(text.error()));
+    json_texts[i] = std::move(*text);
+  }
+  auto database_entry = hash_database_file(database);
+  if (!database_entry) return std::unexpected(std::move(database_entry.error()));
+
+  const CopyJsonMember json_members[] = {{kCopyLearningMember, json_texts[0]},
+                                         {kCopySettingsMember, json_texts[1]},
+                                         {kCopyReadingsMember, json_texts[2]}};
+  First first{.format = kCopyFormat,
+              .made = inputs.made,
+              .app = std::string(kCopyAppVersion),
+              .account = inputs.account,
+              .pages = counts->notebooks,
+              .photographs = counts->photographs,
+              .with_photographs = inputs.with_photographs,
+              .store = *store,
+              .entries = {std::move(*database_entry)}};
+  for (const CopyJsonMember& member : json_members) {
+    first.entries.push_back(CopyEntry{std::string(member.name), member.bytes.size(), sha256_hex(member.bytes)});
+  }
+
+  std::string name = copy_default_file_name(inputs.day);
+  fs::path target = inputs.copy_folder / name;
+  if (auto written = copy_write_archive(target, first, database, json_members, cancel); !written) {
+    ::unlink(target.c_str());
+    return std::unexpected(std::move(written.error()));
+  }
+  struct stat made {};
+  if (::stat(target.c_str(), &made) != 0) return std::unexpected(copy_io_error_from_errno());
+  return MadeCopy{.path = std::move(target),
+                  .name = std::move(name),
+                  .bytes = static_cast<std::uint64_t>(made.st_size),
+                  .made = first.made,
+                  .pages = first.pages,
+                  .photographs = first.photographs,
+                  .with_photographs = first.with_photographs};
+}
+
+}  // namespace
+
+Result<MadeCopy> copy_make_file(const CopyMakeInputs& inputs, const std::atomic<bool>& cancel) {
+  auto work = copy_make_work_folder(inputs.copy_folder);
+  if (!work) return std::unexpected(std::move(work.error()));
+  auto made = make_in_work_folder(inputs, *work, cancel);
+  remove_folder_quietly(*work);
+  return made;
+}
+
 Result<First> copy_read_manifest(const fs::path& path) {
   const FileDescriptor fd(open_copy_for_reading(path));
   if (auto opened = check_opened_copy(fd.get()); !opened) return std::unexpected(std::move(opened.error()));

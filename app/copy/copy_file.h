@@ -75,6 +75,33 @@ struct OpenedCopy {
 
 using CopyOpenFailure = std::variant<CopyReadFailure, AppError>;
 
+// What one copy is made of: the live store's database, where the copy goes
+// (its per-copy folder), whose it is and when, and the three JSON values it
+// carries (readings as readings_to_json_object makes them).
+struct CopyMakeInputs {
+  std::string database_path;
+  std::filesystem::path copy_folder;
+  Made account;
+  std::int64_t made = 0;
+  std::string day;
+  bool with_photographs = true;
+  nlohmann::json learning = nlohmann::json::object();
+  nlohmann::json settings = nlohmann::json::object();
+  nlohmann::json readings = nlohmann::json::object();
+};
+
+// A copy file made: where it is, its file name and size, and what its
+// manifest says of it.
+struct MadeCopy {
+  std::filesystem::path path;
+  std::string name;
+  std::uint64_t bytes = 0;
+  std::int64_t made = 0;
+  std::int64_t pages = 0;
+  std::int64_t photographs = 0;
+  bool with_photographs = false;
+};
+
 // "Kelvra-copy-{}.kelvra" with the first ten ASCII digits and hyphens of
 // `day` (every other character skipped).
 std::string copy_default_file_name(std::string_view day);
@@ -88,6 +115,13 @@ std::vector<std::uint8_t> copy_new_chunk_buffer();
 Result<void> copy_write_archive(const std::filesystem::path& target, const First& first,
                                 const std::filesystem::path& database, std::span<const CopyJsonMember> json_members,
                                 const std::atomic<bool>& cancel);
+
+// Makes the copy file "Kelvra-copy-{day}.kelvra" in the copy folder: the
+// database copied (photographs stripped or not) into a work folder there,
+// counted and hashed, then the archive written. The work folder goes
+// whatever happens; a failed or called-off make leaves no copy file. Blocks
+// for seconds to minutes: meant for a blocking worker.
+Result<MadeCopy> copy_make_file(const CopyMakeInputs& inputs, const std::atomic<bool>& cancel);
 
 // The manifest alone, found by name, its members unchecked.
 Result<First> copy_read_manifest(const std::filesystem::path& path);

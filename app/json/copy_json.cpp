@@ -1,5 +1,9 @@
 #include "app/json/copy_json.h"
 
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <utility>
+
 namespace kelvra::app {
 
 using core::JsonUnknownKeys;
@@ -55,6 +59,75 @@ Copies wire_read_copies_json(std::string_view text) {
 
 core::JsonResult<std::string> wire_write_copies_json(const Copies& copies) {
   return core::write_json_text(copies);
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A readings key: an optional "-" and decimal digits, nothing else. A
+// fraction or an exponent is a number of the wrong type; a positive number
+// past the signed range (but within the unsigned one) is a wrong value, and
+// anything larger, or below the signed minimum, a wrong type.
+bool read_reading_key(const std::string& key, core::JsonReadContext& context, std::int64_t& out) {
+  const auto refuse_syntax = [&] {
+    return context.fail("invalid reading key \"" + key + "\", expected a decimal integer", core::JsonErrorKind::Syntax);
+  };
+  const auto refuse_type = [&] { return context.fail("invalid type: \"" + key + "\", expected i64"); };
+  const bool negative = !key.empty() && key[0] == '-';
+  std::size_t at = negative ? 1 : 0;
+  if (at >= key.size() || !is_digit(key[at])) return refuse_syntax();
+  std::uint64_t magnitude = 0;
+  bool past_unsigned = false;
+  for (; at < key.size() && is_digit(key[at]); ++at) {
+    const auto digit = static_cast<std::uint64_t>(key[at] - '0');
+    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) past_unsigned = true;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (at < key.size()) {
+    const char next = key[at];
+    return next == '.' || next == 'e' || next == 'E' ? refuse_type() : refuse_syntax();
+  }
+  constexpr auto kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (past_unsigned) return refuse_type();
+  if (negative) {
+    if (magnitude > kSignedMax + 1) return refuse_type();
+    out = magnitude == kSignedMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                                      : -static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+  if (magnitude > kSignedMax) return context.fail("invalid value: integer `" + key + "`, expected i64");
+  out = static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+struct ReadingsMapCodec {
+  static bool read(const core::JsonNode& node, core::JsonReadContext& context, ReadingsMap& out) {
+    if (node.is_broken() && node.kind() != core::JsonNode::Kind::Object) return context.fail_broken();
+    const auto* object = std::get_if<core::JsonObject>(&node.storage);
+    if (object == nullptr) return context.fail_type(node, "a map");
+    out.clear();
+    for (const auto& [key, member] : object->members) {
+      std::int64_t number = 0;
+      if (!read_reading_key(key, context, number)) return false;
+      std::string text;
+      if (!core::JsonStringCodec::read(member, context, text)) return false;
+      out.insert_or_assign(number, std::move(text));
+    }
+    return !object->broken || context.fail_broken();
+  }
+};
+
+}  // namespace
+
+core::JsonResult<ReadingsMap> wire_read_readings_map_json(std::string_view text) {
+  return core::read_json_text<ReadingsMap, ReadingsMapCodec>(text);
+}
+
+nlohmann::json readings_to_json_object(ReadingsMap readings) {
+  nlohmann::json object = nlohmann::json::object();
+  for (auto& [number, notebook] : readings) object[std::to_string(number)] = std::move(notebook);
+  return object;
 }
 
 }  // namespace kelvra::app

@@ -2,13 +2,18 @@
 
 // The records of copy files: the manifest at the head of every copy file
 // (`First`, with the account it was made from and one entry per payload
-// member) and `Copies`, what copies.json keeps of the last copy made.
+// member), `Copies`, what copies.json keeps of the last copy made, and the
+// account's readings map that travels inside every copy.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/codec.h"
 
@@ -66,5 +71,20 @@ core::JsonResult<std::string> wire_write_copy_manifest_json(const First& first);
 // Anything unreadable reads as both values absent.
 Copies wire_read_copies_json(std::string_view text);
 core::JsonResult<std::string> wire_write_copies_json(const Copies& copies);
+
+// An account's readings: for each page reading made at the product's service
+// (its request number), the notebook it was made for; ordered by number.
+using ReadingsMap = std::map<std::int64_t, std::string>;
+// One reading: its number and its notebook.
+using Reading = std::pair<std::int64_t, std::string>;
+
+// One JSON object whose keys are signed 64-bit numbers in decimal and whose
+// values are texts; of a key given twice the later text is kept. A key must
+// begin with "-" or a digit and hold nothing but the number.
+core::JsonResult<ReadingsMap> wire_read_readings_map_json(std::string_view text);
+
+// The object a copy carries (and readings.json holds): each number in
+// decimal as the key of its text; keys in byte-wise order.
+nlohmann::json readings_to_json_object(ReadingsMap readings);
 
 }  // namespace kelvra::app

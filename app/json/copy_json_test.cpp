@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::app::copy_json_test {
@@ -90,6 +93,62 @@ TEST(CopyJson, CopiesReadsWhatItCanAndWritesBothKeys) {
 TEST(CopyJson, SweepOfTheDeclarations) {
   core::test_support::sweep_json_record<Made>(nlohmann::json{{"id", "i"}, {"shown", "s"}});
   core::test_support::sweep_json_record<CopyEntry>(nlohmann::json{{"name", "n"}, {"bytes", 3}, {"sha256", "h"}});
+}
+
+TEST(CopyJson, ReadingsMapKeysAreSignedNumbersInNumericOrder) {
+  struct Case {
+    std::string_view text;
+    ReadingsMap expected;
+  };
+  const Case reads[] = {
+      {"{}", {}},
+      {R"({"10":"b","2":"a"})", {{2, "a"}, {10, "b"}}},
+      {R"({"5":"x","5":"y"})", {{5, "y"}}},
+      {R"({"-1":"n","007":"z"})", {{-1, "n"}, {7, "z"}}},
+      {R"({"9223372036854775807":"max","-9223372036854775808":"min"})",
+       {{INT64_MAX, "max"}, {INT64_MIN, "min"}}},
+  };
+  for (const Case& c : reads) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(wire_read_readings_map_json(c.text).value(), c.expected);
+  }
+
+  using Kind = core::JsonErrorKind;
+  struct Refusal {
+    std::string_view text;
+    Kind kind;
+  };
+  const Refusal refusals[] = {
+      {R"({" 1":"a"})", Kind::Syntax},
+      {R"({"a1":"a"})", Kind::Syntax},
+      {R"({"+1":"a"})", Kind::Syntax},
+      {R"({"-":"a"})", Kind::Syntax},
+      {R"({"1x":"a"})", Kind::Syntax},
+      {R"({"1.5":"a"})", Kind::Data},
+      {R"({"1e3":"a"})", Kind::Data},
+      {R"({"9223372036854775808":"a"})", Kind::Data},
+      {R"({"18446744073709551616":"a"})", Kind::Data},
+      {R"({"-9223372036854775809":"a"})", Kind::Data},
+      {R"({"1":2})", Kind::Data},
+      {R"(["1","a"])", Kind::Data},
+      {R"({"1":"a",})", Kind::Syntax},
+      {R"({"1":"a")", Kind::Syntax},
+      {R"({"1":"a"} x)", Kind::Syntax},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.text);
+    const auto read = wire_read_readings_map_json(r.text);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().kind, r.kind);
+  }
+  const auto array = wire_read_readings_map_json("[]");
+  ASSERT_FALSE(array.has_value());
+  EXPECT_NE(array.error().message.find("a map"), std::string::npos);
+}
+
+TEST(CopyJson, ReadingsBecomeAnObjectOfDecimalKeys) {
+  EXPECT_EQ(readings_to_json_object({{3, "a"}, {-1, "b"}}).dump(), R"({"-1":"b","3":"a"})");
+  EXPECT_EQ(readings_to_json_object({}).dump(), "{}");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -72,6 +74,7 @@ std::expected<StoreResult<std::uint64_t>, AppError> vacuum_watched(StoreConnecti
   }
   auto vacuumed = store_execute(reading, kVacuumInto, {target_path});
   done = true;
+  store_wake_copy_watchers();
   watcher.join();
   return vacuumed;
 }
@@ -242,14 +245,39 @@ Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, c
   return *version;
 }
 
+namespace {
+
+// One wake-up for every watcher: a cancel is rare, and a woken watcher that
+// finds its own flags unchanged just waits again.
+struct CopyWatchWake {
+  std::mutex mutex;
+  std::condition_variable changed;
+};
+
+CopyWatchWake& copy_watch_wake() {
+  static CopyWatchWake wake;
+  return wake;
+}
+
+}  // namespace
+
+void store_wake_copy_watchers() {
+  CopyWatchWake& wake = copy_watch_wake();
+  { const std::lock_guard lock(wake.mutex); }  // a watcher between its check and its wait sees the flag
+  wake.changed.notify_all();
+}
+
 void store_watch_copy_cancel(const std::atomic<bool>& done, const std::atomic<bool>& cancel,
                              StoreInterruptHandle interrupt) {
+  CopyWatchWake& wake = copy_watch_wake();
+  std::unique_lock lock(wake.mutex);
   while (!done) {
     if (cancel) {
+      lock.unlock();
       interrupt.interrupt();
       return;
     }
-    std::this_thread::sleep_for(kCopyCancelWatchPeriod);
+    wake.changed.wait_for(lock, kCopyCancelWatchPeriod, [&] { return done || cancel; });
   }
 }
 

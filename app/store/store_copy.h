@@ -74,9 +74,13 @@ Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, c
                                              bool with_photographs, const std::atomic<bool>& cancel);
 
 // The body of the thread that watches a copy: interrupts the copying
-// connection once `cancel` is set, and ends when `done` is.
+// connection once `cancel` is set, and ends when `done` is. It looks at both
+// at least once per watch period, and at once when woken.
 void store_watch_copy_cancel(const std::atomic<bool>& done, const std::atomic<bool>& cancel,
                              StoreInterruptHandle interrupt);
+// Wakes every copy watcher to look at its flags now; called after a cancel
+// flag or a done flag was set.
+void store_wake_copy_watchers();
 
 // The notebooks and photographs of the database file at `path`; emptied
 // photographs count, their rows remain.

@@ -1,0 +1,140 @@
+#include "app/account/account_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "app/file_descriptor.h"
+#include "core/json/parse.h"
+
+namespace kelvra::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kAccountFileMode = 0600;
+
+AppError account_unavailable(int error) {
+  return new_app_error_with_message(kAccountUnavailableCode, std::generic_category().message(error));
+}
+
+AppError account_unavailable(const std::error_code& error) {
+  return new_app_error_with_message(kAccountUnavailableCode, error.message());
+}
+
+}  // namespace
+
+std::optional<std::string> read_account_file(const fs::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat file {};
+  if (::fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+  if (static_cast<std::uintmax_t>(file.st_size) > kAccountFileLimit) return std::nullopt;
+  std::string text;
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (count == 0) return text;
+    text.append(chunk, static_cast<std::size_t>(count));
+    if (text.size() > kAccountFileLimit) return std::nullopt;
+  }
+}
+
+namespace {
+
+Result<void> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t step = ::write(fd, bytes.data(), bytes.size());
+    if (step < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(account_unavailable(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(step));
+  }
+  return {};
+}
+
+std::mutex& readings_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::int64_t unix_time_now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
+}
+
+Result<void> write_file_atomically(const fs::path& path, std::string_view bytes) {
+  std::error_code error;
+  const fs::path parent = path.parent_path();
+  if (!parent.empty()) {
+    fs::create_directories(parent, error);
+    if (error) return std::unexpected(account_unavailable(error));
+  }
+  fs::path temporary = path;
+  temporary += kAtomicWriteSuffix;
+  // A temporary file left by an earlier crash is ours to replace; it is
+  // created anew so that it is never a link planted there.
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return std::unexpected(account_unavailable(errno));
+  FileDescriptor fd(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kAccountFileMode));
+  if (fd.get() < 0) return std::unexpected(account_unavailable(errno));
+  Result<void> written = write_all(fd.get(), bytes);
+  if (written && ::fsync(fd.get()) != 0) written = std::unexpected(account_unavailable(errno));
+  if (written && !fd.close()) written = std::unexpected(account_unavailable(errno));
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = std::unexpected(account_unavailable(errno));
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  // The rename itself lasts once the folder is synced too.
+  const FileDescriptor folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return {};
+}
+
+nlohmann::json load_local_values(const fs::path& folder) {
+  const fs::path local = folder / kLocalValuesFile;
+  std::error_code error;
+  const bool fresh = !fs::exists(fs::symlink_status(local, error));
+  const bool moved = fs::exists(fs::symlink_status(folder / kMovedMarkFile, error));
+  nlohmann::json values = nlohmann::json::object();
+  if (const auto text = read_account_file(local)) {
+    auto parsed = core::parse_json_value(*text);
+    if (parsed && parsed->is_object()) values = std::move(*parsed);
+  }
+  return nlohmann::json{{"values", std::move(values)}, {"fresh", fresh}, {"moved", moved}};
+}
+
+ReadingsMap load_readings_file(const fs::path& folder) {
+  const auto text = read_account_file(folder / kReadingsFile);
+  if (!text) return {};
+  auto readings = wire_read_readings_map_json(*text);
+  return readings ? std::move(*readings) : ReadingsMap{};
+}
+
+Result<void> add_readings(const fs::path& folder, std::span<const Reading> readings) {
+  const std::lock_guard lock(readings_lock());
+  ReadingsMap map = load_readings_file(folder);
+  for (const auto& [number, notebook] : readings) map.insert_or_assign(number, notebook);
+  while (map.size() > kReadingsLimit) map.erase(map.begin());
+  return write_file_atomically(folder / kReadingsFile, readings_to_json_object(std::move(map))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,112 @@
+#include "app/account/account_files.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/testing/temp_folder.h"
+
+namespace kelvra::app::account_files_test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_text(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+mode_t permissions_of(const fs::path& path) {
+  struct stat file {};
+  EXPECT_EQ(::stat(path.c_str(), &file), 0);
+  return file.st_mode & 0777;
+}
+
+TEST(AccountFiles, AtomicWriteReplacesTheFileWholeAndPrivately) {
+  const TempFolder root;
+  const fs::path path = root.path() / "new" / "copies.json";
+  ASSERT_TRUE(write_file_atomically(path, "first").has_value());
+  EXPECT_EQ(read_text(path), "first");
+  EXPECT_EQ(permissions_of(path), 0600u);
+
+  // A leftover temporary name that is a link is replaced, not followed.
+  const fs::path outside = root.path() / "outside";
+  write_text(outside, "keep");
+  fs::create_symlink(outside, path.string() + ".tmp");
+  ASSERT_TRUE(write_file_atomically(path, "second").has_value());
+  EXPECT_EQ(read_text(path), "second");
+  EXPECT_EQ(read_text(outside), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".tmp")));
+
+  // A folder that cannot be made: the error, and nothing written.
+  write_text(root.path() / "file", "x");
+  const auto refused = write_file_atomically(root.path() / "file" / "copies.json", "third");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().code, "account_unavailable");
+  EXPECT_FALSE(refused.error().message.empty());
+}
+
+TEST(AccountFiles, LocalValuesReadWhatTheFolderHolds) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> local;
+    bool moved;
+    nlohmann::json expected;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false, {{"values", nlohmann::json::object()}, {"fresh", true}, {"moved", false}}},
+      {"object", R"({"kelvra-paths":[1],"kelvra-voz":null})", true,
+       {{"values", {{"kelvra-paths", {1}}, {"kelvra-voz", nullptr}}}, {"fresh", false}, {"moved", true}}},
+      {"array", "[1,2]", false, {{"values", nlohmann::json::object()}, {"fresh", false}, {"moved", false}}},
+      {"broken", R"({"kelvra-paths":)", false,
+       {{"values", nlohmann::json::object()}, {"fresh", false}, {"moved", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    if (c.local) write_text(folder.path() / "local.json", *c.local);
+    if (c.moved) write_text(folder.path() / "moved", "");
+    EXPECT_EQ(load_local_values(folder.path()), c.expected);
+  }
+}
+
+TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
+  const TempFolder folder;
+  EXPECT_TRUE(load_readings_file(folder.path()).empty());
+  write_text(folder.path() / "readings.json", R"({"1":"a",)");
+  EXPECT_TRUE(load_readings_file(folder.path()).empty());
+
+  std::vector<Reading> full;
+  for (std::int64_t number = 1; number <= static_cast<std::int64_t>(kReadingsLimit); ++number) {
+    full.emplace_back(number, "n");
+  }
+  ASSERT_TRUE(add_readings(folder.path(), full).has_value());
+  EXPECT_EQ(load_readings_file(folder.path()).size(), kReadingsLimit);
+
+  // Two more than the limit: the two smallest numbers go, whichever came last.
+  const std::vector<Reading> more = {{-4, "low"}, {30'001, "new"}, {5, "replaced"}};
+  ASSERT_TRUE(add_readings(folder.path(), more).has_value());
+  const ReadingsMap map = load_readings_file(folder.path());
+  ASSERT_EQ(map.size(), kReadingsLimit);
+  EXPECT_EQ(map.begin()->first, 2);
+  EXPECT_EQ(map.rbegin()->first, 30'001);
+  EXPECT_EQ(map.at(5), "replaced");
+  EXPECT_FALSE(map.contains(-4));
+  EXPECT_EQ(permissions_of(folder.path() / "readings.json"), 0600u);
+
+  const TempFolder small;
+  ASSERT_TRUE(add_readings(small.path(), std::vector<Reading>{{10, "b"}, {-2, "a"}, {10, "c"}}).has_value());
+  EXPECT_EQ(read_text(small.path() / "readings.json"), R"({"-2":"a","10":"c"})");
+}
+
+}  // namespace
+}  // namespace kelvra::app::account_files_test

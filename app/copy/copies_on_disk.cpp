@@ -1,0 +1,360 @@
+#include "app/copy/copies_on_disk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/account/account_files.h"
+#include "app/copy/copy_errors.h"
+#include "app/file_descriptor.h"
+#include "app/store/ids.h"
+#include "app/store/store_copy.h"
+#include "core/text/utf8.h"
+
+namespace kelvra::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kBaseFolderMode = 0700;
+constexpr mode_t kCopyFileMode = 0600;
+constexpr std::string_view kNotRegularFileMessage = "The copy file is not a regular file.";
+constexpr std::string_view kForeignFolderMessage = "The copies folder belongs to another user.";
+constexpr std::string_view kNotAFolderMessage = "The copies folder is not a folder.";
+// Work folders and received copies (and what goes with them) share this
+// beginning; the copies folder's own name does not.
+constexpr std::string_view kBaseEntryPrefix = "kelvra-copia-";
+// Bytes moved per read while taking a file in.
+constexpr std::size_t kTakeChunkBytes = 256 * 1024;
+
+struct BaseFolderSetting {
+  std::mutex mutex;
+  std::optional<fs::path> folder;
+};
+
+BaseFolderSetting& base_folder_setting() {
+  static BaseFolderSetting setting;
+  return setting;
+}
+
+AppError bad_copy_id() { return new_app_error("invalid_request", kBadCopyIdMessage); }
+AppError not_a_made_copy() { return new_app_error("invalid_request", kNotAMadeCopyMessage); }
+
+bool is_copy_id_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Seconds since the entry's last change, none when it cannot be read.
+std::optional<std::int64_t> age_of(const fs::path& path, std::int64_t now) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return std::nullopt;
+  return now - static_cast<std::int64_t>(entry.st_mtim.tv_sec);
+}
+
+template <typename Keep>
+void prune_entries(const fs::path& folder, std::int64_t now, Keep keep) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return;
+  std::vector<fs::path> old;
+  for (const fs::directory_entry& entry : entries) {
+    if (keep(entry)) continue;
+    const auto age = age_of(entry.path(), now);
+    if (age && *age > kCopyKeepSeconds) old.push_back(entry.path());
+  }
+  for (const fs::path& path : old) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+}
+
+Result<void> write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t step = ::write(fd, data, size);
+    if (step < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(copy_io_error_from_errno());
+    }
+    data += step;
+    size -= static_cast<std::size_t>(step);
+  }
+  return {};
+}
+
+// A new private file at `path`, replacing whatever entry had that name (a
+// link is removed, never followed); -1 with errno set on failure.
+int create_fresh_file(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyFileMode);
+}
+
+Result<void> copy_all_bytes(int from, int to) {
+  std::vector<std::uint8_t> chunk(kTakeChunkBytes);
+  for (;;) {
+    const ssize_t count = ::read(from, chunk.data(), chunk.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(copy_io_error_from_errno());
+    }
+    if (count == 0) return {};
+    if (auto written = write_all(to, chunk.data(), static_cast<std::size_t>(count)); !written) return written;
+  }
+}
+
+std::string shown_copy_name(const fs::path& path) {
+  const fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return std::string(kUnnamedCopyName);
+  return core::utf8_lossy(name.native());
+}
+
+fs::path copies_folder_of(const fs::path& base) { return base / kCopiesFolderName; }
+
+struct RunningCopies {
+  std::mutex mutex;
+  std::map<std::string, CopyCancelFlag, std::less<>> flags;
+};
+
+RunningCopies& running_copies() {
+  static RunningCopies table;
+  return table;
+}
+
+}  // namespace
+
+Result<fs::path> copy_check_base_folder(const fs::path& folder) {
+  std::error_code error;
+  if (folder.has_parent_path()) {
+    fs::create_directories(folder.parent_path(), error);
+    if (error) return std::unexpected(copy_io_error(error));
+  }
+  if (::mkdir(folder.c_str(), kBaseFolderMode) != 0 && errno != EEXIST) {
+    return std::unexpected(copy_io_error_from_errno());
+  }
+  // The folder is judged through one descriptor that no link can lead to.
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) return std::unexpected(new_app_error(kCopyErrorCode, kNotAFolderMessage));
+    return std::unexpected(copy_io_error_from_errno());
+  }
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return std::unexpected(copy_io_error_from_errno());
+  if (opened.st_uid != ::geteuid()) return std::unexpected(new_app_error(kCopyErrorCode, kForeignFolderMessage));
+  if ((opened.st_mode & 07777) != kBaseFolderMode && ::fchmod(fd.get(), kBaseFolderMode) != 0) {
+    return std::unexpected(copy_io_error_from_errno());
+  }
+  return folder;
+}
+
+Result<void> copy_set_base_folder(const fs::path& folder) {
+  BaseFolderSetting& setting = base_folder_setting();
+  fs::path base;
+  {
+    const std::lock_guard lock(setting.mutex);
+    if (setting.folder) return {};
+    auto checked = copy_check_base_folder(folder);
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    setting.folder = *checked;
+    base = std::move(*checked);
+  }
+  const std::int64_t now = unix_time_now();
+  copy_prune_base_folder(base, now);
+  copy_prune_copies_folder(copies_folder_of(base), now);
+  return {};
+}
+
+Result<fs::path> copy_base_folder() {
+  BaseFolderSetting& setting = base_folder_setting();
+  const std::lock_guard lock(setting.mutex);
+  if (setting.folder) return *setting.folder;
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) return std::unexpected(copy_io_error(error));
+  std::string pattern = (temporary / kPrivateBaseFolderPattern).string();
+  // mkdtemp makes the folder with mode 700 under a name nobody could foresee.
+  if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(copy_io_error_from_errno());
+  setting.folder = fs::path(pattern);
+  return *setting.folder;
+}
+
+void copy_prune_base_folder(const fs::path& base, std::int64_t now) {
+  prune_entries(base, now, [](const fs::directory_entry& entry) {
+    return !entry.path().filename().native().starts_with(kBaseEntryPrefix);
+  });
+}
+
+void copy_prune_copies_folder(const fs::path& copies, std::int64_t now) {
+  prune_entries(copies, now, [](const fs::directory_entry& entry) {
+    std::error_code error;
+    return !entry.is_directory(error) || entry.is_symlink(error);
+  });
+}
+
+Result<fs::path> copy_new_copy_folder() {
+  auto base = copy_base_folder();
+  if (!base) return std::unexpected(std::move(base.error()));
+  const fs::path copies = copies_folder_of(*base);
+  copy_prune_copies_folder(copies, unix_time_now());
+  if (::mkdir(copies.c_str(), kBaseFolderMode) != 0 && errno != EEXIST) {
+    return std::unexpected(copy_io_error_from_errno());
+  }
+  fs::path folder = copies / new_uuid_text();
+  if (::mkdir(folder.c_str(), kBaseFolderMode) != 0) return std::unexpected(copy_io_error_from_errno());
+  return folder;
+}
+
+Result<fs::path> copy_received_path(const fs::path& folder, std::string_view id) {
+  if (id.empty() || id.size() > kCopyIdMaxChars) return std::unexpected(bad_copy_id());
+  for (const char c : id) {
+    if (!is_copy_id_char(c)) return std::unexpected(bad_copy_id());
+  }
+  return folder / (std::string(kReceivedCopyPrefix) + std::string(id) + std::string(kReceivedCopySuffix));
+}
+
+Result<fs::path> copy_received_path_in_base(std::string_view id) {
+  auto base = copy_base_folder();
+  if (!base) return std::unexpected(std::move(base.error()));
+  return copy_received_path(*base, id);
+}
+
+Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::string_view id,
+                                                std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  if (bytes.size() > kReceivedChunkLimit) return std::unexpected(new_app_error("invalid_request", kBadChunkMessage));
+  auto path = copy_received_path(base, id);
+  if (!path) return std::unexpected(std::move(path.error()));
+  if (offset == 0) {
+    // The folder is made again if it went, and judged again before a new file.
+    if (auto checked = copy_check_base_folder(base); !checked) return std::unexpected(std::move(checked.error()));
+    copy_prune_base_folder(base, unix_time_now());
+    // A new file, so that a reader of an earlier one never sees it change.
+    FileDescriptor fd(create_fresh_file(*path));
+    if (fd.get() < 0) return std::unexpected(copy_io_error_from_errno());
+    if (auto written = write_all(fd.get(), bytes.data(), bytes.size()); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+    if (!fd.close()) return std::unexpected(copy_io_error_from_errno());
+    return ReceivedChunk{ReceivedChunkKind::Appended, bytes.size()};
+  }
+  FileDescriptor fd(::open(path->c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    // Nothing received yet: the sender starts again from the beginning.
+    if (errno == ENOENT) return ReceivedChunk{ReceivedChunkKind::LengthMismatch, 0};
+    return std::unexpected(copy_io_error_from_errno());
+  }
+  struct stat file {};
+  if (::fstat(fd.get(), &file) != 0) return std::unexpected(copy_io_error_from_errno());
+  if (!S_ISREG(file.st_mode)) return std::unexpected(new_app_error(kCopyErrorCode, kNotRegularFileMessage));
+  const auto length = static_cast<std::uint64_t>(file.st_size);
+  if (length != offset) return ReceivedChunk{ReceivedChunkKind::LengthMismatch, length};
+  if (::lseek(fd.get(), 0, SEEK_END) < 0) return std::unexpected(copy_io_error_from_errno());
+  if (auto written = write_all(fd.get(), bytes.data(), bytes.size()); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  if (!fd.close()) return std::unexpected(copy_io_error_from_errno());
+  return ReceivedChunk{ReceivedChunkKind::Appended, offset + bytes.size()};
+}
+
+Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {
+  // O_NONBLOCK lets a named pipe open at once instead of waiting for a
+  // writer; the type is then read from the open file itself, so nothing can
+  // be swapped in between the check and the copy.
+  const FileDescriptor source(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (source.get() < 0) return std::unexpected(copy_io_error_from_errno());
+  struct stat opened {};
+  if (::fstat(source.get(), &opened) != 0) return std::unexpected(copy_io_error_from_errno());
+  if (!S_ISREG(opened.st_mode)) return std::unexpected(new_app_error(kCopyErrorCode, kNotRegularFileMessage));
+
+  auto base = copy_base_folder();
+  if (!base) return std::unexpected(std::move(base.error()));
+  copy_prune_base_folder(*base, unix_time_now());
+  std::string id = new_uuid_text();
+  auto target = copy_received_path(*base, id);
+  if (!target) return std::unexpected(std::move(target.error()));
+  FileDescriptor copy(create_fresh_file(*target));
+  if (copy.get() < 0) return std::unexpected(copy_io_error_from_errno());
+  Result<void> copied = copy_all_bytes(source.get(), copy.get());
+  if (copied && !copy.close()) copied = std::unexpected(copy_io_error_from_errno());
+  if (!copied) {
+    // A partial copy must not be mistaken for a received one.
+    ::unlink(target->c_str());
+    return std::unexpected(std::move(copied.error()));
+  }
+  return OpenedCopyFile{.id = std::move(id), .path = std::move(*target), .name = shown_copy_name(path)};
+}
+
+Result<fs::path> copy_hand_file(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(path, error);
+  if (error) return std::unexpected(not_a_made_copy());
+  auto base = copy_base_folder();
+  if (!base) return std::unexpected(not_a_made_copy());
+  const fs::path copies = fs::canonical(copies_folder_of(*base), error);
+  if (error) return std::unexpected(not_a_made_copy());
+  if (canonical.parent_path().parent_path() != copies) return std::unexpected(not_a_made_copy());
+  if (canonical.extension() != kCopyFileExtension) return std::unexpected(not_a_made_copy());
+  if (!fs::is_regular_file(canonical, error)) return std::unexpected(not_a_made_copy());
+  return canonical;
+}
+
+Copies copy_read_copies_record(const fs::path& account_folder) {
+  const auto text = read_account_file(account_folder / kCopiesRecordFile);
+  return text ? wire_read_copies_json(*text) : Copies{};
+}
+
+Result<void> copy_write_copies_record(const fs::path& account_folder, const Copies& copies) {
+  auto text = wire_write_copies_json(copies);
+  if (!text) return std::unexpected(new_app_error("invalid_data", "The notebook command or stored record is invalid."));
+  return write_file_atomically(account_folder / kCopiesRecordFile, *text);
+}
+
+RunningCopy::RunningCopy(std::string id)
+    : id_(std::move(id)), flag_(std::make_shared<std::atomic<bool>>(false)) {
+  RunningCopies& table = running_copies();
+  const std::lock_guard lock(table.mutex);
+  table.flags.insert_or_assign(id_, flag_);
+}
+
+RunningCopy::~RunningCopy() {
+  RunningCopies& table = running_copies();
+  const std::lock_guard lock(table.mutex);
+  // A later copy of the same id keeps its own entry.
+  const auto found = table.flags.find(id_);
+  if (found != table.flags.end() && found->second == flag_) table.flags.erase(found);
+}
+
+void copy_cancel_by_id(std::string_view id) {
+  CopyCancelFlag flag;
+  {
+    RunningCopies& table = running_copies();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.flags.find(id);
+    if (found == table.flags.end()) return;
+    flag = found->second;
+  }
+  flag->store(true);
+  store_wake_copy_watchers();
+}
+
+Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs, const fs::path& account_folder) {
+  Result<MadeCopy> made = [&] {
+    const RunningCopy running(id);
+    inputs.readings = readings_to_json_object(load_readings_file(account_folder));
+    return copy_make_file(inputs, running.cancel());
+  }();
+  if (!made) {
+    std::error_code ignored;
+    fs::remove_all(inputs.copy_folder, ignored);
+  }
+  return made;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,147 @@
+#pragma once
+
+// Where copy files live. One private base folder (the application's cache
+// folder, or a fresh folder of our own in the system's temporary folder)
+// holds the copies received in chunks or opened with the program, the work
+// folders of restores, and the copies folder with one folder per copy made.
+// Nothing here is ever reached through a symbolic link, and every file is
+// created anew, private to its owner. What is older than a day goes.
+//
+// The table of running copies lets a copy be called off by its id.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/copy/copy_file.h"
+#include "app/errors.h"
+#include "app/json/copy_json.h"
+
+namespace kelvra::app {
+
+inline constexpr std::string_view kCopiesFolderName = "kelvra-copias";
+// The name of a received copy: the prefix, its copy id, the suffix.
+inline constexpr std::string_view kReceivedCopyPrefix = "kelvra-copia-recebida-";
+inline constexpr std::string_view kReceivedCopySuffix = ".kelvra";
+inline constexpr std::string_view kCopyFileExtension = ".kelvra";
+// The name a copy is known by when its path has no file name.
+inline constexpr std::string_view kUnnamedCopyName = "Kelvra-copy.kelvra";
+inline constexpr std::string_view kCopiesRecordFile = "copies.json";
+// The fallback base folder's name pattern in the system's temporary folder.
+inline constexpr std::string_view kPrivateBaseFolderPattern = "kelvra-copias-XXXXXX";
+
+inline constexpr std::size_t kCopyIdMaxChars = 64;
+inline constexpr std::size_t kReceivedChunkLimit = 1024 * 1024;
+// Received copies, work folders and copy folders last this long after their
+// last change; a second more and they go.
+inline constexpr std::int64_t kCopyKeepSeconds = 86'400;
+
+inline constexpr std::string_view kBadCopyIdMessage = "This file is not one.";
+inline constexpr std::string_view kBadChunkMessage = "These bytes are not one.";
+inline constexpr std::string_view kNotAMadeCopyMessage = "Only a copy Kelvra made can be handed.";
+
+// Checks `folder` as a base folder: made (with its parents) when missing,
+// refused when it is a symbolic link, not a folder, or another user's, and
+// set to mode 700. Answers the folder.
+Result<std::filesystem::path> copy_check_base_folder(const std::filesystem::path& folder);
+
+// Makes `folder` the base folder for the rest of the process when it passes
+// copy_check_base_folder and no base folder is set yet (else it changes
+// nothing), then removes what the base folder holds of more than a day ago.
+// A refused folder is answered; copies then go to a private folder.
+Result<void> copy_set_base_folder(const std::filesystem::path& folder);
+
+// The base folder; while none is set, a fresh private folder in the system's
+// temporary folder, made on first use and kept as the base folder.
+Result<std::filesystem::path> copy_base_folder();
+
+// Removes the entries of `folder` whose last change lies more than
+// kCopyKeepSeconds before `now` (whole seconds since 1970): in the base
+// folder the received copies and work folders, in the copies folder the
+// per-copy folders (plain files there stay). Failures are ignored.
+void copy_prune_base_folder(const std::filesystem::path& base, std::int64_t now);
+void copy_prune_copies_folder(const std::filesystem::path& copies, std::int64_t now);
+
+// A new, empty per-copy folder (a fresh UUID) in the copies folder, after
+// pruning it.
+Result<std::filesystem::path> copy_new_copy_folder();
+
+// The received copy of `id` in `folder`: 1 to 64 ASCII letters, digits and
+// "-", else "invalid_request" "This file is not one.".
+Result<std::filesystem::path> copy_received_path(const std::filesystem::path& folder, std::string_view id);
+Result<std::filesystem::path> copy_received_path_in_base(std::string_view id);
+
+enum class ReceivedChunkKind { Appended, LengthMismatch };
+
+// After appending, the file's new length; on a mismatch, its current one.
+struct ReceivedChunk {
+  ReceivedChunkKind kind = ReceivedChunkKind::Appended;
+  std::uint64_t length = 0;
+  bool operator==(const ReceivedChunk&) const = default;
+};
+
+// Appends a chunk (at most 1 MiB, else "invalid_request" "These bytes are
+// not one.") to the received copy of `id` in `base` when `offset` is the
+// file's length; otherwise writes nothing and answers the length, so the
+// sender can go on from there. Offset 0 starts a new file, after checking
+// `base` as copy_check_base_folder does and removing what it holds of more
+// than a day ago.
+Result<ReceivedChunk> copy_write_received_chunk(const std::filesystem::path& base, std::string_view id,
+                                                std::span<const std::uint8_t> bytes, std::uint64_t offset);
+
+// A copy file opened with the program, taken in as a received copy.
+struct OpenedCopyFile {
+  std::string id;
+  std::filesystem::path path;
+  // The opened path's file name, invalid UTF-8 replaced.
+  std::string name;
+};
+
+// Copies the regular file at `path` to the received copy of a fresh id in
+// the base folder. Failures are "copy_error" with the system's text.
+Result<OpenedCopyFile> copy_take_opened_file(const std::filesystem::path& path);
+
+// The canonical form of `path` when it names a regular ".kelvra" file in a
+// per-copy folder of the copies folder; else "invalid_request" "Only a copy
+// Kelvra made can be handed.".
+Result<std::filesystem::path> copy_hand_file(const std::filesystem::path& path);
+
+// The account folder's record of the last kept copy; both values absent when
+// it is missing or unreadable.
+Copies copy_read_copies_record(const std::filesystem::path& account_folder);
+Result<void> copy_write_copies_record(const std::filesystem::path& account_folder, const Copies& copies);
+
+// The cancel flag of a running copy, shared with the table while it runs.
+using CopyCancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Registers a new flag under `id` (replacing an entry of the same id) until
+// the registration ends.
+class RunningCopy {
+ public:
+  explicit RunningCopy(std::string id);
+  ~RunningCopy();
+  RunningCopy(const RunningCopy&) = delete;
+  RunningCopy& operator=(const RunningCopy&) = delete;
+  const std::atomic<bool>& cancel() const { return *flag_; }
+
+ private:
+  std::string id_;
+  CopyCancelFlag flag_;
+};
+
+// Sets the cancel flag of the copy running under `id` and wakes its watcher;
+// an unknown id changes nothing.
+void copy_cancel_by_id(std::string_view id);
+
+// The body of the blocking task that makes one copy: runs under `id` in the
+// table of running copies, carries the readings of `account_folder`, and on
+// any failure (a cancel included) removes the per-copy folder with all in it.
+Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs,
+                                const std::filesystem::path& account_folder);
+
+}  // namespace kelvra::app
