@@ -124,7 +124,7 @@ describe('choosing the screen', () => {
     expect(container.textContent).toContain("I couldn't open your pages.");
     await click(button('Try again'));
     expect(shownScreen()).toBe('home');
-    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings']);
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings', 'copy_opened']);
   });
 });
 
