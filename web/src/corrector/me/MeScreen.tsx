@@ -1,6 +1,6 @@
 // Me: what the corrector knows of the student. For now it holds the copies
 // card; the account, settings and usual mistakes join it as they are built.
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
 import { CopiesCard } from './CopiesCard';
@@ -25,6 +25,11 @@ export function MeScreen() {
 // screen that hands one on a phone leads to Me.
 export function CopiedScreen() {
   const { go_to } = useShell();
-  useEffect(() => go_to({ screen: 'me' }, true), [go_to]);
+  const left = useRef(false);
+  useEffect(() => {
+    if (left.current) return;
+    left.current = true;
+    go_to({ screen: 'me' }, true);
+  }, [go_to]);
   return null;
 }
