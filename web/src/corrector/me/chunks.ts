@@ -17,17 +17,6 @@ export function copyChunks(size: number): Chunk[] {
   return chunks;
 }
 
-// Standard alphabet with "=" padding; built in slices so a mebibyte never
-// becomes one call with a million arguments.
-export function base64OfBytes(bytes: Uint8Array): string {
-  const SLICE = 0x8000;
-  let binary = '';
-  for (let at = 0; at < bytes.length; at += SLICE) {
-    binary += String.fromCharCode(...bytes.subarray(at, at + SLICE));
-  }
-  return btoa(binary);
-}
-
 // Whole percent of the file sent once a piece has been answered.
 export function sentPercent(chunk: Chunk, size: number): number {
   if (size <= 0) return 100;
