@@ -335,7 +335,8 @@ export default function CorrectorRoot({
       case 'copied':
         return <CopiedScreen />;
       case 'restore':
-        return <RestoreScreen />;
+        // Each move to restore reads the copy waiting then, afresh.
+        return <RestoreScreen key={place.depth} />;
       case 'practice':
         return <PracticeScreen />;
       case 'write':
