@@ -15,7 +15,13 @@ function writtenSince(updatedAt: readonly string[], lastMadeSeconds: number): nu
   return updatedAt.filter((stamp) => Date.parse(stamp) > after).length;
 }
 
-export function CopiesCard({ openAtOnce = false }: { openAtOnce?: boolean }) {
+export interface CopiesCardProps {
+  openAtOnce?: boolean;
+  // Told when the sheet closes, kept or not.
+  onSheetClosed?(): void;
+}
+
+export function CopiesCard({ openAtOnce = false, onSheetClosed }: CopiesCardProps) {
   const shell = useShell();
   const pages = usePageSummaries();
   const w = words.copiesWords;
@@ -106,9 +112,13 @@ export function CopiesCard({ openAtOnce = false }: { openAtOnce?: boolean }) {
       <CopySheet
         open={sheetOpen}
         sizes={sizes}
-        onClose={() => setSheetOpen(false)}
+        onClose={() => {
+          setSheetOpen(false);
+          onSheetClosed?.();
+        }}
         onKept={() => {
           setSheetOpen(false);
+          onSheetClosed?.();
           setKeptNote(true);
           setAsked((n) => n + 1);
         }}

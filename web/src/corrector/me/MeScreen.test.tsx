@@ -92,6 +92,7 @@ describe('the copy sheet', () => {
     expect(commands.callsOf('copy_kept')).toEqual([{ made: MADE.made, pages: 3 }]);
     expect(sheet()).toBeNull();
     expect(mounted!.container.textContent).toContain('Saved. You can restore it whenever you like.');
+    expect(mounted!.moves).toEqual([{ to: { screen: 'me' }, replace: true }]);
     expect(commands.callsOf('copy_sizes')).toHaveLength(sizesAsked + 1);
   });
 

@@ -7,7 +7,8 @@ import { CopiesCard } from './CopiesCard';
 import './me.css';
 
 export function MeScreen() {
-  const { place } = useShell();
+  const { place, go_to } = useShell();
+  const openAtOnce = place.screen === 'me' && place.copy === true;
   const w = words.copiesWords;
   return (
     <div className="cx-me">
@@ -16,7 +17,8 @@ export function MeScreen() {
         <h1 className="cx-title">{w.title}</h1>
         <p className="cx-lead">{w.lead}</p>
       </header>
-      <CopiesCard openAtOnce={place.screen === 'me' && place.copy === true} />
+      {/* A closed sheet does not open again when the place is read back. */}
+      <CopiesCard openAtOnce={openAtOnce} onSheetClosed={() => openAtOnce && go_to({ screen: 'me' }, true)} />
     </div>
   );
 }
