@@ -80,7 +80,7 @@ describe('restoring a copy', () => {
     ['newer', { copy_read: { ok: false, refused: 'newer' } }, 'This copy was made by a newer Kelvra' + 'Update the app and restore it afterward. Nothing was changed on this computer.'],
     ['account', { copy_read: { ok: false, refused: 'account', shown: 'Ana' } }, 'This copy belongs to another account' + 'It was made in Ana, and it can only be restored to that account. Nothing was changed on this computer.'],
     ['broken', { copy_read: { ok: false, refused: 'broken' } }, broken],
-    ['a piece at the wrong offset', { copy_receive: { ok: false, refused: 'offset', received: 0 } }, broken],
+    ['a chunk at the wrong offset', { copy_receive: { ok: false, refused: 'offset', received: 0 } }, broken],
     ['a refused restore', { copy_restore: { ok: false, refused: 'something' } }, broken],
     ['a failed read', { copy_read: new CommandFailure('unknown_command') }, "I couldn't restore the copy. Nothing was changed. Try again."],
     ['a failed receive', { copy_receive: new CommandFailure('unknown_command') }, "I couldn't restore the copy. Nothing was changed. Try again."],

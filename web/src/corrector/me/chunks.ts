@@ -1,5 +1,5 @@
-// A chosen copy file goes to the back end in pieces of one mebibyte, each as
-// base64 text; an empty file still sends one (empty) piece so the back end
+// A chosen copy file goes to the back end in chunks of one mebibyte, each as
+// base64 text; an empty file still sends one (empty) chunk so the back end
 // makes its received file.
 export const COPY_CHUNK_BYTES = 1_048_576;
 
@@ -17,7 +17,7 @@ export function copyChunks(size: number): Chunk[] {
   return chunks;
 }
 
-// Whole percent of the file sent once a piece has been answered.
+// Whole percent of the file sent once a chunk has been answered.
 export function sentPercent(chunk: Chunk, size: number): number {
   if (size <= 0) return 100;
   return Math.floor(((chunk.offset + chunk.length) * 100) / size);

@@ -33,11 +33,11 @@ describe('sending a chosen copy', () => {
         { offset: 3_145_728, length: 1 },
       ],
     ],
-  ])('a file of %d bytes goes in these pieces', (size, chunks) => {
+  ])('a file of %d bytes goes in these chunks', (size, chunks) => {
     expect(copyChunks(size)).toEqual(chunks);
   });
 
-  it('sends each piece as base64 at its offset with the id the first answer gave', async () => {
+  it('sends each chunk as base64 at its offset with the id the first answer gave', async () => {
     const bytes = new Uint8Array(COPY_CHUNK_BYTES + 3).map((_, i) => i % 251);
     const commands = scriptedCommands({
       copy_receive: [
@@ -57,7 +57,7 @@ describe('sending a chosen copy', () => {
     expect(percents.mock.calls.map(([p]) => p)).toEqual([99, 100]);
   });
 
-  it('an empty file sends one empty piece', async () => {
+  it('an empty file sends one empty chunk', async () => {
     const commands = scriptedCommands({ copy_receive: { ok: true, id: 'r-0', received: 0 } });
     await expect(sendCopyFile(new Blob([]), commands.invoke, () => {})).resolves.toEqual({ id: 'r-0' });
     expect(commands.callsOf('copy_receive')).toEqual([{ id: '', offset: 0, bytes: '' }]);

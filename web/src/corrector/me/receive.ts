@@ -1,4 +1,4 @@
-// Sends a chosen copy file to the back end piece by piece and answers the id
+// Sends a chosen copy file to the back end chunk by chunk and answers the id
 // it was received under. An answer with `ok` false stops the sending (the
 // back end holds other bytes than were sent: the file counts as altered).
 import type { Invoke } from '../shell';
