@@ -6,6 +6,7 @@ import type { CorrectorShell } from './shell';
 import type { ImagePlatform } from './pages/preparation';
 import { scriptedCommands, type Reply, type ScriptedCommands } from './testing/scripted-commands';
 import CorrectorRoot from './CorrectorRoot';
+import { copyToRestore } from './me/copy-source';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -29,6 +30,8 @@ vi.mock('./pages/PageHost', () => screens.module('PageHost', 'pageHost'));
 vi.mock('./pages/KeepingScreen', () => screens.module('KeepingScreen', 'keeping'));
 vi.mock('./practice/PracticeScreen', () => screens.module('PracticeScreen', 'practice'));
 vi.mock('./write/WriteScreen', () => screens.module('WriteScreen', 'write'));
+vi.mock('./me/MeScreen', async () => ({ ...(await screens.module('MeScreen', 'me')), ...(await screens.module('CopiedScreen', 'copied')) }));
+vi.mock('./me/RestoreScreen', () => screens.module('RestoreScreen', 'restore'));
 
 const READY = { status: 'ready', platform: 'linux', debug: false, startedAtMs: 1_000, interface: 'corrector' };
 const never: Reply = () => new Promise(() => {});
@@ -63,12 +66,14 @@ async function mount({
   script = {} as Record<string, Reply | Reply[]>,
   images,
   setup,
+  listenCopyOpened = async () => () => {},
 }: {
   width?: number;
   state?: unknown;
   script?: Record<string, Reply | Reply[]>;
   images?: ImagePlatform;
   setup?: (commands: ScriptedCommands) => void;
+  listenCopyOpened?: (handler: () => void) => Promise<() => void>;
 } = {}) {
   Object.defineProperty(window, 'innerWidth', { value: width, configurable: true, writable: true });
   window.history.replaceState(state, '');
@@ -77,7 +82,7 @@ async function mount({
   container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);
-  await act(async () => root!.render(<CorrectorRoot invoke={commands.invoke} listen={async () => () => {}} images={images} now={() => 3_500} />));
+  await act(async () => root!.render(<CorrectorRoot invoke={commands.invoke} listen={async () => () => {}} listenCopyOpened={listenCopyOpened} images={images} now={() => 3_500} />));
   await settle();
   return commands;
 }
@@ -107,6 +112,9 @@ describe('choosing the screen', () => {
     ['practice of a slip without', {}, { screen: 'practice', slip: 'no-such-slip', from: 'page', depth: 1 }, 800, 'home'],
     ['writing', {}, { screen: 'write', depth: 1 }, 1200, 'write'],
     ['a screen this build lacks', {}, { screen: 'biblioteca', depth: 1 }, 1200, 'home'],
+    ['me', {}, { screen: 'me', depth: 1, copy: true }, 1200, 'me'],
+    ['restoring a copy', {}, { screen: 'restore', depth: 2 }, 800, 'restore'],
+    ['a made copy', {}, { screen: 'copied', depth: 2 }, 800, 'copied'],
   ])('%s', async (_name, script, state, width, expected) => {
     await mount({ script, state, width });
     expect(shownScreen()).toBe(expected);
@@ -124,7 +132,7 @@ describe('choosing the screen', () => {
     expect(container.textContent).toContain("I couldn't open your pages.");
     await click(button('Try again'));
     expect(shownScreen()).toBe('home');
-    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings']);
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings', 'copy_opened']);
   });
 });
 
@@ -162,6 +170,18 @@ describe('the side column', () => {
     await click(button('Today'));
     expect(window.history.state).toBeNull();
     expect(shownScreen()).toBe('home');
+  });
+
+  it('offers Me last, marked also while a copy is restored', async () => {
+    await mount({ width: 1200, state: { screen: 'restore', depth: 1 } });
+    expect(current()).toEqual(['Me']);
+    await click(button('Notebook'));
+    expect(window.history.state).toEqual({ screen: 'notebook', depth: 2 });
+    await click(button('Me'));
+    expect(window.history.state).toEqual({ screen: 'me', depth: 2 });
+    expect(shownScreen()).toBe('me');
+    await click(button('Me'));
+    expect(window.history.state).toEqual({ screen: 'me', depth: 2 });
   });
 
   it('is a rail under 1,100 pixels that lays the column over the screen until Escape', async () => {
@@ -209,6 +229,40 @@ describe('the side column', () => {
     expect(button('Leave focus Esc')).toBeDefined();
     await act(async () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
     expect(column()).not.toBeNull();
+  });
+});
+
+describe('copies the program was opened with', () => {
+  it('are asked for once the store is ready and at each announcement, and open restore', async () => {
+    let announce = () => {};
+    const commands = await mount({
+      script: { copy_opened: [null, { id: 'c-1', name: 'Copy.kelvra' }] },
+      listenCopyOpened: async (handler) => {
+        announce = handler;
+        return () => {};
+      },
+    });
+    expect(commands.callsOf('copy_opened')).toHaveLength(1);
+    expect(shownScreen()).toBe('home');
+
+    await act(async () => announce());
+    await settle();
+    expect(commands.callsOf('copy_opened')).toHaveLength(2);
+    expect(shownScreen()).toBe('restore');
+    expect(window.history.state).toEqual({ screen: 'restore', depth: 1 });
+    expect(copyToRestore()).toEqual({ kind: 'opened', id: 'c-1', name: 'Copy.kelvra' });
+  });
+
+  it('are not asked for while the store opens, and a failed ask changes nothing', async () => {
+    const opening = await mount({ script: { startup_status: { status: 'opening' } } });
+    expect(opening.callsOf('copy_opened')).toEqual([]);
+    act(() => root!.unmount());
+    root = null;
+    container.remove();
+
+    const commands = await mount({ setup: (c) => c.fail('copy_opened', 'unknown_command') });
+    expect(commands.callsOf('copy_opened')).toHaveLength(1);
+    expect(shownScreen()).toBe('home');
   });
 });
 

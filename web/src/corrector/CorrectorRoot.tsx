@@ -11,6 +11,9 @@ import words from '../texts/corrector-words';
 import { sampleExerciseCount } from './content/practice-sample';
 import { Navigation, WindowHistory, type PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
+import { listenCopies, useOpenedCopies, type ListenCopyOpened } from './me/copy-source';
+import { CopiedScreen, MeScreen } from './me/MeScreen';
+import { RestoreScreen } from './me/RestoreScreen';
 import { PageList } from './home/PageList';
 import { NoticeStore, type Notice } from './notices';
 import { PageIndex, type PageSummary } from './page-index';
@@ -62,6 +65,7 @@ function blockedBy(failure: unknown): StartAnswer {
 export interface CorrectorRootProps {
   invoke?: Invoke;
   listen?: ListenProgress;
+  listenCopyOpened?: ListenCopyOpened;
   history?: PlaceHistory;
   images?: ImagePlatform;
   catalogue?: PlaceCatalogue;
@@ -73,6 +77,7 @@ const bridgeInvoke: Invoke = (name, args = {}) => invokeCommand(name, args);
 export default function CorrectorRoot({
   invoke = bridgeInvoke,
   listen = listenProgress,
+  listenCopyOpened = listenCopies,
   history: givenHistory,
   images = browserImages,
   catalogue = CORRECTOR_CATALOGUE,
@@ -205,6 +210,10 @@ export default function CorrectorRoot({
     return pageIndex.subscribe(() => setPages(pageIndex.pages));
   }, [ready, pageIndex]);
 
+  // Until account status is served, the device's own store counts as the
+  // signed-in account: a copy the program was opened with is restored there.
+  useOpenedCopies(ready, invoke, listenCopyOpened, go_to);
+
   // A file dragged over the window is never opened by the browser in place
   // of the interface.
   useEffect(() => {
@@ -321,6 +330,13 @@ export default function CorrectorRoot({
         const { notebookId } = place as { notebookId: string };
         return <PageHost key={notebookId} notebookId={notebookId} />;
       }
+      case 'me':
+        return <MeScreen />;
+      case 'copied':
+        return <CopiedScreen />;
+      case 'restore':
+        // Each move to restore reads the copy waiting then, afresh.
+        return <RestoreScreen key={place.depth} />;
       case 'practice':
         return <PracticeScreen />;
       case 'write':

@@ -82,6 +82,9 @@ describe('read_place', () => {
     ],
     ['practice of a slip with two exercises', { screen: 'practice', depth: 1, slip: 'trig-swapped' }, HOME],
     ['practice of an unknown slip', { screen: 'practice', depth: 1, slip: 'x' }, HOME],
+    ['me opening the copy sheet', { screen: 'me', depth: 1, copy: true }, { screen: 'me', depth: 1, copy: true }],
+    ['me with copy truthy but not true', { screen: 'me', depth: 1, copy: 'true' }, { screen: 'me', depth: 1 }],
+    ['restore keeps no fields', { screen: 'restore', depth: 2, id: 'x' }, { screen: 'restore', depth: 2 }],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {
@@ -92,7 +95,6 @@ describe('read_place', () => {
   // when they are well formed.
   it.each([
     { screen: 'talk', depth: 1, from: 'x'.repeat(500) },
-    { screen: 'me', depth: 1, copy: true },
     { screen: 'help', depth: 1, subject: 'pages' },
     { screen: 'live', depth: 1 },
     { screen: 'learn', depth: 1 },

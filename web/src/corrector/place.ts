@@ -81,8 +81,22 @@ export interface PracticePlace {
   from: 'page' | 'list';
 }
 
+export interface MePlace {
+  screen: 'me';
+  depth: number;
+  // Opens the copy sheet at once.
+  copy?: true;
+}
+
+export interface CopyPlace {
+  screen: 'copied' | 'restore';
+  depth: number;
+}
+
 export type Place =
   | HomePlace
+  | MePlace
+  | CopyPlace
   | NotebookPlace
   | PagePlace
   | ReadingPlace
@@ -176,6 +190,9 @@ const onLine: ScreenRow['read'] = (fields, depth) => {
 
 export const SCREENS: Record<Screen, ScreenRow> = {
   home: { read: (_fields, depth) => ({ screen: 'home', depth }) },
+  me: { read: ({ copy }, depth) => (copy === true ? { screen: 'me', depth, copy } : { screen: 'me', depth }) },
+  copied: { read: (_fields, depth) => ({ screen: 'copied', depth }) },
+  restore: { read: (_fields, depth) => ({ screen: 'restore', depth }) },
   notebook: {
     read: (fields, depth, catalogue) =>
       defined({

@@ -12,6 +12,7 @@ import { english as englishWriteGroup, portuguese as portugueseWriteGroup } from
 import { english as englishPracticeGroup, portuguese as portuguesePracticeGroup } from './corrector/practice';
 import { english as englishHandGroup, portuguese as portugueseHandGroup } from './corrector/hand';
 import { english as englishLinesGroup, portuguese as portugueseLinesGroup } from './corrector/lines';
+import { english as englishCopiesGroup, portuguese as portugueseCopiesGroup } from './corrector/copies';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -20,6 +21,9 @@ let pagesInAccount = false;
 export function setPagesInAccount(on: boolean): void {
   pagesInAccount = on;
 }
+
+// True when the pages are kept in a signed-in account, not on the device.
+export const pagesAreInAccount = (): boolean => pagesInAccount;
 
 export interface CalendarDate {
   year: number;
@@ -96,6 +100,7 @@ const english = {
   practiceWords: englishPracticeGroup,
   handWords: englishHandGroup,
   linesWords: englishLinesGroup,
+  copiesWords: englishCopiesGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -183,6 +188,7 @@ const portuguese: WordTable = {
   practiceWords: portuguesePracticeGroup,
   handWords: portugueseHandGroup,
   linesWords: portugueseLinesGroup,
+  copiesWords: portugueseCopiesGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

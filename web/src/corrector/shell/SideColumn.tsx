@@ -12,7 +12,7 @@ import { Bell } from './Notices';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
-import { FoldIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
+import { FoldIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
 
@@ -23,8 +23,9 @@ export const WIDTH_STEP = 16;
 export const clampSideWidth = (width: number) => Math.min(SIDE_WIDTH.max, Math.max(SIDE_WIDTH.min, Math.round(width)));
 
 // The column entry marked as the place the student is in.
-export function markedEntry(place: Place): 'home' | 'notebook' | null {
+export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | null {
   if (place.screen === 'home') return 'home';
+  if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore') return 'me';
   if (place.screen === 'practice') return null;
   return 'notebook';
 }
@@ -124,6 +125,10 @@ export function SideColumn(props: SideColumnProps) {
     if (place.screen === 'notebook') return;
     shell.go_to({ screen: 'notebook' }, REPLACED_FROM.has(place.screen));
   };
+  const toMe = () => {
+    if (place.screen === 'me') return;
+    shell.go_to({ screen: 'me' }, REPLACED_FROM.has(place.screen));
+  };
   const toPage = (notebookId: string) => {
     if (place.screen === 'page' && place.notebookId === notebookId) return;
     shell.go_to({ screen: 'page', notebookId });
@@ -202,6 +207,21 @@ export function SideColumn(props: SideColumnProps) {
           </ul>
         </section>
       ) : null}
+      <ul className="cx-side-places">
+        <li>
+          <button
+            type="button"
+            className="cx-side-item"
+            aria-current={marked === 'me' ? 'page' : undefined}
+            aria-label={rail ? text.me : undefined}
+            title={rail ? text.me : undefined}
+            onClick={chosen(toMe)}
+          >
+            <MeIcon />
+            {rail ? null : <span className="cx-side-label">{text.me}</span>}
+          </button>
+        </li>
+      </ul>
       <div className="cx-side-bottom">
         <Bell store={props.notices} onAct={(notice) => {
             props.onNotice(notice);

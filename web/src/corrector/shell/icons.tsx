@@ -44,6 +44,13 @@ export const NotebookIcon = () => (
   </Icon>
 );
 
+export const MeIcon = () => (
+  <Icon>
+    <circle cx="12" cy="8" r="4" />
+    <path d="M4 21a8 8 0 0 1 16 0" />
+  </Icon>
+);
+
 export const PageIcon = () => (
   <Icon size={16}>
     <path d="M7 3h7l4 4v14H7z" />

@@ -3,7 +3,18 @@ import type { Place, Screen } from '../place';
 
 export type StartStatus = 'opening' | 'blocked' | 'ready';
 
-export type ShownScreen = 'opening' | 'openFailed' | 'keeping' | 'pageList' | 'pageHost' | 'practice' | 'write' | 'home';
+export type ShownScreen =
+  | 'opening'
+  | 'openFailed'
+  | 'keeping'
+  | 'pageList'
+  | 'pageHost'
+  | 'copied'
+  | 'restore'
+  | 'me'
+  | 'practice'
+  | 'write'
+  | 'home';
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
 
@@ -30,6 +41,7 @@ export function chooseScreen({ status, keeping, wide, place }: ScreenInputs): Sh
   // Wide, the list stands beside the page it opened.
   if (wide && (place.screen === 'notebook' || isPageScreen(place.screen))) return 'pageList';
   if (isPageScreen(place.screen)) return 'pageHost';
+  if (place.screen === 'copied' || place.screen === 'restore' || place.screen === 'me') return place.screen;
   if (place.screen === 'practice') return 'practice';
   if (place.screen === 'notebook') return 'pageList';
   if (place.screen === 'write') return 'write';

@@ -1,0 +1,37 @@
+// Me: what the corrector knows of the student. For now it holds the copies
+// card; the account, settings and usual mistakes join it as they are built.
+import { useEffect, useRef } from 'react';
+import words from '../../texts/corrector-words';
+import { useShell } from '../shell';
+import { CopiesCard } from './CopiesCard';
+import './me.css';
+
+export function MeScreen() {
+  const { place, go_to } = useShell();
+  const openAtOnce = place.screen === 'me' && place.copy === true;
+  const w = words.copiesWords;
+  return (
+    <div className="cx-me">
+      <header className="cx-head">
+        <p className="cx-eyebrow">{w.me}</p>
+        <h1 className="cx-title">{w.title}</h1>
+        <p className="cx-lead">{w.lead}</p>
+      </header>
+      {/* A closed sheet does not open again when the place is read back. */}
+      <CopiesCard openAtOnce={openAtOnce} onSheetClosed={() => openAtOnce && go_to({ screen: 'me' }, true)} />
+    </div>
+  );
+}
+
+// Made copies are handed straight from the sheet on a computer, so the
+// screen that hands one on a phone leads to Me.
+export function CopiedScreen() {
+  const { go_to } = useShell();
+  const left = useRef(false);
+  useEffect(() => {
+    if (left.current) return;
+    left.current = true;
+    go_to({ screen: 'me' }, true);
+  }, [go_to]);
+  return null;
+}

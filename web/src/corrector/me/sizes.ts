@@ -1,0 +1,15 @@
+// How large a copy is, as the copy sheet shows it beside each choice: below
+// a million bytes in whole kilobytes (at least 1), from a million in
+// megabytes, with one decimal (written with a comma) below 10 MB.
+const KILOBYTE = 1_000;
+const MEGABYTE = 1_000_000;
+const DECIMAL_BELOW_MEGABYTES = 10;
+
+export function copySizeText(bytes: number): string {
+  const size = Number.isFinite(bytes) && bytes > 0 ? bytes : 0;
+  if (size < MEGABYTE) return `${Math.max(1, Math.round(size / KILOBYTE))} KB`;
+  // Decided on the rounded tenths, so 9,960,000 bytes reads "10 MB", not "10,0 MB".
+  const tenths = Math.round(size / (MEGABYTE / 10));
+  if (tenths < DECIMAL_BELOW_MEGABYTES * 10) return `${Math.floor(tenths / 10)},${tenths % 10} MB`;
+  return `${Math.round(size / MEGABYTE)} MB`;
+}
