@@ -26,7 +26,7 @@ const PREVIEW = { width: 3072, height: 2304 };
 const PRACTICE = { slip: 'moved-keeps-sign', title: 'Moving a term to the other side', exercise: 'sample-moved-keeps-sign-1' };
 const PRACTICE_LINES = ['3x+5=20', '3x=15', 'x=5'];
 // Commands of what this build does not have: none may be sent.
-const ABSENT_COMMANDS = /^(account_|copy_|update_)/;
+const ABSENT_COMMANDS = /^(account_|update_)/;
 
 const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(LINES, `fake-corrector-${count}`) });
 const origin = await reader.listen();
