@@ -259,14 +259,15 @@ Result<void> write_archive_image(ExportSnapshot& snapshot, ZipWriter& writer, co
     return begun;
   }
   Sha256Stream digest;
-  // The slices come through SQLite's incremental blob reader, so each costs
-  // the same wherever it lies in the image.
+  // One reader for the whole image, so each slice costs the same wherever
+  // it lies in the image.
+  auto reader = store_open_blob_reader(snapshot.view.connection(), "image_assets", "bytes", image.rowid);
+  if (!reader) return std::unexpected(storage_error_to_app_error(std::move(reader.error())));
   std::uint64_t offset = 0;
   const auto length = static_cast<std::uint64_t>(image.byte_length);
   while (offset < length) {
     if (auto open = check_export_canceled(snapshot); !open) return open;
-    auto slice = store_read_blob_slice(snapshot.view.connection(), "image_assets", "bytes", image.rowid, offset,
-                                       kArchiveImageSliceBytes);
+    auto slice = reader->read(offset, kArchiveImageSliceBytes);
     if (!slice) return std::unexpected(storage_error_to_app_error(std::move(slice.error())));
     if (slice->empty()) return std::unexpected(export_error(std::string(kIncompleteImageMessage)));
     digest.add(*slice);
