@@ -2,12 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +22,8 @@
 #include "app/copy/zip_reader.h"
 #include "app/file_descriptor.h"
 #include "app/service/notebook_service.h"
+#include "app/store/ids.h"
+#include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/testing/shell_on_loopback.h"
@@ -217,6 +226,89 @@ TEST(ExportTest, TheDownloadsFolderComesFromTheUserDirsSettingsElseHome) {
     EXPECT_EQ(read_download_dir_setting(text, home), expected) << text;
   }
   EXPECT_EQ(read_download_dir_setting("XDG_DOWNLOAD_DIR=\"$HOME/x\"", std::nullopt), none);
+}
+
+// The child of the kill test: publishes archives of the notebook one after
+// another and reports each one after it was published.
+[[noreturn]] void run_exporter(const fs::path& store_folder, const std::string& notebook_id,
+                               const fs::path& downloads, int round, int report_fd) {
+  auto store = app::open_notebook_store(store_folder.string());
+  if (!store) _exit(2);
+  for (int index = 0;; ++index) {
+    auto snapshot = app::store_open_export_snapshot(*store, notebook_id, std::make_shared<std::atomic<bool>>(false),
+                                                    nullptr);
+    if (!snapshot) _exit(3);
+    const std::string name = "round-" + std::to_string(round) + "-" + std::to_string(index) + ".kelvra";
+    if (!publish_export_archive(downloads, name, std::move(*snapshot))) _exit(4);
+    if (write(report_fd, &index, sizeof index) != sizeof index) _exit(5);
+  }
+}
+
+TEST(ExportTest, AKilledExportNeverLeavesAFinalNameOnAnUnfinishedArchive) {
+  constexpr int kRounds = 8;
+  constexpr int kImages = 4;
+  constexpr std::size_t kImageBytes = 4u << 20;
+  app::testing::TempFolder folder;
+  const fs::path downloads = folder.path() / "downloads";
+  fs::create_directories(downloads);
+  std::string notebook_id;
+  {
+    auto store = app::testing::open_test_store(folder);
+    notebook_id = app::testing::add_test_notebook(store);
+    for (int i = 0; i < kImages; ++i) {
+      const app::SqlBytes bytes(kImageBytes, static_cast<std::uint8_t>(i));
+      const std::string digest = app::sha256_hex(std::span<const std::uint8_t>(bytes));
+      ASSERT_TRUE(app::store_execute(store.connection, "INSERT INTO image_assets VALUES(?1,?2,?3,?4,?5)",
+                                     {app::new_uuid_text(), notebook_id, digest,
+                                      json{{"sha256", digest}, {"mime", "image/png"}}.dump(), bytes})
+                      .has_value());
+    }
+  }
+
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<int> delay_us(0, 40000);
+  int published = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      run_exporter(folder.path(), notebook_id, downloads, round, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    // After the first export of the round (so a loaded machine cannot starve
+    // the test), at a random moment of those that follow.
+    pollfd ready{.fd = pipe_fds[0], .events = POLLIN, .revents = 0};
+    ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the exporter never published";
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exporter stopped by itself with " << WEXITSTATUS(status);
+    int index = 0;
+    while (read(pipe_fds[0], &index, sizeof index) == sizeof index) ++published;
+    close(pipe_fds[0]);
+  }
+
+  // Every final name holds a whole archive; only temporary names may be
+  // left unfinished.
+  int finals = 0;
+  for (const auto& entry : fs::directory_iterator(downloads)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) {
+      EXPECT_TRUE(name.ends_with(".kelvra.partial")) << name;
+      continue;
+    }
+    ++finals;
+    SCOPED_TRACE(name);
+    app::FileDescriptor fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+    auto archive = app::ZipReader::open(fd.get());
+    ASSERT_TRUE(archive.has_value()) << archive.error().message;
+    EXPECT_EQ(archive->members().size(), 1u + kImages);
+  }
+  EXPECT_GE(finals, published);
 }
 
 }  // namespace
