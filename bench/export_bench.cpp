@@ -25,6 +25,7 @@
 #include "app/store/ids.h"
 #include "app/store/notebook_archive.h"
 #include "app/testing/notebook_fixture.h"
+#include "bench/image_bytes.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
@@ -32,15 +33,7 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-std::vector<std::uint8_t> image_bytes(std::size_t length, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(length);
-  std::uint32_t state = seed * 2'654'435'761u + 1;
-  for (auto& byte : bytes) {
-    state = state * 1'103'515'245u + 12'345u;
-    byte = static_cast<std::uint8_t>(state >> 24);
-  }
-  return bytes;
-}
+using bench::image_bytes;
 
 void add_image(testing::TestNotebook& notebook, std::size_t length, std::uint32_t seed) {
   const auto bytes = image_bytes(length, seed);
