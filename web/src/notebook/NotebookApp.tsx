@@ -133,6 +133,7 @@ export default function NotebookApp() {
     onSaved: setToast,
     onFailure: (failure) => controller.showFailure(failure),
   });
+  const exportSettled = notebookExport.settled;
 
   useEffect(() => {
     if (!toast) return;
@@ -168,6 +169,7 @@ export default function NotebookApp() {
     async (target: Route, move?: number) => {
       const intent = ++intents.current;
       try {
+        await exportSettled();
         await controller.flushForLeaving();
         if (target.page === 'workspace') {
           const fetched = await controller.read(target.notebookId);
@@ -185,7 +187,7 @@ export default function NotebookApp() {
         if (intent === intents.current) controller.showFailure(failure);
       }
     },
-    [controller, routes],
+    [controller, exportSettled, routes],
   );
 
   const creatingRef = useRef(false);

@@ -35,12 +35,14 @@ function exporting() {
     onFailure: (failure) => (outcome.failure = failure),
   };
   let start: (id: string) => Promise<void> = async () => {};
+  let settled: () => Promise<void> = async () => {};
   function Harness() {
     const exported = useNotebookExport(calls);
     start = exported.start;
+    settled = exported.settled;
     return exported.running ? <ExportLine onCancel={exported.cancel} /> : null;
   }
-  return { sent, saved, order, outcome, Harness, start: (id: string) => act(async () => void start(id)) };
+  return { sent, saved, order, outcome, Harness, start: (id: string) => act(async () => void start(id)), settled: () => settled() };
 }
 
 describe('exporting a notebook', () => {
@@ -56,10 +58,16 @@ describe('exporting a notebook', () => {
     expect(run.sent[1]).toEqual(['cancel_export_notebook', run.sent[0][1]]);
     expect(run.sent[0]).toEqual(['save_export_notebook', { notebookId: 'n1', exportId: 'export-1' }]);
 
+    // Leaving the page waits for the export.
+    let left = false;
+    const leaving = run.settled().then(() => (left = true));
+    await settle();
+    expect(left).toBe(false);
     await act(async () => {
       run.saved.resolve({ path: '/home/ana/Downloads/Kelvra-n1-1.kelvra', warning: null });
       await settle();
     });
+    await leaving;
     expect(run.outcome.toast).toBe('Saved Kelvra-n1-1.kelvra in Downloads.');
     expect(button(container, 'Cancel export')).toBeFalsy();
   });

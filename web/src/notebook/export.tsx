@@ -32,14 +32,20 @@ type Running = { notebookId: string; exportId: string };
 export function useNotebookExport(calls: ExportCalls) {
   const [running, setRunning] = useState<Running | null>(null);
   const current = useRef<Running | null>(null);
+  const done = useRef<Promise<void>>(Promise.resolve());
   const latest = useRef(calls);
   latest.current = calls;
 
-  const start = useCallback(async (notebookId: string) => {
-    if (current.current) return;
+  const start = useCallback((notebookId: string): Promise<void> => {
+    if (current.current) return done.current;
     const entry = { notebookId, exportId: latest.current.newId() };
     current.current = entry;
     setRunning(entry);
+    done.current = run(entry);
+    return done.current;
+  }, []);
+
+  async function run(entry: Running): Promise<void> {
     try {
       await latest.current.flush();
       const answer = (await latest.current.call('save_export_notebook', entry)) as ExportAnswer;
@@ -50,7 +56,11 @@ export function useNotebookExport(calls: ExportCalls) {
       current.current = null;
       setRunning(null);
     }
-  }, []);
+  }
+
+  // Leaving a page waits for a running export, so that what it wrote is
+  // not changed under it by the page's last saves.
+  const settled = useCallback(() => done.current, []);
 
   const cancel = useCallback(() => {
     const entry = current.current;
@@ -58,7 +68,7 @@ export function useNotebookExport(calls: ExportCalls) {
     void latest.current.call('cancel_export_notebook', entry).catch((failure) => latest.current.onFailure(failure));
   }, []);
 
-  return { running: running !== null, start, cancel };
+  return { running: running !== null, start, cancel, settled };
 }
 
 // The global line while an export is written.
