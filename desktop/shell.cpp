@@ -68,6 +68,10 @@ IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
 IpcReply finish_close_command(Shell& shell, const IpcRequest&) { return finish_close(shell); }
 IpcReply startup_status_sync(Shell& shell, const IpcRequest&) { return startup_status_command(shell); }
 IpcReply copy_opened_command(Shell& shell, const IpcRequest&) { return ipc_reply(copy_opened(shell.opened_copies)); }
+IpcReply cancel_export_command(Shell& shell, const IpcRequest& request) {
+  if (request.bytes_payload) return std::unexpected(nlohmann::json(bytes_payload_text(request.name)));
+  return ipc_reply(cancel_export_notebook(*shell.exports, ipc_command_args(request.payload)));
+}
 
 struct SyncEntry {
   std::string_view name;
@@ -79,10 +83,38 @@ constexpr SyncEntry kSyncCommands[] = {
     {"finish_close", finish_close_command},
     {"startup_status", startup_status_sync},
     {"copy_opened", copy_opened_command},
+    {"cancel_export_notebook", cancel_export_command},
 };
 
 const SyncEntry* find_sync_command(std::string_view name) {
   for (const auto& entry : kSyncCommands) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+// Asynchronous commands of the shell itself, with their call's `args`.
+using ShellTask = app::Task<IpcReply> (*)(ShellHandle, nlohmann::json);
+
+app::Task<IpcReply> save_export_task(ShellHandle shell, nlohmann::json args) {
+  ExportContext context{.state = shell->exports,
+                        .runtime = shell->runtime,
+                        .run_time = &shell->run_time,
+                        .download_folder = shell->options.download_folder};
+  co_return ipc_reply(co_await save_export_notebook(std::move(context), std::move(args)));
+}
+
+struct ShellTaskEntry {
+  std::string_view name;
+  ShellTask run;
+};
+
+constexpr ShellTaskEntry kShellTasks[] = {
+    {"save_export_notebook", save_export_task},
+};
+
+const ShellTaskEntry* find_shell_task(std::string_view name) {
+  for (const auto& entry : kShellTasks) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
@@ -125,6 +157,7 @@ ShellOptions run_shell_options(std::string_view identifier, const EnvironmentLoo
   options.identifier = std::string(identifier);
   options.data_folder = application_data_folder(identifier, environment);
   options.local_folder = local_data_folder(identifier, environment);
+  options.download_folder = download_folder_location(environment);
   return options;
 }
 
@@ -160,8 +193,9 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(sync->run(*shell, request));
     return true;
   }
+  const ShellTaskEntry* shell_task = find_shell_task(request.name);
   const bool retry = request.name == kRetryOpenStoreCommand;
-  if (!retry && !is_served_command(request.name)) return false;
+  if (shell_task == nullptr && !retry && !is_served_command(request.name)) return false;
   if (!shell->runtime) {
     // Setup registers the runtime before the first page loads; a call that
     // still finds none is answered like a runtime that cannot be reached.
@@ -172,9 +206,10 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(std::unexpected(nlohmann::json(bytes_payload_text(request.name))));
     return true;
   }
-  app::Task<IpcReply> task = retry ? retry_open_store(shell->runtime)
-                                   : run_ipc_service_command(shell->runtime, std::move(request.name),
-                                                             std::move(request.payload));
+  app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, ipc_command_args(std::move(request.payload)))
+                             : retry ? retry_open_store(shell->runtime)
+                                     : run_ipc_service_command(shell->runtime, std::move(request.name),
+                                                               std::move(request.payload));
   spawn_reply(*shell, std::move(task), std::move(respond));
   return true;
 }
@@ -182,6 +217,7 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
 std::vector<std::string_view> dispatched_command_names() {
   std::vector<std::string_view> names;
   for (const auto& entry : kSyncCommands) names.push_back(entry.name);
+  for (const auto& entry : kShellTasks) names.push_back(entry.name);
   names.push_back(kRetryOpenStoreCommand);
   const auto served = served_service_command_names();
   names.insert(names.end(), served.begin(), served.end());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/run_time/run_time.h"
+#include "desktop/export.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/web_host.h"
 #include "desktop/shell_commands.h"
@@ -39,6 +40,8 @@ struct ShellOptions {
   std::vector<std::string> arguments;
   std::optional<std::filesystem::path> data_folder;
   std::optional<std::filesystem::path> local_folder;
+  // Where exports are saved; made when missing at the moment of an export.
+  std::optional<std::filesystem::path> download_folder;
 };
 
 // The options of a run with this identifier: its data and staging folders
@@ -54,6 +57,8 @@ class Shell {
   ShellOptions options;
   app::ServiceRunTime& run_time;
   OpenedCopies opened_copies;
+  // Shared with the export tasks, which may outlast a call.
+  std::shared_ptr<ExportState> exports = std::make_shared<ExportState>();
   // The close is released: set by `finish_close` or when no service runs.
   // Touched only on the main thread.
   bool close_released = false;
