@@ -386,6 +386,10 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
       !stored) {
     return std::unexpected(std::move(stored.error()));
   }
+  // The action, the revision and the receipt written since `after` was read
+  // are none of what a selection is read from: the next command of the
+  // notebook starts from it unless something changes in between.
+  store_keep_notebook_selection(connection, frame.notebook_id(), *after);
   return answer;
 }
 
