@@ -22,7 +22,8 @@ ConnectedGroupBuilder algebra_group() {
       .member("reciprocal", "1/x")
       .member("square", "(x + 1)^2")
       .member("inequality", "x^2 < 4")
-      .member("parametric", "k*x = 2");
+      .member("parametric", "k*x = 2")
+      .member("function", "f(t) = 1/t");
   for (const char* letter : {"x", "k"}) {
     builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
   }
@@ -71,6 +72,11 @@ TEST(ConnectedOperations, ChooseTheEngineByOperationAndInput) {
       {"reciprocal", "factor", kTargetX, "unavailable: This form requires a polynomial."},
       {"reciprocal", "evaluate", at_zero, "unavailable: An original denominator or nonpositive power is undefined."},
       {"quadratic", "evaluate", at_zero, "established expression"},
+      // A function's own argument is a target by its id or its name.
+      {"function", "evaluate", {{"targetSymbolId", "t"}, {"value", ConnectedGroupBuilder::rational_value(2)}},
+       "established expression"},
+      {"function", "evaluate", {{"targetSymbolId", "function:bound:t"}, {"value", ConnectedGroupBuilder::rational_value(0)}},
+       "unavailable: An original denominator or nonpositive power is undefined."},
       {"square", "compare", {{"conclusion", "x^2 + 2x + 1"}}, "established identity"},
       {"square", "check_identity", {{"conclusion", "x^2 + 1"}}, "refuted identity"},
       {"square", "compare", nullptr, "unavailable: Supply an expression to compare."},
