@@ -89,10 +89,10 @@ TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
   const ConnectedGroupBuilder builder = pair_group();
   core::ComputationBudget budget = core::start_computation_budget();
   // The system wins over the item.
-  auto record = run_connected_operation(
-      builder.workspace, request_for(builder, operation("solve_system"), {{"system", kSystemT1}, {"item", kItemE1}}),
-      budget);
+  const json request = request_for(builder, operation("solve_system"), {{"system", kSystemT1}, {"item", kItemE1}});
+  auto record = run_connected_operation(builder.workspace, request, budget);
   ASSERT_TRUE(record) << record.error().message;
+  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, request), (*record)["inputs"]);
   EXPECT_EQ((*record)["outcome"], "established");
   EXPECT_EQ((*record)["diagnostic"], nullptr);
   EXPECT_EQ((*record)["profile"], (json{{"id", "connected-algebra-v1"}, {"version", 1}}));
