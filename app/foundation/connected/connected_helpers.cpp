@@ -109,18 +109,18 @@ Result<std::vector<core::RationalForm>> connected_member_rational_forms(
   return forms;
 }
 
-Result<AssumptionForm> build_connected_assumption_form(const core::Meaning& assumption,
+Result<core::AssumptionForm> build_connected_assumption_form(const core::Meaning& assumption,
                                                        core::ComputationBudget& budget) {
   const auto* relation = std::get_if<core::item::Relation>(&assumption);
   if (relation == nullptr) return std::unexpected(invalid_request_error("Assumptions must be relations."));
   auto form = core::expr_to_rational_form(core::expr_difference(relation->left, relation->right), budget);
   if (!form) return std::unexpected(math_error_to_app_error(form.error()));
-  return AssumptionForm{relation->op, std::move(*form)};
+  return core::AssumptionForm{std::move(*form), relation->op};
 }
 
-Result<std::vector<AssumptionForm>> connected_assumption_forms(const std::vector<core::Meaning>& assumptions,
+Result<std::vector<core::AssumptionForm>> connected_assumption_forms(const std::vector<core::Meaning>& assumptions,
                                                                core::ComputationBudget& budget) {
-  std::vector<AssumptionForm> forms;
+  std::vector<core::AssumptionForm> forms;
   forms.reserve(assumptions.size());
   for (const core::Meaning& assumption : assumptions) {
     auto form = build_connected_assumption_form(assumption, budget);

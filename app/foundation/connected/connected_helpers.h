@@ -22,6 +22,7 @@
 #include "app/foundation/connected/resolution.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"
+#include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/expr.h"
 #include "core/json/member.h"
@@ -53,13 +54,9 @@ Result<std::vector<core::RationalForm>> connected_member_rational_forms(
 
 // An assumption's operator code and the form of its left side minus its right
 // side; invalid_request "Assumptions must be relations." for anything else.
-struct AssumptionForm {
-  std::string op;
-  core::RationalForm form;
-};
-Result<AssumptionForm> build_connected_assumption_form(const core::Meaning& assumption,
+Result<core::AssumptionForm> build_connected_assumption_form(const core::Meaning& assumption,
                                                        core::ComputationBudget& budget);
-Result<std::vector<AssumptionForm>> connected_assumption_forms(const std::vector<core::Meaning>& assumptions,
+Result<std::vector<core::AssumptionForm>> connected_assumption_forms(const std::vector<core::Meaning>& assumptions,
                                                                core::ComputationBudget& budget);
 
 // Whether a relation of either list (the first walked first) is an order

@@ -73,9 +73,7 @@ Result<OperationForms> build_operation_forms(const ConnectedOperationContext& op
   forms.items = std::move(*items);
   auto assumptions = connected_assumption_forms(prepared.assumptions, budget);
   if (!assumptions) return std::unexpected(assumptions.error());
-  for (AssumptionForm& assumption : *assumptions) {
-    forms.assumptions.push_back(core::AssumptionForm{std::move(assumption.form), std::move(assumption.op)});
-  }
+  forms.assumptions = std::move(*assumptions);
   return forms;
 }
 
