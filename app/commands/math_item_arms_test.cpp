@@ -277,5 +277,39 @@ TEST(MathItemArms, OperationsAndStepEditsAreRefusedWhileEveryPermitIsHeld) {
   EXPECT_EQ(notebook.list().size(), 1u);
 }
 
+// A request that names a domain goes to that domain's computation before
+// the store is read, so a notebook that does not exist shows which road it
+// took: a domain without its computation refuses, the item road reads the
+// store and finds no notebook.
+TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
+  TestService test;
+  const json ref = {{"scopeId", "s"}, {"versionId", "v"}};
+  struct Case {
+    json args;
+    const char* code;
+  };
+  const Case cases[] = {
+      {{{"profile", "finite-data-v1"}}, "family_unavailable"},
+      {{{"profile", "rational-sequences-v1"}, {"scope", ref}}, "family_unavailable"},
+      {{{"profile", "functions-geometry"}}, "family_unavailable"},
+      {{{"constructionRef", nullptr}}, "family_unavailable"},
+      {{{"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}}, "family_unavailable"},
+      {{{"profile", "finite-data"}}, "not_found"},
+      {{{"profile", "connected-algebra-v1"}, {"scope", nullptr}, {"system", nullptr}}, "not_found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    json args = c.args;
+    args["notebookId"] = "no-such-notebook";
+    args["operation"] = {{"id", "solve"}, {"version", 1}};
+    const CommandAnswer answer = test.run("run_math_operation", std::move(args));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().code, c.code);
+    if (answer.error().code == "family_unavailable") {
+      EXPECT_EQ(answer.error().message, "This mathematical family needs a compatible reader.");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::math_item_arms_test

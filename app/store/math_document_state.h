@@ -108,6 +108,7 @@ struct MathDocumentState {
   std::vector<Context> contexts;     // the context versions those items point at
   std::vector<Step> steps;           // the notebook's working steps
   std::vector<Scope> scopes;         // connected algebra groups with their members
+  std::vector<System> systems;       // connected algebra systems, each over a loaded group
   DraftVersion current_draft;        // head version of the expression draft
   std::optional<Batch> batch;        // the review batch waiting for acceptance
   std::string notation;              // the notebook's notation, a language code
