@@ -7,12 +7,37 @@
 #include <string>
 #include <utility>
 
+#include "app/foundation/connected/connected_runner.h"
 #include "app/json/command_arguments.h"
 #include "app/service/computation.h"
+#include "app/store/domains/connected.h"
+#include "app/store/item_review_store.h"
 
 namespace kelvra::app {
 
 namespace {
+
+// The connected member's snapshot: the document's items and contexts as the
+// registered operations read them, with the document's groups and systems
+// and those the request names. Nothing more: the review loader would also
+// prepare a batch from the draft on every run.
+Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection, const nlohmann::json& args) {
+  auto shared = store_load_operation_state(connection, args);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  MathDocumentState state = **shared;
+  if (auto groups = store_resolve_algebra_refs(connection, state, args); !groups) {
+    return std::unexpected(std::move(groups.error()));
+  }
+  return state;
+}
+
+// Connected replies are never cached: every run reads its group afresh.
+const DomainComputationMember kConnectedMember{
+    .in_progress_message = "This request is already running.",
+    .failure_message = "The connected calculation could not finish.",
+    .load = load_connected_snapshot,
+    .compute = run_connected_operation,
+};
 
 // Domains by profile id; a domain whose computation is not built has no
 // member, and its requests are refused as a family without a reader.
@@ -24,7 +49,7 @@ struct DomainComputationRow {
 constexpr DomainComputationRow kDomainComputations[] = {
     {"finite-probability-v1", nullptr}, {"finite-data-v1", nullptr},         {"finite-counting-v1", nullptr},
     {"integer-number-theory-v1", nullptr}, {"rational-sequences-v1", nullptr}, {"functions-geometry", nullptr},
-    {kConnectedAlgebraProfile, nullptr},
+    {kConnectedAlgebraProfile, &kConnectedMember},
 };
 
 AppError permit_wait_error(PermitWaitEnd end) {

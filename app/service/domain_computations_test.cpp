@@ -15,6 +15,7 @@
 
 #include "app/service/computation.h"
 #include "app/store/item_review_store.h"
+#include "app/testing/algebra_groups.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::domain_computations_test {
@@ -183,6 +184,38 @@ TEST_F(TrackedComputation, AFailedWorkerAndABrokenTableAreRefusals) {
   expect_command_error(run({{"notebookId", notebook_}, {"requestId", "r2"}}), "request_unavailable",
                        "Computation tracking is unavailable.");
   EXPECT_EQ(counting_.runs, 1);
+}
+
+// x + y = a and x - y = 1 with a = 3, saved as the system "sys" of x and y
+// in the current document of a notebook of the service.
+json write_pair_system(TestService& test, const std::string& notebook) {
+  auto guard = lock_notebook_store(*test.service);
+  if (!guard) std::abort();
+  testing::AlgebraGroupRows rows(guard->connection(), notebook);
+  const ItemRef sum = rows.item("sum", "x + y = a");
+  const ItemRef difference = rows.item("difference", "x - y = 1");
+  const ScopeRef group = rows.group("g1", rows.context("c", {testing::given_value("a", 3)}), {sum, difference});
+  rows.system("sys", "sys-v", group, {sum, difference}, {"s:x", "s:y"});
+  rows.current_document("doc");
+  return {{"notebookId", notebook},
+          {"scope", {{"scopeId", "s"}, {"versionId", "g1"}}},
+          {"system", {{"systemId", "sys"}, {"versionId", "sys-v"}}},
+          {"operation", {{"id", "solve_system"}, {"version", 1}}}};
+}
+
+TEST(ConnectedComputation, ASavedSystemIsSolvedThroughTheService) {
+  TestService test;
+  json request = write_pair_system(test, test.create_notebook());
+  request["requestId"] = "solve-1";
+  const CommandAnswer record = test.run("run_math_operation", request);
+  ASSERT_TRUE(record) << record.error().message;
+  EXPECT_EQ((*record)["profile"], (json{{"id", "connected-algebra-v1"}, {"version", 1}}));
+  EXPECT_EQ((*record)["outcome"], "established");
+  const json& result = (*record)["result"];
+  EXPECT_EQ(result["kind"], "systemSolutions");
+  EXPECT_EQ(result["unknowns"], (json{"s:x", "s:y"}));
+  EXPECT_EQ(result["origin"], (json{testing::exact_value(2), testing::exact_value(1)}));
+  EXPECT_EQ((*record)["inputs"]["usedGivens"], json::array({testing::given_value("a", 3)}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 // Test support: connected-algebra groups written into a notebook's tables as
-// the workspace writes them. Items are scalar item versions read from text
-// in scope "s" (version id: the item id with "-v" appended); contexts know
-// the letters a, x and y; the current document names every item, group and
-// system written so far.
+// the workspace writes them. Items are read from text in scope "s" (version
+// id: the item id with "-v" appended, letter x: the symbol "s:x"); contexts
+// know the letters a, x and y; the current document names every item, group
+// and system written so far.
 
 #include <cstdlib>
 #include <string>
@@ -14,17 +14,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/connected/references.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/testing/operation_documents.h"
-#include "app/testing/scalar_items.h"
 #include "app/testing/view_test_records.h"
+#include "core/parser/item_reader.h"
 
 namespace kelvra::app::testing {
 
-// {"symbolId": "s:<letter>", "value": numerator/denominator}.
+// {"symbolId": "s:<letter>", "value": numerator/denominator, "sources": []}.
 inline nlohmann::json given_value(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {
-  return {{"symbolId", "s:" + std::string(letter)}, {"value", exact_value(numerator, denominator)}};
+  return {{"symbolId", "s:" + std::string(letter)},
+          {"value", exact_value(numerator, denominator)},
+          {"sources", nlohmann::json::array()}};
 }
 
 class AlgebraGroupRows {
@@ -32,11 +35,19 @@ class AlgebraGroupRows {
   AlgebraGroupRows(StoreConnection& connection, std::string notebook_id)
       : connection_(connection), notebook_id_(std::move(notebook_id)) {}
 
+  // A member version read from `text` as the connected workspace reads it
+  // (":=" marks a definition).
   ItemRef item(std::string item_id, std::string_view text, std::string scope_id = "s") {
-    Item item = scalar_item_version(item_id, item_id + "-v", text);
+    Item item;
+    item.id = item_id + "-v";
     item.notebook_id = notebook_id_;
+    item.item_id = item_id;
+    item.authored_text = std::string(text);
     item.scope_id = std::move(scope_id);
     item.created_at = "2024-01-01T00:00:00.000Z";
+    auto meaning = core::read_scalar_definition(text, item.scope_id, item_id + ":bound", false);
+    EXPECT_TRUE(meaning) << text;
+    if (meaning) item.meaning = write_connected_item_meaning(*meaning);
     must(store_insert_record(connection_, "math_items", notebook_id_, item.id, item));
     items_.push_back(ItemRef{item.item_id, item.id});
     return items_.back();
