@@ -186,26 +186,15 @@ TEST_F(TrackedComputation, AFailedWorkerAndABrokenTableAreRefusals) {
   EXPECT_EQ(counting_.runs, 1);
 }
 
-// x + y = a and x - y = 1 with a = 3, saved as the system "sys" of x and y
-// in the current document of a notebook of the service.
-json write_pair_system(TestService& test, const std::string& notebook) {
-  auto guard = lock_notebook_store(*test.service);
-  if (!guard) std::abort();
-  testing::AlgebraGroupRows rows(guard->connection(), notebook);
-  const ItemRef sum = rows.item("sum", "x + y = a");
-  const ItemRef difference = rows.item("difference", "x - y = 1");
-  const ScopeRef group = rows.group("g1", rows.context("c", {testing::given_value("a", 3)}), {sum, difference});
-  rows.system("sys", "sys-v", group, {sum, difference}, {"s:x", "s:y"});
-  rows.current_document("doc");
-  return {{"notebookId", notebook},
-          {"scope", {{"scopeId", "s"}, {"versionId", "g1"}}},
-          {"system", {{"systemId", "sys"}, {"versionId", "sys-v"}}},
-          {"operation", {{"id", "solve_system"}, {"version", 1}}}};
-}
-
 TEST(ConnectedComputation, ASavedSystemIsSolvedThroughTheService) {
   TestService test;
-  json request = write_pair_system(test, test.create_notebook());
+  const std::string notebook = test.create_notebook();
+  json request;
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    request = testing::write_pair_system(guard->connection(), notebook);
+  }
   request["requestId"] = "solve-1";
   const CommandAnswer record = test.run("run_math_operation", request);
   ASSERT_TRUE(record) << record.error().message;

@@ -117,4 +117,20 @@ class AlgebraGroupRows {
   std::vector<SystemRef> systems_;
 };
 
+// x + y = a and x - y = 1 with a = 3, saved as the system "sys" of x and y
+// in the notebook's current document; answers the solve_system request on
+// that system (without a request id).
+inline nlohmann::json write_pair_system(StoreConnection& connection, const std::string& notebook_id) {
+  AlgebraGroupRows rows(connection, notebook_id);
+  const ItemRef sum = rows.item("sum", "x + y = a");
+  const ItemRef difference = rows.item("difference", "x - y = 1");
+  const ScopeRef group = rows.group("g1", rows.context("c", {given_value("a", 3)}), {sum, difference});
+  rows.system("sys", "sys-v", group, {sum, difference}, {"s:x", "s:y"});
+  rows.current_document("doc");
+  return {{"notebookId", notebook_id},
+          {"scope", {{"scopeId", "s"}, {"versionId", "g1"}}},
+          {"system", {{"systemId", "sys"}, {"versionId", "sys-v"}}},
+          {"operation", {{"id", "solve_system"}, {"version", 1}}}};
+}
+
 }  // namespace kelvra::app::testing
