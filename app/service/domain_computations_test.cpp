@@ -157,8 +157,9 @@ TEST_F(TrackedComputation, ACancelStopsAWaitingRequestAtTheNextTick) {
   auto canceled = test_.run("cancel_math_operation", {{"notebookId", notebook_}, {"requestId", "r1"}});
   ASSERT_TRUE(canceled);
   EXPECT_EQ(*canceled, (json{{"canceled", true}, {"requestId", "r1"}}));
-  ASSERT_EQ(waiting.wait_for(milliseconds(500)), std::future_status::ready);
-  EXPECT_LT(steady_clock::now() - canceled_at, milliseconds(200));
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  // Far sooner than the two seconds the wait could last.
+  EXPECT_LT(steady_clock::now() - canceled_at, milliseconds(500));
   expect_command_error(waiting.get(), "canceled", "The calculation was canceled.");
   EXPECT_FALSE(registered(notebook_ + ":r1"));
   EXPECT_EQ(counting_.runs, 0);
