@@ -10,11 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/foundation/connected/references.h"
 #include "app/store/math_document_state.h"
@@ -85,8 +84,8 @@ class ConnectedGroupBuilder {
 
   // A given value written as stored: {symbolId, value, sources}.
   ConnectedGroupBuilder& given(std::string_view letter, nlohmann::json value) {
-    context().given_values.push_back(
-        nlohmann::json{{"symbolId", symbol(letter)}, {"value", std::move(value)}, {"sources", nlohmann::json::array()}});
+    context().given_values.push_back(nlohmann::json{
+        {"symbolId", symbol(letter)}, {"value", std::move(value)}, {"sources", nlohmann::json::array()}});
     return *this;
   }
   ConnectedGroupBuilder& given(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {

@@ -30,17 +30,16 @@ core::Expr analysed_expression(const core::Meaning& member) {
 
 Result<std::vector<ItemRef>> branch_resolve_refs(const std::vector<ItemRef>& old_references,
                                                  const BranchItemMap& branch,
-                                                 const std::vector<ItemRef>& new_references,
-                                                 std::string_view refusal) {
+                                                 const std::vector<ItemRef>& new_references, std::string_view refusal) {
   std::vector<ItemRef> resolved;
   resolved.reserve(old_references.size());
   for (const ItemRef& old_reference : old_references) {
     const auto mapped = branch.find(old_reference.item_id);
-    const auto found =
-        mapped == branch.end()
-            ? new_references.end()
-            : std::find_if(new_references.begin(), new_references.end(),
-                           [&](const ItemRef& reference) { return reference.item_id == mapped->second; });
+    const auto found = mapped == branch.end()
+                           ? new_references.end()
+                           : std::find_if(new_references.begin(), new_references.end(), [&](const ItemRef& reference) {
+                               return reference.item_id == mapped->second;
+                             });
     if (found == new_references.end()) return std::unexpected(invalid_request_error(refusal));
     resolved.push_back(*found);
   }

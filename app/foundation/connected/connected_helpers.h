@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,12 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/errors.h"
+#include "app/foundation/connected/resolution.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"
-#include "app/foundation/connected/resolution.h"
 #include "core/budget.h"
 #include "core/expr.h"
 #include "core/json/member.h"
@@ -58,7 +57,8 @@ struct AssumptionForm {
   std::string op;
   core::RationalForm form;
 };
-Result<AssumptionForm> build_connected_assumption_form(const core::Meaning& assumption, core::ComputationBudget& budget);
+Result<AssumptionForm> build_connected_assumption_form(const core::Meaning& assumption,
+                                                       core::ComputationBudget& budget);
 Result<std::vector<AssumptionForm>> connected_assumption_forms(const std::vector<core::Meaning>& assumptions,
                                                                core::ComputationBudget& budget);
 

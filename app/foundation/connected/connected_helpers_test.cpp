@@ -30,9 +30,7 @@ core::RationalForm form_of(std::string_view expression) {
   return form ? *form : core::RationalForm();
 }
 
-nlohmann::json reference(const std::string& item_id) {
-  return {{"itemId", item_id}, {"versionId", item_id + "@1"}};
-}
+nlohmann::json reference(const std::string& item_id) { return {{"itemId", item_id}, {"versionId", item_id + "@1"}}; }
 
 TEST(GroupReviewLines, ComeFromItemsOutsideTheDocumentsGroups) {
   ConnectedGroupBuilder builder;
@@ -76,8 +74,8 @@ TEST(GroupReviewLines, ComeFromItemsOutsideTheDocumentsGroups) {
 
 TEST(ConnectedForms, MembersAndAssumptionsBecomeExactForms) {
   core::ComputationBudget budget = core::start_computation_budget();
-  auto members = connected_member_rational_forms(
-      {meaning_of("x = 2"), meaning_of("x^2 - 1"), meaning_of("p := 3x")}, budget, {});
+  auto members =
+      connected_member_rational_forms({meaning_of("x = 2"), meaning_of("x^2 - 1"), meaning_of("p := 3x")}, budget, {});
   ASSERT_TRUE(members) << members.error().message;
   EXPECT_EQ(*members, (std::vector<core::RationalForm>{form_of("x - 2"), form_of("x^2 - 1"), form_of("3x")}));
 
@@ -138,8 +136,8 @@ TEST(ConnectedHelpers, BranchReferencesFollowTheMapOrRefuse) {
     std::vector<ItemRef> new_references;
   };
   const Case gaps[] = {
-      {{{"a", "a2"}}, new_references},                     // b is not in the map
-      {branch, {{"a2", "a2@1"}}},                          // nothing was made for b
+      {{{"a", "a2"}}, new_references},  // b is not in the map
+      {branch, {{"a2", "a2@1"}}},       // nothing was made for b
   };
   for (const Case& gap : gaps) {
     auto system = branch_resolve_system_refs(old_references, gap.branch, gap.new_references);
@@ -200,15 +198,16 @@ TEST(ConnectedHelpers, ListWalksStopAtTheFirstResultOrFailure) {
 
   const std::vector<int> equations = {1, 2, -3, 4};
   int converted = 0;
-  auto list = connected_convert_system_equations<int, int>(std::span<const int>(equations), [&](const int& equation) -> Result<int> {
-    ++converted;
-    if (equation < 0) return std::unexpected(invalid_request_error("bad equation"));
-    return equation * 10;
-  });
+  auto list = connected_convert_system_equations<int, int>(
+      std::span<const int>(equations), [&](const int& equation) -> Result<int> {
+        ++converted;
+        if (equation < 0) return std::unexpected(invalid_request_error("bad equation"));
+        return equation * 10;
+      });
   ASSERT_FALSE(list);
   EXPECT_EQ(converted, 3);
-  auto whole = connected_convert_system_equations<int, int>(std::span<const int>(equations.data(), 2),
-                                                            [](const int& equation) -> Result<int> { return equation * 10; });
+  auto whole = connected_convert_system_equations<int, int>(
+      std::span<const int>(equations.data(), 2), [](const int& equation) -> Result<int> { return equation * 10; });
   EXPECT_EQ(whole, (std::vector<int>{10, 20}));
 }
 

@@ -41,9 +41,8 @@ AppError role_conflict(std::string_view symbol) {
 // Whether the binding's provider is a member whose meaning defines exactly
 // this symbol. Lookup and reading failures only make the binding not hold.
 bool binding_holds(const MathDocumentState& workspace, const Scope& group, const ScopeBinding& binding) {
-  const auto provider = std::find_if(group.members.begin(), group.members.end(), [&](const ItemRef& member) {
-    return member.item_id == binding.provider_item_id;
-  });
+  const auto provider = std::find_if(group.members.begin(), group.members.end(),
+                                     [&](const ItemRef& member) { return member.item_id == binding.provider_item_id; });
   if (provider == group.members.end()) return false;
   auto item = find_algebra_group_member(workspace, group, *provider);
   if (!item) return false;
@@ -98,7 +97,8 @@ Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& worksp
     if (const std::string* defined = defined_symbol(*meaning)) {
       if (!definitions.emplace(*defined, member.item_id).second) {
         return std::unexpected(new_app_error_with_message(
-            "duplicate_definition", "Choose one definition for " + std::string(core::symbol_display_name(*defined)) + "."));
+            "duplicate_definition",
+            "Choose one definition for " + std::string(core::symbol_display_name(*defined)) + "."));
       }
       defined_by_item.emplace(member.item_id, *defined);
     }

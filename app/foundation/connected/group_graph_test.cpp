@@ -53,8 +53,8 @@ TEST(AlgebraGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
       .member("b", "q := 2")
       .member("c", "f(t) = t + 1")
       .member("d", "t + f(x) + r + q")
-      .bind("p", "b")       // b defines q, not p
-      .bind("r", "gone")    // no member
+      .bind("p", "b")     // b defines q, not p
+      .bind("r", "gone")  // no member
       .bind("f", "c")
       .bind("q", "b")
       .given("x", 3);
@@ -62,15 +62,21 @@ TEST(AlgebraGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
   ASSERT_TRUE(report) << error_of(report);
   const nlohmann::json item_a = {{"itemId", "a"}, {"versionId", "a@1"}};
   const nlohmann::json item_d = {{"itemId", "d"}, {"versionId", "d@1"}};
-  EXPECT_EQ((*report)["edges"], (nlohmann::json{{"a", {"b"}}, {"b", nlohmann::json::array()},
-                                                {"c", nlohmann::json::array()}, {"d", {"b", "c", "gone"}}}));
+  EXPECT_EQ(
+      (*report)["edges"],
+      (nlohmann::json{
+          {"a", {"b"}}, {"b", nlohmann::json::array()}, {"c", nlohmann::json::array()}, {"d", {"b", "c", "gone"}}}));
   EXPECT_EQ((*report)["missing"],
             (nlohmann::json{{{"item", item_a}, {"symbolId", "S:g"}},
                             {{"item", item_a}, {"providerItemId", "b"}, {"symbolId", "S:p"}},
                             {{"item", item_d}, {"providerItemId", "gone"}, {"symbolId", "S:r"}}}));
   // The argument t of f is its own symbol: t stays a scalar elsewhere.
-  EXPECT_EQ((*report)["symbols"], (nlohmann::json{{"S:f", "function"}, {"S:g", "function"}, {"S:p", "scalar"},
-                                                  {"S:q", "scalar"}, {"S:r", "scalar"}, {"S:t", "scalar"},
+  EXPECT_EQ((*report)["symbols"], (nlohmann::json{{"S:f", "function"},
+                                                  {"S:g", "function"},
+                                                  {"S:p", "scalar"},
+                                                  {"S:q", "scalar"},
+                                                  {"S:r", "scalar"},
+                                                  {"S:t", "scalar"},
                                                   {"S:x", "scalar"}}));
 }
 
@@ -81,8 +87,7 @@ TEST(AlgebraGroupGraph, RefusesIncoherentGroupsInTheStudentsWords) {
     const char* answer;
   };
   const Case cases[] = {
-      {"function used as a value",
-       [](ConnectedGroupBuilder& g) { g.member("a", "f(t) = 2t").member("b", "f + 1"); },
+      {"function used as a value", [](ConnectedGroupBuilder& g) { g.member("a", "f(t) = 2t").member("b", "f + 1"); },
        "symbol_role_conflict: f is used as both a scalar and a function."},
       {"one item, two roles", [](ConnectedGroupBuilder& g) { g.member("a", "h(x) + h"); },
        "symbol_role_conflict: h is used as both a scalar and a function."},
@@ -94,14 +99,18 @@ TEST(AlgebraGroupGraph, RefusesIncoherentGroupsInTheStudentsWords) {
       {"given on a called symbol", [](ConnectedGroupBuilder& g) { g.member("a", "g(2)").given("g", 2); },
        "conflicting_binding: A symbol cannot have both a given value and a definition or function role."},
       {"given without a symbol",
-       [](ConnectedGroupBuilder& g) { g.member("a", "x").context().given_values.push_back({{"value", 1}}); },
+       [](ConnectedGroupBuilder& g) {
+         g.member("a", "x").context().given_values.push_back({{"value", 1}});
+       },
        "invalid_request: Missing symbolId."},
       {"no context", [](ConnectedGroupBuilder& g) { g.member("a", "x").context().id = "other"; },
        "invalid_request: The group context is unavailable."},
       {"member without meaning", [](ConnectedGroupBuilder& g) { g.add(g.member_item("a", "x")); },
        "invalid_request: Interpret this item before connecting it."},
       {"p and q define each other",
-       [](ConnectedGroupBuilder& g) { g.member("a1", "p := q + 1").member("b1", "q := p").bind("q", "b1").bind("p", "a1"); },
+       [](ConnectedGroupBuilder& g) {
+         g.member("a1", "p := q + 1").member("b1", "q := p").bind("q", "b1").bind("p", "a1");
+       },
        "definition_cycle: Circular definitions: p → q."},
       {"a start outside the cycle heads the path",
        [](ConnectedGroupBuilder& g) {

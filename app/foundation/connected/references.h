@@ -6,10 +6,9 @@
 // a connected item's interpretation. Nothing here writes: every lookup
 // answers a record borrowed from the loaded document, or the refusal.
 
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"

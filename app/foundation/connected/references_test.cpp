@@ -28,14 +28,22 @@ TEST(ConnectedProfile, IsTheCheckedInTextWithTheSixteenOperationsInOrder) {
     std::vector<std::string> arguments;
   };
   const Operation expected[] = {
-      {"resolve", {}},           {"evaluate", {"targetSymbolId", "value"}},
-      {"expand", {}},            {"simplify", {}},
-      {"check_identity", {"conclusion"}}, {"solve", {"targetSymbolId"}},
-      {"solve_symbolic_linear", {"targetSymbolId"}}, {"solve_system", {}},
-      {"solve_inequality", {"targetSymbolId"}}, {"factor", {"targetSymbolId"}},
-      {"complete_square", {"targetSymbolId"}}, {"add_both_sides", {"term"}},
-      {"multiply_both_sides", {"term"}}, {"divide_both_sides", {"term"}},
-      {"compare", {"conclusion"}}, {"explain", {}},
+      {"resolve", {}},
+      {"evaluate", {"targetSymbolId", "value"}},
+      {"expand", {}},
+      {"simplify", {}},
+      {"check_identity", {"conclusion"}},
+      {"solve", {"targetSymbolId"}},
+      {"solve_symbolic_linear", {"targetSymbolId"}},
+      {"solve_system", {}},
+      {"solve_inequality", {"targetSymbolId"}},
+      {"factor", {"targetSymbolId"}},
+      {"complete_square", {"targetSymbolId"}},
+      {"add_both_sides", {"term"}},
+      {"multiply_both_sides", {"term"}},
+      {"divide_both_sides", {"term"}},
+      {"compare", {"conclusion"}},
+      {"explain", {}},
   };
   const nlohmann::json& operations = profile["operations"];
   ASSERT_EQ(operations.size(), std::size(expected));

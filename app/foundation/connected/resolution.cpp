@@ -41,9 +41,9 @@ Result<core::Expr> given_rational(const nlohmann::json& entry) {
   const nlohmann::json* value = &core::json_member_or_null(entry, "value");
   if (const nlohmann::json* kind = core::json_member(*value, "kind")) {
     if (!kind->is_string() || kind->get_ref<const std::string&>() != "rational") {
-      return std::unexpected(new_app_error(
-          "profile_unavailable",
-          "This algebra procedure requires rational given values. The exact real value remains saved."));
+      return std::unexpected(
+          new_app_error("profile_unavailable",
+                        "This algebra procedure requires rational given values. The exact real value remains saved."));
     }
     value = &core::json_member_or_null(*value, "value");
   }

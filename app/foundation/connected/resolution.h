@@ -16,13 +16,12 @@
 
 #include <cstddef>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
@@ -54,7 +53,7 @@ struct ConnectedResolution {
   // {expression, origins: [{item, nodePath}], relation: "nonzero"}, in the
   // order met; a child's before its parent's.
   std::vector<nlohmann::json> conditions;
-  std::vector<core::Expr> call_arguments;  // the resolved argument of every call met
+  std::vector<core::Expr> call_arguments;     // the resolved argument of every call met
   std::vector<std::string> definition_stack;  // outermost first; empty between top-level calls
   std::set<std::string, std::less<>> used_givens;
   // Scalar definitions resolved once and copied on every further use; function

@@ -75,8 +75,9 @@ TEST(ConnectedResolution, PutsInGivenValuesDefinitionsAndFunctionBodies) {
   auto resolved = run.member("m");
   EXPECT_EQ(latex_of(resolved), expected_latex("1/2 + 3 + 2(1/z) + 1/y + x = 1/x"));
   EXPECT_EQ(run.resolution.used_givens, (std::set<std::string, std::less<>>{"S:a", "S:b"}));
-  EXPECT_EQ(run.resolution.closure, (std::vector<ItemRef>{ConnectedGroupBuilder::ref("m"), ConnectedGroupBuilder::ref("p"),
-                                                          ConnectedGroupBuilder::ref("q"), ConnectedGroupBuilder::ref("f")}));
+  EXPECT_EQ(run.resolution.closure,
+            (std::vector<ItemRef>{ConnectedGroupBuilder::ref("m"), ConnectedGroupBuilder::ref("p"),
+                                  ConnectedGroupBuilder::ref("q"), ConnectedGroupBuilder::ref("f")}));
   // Each condition comes from the member holding its node; the function's
   // speaks of the argument put in.
   EXPECT_EQ(run.resolution.conditions,
