@@ -31,7 +31,7 @@ Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection, c
   return state;
 }
 
-// Connected replies are never cached: every run reads its group afresh.
+// Connected replies are never cached.
 const DomainComputationMember kConnectedMember{
     .in_progress_message = "This request is already running.",
     .failure_message = "The connected calculation could not finish.",
