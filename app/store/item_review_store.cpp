@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/store/domains/connected.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -223,6 +224,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
 
   const nlohmann::json* given_payload = core::json_member(args, "payload");
   const nlohmann::json& payload = given_payload != nullptr ? *given_payload : args;
+  if (auto groups = store_resolve_algebra_refs(connection, state, payload); !groups) {
+    return std::unexpected(std::move(groups.error()));
+  }
 
   auto draft = core::json_text_member(payload, "draftVersionId") != nullptr
                    ? store_read_draft_version(connection, "draft_versions", *notebook_id,
