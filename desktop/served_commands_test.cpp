@@ -152,6 +152,9 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "adopt_page_extraction",
     // Marked from a finished reading, which only an extraction job makes.
     "mark_page",
+    // Copies of the whole store, made, received and restored through the
+    // service by their own tests.
+    "copy_sizes", "copy_make", "copy_cancel", "copy_kept", "copy_receive", "copy_read", "copy_restore",
 };
 
 using nlohmann::json;
