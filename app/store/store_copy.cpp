@@ -86,6 +86,9 @@ constexpr std::string_view kCopyNotebookIds = "SELECT id FROM notebooks ORDER BY
 constexpr std::string_view kLiveNotebookIds = "SELECT id FROM notebooks";
 constexpr std::string_view kAttachCopy = "ATTACH DATABASE ?1 AS copy";
 constexpr std::string_view kDetachCopy = "DETACH DATABASE copy;";
+// The live page cache while a copy enters, in KiB (negative: a size, not a
+// page count).
+constexpr std::string_view kEnteringCacheSize = "PRAGMA main.cache_size=-8192;";
 constexpr std::string_view kMakeEnteringTable =
     "CREATE TEMP TABLE IF NOT EXISTS copy_entering(id TEXT PRIMARY KEY); DELETE FROM temp.copy_entering;";
 constexpr std::string_view kEmptyEnteringTable = "DELETE FROM temp.copy_entering;";
@@ -326,7 +329,12 @@ Result<std::vector<std::string>> store_enter_copy(StoreConnection& connection, c
   if (auto attached = store_execute_mapped(connection, kAttachCopy, {copy_path}); !attached) {
     return std::unexpected(std::move(attached.error()));
   }
+  // The copy's rows stream through the live page cache: held small while
+  // they do, so that a restore does not grow the program by the whole cache.
+  auto cache_size = store_query_value<std::int64_t>(connection, "PRAGMA main.cache_size");
+  if (cache_size) (void)store_execute_batch(connection, kEnteringCacheSize);
   auto outcome = enter_attached(connection, notebooks->entering, before_commit);
+  if (cache_size) (void)store_execute_batch(connection, "PRAGMA main.cache_size=" + std::to_string(*cache_size));
   (void)store_execute_batch(connection, kEmptyEnteringTable);
   if (auto detached = map_store_result(store_execute_batch(connection, kDetachCopy)); !detached) {
     return std::unexpected(std::move(detached.error()));
