@@ -179,7 +179,9 @@ TEST(CopyCommandsCrashSafety, AKilledRestoreIsFinishedByTheNextOne) {
     // A kill between removing the received copy and its list of entered ids
     // leaves the list alone, with nothing to restore it for; it goes with
     // the day-old files. Any other end removes both.
-    if (run.done || retried) EXPECT_FALSE(fs::exists(copy_entered_ids_path(received)));
+    if (run.done || retried) {
+      EXPECT_FALSE(fs::exists(copy_entered_ids_path(received)));
+    }
   }
 }
 
