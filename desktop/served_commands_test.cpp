@@ -152,6 +152,9 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "adopt_page_extraction",
     // Marked from a finished reading, which only an extraction job makes.
     "mark_page",
+    // Handing a made copy, shown landing in the download folder over the
+    // host by the tests of its own.
+    "copy_hand",
 };
 
 using nlohmann::json;

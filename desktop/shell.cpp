@@ -12,6 +12,7 @@
 #include "app/service/notebook_service.h"
 #include "app/copy/copies_on_disk.h"
 #include "desktop/command_line_copies.h"
+#include "desktop/copy_hand.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
 
@@ -83,6 +84,32 @@ constexpr SyncEntry kSyncCommands[] = {
 
 const SyncEntry* find_sync_command(std::string_view name) {
   for (const auto& entry : kSyncCommands) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+// Asynchronous commands of the shell itself, with their call's whole
+// payload: each reads its `args` by its own rule.
+using ShellTask = app::Task<IpcReply> (*)(ShellHandle, nlohmann::json);
+
+app::Task<IpcReply> copy_hand_task(ShellHandle shell, nlohmann::json payload) {
+  CopyHandContext context{
+      .host = shell->host, .run_time = &shell->run_time, .download_folder = shell->options.download_folder};
+  co_return co_await copy_hand(std::move(context), std::move(payload));
+}
+
+struct ShellTaskEntry {
+  std::string_view name;
+  ShellTask run;
+};
+
+constexpr ShellTaskEntry kShellTasks[] = {
+    {kCopyHandCommand, copy_hand_task},
+};
+
+const ShellTaskEntry* find_shell_task(std::string_view name) {
+  for (const auto& entry : kShellTasks) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
@@ -160,8 +187,9 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(sync->run(*shell, request));
     return true;
   }
+  const ShellTaskEntry* shell_task = find_shell_task(request.name);
   const bool retry = request.name == kRetryOpenStoreCommand;
-  if (!retry && !is_served_command(request.name)) return false;
+  if (shell_task == nullptr && !retry && !is_served_command(request.name)) return false;
   if (!shell->runtime) {
     // Setup registers the runtime before the first page loads; a call that
     // still finds none is answered like a runtime that cannot be reached.
@@ -172,9 +200,10 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(std::unexpected(nlohmann::json(bytes_payload_text(request.name))));
     return true;
   }
-  app::Task<IpcReply> task = retry ? retry_open_store(shell->runtime)
-                                   : run_ipc_service_command(shell->runtime, std::move(request.name),
-                                                             std::move(request.payload));
+  app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(request.payload))
+                             : retry ? retry_open_store(shell->runtime)
+                                     : run_ipc_service_command(shell->runtime, std::move(request.name),
+                                                               std::move(request.payload));
   spawn_reply(*shell, std::move(task), std::move(respond));
   return true;
 }
@@ -182,6 +211,7 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
 std::vector<std::string_view> dispatched_command_names() {
   std::vector<std::string_view> names;
   for (const auto& entry : kSyncCommands) names.push_back(entry.name);
+  for (const auto& entry : kShellTasks) names.push_back(entry.name);
   names.push_back(kRetryOpenStoreCommand);
   const auto served = served_service_command_names();
   names.insert(names.end(), served.begin(), served.end());

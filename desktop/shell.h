@@ -39,6 +39,8 @@ struct ShellOptions {
   std::vector<std::string> arguments;
   std::optional<std::filesystem::path> data_folder;
   std::optional<std::filesystem::path> local_folder;
+  // Where exports are saved; made when missing at the moment of an export.
+  std::optional<std::filesystem::path> download_folder;
 };
 
 // The options of a run with this identifier: its data and staging folders
