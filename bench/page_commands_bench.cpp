@@ -29,6 +29,7 @@
 #include "app/store/page_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "bench/image_bytes.h"
 
 namespace kelvra::app {
 namespace {
@@ -36,16 +37,7 @@ namespace {
 constexpr std::size_t kOriginalBytes = 20 * 1024 * 1024;
 constexpr std::size_t kChunkBytes = kPageImportChunkMaxBytes;
 
-// Bytes that do not repeat within an image; `seed` makes other images.
-std::vector<std::uint8_t> image_bytes(std::size_t length, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(length);
-  std::uint32_t state = seed * 2'654'435'761u + 1;
-  for (auto& byte : bytes) {
-    state = state * 1'103'515'245u + 12'345u;
-    byte = static_cast<std::uint8_t>(state >> 24);
-  }
-  return bytes;
-}
+using bench::image_bytes;
 
 // A prepared photograph as image intake answers it: the original and, per
 // quarter turn, a thumbnail and a preview of typical sizes.

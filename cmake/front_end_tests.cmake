@@ -88,6 +88,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_ink PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  add_test(NAME e2e_copies
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/copies.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_copies PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_serve_stop
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/serve_stop.e2e.mjs"

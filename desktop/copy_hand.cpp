@@ -20,6 +20,7 @@
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "core/text/utf8.h"
+#include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
 
 namespace kelvra::desktop {
@@ -30,13 +31,11 @@ namespace fs = std::filesystem;
 
 // A kept copy is the user's own file, readable as their other files are.
 constexpr mode_t kKeptFileMode = 0644;
-constexpr mode_t kDownloadFolderMode = 0755;
 // Bytes moved per read while copying.
 constexpr std::size_t kCopyChunkBytes = 256 * 1024;
 
 constexpr std::string_view kEndedWithoutResult = "Saving the copy ended without a result.";
 constexpr std::string_view kNoFreeName = "Every name for the copy in the download folder is taken.";
-constexpr std::string_view kDownloadsUnavailable = "Your Downloads folder is unavailable.";
 
 app::AppError copy_error(std::string_view message) {
   return app::new_app_error_with_message(app::kCopyErrorCode, std::string(message));
@@ -109,19 +108,6 @@ app::Result<std::unique_ptr<TemporaryCopy>> write_temporary_copy(const fs::path&
 }
 
 int open_folder(const fs::path& folder) { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-
-// The folder made when missing, one level, as a file manager would.
-app::Result<fs::path> ready_download_folder(const std::optional<fs::path>& location) {
-  if (!location) return std::unexpected(copy_error(kDownloadsUnavailable));
-  if (::mkdir(location->c_str(), kDownloadFolderMode) != 0 && errno != EEXIST) {
-    return std::unexpected(copy_error(kDownloadsUnavailable));
-  }
-  struct stat info {};
-  if (::stat(location->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return std::unexpected(copy_error(kDownloadsUnavailable));
-  }
-  return *location;
-}
 
 // Waits, without holding a thread, for the host's answer to the question.
 app::Task<SavePlaceAnswer> ask_where_to_save(WebHostHandle host, SaveFileQuestion question) {
@@ -204,8 +190,9 @@ app::Task<app::Result<nlohmann::json>> save_copy_file_as(CopyHandContext context
       if (!copied) return std::unexpected(std::move(copied.error()));
       return kKept;
     }
-    auto folder = ready_download_folder(download_folder);
-    if (!folder) return std::unexpected(std::move(folder.error()));
+    auto folder = ensure_download_folder(download_folder);
+    // The folder's refusal is the export's; a copy's failures are copy errors.
+    if (!folder) return std::unexpected(copy_error(folder.error().message));
     auto saved = copy_file_under_free_name(source, *folder, name);
     if (!saved) return std::unexpected(std::move(saved.error()));
     return kKept;

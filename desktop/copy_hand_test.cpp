@@ -187,6 +187,7 @@ TEST(CopyHand, UnderTheLoopbackHostACopyIsDownloadedUnderAFreeNameReplacingNothi
   const json payload = {{"args", {{"path", made.string()}, {"name", made.filename().string()}}}};
 
   // No download folder anywhere: nothing to save into.
+  program.shell->options.download_folder.reset();
   const testing::LoopbackReply unavailable = program.post_command("copy_hand", payload.dump());
   EXPECT_EQ(json::parse(unavailable.body).at("message"), "Your Downloads folder is unavailable.");
 

@@ -152,6 +152,8 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "adopt_page_extraction",
     // Marked from a finished reading, which only an extraction job makes.
     "mark_page",
+    // Exports, shown with their files in Downloads by the export tests.
+    "save_export_notebook", "cancel_export_notebook",
     // Handing a made copy, shown landing in the download folder over the
     // host by the tests of its own.
     "copy_hand",

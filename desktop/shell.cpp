@@ -69,6 +69,10 @@ IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
 IpcReply finish_close_command(Shell& shell, const IpcRequest&) { return finish_close(shell); }
 IpcReply startup_status_sync(Shell& shell, const IpcRequest&) { return startup_status_command(shell); }
 IpcReply copy_opened_command(Shell& shell, const IpcRequest&) { return ipc_reply(copy_opened(shell.opened_copies)); }
+IpcReply cancel_export_command(Shell& shell, const IpcRequest& request) {
+  if (request.bytes_payload) return std::unexpected(nlohmann::json(bytes_payload_text(request.name)));
+  return ipc_reply(cancel_export_notebook(*shell.exports, ipc_command_args(request.payload)));
+}
 
 struct SyncEntry {
   std::string_view name;
@@ -80,6 +84,7 @@ constexpr SyncEntry kSyncCommands[] = {
     {"finish_close", finish_close_command},
     {"startup_status", startup_status_sync},
     {"copy_opened", copy_opened_command},
+    {"cancel_export_notebook", cancel_export_command},
 };
 
 const SyncEntry* find_sync_command(std::string_view name) {
@@ -93,6 +98,14 @@ const SyncEntry* find_sync_command(std::string_view name) {
 // payload: each reads its `args` by its own rule.
 using ShellTask = app::Task<IpcReply> (*)(ShellHandle, nlohmann::json);
 
+app::Task<IpcReply> save_export_task(ShellHandle shell, nlohmann::json payload) {
+  ExportContext context{.state = shell->exports,
+                        .runtime = shell->runtime,
+                        .run_time = &shell->run_time,
+                        .download_folder = shell->options.download_folder};
+  co_return ipc_reply(co_await save_export_notebook(std::move(context), ipc_command_args(std::move(payload))));
+}
+
 app::Task<IpcReply> copy_hand_task(ShellHandle shell, nlohmann::json payload) {
   CopyHandContext context{
       .host = shell->host, .run_time = &shell->run_time, .download_folder = shell->options.download_folder};
@@ -105,6 +118,7 @@ struct ShellTaskEntry {
 };
 
 constexpr ShellTaskEntry kShellTasks[] = {
+    {"save_export_notebook", save_export_task},
     {kCopyHandCommand, copy_hand_task},
 };
 
@@ -152,6 +166,7 @@ ShellOptions run_shell_options(std::string_view identifier, const EnvironmentLoo
   options.identifier = std::string(identifier);
   options.data_folder = application_data_folder(identifier, environment);
   options.local_folder = local_data_folder(identifier, environment);
+  options.download_folder = download_folder_location(environment);
   return options;
 }
 

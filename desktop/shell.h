@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/run_time/run_time.h"
+#include "desktop/export.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/web_host.h"
 #include "desktop/shell_commands.h"
@@ -56,6 +57,8 @@ class Shell {
   ShellOptions options;
   app::ServiceRunTime& run_time;
   OpenedCopies opened_copies;
+  // Shared with the export tasks, which may outlast a call.
+  std::shared_ptr<ExportState> exports = std::make_shared<ExportState>();
   // The close is released: set by `finish_close` or when no service runs.
   // Touched only on the main thread.
   bool close_released = false;

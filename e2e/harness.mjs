@@ -3,7 +3,7 @@
 // what the page shows.
 import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -55,10 +55,16 @@ export class ProgramFolders {
     }
     this.folder = mkdtempSync(join(tmpdir(), prefix));
     this.token = randomBytes(16).toString('hex');
+    // The program's own Downloads folder, named the way xdg-user-dirs names
+    // it, so that no walk saves into the user's.
+    this.downloads = join(this.folder, 'downloads');
+    mkdirSync(join(this.folder, 'config'));
+    writeFileSync(join(this.folder, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${this.downloads}"\n`);
     this.environment = {
       ...identityEnvironment(identity),
       XDG_DATA_HOME: join(this.folder, 'data'),
       XDG_CACHE_HOME: join(this.folder, 'cache'),
+      XDG_CONFIG_HOME: join(this.folder, 'config'),
       KELVRA_SERVE_TOKEN: this.token,
       ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
     };

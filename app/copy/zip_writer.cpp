@@ -121,6 +121,12 @@ Result<std::unique_ptr<ZipSink>> open_zip_file_sink(const std::filesystem::path&
   return std::make_unique<ZipFileSink>(fd);
 }
 
+Result<std::unique_ptr<ZipSink>> open_zip_descriptor_sink(int fd) {
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return std::unexpected(copy_io_error_from_errno());
+  return std::make_unique<ZipFileSink>(own);
+}
+
 Result<void> ZipWriter::begin_member(std::string_view name) {
   if (auto ended = end_member(); !ended) return ended;
   Member member{.name = std::string(name), .header_offset = sink_.position()};

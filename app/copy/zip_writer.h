@@ -37,6 +37,10 @@ class ZipSink {
 // A new file at `path` (created or truncated, mode 600) written through an
 // 8 KiB buffer. Failures are "copy_error" with the system's text.
 Result<std::unique_ptr<ZipSink>> open_zip_file_sink(const std::filesystem::path& path);
+// The same over a file the caller has opened, empty, for writing: the sink
+// writes through a duplicate of `fd`, which stays the caller's to flush,
+// close or remove.
+Result<std::unique_ptr<ZipSink>> open_zip_descriptor_sink(int fd);
 
 // Header start offsets above this are written in the ZIP64 fields.
 inline constexpr std::uint64_t kZipLargestPlainOffset = 0xFFFFFFFEu;

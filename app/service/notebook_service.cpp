@@ -157,6 +157,14 @@ Result<NotebookSnapshot> export_notebook_from_store(NotebookService& service, st
   return store_begin_notebook_snapshot(guard->store(), notebook_id, std::move(export_state));
 }
 
+Result<ExportSnapshot> begin_notebook_export(NotebookService& service, std::string_view notebook_id,
+                                             std::shared_ptr<const std::atomic<bool>> cancel,
+                                             std::shared_ptr<const void> export_state) {
+  auto guard = lock_notebook_store(service);
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  return store_open_export_snapshot(guard->store(), notebook_id, std::move(cancel), std::move(export_state));
+}
+
 bool service_has_unsaved_provider_results(NotebookService& service) {
   {
     auto held = service.held_extraction_results.lock();

@@ -29,6 +29,7 @@
 #include "app/run_time/breakable_mutex.h"
 #include "app/run_time/event_sink.h"
 #include "app/run_time/run_time.h"
+#include "app/store/notebook_archive.h"
 #include "app/store/notebook_snapshot.h"
 #include "app/store/notebook_store.h"
 #include "app/store/store_error.h"
@@ -190,6 +191,10 @@ Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, c
 // guard or the snapshot is refused.
 Result<NotebookSnapshot> export_notebook_from_store(NotebookService& service, std::string_view notebook_id,
                                                     std::shared_ptr<const void> export_state);
+// The same read with the export's cancel flag, as the archive writer takes it.
+Result<ExportSnapshot> begin_notebook_export(NotebookService& service, std::string_view notebook_id,
+                                             std::shared_ptr<const std::atomic<bool>> cancel,
+                                             std::shared_ptr<const void> export_state);
 
 // True while a received provider result still waits to be saved; a broken
 // table counts as holding one, since its contents can no longer be vouched

@@ -7,6 +7,7 @@
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/numeric.h"
 #include "core/text/utf8.h"
@@ -74,6 +75,9 @@ struct SqlAccess {
   static bool& finished(StoreTransaction& transaction) { return transaction.finished_; }
   static StoreInterruptHandle make_interrupt_handle(sqlite3* db) { return StoreInterruptHandle(db); }
   static StoreConnection* connection(StoreTransaction& transaction) { return transaction.connection_; }
+  static StoreBlobReader make_blob_reader(sqlite3* db, sqlite3_blob* blob, int size) {
+    return StoreBlobReader(db, blob, static_cast<std::uint64_t>(std::max(size, 0)));
+  }
 };
 
 namespace {
@@ -637,25 +641,44 @@ StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection
 
 // Transactions.
 
-StoreResult<SqlBytes> store_read_blob_slice(StoreConnection& connection, std::string_view table,
-                                            std::string_view column, std::int64_t rowid, std::uint64_t offset,
-                                            std::size_t length) {
+StoreBlobReader::StoreBlobReader(StoreBlobReader&& other) noexcept
+    : db_(other.db_), blob_(std::exchange(other.blob_, nullptr)), size_(other.size_) {}
+
+StoreBlobReader::~StoreBlobReader() {
+  // Closing NULL does nothing.
+  sqlite3_blob_close(blob_);
+}
+
+StoreResult<SqlBytes> StoreBlobReader::read(std::uint64_t offset, std::size_t length) const {
+  if (blob_ == nullptr) return std::unexpected(gone_failure());
+  if (offset >= size_) return SqlBytes();
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - offset, length));
+  SqlBytes bytes(count);
+  // A blob never exceeds INT_MAX bytes, so the offset and count fit an int.
+  const int read_rc = sqlite3_blob_read(blob_, bytes.data(), static_cast<int>(count), static_cast<int>(offset));
+  if (read_rc != SQLITE_OK) return std::unexpected(failure_from(db_, read_rc));
+  return bytes;
+}
+
+StoreResult<StoreBlobReader> store_open_blob_reader(StoreConnection& connection, std::string_view table,
+                                                    std::string_view column, std::int64_t rowid) {
   sqlite3* db = SqlAccess::db(connection);
   if (db == nullptr) return std::unexpected(gone_failure());
   sqlite3_blob* blob = nullptr;
   const int rc = sqlite3_blob_open(db, "main", std::string(table).c_str(), std::string(column).c_str(), rowid, 0,
                                    &blob);
-  // SQLite sets the handle to NULL on failure, and closing NULL does nothing.
-  const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
+  // SQLite sets the handle to NULL on failure.
+  StoreBlobReader reader = SqlAccess::make_blob_reader(db, blob, blob != nullptr ? sqlite3_blob_bytes(blob) : 0);
   if (rc != SQLITE_OK) return std::unexpected(failure_from(db, rc));
-  const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
-  if (offset >= size) return SqlBytes();
-  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, length));
-  SqlBytes bytes(count);
-  // A blob never exceeds INT_MAX bytes, so the offset and count fit an int.
-  const int read_rc = sqlite3_blob_read(blob, bytes.data(), static_cast<int>(count), static_cast<int>(offset));
-  if (read_rc != SQLITE_OK) return std::unexpected(failure_from(db, read_rc));
-  return bytes;
+  return reader;
+}
+
+StoreResult<SqlBytes> store_read_blob_slice(StoreConnection& connection, std::string_view table,
+                                            std::string_view column, std::int64_t rowid, std::uint64_t offset,
+                                            std::size_t length) {
+  auto reader = store_open_blob_reader(connection, table, column, rowid);
+  if (!reader) return std::unexpected(std::move(reader.error()));
+  return reader->read(offset, length);
 }
 
 bool store_in_transaction(StoreConnection& connection) {

@@ -386,6 +386,36 @@ StoreResult<SqlBytes> store_read_blob_slice(StoreConnection& connection, std::st
                                             std::string_view column, std::int64_t rowid, std::uint64_t offset,
                                             std::size_t length);
 
+// SQLite's incremental reader held open over one blob, for reading a large
+// value slice after slice: the reader keeps its place in the value's chain
+// of overflow pages, so each slice costs the same wherever it lies, where a
+// reader opened afresh for every slice walks the chain from the start. The
+// connection must outlive it and must not change the row meanwhile.
+class StoreBlobReader {
+ public:
+  StoreBlobReader(StoreBlobReader&& other) noexcept;
+  StoreBlobReader& operator=(StoreBlobReader&&) = delete;
+  StoreBlobReader(const StoreBlobReader&) = delete;
+  StoreBlobReader& operator=(const StoreBlobReader&) = delete;
+  ~StoreBlobReader();
+
+  std::uint64_t size() const { return size_; }
+  // Up to `length` bytes from `offset`; none at or past the end.
+  StoreResult<SqlBytes> read(std::uint64_t offset, std::size_t length) const;
+
+ private:
+  friend struct SqlAccess;
+  StoreBlobReader(sqlite3* db, sqlite3_blob* blob, std::uint64_t size) : db_(db), blob_(blob), size_(size) {}
+
+  sqlite3* db_;
+  sqlite3_blob* blob_;
+  std::uint64_t size_;
+};
+// The table and column are the caller's constants, as for
+// store_read_blob_slice.
+StoreResult<StoreBlobReader> store_open_blob_reader(StoreConnection& connection, std::string_view table,
+                                                    std::string_view column, std::int64_t rowid);
+
 // Transactions. Nested transactions are not supported: a second begin on a
 // connection inside a transaction fails before BEGIN is sent.
 //

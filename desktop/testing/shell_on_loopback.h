@@ -47,6 +47,7 @@ class ShellOnLoopback {
     options.identifier = "com.kelvra.app.notebook";
     options.data_folder = folder.path() / "data";
     options.local_folder = folder.path() / "local";
+    options.download_folder = folder.path() / "downloads";
     shell = std::make_shared<Shell>(host, std::move(options), run_time);
     auto address = announced.get_future();
     ended = run_ended.get_future().share();

@@ -11,6 +11,7 @@ import { currentLocale, notationOf } from '../texts/locales';
 import { notebookAppWords as words, useNotebookWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import { newUuid } from '../bridge/ids';
+import { ExportLine, useNotebookExport } from './export';
 import { Desk, Journal, type NotebookListSummary } from './pages';
 import type { CaptureEntry } from './pages/CaptureDialog';
 import { useRouteHistory, type ExampleEntry, type Lens, type Route } from './routes';
@@ -39,11 +40,13 @@ function RenameDialog({
   title,
   onOpenChange,
   onSave,
+  onExport,
 }: {
   open: boolean;
   title: string;
   onOpenChange: (open: boolean) => void;
   onSave: (title: string) => Promise<boolean>;
+  onExport: () => void;
 }) {
   const [name, setName] = useState(title);
   const [saving, setSaving] = useState(false);
@@ -68,6 +71,9 @@ function RenameDialog({
       description={words.renameDescription}
       footer={
         <>
+          <Button variant="ghost" onClick={onExport}>
+            {words.exportThisNotebook}
+          </Button>
           <Button variant="ghost" onClick={() => onOpenChange(false)}>
             {words.keepExploring}
           </Button>
@@ -120,6 +126,15 @@ export default function NotebookApp() {
     if (notebookId) setLastNotebookId(notebookId);
   }, [controller, notebookId]);
 
+  const notebookExport = useNotebookExport({
+    call: controller.call,
+    flush: () => controller.flushForLeaving(),
+    newId: newUuid,
+    onSaved: setToast,
+    onFailure: (failure) => controller.showFailure(failure),
+  });
+  const exportSettled = notebookExport.settled;
+
   useEffect(() => {
     if (!toast) return;
     const timer = setTimeout(() => setToast(null), TOAST_MS);
@@ -154,6 +169,7 @@ export default function NotebookApp() {
     async (target: Route, move?: number) => {
       const intent = ++intents.current;
       try {
+        await exportSettled();
         await controller.flushForLeaving();
         if (target.page === 'workspace') {
           const fetched = await controller.read(target.notebookId);
@@ -171,7 +187,7 @@ export default function NotebookApp() {
         if (intent === intents.current) controller.showFailure(failure);
       }
     },
-    [controller, routes],
+    [controller, exportSettled, routes],
   );
 
   const creatingRef = useRef(false);
@@ -361,6 +377,7 @@ export default function NotebookApp() {
           </button>
         </div>
       ) : null}
+      {notebookExport.running ? <ExportLine onCancel={notebookExport.cancel} /> : null}
       {toast ? (
         <div className="toast nb-toast" role="status">
           {toast}
@@ -377,7 +394,13 @@ export default function NotebookApp() {
         />
       ) : null}
       {route.page === 'journal' ? (
-        <Journal notebooks={controller.notebooks} summaries={summaries} onOpen={open} onRename={(id) => void renameFromJournal(id)} />
+        <Journal
+          notebooks={controller.notebooks}
+          summaries={summaries}
+          onOpen={open}
+          onRename={(id) => void renameFromJournal(id)}
+          onExport={(id) => void notebookExport.start(id)}
+        />
       ) : null}
       {onWorkspace ? (
         <WorkspaceLayoutProvider value={layout}>
@@ -408,6 +431,9 @@ export default function NotebookApp() {
         title={title || useNotebookWords.untitledInvestigation}
         onOpenChange={setRenameOpen}
         onSave={rename}
+        onExport={() => {
+          if (notebookId) void notebookExport.start(notebookId);
+        }}
       />
       <Dialog
         open={infoOpen !== null}

@@ -92,11 +92,13 @@ export function Journal({
   summaries,
   onOpen,
   onRename,
+  onExport,
 }: {
   notebooks: NotebookSummary[];
   summaries: Map<string, NotebookListSummary>;
   onOpen: (notebookId: string) => void;
   onRename: (notebookId: string) => void;
+  onExport: (notebookId: string) => void;
 }) {
   const [search, setSearch] = useState('');
   const shown = useMemo(() => filterNotebooks(notebooks, search), [notebooks, search]);
@@ -143,6 +145,9 @@ export function Journal({
               </div>
               <Button variant="ghost" size="sm" onClick={() => onRename(notebook.id)}>
                 {words.rename}
+              </Button>
+              <Button variant="ghost" size="sm" onClick={() => onExport(notebook.id)}>
+                {words.exportNotebook}
               </Button>
             </li>
           );

@@ -1,0 +1,197 @@
+#include "desktop/export.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/file_descriptor.h"
+#include "app/service/notebook_service.h"
+#include "core/text/utf8.h"
+#include "desktop/platform/xdg_folders.h"
+
+namespace kelvra::desktop {
+
+namespace {
+
+constexpr std::size_t kNotebookIdLength = 36;
+constexpr ExportNanoseconds kNanosecondsPerSecond = 1'000'000'000;
+
+constexpr std::string_view kNameInvalid = "The export file name is invalid.";
+constexpr std::string_view kNotCreated =
+    "The export could not be created in Downloads. Check available space and folder access.";
+constexpr std::string_view kNameTaken = "An export with this name already exists. It has been preserved.";
+constexpr std::string_view kNotFinished = "The export could not finish writing. No final export was published.";
+constexpr std::string_view kUnsynced =
+    "The complete export is available, but its directory synchronization could not be confirmed.";
+
+app::AppError export_error(std::string message) {
+  return app::new_app_error_with_message("export_error", std::move(message));
+}
+
+app::AppError tracking_unavailable() { return app::new_app_error("export_error", "Export tracking is unavailable."); }
+
+bool is_notebook_id_text(const nlohmann::json& value) {
+  if (!value.is_string()) return false;
+  const auto& text = value.get_ref<const std::string&>();
+  return text.size() == kNotebookIdLength && std::ranges::all_of(text, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
+         });
+}
+
+const nlohmann::json* member(const nlohmann::json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  const auto found = args.find(key);
+  return found == args.end() ? nullptr : &*found;
+}
+
+bool sync_folder(int folder_fd) { return ::fsync(folder_fd) == 0; }
+
+// Once the temporary file is gone or never made, the folder is flushed so
+// that what stays is what the user sees after a crash.
+app::AppError failed_publication(int folder_fd, const std::string& temporary_name,
+                                 const std::filesystem::path& temporary_path, bool name_taken) {
+  std::string message(name_taken ? kNameTaken : kNotFinished);
+  if (::unlinkat(folder_fd, temporary_name.c_str(), 0) != 0 && errno != ENOENT) {
+    message += " A temporary file remains at " + temporary_path.string() + ".";
+  }
+  return export_error(std::move(message));
+}
+
+}  // namespace
+
+std::string export_final_name(std::string_view notebook_id, ExportNanoseconds nanoseconds) {
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(nanoseconds % 10)));
+    nanoseconds /= 10;
+  } while (nanoseconds != 0);
+  std::ranges::reverse(digits);
+  return "Kelvra-" + std::string(notebook_id) + "-" + digits + ".kelvra";
+}
+
+std::optional<ExportNanoseconds> export_clock_nanoseconds() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec < 0) return std::nullopt;
+  return static_cast<ExportNanoseconds>(now.tv_sec) * kNanosecondsPerSecond +
+         static_cast<ExportNanoseconds>(now.tv_nsec);
+}
+
+app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& folder, std::string_view final_name,
+                                                   app::ExportSnapshot snapshot) {
+  const std::filesystem::path name_path(final_name);
+  if (final_name.empty() || name_path.filename() != name_path || final_name == "." || final_name == "..") {
+    return std::unexpected(export_error(std::string(kNameInvalid)));
+  }
+  const std::string temporary_name = "." + std::string(final_name) + ".partial";
+  const std::filesystem::path final_path = folder / name_path;
+  const std::filesystem::path temporary_path = folder / temporary_name;
+
+  app::FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder_fd.get() < 0) return std::unexpected(export_error(std::string(kNotCreated)));
+  app::FileDescriptor file(::openat(folder_fd.get(), temporary_name.c_str(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (file.get() < 0) return std::unexpected(export_error(std::string(kNotCreated)));
+
+  // The writer's own message is not passed on: the page shows one sentence
+  // for every way the writing can fail.
+  auto written = app::store_write_notebook_archive(std::move(snapshot), file.get());
+  bool name_taken = false;
+  bool published = false;
+  if (written && ::fsync(file.get()) == 0) {
+    // A rename that refuses to replace: unlike a second name, it leaves no
+    // temporary name to clean up, and an existing file is never touched.
+    if (::renameat2(folder_fd.get(), temporary_name.c_str(), folder_fd.get(), name_path.c_str(),
+                    RENAME_NOREPLACE) == 0) {
+      published = true;
+    } else {
+      name_taken = errno == EEXIST;
+    }
+  }
+  file.close();
+  if (!published) {
+    auto failure = failed_publication(folder_fd.get(), temporary_name, temporary_path, name_taken);
+    sync_folder(folder_fd.get());
+    return std::unexpected(std::move(failure));
+  }
+
+  std::vector<std::string> warnings;
+  const bool synced = sync_folder(folder_fd.get());
+  if (!synced) warnings.emplace_back(kUnsynced);
+  std::string joined;
+  for (const auto& warning : warnings) joined += (joined.empty() ? "" : " ") + warning;
+  return nlohmann::json{{"durability", synced ? "synced" : "unconfirmed"},
+                        {"path", core::utf8_lossy(final_path.string())},
+                        {"publication", "complete"},
+                        {"warning", warnings.empty() ? nlohmann::json() : nlohmann::json(joined)}};
+}
+
+app::Task<app::Result<nlohmann::json>> save_export_notebook(ExportContext context, nlohmann::json args) {
+  auto service = slot_service_handle(*context.runtime);
+  if (!service) co_return std::unexpected(std::move(service.error()));
+  const nlohmann::json* notebook_id = member(args, "notebookId");
+  if (notebook_id == nullptr || !is_notebook_id_text(*notebook_id)) {
+    co_return std::unexpected(app::invalid_request_error("Choose a notebook to export."));
+  }
+  const nlohmann::json* export_id = member(args, "exportId");
+  if (export_id == nullptr || !export_id->is_string()) {
+    co_return std::unexpected(app::invalid_request_error("Supply the export identity."));
+  }
+  const std::string notebook = notebook_id->get<std::string>();
+  const std::string id = export_id->get<std::string>();
+
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto snapshot = app::begin_notebook_export(**service, notebook, cancel, context.state);
+  if (!snapshot) co_return std::unexpected(std::move(snapshot.error()));
+  auto folder = ensure_download_folder(context.download_folder);
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
+  const auto now = export_clock_nanoseconds();
+  if (!now) co_return std::unexpected(export_error("The export timestamp is unavailable."));
+  const std::string final_name = export_final_name(notebook, *now);
+
+  {
+    auto exports = context.state->exports.lock();
+    if (!exports) co_return std::unexpected(tracking_unavailable());
+    if (!(*exports)->empty()) {
+      co_return std::unexpected(app::new_app_error("export_busy", "An export is already being written."));
+    }
+    (*exports)->emplace(id, ExportEntry{notebook, cancel});
+  }
+
+  auto job = [folder = std::move(*folder), final_name, snapshot = std::move(*snapshot)]() mutable {
+    return publish_export_archive(folder, final_name, std::move(snapshot));
+  };
+  auto outcome = co_await app::run_on_blocking_pool(context.run_time->blocking(), std::move(job));
+
+  if (auto exports = context.state->exports.lock()) (*exports)->erase(id);
+  if (!outcome) co_return std::unexpected(export_error("Export publication was interrupted."));
+  if (!*outcome && cancel->load()) {
+    co_return std::unexpected(app::new_app_error("export_canceled", "Export canceled. No final archive was published."));
+  }
+  co_return std::move(*outcome);
+}
+
+app::Result<nlohmann::json> cancel_export_notebook(ExportState& state, const nlohmann::json& args) {
+  auto exports = state.exports.lock();
+  if (!exports) return std::unexpected(tracking_unavailable());
+  const nlohmann::json* export_id = member(args, "exportId");
+  const std::string id = export_id != nullptr && export_id->is_string() ? export_id->get<std::string>() : "";
+  const auto found = (*exports)->find(id);
+  if (found != (*exports)->end()) {
+    const nlohmann::json* notebook_id = member(args, "notebookId");
+    if (notebook_id == nullptr || !notebook_id->is_string() ||
+        notebook_id->get_ref<const std::string&>() != found->second.notebook_id) {
+      return std::unexpected(app::invalid_request_error("This export belongs to another notebook."));
+    }
+    found->second.cancel->store(true);
+  }
+  return nlohmann::json{{"canceled", true}};
+}
+
+}  // namespace kelvra::desktop

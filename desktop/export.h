@@ -1,0 +1,65 @@
+#pragma once
+
+// Saving a notebook as an archive file in the user's Downloads folder. The
+// archive is written into a temporary file created new beside the final
+// name, flushed, and only then given its final name, which never replaces
+// an existing file: a final name always holds a complete archive. One export
+// runs at a time; cancelling one sets its flag and the writer stops at its
+// next check.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/run_time/breakable_mutex.h"
+#include "app/run_time/run_time.h"
+#include "app/store/notebook_archive.h"
+#include "desktop/notebook_runtime.h"
+
+namespace kelvra::desktop {
+
+struct ExportEntry {
+  std::string notebook_id;
+  std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+// The running export, by the export id its caller chose; at most one entry.
+struct ExportState {
+  app::BreakableMutex<std::unordered_map<std::string, ExportEntry>> exports;
+};
+
+// Nanoseconds since 1970 do not fit 64 bits for ever.
+__extension__ typedef unsigned __int128 ExportNanoseconds;
+
+// "Kelvra-<notebook id>-<nanoseconds since 1970>.kelvra".
+std::string export_final_name(std::string_view notebook_id, ExportNanoseconds nanoseconds);
+// The system clock in nanoseconds since 1970; none before it.
+std::optional<ExportNanoseconds> export_clock_nanoseconds();
+
+// Writes the archive under a temporary name in `folder` and publishes it as
+// `final_name` (blocking work). Answers {durability, path, publication,
+// warning}.
+app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& folder, std::string_view final_name,
+                                                   app::ExportSnapshot snapshot);
+
+// What an export needs from the shell.
+struct ExportContext {
+  std::shared_ptr<ExportState> state;
+  RuntimeSlot runtime;
+  app::ServiceRunTime* run_time = nullptr;
+  // Where Downloads is; made when missing at the moment of the export.
+  std::optional<std::filesystem::path> download_folder;
+};
+
+app::Task<app::Result<nlohmann::json>> save_export_notebook(ExportContext context, nlohmann::json args);
+app::Result<nlohmann::json> cancel_export_notebook(ExportState& state, const nlohmann::json& args);
+
+}  // namespace kelvra::desktop

@@ -1,0 +1,315 @@
+#include "desktop/export.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/copy/zip_reader.h"
+#include "app/file_descriptor.h"
+#include "app/service/notebook_service.h"
+#include "app/store/ids.h"
+#include "app/testing/notebook_fixture.h"
+#include "app/testing/temp_folder.h"
+#include "desktop/platform/xdg_folders.h"
+#include "desktop/testing/shell_on_loopback.h"
+
+namespace kelvra::desktop::export_test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The shell over the loopback host with one notebook, called as the pages
+// call it.
+class ExportingShell {
+ public:
+  ExportingShell() {
+    const json created = call("create_notebook", {{"commandId", "create-1"}, {"title", "Exported"}});
+    notebook = created.at("notebook").at("id").get<std::string>();
+  }
+
+  // The answer, or the refusal's {code, message}.
+  json call(std::string_view name, const json& args) {
+    const testing::LoopbackReply reply = program.post_command(name, json{{"args", args}}.dump());
+    EXPECT_TRUE(reply.answered) << name;
+    return json::parse(reply.body, nullptr, false);
+  }
+
+  fs::path downloads() const { return program.folder.path() / "downloads"; }
+
+  std::set<std::string> downloaded() const {
+    std::set<std::string> names;
+    if (!fs::exists(downloads())) return names;
+    for (const auto& entry : fs::directory_iterator(downloads())) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  app::ExportSnapshot snapshot() {
+    auto service = slot_service_handle(*program.shell->runtime).value();
+    return app::begin_notebook_export(*service, notebook, std::make_shared<std::atomic<bool>>(false), nullptr)
+        .value();
+  }
+
+  testing::ShellOnLoopback program;
+  std::string notebook;
+};
+
+TEST(ExportTest, PublishesOneCompleteArchiveUnderAFreshNameInDownloads) {
+  ExportingShell shell;
+  const json saved = shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", ""}});
+  ASSERT_TRUE(saved.contains("path")) << saved.dump();
+  EXPECT_EQ(saved.at("durability"), "synced");
+  EXPECT_EQ(saved.at("publication"), "complete");
+  EXPECT_TRUE(saved.at("warning").is_null());
+
+  const fs::path path = saved.at("path").get<std::string>();
+  EXPECT_EQ(path.parent_path(), shell.downloads());
+  EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("Kelvra-" + shell.notebook + "-[1-9][0-9]*\\.kelvra")))
+      << path;
+  // No temporary name is left beside it.
+  EXPECT_EQ(shell.downloaded(), std::set<std::string>{path.filename().string()});
+  app::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  auto archive = app::ZipReader::open(fd.get());
+  ASSERT_TRUE(archive.has_value()) << archive.error().message;
+  ASSERT_FALSE(archive->members().empty());
+  EXPECT_EQ(archive->members()[0].name, "notebook.json");
+
+  // The export is no longer tracked: the next one is accepted.
+  EXPECT_TRUE(shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", "2"}}).contains("path"));
+  EXPECT_EQ(shell.downloaded().size(), 2u);
+}
+
+TEST(ExportTest, RefusesBeforeAnythingIsWritten) {
+  ExportingShell shell;
+  const std::string upper = [&] {
+    std::string text = shell.notebook;
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }();
+  struct Case {
+    json args;
+    const char* code;
+    const char* message;
+  };
+  const std::string id = shell.notebook;
+  const Case cases[] = {
+      {{{"exportId", "e"}}, "invalid_request", "Choose a notebook to export."},
+      {{{"notebookId", 7}, {"exportId", "e"}}, "invalid_request", "Choose a notebook to export."},
+      {{{"notebookId", id.substr(1)}, {"exportId", "e"}}, "invalid_request", "Choose a notebook to export."},
+      {{{"notebookId", id + "a"}, {"exportId", "e"}}, "invalid_request", "Choose a notebook to export."},
+      {{{"notebookId", "g" + id.substr(1)}, {"exportId", "e"}}, "invalid_request", "Choose a notebook to export."},
+      {{{"notebookId", "_" + id.substr(1)}, {"exportId", "e"}}, "invalid_request", "Choose a notebook to export."},
+      {{{"notebookId", id}}, "invalid_request", "Supply the export identity."},
+      {{{"notebookId", id}, {"exportId", 1}}, "invalid_request", "Supply the export identity."},
+      // Past the shape test, the service judges the id.
+      {{{"notebookId", upper}, {"exportId", "e"}}, "not_found", "This notebook is unavailable."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    const json refused = shell.call("save_export_notebook", c.args);
+    EXPECT_EQ(refused.value("code", ""), c.code) << refused.dump();
+    EXPECT_EQ(refused.value("message", ""), c.message);
+  }
+  EXPECT_TRUE(shell.downloaded().empty());
+}
+
+TEST(ExportTest, OneExportAtATimeAndACancelReachesOnlyItsOwnNotebook) {
+  ExportingShell shell;
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  (*shell.program.shell->exports->exports.lock())->emplace("running", ExportEntry{shell.notebook, cancel});
+
+  const json busy = shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", "other"}});
+  EXPECT_EQ(busy.value("code", ""), "export_busy");
+  EXPECT_EQ(busy.value("message", ""), "An export is already being written.");
+  EXPECT_TRUE(shell.downloaded().empty());
+
+  const std::string other_notebook(36, '-');
+  const json wrong = shell.call("cancel_export_notebook", {{"exportId", "running"}, {"notebookId", other_notebook}});
+  EXPECT_EQ(wrong.value("message", ""), "This export belongs to another notebook.");
+  EXPECT_FALSE(cancel->load());
+  EXPECT_EQ(shell.call("cancel_export_notebook", {{"exportId", "unknown"}}), (json{{"canceled", true}}));
+  EXPECT_FALSE(cancel->load());
+  EXPECT_EQ(shell.call("cancel_export_notebook", {{"exportId", "running"}, {"notebookId", shell.notebook}}),
+            (json{{"canceled", true}}));
+  EXPECT_TRUE(cancel->load());
+}
+
+TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
+  ExportingShell shell;
+  const fs::path folder = shell.program.folder.path() / "publish";
+  fs::create_directories(folder);
+  const auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
+  write(folder / "taken.kelvra", "kept");
+  write(folder / ".leftover.kelvra.partial", "old");
+
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"taken.kelvra", "An export with this name already exists. It has been preserved."},
+      {"leftover.kelvra", "The export could not be created in Downloads. Check available space and folder access."},
+      {"", "The export file name is invalid."},
+      {"sub/name.kelvra", "The export file name is invalid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto published = publish_export_archive(folder, c.name, shell.snapshot());
+    ASSERT_FALSE(published.has_value());
+    EXPECT_EQ(published.error().code, "export_error");
+    EXPECT_EQ(published.error().message, c.message);
+  }
+  std::ifstream kept(folder / "taken.kelvra");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"taken.kelvra", ".leftover.kelvra.partial"}));
+
+  // A canceled writer leaves nothing behind either.
+  auto snapshot = shell.snapshot();
+  snapshot.cancel = std::make_shared<std::atomic<bool>>(true);
+  EXPECT_FALSE(publish_export_archive(folder, "canceled.kelvra", std::move(snapshot)).has_value());
+  EXPECT_FALSE(fs::exists(folder / "canceled.kelvra"));
+  EXPECT_FALSE(fs::exists(folder / ".canceled.kelvra.partial"));
+}
+
+TEST(ExportTest, TheDownloadsFolderComesFromTheUserDirsSettingsElseHome) {
+  app::testing::TempFolder folder;
+  const fs::path home = folder.path() / "home";
+  const fs::path config = folder.path() / "config";
+  fs::create_directories(config);
+  const auto environment = [&](std::optional<std::string> xdg_config, std::optional<std::string> home_value) {
+    return [=](std::string_view name) -> std::optional<std::string> {
+      if (name == "XDG_CONFIG_HOME") return xdg_config;
+      if (name == "HOME") return home_value;
+      return std::nullopt;
+    };
+  };
+  // Without settings: ~/Downloads, made when the export needs it.
+  EXPECT_EQ(download_folder_location(environment(config.string(), home.string())), home / "Downloads");
+  EXPECT_EQ(download_folder_location(environment(std::nullopt, std::nullopt)), std::nullopt);
+  fs::create_directories(home);
+  EXPECT_EQ(ensure_download_folder(home / "Downloads").value(), home / "Downloads");
+  EXPECT_TRUE(fs::is_directory(home / "Downloads"));
+  EXPECT_EQ(ensure_download_folder(std::nullopt).error().message, "Your Downloads folder is unavailable.");
+
+  std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Baixadas\"\n";
+  EXPECT_EQ(download_folder_location(environment(config.string(), home.string())), home / "Baixadas");
+
+  const std::optional<fs::path> none;
+  const std::pair<const char*, std::optional<fs::path>> settings[] = {
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", home / "Downloads"},
+      {"  XDG_DOWNLOAD_DIR=\"/srv/in\"  \r", fs::path("/srv/in")},
+      {"XDG_DOWNLOAD_DIR=\"$HOME\"", home},
+      {"XDG_DOWNLOAD_DIR=\"relative/x\"", none},
+      {"XDG_DOWNLOAD_DIR=$HOME/unquoted", none},
+      {"XDG_DOWNLOAD_DIR=\"$HOMEWARD\"", none},
+      {"# XDG_DOWNLOAD_DIR=\"/commented\"", none},
+      {"XDG_MUSIC_DIR=\"$HOME/Music\"", none},
+  };
+  for (const auto& [text, expected] : settings) {
+    EXPECT_EQ(read_download_dir_setting(text, home), expected) << text;
+  }
+  EXPECT_EQ(read_download_dir_setting("XDG_DOWNLOAD_DIR=\"$HOME/x\"", std::nullopt), none);
+}
+
+// The child of the kill test: publishes archives of the notebook one after
+// another and reports each one after it was published.
+[[noreturn]] void run_exporter(const fs::path& store_folder, const std::string& notebook_id,
+                               const fs::path& downloads, int round, int report_fd) {
+  auto store = app::open_notebook_store(store_folder.string());
+  if (!store) _exit(2);
+  for (int index = 0;; ++index) {
+    auto snapshot = app::store_open_export_snapshot(*store, notebook_id, std::make_shared<std::atomic<bool>>(false),
+                                                    nullptr);
+    if (!snapshot) _exit(3);
+    const std::string name = "round-" + std::to_string(round) + "-" + std::to_string(index) + ".kelvra";
+    if (!publish_export_archive(downloads, name, std::move(*snapshot))) _exit(4);
+    if (write(report_fd, &index, sizeof index) != sizeof index) _exit(5);
+  }
+}
+
+TEST(ExportTest, AKilledExportNeverLeavesAFinalNameOnAnUnfinishedArchive) {
+  constexpr int kRounds = 8;
+  constexpr int kImages = 4;
+  constexpr std::size_t kImageBytes = 4u << 20;
+  app::testing::TempFolder folder;
+  const fs::path downloads = folder.path() / "downloads";
+  fs::create_directories(downloads);
+  std::string notebook_id;
+  {
+    auto store = app::testing::open_test_store(folder);
+    notebook_id = app::testing::add_test_notebook(store);
+    for (int i = 0; i < kImages; ++i) {
+      const app::SqlBytes bytes(kImageBytes, static_cast<std::uint8_t>(i));
+      const std::string digest = app::sha256_hex(std::span<const std::uint8_t>(bytes));
+      ASSERT_TRUE(app::store_execute(store.connection, "INSERT INTO image_assets VALUES(?1,?2,?3,?4,?5)",
+                                     {app::new_uuid_text(), notebook_id, digest,
+                                      json{{"sha256", digest}, {"mime", "image/png"}}.dump(), bytes})
+                      .has_value());
+    }
+  }
+
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<int> delay_us(0, 40000);
+  int published = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      run_exporter(folder.path(), notebook_id, downloads, round, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    // After the first export of the round (so a loaded machine cannot starve
+    // the test), at a random moment of those that follow.
+    pollfd ready{.fd = pipe_fds[0], .events = POLLIN, .revents = 0};
+    ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the exporter never published";
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exporter stopped by itself with " << WEXITSTATUS(status);
+    int index = 0;
+    while (read(pipe_fds[0], &index, sizeof index) == sizeof index) ++published;
+    close(pipe_fds[0]);
+  }
+
+  // Every final name holds a whole archive; only temporary names may be
+  // left unfinished.
+  int finals = 0;
+  for (const auto& entry : fs::directory_iterator(downloads)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) {
+      EXPECT_TRUE(name.ends_with(".kelvra.partial")) << name;
+      continue;
+    }
+    ++finals;
+    SCOPED_TRACE(name);
+    app::FileDescriptor fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+    auto archive = app::ZipReader::open(fd.get());
+    ASSERT_TRUE(archive.has_value()) << archive.error().message;
+    EXPECT_EQ(archive->members().size(), 1u + kImages);
+  }
+  EXPECT_GE(finals, published);
+}
+
+}  // namespace
+}  // namespace kelvra::desktop::export_test
