@@ -88,16 +88,16 @@ class TemporaryCopy {
 };
 
 // Fills a fresh temporary file in the folder with the bytes of `source`.
-app::Result<std::unique_ptr<TemporaryCopy>> write_temporary_copy(const fs::path& source, int folder_fd,
-                                                                 std::string_view final_name) {
+app::Result<std::unique_ptr<TemporaryCopy>> write_temporary_copy(const fs::path& source, int folder_fd) {
   app::FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (from.get() < 0) return std::unexpected(app::copy_io_error_from_errno());
   struct stat opened {};
   if (::fstat(from.get(), &opened) != 0) return std::unexpected(app::copy_io_error_from_errno());
   if (!S_ISREG(opened.st_mode)) return std::unexpected(app::copy_io_error(std::make_error_code(std::errc::is_a_directory)));
 
-  // A hidden name nobody else picks: the user's folder may hold anything.
-  std::string name = "." + std::string(final_name) + "." + app::new_uuid_text() + ".partial";
+  // A hidden name nobody else picks, whatever the length of the final one:
+  // the user's folder may hold anything.
+  std::string name = ".kelvra-copy-" + app::new_uuid_text() + ".partial";
   app::FileDescriptor to(
       ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kKeptFileMode));
   if (to.get() < 0) return std::unexpected(app::copy_io_error_from_errno());
@@ -142,7 +142,7 @@ app::Result<void> copy_file_over(const fs::path& source, const fs::path& target)
   const std::string name = target.filename().string();
   const app::FileDescriptor folder_fd(open_folder(folder));
   if (folder_fd.get() < 0) return std::unexpected(app::copy_io_error_from_errno());
-  auto temporary = write_temporary_copy(source, folder_fd.get(), name);
+  auto temporary = write_temporary_copy(source, folder_fd.get());
   if (!temporary) return std::unexpected(std::move(temporary.error()));
   // The user confirmed the name in the dialog: a file there is replaced,
   // in one step, so the name never holds half a copy.
@@ -157,7 +157,7 @@ app::Result<void> copy_file_over(const fs::path& source, const fs::path& target)
 app::Result<fs::path> copy_file_under_free_name(const fs::path& source, const fs::path& folder, std::string_view name) {
   const app::FileDescriptor folder_fd(open_folder(folder));
   if (folder_fd.get() < 0) return std::unexpected(app::copy_io_error_from_errno());
-  auto temporary = write_temporary_copy(source, folder_fd.get(), name);
+  auto temporary = write_temporary_copy(source, folder_fd.get());
   if (!temporary) return std::unexpected(std::move(temporary.error()));
   for (unsigned number = 0; number <= kMaxDownloadNameNumber; ++number) {
     const std::string candidate = number == 0 ? std::string(name) : numbered_file_name(name, number);
