@@ -395,6 +395,7 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
                               {"arguments", nullptr}});
        }},
       {"cancel_math_operation", read_of({{"requestId", "served-none"}})},
+      {"algebra_definitions", plain(json::object())},
       {"set_math_context", [&] { return book.edit({{"item", item_ref("2x + 1 = 5")}, {"domain", "complex"}}); },
        [&](const json&) { list_items(); }},
       {"set_math_view", [&] { return book.edit({{"selectedItemId", item_ref("x^2 - 9 = 0").at("itemId")}}); }},

@@ -4,6 +4,7 @@
 #include "app/commands/page_arms.h"
 #include "app/commands/page_marking_arms.h"
 #include "app/commands/tutor_requests.h"
+#include "app/foundation/connected/references.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
@@ -21,6 +22,12 @@ namespace {
 // settings, which the service handle keeps alive for the whole reading.
 Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return co_await read_hand_row(service->providers, std::move(args));
+}
+
+// The connected-algebra profile, part of the program: no store, no permit,
+// and no key of `args` read, so there is no argument record to fill.
+Task<CommandAnswer> algebra_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
+  co_return load_connected_profile();
 }
 
 // The whole name table, and the one list of the commands that exist: the
@@ -173,7 +180,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"check_logic_proof", nullptr},
     {"save_logic_model", nullptr},
     // Domain workspaces: profile documents.
-    {"algebra_definitions", nullptr},
+    {"algebra_definitions", algebra_definitions_arm},
     {"logic_definitions", nullptr},
     // Probability trials.
     {"start_probability_trials", nullptr},

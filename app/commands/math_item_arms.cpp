@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/foundation/scalar/item_read.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/service/computation.h"
+#include "app/service/domain_computations.h"
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_item_reads.h"
@@ -22,6 +24,9 @@ namespace kelvra::app {
 namespace {
 
 using nlohmann::json;
+
+// Proofs run in the logic workspace's own computation.
+constexpr std::string_view kLogicProfile = "logic-v1";
 
 // Logical edits are prepared without a computation permit: they are short
 // and must not wait behind long algebra.
@@ -44,6 +49,26 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
     co_return std::unexpected(new_app_error("preparation_error", "The logical edit could not be prepared."));
   }
   co_return std::move(*outcome);
+}
+
+// The profile of the domain computation a run_math_operation request names
+// by its arguments, tested in this order; none when the item decides.
+std::optional<std::string_view> requested_domain(const json& args) {
+  static constexpr std::string_view kNamedProfiles[] = {"finite-data-v1", "finite-probability-v1",
+                                                        "finite-counting-v1", "integer-number-theory-v1",
+                                                        "rational-sequences-v1", "functions-geometry"};
+  const std::string* profile = core::json_text_member(args, "profile");
+  for (const std::string_view named : kNamedProfiles) {
+    if (profile != nullptr && *profile == named) return named;
+  }
+  if (core::json_member(args, "constructionRef") != nullptr) return "functions-geometry";
+  auto given = [&](std::string_view key) {
+    const json* value = core::json_member(args, key);
+    return value != nullptr && !value->is_null();
+  };
+  if (given("scope") || given("system")) return kConnectedAlgebraProfile;
+  if (core::json_member(args, "proofRef") != nullptr) return kLogicProfile;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -99,6 +124,13 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  if (const auto domain = requested_domain(args)) {
+    // A domain whose computation is not built refuses rather than letting
+    // the scalar operations give a wrong answer on its items.
+    const DomainComputationMember* member = find_domain_computation(*domain);
+    if (member == nullptr) co_return std::unexpected(family_unavailable_error());
+    co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
+  }
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));

@@ -29,9 +29,11 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
 // The prepared batch read back line by line with the student's choices.
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
-// run_math_operation: the item named by `args` is found in the loaded
-// review, then the operation runs on a blocking worker under a computation
-// permit taken without waiting, in the document's notation.
+// run_math_operation: a request that names a domain (its `profile`, a
+// `constructionRef`, a `scope` or `system`, a `proofRef`) is that domain's
+// tracked computation; otherwise the item named by `args` is found in the
+// loaded review, then the operation runs on a blocking worker under a
+// computation permit taken without waiting, in the document's notation.
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

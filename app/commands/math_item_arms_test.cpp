@@ -277,5 +277,44 @@ TEST(MathItemArms, OperationsAndStepEditsAreRefusedWhileEveryPermitIsHeld) {
   EXPECT_EQ(notebook.list().size(), 1u);
 }
 
+// A request that names a domain goes to that domain's computation: one
+// whose computation is not built refuses before the store is read (the
+// notebook need not exist), the connected one reads the group it names, and
+// without a domain the item decides.
+TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  struct Case {
+    json args;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"profile", "finite-data-v1"}, {"notebookId", "no-such-notebook"}}, "family_unavailable",
+       "This mathematical family needs a compatible reader."},
+      {{{"profile", "rational-sequences-v1"}, {"scope", {{"scopeId", "s"}, {"versionId", "v"}}}},
+       "family_unavailable", "This mathematical family needs a compatible reader."},
+      {{{"profile", "functions-geometry"}}, "family_unavailable", "This mathematical family needs a compatible reader."},
+      {{{"constructionRef", nullptr}}, "family_unavailable", "This mathematical family needs a compatible reader."},
+      {{{"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}}, "family_unavailable",
+       "This mathematical family needs a compatible reader."},
+      // The connected computation: the group named is read before the ids.
+      {{{"scope", {{"scopeId", "s"}, {"versionId", "v"}}}}, "not_found",
+       "This record does not belong to the notebook."},
+      {{{"scope", "v"}}, "invalid_request", "Missing requestId."},
+      {{{"system", 5}}, "invalid_data", "The notebook command or stored record is invalid."},
+      // Neither a known profile nor a group: the item is looked for.
+      {{{"profile", "finite-data"}, {"scope", nullptr}, {"system", nullptr}}, "stale_item",
+       "This item version is absent from the selected document."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    json args = c.args;
+    if (!args.contains("notebookId")) args["notebookId"] = notebook;
+    args["operation"] = {{"id", "solve"}, {"version", 1}};
+    testing::expect_command_error(test.run("run_math_operation", std::move(args)), c.code, c.message);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::math_item_arms_test

@@ -218,7 +218,7 @@ Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandF
   if (frame.before.document_revision_id != after.document_revision_id || is_one_of(command, kMathViewKinds)) {
     auto view = store_read_math_view(connection, notebook_id);
     if (!view) return std::unexpected(std::move(view.error()));
-    changes["mathDocument"] = view->value_or(nullptr);
+    changes["mathDocument"] = std::move(*view).value_or(nullptr);
   }
   if (command == "prepare_math_items") {
     auto batch = store_query_row_if_any<std::string>(
@@ -379,13 +379,17 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
   if (!changes) return std::unexpected(std::move(changes.error()));
   auto answer = build_answer(connection, frame, *outcome, std::move(*changes));
   if (!answer) return std::unexpected(std::move(answer.error()));
-  auto receipt = write_command_receipt(*answer);
+  auto receipt = write_command_receipt_text(*answer);
   if (!receipt) return std::unexpected(std::move(receipt.error()));
-  if (auto stored = store_insert_command_receipt(connection, frame.command_id, frame.notebook_id(),
-                                                 frame.payload_hash, *receipt);
+  if (auto stored = store_insert_command_receipt_text(connection, frame.command_id, frame.notebook_id(),
+                                                      frame.payload_hash, std::move(*receipt));
       !stored) {
     return std::unexpected(std::move(stored.error()));
   }
+  // The action, the revision and the receipt written since `after` was read
+  // are none of what a selection is read from: the next command of the
+  // notebook starts from it unless something changes in between.
+  store_keep_notebook_selection(connection, frame.notebook_id(), *after);
   return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/store/notebook_state.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::command_applier_test {
@@ -167,6 +168,53 @@ TEST(NotebookCommandApplier, RefusesBadEnvelopesAndUnknownKinds) {
   }
   EXPECT_EQ(stored_revision(fixture), 1);
   EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM commands"), 0);
+}
+
+// The applier starts each command from the selection the last one left
+// when nothing has changed since; after every kind of command, and after
+// another connection moves a head, that selection is what a fresh reading
+// of the store finds.
+TEST(NotebookCommandApplier, StartsFromTheSelectionAFreshReadingFinds) {
+  TestNotebook fixture;
+  auto reader = store_open_connection(fixture.store.path);
+  ASSERT_TRUE(reader);
+  const auto expect_fresh = [&](std::string_view step) {
+    SCOPED_TRACE(step);
+    auto kept = store_read_notebook_selection(fixture.connection(), fixture.notebook_id);
+    auto fresh = store_read_notebook_selection(*reader, fixture.notebook_id);
+    ASSERT_TRUE(kept && fresh);
+    EXPECT_EQ(*kept, *fresh);
+  };
+  struct Step {
+    const char* command;
+    nlohmann::json payload;
+  };
+  const Step steps[] = {
+      {"save_expression_draft", {{"expression", "x + 1"}}},
+      {"save_expression_draft", {{"expression", "x + 2"}}},
+      {"undo_edit", nlohmann::json::object()},
+      {"redo_edit", nlohmann::json::object()},
+      {"undo_edit", nlohmann::json::object()},
+      {"rename_notebook", {{"title", "Renamed"}}},
+      {"save_expression_draft", {{"expression", "x + 3"}}},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    const std::int64_t revision = stored_revision(fixture);
+    auto applied = apply_notebook_command(
+        fixture.store, step.command,
+        envelope("step-" + std::to_string(index++), fixture.notebook_id, static_cast<std::uint64_t>(revision),
+                 step.payload));
+    ASSERT_TRUE(applied) << step.command << ": " << applied.error().message;
+    expect_fresh(step.command);
+  }
+
+  // Another connection takes the draft back to its first version.
+  const std::string first_draft = *store_query_value<std::string>(
+      *reader, "SELECT id FROM draft_versions WHERE notebook_id=?1 ORDER BY ordinal LIMIT 1", {fixture.notebook_id});
+  ASSERT_TRUE(store_execute(*reader, "UPDATE current_drafts SET draft_id=?1 WHERE notebook_id=?2",
+                            {first_draft, fixture.notebook_id}));
+  expect_fresh("a head moved elsewhere");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 6> kFoundationTables = {
     "math_items", "math_steps", "math_review_batches", "math_contexts", "math_documents", "math_evidence"};
 constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "probability_contexts"};
 constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
+constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versions", "algebra_system_versions"};
 constexpr std::array<std::string_view, 7> kImmutableTables = {
     "math_items", "data_contexts", "data_assets", "data_imports", "data_asset_chunks", "data_chunks",
     "data_source_dependencies"};
@@ -45,9 +46,10 @@ Result<void> insert_row(StoreConnection& connection, std::string_view table, std
 
 Result<void> insert_bounded(StoreConnection& connection, std::span<const std::string_view> tables,
                             std::string_view table, std::string_view notebook_id, std::string_view record_id,
-                            std::string_view text, std::string_view refusal) {
+                            std::string_view text, std::string_view refusal,
+                            std::string_view refusal_code = "invalid_request") {
   if (!serves(tables, table)) return std::unexpected(invalid_data_error());
-  if (text.size() > kDomainRecordMaxBytes) return std::unexpected(new_app_error("invalid_request", refusal));
+  if (text.size() > kDomainRecordMaxBytes) return std::unexpected(new_app_error(refusal_code, refusal));
   return insert_row(connection, table, notebook_id, record_id, text);
 }
 
@@ -72,6 +74,13 @@ Result<void> store_insert_integer_record_text(StoreConnection& connection, std::
                                               std::string_view text) {
   return insert_bounded(connection, kIntegerTables, table, notebook_id, record_id, text,
                         "Keep each integer record within 256 KiB.");
+}
+
+Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,
+                                              std::string_view notebook_id, std::string_view record_id,
+                                              std::string_view text) {
+  return insert_bounded(connection, kAlgebraTables, table, notebook_id, record_id, text,
+                        "The algebra record exceeds 256 KiB.", "result_limit");
 }
 
 Result<void> store_insert_immutable_record_text(StoreConnection& connection, std::string_view table,

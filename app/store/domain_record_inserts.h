@@ -56,6 +56,11 @@ Result<void> store_insert_probability_record_text(StoreConnection& connection, s
 Result<void> store_insert_integer_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text);
+// algebra_scope_versions and algebra_system_versions; a text
+// over the bound is result_limit "The algebra record exceeds 256 KiB.".
+Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,
+                                              std::string_view notebook_id, std::string_view record_id,
+                                              std::string_view text);
 // An id already stored with the same notebook and the same text succeeds
 // without writing; other contents, or the id in another notebook, are
 // invalid_request "The immutable record identity already has different

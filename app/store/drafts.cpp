@@ -15,6 +15,7 @@
 #include "app/store/record_readers.h"
 #include "app/store/undo_redo.h"
 #include "core/json/parse.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::app {
 
@@ -242,6 +243,18 @@ constexpr std::array<CommandKind, 4> kDraftKinds = {{
 
 }  // namespace
 
+namespace {
+
+// Makes a version of the notebook's own the current draft, its stored
+// `text` mirrored beside the notebook.
+Result<void> point_current_draft(StoreConnection& connection, std::string_view notebook_id,
+                                 std::string_view draft_id, std::string text) {
+  if (auto done = store_execute_mapped(connection, kUpdateCurrentDraft, {draft_id, notebook_id}); !done) return done;
+  return store_execute_mapped(connection, kMirrorDraftText, {notebook_id, std::move(text)});
+}
+
+}  // namespace
+
 Result<DraftVersion> store_save_draft_version(StoreConnection& connection, std::string_view notebook_id,
                                               std::string_view text, const InputOrigin& origin,
                                               std::int64_t ordinal) {
@@ -263,7 +276,9 @@ Result<DraftVersion> store_save_draft_version(StoreConnection& connection, std::
       !done) {
     return std::unexpected(std::move(done.error()));
   }
-  if (auto done = store_switch_current_draft(connection, notebook_id, draft.id); !done) {
+  // The version was written just now: its text is the one stored (a
+  // malformed text is stored as its lossy reading), so it is not read back.
+  if (auto done = point_current_draft(connection, notebook_id, draft.id, core::utf8_lossy(draft.text)); !done) {
     return std::unexpected(std::move(done.error()));
   }
   return draft;
@@ -273,8 +288,7 @@ Result<void> store_switch_current_draft(StoreConnection& connection, std::string
                                         std::string_view draft_id) {
   auto version = store_read_draft_version(connection, "draft_versions", notebook_id, draft_id);
   if (!version) return std::unexpected(std::move(version.error()));
-  if (auto done = store_execute_mapped(connection, kUpdateCurrentDraft, {draft_id, notebook_id}); !done) return done;
-  return store_execute_mapped(connection, kMirrorDraftText, {notebook_id, std::move(version->text)});
+  return point_current_draft(connection, notebook_id, draft_id, std::move(version->text));
 }
 
 InputOrigin take_draft_origin(DraftVersion&& draft) { return std::move(draft.origin); }

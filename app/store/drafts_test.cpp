@@ -87,6 +87,13 @@ TEST(DraftStoreTest, SaveAppendsOnlyWhenTextOrOriginDiffers) {
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(again->id, inked->id);
   EXPECT_EQ(draft_version_count(fixture), 4);
+
+  // A malformed text is mirrored as the version stores it.
+  auto malformed = store_save_draft_version(connection, fixture.notebook_id, "x\xff", input_origin::Typed{}, 4);
+  ASSERT_TRUE(malformed.has_value());
+  const std::string stored = store_read_current_draft(connection, fixture.notebook_id).value().text;
+  EXPECT_EQ(stored, "x\xEF\xBF\xBD");
+  EXPECT_EQ(mirrored_text(fixture), stored);
 }
 
 TEST(DraftStoreTest, SwitchRefusesAnotherNotebooksVersion) {

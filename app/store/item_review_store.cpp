@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/store/domains/connected.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -178,6 +179,10 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
                                                                             const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  // Questions asked one after another of a store that has not changed
+  // between them share the state the first one loaded.
+  std::string unchanged_key = "operation state\x1f" + *notebook_id;
+  if (auto kept = store_find_unchanged_as<MathDocumentState>(connection, unchanged_key)) return kept;
   auto notebook = store_read_notebook(connection, *notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
   auto head = store_read_document_head(connection, *notebook_id);
@@ -186,7 +191,10 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
   // the document version alone.
   std::string key = "operation-state\x1f";
   key.append(*notebook_id).append(1, '\x1f').append(head->value_or("")).append(1, '\x1f').append(notebook->notation);
-  if (auto kept = store_find_derived_as<MathDocumentState>(connection, key)) return kept;
+  if (auto kept = store_find_derived_as<MathDocumentState>(connection, key)) {
+    store_keep_unchanged(connection, std::move(unchanged_key), kept);
+    return kept;
+  }
   auto state = std::make_shared<MathDocumentState>();
   state->notebook_id = *notebook_id;
   state->notation = notebook->notation;
@@ -196,6 +204,7 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
   std::shared_ptr<const MathDocumentState> shared = std::move(state);
   store_keep_derived(connection, {"math_documents", "math_items", "math_contexts"}, std::move(key),
                      shared);
+  store_keep_unchanged(connection, std::move(unchanged_key), shared);
   return shared;
 }
 
@@ -215,6 +224,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
 
   const nlohmann::json* given_payload = core::json_member(args, "payload");
   const nlohmann::json& payload = given_payload != nullptr ? *given_payload : args;
+  if (auto groups = store_resolve_algebra_refs(connection, state, payload); !groups) {
+    return std::unexpected(std::move(groups.error()));
+  }
 
   auto draft = core::json_text_member(payload, "draftVersionId") != nullptr
                    ? store_read_draft_version(connection, "draft_versions", *notebook_id,

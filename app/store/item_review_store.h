@@ -46,7 +46,9 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
 // the batch is prepared from the draft (`draftVersionId`, else the current
 // draft); `replaceItem` marks the batch's only item as the replacement of a
 // current item unless the payload also has `mode`, `specification`,
-// `inputs` or `name`. Nothing is written; the first failure is returned.
+// `inputs` or `name`. The connected-algebra groups and systems of the
+// document and of the payload are loaded with their contexts and members.
+// Nothing is written; the first failure is returned.
 Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args);
 
 }  // namespace kelvra::app

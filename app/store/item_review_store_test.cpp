@@ -176,6 +176,43 @@ TEST(ItemReviewLoading, DocumentRecordsAndReplacements) {
   }
 }
 
+// Questions asked of an unchanged store share one loaded state; a new
+// document version or notation is loaded afresh.
+TEST(ItemReviewLoading, OperationStateFollowsTheDocumentAndTheNotation) {
+  ReviewBook book;
+  auto& db = book.fixture.connection();
+  const nlohmann::json args = {{"notebookId", book.fixture.notebook_id}};
+  const auto load = [&] {
+    auto state = store_load_operation_state(db, args);
+    EXPECT_TRUE(state) << state.error().message;
+    return state ? *state : nullptr;
+  };
+  const ItemRef first = insert_test_item(db, book.fixture.notebook_id, "first");
+  testing::insert_current_document(db, testing::test_document(book.fixture.notebook_id, "doc-1", {first}));
+  const auto opened = load();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(load(), opened);
+  EXPECT_EQ(opened->document->id, "doc-1");
+  EXPECT_EQ(opened->notation, "pt");
+
+  const ItemRef second = insert_test_item(db, book.fixture.notebook_id, "second");
+  testing::insert_current_document(db, testing::test_document(book.fixture.notebook_id, "doc-2", {first, second}));
+  const auto grown = load();
+  ASSERT_TRUE(grown);
+  EXPECT_EQ(grown->document->id, "doc-2");
+  EXPECT_EQ(grown->items.size(), 2U);
+
+  ASSERT_TRUE(store_execute(db, "UPDATE notebooks SET notation='en' WHERE id=?1", {book.fixture.notebook_id}));
+  const auto renotated = load();
+  ASSERT_TRUE(renotated);
+  EXPECT_EQ(renotated->notation, "en");
+  EXPECT_EQ(renotated->document->id, "doc-2");
+
+  auto missing = store_load_operation_state(db, {{"notebookId", "nope"}});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, "not_found");
+}
+
 TEST(ItemReviewLoading, BatchesByIdFromPassagesAndWithinTheLimit) {
   ReviewBook book;
   auto& db = book.fixture.connection();

@@ -107,11 +107,13 @@ struct MathDocumentState {
   StateItems items;                  // the item versions loaded for the document
   std::vector<Context> contexts;     // the context versions those items point at
   std::vector<Step> steps;           // the notebook's working steps
-  std::vector<Scope> scopes;         // connected algebra groups with their members
+  std::vector<Scope> scopes;         // connected algebra groups: the document's and those a command names
+  std::vector<System> systems;       // their systems, each over a loaded group
   DraftVersion current_draft;        // head version of the expression draft
   std::optional<Batch> batch;        // the review batch waiting for acceptance
   std::string notation;              // the notebook's notation, a language code
   std::optional<CurrentRevisionBundle> current_revision;
+  std::string source_revision_id;  // the source revision the document was read at
 };
 
 }  // namespace kelvra::app

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/store/notebook_creation.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/temp_folder.h"
 
@@ -255,6 +256,17 @@ TEST_F(ModuleMigrationsTest, NotationColumnIsAddedOnceWithItsDefault) {
   EXPECT_EQ(version(connection), 16u);
   EXPECT_EQ(count(connection, "SELECT count(*) FROM pragma_table_info('notebooks') WHERE name='notation'"), 1);
   EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='fr'"), 1);
+}
+
+TEST_F(ModuleMigrationsTest, NotebooksFromBeforeTheNotationColumnWriteInTheSourceNotation) {
+  StoreConnection connection = open_store(15);
+  ASSERT_TRUE(store_migrate_notation_column(connection));
+  EXPECT_EQ(store_read_notation_code(connection, "nb-2"), "pt");
+  // A notebook that is not there is a failed store read, not a missing record.
+  auto missing = store_read_notation_code(connection, "nb-9");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, "storage_error");
+  EXPECT_EQ(missing.error().message, "The notebook storage operation could not be completed.");
 }
 
 TEST_F(ModuleMigrationsTest, PageMarkingTablesComeOnlyWithTheStepToFifteen) {

@@ -6,6 +6,7 @@
 #include "app/store/editing_state.h"
 #include "app/store/ids.h"
 #include "app/store/module_migrations.h"
+#include "app/store/store_error.h"
 #include "core/notation.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -30,6 +31,12 @@ std::string read_notation_argument(const nlohmann::json& args) {
     }
   }
   return std::string(core::kSourceNotationCode);
+}
+
+Result<std::string> store_read_notation_code(StoreConnection& connection, std::string_view notebook_id) {
+  auto code = store_query_value<std::string>(connection, "SELECT notation FROM notebooks WHERE id=?1", {notebook_id});
+  if (!code) return std::unexpected(storage_error_to_app_error(std::move(code.error())));
+  return std::move(*code);
 }
 
 Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::string_view title,

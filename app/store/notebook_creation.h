@@ -25,6 +25,11 @@ Result<std::string> validate_notebook_title(std::string_view title);
 // notation table has exactly that code, else "pt". Never fails.
 std::string read_notation_argument(const nlohmann::json& args);
 
+// The notation code the notebook writes its mathematics in. An id that names
+// no notebook is the store's missing row, storage_error like every other
+// store failure, not not_found.
+Result<std::string> store_read_notation_code(StoreConnection& connection, std::string_view notebook_id);
+
 // Writes a new notebook at revision 1 with the given (already validated)
 // title and notation and answers its fresh id.
 Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::string_view title,

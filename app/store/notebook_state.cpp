@@ -290,7 +290,15 @@ Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
   return std::optional<RecognitionAttempt>(std::move(attempt));
 }
 
-Result<Selection> store_read_notebook_selection(StoreConnection& connection, std::string_view notebook_id) {
+namespace {
+
+std::string selection_key(std::string_view notebook_id) {
+  std::string key = "notebook selection\x1f";
+  key.append(notebook_id);
+  return key;
+}
+
+Result<Selection> read_notebook_selection(StoreConnection& connection, std::string_view notebook_id) {
   auto notebook = store_read_notebook(connection, notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
   auto geometry = store_read_geometry_view(connection, notebook_id);
@@ -318,6 +326,21 @@ Result<Selection> store_read_notebook_selection(StoreConnection& connection, std
   selection.page_collection_revision_id = std::move(collection->id);
   selection.page_review_state_id = std::move(review->id);
   return selection;
+}
+
+}  // namespace
+
+Result<Selection> store_read_notebook_selection(StoreConnection& connection, std::string_view notebook_id) {
+  if (auto kept = store_find_unchanged_as<Selection>(connection, selection_key(notebook_id))) return *kept;
+  auto selection = read_notebook_selection(connection, notebook_id);
+  if (!selection) return selection;
+  store_keep_notebook_selection(connection, notebook_id, *selection);
+  return selection;
+}
+
+void store_keep_notebook_selection(StoreConnection& connection, std::string_view notebook_id,
+                                   const Selection& selection) {
+  store_keep_unchanged(connection, selection_key(notebook_id), std::make_shared<const Selection>(selection));
 }
 
 }  // namespace kelvra::app

@@ -68,6 +68,12 @@ Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
     StoreConnection& connection, std::string_view notebook_id, const std::optional<std::string>& source_revision_id);
 
 // What is current in the notebook now (heads, document, view selections).
+// Read again only once something in the store has changed since the last
+// reading.
 Result<Selection> store_read_notebook_selection(StoreConnection& connection, std::string_view notebook_id);
+// Keeps `selection` as the notebook's current one, for a caller whose later
+// writes touch nothing the selection is read from.
+void store_keep_notebook_selection(StoreConnection& connection, std::string_view notebook_id,
+                                   const Selection& selection);
 
 }  // namespace kelvra::app

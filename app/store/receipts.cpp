@@ -332,14 +332,60 @@ Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer) {
   return receipt;
 }
 
+namespace {
+
+// The changes object of an answer, inside its admission when it has one.
+nlohmann::json* answer_changes(nlohmann::json& answer) {
+  if (!answer.is_object()) return nullptr;
+  const auto admission = answer.find("admission");
+  nlohmann::json& target = admission != answer.end() ? *admission : answer;
+  if (!target.is_object()) return nullptr;
+  const auto changes = target.find("changes");
+  return changes != target.end() && changes->is_object() ? &*changes : nullptr;
+}
+
+}  // namespace
+
+Result<std::string> write_command_receipt_text(nlohmann::json& answer) {
+  nlohmann::json* changes = answer_changes(answer);
+  const auto view = changes != nullptr ? changes->find("mathDocument") : nlohmann::json::iterator();
+  if (changes == nullptr || view == changes->end()) {
+    auto receipt = write_command_receipt(answer);
+    if (!receipt) return std::unexpected(std::move(receipt.error()));
+    auto text = core::write_json_text(*receipt);
+    if (!text) return std::unexpected(invalid_data_error());
+    return std::move(*text);
+  }
+  nlohmann::json lent = std::move(*view);
+  changes->erase(view);
+  auto receipt = write_command_receipt(answer);
+  Result<std::string> text = std::unexpected(invalid_data_error());
+  if (!receipt) {
+    text = std::unexpected(std::move(receipt.error()));
+  } else if (nlohmann::json* receipt_changes = answer_changes(*receipt); receipt_changes != nullptr) {
+    nlohmann::json& kept_view = (*receipt_changes)["mathDocument"];
+    kept_view = std::move(lent);
+    if (auto written = core::write_json_text(*receipt)) text = std::move(*written);
+    lent = std::move(kept_view);
+  }
+  (*changes)["mathDocument"] = std::move(lent);
+  return text;
+}
+
+Result<void> store_insert_command_receipt_text(StoreConnection& connection, std::string_view command_id,
+                                               std::optional<std::string_view> notebook_id,
+                                               std::string_view payload_hash, std::string text) {
+  auto inserted = store_execute(connection, kInsertCommand, {command_id, notebook_id, payload_hash, std::move(text)});
+  if (!inserted) return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
+  return {};
+}
+
 Result<void> store_insert_command_receipt(StoreConnection& connection, std::string_view command_id,
                                           std::optional<std::string_view> notebook_id,
                                           std::string_view payload_hash, const nlohmann::json& receipt) {
   auto text = core::write_json_text(receipt);
   if (!text) return std::unexpected(invalid_data_error());
-  auto inserted = store_execute(connection, kInsertCommand, {command_id, notebook_id, payload_hash, std::move(*text)});
-  if (!inserted) return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
-  return {};
+  return store_insert_command_receipt_text(connection, command_id, notebook_id, payload_hash, std::move(*text));
 }
 
 Result<std::optional<nlohmann::json>> replay_command_receipt(StoreConnection& connection, std::string_view command,

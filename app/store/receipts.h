@@ -43,6 +43,10 @@ Result<std::string> hash_command_payload(std::string_view command, const nlohman
 // invalid_request "Missing stroke patch." when a source change has no
 // `addedStrokes` array.
 Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer);
+// The receipt's stored text, for an answer the caller owns: the math view,
+// most of an answer and kept by the receipt as it is, is lent to the receipt
+// instead of copied into it, and the answer is given back as it was.
+Result<std::string> write_command_receipt_text(nlohmann::json& answer);
 
 // Inserts the one `commands` row of an applied command; runs inside the
 // command's transaction. A second row for the same id is refused by the
@@ -51,6 +55,10 @@ Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer);
 Result<void> store_insert_command_receipt(StoreConnection& connection, std::string_view command_id,
                                           std::optional<std::string_view> notebook_id,
                                           std::string_view payload_hash, const nlohmann::json& receipt);
+// The same with the receipt's text already written.
+Result<void> store_insert_command_receipt_text(StoreConnection& connection, std::string_view command_id,
+                                               std::optional<std::string_view> notebook_id,
+                                               std::string_view payload_hash, std::string text);
 
 // Looks the command's `commandId` up before any transaction is opened:
 // none when the id was never used (apply the command), the stored answer

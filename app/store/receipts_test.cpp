@@ -127,15 +127,30 @@ TEST(WriteCommandReceiptTest, ReplacesBulkyRecordsByReferences) {
        R"("review":{"_reviewId":null}}}},"guideId":"g","requestId":"g"})"},
       // Nothing to replace.
       {R"({"changes":null,"kind":"notebookMutation"})", R"({"_receiptVersion":2,"changes":null,"kind":"notebookMutation"})"},
+      // The math view is kept as it is, beside the records it replaces, in both forms.
+      {R"({"changes":{"draft":{"id":"d1"},"mathDocument":{"document":{"id":"doc"},"items":[1,2]},"editing":null}})",
+       R"({"_receiptVersion":2,"changes":{"draft":{"_versionId":"d1"},"editing":null,)"
+       R"("mathDocument":{"document":{"id":"doc"},"items":[1,2]}}})"},
+      {R"({"admission":{"changes":{"mathDocument":null,"draft":{"id":"d2"}}},"requestId":"r"})",
+       R"({"_receiptVersion":2,"admission":{"changes":{"draft":{"_versionId":"d2"},"mathDocument":null}},"requestId":"r"})"},
   };
   for (const auto& c : cases) {
-    const auto answer = nlohmann::json::parse(c.answer);
+    auto answer = nlohmann::json::parse(c.answer);
     const auto before = answer;
     const auto receipt = write_command_receipt(answer);
     ASSERT_TRUE(receipt) << c.answer;
     EXPECT_EQ(core::print_json_value(*receipt), c.receipt);
     EXPECT_EQ(answer, before);
+    // The stored text is the receipt's, and the answer lent to it comes back whole.
+    const auto text = write_command_receipt_text(answer);
+    ASSERT_TRUE(text) << c.answer;
+    EXPECT_EQ(*text, core::write_json_text(*receipt).value());
+    EXPECT_EQ(answer, before);
   }
+  auto refused = nlohmann::json::parse(R"({"changes":{"mathDocument":{"items":[]},"source":{"revision":{"id":"s"}}}})");
+  const auto refused_before = refused;
+  ASSERT_FALSE(write_command_receipt_text(refused));
+  EXPECT_EQ(refused, refused_before);
 }
 
 TEST(WriteCommandReceiptTest, SourceWithoutStrokePatchIsRefused) {

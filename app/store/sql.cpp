@@ -33,6 +33,13 @@ struct StoreConnection::StatementCache {
   // The derived values and the tables they were read from.
   std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> derived;
   std::unordered_set<std::string, TextHash, std::equal_to<>> derived_tables;
+  // The values that hold while nothing at all changes, with the data
+  // version (moved by other connections' commits) and the count of rows this
+  // connection had changed when the first of them was kept. The count sees
+  // what the row reports do not: a whole table emptied at once.
+  std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> unchanged;
+  std::int64_t unchanged_data_version = 0;
+  sqlite3_int64 unchanged_total_changes = 0;
 
   // A held connection sits in a transaction of its own that is never
   // committed; the layer's transactions are savepoints inside it.
@@ -51,12 +58,18 @@ struct StoreConnection::StatementCache {
   void forget_derived() {
     derived.clear();
     derived_tables.clear();
+    forget_unchanged();
+  }
+
+  void forget_unchanged() {
+    if (!unchanged.empty()) unchanged.clear();
   }
 
   // SQLite reports every row it inserts, changes or deletes, and every
   // rollback, on the connection's own thread.
   static void on_row_change(void* self, int operation, const char*, const char* table, sqlite3_int64) {
     auto& cache = *static_cast<StatementCache*>(self);
+    cache.forget_unchanged();
     if (operation == SQLITE_INSERT || cache.derived_tables.empty() || table == nullptr) return;
     if (cache.derived_tables.contains(std::string_view(table))) cache.forget_derived();
   }
@@ -790,6 +803,48 @@ void store_keep_derived(StoreConnection& connection, std::initializer_list<std::
     if (!cache.derived_tables.contains(table)) cache.derived_tables.emplace(table);
   }
   cache.derived.insert_or_assign(std::move(key), std::move(value));
+}
+
+namespace {
+
+// PRAGMA data_version: changed by every commit of another connection since
+// the last reading on this one, never by this connection's own.
+std::optional<std::int64_t> read_data_version(StoreConnection& connection) {
+  auto version = store_query_value<std::int64_t>(connection, "PRAGMA data_version");
+  if (!version) return std::nullopt;
+  return *version;
+}
+
+}  // namespace
+
+std::shared_ptr<const void> store_find_unchanged(StoreConnection& connection, std::string_view key) {
+  if (!connection.is_open()) return nullptr;
+  auto& cache = SqlAccess::cache(connection);
+  if (cache.unchanged.empty()) return nullptr;
+  const auto found = cache.unchanged.find(key);
+  if (found == cache.unchanged.end()) return nullptr;
+  const auto version = read_data_version(connection);
+  if (!version || *version != cache.unchanged_data_version ||
+      sqlite3_total_changes64(SqlAccess::db(connection)) != cache.unchanged_total_changes) {
+    cache.forget_unchanged();
+    return nullptr;
+  }
+  return found->second;
+}
+
+void store_keep_unchanged(StoreConnection& connection, std::string key, std::shared_ptr<const void> value) {
+  if (!connection.is_open() || value == nullptr) return;
+  auto& cache = SqlAccess::cache(connection);
+  const sqlite3_int64 changes = sqlite3_total_changes64(SqlAccess::db(connection));
+  if (cache.unchanged.empty() || changes != cache.unchanged_total_changes ||
+      cache.unchanged.size() >= kStoreDerivedValueLimit) {
+    const auto version = read_data_version(connection);
+    if (!version) return;
+    cache.forget_unchanged();
+    cache.unchanged_data_version = *version;
+    cache.unchanged_total_changes = changes;
+  }
+  cache.unchanged.insert_or_assign(std::move(key), std::move(value));
 }
 
 }  // namespace kelvra::app

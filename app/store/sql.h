@@ -460,4 +460,18 @@ std::shared_ptr<const T> store_find_derived_as(StoreConnection& connection, std:
   return std::static_pointer_cast<const T>(store_find_derived(connection, key));
 }
 
+// Values read from the database as it stands, for the rows that are changed
+// in place: a value is kept until anything at all changes, that is until a
+// row of any table is inserted, changed or deleted on this connection, a
+// transaction rolls back, a script runs, or another connection commits (a
+// lookup reads the data version in the caller's transaction, so it agrees
+// with what the caller's own reads see).
+std::shared_ptr<const void> store_find_unchanged(StoreConnection& connection, std::string_view key);
+void store_keep_unchanged(StoreConnection& connection, std::string key, std::shared_ptr<const void> value);
+
+template <typename T>
+std::shared_ptr<const T> store_find_unchanged_as(StoreConnection& connection, std::string_view key) {
+  return std::static_pointer_cast<const T>(store_find_unchanged(connection, key));
+}
+
 }  // namespace kelvra::app

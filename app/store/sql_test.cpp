@@ -84,6 +84,66 @@ TEST_F(SqlTest, DerivedValuesLastUntilTheirTablesChangeInPlace) {
   EXPECT_EQ(store_find_derived_as<int>(connection, "another key"), nullptr);
 }
 
+
+// A value kept while nothing changes lasts through reads and a commit that
+// wrote nothing; any row written, in any table and however, drops it, and
+// so do a rollback, a script and another connection's commit.
+TEST_F(SqlTest, UnchangedValuesLastUntilAnythingChanges) {
+  StoreConnection connection = open();
+  StoreConnection other = open();
+  ASSERT_TRUE(store_execute_batch(connection, "PRAGMA journal_mode=WAL;"
+                                              "CREATE TABLE kept(id TEXT PRIMARY KEY, data TEXT);"
+                                              "INSERT INTO kept VALUES('a','1');"));
+  const auto keep = [&] { store_keep_unchanged(connection, "value", std::make_shared<const int>(7)); };
+  const auto kept = [&] { return store_find_unchanged_as<int>(connection, "value") != nullptr; };
+
+  keep();
+  ASSERT_TRUE(store_query_value<std::string>(connection, "SELECT data FROM kept WHERE id='a'"));
+  {
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    ASSERT_TRUE(store_query_value<std::string>(connection, "SELECT data FROM kept"));
+    ASSERT_TRUE(store_commit(std::move(*transaction)));
+  }
+  ASSERT_TRUE(kept());
+  EXPECT_EQ(*store_find_unchanged_as<int>(connection, "value"), 7);
+  EXPECT_EQ(store_find_unchanged_as<int>(connection, "another key"), nullptr);
+
+  const char* const writes[] = {"INSERT INTO kept VALUES('b','2')", "UPDATE kept SET data='3' WHERE id='a'",
+                                "DELETE FROM kept WHERE id='b'", "DELETE FROM kept"};
+  for (const char* sql : writes) {
+    SCOPED_TRACE(sql);
+    keep();
+    ASSERT_TRUE(store_execute(connection, sql));
+    EXPECT_FALSE(kept());
+  }
+
+  {
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO kept VALUES('e','6')"));
+    keep();
+  }  // rolled back
+  EXPECT_FALSE(kept());
+
+  keep();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE more(x);"));
+  EXPECT_FALSE(kept());
+
+  keep();
+  ASSERT_TRUE(store_execute(other, "INSERT INTO kept VALUES('c','4')"));
+  EXPECT_FALSE(kept());
+  {
+    // Inside a transaction the lookup agrees with the transaction's reads.
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    keep();
+    ASSERT_TRUE(store_execute(other, "INSERT INTO kept VALUES('d','5')"));
+    EXPECT_TRUE(kept());
+    ASSERT_TRUE(store_commit(std::move(*transaction)));
+  }
+  EXPECT_FALSE(kept());
+}
 TEST_F(SqlTest, WriteThroughReadOnlyConnectionIsUnwritable) {
   {
     StoreConnection writer = open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +77,34 @@ inline std::optional<std::uint64_t> json_as_unsigned(const nlohmann::json& value
     if (number >= 0) return static_cast<std::uint64_t>(number);
   }
   return std::nullopt;
+}
+
+// JSON equality that keeps the kinds apart: the whole numbers 1 and 1.0 and
+// the text "1" are three different values here, where nlohmann's `==` takes
+// 1.0 for 1. A whole number is one kind whether it was read signed or
+// unsigned. Stored records name their versions with whole numbers, and a
+// record written with 2.0 was not written by this program.
+inline bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b) {
+  const bool a_whole = a.is_number_integer();
+  const bool b_whole = b.is_number_integer();
+  if (a_whole || b_whole) return a_whole && b_whole && a == b;
+  if (a.type() != b.type()) return false;
+  if (a.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto member = a.begin(); member != a.end(); ++member) {
+      const auto other = b.find(member.key());
+      if (other == b.end() || !json_strictly_equal(member.value(), *other)) return false;
+    }
+    return true;
+  }
+  if (a.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t index = 0; index < a.size(); ++index) {
+      if (!json_strictly_equal(a[index], b[index])) return false;
+    }
+    return true;
+  }
+  return a == b;
 }
 
 }  // namespace kelvra::core

@@ -16,5 +16,33 @@ TEST(JsonAsUnsigned, TakesOnlyNonNegativeWholeNumbers) {
   }
 }
 
+TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
+  struct Case {
+    const char* left;
+    const char* right;
+    bool equal;
+  };
+  const Case cases[] = {
+      {R"({"id":"scalar-v1","version":2})", R"({"version":2,"id":"scalar-v1"})", true},
+      {"1", "1.0", false},
+      {"1", R"("1")", false},
+      {"-1", "-1", true},
+      {"1.5", "1.5", true},
+      {R"({"id":"a","version":2})", R"({"id":"a","version":2.0})", false},
+      {R"({"id":"a","version":2})", R"({"id":"a","version":2,"extra":null})", false},
+      {"[1,[2]]", "[1,[2.0]]", false},
+      {"[1,2]", "[2,1]", false},
+      {"null", "false", false},
+  };
+  for (const Case& test : cases) {
+    const auto left = nlohmann::json::parse(test.left);
+    const auto right = nlohmann::json::parse(test.right);
+    EXPECT_EQ(json_strictly_equal(left, right), test.equal) << test.left << " vs " << test.right;
+    EXPECT_EQ(json_strictly_equal(right, left), test.equal) << test.right << " vs " << test.left;
+  }
+  // A whole number built in code is signed, one read from text unsigned.
+  EXPECT_TRUE(json_strictly_equal(nlohmann::json(2), nlohmann::json::parse("2")));
+}
+
 }  // namespace
 }  // namespace kelvra::core::member_test

@@ -12,7 +12,7 @@ Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
   if (!item.meaning) return std::unexpected(new_app_error("interpretation_needed", "This item needs an interpretation."));
   // Exact JSON equality: an extra key or another version is another reader's.
   const nlohmann::json* family = core::json_member(*item.meaning, "family");
-  if (family == nullptr || *family != scalar_meaning_family()) {
+  if (family == nullptr || !core::json_strictly_equal(*family, scalar_meaning_family())) {
     return std::unexpected(family_unavailable_error());
   }
   const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
@@ -31,7 +31,7 @@ Result<bool> scalar_meaning_is_equation(const Item& item) {
   if (item.meaning) {
     const nlohmann::json* family = core::json_member(*item.meaning, "family");
     const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
-    if (family != nullptr && *family == scalar_meaning_family() && payload != nullptr) {
+    if (family != nullptr && core::json_strictly_equal(*family, scalar_meaning_family()) && payload != nullptr) {
       const std::string* kind = core::json_text_member(*payload, "kind");
       const std::string* op = core::json_text_member(*payload, "operator");
       if (kind != nullptr && *kind == "relation" && op != nullptr && *op == "eq") return true;

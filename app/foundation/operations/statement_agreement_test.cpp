@@ -109,6 +109,13 @@ TEST(StatementAgreement, SolutionValueKeysAreTheSortedDistinctExactValues) {
   }
 }
 
+TEST(StatementAgreement, ExactValuesMatchByTheirJsonTextNotTheirNumber) {
+  const std::optional<std::string> half_text = solution_value_key({{"exact", "1/2"}});
+  EXPECT_EQ(half_text, std::optional<std::string>("\"1/2\""));
+  EXPECT_EQ(solution_value_key({{"exact", "1/2"}, {"multiplicity", 2}}), half_text);
+  EXPECT_NE(solution_value_key({{"exact", 0.5}}), half_text);
+}
+
 TEST(StatementAgreement, StatementsAgreeByCoefficientsProportionOrSolutions) {
   const struct {
     const char* premise;

@@ -121,6 +121,8 @@ TEST(ScalarEvaluation, MeaningsOfOtherFamiliesAreNotRead) {
       {"another version", json{{"family", {{"id", "scalar-v1"}, {"version", 2}}}, {"payload", json::object()}},
        "family_unavailable"},
       {"an extra family key", json{{"family", {{"id", "scalar-v1"}, {"version", 1}, {"x", 1}}}}, "family_unavailable"},
+      {"version 1.0", json{{"family", {{"id", "scalar-v1"}, {"version", 1.0}}}, {"payload", json::object()}},
+       "family_unavailable"},
       {"unreadable payload", json{{"family", {{"id", "scalar-v1"}, {"version", 1}}}, {"payload", 3}}, "invalid_data"},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,9 @@ async function openPage(attempt: AttemptOptions = {}, options: ServiceOptions = 
 
 const typeset = (element: Element | null | undefined) => element?.querySelector('.katex') !== null && element !== null;
 
-describe('the guide viewer', () => {
+// The first test mounts the whole workspace and pays for loading its modules;
+// on a loaded machine that alone can pass the default five seconds.
+describe('the guide viewer', { timeout: 20_000 }, () => {
   it('opens a guide from its message, walks its steps and gives the focus back on return', async () => {
     const { service, container, stage, status } = await openPage();
     const release = service.gate('open_guide');

@@ -1,0 +1,298 @@
+#include "app/foundation/connected/connected_runner.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/connected/connected_operations.h"
+#include "app/foundation/connected/references.h"
+#include "app/foundation/connected/resolution.h"
+#include "app/json/command_arguments.h"
+#include "app/json/errors_json.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/parser/item_reader.h"
+#include "core/rewrite.h"
+
+namespace kelvra::app {
+namespace {
+
+constexpr std::string_view kChooseProfileOperation = "Choose an operation from the connected algebra profile.";
+constexpr std::string_view kSelectGroupSystem = "Select a system from this group version.";
+
+struct GroupAndContext {
+  const Scope* group = nullptr;
+  const Context* context = nullptr;
+};
+
+Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& workspace, const nlohmann::json& request) {
+  auto group = resolve_algebra_group_ref(workspace, request);
+  if (!group) return std::unexpected(group.error());
+  auto context = find_algebra_group_context(workspace, **group);
+  if (!context) return std::unexpected(context.error());
+  return GroupAndContext{*group, *context};
+}
+
+// The request's `system` when present and not null: it wins over `item`.
+const nlohmann::json* present_system(const nlohmann::json& request) {
+  const nlohmann::json* system = core::json_member(request, "system");
+  return system != nullptr && !system->is_null() ? system : nullptr;
+}
+
+// The system version the request names, when it is one of this group version.
+Result<const System*> group_system(const MathDocumentState& workspace, const Scope& group,
+                                   const nlohmann::json& value) {
+  auto reference = core::read_json_value<SystemRef>(value);
+  if (!reference) return std::unexpected(invalid_data_error());
+  const System* system = find_ref_pair(workspace.systems, *reference);
+  if (system == nullptr || system->scope != ScopeRef{group.scope_id, group.id}) {
+    return std::unexpected(invalid_request_error(kSelectGroupSystem));
+  }
+  return system;
+}
+
+Result<ItemRef> requested_item(const nlohmann::json& request) {
+  auto reference = core::read_json_value<ItemRef>(core::json_member_or_null(request, "item"));
+  if (!reference) return std::unexpected(invalid_data_error());
+  return std::move(*reference);
+}
+
+nlohmann::json json_list_of_values(const auto& records) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& record : records) list.push_back(core::write_json_value(record));
+  return list;
+}
+
+nlohmann::json scope_ref_value(const Scope& group) {
+  return core::write_json_value(ScopeRef{group.scope_id, group.id});
+}
+
+// The inputs before anything resolved: everything the group and its context
+// could have supplied.
+nlohmann::json provisional_inputs(const Scope& group, const Context& context, nlohmann::json requested) {
+  return core::json_object_of(
+      "assumptions", json_list_of_values(context.assumptions), "closure", json_list_of_values(group.members),
+      "conditions", nlohmann::json::array(), "contextVersionId", context.id, "domain",
+      core::write_json_value(context.domain), "requested", std::move(requested), "resolutionStatus", "incomplete",
+      "scope", scope_ref_value(group), "symbolBindings", json_list_of_values(group.bindings), "usedGivens",
+      nlohmann::json(context.given_values));
+}
+
+// The inputs the resolution used. A binding counts as used when its provider
+// was read, which happens exactly when the resolution looked its symbol up.
+nlohmann::json resolved_inputs(const ConnectedResolution& resolution, nlohmann::json requested) {
+  const Scope& group = resolution.group;
+  const Context& context = resolution.context;
+  nlohmann::json bindings = nlohmann::json::array();
+  for (const ScopeBinding& binding : group.bindings) {
+    const bool read = std::ranges::any_of(
+        resolution.closure, [&](const ItemRef& member) { return member.item_id == binding.provider_item_id; });
+    if (read) bindings.push_back(core::write_json_value(binding));
+  }
+  nlohmann::json givens = nlohmann::json::array();
+  for (const nlohmann::json& given : context.given_values) {
+    const std::string* symbol = core::json_text_member(given, "symbolId");
+    if (symbol != nullptr && resolution.used_givens.contains(*symbol)) givens.push_back(given);
+  }
+  return core::json_object_of("assumptions", json_list_of_values(context.assumptions), "closure",
+                              json_list_of_values(resolution.closure), "conditions",
+                              nlohmann::json(resolution.conditions), "contextVersionId", context.id, "domain",
+                              core::write_json_value(context.domain), "requested", std::move(requested), "scope",
+                              scope_ref_value(group), "symbolBindings", std::move(bindings), "usedGivens",
+                              std::move(givens));
+}
+
+// The arguments each operation reads as expressions of the group.
+std::vector<std::string_view> required_arguments(std::string_view operation) {
+  if (operation == "compare" || operation == "check_identity") return {"conclusion"};
+  if (operation.ends_with("both_sides")) return {"term"};
+  return {};
+}
+
+// Calls of the defined function written with its plain name refer to the
+// item's function.
+core::Expr name_calls_after(const core::Expr& expression, std::string_view written, const std::string& function) {
+  return core::rewrite_expr_with_rule(expression, [&](const core::Expr& node) -> std::optional<core::Expr> {
+    const auto* call = node.as<core::expr::Call>();
+    if (call == nullptr || call->function != written) return std::nullopt;
+    return core::Expr(core::expr::Call{function, name_calls_after(*call->argument, written, function)});
+  });
+}
+
+// One operation argument, read in the group's letters and resolved there.
+Result<core::Expr> resolve_operation_argument(ConnectedResolution& resolution, const std::string& text,
+                                              const std::vector<ItemRef>& requested,
+                                              const std::vector<core::Meaning>& meanings) {
+  auto reading = core::read_scalar_definition(text, resolution.group.scope_id, "operation:bound", false);
+  if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
+  const auto* expression = std::get_if<core::item::Expression>(&*reading);
+  if (expression == nullptr) return std::unexpected(invalid_request_error("Supply an expression for the operation."));
+  if (requested.empty()) return std::unexpected(invalid_request_error("Choose an operation input."));
+  core::Expr value = expression->value;
+  if (const auto* function = std::get_if<core::item::FunctionDefinition>(&meanings.front())) {
+    const std::string written = resolution.group.scope_id + ":" + std::string(core::symbol_display_name(function->function));
+    value = name_calls_after(value, written, function->function);
+  }
+  return resolve_connected_expr(resolution, value, requested.front(), NodePath{0});
+}
+
+Result<void> check_operation_version(const nlohmann::json& operation) {
+  const nlohmann::json* version = core::json_member(operation, "version");
+  if (version == nullptr || !core::json_strictly_equal(*version, nlohmann::json(1))) {
+    return std::unexpected(new_app_error("operation_unavailable", kChooseProfileOperation));
+  }
+  return {};
+}
+
+bool profile_lists_operation(const nlohmann::json& profile, std::string_view id) {
+  const nlohmann::json* operations = core::json_member(profile, "operations");
+  if (operations == nullptr || !operations->is_array()) return false;
+  return std::ranges::any_of(*operations, [&](const nlohmann::json& entry) {
+    const std::string* listed = core::json_text_member(entry, "id");
+    return listed != nullptr && *listed == id;
+  });
+}
+
+void record_failure(nlohmann::json& record, const AppError& error) {
+  record["outcome"] = connected_outcome_for_error(error.code);
+  record["diagnostic"] = wire_write_app_error_value(error);
+  record["result"] = nullptr;
+}
+
+// The record as it is stored and sent, within the size every stored record
+// keeps to.
+Result<nlohmann::json> checked_record(nlohmann::json record) {
+  std::size_t size = 0;
+  try {
+    size = record.dump().size();
+  } catch (const nlohmann::json::exception&) {
+    return std::unexpected(invalid_data_error());
+  }
+  if (size > kConnectedResultLimitBytes) return std::unexpected(new_app_error("result_limit", "The result exceeds 256 KiB."));
+  return record;
+}
+
+}  // namespace
+
+std::string_view connected_outcome_for_error(std::string_view code) {
+  if (code == "canceled") return "canceled";
+  if (code == "needs_context") return "needsContext";
+  if (code == "syntax_limit" || code == "rational_limit" || code == "computation_limit") return "limitExceeded";
+  return "unavailable";
+}
+
+Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& workspace,
+                                                      const nlohmann::json& request, core::ComputationBudget& budget) {
+  auto target = resolve_group_and_context(workspace, request);
+  if (!target) return std::unexpected(target.error());
+  const Scope& group = *target->group;
+  const Context& context = *target->context;
+
+  std::vector<ItemRef> requested;
+  nlohmann::json requested_value;
+  if (const nlohmann::json* system_value = present_system(request)) {
+    auto system = group_system(workspace, group, *system_value);
+    if (!system) return std::unexpected(system.error());
+    requested = (*system)->equations;
+    requested_value = *system_value;
+  } else {
+    auto item = requested_item(request);
+    if (!item) return std::unexpected(item.error());
+    requested.push_back(*item);
+    requested_value = json_list_of_values(requested);
+  }
+
+  ConnectedResolution resolution(workspace, group, context, budget);
+  PreparedOperation prepared;
+  for (const ItemRef& reference : requested) {
+    auto meaning = resolve_connected_member(resolution, reference);
+    if (!meaning) return std::unexpected(meaning.error());
+    prepared.requested.push_back(std::move(*meaning));
+  }
+  for (const ItemRef& reference : context.assumptions) {
+    auto meaning = resolve_connected_member(resolution, reference);
+    if (!meaning) return std::unexpected(meaning.error());
+    prepared.assumptions.push_back(std::move(*meaning));
+  }
+
+  const nlohmann::json& arguments = core::json_member_or_null(request, "arguments");
+  const std::string* operation_id = core::json_text_member(core::json_member_or_null(request, "operation"), "id");
+  for (std::string_view name : required_arguments(operation_id != nullptr ? *operation_id : std::string())) {
+    const std::string* text = core::json_text_member(arguments, name);
+    if (text == nullptr) continue;
+    auto resolved = resolve_operation_argument(resolution, *text, requested, prepared.requested);
+    if (!resolved) return std::unexpected(resolved.error());
+    prepared.arguments.emplace(std::string(name), std::move(*resolved));
+  }
+  prepared.call_arguments = resolution.call_arguments;
+  prepared.inputs = resolved_inputs(resolution, std::move(requested_value));
+  return prepared;
+}
+
+Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
+                                                          const nlohmann::json& request) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto prepared = prepare_connected_operation(workspace, request, budget);
+  if (!prepared) return std::unexpected(prepared.error());
+  return std::move(prepared->inputs);
+}
+
+Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+                                               core::ComputationBudget& budget) {
+  auto target = resolve_group_and_context(workspace, request);
+  if (!target) return std::unexpected(target.error());
+  const Scope& group = *target->group;
+  const Context& context = *target->context;
+
+  const nlohmann::json& operation = core::json_member_or_null(request, "operation");
+  auto operation_id = require_text_field(operation, "id");
+  if (!operation_id) return std::unexpected(operation_id.error());
+  if (auto version = check_operation_version(operation); !version) return std::unexpected(version.error());
+  const nlohmann::json profile = load_connected_profile();
+  if (!profile_lists_operation(profile, *operation_id)) {
+    return std::unexpected(new_app_error("operation_unavailable", kChooseProfileOperation));
+  }
+
+  nlohmann::json requested;
+  if (const nlohmann::json* system_value = present_system(request)) {
+    auto system = group_system(workspace, group, *system_value);
+    if (!system) return std::unexpected(system.error());
+    requested = core::write_json_value(SystemRef{(*system)->system_id, (*system)->id});
+  } else {
+    auto item = requested_item(request);
+    if (!item) return std::unexpected(item.error());
+    if (auto member = find_algebra_group_member(workspace, group, *item); !member) {
+      return std::unexpected(member.error());
+    }
+    requested = nlohmann::json::array({core::write_json_value(*item)});
+  }
+
+  const nlohmann::json& arguments = core::json_member_or_null(request, "arguments");
+  nlohmann::json record = core::json_object_of(
+      "arguments", arguments, "checker", core::json_member_or_null(profile, "checker"), "contextVersionId",
+      group.context_version_id, "diagnostic", nullptr, "inputs", provisional_inputs(group, context, std::move(requested)),
+      "operation", operation, "outcome", "unavailable", "profile",
+      core::json_object_of("id", profile["id"], "version", profile["version"]), "result", nullptr, "scope",
+      scope_ref_value(group));
+
+  auto prepared = prepare_connected_operation(workspace, request, budget);
+  if (!prepared) {
+    record_failure(record, prepared.error());
+    return record;
+  }
+  record["inputs"] = prepared->inputs;
+  const ConnectedOperationContext operation_context{*operation_id, arguments, workspace, request, context, *prepared};
+  auto result = evaluate_connected_operation(operation_context, budget);
+  if (!result) {
+    record_failure(record, result.error());
+  } else {
+    const nlohmann::json* equal = core::json_member(*result, "equal");
+    record["outcome"] = equal != nullptr && equal->is_boolean() && !equal->get<bool>() ? "refuted" : "established";
+    record["result"] = std::move(*result);
+  }
+  return checked_record(std::move(record));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,259 @@
+#include "app/foundation/connected/connected_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/testing/connected_groups.h"
+
+namespace kelvra::app::connected_runner_test {
+namespace {
+
+using nlohmann::json;
+using testing::ConnectedGroupBuilder;
+
+// x + y = a and x − y = 1 with a = 3, saved as the system T of x and y; a
+// second group version S@2 has a system T of its own.
+ConnectedGroupBuilder pair_group() {
+  ConnectedGroupBuilder builder;
+  builder.member("e1", "x + y = a").member("e2", "x - y = 1").member("q", "1/x").given("a", 3);
+  for (const char* letter : {"x", "y", "a"}) {
+    builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
+  }
+  System system;
+  system.id = "T@1";
+  system.system_id = "T";
+  system.scope = ScopeRef{"S", "S@1"};
+  system.equations = {ConnectedGroupBuilder::ref("e1"), ConnectedGroupBuilder::ref("e2")};
+  system.unknowns = {builder.symbol("x"), builder.symbol("y")};
+  builder.workspace.systems.push_back(system);
+  Scope later = builder.group();
+  later.id = "S@2";
+  builder.workspace.scopes.push_back(later);
+  system.id = "T@2";
+  system.scope = ScopeRef{"S", "S@2"};
+  builder.workspace.systems.push_back(system);
+  return builder;
+}
+
+json request_for(const ConnectedGroupBuilder& builder, json operation, json extra = json::object()) {
+  json request = builder.request();
+  request["operation"] = std::move(operation);
+  for (auto& [key, value] : extra.items()) request[key] = value;
+  return request;
+}
+
+json operation(const json& id, json version = 1) { return {{"id", id}, {"version", std::move(version)}}; }
+
+const json kSystemT1 = {{"systemId", "T"}, {"versionId", "T@1"}};
+const json kItemE1 = {{"itemId", "e1"}, {"versionId", "e1@1"}};
+
+// "code: message" of a refusal, or the outcome of the record.
+std::string answer(const Result<json>& record) {
+  if (!record) return record.error().code + ": " + record.error().message;
+  return (*record)["outcome"].get<std::string>();
+}
+
+TEST(ConnectedRunner, ChecksTheRequestBeforeAnythingRuns) {
+  const ConnectedGroupBuilder builder = pair_group();
+  const std::string unavailable = "operation_unavailable: Choose an operation from the connected algebra profile.";
+  struct Case {
+    const char* name;
+    json request;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"the integer 1", request_for(builder, operation("solve_system"), {{"system", kSystemT1}}), "established"},
+      {"version 1.0", request_for(builder, operation("solve_system", 1.0), {{"system", kSystemT1}}), unavailable},
+      {"version \"1\"", request_for(builder, operation("solve_system", "1"), {{"system", kSystemT1}}), unavailable},
+      {"no version", request_for(builder, {{"id", "solve_system"}}, {{"system", kSystemT1}}), unavailable},
+      {"ids compare exactly", request_for(builder, operation("Solve"), {{"item", kItemE1}}), unavailable},
+      {"no id", request_for(builder, {{"version", 1}}, {{"item", kItemE1}}), "invalid_request: Missing id."},
+      {"a system of another group version",
+       request_for(builder, operation("solve_system"), {{"system", {{"systemId", "T"}, {"versionId", "T@2"}}}}),
+       "invalid_request: Select a system from this group version."},
+      {"a system that does not read", request_for(builder, operation("solve_system"), {{"system", "T"}}),
+       "invalid_data: The notebook command or stored record is invalid."},
+      {"an item that is no member",
+       request_for(builder, operation("resolve"), {{"item", {{"itemId", "zz"}, {"versionId", "zz@1"}}}}),
+       "invalid_request: Choose a member of this exact group version."},
+  };
+  for (const Case& c : cases) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    EXPECT_EQ(answer(run_connected_operation(builder.workspace, c.request, budget)), c.answer) << c.name;
+  }
+}
+
+TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
+  const ConnectedGroupBuilder builder = pair_group();
+  core::ComputationBudget budget = core::start_computation_budget();
+  // The system wins over the item.
+  const json request = request_for(builder, operation("solve_system"), {{"system", kSystemT1}, {"item", kItemE1}});
+  auto record = run_connected_operation(builder.workspace, request, budget);
+  ASSERT_TRUE(record) << record.error().message;
+  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, request), (*record)["inputs"]);
+  EXPECT_EQ((*record)["outcome"], "established");
+  EXPECT_EQ((*record)["diagnostic"], nullptr);
+  EXPECT_EQ((*record)["profile"], (json{{"id", "connected-algebra-v1"}, {"version", 1}}));
+  EXPECT_EQ((*record)["checker"], (json{{"id", "connected-exact"}, {"version", 1}}));
+  EXPECT_EQ((*record)["contextVersionId"], "S-context");
+  EXPECT_EQ((*record)["arguments"], nullptr);
+  EXPECT_EQ((*record)["result"]["origin"],
+            (json{{{"denominator", "1"}, {"numerator", "2"}}, {{"denominator", "1"}, {"numerator", "1"}}}));
+  const json& inputs = (*record)["inputs"];
+  EXPECT_EQ(inputs["requested"], kSystemT1);
+  EXPECT_EQ(inputs["closure"], (json{kItemE1, {{"itemId", "e2"}, {"versionId", "e2@1"}}}));
+  EXPECT_EQ(inputs["usedGivens"], json(builder.workspace.contexts.front().given_values));
+  EXPECT_EQ(inputs["domain"], "real");
+  EXPECT_FALSE(inputs.contains("resolutionStatus"));
+
+  // A null system falls back to the item; the given a is not used by x − y = 1.
+  auto item = run_connected_operation(
+      builder.workspace,
+      request_for(builder, operation("resolve"),
+                  {{"system", nullptr}, {"item", {{"itemId", "e2"}, {"versionId", "e2@1"}}}}),
+      budget);
+  ASSERT_TRUE(item);
+  EXPECT_EQ((*item)["inputs"]["requested"], (json{{{"itemId", "e2"}, {"versionId", "e2@1"}}}));
+  EXPECT_EQ((*item)["inputs"]["usedGivens"], json::array());
+  EXPECT_EQ((*item)["result"]["kind"], "expression");
+}
+
+TEST(ConnectedRunner, FailuresAfterTheRequestComeBackInsideTheRecord) {
+  ConnectedGroupBuilder builder = pair_group();
+  Item broken = builder.member_item("b", "x +");
+  broken.interpretation_diagnostic = new_app_error("syntax_error", "Finish the expression.");
+  builder.add(std::move(broken));
+  const json resolve_b = request_for(builder, operation("resolve"), {{"item", {{"itemId", "b"}, {"versionId", "b@1"}}}});
+  const json resolve_e1 = request_for(builder, operation("resolve"), {{"item", kItemE1}});
+
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto provisional = run_connected_operation(builder.workspace, resolve_b, budget);
+  ASSERT_TRUE(provisional);
+  EXPECT_EQ((*provisional)["outcome"], "unavailable");
+  EXPECT_EQ((*provisional)["result"], nullptr);
+  EXPECT_EQ((*provisional)["diagnostic"], (json{{"code", "syntax_error"}, {"message", "Finish the expression."}}));
+  const json& inputs = (*provisional)["inputs"];
+  EXPECT_EQ(inputs["resolutionStatus"], "incomplete");
+  EXPECT_EQ(inputs["closure"].size(), builder.group().members.size());
+  EXPECT_EQ(inputs["conditions"], json::array());
+  EXPECT_EQ(inputs["requested"], (json{{{"itemId", "b"}, {"versionId", "b@1"}}}));
+
+  struct Case {
+    const char* name;
+    void (*spoil)(core::ComputationBudget&);
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"canceled", [](core::ComputationBudget& b) { b.cancel_flag->store(true); }, "canceled"},
+      {"definition nodes spent", [](core::ComputationBudget& b) { b.definition_nodes = core::kBudgetDefinitionNodeLimit; },
+       "limitExceeded"},
+      {"steps spent", [](core::ComputationBudget& b) { b.steps = core::kBudgetStepLimit; }, "limitExceeded"},
+  };
+  for (const Case& c : cases) {
+    core::ComputationBudget spoiled = core::start_computation_budget();
+    c.spoil(spoiled);
+    auto record = run_connected_operation(builder.workspace, resolve_e1, spoiled);
+    ASSERT_TRUE(record) << c.name;
+    EXPECT_EQ((*record)["outcome"], c.outcome) << c.name;
+    EXPECT_EQ((*record)["result"], nullptr) << c.name;
+    EXPECT_TRUE((*record)["diagnostic"].is_object()) << c.name;
+  }
+}
+
+TEST(ConnectedRunner, KeepsTheWholeRecordWithin256KiB) {
+  const ConnectedGroupBuilder builder = pair_group();
+  // The echoed arguments pad the record to the byte.
+  const auto record_with_padding = [&](std::size_t length) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    return run_connected_operation(
+        builder.workspace,
+        request_for(builder, operation("resolve"), {{"item", kItemE1}, {"arguments", {{"padding", std::string(length, 'x')}}}}),
+        budget);
+  };
+  auto small = record_with_padding(0);
+  ASSERT_TRUE(small);
+  const std::size_t room = kConnectedResultLimitBytes - small->dump().size();
+  auto exact = record_with_padding(room);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->dump().size(), kConnectedResultLimitBytes);
+  auto over = record_with_padding(room + 1);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), new_app_error("result_limit", "The result exceeds 256 KiB."));
+}
+
+// A system of the group's equations in the given letters, saved as T@1.
+ConnectedGroupBuilder system_of(const std::vector<std::string>& equations, const std::string& unknowns) {
+  ConnectedGroupBuilder builder;
+  System system;
+  system.id = "T@1";
+  system.system_id = "T";
+  system.scope = ScopeRef{"S", "S@1"};
+  for (std::size_t i = 0; i < equations.size(); ++i) {
+    const std::string item = "e" + std::to_string(i);
+    builder.member(item, equations[i]);
+    system.equations.push_back(ConnectedGroupBuilder::ref(item));
+  }
+  for (char letter : unknowns) system.unknowns.push_back(builder.symbol(std::string(1, letter)));
+  builder.workspace.systems.push_back(system);
+  return builder;
+}
+
+json solve_saved_system(const ConnectedGroupBuilder& builder) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto record = run_connected_operation(builder.workspace,
+                                        request_for(builder, operation("solve_system"), {{"system", kSystemT1}}), budget);
+  EXPECT_TRUE(record) << (record ? "" : record.error().message);
+  return record ? (*record)["result"] : json();
+}
+
+json q(const char* numerator, const char* denominator = "1") {
+  return {{"denominator", denominator}, {"numerator", numerator}};
+}
+
+TEST(ConnectedRunner, SolvesEightEquationsInEightUnknownsWithFractions) {
+  // Diagonally dominant, so exactly one solution: p = 1, q = −1/2, r = 2/3,
+  // s = 0, u = 5, v = −3/4, w = 1/5, z = 2.
+  const ConnectedGroupBuilder builder = system_of(
+      {
+          "(2)*p + (1/3)*q + (1/4)*r + (-1/5)*s + (1/6)*u + (1/7)*v + (-1/8)*w + (1/9)*z = 7367/2520",
+          "(1/3)*p + (2)*q + (-1/5)*r + (1/6)*s + (1/7)*u + (-1/8)*v + (1/9)*w + (1/10)*z = 2321/10080",
+          "(1/4)*p + (-1/5)*q + (2)*r + (1/7)*s + (-1/8)*u + (1/9)*v + (1/10)*w + (-1/11)*z = 1789/2200",
+          "(-1/5)*p + (1/6)*q + (1/7)*r + (2)*s + (1/9)*u + (1/10)*v + (-1/11)*w + (1/12)*z = 12223/27720",
+          "(1/6)*p + (1/7)*q + (-1/8)*r + (1/9)*s + (2)*u + (-1/11)*v + (1/12)*w + (1/13)*z = 205217/20020",
+          "(1/7)*p + (-1/8)*q + (1/9)*r + (1/10)*s + (-1/11)*u + (2)*v + (1/13)*w + (-1/14)*z = -556783/308880",
+          "(-1/8)*p + (1/9)*q + (1/10)*r + (-1/11)*s + (1/12)*u + (1/13)*v + (2)*w + (1/15)*z = 3643/4680",
+          "(1/9)*p + (1/10)*q + (-1/11)*r + (1/12)*s + (1/13)*u + (-1/14)*v + (1/15)*w + (2)*z = 8021659/1801800",
+      },
+      "pqrsuvwz");
+  const json result = solve_saved_system(builder);
+  EXPECT_EQ(result["set"], "affine");
+  EXPECT_EQ(result["origin"], (json{q("1"), q("-1", "2"), q("2", "3"), q("0"), q("5"), q("-3", "4"), q("1", "5"), q("2")}));
+  EXPECT_EQ(result["basis"], json::array());
+  EXPECT_TRUE(result.contains("verification"));
+  EXPECT_FALSE(result["rowOperations"].empty());
+}
+
+TEST(ConnectedRunner, SingularSystemsAnswerTheirWholeSolutionSet) {
+  const json dependent = solve_saved_system(system_of({"x + y = 1", "2x + 2y = 2"}, "xy"));
+  EXPECT_EQ(dependent["set"], "affine");
+  EXPECT_EQ(dependent["origin"], (json{q("1"), q("0")}));
+  EXPECT_EQ(dependent["basis"], (json{{q("-1"), q("1")}}));
+
+  const json inconsistent = solve_saved_system(system_of({"x + y = 1", "x + y = 2"}, "xy"));
+  EXPECT_EQ(inconsistent["set"], "empty");
+  EXPECT_TRUE(inconsistent.contains("contradiction"));
+  EXPECT_FALSE(inconsistent.contains("verification"));
+}
+
+TEST(ConnectedRunner, TellsEachFailureCodeByItsOutcome) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"canceled", "canceled"},          {"needs_context", "needsContext"},   {"syntax_limit", "limitExceeded"},
+      {"rational_limit", "limitExceeded"}, {"computation_limit", "limitExceeded"}, {"undefined_expression", "unavailable"},
+  };
+  for (const auto& [code, outcome] : cases) EXPECT_EQ(connected_outcome_for_error(code), outcome) << code;
+}
+
+}  // namespace
+}  // namespace kelvra::app::connected_runner_test

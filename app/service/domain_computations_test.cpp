@@ -1,0 +1,212 @@
+#include "app/service/domain_computations.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "app/service/computation.h"
+#include "app/store/item_review_store.h"
+#include "app/testing/algebra_groups.h"
+#include "app/testing/service_fixture.h"
+
+namespace kelvra::app::domain_computations_test {
+namespace {
+
+using nlohmann::json;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+using testing::expect_command_error;
+using testing::TestService;
+
+// A member over the notebook's operation state whose body counts its runs,
+// keeps how much of the budget's time was left when it started, and fails
+// by throwing when the arguments ask it to.
+struct CountingMember {
+  std::atomic<int> runs{0};
+  std::atomic<steady_clock::duration::rep> time_left{0};
+  DomainComputationMember member{
+      .in_progress_message = "This request is already running.",
+      .failure_message = "The test calculation could not finish.",
+      .load = [](StoreConnection& connection, const json& args) -> Result<MathDocumentState> {
+        auto state = store_load_operation_state(connection, args);
+        if (!state) return std::unexpected(std::move(state.error()));
+        return **state;
+      },
+      .compute = [this](const MathDocumentState& state, const json& args,
+                        core::ComputationBudget& budget) -> Result<json> {
+        ++runs;
+        time_left = (budget.deadline - steady_clock::now()).count();
+        if (args.contains("fail")) throw std::runtime_error("body failed");
+        return json{{"arguments", args}, {"notebookId", state.notebook_id}};
+      }};
+};
+
+class TrackedComputation : public ::testing::Test {
+ protected:
+  std::future<CommandAnswer> start(json args) {
+    return boost::asio::co_spawn(test_.run_time.tasks(), run_domain_computation(test_.service, counting_.member, args),
+                                 boost::asio::use_future);
+  }
+
+  CommandAnswer run(json args) { return test_.run_time.run(run_domain_computation(test_.service, counting_.member, args)); }
+
+  bool registered(const std::string& key) {
+    auto table = test_.service->computations.lock();
+    return table && (*table)->contains(key);
+  }
+
+  // Waits until the request is in the computation table.
+  void wait_until_registered(const std::string& key) {
+    const auto until = steady_clock::now() + std::chrono::seconds(10);
+    while (!registered(key) && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_TRUE(registered(key)) << key;
+  }
+
+  void hold_permits() {
+    first_ = test_.service->computation_permits->try_acquire();
+    second_ = test_.service->computation_permits->try_acquire();
+    ASSERT_TRUE(first_ && second_);
+  }
+  void release_permits() {
+    first_.reset();
+    second_.reset();
+  }
+
+  TestService test_;
+  CountingMember counting_;
+  std::string notebook_ = test_.create_notebook();
+  std::optional<Permit> first_;
+  std::optional<Permit> second_;
+};
+
+TEST_F(TrackedComputation, ARequestIdRunsOnceAtATimeInEachNotebook) {
+  const std::string other = test_.create_notebook("Other");
+  hold_permits();
+  auto waiting = start({{"notebookId", notebook_}, {"requestId", "r1"}});
+  wait_until_registered(notebook_ + ":r1");
+  expect_command_error(run({{"notebookId", notebook_}, {"requestId", "r1"}}), "request_in_progress",
+                       "This request is already running.");
+  // The same id in another notebook is another request.
+  auto beside = start({{"notebookId", other}, {"requestId", "r1"}});
+  wait_until_registered(other + ":r1");
+
+  release_permits();
+  const CommandAnswer answered = waiting.get();
+  ASSERT_TRUE(answered) << answered.error().message;
+  EXPECT_EQ((*answered)["arguments"]["requestId"], "r1");
+  EXPECT_EQ((*answered)["notebookId"], notebook_);
+  ASSERT_TRUE(beside.get());
+  EXPECT_EQ(counting_.runs, 2);
+  // Finished, the id is free again.
+  EXPECT_FALSE(registered(notebook_ + ":r1"));
+  EXPECT_TRUE(run({{"notebookId", notebook_}, {"requestId", "r1"}}));
+}
+
+TEST_F(TrackedComputation, IdsAreTextsReadAfterTheSnapshot) {
+  struct Case {
+    json args;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"notebookId", notebook_}, {"requestId", 7}}, "invalid_request", "Missing requestId."},
+      {{{"notebookId", notebook_}}, "invalid_request", "Missing requestId."},
+      // The snapshot is read first, so its refusal comes before the id's.
+      {{{"notebookId", "no-such-notebook"}, {"requestId", 7}}, "not_found", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    const CommandAnswer answer = run(c.args);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().code, c.code);
+    if (c.message != nullptr) {
+      EXPECT_EQ(answer.error().message, c.message);
+    }
+  }
+  EXPECT_EQ(counting_.runs, 0);
+}
+
+TEST_F(TrackedComputation, AWaitEndsAtItsDeadlineAndFreesTheId) {
+  hold_permits();
+  const auto started = steady_clock::now();
+  expect_command_error(run({{"notebookId", notebook_}, {"requestId", "late"}}), "computation_limit",
+                       "The calculation reached its deadline while waiting.");
+  EXPECT_GE(steady_clock::now() - started, kPermitWaitAllowance);
+  EXPECT_FALSE(registered(notebook_ + ":late"));
+  EXPECT_EQ(counting_.runs, 0);
+}
+
+TEST_F(TrackedComputation, ACancelStopsAWaitingRequestAtTheNextTick) {
+  hold_permits();
+  auto waiting = start({{"notebookId", notebook_}, {"requestId", "r1"}});
+  wait_until_registered(notebook_ + ":r1");
+  auto unknown = test_.run("cancel_math_operation", {{"notebookId", notebook_}, {"requestId", "r2"}});
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(*unknown, (json{{"canceled", false}, {"requestId", "r2"}}));
+
+  const auto canceled_at = steady_clock::now();
+  auto canceled = test_.run("cancel_math_operation", {{"notebookId", notebook_}, {"requestId", "r1"}});
+  ASSERT_TRUE(canceled);
+  EXPECT_EQ(*canceled, (json{{"canceled", true}, {"requestId", "r1"}}));
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  // Far sooner than the two seconds the wait could last.
+  EXPECT_LT(steady_clock::now() - canceled_at, milliseconds(500));
+  expect_command_error(waiting.get(), "canceled", "The calculation was canceled.");
+  EXPECT_FALSE(registered(notebook_ + ":r1"));
+  EXPECT_EQ(counting_.runs, 0);
+}
+
+TEST_F(TrackedComputation, TheBudgetsTimeCoversTheWait) {
+  hold_permits();
+  auto waiting = start({{"notebookId", notebook_}, {"requestId", "r1"}});
+  wait_until_registered(notebook_ + ":r1");
+  std::this_thread::sleep_for(milliseconds(1500));
+  release_permits();
+  ASSERT_TRUE(waiting.get());
+  EXPECT_LE(steady_clock::duration(counting_.time_left.load()), milliseconds(600));
+}
+
+TEST_F(TrackedComputation, AFailedWorkerAndABrokenTableAreRefusals) {
+  expect_command_error(run({{"notebookId", notebook_}, {"requestId", "r1"}, {"fail", true}}), "computation_error",
+                       "The test calculation could not finish.");
+  EXPECT_FALSE(registered(notebook_ + ":r1"));
+  EXPECT_TRUE(test_.service->computation_permits->try_acquire()) << "the permit went back";
+
+  test_.service->computations.mark_broken();
+  expect_command_error(run({{"notebookId", notebook_}, {"requestId", "r2"}}), "request_unavailable",
+                       "Computation tracking is unavailable.");
+  EXPECT_EQ(counting_.runs, 1);
+}
+
+TEST(ConnectedComputation, ASavedSystemIsSolvedThroughTheService) {
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  json request;
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    request = testing::write_pair_system(guard->connection(), notebook);
+  }
+  request["requestId"] = "solve-1";
+  const CommandAnswer record = test.run("run_math_operation", request);
+  ASSERT_TRUE(record) << record.error().message;
+  EXPECT_EQ((*record)["profile"], (json{{"id", "connected-algebra-v1"}, {"version", 1}}));
+  EXPECT_EQ((*record)["outcome"], "established");
+  const json& result = (*record)["result"];
+  EXPECT_EQ(result["kind"], "systemSolutions");
+  EXPECT_EQ(result["unknowns"], (json{"s:x", "s:y"}));
+  EXPECT_EQ(result["origin"], (json{testing::exact_value(2), testing::exact_value(1)}));
+  EXPECT_EQ((*record)["inputs"]["usedGivens"], json::array({testing::given_value("a", 3)}));
+}
+
+}  // namespace
+}  // namespace kelvra::app::domain_computations_test

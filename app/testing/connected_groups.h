@@ -1,0 +1,128 @@
+#pragma once
+
+// Test support: one connected algebra group in an in-memory math document,
+// written member by member as a student types them. The group "S" has the
+// version "S@1" and the context "S-context"; a member "a" is the item "a"
+// in its version "a@1"; the letter x of the group is the symbol "S:x", and
+// a function definition's argument t of member "f" is "f:bound:t". Tests
+// change `workspace` directly for whatever the builder does not say.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/foundation/connected/references.h"
+#include "app/store/math_document_state.h"
+#include "core/meaning.h"
+#include "core/parser/item_reader.h"
+#include "core/rational.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app::testing {
+
+class ConnectedGroupBuilder {
+ public:
+  explicit ConnectedGroupBuilder(std::string scope_id = "S") : scope_id_(std::move(scope_id)) {
+    workspace.notebook_id = "nb";
+    workspace.notation = "pt";
+    workspace.source_revision_id = "revision-1";
+    Scope group;
+    group.id = scope_id_ + "@1";
+    group.scope_id = scope_id_;
+    group.notebook_id = "nb";
+    group.title = "Group " + scope_id_;
+    group.context_version_id = scope_id_ + "-context";
+    workspace.scopes.push_back(std::move(group));
+    Context context;
+    context.id = scope_id_ + "-context";
+    context.notebook_id = "nb";
+    context.scope_id = scope_id_;
+    workspace.contexts.push_back(std::move(context));
+    Document document;
+    document.id = "document-1";
+    document.notebook_id = "nb";
+    document.algebra_scopes.push_back(ScopeRef{scope_id_, scope_id_ + "@1"});
+    workspace.document = std::move(document);
+  }
+
+  // A member read from `text` (":=" marks a scalar definition).
+  ConnectedGroupBuilder& member(const std::string& item_id, std::string_view text) {
+    auto meaning = core::read_scalar_definition(text, scope_id_, item_id + ":bound", false);
+    EXPECT_TRUE(meaning) << text << ": " << (meaning ? "" : meaning.error().message);
+    Item item = member_item(item_id, text);
+    if (meaning) item.meaning = write_connected_item_meaning(*meaning);
+    return add(std::move(item));
+  }
+
+  // A member holding a meaning built in the test (for shapes no student
+  // types, such as names of several letters).
+  ConnectedGroupBuilder& member(const std::string& item_id, const core::Meaning& meaning) {
+    Item item = member_item(item_id, core::scalar_item_latex(meaning));
+    item.meaning = write_connected_item_meaning(meaning);
+    return add(std::move(item));
+  }
+
+  // A member version as given (no meaning, a diagnostic, a stored meaning of
+  // another family, ...), listed in the group and the document.
+  ConnectedGroupBuilder& add(Item item) {
+    const ItemRef reference{item.item_id, item.id};
+    group().members.push_back(reference);
+    workspace.document->items.push_back(reference);
+    workspace.items.push_back(std::move(item));
+    return *this;
+  }
+
+  // The letter is bound to the member that defines it.
+  ConnectedGroupBuilder& bind(std::string_view letter, std::string provider_item_id) {
+    group().bindings.push_back(ScopeBinding{symbol(letter), std::move(provider_item_id)});
+    return *this;
+  }
+
+  // A given value written as stored: {symbolId, value, sources}.
+  ConnectedGroupBuilder& given(std::string_view letter, nlohmann::json value) {
+    context().given_values.push_back(nlohmann::json{
+        {"symbolId", symbol(letter)}, {"value", std::move(value)}, {"sources", nlohmann::json::array()}});
+    return *this;
+  }
+  ConnectedGroupBuilder& given(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {
+    return given(letter, rational_value(numerator, denominator));
+  }
+
+  // A version of the item that is not yet a member: of this group's scope,
+  // without a meaning.
+  Item member_item(const std::string& item_id, std::string_view text) const {
+    Item item;
+    item.id = item_id + "@1";
+    item.notebook_id = "nb";
+    item.item_id = item_id;
+    item.authored_text = std::string(text);
+    item.scope_id = scope_id_;
+    return item;
+  }
+
+  std::string symbol(std::string_view letter) const { return scope_id_ + ":" + std::string(letter); }
+  static ItemRef ref(const std::string& item_id) { return ItemRef{item_id, item_id + "@1"}; }
+  static nlohmann::json rational_value(std::int64_t numerator, std::int64_t denominator = 1) {
+    return core::wire_write_rational_value(
+        core::rational_from_parts(std::to_string(numerator), std::to_string(denominator)).value());
+  }
+
+  Scope& group() { return workspace.scopes.front(); }
+  Context& context() { return workspace.contexts.front(); }
+
+  // The request that names this group version.
+  nlohmann::json request() const {
+    return nlohmann::json{{"scope", {{"scopeId", scope_id_}, {"versionId", scope_id_ + "@1"}}}};
+  }
+
+  MathDocumentState workspace;
+
+ private:
+  std::string scope_id_;
+};
+
+}  // namespace kelvra::app::testing

@@ -1,0 +1,158 @@
+// Connected operations on an algebra group, through the runner: resolution
+// of the members through the group's givens and definitions, the exact
+// forms, the engine, the verification and the whole result record.
+//
+// A system at its limit: eight equations in eight unknowns, every
+// coefficient a fraction, one solution; then the same system with three
+// coefficients supplied by two given values and one definition, so that
+// resolution substitutes into the rows before elimination.
+//
+// An inequality at its limit: a quotient of two quadratics under seven
+// assumptions of the context, sixteen critical points in all, twelve of
+// them irrational.
+//
+// Resolution through a chain of a hundred nested definitions, the deepest
+// a group allows.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/connected/resolution.h"
+#include "app/testing/connected_groups.h"
+#include "bench/percentiles.h"
+
+namespace kelvra::app {
+namespace {
+
+using bench::percentile_95;
+using nlohmann::json;
+using testing::ConnectedGroupBuilder;
+
+// Solution p = 1, q = −1/2, r = 2/3, s = 0, u = 5, v = −3/4, w = 1/5, z = 2.
+const std::vector<std::string> kEightEquations = {
+    "(2)*p + (1/3)*q + (1/4)*r + (-1/5)*s + (1/6)*u + (1/7)*v + (-1/8)*w + (1/9)*z = 7367/2520",
+    "(1/3)*p + (2)*q + (-1/5)*r + (1/6)*s + (1/7)*u + (-1/8)*v + (1/9)*w + (1/10)*z = 2321/10080",
+    "(1/4)*p + (-1/5)*q + (2)*r + (1/7)*s + (-1/8)*u + (1/9)*v + (1/10)*w + (-1/11)*z = 1789/2200",
+    "(-1/5)*p + (1/6)*q + (1/7)*r + (2)*s + (1/9)*u + (1/10)*v + (-1/11)*w + (1/12)*z = 12223/27720",
+    "(1/6)*p + (1/7)*q + (-1/8)*r + (1/9)*s + (2)*u + (-1/11)*v + (1/12)*w + (1/13)*z = 205217/20020",
+    "(1/7)*p + (-1/8)*q + (1/9)*r + (1/10)*s + (-1/11)*u + (2)*v + (1/13)*w + (-1/14)*z = -556783/308880",
+    "(-1/8)*p + (1/9)*q + (1/10)*r + (-1/11)*s + (1/12)*u + (1/13)*v + (2)*w + (1/15)*z = 3643/4680",
+    "(1/9)*p + (1/10)*q + (-1/11)*r + (1/12)*s + (1/13)*u + (-1/14)*v + (1/15)*w + (2)*z = 8021659/1801800",
+};
+
+ConnectedGroupBuilder system_group(const std::vector<std::string>& equations) {
+  ConnectedGroupBuilder builder;
+  System system;
+  system.id = "T@1";
+  system.system_id = "T";
+  system.scope = ScopeRef{"S", "S@1"};
+  for (std::size_t i = 0; i < equations.size(); ++i) {
+    const std::string item = "e" + std::to_string(i);
+    builder.member(item, equations[i]);
+    system.equations.push_back(ConnectedGroupBuilder::ref(item));
+  }
+  for (char letter : std::string("pqrsuvwz")) system.unknowns.push_back(builder.symbol(std::string(1, letter)));
+  builder.workspace.systems.push_back(system);
+  return builder;
+}
+
+json operation_request(const ConnectedGroupBuilder& builder, const char* id, json extra) {
+  json request = builder.request();
+  request["operation"] = {{"id", id}, {"version", 1}};
+  for (auto& [key, value] : extra.items()) request[key] = value;
+  return request;
+}
+
+void run_until_done(benchmark::State& state, const ConnectedGroupBuilder& builder, const json& request) {
+  for (auto _ : state) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    auto record = run_connected_operation(builder.workspace, request, budget);
+    if (!record || (*record)["outcome"] != "established") {
+      state.SkipWithError(record ? (*record)["diagnostic"].dump().c_str() : record.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(record);
+  }
+}
+
+const json kSystem = {{"system", {{"systemId", "T"}, {"versionId", "T@1"}}}};
+
+void BM_solve_system_eight_by_eight_fractions(benchmark::State& state) {
+  const ConnectedGroupBuilder builder = system_group(kEightEquations);
+  run_until_done(state, builder, operation_request(builder, "solve_system", kSystem));
+}
+
+void BM_solve_system_with_givens_and_a_definition(benchmark::State& state) {
+  // The diagonal 2 of the first three rows comes from a = 2, b = 4 and
+  // c := b − a.
+  std::vector<std::string> equations = kEightEquations;
+  const std::pair<const char*, const char*> replaced[] = {{"(2)*p", "a*p"}, {"(2)*q", "(b/2)*q"}, {"(2)*r", "c*r"}};
+  for (std::size_t row = 0; row < 3; ++row) {
+    equations[row].replace(equations[row].find(replaced[row].first), std::string(replaced[row].first).size(),
+                           replaced[row].second);
+  }
+  ConnectedGroupBuilder builder = system_group(equations);
+  builder.given("a", 2).given("b", 4).member("c", "c := b - a").bind("c", "c");
+  run_until_done(state, builder, operation_request(builder, "solve_system", kSystem));
+}
+
+void BM_solve_inequality_sixteen_points(benchmark::State& state) {
+  // ±√2 and (1 ± √5)/2 from the relation; ±√3, (−3 ± √5)/2, 2 ± √3 and ±√10
+  // from the assumptions, with the rational points ±1/2, 3 and −3/2.
+  ConnectedGroupBuilder builder;
+  builder.member("relation", "(x^2 - 2)/(x^2 - x - 1) >= 0");
+  const char* assumptions[] = {"x^2 - 3 \\ne 0", "x^2 + 3x + 1 \\ne 0", "x^2 - 4x + 1 \\ne 0", "x^2 - 10 < 0",
+                               "4x^2 - 1 \\ne 0", "x \\ne 3",           "2x + 3 \\ne 0"};
+  for (std::size_t i = 0; i < std::size(assumptions); ++i) {
+    const std::string item = "assumed" + std::to_string(i);
+    builder.member(item, assumptions[i]);
+    builder.context().assumptions.push_back(ConnectedGroupBuilder::ref(item));
+  }
+  builder.context().symbols.push_back(ContextSymbol{builder.symbol("x"), "x", "scalar"});
+  run_until_done(state, builder,
+                 operation_request(builder, "solve_inequality",
+                                   {{"item", {{"itemId", "relation"}, {"versionId", "relation@1"}}},
+                                    {"arguments", {{"targetSymbolId", "x"}}}}));
+}
+
+void BM_resolve_hundred_nested_definitions(benchmark::State& state) {
+  // m = d1 + 0, d1 := d2, ..., d99 := d100, d100 := 1.
+  ConnectedGroupBuilder builder;
+  const auto name = [&](int level) { return builder.symbol("d" + std::to_string(level)); };
+  builder.member("m", core::Meaning(core::item::Expression{
+                          core::Expr(core::expr::Add{{core::make_symbol(name(1)), core::make_integer(0)}})}));
+  for (int level = 1; level <= 100; ++level) {
+    const std::string item = "d" + std::to_string(level);
+    core::Expr value = level == 100 ? core::make_integer(1) : core::make_symbol(name(level + 1));
+    builder.member(item, core::Meaning(core::item::ScalarDefinition{name(level), std::move(value)})).bind(item, item);
+  }
+  const Scope& group = builder.workspace.scopes.front();
+  const Context& context = builder.workspace.contexts.front();
+  for (auto _ : state) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    ConnectedResolution resolution(builder.workspace, group, context, budget);
+    auto meaning = resolve_connected_member(resolution, ConnectedGroupBuilder::ref("m"));
+    if (!meaning) {
+      state.SkipWithError(meaning.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(meaning);
+  }
+}
+
+#define KELVRA_CONNECTED_BENCHMARK(name)                                                                  \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", percentile_95) \
+      ->ReportAggregatesOnly(true)
+
+KELVRA_CONNECTED_BENCHMARK(BM_solve_system_eight_by_eight_fractions);
+KELVRA_CONNECTED_BENCHMARK(BM_solve_system_with_givens_and_a_definition);
+KELVRA_CONNECTED_BENCHMARK(BM_solve_inequality_sixteen_points);
+KELVRA_CONNECTED_BENCHMARK(BM_resolve_hundred_nested_definitions);
+
+}  // namespace
+}  // namespace kelvra::app
