@@ -14,18 +14,14 @@
 #include "app/store/store_copy.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "bench/copy_store.h"
 
 namespace kelvra::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNotebooks = 40;
-constexpr int kPagesPerNotebook = 6;
-constexpr std::int64_t kPhotographBytes = 1024 * 1024;
-// The records' fifth: rows of text beside the photographs.
-constexpr int kRecordsPerNotebook = 150;
-constexpr std::int64_t kRecordHalfBytes = 5000;
+constexpr int kNotebooks = bench::kCopyStoreNotebooks;
 
 struct EnterCopyInputs {
   testing::TempFolder copy_folder;
@@ -44,28 +40,7 @@ const EnterCopyInputs& inputs() {
       fs::copy_file(empty.path() / kNotebookDatabaseFileName, in->empty_store);
     }
     auto copy = testing::open_test_store(in->copy_folder);
-    for (int n = 0; n < kNotebooks; ++n) {
-      const std::string id = testing::add_test_notebook(copy, "Notebook " + std::to_string(n));
-      auto transaction = store_begin(copy.connection);
-      if (!transaction) std::abort();
-      for (int p = 0; p < kPagesPerNotebook; ++p) {
-        testing::add_test_page(copy.connection, id);
-        if (!store_execute(copy.connection,
-                           "INSERT INTO image_assets VALUES(lower(hex(randomblob(16))),?1,lower(hex(randomblob(32))),"
-                           "'{}',randomblob(?2))",
-                           {id, kPhotographBytes})) {
-          std::abort();
-        }
-      }
-      if (!store_execute(copy.connection,
-                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?2) "
-                         "INSERT INTO sources(id,notebook_id,data,ordinal) "
-                         "SELECT ?1||'-'||i,?1,hex(randomblob(?3)),i FROM n",
-                         {id, kRecordsPerNotebook, kRecordHalfBytes})) {
-        std::abort();
-      }
-      if (!store_commit(std::move(*transaction))) std::abort();
-    }
+    bench::fill_copy_store(copy);
     in->copy_path = (in->copy_folder.path() / kNotebookDatabaseFileName).string();
     return in;
   }();

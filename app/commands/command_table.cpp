@@ -10,6 +10,7 @@
 #include "app/providers/row_reading.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
+#include "app/service/copy_commands.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
 #include "app/service/tutor_activity.h"
@@ -208,6 +209,15 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"page_extraction_activity", page_extraction_activity_arm},
     {"cancel_page_extraction", cancel_page_extraction_arm},
     {"retry_page_result_save", retry_page_result_save_arm},
+    // Copies of the whole store; every other "copy_" name takes the copy
+    // forward too, and is unknown there.
+    {"copy_sizes", run_copy_command},
+    {"copy_make", run_copy_command},
+    {"copy_cancel", run_copy_command},
+    {"copy_kept", run_copy_command},
+    {"copy_receive", run_copy_command},
+    {"copy_read", run_copy_command},
+    {"copy_restore", run_copy_command},
     // Account commands with arms of their own; every other "account_" name
     // takes the account forward.
     {"account_forget", nullptr},

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/copy/copy_errors.h"
 #include "app/file_descriptor.h"
@@ -235,7 +237,11 @@ Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::strin
     // The folder is made again if it went, and judged again before a new file.
     if (auto checked = copy_check_base_folder(base); !checked) return std::unexpected(std::move(checked.error()));
     copy_prune_base_folder(base, unix_time_now());
-    // A new file, so that a reader of an earlier one never sees it change.
+    // A new file, so that a reader of an earlier one never sees it change;
+    // the old file's entered ids are not the new one's.
+    if (::unlink(copy_entered_ids_path(*path).c_str()) != 0 && errno != ENOENT) {
+      return std::unexpected(copy_io_error_from_errno());
+    }
     FileDescriptor fd(create_fresh_file(*path));
     if (fd.get() < 0) return std::unexpected(copy_io_error_from_errno());
     if (auto written = write_all(fd.get(), bytes.data(), bytes.size()); !written) {
@@ -261,6 +267,33 @@ Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::strin
   }
   if (!fd.close()) return std::unexpected(copy_io_error_from_errno());
   return ReceivedChunk{ReceivedChunkKind::Appended, offset + bytes.size()};
+}
+
+fs::path copy_entered_ids_path(const fs::path& received) {
+  fs::path path = received;
+  path += kEnteredIdsSuffix;
+  return path;
+}
+
+Result<void> copy_write_entered_ids(const fs::path& received, const std::vector<std::string>& ids) {
+  return write_file_atomically(copy_entered_ids_path(received), nlohmann::json(ids).dump());
+}
+
+std::vector<std::string> copy_read_entered_ids(const fs::path& received) {
+  const auto text = read_account_file(copy_entered_ids_path(received));
+  if (!text) return {};
+  const nlohmann::json ids = nlohmann::json::parse(*text, nullptr, false);
+  std::vector<std::string> out;
+  if (!ids.is_array()) return out;
+  for (const nlohmann::json& id : ids) {
+    if (id.is_string()) out.push_back(id.get<std::string>());
+  }
+  return out;
+}
+
+void copy_remove_received(const fs::path& received) {
+  ::unlink(received.c_str());
+  ::unlink(copy_entered_ids_path(received).c_str());
 }
 
 Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/copy/copy_file.h"
 #include "app/errors.h"
@@ -28,6 +29,8 @@ inline constexpr std::string_view kCopiesFolderName = "kelvra-copias";
 // The name of a received copy: the prefix, its copy id, the suffix.
 inline constexpr std::string_view kReceivedCopyPrefix = "kelvra-copia-recebida-";
 inline constexpr std::string_view kReceivedCopySuffix = ".kelvra";
+// Beside a received copy while its restore enters notebooks: their ids.
+inline constexpr std::string_view kEnteredIdsSuffix = ".entered";
 inline constexpr std::string_view kCopyFileExtension = ".kelvra";
 // The name a copy is known by when its path has no file name.
 inline constexpr std::string_view kUnnamedCopyName = "Kelvra-copy.kelvra";
@@ -88,11 +91,22 @@ struct ReceivedChunk {
 // Appends a chunk (at most 1 MiB, else "invalid_request" "These bytes are
 // not one.") to the received copy of `id` in `base` when `offset` is the
 // file's length; otherwise writes nothing and answers the length, so the
-// sender can go on from there. Offset 0 starts a new file, after checking
+// sender can go on from there. Offset 0 starts a new file (and drops what
+// lay beside the old one), after checking
 // `base` as copy_check_base_folder does and removing what it holds of more
 // than a day ago.
 Result<ReceivedChunk> copy_write_received_chunk(const std::filesystem::path& base, std::string_view id,
                                                 std::span<const std::uint8_t> bytes, std::uint64_t offset);
+
+// The file beside the received copy at `received` that names the notebooks
+// a restore of it entered. It is written before the entering commits, so a
+// restore cut short after the commit can still finish what follows it.
+std::filesystem::path copy_entered_ids_path(const std::filesystem::path& received);
+Result<void> copy_write_entered_ids(const std::filesystem::path& received, const std::vector<std::string>& ids);
+// The ids written there; none when the file is missing or unreadable.
+std::vector<std::string> copy_read_entered_ids(const std::filesystem::path& received);
+// Removes the received copy and what lies beside it; failures are ignored.
+void copy_remove_received(const std::filesystem::path& received);
 
 // A copy file opened with the program, taken in as a received copy.
 struct OpenedCopyFile {

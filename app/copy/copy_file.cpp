@@ -223,14 +223,16 @@ Result<std::string> encode_copy_member(const nlohmann::json& value) {
   }
 }
 
-// The entry of the database file: its length and digest, read in chunks.
-Result<CopyEntry> hash_database_file(const fs::path& database) {
+// The entry of the database file: its length and digest, read in chunks;
+// the cancel flag is looked at before every chunk.
+Result<CopyEntry> hash_database_file(const fs::path& database, const std::atomic<bool>& cancel) {
   const FileDescriptor source(::open(database.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (source.get() < 0) return std::unexpected(copy_io_error_from_errno());
   std::vector<std::uint8_t> buffer = copy_new_chunk_buffer();
   Sha256Stream hash;
   std::uint64_t bytes = 0;
   for (;;) {
+    if (cancel) return std::unexpected(copy_canceled_error());
     const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -257,7 +259,7 @@ Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::pat
     if (!text) return std::unexpected(std::move(text.error()));
     json_texts[i] = std::move(*text);
   }
-  auto database_entry = hash_database_file(database);
+  auto database_entry = hash_database_file(database, cancel);
   if (!database_entry) return std::unexpected(std::move(database_entry.error()));
 
   const CopyJsonMember json_members[] = {{kCopyLearningMember, json_texts[0]},

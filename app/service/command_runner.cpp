@@ -7,6 +7,7 @@
 
 #include "app/service/command_arms.h"
 #include "app/service/computation.h"
+#include "app/service/copy_commands.h"
 #include "app/store/command_applier.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_export.h"
@@ -93,6 +94,11 @@ namespace {
 
 Task<CommandAnswer> run_locally(ServiceHandle service, std::string name, nlohmann::json args) {
   const CommandArm arm = find_command_arm(name);
+  // The copy forward: whichever "copy_" name has no row is the copy
+  // handler's to refuse.
+  if (arm == nullptr && name.starts_with(kCopyCommandPrefix)) {
+    co_return co_await run_copy_command(std::move(service), std::move(name), std::move(args));
+  }
   if (arm == nullptr) co_return std::unexpected(unknown_command_error());
   co_return co_await arm(std::move(service), std::move(name), std::move(args));
 }
@@ -120,8 +126,9 @@ CommandArm find_command_arm(std::string_view name) {
     if (command.arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
     return command.arm;
   }
-  // Other "account_" and "copy_" names go to the account and copy forwards,
-  // which are not part of this build: they are unknown like any other name.
+  // Other "account_" names go to the account forward, which is not part of
+  // this build: they are unknown like any other name. Other "copy_" names
+  // reach the copy handler, which refuses them.
   return nullptr;
 }
 

@@ -6,7 +6,6 @@
 // holds every entering notebook whole.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "app/store/command_applier.h"
 #include "app/store/notebook_store.h"
 #include "app/store/store_copy.h"
+#include "app/testing/killed_child.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 
@@ -33,34 +33,12 @@ namespace {
 // Enough kills to land in every phase of a command (before BEGIN, inside the
 // transaction, during COMMIT) while the test stays quick.
 constexpr int kKillRounds = 8;
-// A generous bound for opening the store and applying one command, even on a
-// loaded machine under the sanitizers.
-constexpr int kFirstCommandTimeoutMs = 60000;
 
 std::string command_id_of(std::int64_t index) { return "cmd-" + std::to_string(index); }
 std::string title_of(std::int64_t index) { return "Title " + std::to_string(index); }
 
-// Forks a child that runs `body` (which never returns) with the write end
-// of a new pipe; the parent keeps the read end in `reports`. Answers the
-// child's pid, negative when there is none.
-template <typename Body>
-pid_t fork_reporting_child(int& reports, Body body) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
-    body(pipe_fds[1]);
-  }
-  close(pipe_fds[1]);
-  reports = pipe_fds[0];
-  return child;
-}
-
-bool first_report_came(int reports) {
-  pollfd ready{.fd = reports, .events = POLLIN, .revents = 0};
-  return poll(&ready, 1, kFirstCommandTimeoutMs) == 1;
-}
+using testing::first_report_came;
+using testing::fork_reporting_child;
 
 std::string must_text(StoreConnection& connection, const std::string& sql) {
   auto text = store_query_value<std::string>(connection, sql);

@@ -1,5 +1,6 @@
 #include "app/store/ids.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <array>
@@ -46,38 +47,52 @@ std::string new_uuid_text() {
   return text;
 }
 
-std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-  // sodium_init is idempotent and SHA-256 needs nothing from it; its outcome
-  // does not matter here.
-  static const int sodium_ready = sodium_init();
-  (void)sodium_ready;
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
+namespace {
+
+// SHA-256 of the crypto library, which uses the processor's SHA
+// instructions where it has them: copies of the store hash hundreds of
+// megabytes. Fetched once; a library without it cannot vouch for anything,
+// so the program stops.
+const EVP_MD* sha256_method() {
+  static EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (method == nullptr) std::abort();
+  return method;
+}
+
+std::string digest_hex(const unsigned char* digest, unsigned int length) {
   std::string hex;
-  core::hex_text_of_bytes(digest, hex);
+  core::hex_text_of_bytes(std::span<const unsigned char>(digest, length), hex);
   return hex;
+}
+
+}  // namespace
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256_method(), nullptr) != 1) std::abort();
+  return digest_hex(digest.data(), length);
 }
 
 std::string sha256_hex(std::string_view text) {
   return sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-static_assert(sizeof(crypto_hash_sha256_state) <= 128 && alignof(crypto_hash_sha256_state) <= 16);
-
-Sha256Stream::Sha256Stream() {
-  crypto_hash_sha256_init(reinterpret_cast<crypto_hash_sha256_state*>(state_));
+Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
+  if (context_ == nullptr || EVP_DigestInit_ex(context_, sha256_method(), nullptr) != 1) std::abort();
 }
 
+Sha256Stream::~Sha256Stream() { EVP_MD_CTX_free(context_); }
+
 void Sha256Stream::add(std::span<const std::uint8_t> bytes) {
-  crypto_hash_sha256_update(reinterpret_cast<crypto_hash_sha256_state*>(state_), bytes.data(), bytes.size());
+  if (EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1) std::abort();
 }
 
 std::string Sha256Stream::finish() {
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256_final(reinterpret_cast<crypto_hash_sha256_state*>(state_), digest.data());
-  std::string hex;
-  core::hex_text_of_bytes(digest, hex);
-  return hex;
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1) std::abort();
+  return digest_hex(digest.data(), length);
 }
 
 std::string base64_text(std::span<const std::uint8_t> bytes) {
@@ -87,14 +102,58 @@ std::string base64_text(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
+namespace {
+
+constexpr std::uint8_t kNotBase64 = 0xFF;
+
+// The value of each base64 digit; kNotBase64 for every other byte.
+constexpr std::array<std::uint8_t, 256> base64_digit_values() {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(kNotBase64);
+  constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < kDigits.size(); ++i) values[static_cast<unsigned char>(kDigits[i])] = static_cast<std::uint8_t>(i);
+  return values;
+}
+constexpr std::array<std::uint8_t, 256> kBase64DigitValues = base64_digit_values();
+
+std::uint8_t base64_digit(char c) { return kBase64DigitValues[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+// Decoded by table rather than by the crypto library's constant-time
+// decoder: nothing decoded here is secret, and copies arrive as hundreds of
+// megabytes of it.
 std::optional<std::vector<std::uint8_t>> base64_bytes(std::string_view text) {
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  const std::size_t groups = text.size() / 4;
+  std::vector<std::uint8_t> bytes(groups * 3 - padding);
+  const std::size_t whole_groups = padding > 0 ? groups - 1 : groups;
+  std::uint8_t* out = bytes.data();
+  for (std::size_t group = 0; group < whole_groups; ++group) {
+    const char* in = text.data() + group * 4;
+    const std::uint8_t a = base64_digit(in[0]);
+    const std::uint8_t b = base64_digit(in[1]);
+    const std::uint8_t c = base64_digit(in[2]);
+    const std::uint8_t d = base64_digit(in[3]);
+    if (((a | b | c | d) & 0x80) != 0) return std::nullopt;
+    const std::uint32_t value = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
+    *out++ = static_cast<std::uint8_t>(value >> 16);
+    *out++ = static_cast<std::uint8_t>(value >> 8);
+    *out++ = static_cast<std::uint8_t>(value);
   }
-  bytes.resize(length);
+  if (padding == 0) return bytes;
+  // The last group: two or three digits, the bits beyond the bytes zero.
+  const char* in = text.data() + whole_groups * 4;
+  const std::uint8_t a = base64_digit(in[0]);
+  const std::uint8_t b = base64_digit(in[1]);
+  const std::uint8_t c = padding == 1 ? base64_digit(in[2]) : 0;
+  if (((a | b | c) & 0x80) != 0) return std::nullopt;
+  if (padding == 2 ? (b & 0x0F) != 0 : (c & 0x03) != 0) return std::nullopt;
+  const std::uint32_t value = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6);
+  *out++ = static_cast<std::uint8_t>(value >> 16);
+  if (padding == 1) *out = static_cast<std::uint8_t>(value >> 8);
   return bytes;
 }
 

@@ -10,6 +10,10 @@
 #include <vector>
 #include <cstdint>
 
+// The hashing library's state, declared only, so its header stays out of
+// here.
+struct evp_md_ctx_st;
+
 namespace kelvra::app {
 
 // A fresh random version-4 UUID in lower-case hexadecimal, grouped 8-4-4-4-12
@@ -25,13 +29,15 @@ std::string sha256_hex(std::string_view text);
 class Sha256Stream {
  public:
   Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
   void add(std::span<const std::uint8_t> bytes);
   // Lower-case hexadecimal, as sha256_hex; the stream is spent afterwards.
   std::string finish();
 
  private:
-  // The hashing library's state, kept opaque so its header stays out of here.
-  alignas(16) unsigned char state_[128];
+  ::evp_md_ctx_st* context_;
 };
 
 // Standard Base64 (RFC 4648) with padding.

@@ -47,6 +47,21 @@ TEST(Base64Text, WritesStandardBase64WithPadding) {
   }
 }
 
+// Every byte string has one text: anything but the canonical text of some
+// bytes is refused.
+TEST(Base64Bytes, ReadsOnlyCanonicalStandardBase64) {
+  const std::vector<std::pair<std::string_view, std::string_view>> texts = {
+      {"", ""}, {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"},
+      {"Zm9vYmFy", "foobar"}, {"+/8=", "\xfb\xff"}};
+  for (const auto& [text, bytes] : texts) {
+    EXPECT_EQ(base64_bytes(text), std::vector<std::uint8_t>(bytes.begin(), bytes.end())) << text;
+  }
+  for (const std::string_view refused : {"Zg", "Zg=", "Zg===", "Zh==", "Zm9=", "Zm 9v", "Zm9v\n", "Zm-v", "Zm_v",
+                                         "====", "Z===", "Zg==Zm9v", "Zm=v"}) {
+    EXPECT_FALSE(base64_bytes(refused)) << refused;
+  }
+}
+
 // The stream's digest is the whole text's, however the text is cut.
 TEST(Sha256Stream, CutsDoNotChangeTheDigest) {
   EXPECT_EQ(Sha256Stream().finish(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");

@@ -30,6 +30,7 @@ constexpr std::string_view kUsedBytes =
     "SELECT (page_count - freelist_count) * page_size FROM pragma_page_count, pragma_freelist_count, "
     "pragma_page_size";
 constexpr std::string_view kVacuumInto = "VACUUM INTO ?1";
+constexpr std::string_view kScratchJournal = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;";
 constexpr std::string_view kStripBefore =
     "BEGIN IMMEDIATE;\n"
     "                 UPDATE image_assets SET bytes=X'', data=json_set(data,'$.leftOut',json('true')) WHERE ";
@@ -58,25 +59,32 @@ StoreResult<CopyContentCounts> count_contents(StoreConnection& connection) {
   return CopyContentCounts{*notebooks, *photographs};
 }
 
-// Runs VACUUM INTO on `reading` while a watcher thread stands ready to
-// interrupt it; answers SQLite's failure, if any, or a copy_error when the
+// Runs `work` on `connection` while a watcher thread stands ready to
+// interrupt it; answers what the work answered, or a copy_error when the
 // watcher cannot be started.
-std::expected<StoreResult<std::uint64_t>, AppError> vacuum_watched(StoreConnection& reading,
-                                                                    const std::string& target_path,
-                                                                    const std::atomic<bool>& cancel) {
+template <typename Work>
+auto run_watched(StoreConnection& connection, const std::atomic<bool>& cancel, Work work)
+    -> std::expected<decltype(work()), AppError> {
   std::atomic<bool> done = false;
   std::thread watcher;
   try {
     watcher = std::thread(store_watch_copy_cancel, std::cref(done), std::cref(cancel),
-                          store_interrupt_handle(reading));
+                          store_interrupt_handle(connection));
   } catch (const std::system_error& error) {
     return std::unexpected(new_app_error_with_message(kCopyErrorCode, error.what()));
   }
-  auto vacuumed = store_execute(reading, kVacuumInto, {target_path});
+  auto outcome = work();
   done = true;
   store_wake_copy_watchers();
   watcher.join();
-  return vacuumed;
+  return outcome;
+}
+
+// VACUUM INTO, watched; SQLite's failure, if any, is in the answer.
+std::expected<StoreResult<std::uint64_t>, AppError> vacuum_watched(StoreConnection& reading,
+                                                                    const std::string& target_path,
+                                                                    const std::atomic<bool>& cancel) {
+  return run_watched(reading, cancel, [&] { return store_execute(reading, kVacuumInto, {target_path}); });
 }
 
 constexpr std::string_view kNotebooksTable = "notebooks";
@@ -86,6 +94,9 @@ constexpr std::string_view kCopyNotebookIds = "SELECT id FROM notebooks ORDER BY
 constexpr std::string_view kLiveNotebookIds = "SELECT id FROM notebooks";
 constexpr std::string_view kAttachCopy = "ATTACH DATABASE ?1 AS copy";
 constexpr std::string_view kDetachCopy = "DETACH DATABASE copy;";
+// The live page cache while a copy enters, in KiB (negative: a size, not a
+// page count).
+constexpr std::string_view kEnteringCacheSize = "PRAGMA main.cache_size=-8192;";
 constexpr std::string_view kMakeEnteringTable =
     "CREATE TEMP TABLE IF NOT EXISTS copy_entering(id TEXT PRIMARY KEY); DELETE FROM temp.copy_entering;";
 constexpr std::string_view kEmptyEnteringTable = "DELETE FROM temp.copy_entering;";
@@ -234,8 +245,16 @@ Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, c
   auto version = store_read_user_version(*target);
   if (!version) return std::unexpected(storage_error_to_app_error(std::move(version.error())));
   if (!with_photographs) {
-    auto stripped = store_execute_batch(*target, with_strip_condition(kStripBefore, kStripAfter));
-    if (!stripped) return std::unexpected(storage_error_to_app_error(std::move(stripped.error())));
+    // The target is a scratch file that goes with its work folder if
+    // anything fails, so it keeps no journal: the compaction then writes
+    // the kept bytes once instead of journalling the whole copy first.
+    if (auto scratch = store_execute_batch(*target, kScratchJournal); !scratch) {
+      return std::unexpected(storage_error_to_app_error(std::move(scratch.error())));
+    }
+    const std::string strip = with_strip_condition(kStripBefore, kStripAfter);
+    auto stripped = run_watched(*target, cancel, [&] { return store_execute_batch(*target, strip); });
+    if (!stripped) return std::unexpected(std::move(stripped.error()));
+    if (!cancel && !*stripped) return std::unexpected(storage_error_to_app_error(std::move(stripped->error())));
   }
   target->close();
   if (cancel) {
@@ -326,7 +345,12 @@ Result<std::vector<std::string>> store_enter_copy(StoreConnection& connection, c
   if (auto attached = store_execute_mapped(connection, kAttachCopy, {copy_path}); !attached) {
     return std::unexpected(std::move(attached.error()));
   }
+  // The copy's rows stream through the live page cache: held small while
+  // they do, so that a restore does not grow the program by the whole cache.
+  auto cache_size = store_query_value<std::int64_t>(connection, "PRAGMA main.cache_size");
+  if (cache_size) (void)store_execute_batch(connection, kEnteringCacheSize);
   auto outcome = enter_attached(connection, notebooks->entering, before_commit);
+  if (cache_size) (void)store_execute_batch(connection, "PRAGMA main.cache_size=" + std::to_string(*cache_size));
   (void)store_execute_batch(connection, kEmptyEnteringTable);
   if (auto detached = map_store_result(store_execute_batch(connection, kDetachCopy)); !detached) {
     return std::unexpected(std::move(detached.error()));

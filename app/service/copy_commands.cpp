@@ -1,0 +1,349 @@
+#include "app/service/copy_commands.h"
+
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/account/account_files.h"
+#include "app/account/account_state.h"
+#include "app/copy/copies_on_disk.h"
+#include "app/service/computation.h"
+#include "app/service/copy_pickers.h"
+#include "app/store/ids.h"
+#include "app/store/notebook_snapshot.h"
+#include "app/store/store_error.h"
+#include "app/store/store_copy.h"
+
+namespace kelvra::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The longest base64 text that can hold one received chunk: refused before
+// it is decoded.
+constexpr std::size_t kReceivedChunkTextLimit = (kReceivedChunkLimit + 2) / 3 * 4;
+constexpr std::string_view kSignedOutMessage = "Enter your account to open your pages.";
+constexpr std::string_view kMakeEndedMessage = "The copy task ended before it finished.";
+constexpr std::string_view kOpenEndedMessage = "The copy opening task ended before it finished.";
+constexpr std::string_view kReceiveEndedMessage = "The chunk writing task ended before it finished.";
+
+std::string text_arg(const json& args, std::string_view key) {
+  if (!args.is_object()) return {};
+  const auto found = args.find(key);
+  return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<std::int64_t> int64_arg(const json& args, std::string_view key) {
+  if (!args.is_object()) return std::nullopt;
+  const auto found = args.find(key);
+  if (found == args.end()) return std::nullopt;
+  if (found->is_number_unsigned()) {
+    const auto value = found->get<std::uint64_t>();
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+  }
+  if (found->is_number_integer()) return found->get<std::int64_t>();
+  return std::nullopt;
+}
+
+// Removes a work folder of a restore when the command ends, whatever the
+// outcome.
+class WorkFolder {
+ public:
+  explicit WorkFolder(fs::path folder) : folder_(std::move(folder)) {}
+  ~WorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  std::string database() const { return (folder_ / kNotebookDatabaseFileName).string(); }
+
+ private:
+  fs::path folder_;
+};
+
+Result<CopyPlace> copy_place_of(const NotebookService& service) {
+  auto base = copy_base_folder();
+  if (!base) return std::unexpected(std::move(base.error()));
+  return resolve_copy_place(service.account, *base);
+}
+
+json nullable(const std::optional<std::int64_t>& value) { return value ? json(*value) : json(nullptr); }
+
+Task<CommandAnswer> copy_sizes(ServiceHandle service) {
+  auto sizes = with_store(*service, [](NotebookStore& store) { return store_copy_sizes(store.connection); });
+  if (!sizes) co_return std::unexpected(std::move(sizes.error()));
+  auto place = copy_place_of(*service);
+  if (!place) co_return std::unexpected(std::move(place.error()));
+  const Copies copies = copy_read_copies_record(place->folder);
+  co_return json{{"pages", sizes->notebooks},
+                 {"photographs", sizes->photographs},
+                 {"withPhotographs", sizes->used_bytes},
+                 {"withoutPhotographs", sizes->bytes_without_photographs},
+                 {"lastMade", nullable(copies.last_made)},
+                 {"pagesAtLast", nullable(copies.pages_at_last)}};
+}
+
+Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args) {
+  // A carried store is copied by the account's service, which this build
+  // cannot reach without a session.
+  if (has_carried_mark(service->account)) co_return std::unexpected(new_app_error("signed_out", kSignedOutMessage));
+  auto place = copy_place_of(*service);
+  if (!place) co_return std::unexpected(std::move(place.error()));
+  auto database = with_store(*service, [](NotebookStore& store) -> Result<std::string> {
+    return store_database_path(store);
+  });
+  if (!database) co_return std::unexpected(std::move(database.error()));
+  const json local = load_local_values(place->folder);
+  auto folder = copy_new_copy_folder();
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
+
+  CopyMakeInputs inputs{.database_path = std::move(*database),
+                        .copy_folder = *folder,
+                        .account = Made{place->account, place->shown},
+                        .made = unix_time_now(),
+                        .day = std::move(args.day),
+                        .with_photographs = args.with_photographs,
+                        .learning = pick_copy_learning(local),
+                        .settings = pick_copy_settings(local),
+                        .readings = json::object()};
+  auto job = [id = std::move(args.id), inputs = std::move(inputs), account_folder = place->folder]() mutable {
+    return copy_make_task(id, std::move(inputs), account_folder);
+  };
+  auto outcome = co_await run_service_job(*service, std::move(job));
+  if (!outcome) {
+    std::error_code ignored;
+    fs::remove_all(*folder, ignored);
+    co_return std::unexpected(new_app_error(kCopyErrorCode, kMakeEndedMessage));
+  }
+  if (!*outcome) co_return std::unexpected(std::move(outcome->error()));
+  const MadeCopy& made = **outcome;
+  co_return json{{"ok", true},
+                 {"path", made.path.string()},
+                 {"name", made.name},
+                 {"bytes", made.bytes},
+                 {"made", made.made},
+                 {"pages", made.pages},
+                 {"photographs", made.photographs},
+                 {"withPhotographs", made.with_photographs}};
+}
+
+Task<CommandAnswer> copy_kept(ServiceHandle service, CopyKeptArgs args) {
+  auto place = copy_place_of(*service);
+  if (!place) co_return std::unexpected(std::move(place.error()));
+  auto written = copy_write_copies_record(place->folder, Copies{args.made, args.pages});
+  if (!written) co_return std::unexpected(std::move(written.error()));
+  co_return json{{"ok", true}};
+}
+
+Task<CommandAnswer> copy_receive(ServiceHandle service, CopyReceiveArgs args) {
+  std::string id = args.id.empty() ? new_uuid_text() : std::move(args.id);
+  auto base = copy_base_folder();
+  if (!base) co_return std::unexpected(std::move(base.error()));
+  if (auto path = copy_received_path(*base, id); !path) co_return std::unexpected(std::move(path.error()));
+  if (args.bytes.size() > kReceivedChunkTextLimit) {
+    co_return std::unexpected(new_app_error("invalid_request", kBadChunkMessage));
+  }
+  auto bytes = base64_bytes(args.bytes);
+  if (!bytes) co_return std::unexpected(new_app_error("invalid_request", kBadChunkMessage));
+  auto job = [base = *base, id, bytes = std::move(*bytes), offset = args.offset]() {
+    return copy_write_received_chunk(base, id, bytes, offset);
+  };
+  auto written = co_await run_service_job(*service, std::move(job));
+  if (!written) co_return std::unexpected(new_app_error(kCopyErrorCode, kReceiveEndedMessage));
+  if (!*written) co_return std::unexpected(std::move(written->error()));
+  const ReceivedChunk& chunk = **written;
+  if (chunk.kind == ReceivedChunkKind::LengthMismatch) {
+    co_return json{{"ok", false}, {"received", chunk.length}, {"refused", "offset"}};
+  }
+  co_return json{{"id", std::move(id)}, {"ok", true}, {"received", chunk.length}};
+}
+
+// A received copy checked and extracted for reading or restoring: its
+// path, the place it is restored for and what it holds; or the answer that
+// ends the command (an error or a refusal).
+struct OpenedReceivedCopy {
+  fs::path received;
+  CopyPlace place;
+  OpenedCopy copy;
+};
+using OpenedOrAnswer = std::variant<OpenedReceivedCopy, CommandAnswer>;
+
+Task<OpenedOrAnswer> open_received_copy(NotebookService& service, const CopyIdArgs& args) {
+  auto base = copy_base_folder();
+  if (!base) co_return CommandAnswer(std::unexpect, std::move(base.error()));
+  auto received = copy_received_path(*base, args.id);
+  if (!received) co_return CommandAnswer(std::unexpect, std::move(received.error()));
+  auto place = resolve_copy_place(service.account, *base);
+  if (!place) co_return CommandAnswer(std::unexpect, std::move(place.error()));
+  auto job = [path = *received, account = place->account, base = *base]() {
+    return copy_open_for_restore(path, account, base);
+  };
+  auto opened = co_await run_service_job(service, std::move(job));
+  if (!opened) co_return CommandAnswer(std::unexpect, new_app_error(kCopyErrorCode, kOpenEndedMessage));
+  if (!*opened) {
+    if (const auto* refused = std::get_if<CopyReadFailure>(&opened->error())) {
+      co_return CommandAnswer(copy_refusal_answer(*refused));
+    }
+    co_return CommandAnswer(std::unexpect, std::get<AppError>(std::move(opened->error())));
+  }
+  co_return OpenedReceivedCopy{std::move(*received), std::move(*place), std::move(**opened)};
+}
+
+Task<CommandAnswer> copy_read(ServiceHandle service, CopyIdArgs args) {
+  OpenedOrAnswer opened = co_await open_received_copy(*service, args);
+  if (auto* answer = std::get_if<CommandAnswer>(&opened)) co_return std::move(*answer);
+  const OpenedReceivedCopy& received = std::get<OpenedReceivedCopy>(opened);
+  const WorkFolder work(received.copy.work_folder);
+  auto plan = with_store(*service, [&](NotebookStore& store) {
+    return store_plan_copy_notebooks(store.connection, work.database());
+  });
+  if (!plan) co_return std::unexpected(std::move(plan.error()));
+  const First& first = received.copy.first;
+  co_return json{{"ok", true},
+                 {"app", first.app},
+                 {"shown", first.account.shown},
+                 {"made", first.made},
+                 {"pages", first.pages},
+                 {"photographs", first.photographs},
+                 {"withPhotographs", first.with_photographs},
+                 {"missing", plan->entering.size()},
+                 {"kept", plan->skipped.size()}};
+}
+
+// What entering a copy brought into the store: the notebooks it entered,
+// in this run or in an earlier one cut short after its commit.
+struct EnteredCopy {
+  std::vector<std::string> ids;
+  std::size_t copy_notebooks = 0;
+  std::int64_t total = 0;
+};
+
+Result<EnteredCopy> enter_received_copy(StoreConnection& connection, const fs::path& received,
+                                        const std::string& database) {
+  auto plan = store_plan_copy_notebooks(connection, database);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  std::set<std::string> recorded;
+  for (std::string& id : copy_read_entered_ids(received)) recorded.insert(std::move(id));
+  const CopyBeforeCommit record = [&](const std::vector<std::string>& entering) {
+    std::set<std::string> ids = recorded;
+    ids.insert(entering.begin(), entering.end());
+    return copy_write_entered_ids(received, std::vector<std::string>(ids.begin(), ids.end()));
+  };
+  auto entering = store_enter_copy(connection, database, record);
+  if (!entering) return std::unexpected(std::move(entering.error()));
+  recorded.insert(entering->begin(), entering->end());
+
+  EnteredCopy entered{.ids = {}, .copy_notebooks = plan->entering.size() + plan->skipped.size(), .total = 0};
+  for (const std::string& id : recorded) {
+    auto held = store_query_value<std::int64_t>(connection, "SELECT COUNT(*) FROM notebooks WHERE id=?1", {id});
+    if (!held) return std::unexpected(storage_error_to_app_error(std::move(held.error())));
+    if (*held > 0) entered.ids.push_back(id);
+  }
+  auto sizes = store_copy_sizes(connection);
+  if (!sizes) return std::unexpected(std::move(sizes.error()));
+  entered.total = sizes->notebooks;
+  return entered;
+}
+
+Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
+  OpenedOrAnswer opened = co_await open_received_copy(*service, args);
+  if (auto* answer = std::get_if<CommandAnswer>(&opened)) co_return std::move(*answer);
+  const OpenedReceivedCopy& received = std::get<OpenedReceivedCopy>(opened);
+  const WorkFolder work(received.copy.work_folder);
+  auto entered = with_store(*service, [&](NotebookStore& store) {
+    return enter_received_copy(store.connection, received.received, work.database());
+  });
+  if (!entered) co_return std::unexpected(std::move(entered.error()));
+
+  const std::set<std::string> entered_ids(entered->ids.begin(), entered->ids.end());
+  const fs::path& folder = received.place.folder;
+  if (received.copy.readings.is_object()) {
+    const std::vector<Reading> readings =
+        pick_copied_readings(load_readings_file(folder), entered_ids, received.copy.readings);
+    if (!readings.empty()) {
+      if (auto added = add_readings(folder, readings); !added) co_return std::unexpected(std::move(added.error()));
+    }
+  }
+  const First& first = received.copy.first;
+  const auto entered_count = static_cast<std::int64_t>(entered->ids.size());
+  if (entered_count > 0 && entered->total <= entered_count) {
+    const Copies copies = copy_read_copies_record(folder);
+    if (!copies.last_made || *copies.last_made < first.made) {
+      auto written = copy_write_copies_record(folder, Copies{first.made, first.pages});
+      if (!written) co_return std::unexpected(std::move(written.error()));
+    }
+  }
+  copy_remove_received(received.received);
+  co_return json{{"ok", true},
+                 {"entered", entered->ids.size()},
+                 {"enteredIds", entered->ids},
+                 {"kept", entered->copy_notebooks - entered->ids.size()},
+                 {"total", entered->total},
+                 {"learnt", received.copy.learning}};
+}
+
+}  // namespace
+
+CopyMakeArgs read_copy_make_args(const json& args) {
+  CopyMakeArgs read;
+  if (args.is_object()) {
+    const auto found = args.find("withPhotographs");
+    read.with_photographs = !(found != args.end() && found->is_boolean() && !found->get<bool>());
+  }
+  read.day = text_arg(args, "day");
+  read.id = text_arg(args, "id");
+  return read;
+}
+
+CopyKeptArgs read_copy_kept_args(const json& args) { return {int64_arg(args, "made"), int64_arg(args, "pages")}; }
+
+CopyIdArgs read_copy_id_args(const json& args) { return {text_arg(args, "id")}; }
+
+CopyReceiveArgs read_copy_receive_args(const json& args) {
+  CopyReceiveArgs read{.id = text_arg(args, "id"), .offset = 0, .bytes = text_arg(args, "bytes")};
+  if (args.is_object()) {
+    const auto found = args.find("offset");
+    if (found != args.end() && found->is_number_unsigned()) read.offset = found->get<std::uint64_t>();
+    if (found != args.end() && found->is_number_integer() && !found->is_number_unsigned()) {
+      const auto value = found->get<std::int64_t>();
+      read.offset = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+    }
+  }
+  return read;
+}
+
+json copy_refusal_answer(const CopyReadFailure& failure) {
+  switch (failure.kind) {
+    case CopyReadFailureKind::Newer:
+      return {{"ok", false}, {"refused", "newer"}};
+    case CopyReadFailureKind::OtherAccount:
+      return {{"ok", false}, {"refused", "account"}, {"shown", failure.shown}};
+    case CopyReadFailureKind::Broken:
+      break;
+  }
+  return {{"ok", false}, {"refused", "broken"}};
+}
+
+Task<CommandAnswer> run_copy_command(ServiceHandle service, std::string name, json args) {
+  if (name == "copy_sizes") co_return co_await copy_sizes(std::move(service));
+  if (name == "copy_make") co_return co_await copy_make(std::move(service), read_copy_make_args(args));
+  if (name == "copy_cancel") {
+    copy_cancel_by_id(read_copy_id_args(args).id);
+    co_return json{{"ok", true}};
+  }
+  if (name == "copy_kept") co_return co_await copy_kept(std::move(service), read_copy_kept_args(args));
+  if (name == "copy_receive") co_return co_await copy_receive(std::move(service), read_copy_receive_args(args));
+  if (name == "copy_read") co_return co_await copy_read(std::move(service), read_copy_id_args(args));
+  if (name == "copy_restore") co_return co_await copy_restore(std::move(service), read_copy_id_args(args));
+  co_return std::unexpected(unknown_command_error());
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,215 @@
+// Restoring and making copies killed at random moments: a child process
+// runs the command through the service and is killed with SIGKILL; the
+// store is then the old one or holds every entering notebook whole, and a
+// restore tried again finishes what the killed one left undone.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/account/account_files.h"
+#include "app/copy/copies_on_disk.h"
+#include "app/service/copy_commands.h"
+#include "app/service/notebook_service.h"
+#include "app/service/service_entry.h"
+#include "app/testing/copy_archives.h"
+#include "app/testing/killed_child.h"
+#include "app/testing/must.h"
+#include "app/testing/notebook_fixture.h"
+#include "app/testing/page_store_records.h"
+#include "app/testing/service_fixture.h"
+
+namespace kelvra::app::copy_commands_crash_test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::must;
+
+constexpr int kKillRounds = 6;
+constexpr int kCopyNotebooks = 4;
+constexpr int kPagesPerNotebook = 3;
+constexpr std::size_t kPageImageBytes = 256 * 1024;
+constexpr char kStarted = 's';
+constexpr char kDone = 'd';
+constexpr std::string_view kReceivedId = "killed-restore";
+
+// The child: a service over the data folder runs one command; it says when
+// the service is up and when the command answered "ok".
+[[noreturn]] void run_command(const fs::path& data_folder, const std::string& name, const json& args, int report_fd) {
+  ServiceRunTime run_time;
+  auto service = build_notebook_service(data_folder, EventSink([](const json&) {}), run_time);
+  if (!service) _exit(2);
+  if (write(report_fd, &kStarted, 1) != 1) _exit(5);
+  const CommandAnswer answer = run_time.run(run_service_command(*service, name, args));
+  if (!answer || answer->value("ok", false) != true) _exit(3);
+  if (write(report_fd, &kDone, 1) != 1) _exit(5);
+  _exit(0);
+}
+
+// Runs the command in a child and kills it after `delay` (never, when
+// none); answers whether it answered before it died, and how long it ran.
+struct ChildRun {
+  bool done = false;
+  std::chrono::microseconds took{0};
+};
+ChildRun run_killed(const fs::path& data_folder, const std::string& name, const json& args,
+                    std::optional<std::chrono::microseconds> delay) {
+  int reports = -1;
+  const pid_t child =
+      testing::fork_reporting_child(reports, [&](int fd) { run_command(data_folder, name, args, fd); });
+  EXPECT_GE(child, 0);
+  ChildRun run;
+  if (child < 0) return run;
+  char said = 0;
+  EXPECT_TRUE(testing::first_report_came(reports)) << "the child never started its service";
+  EXPECT_EQ(read(reports, &said, 1), 1);
+  const auto started = std::chrono::steady_clock::now();
+  if (delay) {
+    std::this_thread::sleep_for(*delay);
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "the child failed with " << WEXITSTATUS(status);
+  run.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  run.done = read(reports, &said, 1) == 1 && said == kDone;
+  close(reports);
+  return run;
+}
+
+// What the checks compare: rows per table, after a quick check.
+std::map<std::string, std::int64_t> store_state(const fs::path& data_folder) {
+  auto store = open_notebook_store(data_folder.string());
+  EXPECT_TRUE(store) << store.error().message;
+  if (!store) return {};
+  EXPECT_EQ(store_query_value<std::string>(store->connection, "PRAGMA quick_check").value_or(""), "ok");
+  return testing::table_row_counts(store->connection);
+}
+
+void copy_folder_contents(const fs::path& from, const fs::path& to) {
+  for (const auto& entry : fs::directory_iterator(to)) fs::remove_all(entry.path());
+  fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// A copy of several notebooks with pages, photographs and readings, made
+// by a service of its own that is gone before any child is forked.
+std::string make_copy_bytes(ReadingsMap& readings) {
+  testing::TestService source;
+  {
+    auto guard = must(lock_notebook_store(*source.service));
+    for (int n = 0; n < kCopyNotebooks; ++n) {
+      const std::string id = testing::add_test_notebook(guard.store(), "Copy " + std::to_string(n));
+      for (int p = 0; p < kPagesPerNotebook; ++p) {
+        testing::add_test_page(guard.connection(), id);
+        testing::add_test_image(guard.connection(), id, kPageImageBytes);
+      }
+      readings[100 + n] = id;
+    }
+  }
+  std::vector<Reading> carried(readings.begin(), readings.end());
+  must(add_readings(source.folder.path(), carried));
+  const CommandAnswer made = source.run("copy_make", {{"day", "2026-12-20"}});
+  EXPECT_TRUE(made) << made.error().message;
+  return made ? testing::read_file(made->at("path").get<std::string>()) : std::string();
+}
+
+TEST(CopyCommandsCrashSafety, AKilledRestoreIsFinishedByTheNextOne) {
+  ReadingsMap readings;
+  const std::string copy = make_copy_bytes(readings);
+  ASSERT_FALSE(copy.empty());
+  const testing::TempFolder live;
+  const testing::TempFolder pristine;
+  {
+    testing::TestService own;
+    own.create_notebook("Live");
+    own.service.reset();
+    copy_folder_contents(own.folder.path(), pristine.path());
+  }
+  const fs::path received = must(copy_received_path_in_base(kReceivedId));
+  const json restore = {{"id", kReceivedId}};
+  std::map<std::string, std::int64_t> old;
+  std::map<std::string, std::int64_t> whole;
+
+  std::mt19937 random(20261220);
+  std::chrono::microseconds restore_time{0};
+  for (int round = 0; round <= kKillRounds; ++round) {
+    SCOPED_TRACE(round);
+    copy_folder_contents(pristine.path(), live.path());
+    copy_remove_received(received);
+    testing::write_file(received, copy);
+    if (round == 0) old = store_state(live.path());
+
+    std::optional<std::chrono::microseconds> delay;
+    if (round > 0) delay = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, restore_time.count())(random));
+    const ChildRun run = run_killed(live.path(), "copy_restore", restore, delay);
+    if (round == 0) {
+      ASSERT_TRUE(run.done);
+      restore_time = run.took;
+      whole = store_state(live.path());
+      ASSERT_NE(whole, old);
+    }
+    const auto counts = store_state(live.path());
+    EXPECT_TRUE(counts == old || counts == whole) << "the store was left between";
+
+    // While the received copy is there the restore is not over: once more
+    // finishes it, and every reading of the copy is the account's.
+    if (fs::exists(received)) {
+      ServiceRunTime run_time;
+      auto service = must(build_notebook_service(live.path(), EventSink([](const json&) {}), run_time));
+      const CommandAnswer again = run_time.run(run_service_command(service, "copy_restore", restore));
+      ASSERT_TRUE(again) << again.error().message;
+      EXPECT_EQ(again->at("entered"), kCopyNotebooks);
+      EXPECT_EQ(again->at("total"), kCopyNotebooks + 1);
+    }
+    EXPECT_EQ(store_state(live.path()), whole);
+    EXPECT_EQ(load_readings_file(live.path()), readings);
+    EXPECT_FALSE(fs::exists(received));
+    EXPECT_FALSE(fs::exists(copy_entered_ids_path(received)));
+  }
+}
+
+TEST(CopyCommandsCrashSafety, AKilledMakeChangesNothing) {
+  const testing::TempFolder live;
+  {
+    testing::TestService source;
+    std::string id;
+    {
+      auto guard = must(lock_notebook_store(*source.service));
+      id = testing::add_test_notebook(guard.store(), "Made");
+      for (int p = 0; p < kPagesPerNotebook * kCopyNotebooks; ++p) {
+        testing::add_test_image(guard.connection(), id, kPageImageBytes);
+      }
+    }
+    must(add_readings(source.folder.path(), std::vector<Reading>{{1, id}}));
+    source.service.reset();
+    copy_folder_contents(source.folder.path(), live.path());
+  }
+  const auto counts = store_state(live.path());
+  const auto readings_text = read_account_file(live.path() / kReadingsFile);
+  const json make = {{"day", "2026-12-20"}, {"id", "killed-make"}};
+  const ChildRun full = run_killed(live.path(), "copy_make", make, std::nullopt);
+  ASSERT_TRUE(full.done);
+  std::mt19937 random(20261221);
+  for (int round = 0; round < kKillRounds / 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, full.took.count())(random));
+    run_killed(live.path(), "copy_make", make, delay);
+    EXPECT_EQ(store_state(live.path()), counts);
+    EXPECT_EQ(read_account_file(live.path() / kReadingsFile), readings_text);
+    EXPECT_FALSE(fs::exists(live.path() / kCopiesRecordFile));
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::copy_commands_crash_test
