@@ -157,6 +157,9 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // Copies of the whole store, made, received and restored through the
     // service by their own tests.
     "copy_sizes", "copy_make", "copy_cancel", "copy_kept", "copy_receive", "copy_read", "copy_restore",
+    // Handing a made copy, shown landing in the download folder over the
+    // host by the tests of its own.
+    "copy_hand",
 };
 
 using nlohmann::json;

@@ -12,6 +12,7 @@
 #include "app/service/notebook_service.h"
 #include "app/copy/copies_on_disk.h"
 #include "desktop/command_line_copies.h"
+#include "desktop/copy_hand.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
 
@@ -93,15 +94,22 @@ const SyncEntry* find_sync_command(std::string_view name) {
   return nullptr;
 }
 
-// Asynchronous commands of the shell itself, with their call's `args`.
+// Asynchronous commands of the shell itself, with their call's whole
+// payload: each reads its `args` by its own rule.
 using ShellTask = app::Task<IpcReply> (*)(ShellHandle, nlohmann::json);
 
-app::Task<IpcReply> save_export_task(ShellHandle shell, nlohmann::json args) {
+app::Task<IpcReply> save_export_task(ShellHandle shell, nlohmann::json payload) {
   ExportContext context{.state = shell->exports,
                         .runtime = shell->runtime,
                         .run_time = &shell->run_time,
                         .download_folder = shell->options.download_folder};
-  co_return ipc_reply(co_await save_export_notebook(std::move(context), std::move(args)));
+  co_return ipc_reply(co_await save_export_notebook(std::move(context), ipc_command_args(std::move(payload))));
+}
+
+app::Task<IpcReply> copy_hand_task(ShellHandle shell, nlohmann::json payload) {
+  CopyHandContext context{
+      .host = shell->host, .run_time = &shell->run_time, .download_folder = shell->options.download_folder};
+  co_return co_await copy_hand(std::move(context), std::move(payload));
 }
 
 struct ShellTaskEntry {
@@ -111,6 +119,7 @@ struct ShellTaskEntry {
 
 constexpr ShellTaskEntry kShellTasks[] = {
     {"save_export_notebook", save_export_task},
+    {kCopyHandCommand, copy_hand_task},
 };
 
 const ShellTaskEntry* find_shell_task(std::string_view name) {
@@ -206,7 +215,7 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(std::unexpected(nlohmann::json(bytes_payload_text(request.name))));
     return true;
   }
-  app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, ipc_command_args(std::move(request.payload)))
+  app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(request.payload))
                              : retry ? retry_open_store(shell->runtime)
                                      : run_ipc_service_command(shell->runtime, std::move(request.name),
                                                                std::move(request.payload));

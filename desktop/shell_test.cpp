@@ -44,6 +44,7 @@ class RecordingHost : public WebHost {
     opened.push_back(address);
     return true;
   }
+  void ask_save_place(SaveFileQuestion, SavePlaceResponder answer) override { answer(SavePlace{}); }
 
   std::mutex mutex;
   std::vector<std::pair<std::string, json>> events;

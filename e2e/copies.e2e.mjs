@@ -4,11 +4,13 @@
 //   KELVRA_BIN=/path/to/kelvra node e2e/copies.e2e.mjs
 //
 // The program saves into its own Downloads folder, which the harness names
-// in the program's user-dirs settings.
+// in the program's user-dirs settings. The notebook build exports a notebook;
+// the released program makes a copy of its pages in Me and saves it there,
+// and a second program, with a home and folders of its own, restores it.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { drawnJpeg, runWalk, step, until } from './harness.mjs';
+import { drawnJpeg, ipc, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, until } from './harness.mjs';
 
 // The members of a ZIP archive, read by Python's own reader, which checks
 // every member's CRC-32 on the way.
@@ -55,4 +57,117 @@ async function exportNotebookWithAPhotograph({ page, folders, address }) {
   }
 }
 
-runWalk('copies', 'kelvra-e2e-copies-', 'notebook', exportNotebookWithAPhotograph);
+// The day a copy made now is named after, as the page writes it.
+function copyDay(now = new Date()) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${String(now.getFullYear()).padStart(4, '0')}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+}
+
+function places(page) {
+  return page.getByRole('navigation', { name: 'Places' });
+}
+
+async function pagesListed(page, token) {
+  const listed = await ipc(page, token, 'list_page_markings', {});
+  return Array.isArray(listed) ? listed.length : 0;
+}
+
+// A page typed on the keyboard from "Today", kept line by line.
+async function typePage(page, token, lines) {
+  const before = await pagesListed(page, token);
+  await places(page).getByRole('button', { name: 'Today' }).click();
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await page.getByRole('button', { name: 'Keyboard' }).click();
+  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+  for (const [at, line] of lines.entries()) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    await page.getByLabel(`Line ${at + 2} · writing`).waitFor();
+  }
+  await until('the typed page listed', async () => (await pagesListed(page, token)) === before + 1 || 'not yet');
+}
+
+// Me's card, with the file chooser of "Restore a copy" given `path`.
+async function restoreFrom(page, path) {
+  await places(page).getByRole('button', { name: 'Me' }).click();
+  const card = page.getByRole('region', { name: 'Your pages' });
+  const chooser = page.waitForEvent('filechooser');
+  await card.getByRole('button', { name: 'Restore a copy' }).click();
+  await (await chooser).setFiles(path);
+  await page.getByRole('heading', { name: 'Restore a copy', level: 1 }).waitFor();
+}
+
+async function makeKeepAndRestoreACopy({ page, folders, address }) {
+  step('two pages typed in the released program');
+  await page.goto(address);
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await typePage(page, folders.token, ['2x+1=5', '2x=4']);
+  await typePage(page, folders.token, ['3x=9', 'x=3']);
+
+  step('Me shows what a copy would weigh, with and without the photographs');
+  await places(page).getByRole('button', { name: 'Me' }).click();
+  const card = page.getByRole('region', { name: 'Your pages' });
+  await card.getByText(/^2 pages/).waitFor();
+  await card.getByRole('button', { name: 'Save a copy' }).click();
+  const sheet = page.getByRole('dialog', { name: 'Save a copy' });
+  await until('both sizes', async () => {
+    const sizes = await sheet.locator('.cx-copy-size').allTextContents();
+    return (sizes.length === 2 && sizes.every((size) => /^\d+(,\d)? [KM]B$/.test(size))) || `sizes ${JSON.stringify(sizes)}`;
+  });
+
+  step('"Save in…" without the photographs lands the copy in the download folder');
+  const name = `Kelvra-copy-${copyDay()}.kelvra`;
+  await sheet.getByText('Without the photographs').click();
+  await sheet.getByRole('button', { name: 'Save in…' }).click();
+  await card.getByText('Saved. You can restore it whenever you like.').waitFor();
+  await until('the saved copy', async () => existsSync(join(folders.downloads, name)) || 'absent');
+  const names = readdirSync(folders.downloads);
+  if (JSON.stringify(names) !== JSON.stringify([name])) throw new Error(`Downloads holds ${JSON.stringify(names)}`);
+  const saved = join(folders.downloads, name);
+
+  // A second computer: another home, other folders, another browser profile.
+  const other = new ProgramFolders('kelvra-e2e-copies-other-', 'release');
+  other.environment.HOME = join(other.folder, 'home');
+  let program = other.start();
+  const context = await page.context().browser().newContext({ viewport: { width: 1440, height: 960 } });
+  try {
+    const there = await context.newPage();
+    there.setDefaultTimeout(STEP_TIMEOUT_MS);
+
+    step('the other program restores it through the file chooser: "2 pages came in", then the page list');
+    await there.goto(await program.address);
+    await there.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await restoreFrom(there, saved);
+    await there.getByRole('button', { name: 'Restore 2 pages' }).click();
+    await there.getByRole('heading', { name: '2 pages came in' }).waitFor();
+    await there.getByRole('button', { name: 'See the pages' }).click();
+    await until('both pages listed', async () => {
+      const rows = await there.locator('.cx-list li:visible').count();
+      return rows === 2 || `${rows} rows`;
+    });
+    if ((await pagesListed(there, other.token)) !== 2) throw new Error('the restored pages are not in the store');
+
+    step('one byte changed: "The file is incomplete or was altered"');
+    const bytes = readFileSync(saved);
+    bytes[Math.floor(bytes.length / 2)] ^= 0xff;
+    const altered = join(other.folder, name);
+    writeFileSync(altered, bytes);
+    await restoreFrom(there, altered);
+    await there.getByRole('heading', { name: 'The file is incomplete or was altered' }).waitFor();
+    if ((await pagesListed(there, other.token)) !== 2) throw new Error('the altered copy changed the store');
+
+    step('given the copy as an argument, the program opens it to restore');
+    await stopProgram(program.child);
+    program = other.start([saved]);
+    await there.goto(await program.address);
+    await there.getByRole('heading', { name: 'Restore a copy', level: 1 }).waitFor();
+    await there.locator('.cx-restore-name').getByText(name).waitFor();
+  } finally {
+    await context.close();
+    await stopProgram(program.child);
+    other.remove();
+  }
+}
+
+await runWalk('copies', 'kelvra-e2e-copies-', 'notebook', exportNotebookWithAPhotograph);
+await runWalk('copies of the store', 'kelvra-e2e-store-copies-', 'release', makeKeepAndRestoreACopy);

@@ -70,8 +70,13 @@ export class ProgramFolders {
     };
   }
 
-  start() {
-    const child = spawn(BIN, ['--serve', '--port', '0'], { env: this.environment, stdio: ['ignore', 'pipe', 'inherit'] });
+  // `files` are handed to the program as a desktop hands it the files it
+  // opens: as arguments after its options.
+  start(files = []) {
+    const child = spawn(BIN, ['--serve', '--port', '0', ...files], {
+      env: this.environment,
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
     const address = new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error('The program printed no address.')), START_TIMEOUT_MS);
       const lines = createInterface({ input: child.stdout });
@@ -260,7 +265,7 @@ export async function openLatestNotebook(page) {
 }
 
 // Runs one walk against a fresh program of the given identity ("notebook"
-// or "release") and browser page and reports it.
+// or "release") and browser page and reports it; answers when it is done.
 // The walk gets {page, folders, address, restart}: `address` is the running
 // program's; `restart()` kills the program, starts it again on the same
 // folders and answers the new address. On a failure the typeset LaTeX and
@@ -295,7 +300,8 @@ export function runWalk(name, prefix, identity, walk) {
     if (failures.length > 0) throw new Error(failures.join('\n'));
     console.log(`${name} end-to-end: passed`);
   };
-  main().catch((failure) => {
+  // Walks of one file may follow each other by awaiting this.
+  return main().catch((failure) => {
     console.error(`${name} end-to-end: FAILED\n${failure?.stack ?? failure}`);
     process.exit(1);
   });

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -172,6 +173,16 @@ IpcResponder make_responder(std::shared_ptr<PendingReply> pending) {
   };
 }
 
+// The text of a chosen place that is no file of this machine (a place
+// reached through a network location the desktop mounts only for itself).
+constexpr std::string_view kNotAFilePathText = "The chosen place is not a file on this computer.";
+
+// One open save dialog and the answer it owes.
+struct SaveChooser {
+  GtkFileChooserNative* native = nullptr;
+  SavePlaceResponder answer;
+};
+
 class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHost> {
  public:
   explicit GtkHost(GtkHostOptions options) : options_(std::move(options)), token_(app::new_uuid_text()) {}
@@ -180,6 +191,7 @@ class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHos
   void emit(std::string_view event, const nlohmann::json& payload) override;
   void request_exit(int status) override;
   bool open_with_default_handler(const std::string& address) override;
+  void ask_save_place(SaveFileQuestion question, SavePlaceResponder answer) override;
   // The window always shows one of our pages, which listens for events.
   bool has_listener() const override { return true; }
 
@@ -193,6 +205,8 @@ class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHos
   void on_scheme_request(WebKitURISchemeRequest* request);
   bool on_permission_request(WebKitPermissionRequest* request);
   std::string page_address() const;
+  void show_save_chooser(const SaveFileQuestion& question, SavePlaceResponder answer);
+  void end_save_chooser(SaveChooser* chooser, SavePlaceAnswer answer);
 
   static gboolean window_delete_event(GtkWidget*, GdkEvent*, gpointer self);
   static void window_destroyed(GtkWidget*, gpointer self);
@@ -202,6 +216,7 @@ class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHos
                                 gpointer self);
   static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static gboolean unix_signal(gpointer self);
+  static void save_chooser_response(GtkNativeDialog* dialog, gint response, gpointer self);
 
   GtkHostOptions options_;
   const std::string token_;
@@ -217,6 +232,7 @@ class GtkHost final : public WebHost, public std::enable_shared_from_this<GtkHos
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   std::vector<guint> signal_sources_;
+  std::vector<std::unique_ptr<SaveChooser>> save_choosers_;
 };
 
 int GtkHost::run(ShellHandlers handlers) {
@@ -316,6 +332,11 @@ bool GtkHost::build_window() {
 }
 
 void GtkHost::tear_down() {
+  // Questions still open when the loop ends are answered as declined, so
+  // nobody waits for them.
+  while (!save_choosers_.empty()) {
+    end_save_chooser(save_choosers_.back().get(), SavePlace{});
+  }
   for (const guint source : signal_sources_) g_source_remove(source);
   signal_sources_.clear();
   if (content_ != nullptr) {
@@ -519,6 +540,72 @@ void GtkHost::request_exit(int status) {
   on_main_thread([weak = weak_from_this(), status] {
     if (auto host = weak.lock()) host->exit_requested(status);
   });
+}
+
+void GtkHost::ask_save_place(SaveFileQuestion question, SavePlaceResponder answer) {
+  on_main_thread([weak = weak_from_this(), question = std::move(question), answer = std::move(answer)]() mutable {
+    auto host = weak.lock();
+    if (!host || !host->running_ || host->quitting_) {
+      answer(SavePlace{});
+      return;
+    }
+    host->show_save_chooser(question, std::move(answer));
+  });
+}
+
+void GtkHost::show_save_chooser(const SaveFileQuestion& question, SavePlaceResponder answer) {
+  // Modal to the main window while it is there; once it is gone the dialog
+  // still opens, on its own.
+  GtkWindow* parent = window_ != nullptr ? GTK_WINDOW(window_) : nullptr;
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, question.suggested_name.c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, question.filter_name.c_str());
+  gtk_file_filter_add_pattern(filter, ("*." + question.filter_extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+
+  auto owned = std::make_unique<SaveChooser>();
+  owned->native = native;
+  owned->answer = std::move(answer);
+  save_choosers_.push_back(std::move(owned));
+  g_signal_connect(native, "response", G_CALLBACK(save_chooser_response), this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+void GtkHost::end_save_chooser(SaveChooser* chooser, SavePlaceAnswer answer) {
+  const auto found = std::find_if(save_choosers_.begin(), save_choosers_.end(),
+                                  [chooser](const auto& open) { return open.get() == chooser; });
+  if (found == save_choosers_.end()) return;
+  std::unique_ptr<SaveChooser> ended = std::move(*found);
+  save_choosers_.erase(found);
+  g_signal_handlers_disconnect_by_data(ended->native, this);
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(ended->native));
+  g_object_unref(ended->native);
+  ended->answer(std::move(answer));
+}
+
+void GtkHost::save_chooser_response(GtkNativeDialog* dialog, gint response, gpointer self) {
+  auto* host = static_cast<GtkHost*>(self);
+  const auto found = std::find_if(host->save_choosers_.begin(), host->save_choosers_.end(),
+                                  [dialog](const auto& open) { return GTK_NATIVE_DIALOG(open->native) == dialog; });
+  if (found == host->save_choosers_.end()) return;
+  SavePlaceAnswer answer = SavePlace{};
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    char* path = file != nullptr ? g_file_get_path(file) : nullptr;
+    if (path != nullptr) {
+      answer = SavePlace{SavePlaceKind::ChosenPath, std::filesystem::path(path)};
+    } else {
+      answer = std::unexpected(std::string(kNotAFilePathText));
+    }
+    g_free(path);
+    if (file != nullptr) g_object_unref(file);
+  }
+  host->end_save_chooser(found->get(), std::move(answer));
 }
 
 bool GtkHost::open_with_default_handler(const std::string& address) {

@@ -182,6 +182,12 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void request_exit(int status) override;
   bool open_with_default_handler(const std::string& address) override;
   bool has_listener() const override { return listener_count_.load() > 0; }
+  // Its browser runs on this machine and would save a download into the
+  // user's download folder without asking; the program does the same
+  // itself, since no page route hands files out.
+  void ask_save_place(SaveFileQuestion, SavePlaceResponder answer) override {
+    answer(SavePlace{SavePlaceKind::DownloadFolder, {}});
+  }
 
   void handle(const std::shared_ptr<Connection>& connection, Request request);
   void drop_listener(const std::shared_ptr<Connection>& connection);

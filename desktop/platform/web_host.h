@@ -7,6 +7,7 @@
 // for both.
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,40 @@ struct ShellHandlers {
   std::function<bool(std::string_view page_address, PermissionKind kind)> permission;
 };
 
+// A question to the user: where to save one file. How it is asked is the
+// host's: the desktop window shows its save dialog, the loopback host does
+// what its browser does with a download.
+struct SaveFileQuestion {
+  // The name the place is offered under.
+  std::string suggested_name;
+  // The one kind of file offered: its name and its extension (no dot).
+  std::string filter_name;
+  std::string filter_extension;
+};
+
+enum class SavePlaceKind {
+  // The user closed the question without choosing a place.
+  Declined,
+  // A path the user chose. A file already there may be replaced: the host
+  // has asked the user about it first.
+  ChosenPath,
+  // A browser's download: the user's download folder, under the suggested
+  // name made unique there, replacing nothing.
+  DownloadFolder,
+};
+
+struct SavePlace {
+  SavePlaceKind kind = SavePlaceKind::Declined;
+  // The chosen path; empty for the other kinds.
+  std::filesystem::path path;
+};
+
+// The place, or the text of why the place the user chose is no path.
+using SavePlaceAnswer = std::expected<SavePlace, std::string>;
+// Called exactly once, on any thread; also when the loop ends first, then
+// as declined.
+using SavePlaceResponder = std::function<void(SavePlaceAnswer)>;
+
 class WebHost {
  public:
   virtual ~WebHost() = default;
@@ -132,6 +167,10 @@ class WebHost {
   // Hands an address to the desktop's default handler without waiting for
   // the program it starts. False when the desktop refuses it.
   virtual bool open_with_default_handler(const std::string& address) = 0;
+
+  // Asks where to save a file and answers through `answer` without making
+  // the caller wait. Safe from any thread.
+  virtual void ask_save_place(SaveFileQuestion question, SavePlaceResponder answer) = 0;
 };
 
 using WebHostHandle = std::shared_ptr<WebHost>;
