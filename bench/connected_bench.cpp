@@ -29,6 +29,7 @@
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/resolution.h"
 #include "app/store/item_review_store.h"
+#include "app/store/notebook_store.h"
 #include "app/testing/algebra_groups.h"
 #include "app/testing/connected_groups.h"
 #include "app/testing/service_fixture.h"
@@ -207,6 +208,37 @@ void BM_review_loader_eight_groups_eight_systems(benchmark::State& state) {
   }
 }
 
+// The same load on a connection opened for it, with no record read yet: the
+// first review after the notebook opens. Opening is not timed.
+void BM_review_loader_eight_groups_first_read(benchmark::State& state) {
+  testing::TestService test;
+  const std::string notebook = write_group_notebook(test);
+  if (notebook.empty()) {
+    state.SkipWithError("the notebook was not written");
+    return;
+  }
+  const std::string path = (test.folder.path() / kNotebookDatabaseFileName).string();
+  const json args = {{"notebookId", notebook}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto connection = store_open_connection(path);
+    if (!connection) {
+      state.SkipWithError("the store did not open");
+      return;
+    }
+    state.ResumeTiming();
+    auto review = store_load_item_review(*connection, args);
+    if (!review || review->state.scopes.size() != kNotebookGroups) {
+      state.SkipWithError(review ? "groups were lost" : review.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(review);
+    state.PauseTiming();
+    connection->close();
+    state.ResumeTiming();
+  }
+}
+
 void BM_run_math_operation_in_eight_groups(benchmark::State& state) {
   testing::TestService test;
   const std::string notebook = write_group_notebook(test);
@@ -240,6 +272,7 @@ KELVRA_CONNECTED_BENCHMARK(BM_solve_system_with_givens_and_a_definition);
 KELVRA_CONNECTED_BENCHMARK(BM_solve_inequality_sixteen_points);
 KELVRA_CONNECTED_BENCHMARK(BM_resolve_hundred_nested_definitions);
 KELVRA_CONNECTED_BENCHMARK(BM_review_loader_eight_groups_eight_systems);
+KELVRA_CONNECTED_BENCHMARK(BM_review_loader_eight_groups_first_read);
 KELVRA_CONNECTED_BENCHMARK(BM_run_math_operation_in_eight_groups);
 
 }  // namespace
