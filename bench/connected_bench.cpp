@@ -13,6 +13,11 @@
 //
 // Resolution through a chain of a hundred nested definitions, the deepest
 // a group allows.
+//
+// A notebook on a real store whose current document holds 100 items in 8
+// groups, each group with a saved system of two of its members: the review
+// loader reading it all, and run_math_operation solving one of the systems
+// through the service as the IPC wrapper calls it.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +28,11 @@
 
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/resolution.h"
+#include "app/store/item_review_store.h"
+#include "app/store/notebook_store.h"
+#include "app/testing/algebra_groups.h"
 #include "app/testing/connected_groups.h"
+#include "app/testing/service_fixture.h"
 #include "bench/percentiles.h"
 
 namespace kelvra::app {
@@ -145,6 +154,115 @@ void BM_resolve_hundred_nested_definitions(benchmark::State& state) {
   }
 }
 
+constexpr int kNotebookGroups = 8;
+constexpr int kNotebookItems = 100;
+
+// Group k is the scope "g<k>" (version "g<k>@1") with a = k + 2 given, the
+// pair x + y = a, x − y = 1 saved as the system "sys<k>" of x and y, the
+// definition b := a + k bound to b and further equations and expressions in
+// x, y, a and b, up to 100 members in all.
+std::string write_group_notebook(testing::TestService& test) {
+  const std::string notebook = test.create_notebook();
+  auto guard = lock_notebook_store(*test.service);
+  if (!guard) return {};
+  testing::AlgebraGroupRows rows(guard->connection(), notebook);
+  for (int k = 0; k < kNotebookGroups; ++k) {
+    const std::string scope = "g" + std::to_string(k);
+    const std::string n = std::to_string(k + 3);
+    const int members = kNotebookItems / kNotebookGroups + (k < kNotebookItems % kNotebookGroups ? 1 : 0);
+    const std::vector<std::string> texts = {
+        "x + y = a", "x - y = 1", "b := a + " + std::to_string(k), "x + " + n + "y = b",
+        n + "x - y = a", "x^2 - " + n + "x + 1 = 0", "(x + " + n + ")/(y - 1)", "a*x + b*y",
+        "x^2 + y^2 = b", "2x - " + n + "y = 7", "(x - a)^2", "x/" + n + " + y/2 = 1", "x*y - b"};
+    std::vector<ItemRef> items;
+    for (int i = 0; i < members; ++i) {
+      items.push_back(rows.item(scope + "-m" + std::to_string(i), texts[static_cast<std::size_t>(i)], scope));
+    }
+    const json given = {{"symbolId", scope + ":a"}, {"value", testing::exact_value(k + 2)}, {"sources", json::array()}};
+    const ScopeRef group = rows.group(scope + "@1", rows.context(scope + "-context", {given}, scope), items,
+                                      {ScopeBinding{scope + ":b", items[2].item_id}}, scope);
+    rows.system("sys" + std::to_string(k), "sys" + std::to_string(k) + "@1", group, {items[0], items[1]},
+                {scope + ":x", scope + ":y"});
+  }
+  rows.current_document("doc");
+  return notebook;
+}
+
+void BM_review_loader_eight_groups_eight_systems(benchmark::State& state) {
+  testing::TestService test;
+  const std::string notebook = write_group_notebook(test);
+  auto guard = lock_notebook_store(*test.service);
+  if (notebook.empty() || !guard) {
+    state.SkipWithError("the notebook was not written");
+    return;
+  }
+  const json args = {{"notebookId", notebook}};
+  for (auto _ : state) {
+    auto review = store_load_item_review(guard->connection(), args);
+    if (!review || review->state.items.size() != kNotebookItems || review->state.scopes.size() != kNotebookGroups ||
+        review->state.systems.size() != kNotebookGroups) {
+      state.SkipWithError(review ? "groups or systems were lost" : review.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(review);
+  }
+}
+
+// The same load on a connection opened for it, with no record read yet: the
+// first review after the notebook opens. Opening is not timed.
+void BM_review_loader_eight_groups_first_read(benchmark::State& state) {
+  testing::TestService test;
+  const std::string notebook = write_group_notebook(test);
+  if (notebook.empty()) {
+    state.SkipWithError("the notebook was not written");
+    return;
+  }
+  const std::string path = (test.folder.path() / kNotebookDatabaseFileName).string();
+  const json args = {{"notebookId", notebook}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto connection = store_open_connection(path);
+    if (!connection) {
+      state.SkipWithError("the store did not open");
+      return;
+    }
+    state.ResumeTiming();
+    auto review = store_load_item_review(*connection, args);
+    if (!review || review->state.scopes.size() != kNotebookGroups) {
+      state.SkipWithError(review ? "groups were lost" : review.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(review);
+    state.PauseTiming();
+    connection->close();
+    state.ResumeTiming();
+  }
+}
+
+void BM_run_math_operation_in_eight_groups(benchmark::State& state) {
+  testing::TestService test;
+  const std::string notebook = write_group_notebook(test);
+  if (notebook.empty()) {
+    state.SkipWithError("the notebook was not written");
+    return;
+  }
+  // The last group: a = 9, so x = 5, y = 4.
+  const json request = {{"notebookId", notebook},
+                        {"requestId", "bench"},
+                        {"scope", {{"scopeId", "g7"}, {"versionId", "g7@1"}}},
+                        {"system", {{"systemId", "sys7"}, {"versionId", "sys7@1"}}},
+                        {"operation", {{"id", "solve_system"}, {"version", 1}}}};
+  const json solution = {testing::exact_value(5), testing::exact_value(4)};
+  for (auto _ : state) {
+    auto record = test.run("run_math_operation", request);
+    if (!record || (*record)["outcome"] != "established" || (*record)["result"]["origin"] != solution) {
+      state.SkipWithError(record ? ("unexpected " + record->dump()).c_str() : record.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(record);
+  }
+}
+
 #define KELVRA_CONNECTED_BENCHMARK(name)                                                                  \
   BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(10)->ComputeStatistics("p95", percentile_95) \
       ->ReportAggregatesOnly(true)
@@ -153,6 +271,9 @@ KELVRA_CONNECTED_BENCHMARK(BM_solve_system_eight_by_eight_fractions);
 KELVRA_CONNECTED_BENCHMARK(BM_solve_system_with_givens_and_a_definition);
 KELVRA_CONNECTED_BENCHMARK(BM_solve_inequality_sixteen_points);
 KELVRA_CONNECTED_BENCHMARK(BM_resolve_hundred_nested_definitions);
+KELVRA_CONNECTED_BENCHMARK(BM_review_loader_eight_groups_eight_systems);
+KELVRA_CONNECTED_BENCHMARK(BM_review_loader_eight_groups_first_read);
+KELVRA_CONNECTED_BENCHMARK(BM_run_math_operation_in_eight_groups);
 
 }  // namespace
 }  // namespace kelvra::app

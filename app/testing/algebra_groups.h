@@ -3,8 +3,8 @@
 // Test support: connected-algebra groups written into a notebook's tables as
 // the workspace writes them. Items are read from text in scope "s" (version
 // id: the item id with "-v" appended, letter x: the symbol "s:x"); contexts
-// know the letters a, x and y; the current document names every item, group
-// and system written so far.
+// know the letters a, x and y of their scope; the current document names every
+// item, group and system written so far.
 
 #include <cstdlib>
 #include <string>
@@ -14,20 +14,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/connected/references.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
+#include "app/testing/connected_groups.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/view_test_records.h"
-#include "core/parser/item_reader.h"
 
 namespace kelvra::app::testing {
 
 // {"symbolId": "s:<letter>", "value": numerator/denominator, "sources": []}.
 inline nlohmann::json given_value(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {
-  return {{"symbolId", "s:" + std::string(letter)},
-          {"value", exact_value(numerator, denominator)},
-          {"sources", nlohmann::json::array()}};
+  return connected_given_value("s:" + std::string(letter), exact_value(numerator, denominator));
 }
 
 class AlgebraGroupRows {
@@ -45,9 +42,7 @@ class AlgebraGroupRows {
     item.authored_text = std::string(text);
     item.scope_id = std::move(scope_id);
     item.created_at = "2024-01-01T00:00:00.000Z";
-    auto meaning = core::read_scalar_definition(text, item.scope_id, item_id + ":bound", false);
-    EXPECT_TRUE(meaning) << text;
-    if (meaning) item.meaning = write_connected_item_meaning(*meaning);
+    item.meaning = connected_meaning_of(text, item.scope_id, item.item_id);
     must(store_insert_record(connection_, "math_items", notebook_id_, item.id, item));
     items_.push_back(ItemRef{item.item_id, item.id});
     return items_.back();
@@ -57,8 +52,9 @@ class AlgebraGroupRows {
     Context context;
     context.id = std::move(id);
     context.notebook_id = notebook_id_;
+    context.symbols = {
+        {scope_id + ":a", "a", "scalar"}, {scope_id + ":x", "x", "scalar"}, {scope_id + ":y", "y", "scalar"}};
     context.scope_id = std::move(scope_id);
-    context.symbols = {{"s:a", "a", "scalar"}, {"s:x", "x", "scalar"}, {"s:y", "y", "scalar"}};
     context.given_values = std::move(given_values);
     must(store_insert_record(connection_, "math_contexts", notebook_id_, context.id, context));
     return context.id;

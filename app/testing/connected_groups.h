@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,22 @@
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app::testing {
+
+// The stored meaning of a member `item_id` of scope `scope_id` typed as
+// `text`, read as the connected workspace reads it (":=" marks a scalar
+// definition); a text that does not read fails the test and gives none.
+inline std::optional<nlohmann::json> connected_meaning_of(std::string_view text, const std::string& scope_id,
+                                                          const std::string& item_id) {
+  auto meaning = core::read_scalar_definition(text, scope_id, item_id + ":bound", false);
+  EXPECT_TRUE(meaning) << text << ": " << (meaning ? "" : meaning.error().message);
+  if (!meaning) return std::nullopt;
+  return write_connected_item_meaning(*meaning);
+}
+
+// A given value as a context stores it: {symbolId, value, sources}.
+inline nlohmann::json connected_given_value(std::string symbol_id, nlohmann::json value) {
+  return {{"symbolId", std::move(symbol_id)}, {"value", std::move(value)}, {"sources", nlohmann::json::array()}};
+}
 
 class ConnectedGroupBuilder {
  public:
@@ -51,10 +68,8 @@ class ConnectedGroupBuilder {
 
   // A member read from `text` (":=" marks a scalar definition).
   ConnectedGroupBuilder& member(const std::string& item_id, std::string_view text) {
-    auto meaning = core::read_scalar_definition(text, scope_id_, item_id + ":bound", false);
-    EXPECT_TRUE(meaning) << text << ": " << (meaning ? "" : meaning.error().message);
     Item item = member_item(item_id, text);
-    if (meaning) item.meaning = write_connected_item_meaning(*meaning);
+    item.meaning = connected_meaning_of(text, scope_id_, item_id);
     return add(std::move(item));
   }
 
@@ -84,8 +99,7 @@ class ConnectedGroupBuilder {
 
   // A given value written as stored: {symbolId, value, sources}.
   ConnectedGroupBuilder& given(std::string_view letter, nlohmann::json value) {
-    context().given_values.push_back(nlohmann::json{
-        {"symbolId", symbol(letter)}, {"value", std::move(value)}, {"sources", nlohmann::json::array()}});
+    context().given_values.push_back(connected_given_value(symbol(letter), std::move(value)));
     return *this;
   }
   ConnectedGroupBuilder& given(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {
