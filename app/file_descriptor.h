@@ -4,7 +4,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace kelvra::app {
 
@@ -23,5 +28,34 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Writes every byte at the descriptor's position, going on after a signal or
+// a short write; 0, or the errno of the write that failed.
+inline int write_every_byte(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t step = ::write(fd, bytes.data(), bytes.size());
+    if (step < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(step));
+  }
+  return 0;
+}
+
+// Copies what is left of `from` into `to` through a buffer of `chunk` bytes;
+// 0, or the errno of the read or write that failed.
+inline int copy_every_byte(int from, int to, std::size_t chunk) {
+  std::vector<std::uint8_t> buffer(chunk);
+  for (;;) {
+    const ssize_t count = ::read(from, buffer.data(), buffer.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (count == 0) return 0;
+    if (const int failed = write_every_byte(to, std::span(buffer).first(static_cast<std::size_t>(count)))) return failed;
+  }
+}
 
 }  // namespace kelvra::app

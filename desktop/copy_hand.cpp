@@ -41,30 +41,10 @@ app::AppError copy_error(std::string_view message) {
   return app::new_app_error_with_message(app::kCopyErrorCode, std::string(message));
 }
 
-app::Result<void> write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t step = ::write(fd, data, size);
-    if (step < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(app::copy_io_error_from_errno());
-    }
-    data += step;
-    size -= static_cast<std::size_t>(step);
-  }
-  return {};
-}
-
 app::Result<void> copy_bytes(int from, int to) {
-  std::vector<std::uint8_t> chunk(kCopyChunkBytes);
-  for (;;) {
-    const ssize_t count = ::read(from, chunk.data(), chunk.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(app::copy_io_error_from_errno());
-    }
-    if (count == 0) return {};
-    if (auto written = write_all(to, chunk.data(), static_cast<std::size_t>(count)); !written) return written;
-  }
+  const int failed = app::copy_every_byte(from, to, kCopyChunkBytes);
+  if (failed != 0) return std::unexpected(app::copy_io_error(std::error_code(failed, std::generic_category())));
+  return {};
 }
 
 // A copy of the source under a temporary name of its own in a folder, whole

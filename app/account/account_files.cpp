@@ -55,14 +55,8 @@ std::optional<std::string> read_account_file(const fs::path& path) {
 namespace {
 
 Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t step = ::write(fd, bytes.data(), bytes.size());
-    if (step < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(account_unavailable(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(step));
-  }
+  const int failed = write_every_byte(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (failed != 0) return std::unexpected(account_unavailable(failed));
   return {};
 }
 

@@ -81,15 +81,8 @@ void prune_entries(const fs::path& folder, std::int64_t now, Keep keep) {
 }
 
 Result<void> write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t step = ::write(fd, data, size);
-    if (step < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(copy_io_error_from_errno());
-    }
-    data += step;
-    size -= static_cast<std::size_t>(step);
-  }
+  const int failed = write_every_byte(fd, std::span(data, size));
+  if (failed != 0) return std::unexpected(copy_io_error(std::error_code(failed, std::generic_category())));
   return {};
 }
 
@@ -101,16 +94,9 @@ int create_fresh_file(const fs::path& path) {
 }
 
 Result<void> copy_all_bytes(int from, int to) {
-  std::vector<std::uint8_t> chunk(kTakeChunkBytes);
-  for (;;) {
-    const ssize_t count = ::read(from, chunk.data(), chunk.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(copy_io_error_from_errno());
-    }
-    if (count == 0) return {};
-    if (auto written = write_all(to, chunk.data(), static_cast<std::size_t>(count)); !written) return written;
-  }
+  const int failed = copy_every_byte(from, to, kTakeChunkBytes);
+  if (failed != 0) return std::unexpected(copy_io_error(std::error_code(failed, std::generic_category())));
+  return {};
 }
 
 std::string shown_copy_name(const fs::path& path) {

@@ -104,15 +104,9 @@ std::expected<void, CopyOpenFailure> take_entry(const ZipReader& reader, const C
     hash.add(chunk);
     if (kept != nullptr) kept->append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
     if (out) {
-      std::size_t done = 0;
-      while (done < chunk.size()) {
-        const ssize_t n = ::write(out->get(), chunk.data() + done, chunk.size() - done);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          write_failure = copy_io_error_from_errno();
-          return std::unexpected(*write_failure);
-        }
-        done += static_cast<std::size_t>(n);
+      if (const int failed = write_every_byte(out->get(), chunk); failed != 0) {
+        write_failure = copy_io_error(std::error_code(failed, std::generic_category()));
+        return std::unexpected(*write_failure);
       }
     }
     return {};
