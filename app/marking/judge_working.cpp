@@ -243,10 +243,9 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
   auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
   if (!created) co_return std::unexpected(std::move(created.error()));
+  // A creation answers with the new notebook opened, as open_notebook would
+  // answer it: nothing of a fresh notebook is left to compute.
   context.scratch_state = std::move(*created);
-  if (auto refreshed = co_await refresh_scratch_notebook(context); !refreshed) {
-    co_return std::unexpected(std::move(refreshed.error()));
-  }
 
   JudgingState state(std::move(context));
   prepare_sentences(state, sentences);

@@ -65,6 +65,17 @@ TEST(NotebookReadsTest, ListsAndPages) {
   expect_error(test.run("list_draft_versions", json::object()), "invalid_request", "Missing notebookId.");
 }
 
+// The marker takes a creation's answer as the notebook's opened view and
+// never opens it again.
+TEST(NotebookReadsTest, ACreationAnswersWithTheViewOpeningGives) {
+  TestService test;
+  auto created = test.run("create_notebook", {{"commandId", "create-fresh"}, {"title", "Fresh"}});
+  ASSERT_TRUE(created) << created.error().message;
+  auto opened = test.run("open_notebook", {{"notebookId", (*created)["notebook"]["id"]}});
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(*created, *opened);
+}
+
 TEST(NotebookReadsTest, OpeningComputesAMissingAnalysisOrReportsWhyNot) {
   TestService test;
   UnanalysedNotebook book(test);

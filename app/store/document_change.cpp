@@ -151,7 +151,9 @@ Result<void> save_evidence(StoreConnection& connection, std::string_view noteboo
   if (!id) return std::unexpected(std::move(id.error()));
   nlohmann::json evidence = stored;
   evidence["createdAt"] = created_at;
-  return store_insert_record(connection, "math_evidence", notebook_id, *id, evidence);
+  if (auto saved = store_insert_record(connection, "math_evidence", notebook_id, *id, evidence); !saved) return saved;
+  store_keep_inserted_json(connection, "math_evidence", notebook_id, *id, evidence);
+  return {};
 }
 
 }  // namespace

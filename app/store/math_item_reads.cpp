@@ -111,9 +111,9 @@ Result<nlohmann::json> read_working_step_record(StoreConnection& connection, con
   const Step& step = **read;
   nlohmann::json evidence = nlohmann::json::array();
   for (const std::string& evidence_id : step.evidence_ids) {
-    auto record = store_read_record_json(connection, "math_evidence", notebook_id, evidence_id);
+    auto record = store_read_shared_record_json(connection, "math_evidence", notebook_id, evidence_id);
     if (!record) return std::unexpected(std::move(record.error()));
-    evidence.push_back(std::move(*record));
+    evidence.push_back(**record);
   }
   nlohmann::json conclusion;
   if (const std::string* version_id = conclusion_version_id(step.conclusion)) {

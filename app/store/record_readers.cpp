@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "core/text/text_memo.h"
 #include "core/json/parse.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::app {
 
@@ -59,6 +61,47 @@ void keep_inserted_record(StoreConnection& connection, std::string_view kind, st
                           std::string_view notebook_id, const T& record) {
   store_keep_derived(connection, {table}, memoized_record_key(kind, table, notebook_id, record.id),
                      std::make_shared<const T>(record));
+}
+
+// The value the stored text of `value` reads back as, when that is certain
+// without writing and reading it: whole numbers become what the reader makes
+// of them, and a fractional number or a text that is not UTF-8 gives none.
+std::optional<nlohmann::json> json_as_read_back(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::boolean:
+    case nlohmann::json::value_t::number_unsigned:
+      return value;
+    case nlohmann::json::value_t::number_integer: {
+      const std::int64_t integer = value.get<std::int64_t>();
+      if (integer >= 0) return nlohmann::json(static_cast<std::uint64_t>(integer));
+      return value;
+    }
+    case nlohmann::json::value_t::string:
+      if (!core::is_valid_utf8(value.get_ref<const std::string&>())) return std::nullopt;
+      return value;
+    case nlohmann::json::value_t::array: {
+      nlohmann::json array = nlohmann::json::array();
+      for (const nlohmann::json& item : value) {
+        auto read = json_as_read_back(item);
+        if (!read) return std::nullopt;
+        array.push_back(std::move(*read));
+      }
+      return array;
+    }
+    case nlohmann::json::value_t::object: {
+      nlohmann::json object = nlohmann::json::object();
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        if (!core::is_valid_utf8(member.key())) return std::nullopt;
+        auto read = json_as_read_back(member.value());
+        if (!read) return std::nullopt;
+        object.emplace(member.key(), std::move(*read));
+      }
+      return object;
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 // The same record as a value of the caller's.
@@ -212,6 +255,27 @@ Result<std::shared_ptr<const Document>> store_read_shared_math_document(StoreCon
                                                                         std::string_view record_id) {
   return read_memoized_record<Document>(connection, "document", table, notebook_id, record_id);
 }
+Result<std::shared_ptr<const nlohmann::json>> store_read_shared_record_json(StoreConnection& connection,
+                                                                           std::string_view table,
+                                                                           std::string_view notebook_id,
+                                                                           std::string_view record_id) {
+  std::string key = memoized_record_key("json", table, notebook_id, record_id);
+  if (auto kept = store_find_derived_as<nlohmann::json>(connection, key)) return kept;
+  auto read = store_read_record_json(connection, table, notebook_id, record_id);
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto shared = std::make_shared<const nlohmann::json>(std::move(*read));
+  store_keep_derived(connection, {table}, std::move(key), shared);
+  return shared;
+}
+
+void store_keep_inserted_json(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                              std::string_view record_id, const nlohmann::json& record) {
+  auto read_back = json_as_read_back(record);
+  if (!read_back) return;
+  store_keep_derived(connection, {table}, memoized_record_key("json", table, notebook_id, record_id),
+                     std::make_shared<const nlohmann::json>(std::move(*read_back)));
+}
+
 void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
                                 const Item& record) {
   keep_inserted_record(connection, "item", table, notebook_id, record);

@@ -122,6 +122,11 @@ Result<std::shared_ptr<const Document>> store_read_shared_math_document(StoreCon
                                                                         std::string_view table,
                                                                         std::string_view notebook_id,
                                                                         std::string_view record_id);
+// A generic record (math_evidence) as the connection keeps it.
+Result<std::shared_ptr<const nlohmann::json>> store_read_shared_record_json(StoreConnection& connection,
+                                                                           std::string_view table,
+                                                                           std::string_view notebook_id,
+                                                                           std::string_view record_id);
 // A row this connection has just inserted, kept as a read of it would keep
 // it, so the next read costs a lookup instead of a parse. `record` is the
 // value whose text the row holds (the insert wrote its text, and a row is
@@ -134,6 +139,11 @@ void store_keep_inserted_record(StoreConnection& connection, std::string_view ta
                                 const Context& record);
 void store_keep_inserted_record(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
                                 const Document& record);
+// A generic record is kept only when it holds exactly what reading its text
+// gives back: no fractional numbers (their text may round), texts of valid
+// UTF-8, and whole numbers of the kind the reader makes of them.
+void store_keep_inserted_json(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
+                              std::string_view record_id, const nlohmann::json& record);
 Result<Batch> store_read_review_batch(StoreConnection& connection, std::string_view notebook_id,
                                       std::string_view record_id);
 Result<Context> store_read_math_context(StoreConnection& connection, std::string_view table,

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/store/domain_record_inserts.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::record_readers_test {
@@ -224,6 +227,43 @@ TEST(SharedStoreRules, TerminalReasonOfARequest) {
       {std::nullopt, "incomplete", "network_error"}, {std::string("length"), "complete", "length"},
   };
   for (const auto& c : cases) EXPECT_EQ(request_terminal_reason(c.reason, c.status), c.expected) << c.status;
+}
+
+// Whether two values are alike down to the kind of every number, which
+// equality of values does not tell.
+bool same_kinds(const nlohmann::json& left, const nlohmann::json& right) {
+  if (left.type() != right.type() || left != right) return false;
+  if (left.is_array()) {
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (!same_kinds(left[i], right[i])) return false;
+    }
+  }
+  if (left.is_object()) {
+    for (auto member = left.begin(); member != left.end(); ++member) {
+      if (!same_kinds(member.value(), right.at(member.key()))) return false;
+    }
+  }
+  return true;
+}
+
+// A record kept when it is inserted reads as the same record read from its
+// row would, whatever kinds of numbers it was built with.
+TEST_F(RecordReadersTest, AnInsertedEvidenceRecordReadsAsItsRowDoes) {
+  const std::int64_t whole = 3;
+  const std::size_t size = 4;
+  const nlohmann::json records[] = {
+      {{"id", "e-whole"}, {"count", whole}, {"less", -2}, {"size", size}, {"parts", {1, "x", true, nullptr, {{"n", 7}}}}},
+      {{"id", "e-fraction"}, {"ratio", 0.1}, {"count", whole}},
+  };
+  for (const nlohmann::json& record : records) {
+    const std::string id = record["id"].get<std::string>();
+    ASSERT_TRUE(store_insert_record(connection(), "math_evidence", fixture.notebook_id, id, record));
+    store_keep_inserted_json(connection(), "math_evidence", fixture.notebook_id, id, record);
+    auto kept = store_read_shared_record_json(connection(), "math_evidence", fixture.notebook_id, id);
+    auto row = store_read_record_json(connection(), "math_evidence", fixture.notebook_id, id);
+    ASSERT_TRUE(kept && row) << id;
+    EXPECT_TRUE(same_kinds(**kept, *row)) << id << ": " << (*kept)->dump();
+  }
 }
 
 TEST(SharedStoreRules, CandidateOfAnAcceptedInput) {

@@ -213,15 +213,16 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
   }
   Item as_conclusion = item;
   as_conclusion.meaning = scalar_context_meaning_value(reading->item);
-  auto conclusion_evaluation = prepare_scalar_evaluation(as_conclusion, context, counter);
-  if (!conclusion_evaluation) {
-    set_operation_error_diagnostic(record, conclusion_evaluation.error());
-    if (!is_soft_evaluation_failure(conclusion_evaluation.error())) return {};
+  auto shared_conclusion = share_scalar_evaluation(as_conclusion, context, counter);
+  if (!shared_conclusion) {
+    set_operation_error_diagnostic(record, shared_conclusion.error());
+    if (!is_soft_evaluation_failure(shared_conclusion.error())) return {};
     // The line, point and graph checks need no evaluation of the conclusion.
     auto decided = check_identity_without_evaluation(item, context, arguments, record, notation);
     if (!decided) return std::unexpected(std::move(decided.error()));
     return {};
   }
+  const ScalarEvaluation* conclusion_evaluation = shared_conclusion->get();
 
   auto premise_is_equation = scalar_meaning_is_equation(item);
   if (!premise_is_equation) return std::unexpected(std::move(premise_is_equation.error()));

@@ -206,10 +206,10 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (id == "explain") return run_explain_operation(item, context, std::move(record));
 
   std::uint64_t counter = 0;
-  auto evaluation = prepare_constrained_scalar_evaluation(item, context, state.items, counter);
-  if (!evaluation) {
-    set_operation_error_diagnostic(record, evaluation.error());
-    if (!is_soft_evaluation_failure(evaluation.error())) return record;
+  auto shared = share_constrained_scalar_evaluation(item, context, state.items, counter);
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    if (!is_soft_evaluation_failure(shared.error())) return record;
     if (id == "check_identity") {
       auto decided = check_identity_without_evaluation(item, context, operation_arguments(request), record, notation);
       if (!decided) return std::unexpected(std::move(decided.error()));
@@ -219,6 +219,7 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
     }
     return record;
   }
+  const ScalarEvaluation* evaluation = shared->get();
 
   if (id == "solve") return run_solve_operation(item, *evaluation, std::move(record));
   if (id == "expand" || id == "factor" || id == "complete_square") {

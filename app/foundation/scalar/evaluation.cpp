@@ -1,9 +1,13 @@
 #include "app/foundation/scalar/evaluation.h"
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -42,9 +46,10 @@ core::MathOutcome<core::ConditionOutcome> scalar_check_assumption(const core::Sc
   return core::scalar_decide_condition(assumption, values, counter);
 }
 
-// A prepared evaluation and the work its preparation was charged.
+// A prepared evaluation, shared by every question that uses it, and the work
+// its preparation was charged.
 struct PreparedEvaluation {
-  ScalarEvaluation evaluation;
+  std::shared_ptr<const ScalarEvaluation> evaluation;
   std::uint64_t work = 0;
 };
 
@@ -93,14 +98,58 @@ class PreparedEvaluationMemo {
     PreparedEvaluation prepared;
   };
 
+  static void mix(std::size_t& hash, std::size_t part) {
+    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  }
+
+  // A number hashed by its value whatever its kind, as 2 and 2.0 compare
+  // equal.
+  static std::size_t number_hash(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return std::hash<std::uint64_t>{}(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return std::hash<std::int64_t>{}(value.get<std::int64_t>());
+    const double number = value.get<double>();
+    constexpr double kIntegralLimit = 9.0e18;
+    if (std::trunc(number) == number && std::abs(number) < kIntegralLimit) {
+      return std::hash<std::int64_t>{}(static_cast<std::int64_t>(number));
+    }
+    return std::hash<double>{}(number);
+  }
+
+  // A hash of a value's keys, texts, numbers and shape, alike for values
+  // that compare equal. The library's own hash builds a text for every
+  // member it walks, which cost more than the rest of a kept evaluation's
+  // lookup.
+  static void mix_json(std::size_t& hash, const nlohmann::json& value) {
+    if (value.is_number()) {
+      mix(hash, number_hash(value));
+      return;
+    }
+    mix(hash, static_cast<std::size_t>(value.type()));
+    if (value.is_object()) {
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        mix(hash, std::hash<std::string_view>{}(member.key()));
+        mix_json(hash, member.value());
+      }
+    } else if (value.is_array()) {
+      for (const nlohmann::json& element : value) mix_json(hash, element);
+    } else if (value.is_string()) {
+      mix(hash, std::hash<std::string_view>{}(value.get_ref<const std::string&>()));
+    } else if (value.is_boolean()) {
+      mix(hash, value.get<bool>() ? 1 : 0);
+    }
+  }
+
   static std::size_t hash_of(const Item& item, const Context& context) {
-    const std::hash<nlohmann::json> hash_json;
-    std::size_t hash = item.meaning ? hash_json(*item.meaning) : 0;
-    const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
-    for (const nlohmann::json& value : context.given_values) mix(hash_json(value));
-    mix(context.evaluation_argument ? hash_json(*context.evaluation_argument) : 1);
-    mix(context.target_symbol_id ? std::hash<std::string>{}(*context.target_symbol_id) : 2);
-    mix(static_cast<std::size_t>(context.domain));
+    std::size_t hash = 0;
+    if (item.meaning) mix_json(hash, *item.meaning);
+    for (const nlohmann::json& value : context.given_values) mix_json(hash, value);
+    if (context.evaluation_argument) {
+      mix_json(hash, *context.evaluation_argument);
+    } else {
+      mix(hash, 1);
+    }
+    mix(hash, context.target_symbol_id ? std::hash<std::string>{}(*context.target_symbol_id) : 2);
+    mix(hash, static_cast<std::size_t>(context.domain));
     return hash;
   }
 
@@ -137,7 +186,8 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
   return values;
 }
 
-Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
+                                                                        std::uint64_t& counter) {
   if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
     return std::unexpected(*item.interpretation_diagnostic);
   }
@@ -156,13 +206,19 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
     std::uint64_t work = 0;
     auto evaluation = solve_in_context(item, context, work);
     if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-    prepared = PreparedEvaluation{std::move(*evaluation), work};
+    prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
     memo.keep(item, context, *prepared);
   }
   if (auto charged = core::charge_work(counter, prepared->work); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
   return std::move(prepared->evaluation);
+}
+
+Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
+  auto shared = share_scalar_evaluation(item, context, counter);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
 }
 
 namespace {
@@ -188,9 +244,10 @@ Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& conte
 
 }  // namespace
 
-Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
-                                                               const StateItems& items,
-                                                               std::uint64_t& counter) {
+Result<std::shared_ptr<const ScalarEvaluation>> share_constrained_scalar_evaluation(const Item& item,
+                                                                                    const Context& context,
+                                                                                    const StateItems& items,
+                                                                                    std::uint64_t& counter) {
   auto values = read_given_values(context.given_values);
   if (!values) return std::unexpected(std::move(values.error()));
   for (const ItemRef& ref : context.assumptions) {
@@ -217,9 +274,17 @@ Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item,
                                            "Constraint-aware solving is unavailable for this symbolic assumption."));
     }
   }
+  if (context.assumptions.empty()) return share_scalar_evaluation(item, context, counter);
   Context unconstrained = context;
   unconstrained.assumptions.clear();
-  return prepare_scalar_evaluation(item, unconstrained, counter);
+  return share_scalar_evaluation(item, unconstrained, counter);
+}
+
+Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
+                                                               const StateItems& items, std::uint64_t& counter) {
+  auto shared = share_constrained_scalar_evaluation(item, context, items, counter);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
 }
 
 }  // namespace kelvra::app

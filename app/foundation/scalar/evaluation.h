@@ -8,6 +8,7 @@
 // there were none.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,12 +37,19 @@ Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_va
 Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>& given_values);
 
 // `counter` is the run's expansion counter, shared with everything else the
-// run computes.
+// run computes. The shared form hands out the kept evaluation itself, for
+// callers that only read it: a question then copies none of it.
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter);
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
+                                                                        std::uint64_t& counter);
 
 // `items` are the document's item versions, where the assumptions are found.
 Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
                                                                const StateItems& items,
                                                                std::uint64_t& counter);
+Result<std::shared_ptr<const ScalarEvaluation>> share_constrained_scalar_evaluation(const Item& item,
+                                                                                    const Context& context,
+                                                                                    const StateItems& items,
+                                                                                    std::uint64_t& counter);
 
 }  // namespace kelvra::app
