@@ -56,17 +56,7 @@ const std::vector<std::string> kEightEquations = {
 
 ConnectedGroupBuilder system_group(const std::vector<std::string>& equations) {
   ConnectedGroupBuilder builder;
-  System system;
-  system.id = "T@1";
-  system.system_id = "T";
-  system.scope = ScopeRef{"S", "S@1"};
-  for (std::size_t i = 0; i < equations.size(); ++i) {
-    const std::string item = "e" + std::to_string(i);
-    builder.member(item, equations[i]);
-    system.equations.push_back(ConnectedGroupBuilder::ref(item));
-  }
-  for (char letter : std::string("pqrsuvwz")) system.unknowns.push_back(builder.symbol(std::string(1, letter)));
-  builder.workspace.systems.push_back(system);
+  builder.saved_system(equations, "pqrsuvwz");
   return builder;
 }
 

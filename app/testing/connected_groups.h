@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 #include "app/foundation/connected/references.h"
@@ -104,6 +105,23 @@ class ConnectedGroupBuilder {
   }
   ConnectedGroupBuilder& given(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {
     return given(letter, rational_value(numerator, denominator));
+  }
+
+  // Members e0, e1, … for the equations, saved together as system "T"
+  // (version "T@1") of this group in the given unknowns, one letter each.
+  ConnectedGroupBuilder& saved_system(const std::vector<std::string>& equations, std::string_view unknowns) {
+    System system;
+    system.id = "T@1";
+    system.system_id = "T";
+    system.scope = ScopeRef{scope_id_, scope_id_ + "@1"};
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+      const std::string item = "e" + std::to_string(i);
+      member(item, equations[i]);
+      system.equations.push_back(ref(item));
+    }
+    for (char letter : unknowns) system.unknowns.push_back(symbol(std::string(1, letter)));
+    workspace.systems.push_back(std::move(system));
+    return *this;
   }
 
   // A version of the item that is not yet a member: of this group's scope,

@@ -186,17 +186,7 @@ TEST(ConnectedRunner, KeepsTheWholeRecordWithin256KiB) {
 // A system of the group's equations in the given letters, saved as T@1.
 ConnectedGroupBuilder system_of(const std::vector<std::string>& equations, const std::string& unknowns) {
   ConnectedGroupBuilder builder;
-  System system;
-  system.id = "T@1";
-  system.system_id = "T";
-  system.scope = ScopeRef{"S", "S@1"};
-  for (std::size_t i = 0; i < equations.size(); ++i) {
-    const std::string item = "e" + std::to_string(i);
-    builder.member(item, equations[i]);
-    system.equations.push_back(ConnectedGroupBuilder::ref(item));
-  }
-  for (char letter : unknowns) system.unknowns.push_back(builder.symbol(std::string(1, letter)));
-  builder.workspace.systems.push_back(system);
+  builder.saved_system(equations, unknowns);
   return builder;
 }
 
