@@ -42,21 +42,10 @@ using bench::percentile_95;
 using nlohmann::json;
 using testing::ConnectedGroupBuilder;
 
-// Solution p = 1, q = −1/2, r = 2/3, s = 0, u = 5, v = −3/4, w = 1/5, z = 2.
-const std::vector<std::string> kEightEquations = {
-    "(2)*p + (1/3)*q + (1/4)*r + (-1/5)*s + (1/6)*u + (1/7)*v + (-1/8)*w + (1/9)*z = 7367/2520",
-    "(1/3)*p + (2)*q + (-1/5)*r + (1/6)*s + (1/7)*u + (-1/8)*v + (1/9)*w + (1/10)*z = 2321/10080",
-    "(1/4)*p + (-1/5)*q + (2)*r + (1/7)*s + (-1/8)*u + (1/9)*v + (1/10)*w + (-1/11)*z = 1789/2200",
-    "(-1/5)*p + (1/6)*q + (1/7)*r + (2)*s + (1/9)*u + (1/10)*v + (-1/11)*w + (1/12)*z = 12223/27720",
-    "(1/6)*p + (1/7)*q + (-1/8)*r + (1/9)*s + (2)*u + (-1/11)*v + (1/12)*w + (1/13)*z = 205217/20020",
-    "(1/7)*p + (-1/8)*q + (1/9)*r + (1/10)*s + (-1/11)*u + (2)*v + (1/13)*w + (-1/14)*z = -556783/308880",
-    "(-1/8)*p + (1/9)*q + (1/10)*r + (-1/11)*s + (1/12)*u + (1/13)*v + (2)*w + (1/15)*z = 3643/4680",
-    "(1/9)*p + (1/10)*q + (-1/11)*r + (1/12)*s + (1/13)*u + (-1/14)*v + (1/15)*w + (2)*z = 8021659/1801800",
-};
 
 ConnectedGroupBuilder system_group(const std::vector<std::string>& equations) {
   ConnectedGroupBuilder builder;
-  builder.saved_system(equations, "pqrsuvwz");
+  builder.saved_system(equations, testing::kEightFractionUnknowns);
   return builder;
 }
 
@@ -82,14 +71,14 @@ void run_until_done(benchmark::State& state, const ConnectedGroupBuilder& builde
 const json kSystem = {{"system", {{"systemId", "T"}, {"versionId", "T@1"}}}};
 
 void BM_solve_system_eight_by_eight_fractions(benchmark::State& state) {
-  const ConnectedGroupBuilder builder = system_group(kEightEquations);
+  const ConnectedGroupBuilder builder = system_group(testing::kEightFractionEquations);
   run_until_done(state, builder, operation_request(builder, "solve_system", kSystem));
 }
 
 void BM_solve_system_with_givens_and_a_definition(benchmark::State& state) {
   // The diagonal 2 of the first three rows comes from a = 2, b = 4 and
   // c := b − a.
-  std::vector<std::string> equations = kEightEquations;
+  std::vector<std::string> equations = testing::kEightFractionEquations;
   const std::pair<const char*, const char*> replaced[] = {{"(2)*p", "a*p"}, {"(2)*q", "(b/2)*q"}, {"(2)*r", "c*r"}};
   for (std::size_t row = 0; row < 3; ++row) {
     equations[row].replace(equations[row].find(replaced[row].first), std::string(replaced[row].first).size(),
