@@ -35,9 +35,8 @@ struct DomainPart {
   std::optional<nlohmann::json> MathDocumentChange::*member;
   std::string_view refusal;
 };
-constexpr std::array<DomainPart, 8> kDomainParts = {{
+constexpr std::array<DomainPart, 7> kDomainParts = {{
     {&MathDocumentChange::logic_part, "Logic proof records cannot be saved in this notebook yet."},
-    {&MathDocumentChange::algebra_part, "Connected algebra records cannot be saved in this notebook yet."},
     {&MathDocumentChange::geometry_part, "Geometry records cannot be saved in this notebook yet."},
     {&MathDocumentChange::sequence_contexts, "Sequence records cannot be saved in this notebook yet."},
     {&MathDocumentChange::integer_contexts, "Integer records cannot be saved in this notebook yet."},
@@ -199,6 +198,12 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
                                     const MathDocumentChange& change) {
   for (const DomainPart& part : kDomainParts) {
     if ((change.*part.member).has_value()) return std::unexpected(new_app_error("invalid_request", part.refusal));
+  }
+  // Written by the connected algebra store, which comes next; until then
+  // such a change is refused whole rather than stored in part.
+  if (!change.scopes.empty() || !change.systems.empty() || change.algebra_selection) {
+    return std::unexpected(
+        new_app_error("invalid_request", "Connected algebra records cannot be saved in this notebook yet."));
   }
 
   auto head = store_read_document_head(connection, notebook_id);

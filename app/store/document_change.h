@@ -21,6 +21,7 @@
 #include "app/json/batch_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
+#include "app/json/scope_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -44,7 +45,11 @@ struct MathDocumentChange {
   // Those stores come with their workspaces; until then a change carrying
   // any of these is refused whole.
   std::optional<nlohmann::json> logic_part;
-  std::optional<nlohmann::json> algebra_part;
+  // Connected algebra: new group and system versions, and what the algebra
+  // view shows afterwards ({itemId, scopeId, systemId}; none leaves it).
+  std::vector<Scope> scopes;
+  std::vector<System> systems;
+  std::optional<nlohmann::json> algebra_selection;
   std::optional<nlohmann::json> geometry_part;
   std::optional<nlohmann::json> sequence_contexts;
   std::optional<nlohmann::json> integer_contexts;

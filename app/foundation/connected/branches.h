@@ -1,0 +1,20 @@
+#pragma once
+
+// A branch of an algebra group: a new group under new identities, with its
+// own copies of the members and the context, optional case conditions, and
+// optionally one case of an established operation result adopted into it.
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/math_document_json.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// Adds everything the branch creates to `change` and `new_document`.
+Result<void> branch_algebra_group(const MathDocumentState& workspace, const nlohmann::json& payload,
+                                  MathDocumentChange& change, Document& new_document);
+
+}  // namespace kelvra::app

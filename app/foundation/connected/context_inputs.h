@@ -1,0 +1,39 @@
+#pragma once
+
+// The shared context of an algebra group changes in three places: a group
+// review, an edit of the context, and a branch. All three take the student's
+// explicit inputs through `apply_group_context_inputs` and, once the new
+// group version exists in a copy of the workspace, check the result with
+// `check_group_context_relations`. A refusal ends the caller's command; the
+// caller keeps nothing of the context it was building.
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/math_document_json.h"
+#include "app/json/scope_json.h"
+#include "app/store/math_document_state.h"
+#include "core/meaning.h"
+
+namespace kelvra::app {
+
+inline constexpr std::size_t kGroupGivenValuesMax = 16;
+inline constexpr std::size_t kGroupAssumptionsMax = 16;
+
+// Applies the request's `domain`, `givenValues` and `assumptions` to the new
+// context version, each only when its key is present, in that order.
+Result<void> apply_group_context_inputs(Context& context, const nlohmann::json& request);
+
+// Checks the context's assumptions (relations among the group's members) and,
+// in the complex domain, that every member relation is = or ≠. `workspace`
+// is the copy that holds `group` and `context`.
+Result<void> check_group_context_relations(const MathDocumentState& workspace, const Scope& group,
+                                           const Context& context);
+
+// An item rewritten for a branch must still read back as a scalar item and,
+// when it is a relation, use one of the six scalar comparisons.
+Result<void> check_scalar_item_roundtrip(const core::Meaning& item);
+
+}  // namespace kelvra::app

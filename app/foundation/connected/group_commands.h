@@ -1,0 +1,32 @@
+#pragma once
+
+// The seven notebook commands that change a notebook's mathematics inside
+// the connected-algebra workspace. Nothing is written here: from the loaded
+// workspace and the command's payload one change is prepared, the complete
+// set of records the command adds, which the command applier stores in the
+// command's own transaction.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// The new document may list at most this many of each.
+inline constexpr std::size_t kDocumentItemsMax = 100;
+inline constexpr std::size_t kDocumentStepsMax = 100;
+inline constexpr std::size_t kDocumentGroupsMax = 8;
+inline constexpr std::size_t kDocumentSystemsMax = 8;
+
+// `command` holds the command's fields under `payload`. Names:
+// remove_math_item, set_algebra_context, append_working_step,
+// accept_algebra_scope, branch_algebra_scope, accept_algebra_system,
+// remove_algebra_system.
+Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspace, std::string_view name,
+                                                       const nlohmann::json& command);
+
+}  // namespace kelvra::app

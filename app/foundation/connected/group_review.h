@@ -1,0 +1,42 @@
+#pragma once
+
+// The review of a proposed algebra group, line by line: what each line is (a
+// meaning, a definition, a given value, text kept in the draft), its text and
+// how its symbol names map onto the group's letters. The review builds
+// everything accepting would create and stores nothing; the accepting command
+// runs it again over the same request and stores what it builds.
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/math_document_json.h"
+#include "app/json/scope_json.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// A review connects between one and this many items.
+inline constexpr std::size_t kGroupReviewItemsMax = 32;
+// A group title has at most this many characters.
+inline constexpr std::size_t kGroupTitleMax = 120;
+
+struct GroupReview {
+  // Only its items, accepted source lists and selected item id are filled.
+  MathDocumentChange change;
+  Scope group;      // the new group version
+  Context context;  // its new context version
+  nlohmann::json answer;  // {graph, items}: the dependency report and one record per line
+};
+
+Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const nlohmann::json& request);
+
+// The answers of the read commands review_algebra_scope and
+// review_algebra_system.
+Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& workspace,
+                                                    const nlohmann::json& request);
+
+}  // namespace kelvra::app

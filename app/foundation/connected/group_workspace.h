@@ -1,0 +1,31 @@
+#pragma once
+
+// Review, branches and the group commands end the same way: a proposed group
+// version is checked in a copy of the workspace that holds the items and the
+// context it brings, and an accepted version becomes current in the new
+// document, its current systems following it.
+
+#include <optional>
+
+#include "app/json/math_document_json.h"
+#include "app/json/scope_json.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// A copy of the workspace with the change's new item versions, the proposed
+// context and the proposed group version added. `workspace` is not changed.
+MathDocumentState add_proposed_algebra_group(const MathDocumentState& workspace, const MathDocumentChange& change,
+                                             const Scope& group, const Context& context);
+
+// Records an accepted group version (and its new context, when there is one)
+// in the change and points the new document at it: the group's reference,
+// new versions of the group's current systems, and the algebra view
+// selection {itemId: the change's selected item or null, scopeId, systemId:
+// null}. Cannot fail.
+void commit_algebra_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
+                                  Document& new_document, const Scope& accepted,
+                                  const std::optional<Context>& new_context);
+
+}  // namespace kelvra::app
