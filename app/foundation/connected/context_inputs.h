@@ -26,6 +26,11 @@ inline constexpr std::size_t kGroupAssumptionsMax = 16;
 // context version, each only when its key is present, in that order.
 Result<void> apply_group_context_inputs(Context& context, const nlohmann::json& request);
 
+// Whether two stored given values (their `value` members) hold the same
+// exact value: a rational compares by value, whether bare or wrapped as
+// {kind: "rational", value}; anything else compares as written.
+bool same_given_value(const nlohmann::json& left, const nlohmann::json& right);
+
 // Checks the context's assumptions (relations among the group's members) and,
 // in the complex domain, that every member relation is = or ≠. `workspace`
 // is the copy that holds `group` and `context`.
