@@ -34,17 +34,6 @@ std::optional<core::BoundedRational> stored_given_rational(const nlohmann::json&
   return std::move(*read);
 }
 
-// Version 2 contexts tag every value with its kind; older ones hold the bare
-// rational.
-nlohmann::json given_value_in_context_form(const Context& context, const core::BoundedRational& value) {
-  nlohmann::json rational = core::wire_write_rational_value(value);
-  if (context.version != 2u) return rational;
-  nlohmann::json tagged = nlohmann::json::object();
-  tagged["kind"] = "rational";
-  tagged["value"] = std::move(rational);
-  return tagged;
-}
-
 const ContextSymbol* context_symbol_named(const Context& context, const std::string& named) {
   for (const ContextSymbol& symbol : context.symbols) {
     if (symbol.id == named || symbol.name == named) return &symbol;
@@ -90,7 +79,7 @@ Result<std::vector<nlohmann::json>> read_group_given_values(const Context& conte
     } else {
       auto exact = core::wire_read_rational_struct_value(*value);
       if (!exact) return std::unexpected(invalid_data_error());
-      written = given_value_in_context_form(context, *exact);
+      written = write_group_given_value(context, *exact);
     }
     const nlohmann::json* sources = core::json_member(element, "sources");
     nlohmann::json entry = nlohmann::json::object();
@@ -107,6 +96,15 @@ bool is_equality_relation(const core::item::Relation& relation) {
 }
 
 }  // namespace
+
+nlohmann::json write_group_given_value(const Context& context, const core::BoundedRational& value) {
+  nlohmann::json rational = core::wire_write_rational_value(value);
+  if (context.version != 2u) return rational;
+  nlohmann::json tagged = nlohmann::json::object();
+  tagged["kind"] = "rational";
+  tagged["value"] = std::move(rational);
+  return tagged;
+}
 
 bool same_given_value(const nlohmann::json& left, const nlohmann::json& right) {
   const std::optional<core::BoundedRational> left_exact = stored_given_rational(left);
