@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/guides/polynomial_family.h"
+#include "app/guides/scalar_family.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -36,7 +37,8 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 1> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 2> kRegisteredProfiles{{
+    {"scalar-algebra-v1", &scalar_guide_family},
     {"polynomial-guide-v1", &polynomial_guide_family},
 }};
 
