@@ -13,6 +13,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "app/commands/reply_pieces.h"
+#include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"
@@ -80,6 +81,9 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
                                                    std::string notebook_id, const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  if (name != "retry_guide" && names_scalar_guide_item(payload)) {
+    co_return co_await capture_scalar_item_guide(service, args, view);
+  }
   if (name == "retry_guide") {
     auto attempt = with_store_reading(*service, [&](NotebookStore& store) -> Result<nlohmann::json> {
       auto guide_id = require_text_field(payload, "guideId");
@@ -427,8 +431,11 @@ Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string
     return store_read_guide_attempt(store.connection, *notebook_id, *guide_id);
   });
   if (!attempt) co_return std::unexpected(std::move(attempt.error()));
-  // Only the families that change the current mathematics exist in this
-  // build, and they all take the same road.
+  const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
+  if (core::json_member_or_null(core::json_member_or_null(anchor, "profile"), "id") == "scalar-algebra-v1") {
+    co_return co_await apply_scalar_guided_case(service, std::move(name), std::move(args), *attempt);
+  }
+  // The families that change the current mathematics all take one road.
   auto load = with_store_reading(*service, [&](NotebookStore& store) { return store_load_guided_case(store.connection, args); });
   if (!load) co_return std::unexpected(std::move(load.error()));
   auto revise = [load = std::move(*load)]() -> Result<PreparedMathChange> {
