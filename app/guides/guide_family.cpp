@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/guides/connected_family.h"
 #include "app/guides/polynomial_family.h"
 #include "core/json/format.h"
 
@@ -36,7 +37,8 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 1> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 2> kRegisteredProfiles{{
+    {"connected-algebra-v1", &connected_guide_family},
     {"polynomial-guide-v1", &polynomial_guide_family},
 }};
 
