@@ -170,6 +170,59 @@ TEST_F(ScalarGuidesTest, AGuideOnAPlainItemIsCheckedWithCardsAndRetriedWithoutAM
   }
 }
 
+TEST_F(ScalarGuidesTest, ACheckedCaseIsAppliedAsTheItemsContextEditOnceAndUndoably) {
+  const std::string guide = guide_for_item();
+  const json original = item;
+  struct Refused {
+    const char* name;
+    json args;
+    const char* code;
+    const char* message;
+  };
+  const char* kStale = "This guide belongs to an earlier item context. Its evidence remains available.";
+  const std::vector<Refused> refused{
+      {"another version expected", apply_args(guide, "nine", "v-other"), "stale_guide", kStale},
+      {"no version expected", apply_args(guide, "nine", nullptr), "stale_guide", kStale},
+      {"a case the guide lacks", apply_args(guide, "ten", original["versionId"]), "invalid_request",
+       "Choose a case from this guide."},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    testing::expect_command_error(test.run("apply_guided_case", r.args), r.code, r.message);
+  }
+  // A guide that ended without a checked result has no case to apply.
+  test.service->providers.deepseek_key.reset();
+  auto unchecked = start({{"item", item}});
+  ASSERT_TRUE(unchecked) << unchecked.error().message;
+  const std::string failed = (*unchecked)["requestId"].get<std::string>();
+  EXPECT_EQ(test.wait_for_event(failed, "guideComplete")["status"], "failed");
+  testing::expect_command_error(test.run("apply_guided_case", apply_args(failed, "current", original["versionId"])),
+                                "guide_unavailable", "This guide has no checked cases.");
+
+  const json apply = apply_args(guide, "nine", original["versionId"]);
+  auto applied = test.run("apply_guided_case", apply);
+  ASSERT_TRUE(applied) << applied.error().message;
+  item = current_item();
+  EXPECT_EQ(item["itemId"], original["itemId"]);
+  EXPECT_NE(item["versionId"], original["versionId"]);
+  auto read = test.run("read_math_item", {{"notebookId", notebook}, {"versionId", item["versionId"]}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["context"]["givenValues"][0]["value"], rational("9"));
+  // The same command again answers its receipt; the item has moved on, so
+  // a new one is refused.
+  auto replayed = test.run("apply_guided_case", apply);
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(*replayed, *applied);
+  testing::expect_command_error(test.run("apply_guided_case", apply_args(guide, "current", original["versionId"])),
+                                "stale_guide", kStale);
+
+  // One undo step brings the guided version back, and the guide with it.
+  ASSERT_TRUE(test.run("undo_edit", test.edit(notebook, json::object())));
+  EXPECT_EQ(current_item(), original);
+  auto current = test.run("apply_guided_case", apply_args(guide, "current", original["versionId"]));
+  ASSERT_TRUE(current) << current.error().message;
+}
+
 TEST_F(ScalarGuidesTest, AnItemGuideNeedsTheItemAsTheDocumentHoldsIt) {
   struct Case {
     const char* name;
