@@ -97,7 +97,10 @@ class ScalarGuidesTest : public ::testing::Test {
                {"title", "Solve"},
                {"explanation", "For $a = 4$ and $a = 9$."},
                {"operation",
-                {{"ruleId", "solve"}, {"ruleVersion", 1}, {"caseIds", {"current", "nine"}}, {"arguments", json::object()}}}}}}};
+                {{"ruleId", "solve"},
+                 {"ruleVersion", 1},
+                 {"caseIds", {"current", "nine"}},
+                 {"arguments", json::object()}}}}}}};
   }
 
   CommandAnswer start(json payload) {
@@ -140,7 +143,8 @@ TEST_F(ScalarGuidesTest, AGuideOnAPlainItemIsCheckedWithCardsAndRetriedWithoutAM
   EXPECT_EQ(stored["anchor"]["profile"]["id"], "scalar-algebra-v1");
   EXPECT_EQ(stored["anchor"]["mathRevisionId"], item["versionId"]);
   EXPECT_EQ(stored["anchor"]["snapshot"]["item"]["id"], item["versionId"]);
-  EXPECT_EQ(stored["anchor"]["snapshot"]["computed"]["targetSymbolId"], stored["anchor"]["snapshot"]["context"]["targetSymbolId"]);
+  const json& snapshot = stored["anchor"]["snapshot"];
+  EXPECT_EQ(snapshot["computed"]["targetSymbolId"], snapshot["context"]["targetSymbolId"]);
   const json& result = stored["result"];
   EXPECT_EQ(result["status"], "ready");
   ASSERT_EQ(result["cases"].size(), 2u);
