@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/connected/group_graph.h"
 #include "app/foundation/connected/group_review.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
@@ -205,6 +206,23 @@ void BM_review_32_lines_extending_a_group(benchmark::State& state) {
   if (review) state.counters["edges"] = static_cast<double>(edge_count(review->answer["graph"]));
 }
 
+// The dependency graph of the extended group alone, which the review and
+// every read of the group build.
+void BM_graph_of_the_extended_group(benchmark::State& state) {
+  ConnectedGroupBuilder builder = extension_workspace();
+  int k = kGroupEquations;
+  for (const std::string& line : extension_lines()) builder.member("n" + std::to_string(k++), line);
+  const Scope& group = builder.workspace.scopes.front();
+  for (auto _ : state) {
+    auto graph = build_algebra_group_graph(builder.workspace, group);
+    if (!graph || edge_count(*graph) != 1464) {
+      state.SkipWithError(graph ? "the graph lost edges" : graph.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(graph);
+  }
+}
+
 // The group written to a notebook of the service with the lines stored as
 // its review batch; answers the accept payload, or the store's refusal.
 Result<json> prepare_extension(TestService& test, const std::string& notebook, const ConnectedGroupBuilder& builder) {
@@ -364,6 +382,7 @@ void BM_refresh_eight_groups_after_one_member_changed(benchmark::State& state) {
       ->ComputeStatistics("p95", percentile_95)->ReportAggregatesOnly(true)
 
 KELVRA_WORKSPACE_BENCHMARK(BM_review_32_lines_extending_a_group);
+KELVRA_WORKSPACE_BENCHMARK(BM_graph_of_the_extended_group);
 KELVRA_WORKSPACE_COMMAND_BENCHMARK(BM_accept_32_lines_through_the_service);
 KELVRA_WORKSPACE_BENCHMARK(BM_read_algebra_scope_of_the_extended_group);
 KELVRA_WORKSPACE_COMMAND_BENCHMARK(BM_branch_32_members_two_systems_and_an_adopted_result);
