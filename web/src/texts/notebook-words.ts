@@ -332,6 +332,7 @@ const english = {
       probabilitySelection: 'probability selection',
     } as Record<string, string>,
     savedItem: 'saved mathematical item',
+    removedEquation: 'Removed equation',
     generalDiscussion: 'General discussion',
     generalNoItem: 'General discussion · no item attached',
     useCurrentSelection: 'Use current selection',
@@ -395,6 +396,20 @@ const english = {
     needsCompatibleProfile: 'This saved mathematical view needs a compatible profile.',
     applyThisCase: 'Apply this case',
     keepsEarlierContext: 'This guide keeps its earlier mathematical context.',
+    // Guides about a connected group: cases as shared values.
+    sharedValues: 'Shared values',
+    caseDomain: 'Domain',
+    caseAssumptions: 'Assumptions',
+    noSharedValues: 'No shared values',
+    reviewSharedValues: 'Review shared values',
+    reviewSharedValuesDescription: 'Apply these values to the current group. Your earlier results keep their original inputs.',
+    applyReviewedCase: 'Apply reviewed case',
+    earlierGroupInputs: 'This guide belongs to earlier group inputs. Start a new investigation to apply a case.',
+    // Guides about one plain item.
+    checkedMathematics: 'Checked mathematics',
+    commonAxes: 'The cases on common axes',
+    mathematicalEvidence: 'Mathematical evidence',
+    keepInWorking: 'Keep in Working',
   },
   polynomialViewsWords: {
     lenses: {
