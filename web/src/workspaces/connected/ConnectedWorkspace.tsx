@@ -9,6 +9,8 @@ import { Button, cn } from '../../ui/button';
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { isRecord } from '../../notebook/service-values';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { algebraItemContext, algebraSystemContext } from '../../notebook/companion/question';
 import { editItem } from '../../notebook/document/commands';
 import { DomainField } from '../../notebook/document/fields';
 import { sendSelection } from '../../notebook/document/DocumentStage';
@@ -43,13 +45,6 @@ export interface ConnectedChoice {
   scopeId: string;
   itemId: string | null;
   systemId: string | null;
-}
-
-// The placement of "Ask about" for a member and a system: the companion's
-// contexts are built by the caller.
-export interface ConnectedAsk {
-  member?: (scope: ScopeRef, item: ItemRef) => void;
-  system?: (system: SystemRef) => void;
 }
 
 // Operations that solve record their step as a solution.
@@ -271,14 +266,13 @@ export function ConnectedWorkspace({
   notebookId,
   document,
   choice,
-  ask,
 }: {
   controller: NotebookController;
   notebookId: string;
   document: MathDocumentView;
   choice: ConnectedChoice;
-  ask?: ConnectedAsk;
 }) {
+  const askAbout = useAskAbout(controller);
   const { scope, system, systems } = connectedRefs(document, choice);
   const read = useGroup(controller, notebookId, scope);
   const catalogue = useCatalogue(controller);
@@ -459,11 +453,9 @@ export function ConnectedWorkspace({
                       >
                         {mathDocumentWords.removeItem}
                       </Button>
-                      {ask?.member ? (
-                        <Button size="sm" variant="ghost" onClick={() => ask.member?.(group.ref, { itemId: entry.itemId, versionId: entry.id })}>
-                          {companionWords.askAboutItem}
-                        </Button>
-                      ) : null}
+                      <Button size="sm" variant="ghost" onClick={() => askAbout(algebraItemContext(group.ref, { itemId: entry.itemId, versionId: entry.id }))}>
+                        {companionWords.askAboutItem}
+                      </Button>
                     </span>
                   ) : null}
                 </li>
@@ -488,11 +480,9 @@ export function ConnectedWorkspace({
                       >
                         {words.removeSystem}
                       </Button>
-                      {ask?.system ? (
-                        <Button size="sm" variant="ghost" onClick={() => ask.system?.(ref)}>
-                          {words.askAboutSystem}
-                        </Button>
-                      ) : null}
+                      <Button size="sm" variant="ghost" onClick={() => askAbout(algebraSystemContext(ref))}>
+                        {words.askAboutSystem}
+                      </Button>
                     </span>
                   ) : null}
                 </li>
