@@ -5,17 +5,10 @@
 import { isRational, parseRational, sameRational, type Rational } from '../../notebook/rational';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { isItemRef, type ContextSymbol, type ItemRef, type ItemVersion, type Meaning } from '../../notebook/document/types';
+import type { ScopeRef, SystemRef } from '../../notebook/companion/question';
 import { symbolName } from './results';
 
-export interface ScopeRef {
-  scopeId: string;
-  versionId: string;
-}
-
-export interface SystemRef {
-  systemId: string;
-  versionId: string;
-}
+export type { ScopeRef, SystemRef } from '../../notebook/companion/question';
 
 export interface GroupGiven {
   symbolId: string;
