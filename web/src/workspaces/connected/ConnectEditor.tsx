@@ -225,12 +225,16 @@ export function ConnectedSource({ controller, notebookId }: { controller: Notebo
     let live = true;
     controller.call('review_math_items', { notebookId, batchId: pending }).then((answer) => {
       const read = readReviewBatch(answer);
-      if (live && read) setBatch({ batchId: read.batchId, texts: read.items.map((item) => item.text) });
+      // A batch made for another document was kept or left behind: the
+      // document's items are the lines then.
+      if (live && read && read.items.length > 0 && read.baseDocumentId === (document?.document.id ?? null)) {
+        setBatch({ batchId: read.batchId, texts: read.items.map((item) => item.text) });
+      }
     }, () => {});
     return () => {
       live = false;
     };
-  }, [controller, notebookId, pending]);
+  }, [controller, notebookId, pending, document?.document.id]);
   const shown = batch && batch.batchId === pending ? batch : null;
   return <ConnectEditor key={shown?.batchId ?? 'items'} controller={controller} notebookId={notebookId} document={document} items={items} batch={shown} />;
 }

@@ -199,6 +199,7 @@ describe('connected results', () => {
     const answer = solved({
       rowOperations: [
         { kind: 'swap', rows: [0, 1] },
+        { kind: 'scale', row: 0, value: q('1') },
         { kind: 'add', row: 1, from: 0, factor: q('-1') },
         { kind: 'scale', row: 1, value: q('-1', '2') },
         { kind: 'add', row: 0, from: 1, factor: q('3', '2') },
@@ -206,6 +207,7 @@ describe('connected results', () => {
     });
     expect(rowOperationLines(answer)).toEqual([
       'R_{1} \\leftrightarrow R_{2}',
+      'R_{1} \\to R_{1}',
       'R_{2} \\to R_{2} - R_{1}',
       'R_{2} \\to -\\frac{1}{2}\\,R_{2}',
       'R_{1} \\to R_{1} + \\frac{3}{2}\\,R_{2}',
