@@ -150,7 +150,7 @@ describe('given values of the shared context', () => {
 });
 
 describe('the connect request', () => {
-  it('sends items with their roles, a letter only where it changes, and the title only when typed', () => {
+  it('sends items with their roles, a letter only where it changes, new items when extending a group, and the title only when typed', () => {
     const request = connectRequest({
       items: [{ itemId: 'i-1', versionId: 'v-1' }, { itemId: 'i-3', versionId: 'v-3' }],
       batchId: 'ignored',
@@ -165,6 +165,15 @@ describe('the connect request', () => {
       items: [{ itemId: 'i-1', versionId: 'v-1' }, { itemId: 'i-3', versionId: 'v-3' }],
       choices: [{ mode: 'acceptMeaning', symbols: { t: 'a' } }, { mode: 'given', replaceGiven: true }],
     });
+    expect(
+      connectRequest({
+        items: [{ itemId: 'i-5', versionId: 'v-5' }],
+        batchId: null,
+        choices: [{ mode: 'acceptMeaning', symbols: {} }],
+        scope: { scopeId: 'g', versionId: 'gv' },
+        title: '',
+      }).choices,
+    ).toEqual([{ mode: 'acceptMeaning', replaceItem: null }]);
     expect(connectRequest({ items: null, batchId: 'b-1', choices: [], scope: { scopeId: 'g', versionId: 'gv' }, title: 'Pair' })).toEqual({
       batchId: 'b-1',
       choices: [],

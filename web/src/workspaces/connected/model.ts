@@ -274,7 +274,11 @@ export function connectRequest(options: {
   scope: ScopeRef | null;
   title: string;
 }): Record<string, unknown> {
-  const request: Record<string, unknown> = { choices: lineChoicesPayload(options.choices) };
+  // An item outside the group cannot be replaced inside it: extending a
+  // group with requested items makes new items of them.
+  const extending = options.scope !== null && options.items !== null;
+  const choices = lineChoicesPayload(options.choices).map((choice) => (extending && choice.mode !== 'retainDraft' ? { ...choice, replaceItem: null } : choice));
+  const request: Record<string, unknown> = { choices };
   if (options.items) request.items = options.items.map((item) => ({ itemId: item.itemId, versionId: item.versionId }));
   else request.batchId = options.batchId;
   if (options.scope) request.scope = options.scope;
