@@ -16,6 +16,7 @@ import { documentIdOf } from '../document/commands';
 import { evidenceLines } from '../document/working';
 import { EvidenceLine } from '../document/WorkingLens';
 import { isRecord, listOf, textOr } from '../service-values';
+import { connectedResultLatex } from '../../workspaces/connected/results';
 import { GraphView } from './GraphView';
 import type { Curve, GraphMode } from './graph';
 import {
@@ -26,8 +27,8 @@ import {
   connectedAnchorScope,
   keptRelation,
   readCaseContext,
-  resultLatex,
   scalarAnchorItem,
+  scalarResultLatex,
   stepCases,
   type GuideCase,
   type GuideRecord,
@@ -137,7 +138,7 @@ function ConnectedCards({ step }: { step: GuideStep }) {
     <ol className="guide-cards">
       {step.cards.map((card, index) => {
         const evidence = evidenceOf(card);
-        const latex = card.latex ?? resultLatex(evidence.result);
+        const latex = card.latex ?? connectedResultLatex(evidence.result);
         const diagnostic = isRecord(evidence.diagnostic) ? evidence.diagnostic : null;
         return (
           <li key={index} className="guide-card" data-status={card.status}>
@@ -273,7 +274,7 @@ export function ScalarGuideStep({ controller, view, record, guide, step, guideId
         <ol className="guide-cards">
           {step.cards.map((card, index) => {
             const evidence = evidenceOf(card);
-            const result = resultLatex(evidence.result);
+            const result = scalarResultLatex(evidence.result);
             const { outcome, lines } = evidenceLines(evidence, symbolNames(guide.cases.find((entry) => entry.label === card.label)));
             return (
               <li key={index} className="guide-card" data-status={card.status}>
