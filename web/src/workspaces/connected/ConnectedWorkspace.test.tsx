@@ -80,11 +80,11 @@ function connectedService(selection: Record<string, unknown>) {
       case 'run_math_operation':
         return args.system
           ? {
-              profile: 'connected-algebra-v1',
+              profile: { id: 'connected-algebra-v1', version: 1 },
               outcome: 'established',
               result: { kind: 'systemSolutions', set: 'affine', unknowns: ['g:x', 'g:y'], origin: [q('2'), q('1')], basis: [], parameters: [], rowOperations: [{ kind: 'add', row: 1, from: 0, factor: q('-1') }] },
             }
-          : { profile: 'connected-algebra-v1', outcome: 'established', result: { kind: 'expression', notation: 'x + y - 3' } };
+          : { profile: { id: 'connected-algebra-v1', version: 1 }, outcome: 'established', result: { kind: 'expression', notation: 'x + y - 3' } };
     }
     const baseRevision = revision;
     revision += 1;
@@ -137,6 +137,7 @@ describe('the connected workspace', () => {
     expect(run).toMatchObject({ notebookId: 'n1', scope: SCOPE, system: SYSTEM, operation: { id: 'solve_system', version: 1 }, arguments: {} });
     expect(run).not.toHaveProperty('item');
     expect([...(labelled(page, 'Operation') as HTMLSelectElement).options].map((option) => option.value)).toEqual(['solve_system']);
+    await until('the solution', () => page.querySelector('.connected-result annotation')?.textContent === 'x = 2,\\; y = 1');
     expect(page.querySelectorAll('.connected-rows li')).toHaveLength(1);
 
     await click(page, 'Keep in Working');

@@ -40,6 +40,7 @@ import {
 import { OperationPanel } from './operations';
 import { connectedResultLatex, symbolName } from './results';
 import { SystemEditor } from './SystemEditor';
+import './connected.css';
 
 export interface ConnectedChoice {
   scopeId: string;

@@ -176,7 +176,7 @@ describe('the connect request', () => {
 
 describe('connected results', () => {
   const solved = (extra: Record<string, unknown>) => ({
-    profile: 'connected-algebra-v1',
+    profile: { id: 'connected-algebra-v1', version: 1 },
     outcome: 'established',
     result: { kind: 'systemSolutions', unknowns: ['g:x', 'g:y'], ...extra },
   });

@@ -15,7 +15,8 @@ export function symbolName(symbolId: string): string {
 // itself when it is already one.
 function innerResult(value: unknown): Record<string, unknown> | null {
   if (!isRecord(value)) return null;
-  if (typeof value.profile === 'string' && 'result' in value) return isRecord(value.result) ? value.result : null;
+  // A whole answer names its profile and outcome beside the result.
+  if ('result' in value && ('outcome' in value || 'profile' in value)) return isRecord(value.result) ? value.result : null;
   return value;
 }
 
