@@ -7,12 +7,14 @@
 
 #include "app/json/ink_json.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/domains/connected.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
 #include "app/store/view_common.h"
 #include "app/store/view_math.h"
+#include "app/store/view_states.h"
 
 namespace kelvra::app {
 
@@ -199,13 +201,6 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   for (const DomainPart& part : kDomainParts) {
     if ((change.*part.member).has_value()) return std::unexpected(new_app_error("invalid_request", part.refusal));
   }
-  // Written by the connected algebra store, which comes next; until then
-  // such a change is refused whole rather than stored in part.
-  if (!change.scopes.empty() || !change.systems.empty() || change.algebra_selection) {
-    return std::unexpected(
-        new_app_error("invalid_request", "Connected algebra records cannot be saved in this notebook yet."));
-  }
-
   auto head = store_read_document_head(connection, notebook_id);
   if (!head) return std::unexpected(std::move(head.error()));
   // No head and no base document count as the same document.
@@ -248,12 +243,21 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
     store_keep_inserted_record(connection, "math_documents", notebook_id, *change.document);
     if (auto moved = store_write_document_head(connection, notebook_id, change.document->id); !moved) return moved;
   }
+  if (auto appended = store_append_algebra_versions(connection, notebook_id, change, created_at); !appended) {
+    return appended;
+  }
 
   if (change.selected_item_id) {
     if (auto selected = store_save_math_view(connection, notebook_id,
                                              nlohmann::json::object({{"selectedItemId", *change.selected_item_id}}));
         !selected) {
       return selected;
+    }
+    // Selecting an item clears the algebra selection; one the change carries
+    // is what the algebra view shows afterwards.
+    if (change.algebra_selection) {
+      return store_save_algebra_view(connection, notebook_id,
+                                     nlohmann::json::object({{"selection", *change.algebra_selection}}));
     }
   }
   return {};

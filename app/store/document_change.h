@@ -66,7 +66,8 @@ using PreparedDocumentChange = MathDocumentChange;
 // staleness check (stale_document "The document changed during
 // preparation."), draft versions, the accepted source lists, the review
 // batch, contexts, items, evidence, working steps, the new document and its
-// head, then the math view selection. Every createdAt written is one
+// head, the new group and system versions with the algebra selection, then
+// the math view selection. Every createdAt written is one
 // timestamp. The first failure is returned; the caller rolls back.
 Result<void> store_save_math_change(StoreConnection& connection, std::string_view notebook_id,
                                     const MathDocumentChange& change);

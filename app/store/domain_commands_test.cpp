@@ -73,7 +73,9 @@ PreparedInputs prepared(PreparedDocumentChange change) {
 TEST(MathItemCommands, RefuseEveryKindWithoutAPreparedChange) {
   TestNotebook fixture;
   for (const char* kind : {"prepare_math_items", "accept_math_items", "set_math_context", "remove_math_item",
-                           "reorder_math_items", "append_working_step", "remove_working_step"}) {
+                           "reorder_math_items", "append_working_step", "remove_working_step",
+                           "accept_algebra_scope", "branch_algebra_scope", "set_algebra_context",
+                           "accept_algebra_system", "remove_algebra_system"}) {
     auto refused = apply_notebook_command(fixture.store, kind, envelope("c1", fixture.notebook_id, 1));
     ASSERT_FALSE(refused) << kind;
     EXPECT_EQ(refused.error().code, "invalid_request") << kind;

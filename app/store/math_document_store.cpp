@@ -13,6 +13,7 @@
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/domains/connected.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
@@ -397,18 +398,21 @@ Result<void> store_review_document_sources(StoreConnection& connection, std::str
     if (*reviewed) kept.push_back(std::move(**reviewed));
   }
   bool changed = review.changed;
+  Document next = std::move(*document);
+  next.items = std::move(kept);
 
-  // The domain stores review their own records of this document here, in
-  // this order, each answering whether it changed anything (its failure is
-  // returned): connected algebra (given the document, `clear` and the
-  // current sources), geometry (given the document and `clear`), then
-  // sequences, integers, counting and probability (given the document). They
-  // join as their stores arrive; until then none reports a change.
+  // The domain stores review their own records of the revised document
+  // here, in this order, each answering whether it changed anything (its
+  // failure is returned): connected algebra (given the document, `clear` and
+  // the current sources), geometry (given the document and `clear`), then
+  // sequences, integers, counting and probability (given the document). The
+  // others join after connected algebra as their stores arrive.
+  auto groups = store_refresh_algebra_groups(connection, notebook_id, next, clear, *current);
+  if (!groups) return std::unexpected(std::move(groups.error()));
+  changed = changed || *groups;
 
   if (!changed) return {};
-  Document next = std::move(*document);
   start_new_version(next, &Document::parent_id);
-  next.items = std::move(kept);
   if (clear) {
     next.working_step_ids.clear();
     next.proofs.clear();

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/json/math_document_json.h"
+#include "app/store/domains/connected.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::app {
@@ -128,6 +130,12 @@ Facts working_step_facts(StoreConnection& connection, std::string_view notebook_
       {{"context", std::move(*context)}, {"premises", std::move(premises)}, {"step", wire_write_step_value(*step)}});
 }
 
+Facts algebra_facts(StoreConnection& connection, std::string_view notebook_id, const nlohmann::json& payload) {
+  auto facts = store_load_algebra_question_facts(connection, notebook_id, payload);
+  if (!facts) return std::unexpected(std::move(facts.error()));
+  return facts_value(std::move(*facts));
+}
+
 Facts context_facts(StoreConnection& connection, std::string_view notebook_id, const QuestionContext& context) {
   namespace qc = question_context;
   if (const auto* reading = std::get_if<qc::SourceReading>(&context)) {
@@ -140,8 +148,15 @@ Facts context_facts(StoreConnection& connection, std::string_view notebook_id, c
   if (std::holds_alternative<qc::Current>(context) || std::holds_alternative<qc::GuideStep>(context)) {
     return std::optional<nlohmann::json>();
   }
-  // The selections, geometry objects, algebra groups and systems and logic
-  // proofs and steps.
+  if (const auto* algebra = std::get_if<qc::AlgebraItem>(&context)) {
+    return algebra_facts(connection, notebook_id,
+                         {{"scope", core::write_json_value(algebra->scope_ref)},
+                          {"item", core::write_json_value(algebra->item_ref)}});
+  }
+  if (const auto* algebra = std::get_if<qc::AlgebraSystem>(&context)) {
+    return algebra_facts(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
+  }
+  // The selections, geometry objects and logic proofs and steps.
   return domain_store_facts();
 }
 

@@ -16,6 +16,7 @@
 #include "app/json/scope_json.h"
 #include "app/store/math_document_state.h"
 #include "core/meaning.h"
+#include "core/rational.h"
 
 namespace kelvra::app {
 
@@ -25,6 +26,16 @@ inline constexpr std::size_t kGroupAssumptionsMax = 16;
 // Applies the request's `domain`, `givenValues` and `assumptions` to the new
 // context version, each only when its key is present, in that order.
 Result<void> apply_group_context_inputs(Context& context, const nlohmann::json& request);
+
+// An exact given value in the form the context's version stores:
+// {kind: "rational", value} in a version 2 context, the bare rational in any
+// other. Every writer of a group's given values goes through it.
+nlohmann::json write_group_given_value(const Context& context, const core::BoundedRational& value);
+
+// Whether two stored given values (their `value` members) hold the same
+// exact value: a rational compares by value, whether bare or wrapped as
+// {kind: "rational", value}; anything else compares as written.
+bool same_given_value(const nlohmann::json& left, const nlohmann::json& right);
 
 // Checks the context's assumptions (relations among the group's members) and,
 // in the complex domain, that every member relation is = or ≠. `workspace`

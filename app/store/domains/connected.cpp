@@ -1,12 +1,24 @@
 #include "app/store/domains/connected.h"
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/foundation/connected/group_graph.h"
+#include "app/foundation/connected/references.h"
+#include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/item_review_store.h"
+#include "app/store/ids.h"
+#include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_states.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/meaning.h"
 
 namespace kelvra::app {
 
@@ -34,6 +46,83 @@ Result<Ref> read_reference(const nlohmann::json& value) {
   auto ref = core::read_json_value<Ref>(value);
   if (!ref) return std::unexpected(invalid_data_error());
   return std::move(*ref);
+}
+
+const ItemRef* find_by_item_id(const std::vector<ItemRef>& references, const std::string& item_id) {
+  const auto found = std::ranges::find(references, item_id, &ItemRef::item_id);
+  return found == references.end() ? nullptr : &*found;
+}
+
+// A context version kept with its group: bounded as the group's own records
+// are, since it travels with them.
+Result<void> save_group_context(StoreConnection& connection, std::string_view notebook_id, const Context& context) {
+  auto text = wire_write_context_json(context);
+  if (!text) return std::unexpected(invalid_data_error());
+  if (text->size() > kDomainRecordMaxBytes) {
+    return std::unexpected(new_app_error("result_limit", "The algebra record exceeds 256 KiB."));
+  }
+  return store_insert_record_text(connection, "math_contexts", notebook_id, context.id, *text);
+}
+
+// The new versions of the systems over `old_version` of a group, now over
+// `group`; systems of other groups stay as they are.
+Result<void> refresh_group_systems(StoreConnection& connection, std::string_view notebook_id, Document& document,
+                                   const std::string& old_version, const Scope& group) {
+  for (SystemRef& listed : document.algebra_systems) {
+    auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, listed.version_id);
+    if (!system) return std::unexpected(std::move(system.error()));
+    if (system->scope.scope_id != group.scope_id || system->scope.version_id != old_version) continue;
+    System next = std::move(*system);
+    next.parent_id = std::move(next.id);
+    next.id = new_uuid_text();
+    next.scope = ScopeRef{group.scope_id, group.id};
+    for (ItemRef& equation : next.equations) {
+      if (const ItemRef* member = find_by_item_id(group.members, equation.item_id)) equation = *member;
+    }
+    if (auto saved = store_save_algebra_system(connection, notebook_id, next); !saved) return saved;
+    listed = SystemRef{next.system_id, next.id};
+  }
+  return {};
+}
+
+// Answers whether the group named by `listed` got a new version.
+Result<bool> refresh_group(StoreConnection& connection, std::string_view notebook_id, Document& document,
+                           ScopeRef& listed, const CurrentSources& current) {
+  auto group = store_read_algebra_scope(connection, kScopeTable, notebook_id, listed.version_id);
+  if (!group) return std::unexpected(std::move(group.error()));
+  std::vector<ItemRef> members;
+  members.reserve(group->members.size());
+  for (const ItemRef& member : group->members) {
+    if (const ItemRef* now = find_by_item_id(document.items, member.item_id)) members.push_back(*now);
+  }
+  auto context = store_read_math_context(connection, "math_contexts", notebook_id, group->context_version_id);
+  if (!context) return std::unexpected(std::move(context.error()));
+  const std::size_t givens = context->given_values.size();
+  std::vector<nlohmann::json> kept = retain_current_source_values(context->given_values, current);
+  const bool givens_dropped = kept.size() != givens;
+  if (!givens_dropped && members == group->members) return false;
+
+  Scope next = std::move(*group);
+  if (givens_dropped) {
+    Context revised = std::move(*context);
+    revised.given_values = std::move(kept);
+    revised.parent_id = std::move(revised.id);
+    revised.id = new_uuid_text();
+    if (auto saved = save_group_context(connection, notebook_id, revised); !saved) return std::unexpected(saved.error());
+    next.context_version_id = revised.id;
+  }
+  const std::string old_version = next.id;
+  next.parent_id = old_version;
+  next.id = new_uuid_text();
+  next.members = std::move(members);
+  if (auto saved = store_save_algebra_scope(connection, notebook_id, next); !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  listed = ScopeRef{next.scope_id, next.id};
+  if (auto systems = refresh_group_systems(connection, notebook_id, document, old_version, next); !systems) {
+    return std::unexpected(std::move(systems.error()));
+  }
+  return true;
 }
 
 }  // namespace
@@ -115,6 +204,290 @@ Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumen
   auto ref = read_reference<SystemRef>(*system);
   if (!ref) return std::unexpected(std::move(ref.error()));
   return store_load_algebra_system(connection, state, *ref);
+}
+
+Result<void> store_append_algebra_versions(StoreConnection& connection, std::string_view notebook_id,
+                                           const MathDocumentChange& change, const std::string& created_at) {
+  for (Scope scope : change.scopes) {
+    scope.created_at = created_at;
+    if (auto saved = store_save_algebra_scope(connection, notebook_id, scope); !saved) return saved;
+  }
+  for (System system : change.systems) {
+    system.created_at = created_at;
+    if (auto saved = store_save_algebra_system(connection, notebook_id, system); !saved) return saved;
+  }
+  if (!change.algebra_selection) return {};
+  return store_save_algebra_view(connection, notebook_id,
+                                 nlohmann::json::object({{"selection", *change.algebra_selection}}));
+}
+
+Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::string_view notebook_id,
+                                          Document& document, bool thought_cleared, const CurrentSources& current) {
+  if (thought_cleared) {
+    const bool held = !document.algebra_scopes.empty() || !document.algebra_systems.empty();
+    document.algebra_scopes.clear();
+    document.algebra_systems.clear();
+    return held;
+  }
+  bool changed = false;
+  for (ScopeRef& listed : document.algebra_scopes) {
+    auto refreshed = refresh_group(connection, notebook_id, document, listed, current);
+    if (!refreshed) return refreshed;
+    changed = changed || *refreshed;
+  }
+  return changed;
+}
+
+Result<bool> store_is_scalar_v2_item(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto version_id = require_text_field(args, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const Item& read = **item;
+  if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
+    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != read.item_id) {
+      return std::unexpected(invalid_request_error("The item identity differs from its version."));
+    }
+  }
+  if (!read.meaning) return false;
+  return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), connected_meaning_family());
+}
+
+namespace {
+
+// The group a question names: its `scope`, else the group of its `system`.
+Result<ScopeRef> question_group_ref(StoreConnection& connection, std::string_view notebook_id,
+                                    const nlohmann::json& payload) {
+  const nlohmann::json& scope = core::json_member_or_null(payload, "scope");
+  if (!scope.is_null()) return read_reference<ScopeRef>(scope);
+  auto ref = read_reference<SystemRef>(core::json_member_or_null(payload, "system"));
+  if (!ref) return std::unexpected(std::move(ref.error()));
+  auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, ref->version_id);
+  if (!system) return std::unexpected(std::move(system.error()));
+  if (system->system_id != ref->system_id || system->id != ref->version_id) {
+    return std::unexpected(invalid_request_error("The system identity differs from its version."));
+  }
+  return std::move(system->scope);
+}
+
+// The items the question asks about: a system's equations, or one member.
+Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection, std::string_view notebook_id,
+                                                     const nlohmann::json& payload, const Scope& group) {
+  const nlohmann::json& system = core::json_member_or_null(payload, "system");
+  if (!system.is_null()) {
+    auto version_id = require_text_field(system, "versionId");
+    if (!version_id) return std::unexpected(std::move(version_id.error()));
+    auto read = store_read_algebra_system(connection, kSystemTable, notebook_id, *version_id);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return std::move(read->equations);
+  }
+  auto item = read_reference<ItemRef>(core::json_member_or_null(payload, "item"));
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (std::ranges::none_of(group.members, [&](const ItemRef& member) { return member == *item; })) {
+    return std::unexpected(invalid_request_error("Choose an item from this exact group."));
+  }
+  return std::vector<ItemRef>{std::move(*item)};
+}
+
+}  // namespace
+
+Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connection, std::string_view notebook_id,
+                                                         const nlohmann::json& payload) {
+  auto ref = question_group_ref(connection, notebook_id, payload);
+  if (!ref) return std::unexpected(std::move(ref.error()));
+  auto group = store_read_algebra_scope(connection, kScopeTable, notebook_id, ref->version_id);
+  if (!group) return std::unexpected(std::move(group.error()));
+  if (group->scope_id != ref->scope_id || group->id != ref->version_id) {
+    return std::unexpected(invalid_request_error("The group identity differs from its version."));
+  }
+  // The context's own group is not compared: a question is answered from
+  // what the group version names.
+  auto context = store_read_math_context(connection, "math_contexts", notebook_id, group->context_version_id);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  std::vector<std::shared_ptr<const Item>> candidates;
+  candidates.reserve(group->members.size());
+  for (const ItemRef& member : group->members) {
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, member.version_id);
+    if (!item) return std::unexpected(std::move(item.error()));
+    const Item& read = **item;
+    if (read.item_id != member.item_id || read.id != member.version_id || read.scope_id != group->scope_id) {
+      return std::unexpected(invalid_request_error("The recorded group member is unavailable."));
+    }
+    candidates.push_back(std::move(*item));
+  }
+
+  auto requested = question_requested_refs(connection, notebook_id, payload, *group);
+  if (!requested) return std::unexpected(std::move(requested.error()));
+  std::vector<ItemRef> work = std::move(*requested);
+  work.insert(work.end(), context->assumptions.begin(), context->assumptions.end());
+  std::vector<ItemRef> closure;
+  std::vector<const Item*> closure_items;
+  std::set<std::string> used;
+  while (!work.empty()) {
+    const ItemRef next = std::move(work.back());
+    work.pop_back();
+    if (std::ranges::any_of(closure, [&](const ItemRef& kept) { return kept == next; })) continue;
+    const auto candidate = std::ranges::find_if(candidates, [&](const auto& item) {
+      return item->item_id == next.item_id && item->id == next.version_id;
+    });
+    if (candidate == candidates.end()) {
+      return std::unexpected(new_app_error("missing_dependency", "A requested equation or definition is absent."));
+    }
+    auto meaning = read_connected_item_meaning(**candidate);
+    if (!meaning) return std::unexpected(std::move(meaning.error()));
+    for (const std::string& name : core::scalar_item_free_symbols(*meaning)) {
+      used.insert(name);
+      const auto binding = std::ranges::find(group->bindings, name, &ScopeBinding::symbol_id);
+      if (binding == group->bindings.end()) continue;
+      const ItemRef* provider = find_by_item_id(group->members, binding->provider_item_id);
+      if (provider == nullptr) {
+        return std::unexpected(new_app_error("missing_dependency", "A selected definition was removed."));
+      }
+      work.push_back(*provider);
+    }
+    closure.push_back(next);
+    closure_items.push_back(candidate->get());
+    if (closure.size() > kAlgebraQuestionItemsMax) {
+      return std::unexpected(invalid_request_error("The context exceeds one hundred mathematical items."));
+    }
+  }
+
+  nlohmann::json items = nlohmann::json::array();
+  nlohmann::json references = nlohmann::json::array();
+  for (std::size_t i = 0; i < closure.size(); ++i) {
+    items.push_back(wire_write_item_value(*closure_items[i]));
+    references.push_back(core::write_json_value(closure[i]));
+  }
+  nlohmann::json used_givens = nlohmann::json::array();
+  for (const nlohmann::json& given : context->given_values) {
+    const nlohmann::json& symbol = core::json_member_or_null(given, "symbolId");
+    if (symbol.is_string() && used.contains(symbol.get_ref<const std::string&>())) used_givens.push_back(given);
+  }
+  nlohmann::json assumptions = nlohmann::json::array();
+  for (const ItemRef& assumption : context->assumptions) assumptions.push_back(core::write_json_value(assumption));
+  nlohmann::json inputs = {{"assumptions", std::move(assumptions)},
+                           {"closure", std::move(references)},
+                           {"contextVersionId", context->id},
+                           {"scope", core::write_json_value(*ref)},
+                           {"usedGivens", std::move(used_givens)}};
+  return nlohmann::json{{"closure", std::move(items)},
+                        {"context", wire_write_context_value(*context)},
+                        {"inputs", std::move(inputs)},
+                        {"requested", payload},
+                        {"scope", wire_write_scope_value(*group)}};
+}
+
+namespace {
+
+constexpr std::string_view kReadMathItem = "read_math_item";
+
+// An item read names the item by its version; the request it is answered
+// with names it by reference as well.
+Result<void> name_read_item(StoreConnection& connection, const nlohmann::json& args, nlohmann::json& request) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto version_id = require_text_field(args, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const Item& read = **item;
+  if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
+    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != read.item_id) {
+      return std::unexpected(invalid_request_error("The item identity differs from its version."));
+    }
+  }
+  request["itemId"] = read.item_id;
+  request["item"] = core::write_json_value(ItemRef{read.item_id, read.id});
+  return {};
+}
+
+// Without a group named, an item read is about the first loaded group that
+// holds exactly this version: the document's groups come first.
+Result<void> name_read_group(const MathDocumentState& state, const nlohmann::json& args, nlohmann::json& request) {
+  auto item_id = require_text_field(request, "itemId");
+  if (!item_id) return std::unexpected(std::move(item_id.error()));
+  auto version_id = require_text_field(args, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  const ItemRef wanted{*item_id, *version_id};
+  for (const Scope& group : state.scopes) {
+    if (std::ranges::none_of(group.members, [&](const ItemRef& member) { return member == wanted; })) {
+      continue;
+    }
+    request["scope"] = core::write_json_value(ScopeRef{group.scope_id, group.id});
+    request["item"] = core::write_json_value(wanted);
+    return {};
+  }
+  return std::unexpected(invalid_request_error("Supply the historical group version for this item."));
+}
+
+}  // namespace
+
+Result<nlohmann::json> store_read_connected_item(StoreConnection& connection, std::string_view name,
+                                                 const nlohmann::json& args) {
+  const bool item_read = name == kReadMathItem;
+  nlohmann::json request = args;
+  if (item_read) {
+    if (auto named = name_read_item(connection, args, request); !named) return std::unexpected(named.error());
+  }
+  auto review = store_load_item_review(connection, request);
+  if (!review) return std::unexpected(std::move(review.error()));
+  const MathDocumentState& state = review->state;
+  if (item_read && core::json_member_or_null(request, "scope").is_null()) {
+    if (auto named = name_read_group(state, args, request); !named) return std::unexpected(named.error());
+  }
+  auto group = resolve_algebra_group_ref(state, request);
+  if (!group) return std::unexpected(std::move(group.error()));
+  const Scope& scope = **group;
+  auto context = find_algebra_group_context(state, scope);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto graph = build_algebra_group_graph(state, scope);
+  if (!graph) return std::unexpected(std::move(graph.error()));
+  const bool current =
+      state.document && std::ranges::any_of(state.document->algebra_scopes, [&](const ScopeRef& listed) {
+        return listed.scope_id == scope.scope_id && listed.version_id == scope.id;
+      });
+
+  nlohmann::json answer = {{"context", wire_write_context_value(**context)},
+                           {"dependenciesCurrent", current},
+                           {"scope", wire_write_scope_value(scope)}};
+  if (name == "read_algebra_system") {
+    auto ref = read_reference<SystemRef>(core::json_member_or_null(request, "system"));
+    if (!ref) return std::unexpected(std::move(ref.error()));
+    const System* system = find_ref_pair(state.systems, *ref);
+    if (system == nullptr) return std::unexpected(invalid_request_error("Choose a system."));
+    nlohmann::json equations = nlohmann::json::array();
+    for (const ItemRef& equation : system->equations) {
+      auto member = find_algebra_group_member(state, scope, equation);
+      equations.push_back(member ? wire_write_item_value(**member) : nlohmann::json());
+    }
+    answer["equations"] = std::move(equations);
+    answer["system"] = wire_write_system_value(*system);
+    return answer;
+  }
+
+  nlohmann::json members = nlohmann::json::array();
+  for (const ItemRef& listed : scope.members) {
+    auto member = find_algebra_group_member(state, scope, listed);
+    if (!member) return std::unexpected(std::move(member.error()));
+    members.push_back(wire_write_item_value(**member));
+  }
+  answer["graph"] = std::move(*graph);
+  answer["members"] = std::move(members);
+  if (!item_read) return answer;
+
+  auto wanted = read_reference<ItemRef>(core::json_member_or_null(request, "item"));
+  if (!wanted) return std::unexpected(std::move(wanted.error()));
+  auto item = find_algebra_group_member(state, scope, *wanted);
+  if (!item) return std::unexpected(std::move(item.error()));
+  answer["item"] = wire_write_item_value(**item);
+  const nlohmann::json profile = load_connected_profile();
+  answer["capability"] = {{"operations", core::json_member_or_null(profile, "operations")},
+                          {"profile", {{"id", "connected-algebra-v1"}, {"version", 1}}},
+                          {"status", "ready"}};
+  return answer;
 }
 
 }  // namespace kelvra::app

@@ -8,16 +8,21 @@
 // store. Nothing here commits: every call runs inside the caller's
 // transaction, and a failed load leaves a state the caller discards.
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/scope_json.h"
+#include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
+
+class CurrentSources;
 
 // Insert one version; a text over kDomainRecordMaxBytes is result_limit "The
 // algebra record exceeds 256 KiB." and writes nothing, and a repeated id is
@@ -42,5 +47,57 @@ Result<void> store_load_algebra_system(StoreConnection& connection, MathDocument
 // `system` that is not a valid reference is invalid_data.
 Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumentState& state,
                                         const nlohmann::json& payload);
+
+// Appends the change's new group versions, then its new system versions,
+// each stamped `created_at` (the one time of the whole change), then, when
+// the change carries an algebra selection, saves it as the algebra view's
+// selection (checked against the current document, so after its head moved).
+// The first failure is returned; nothing after it is written.
+Result<void> store_append_algebra_versions(StoreConnection& connection, std::string_view notebook_id,
+                                           const MathDocumentChange& change, const std::string& created_at);
+
+// Carries changes of the document's items into its groups and systems, the
+// first of the follow-ups after the sources of the document changed.
+// `document` is the revised document; its algebraScopes and algebraSystems
+// are updated in place and the answer says whether they changed. With
+// `thought_cleared` both lists are emptied and nothing is read or written.
+// Otherwise a group whose members all still name the document's version of
+// their item, and whose given values cite only current sources, is left as
+// it is; any other gets a new version (its members re-pointed, members no
+// longer in the document dropped, and, when given values were dropped, a new
+// context version), and each system of its old version a new version over
+// the new one with its equations re-pointed to the new members.
+Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::string_view notebook_id,
+                                          Document& document, bool thought_cleared, const CurrentSources& current);
+
+// Whether the item version the arguments name (`notebookId`, `versionId`) is
+// a connected algebra item: its meaning's family is exactly {"id":
+// "scalar-v1", "version": 2}. An `itemId` member, null included, must be the
+// version's item id (invalid_request "The item identity differs from its
+// version."). A version without a meaning is not one.
+Result<bool> store_is_scalar_v2_item(StoreConnection& connection, const nlohmann::json& args);
+
+// Most items the tutor is told about for one question: the requested ones,
+// the group's assumptions and the definitions they use.
+inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
+
+// The facts of a question about a group's member ({"scope": ScopeRef,
+// "item": ItemRef}) or a system ({"system": SystemRef}): {closure, context,
+// inputs, requested, scope}. The closure holds the requested items, the
+// context's assumptions and, through the group's bindings, the members
+// defining the symbols they use, taken last in, first out. Reads only.
+Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connection, std::string_view notebook_id,
+                                                         const nlohmann::json& payload);
+
+// The reads of connected algebra: `name` is "read_algebra_scope",
+// "read_algebra_system" or "read_math_item" (of a connected item, which is
+// answered with the first group holding that exact version unless the
+// arguments name one). The answer holds the group, its context, its
+// dependency graph, whether it is the document's current version
+// (dependenciesCurrent) and its members, or for a system read its system and
+// equations (null for an equation that is no longer a member); an item read
+// adds the item and the profile's capability. Reads only.
+Result<nlohmann::json> store_read_connected_item(StoreConnection& connection, std::string_view name,
+                                                 const nlohmann::json& args);
 
 }  // namespace kelvra::app

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"
+#include "app/store/math_document_store.h"
+#include "app/store/view_common.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_states.h"
 #include "app/testing/algebra_groups.h"
 #include "app/testing/notebook_fixture.h"
 
@@ -57,6 +61,242 @@ TEST(AlgebraVersionStore, AVersionIsStoredUpToTwoHundredFiftySixKibibytes) {
   auto again = store_save_algebra_scope(notebook.connection(), notebook.notebook_id, largest);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().code, "storage_error");
+}
+
+// What accepting x + y = a as the group "s" with a system in x prepares: the
+// member, the group's context, one group and one system version, the
+// document naming them and what the algebra view selects afterwards.
+PreparedDocumentChange accepted_group(const std::string& notebook_id, nlohmann::json selection) {
+  PreparedDocumentChange change;
+  Context context;
+  context.id = "c";
+  context.notebook_id = notebook_id;
+  context.scope_id = "s";
+  change.contexts = {context};
+  Item sum;
+  sum.id = "sum-v";
+  sum.notebook_id = notebook_id;
+  sum.item_id = "sum";
+  sum.authored_text = "x + y = a";
+  sum.scope_id = "s";
+  sum.meaning = testing::connected_meaning_of(sum.authored_text, "s", "sum");
+  change.items = {sum};
+  Scope group;
+  group.id = "g1";
+  group.scope_id = "s";
+  group.notebook_id = notebook_id;
+  group.title = "Group";
+  group.context_version_id = "c";
+  group.members = {ItemRef{"sum", "sum-v"}};
+  group.created_at = "stale";
+  change.scopes = {group};
+  System system;
+  system.id = "sys-v";
+  system.system_id = "sys";
+  system.notebook_id = notebook_id;
+  system.scope = ScopeRef{"s", "g1"};
+  system.equations = group.members;
+  system.unknowns = {"s:x"};
+  system.created_at = "stale";
+  change.systems = {system};
+  Document document;
+  document.id = "doc";
+  document.notebook_id = notebook_id;
+  document.items = group.members;
+  document.algebra_scopes = {ScopeRef{"s", "g1"}};
+  document.algebra_systems = {SystemRef{"sys", "sys-v"}};
+  change.document = document;
+  change.algebra_selection = std::move(selection);
+  return change;
+}
+
+nlohmann::json accept_envelope(const std::string& notebook_id) {
+  return {{"commandId", "c1"}, {"notebookId", notebook_id}, {"expectedRevision", 1}, {"payload", nlohmann::json::object()}};
+}
+
+TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
+  TestNotebook notebook;
+  auto& db = notebook.connection();
+  const std::string& id = notebook.notebook_id;
+  const nlohmann::json selection = {{"scopeId", "s"}, {"itemId", "sum"}, {"systemId", "sys"}};
+  PreparedDocumentChange change = accepted_group(id, selection);
+  // Selecting an item clears the algebra selection; the one the change
+  // carries is still what the view shows afterwards.
+  change.selected_item_id = "sum";
+  PreparedInputs inputs;
+  inputs.document_change = std::make_shared<const PreparedDocumentChange>(std::move(change));
+  auto answer = apply_notebook_command(notebook.store, "accept_algebra_scope", accept_envelope(id), inputs);
+  ASSERT_TRUE(answer) << answer.error().message;
+
+  const std::string created = store_read_math_item(db, "math_items", id, "sum-v").value().created_at;
+  EXPECT_NE(created, "stale");
+  EXPECT_EQ(store_read_algebra_scope(db, "algebra_scope_versions", id, "g1").value().created_at, created);
+  EXPECT_EQ(store_read_algebra_system(db, "algebra_system_versions", id, "sys-v").value().created_at, created);
+  EXPECT_EQ(store_read_algebra_view(db, id).value()["selection"], selection);
+  EXPECT_EQ(store_query_value<std::string>(db, "SELECT json_extract(data,'$.kind') FROM notebook_actions").value(),
+            "accept_algebra_scope");
+
+  // A selection naming no group of the new document refuses the change
+  // whole: the command rolls back and nothing of it stays.
+  TestNotebook other;
+  PreparedInputs refused;
+  refused.document_change = std::make_shared<const PreparedDocumentChange>(
+      accepted_group(other.notebook_id, {{"scopeId", "elsewhere"}}));
+  auto refusal =
+      apply_notebook_command(other.store, "accept_algebra_scope", accept_envelope(other.notebook_id), refused);
+  ASSERT_FALSE(refusal);
+  EXPECT_EQ(refusal.error().message, "Select an active algebra group.");
+  EXPECT_EQ(testing::table_row_counts(other.connection())["algebra_scope_versions"], 0);
+  EXPECT_EQ(testing::table_row_counts(other.connection())["math_documents"], 0);
+}
+
+// Two groups in the current document "doc": g1 (x + y = a and x - y = 1,
+// with a = 3 and the system "sys" of both) and g2 in scope "t" (x = 2, with
+// the system "other").
+struct TwoGroups {
+  TwoGroups() {
+    AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+    sum = rows.item("sum", "x + y = a");
+    difference = rows.item("difference", "x - y = 1");
+    const ItemRef lone = rows.item("lone", "x = 2", "t");
+    rows.group("g1", rows.context("c1", {testing::given_value("a", 3)}), {sum, difference},
+               {ScopeBinding{"s:a", "sum"}});
+    rows.group("g2", rows.context("c2", {}, "t"), {lone}, {}, "t");
+    rows.system("sys", "sys-v", ScopeRef{"s", "g1"}, {sum, difference}, {"s:x", "s:y"});
+    rows.system("other", "other-v", ScopeRef{"t", "g2"}, {lone}, {"t:x"});
+    rows.current_document("doc");
+  }
+
+  Document document() { return store_read_current_document(notebook.connection(), notebook.notebook_id).value().value(); }
+  Result<bool> refresh(Document& document, bool cleared = false) {
+    auto current = store_read_current_sources(notebook.connection(), notebook.notebook_id);
+    if (!current) std::abort();
+    return store_refresh_algebra_groups(notebook.connection(), notebook.notebook_id, document, cleared, *current);
+  }
+  Scope group(const std::string& version) {
+    return store_read_algebra_scope(notebook.connection(), "algebra_scope_versions", notebook.notebook_id, version)
+        .value();
+  }
+  System system(const std::string& version) {
+    return store_read_algebra_system(notebook.connection(), "algebra_system_versions", notebook.notebook_id, version)
+        .value();
+  }
+
+  TestNotebook notebook;
+  ItemRef sum;
+  ItemRef difference;
+};
+
+TEST(AlgebraGroupRefresh, GroupsWhoseItemsAndSourcesStandAreLeftAlone) {
+  TwoGroups book;
+  const auto before = testing::table_row_counts(book.notebook.connection());
+  Document document = book.document();
+  const Document read = document;
+  auto refreshed = book.refresh(document);
+  ASSERT_TRUE(refreshed) << refreshed.error().message;
+  EXPECT_FALSE(*refreshed);
+  EXPECT_EQ(document, read);
+  EXPECT_EQ(testing::table_row_counts(book.notebook.connection()), before);
+
+  // Nor does the review of the document's sources write a document.
+  ASSERT_TRUE(store_review_document_sources(book.notebook.connection(), book.notebook.notebook_id, false));
+  EXPECT_EQ(testing::table_row_counts(book.notebook.connection()), before);
+}
+
+TEST(AlgebraGroupRefresh, ANewerOrRemovedMemberGivesTheGroupAndItsSystemsNewVersions) {
+  struct Case {
+    const char* what;
+    std::vector<ItemRef> items;           // the revised document's items
+    std::vector<ItemRef> members;         // of the new group version
+    std::vector<ItemRef> equations;       // of the new version of "sys"
+  };
+  const ItemRef newer_sum{"sum", "sum-v2"};
+  const ItemRef lone{"lone", "lone-v"};
+  const Case cases[] = {
+      {"a newer version of a member", {newer_sum, {"difference", "difference-v"}, lone},
+       {newer_sum, {"difference", "difference-v"}}, {newer_sum, {"difference", "difference-v"}}},
+      // An equation whose item left the document stays in the system.
+      {"a member no longer in the document", {{"sum", "sum-v"}, lone}, {{"sum", "sum-v"}},
+       {{"sum", "sum-v"}, {"difference", "difference-v"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoGroups book;
+    Document document = book.document();
+    document.items = c.items;
+    auto refreshed = book.refresh(document);
+    ASSERT_TRUE(refreshed) << refreshed.error().message;
+    EXPECT_TRUE(*refreshed);
+
+    ASSERT_EQ(document.algebra_scopes.size(), 2u);
+    EXPECT_EQ(document.algebra_scopes[1], (ScopeRef{"t", "g2"}));
+    const Scope old_group = book.group("g1");
+    const Scope group = book.group(document.algebra_scopes[0].version_id);
+    EXPECT_EQ(group.parent_id, "g1");
+    EXPECT_EQ(group.members, c.members);
+    EXPECT_EQ(group.context_version_id, "c1");
+    EXPECT_EQ(group.title, old_group.title);
+    EXPECT_EQ(group.bindings, old_group.bindings);
+    EXPECT_EQ(group.created_at, old_group.created_at);
+
+    ASSERT_EQ(document.algebra_systems.size(), 2u);
+    EXPECT_EQ(document.algebra_systems[1], (SystemRef{"other", "other-v"}));
+    const System system = book.system(document.algebra_systems[0].version_id);
+    EXPECT_EQ(system.system_id, "sys");
+    EXPECT_EQ(system.parent_id, "sys-v");
+    EXPECT_EQ(system.scope, (ScopeRef{"s", group.id}));
+    EXPECT_EQ(system.equations, c.equations);
+    EXPECT_EQ(system.unknowns, book.system("sys-v").unknowns);
+  }
+}
+
+TEST(AlgebraGroupRefresh, AGivenValueOnARemovedSourceLeavesWithANewContext) {
+  TestNotebook notebook;
+  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  const ItemRef sum = rows.item("sum", "x + y = a");
+  nlohmann::json removed = testing::given_value("x", 1);
+  removed["sources"] = {{{"kind", "page"}, {"pageVersionId", "gone"}}};
+  nlohmann::json untyped = testing::given_value("y", 2);
+  untyped.erase("sources");
+  rows.group("g1", rows.context("c1", {testing::given_value("a", 3), removed, untyped}), {sum});
+  rows.current_document("doc");
+
+  Document document = store_read_current_document(notebook.connection(), notebook.notebook_id).value().value();
+  auto current = store_read_current_sources(notebook.connection(), notebook.notebook_id);
+  ASSERT_TRUE(current);
+  auto refreshed =
+      store_refresh_algebra_groups(notebook.connection(), notebook.notebook_id, document, false, *current);
+  ASSERT_TRUE(refreshed) << refreshed.error().message;
+  EXPECT_TRUE(*refreshed);
+  const Scope group = store_read_algebra_scope(notebook.connection(), "algebra_scope_versions",
+                                               notebook.notebook_id, document.algebra_scopes[0].version_id)
+                          .value();
+  EXPECT_EQ(group.members, std::vector<ItemRef>{sum});
+  const Context context =
+      store_read_math_context(notebook.connection(), "math_contexts", notebook.notebook_id, group.context_version_id)
+          .value();
+  EXPECT_EQ(context.parent_id, "c1");
+  EXPECT_EQ(context.scope_id, "s");
+  EXPECT_EQ(context.given_values, (std::vector<nlohmann::json>{testing::given_value("a", 3), untyped}));
+}
+
+TEST(AlgebraGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
+  TwoGroups book;
+  const auto before = testing::table_row_counts(book.notebook.connection());
+  Document document = book.document();
+  EXPECT_TRUE(book.refresh(document, true).value());
+  EXPECT_TRUE(document.algebra_scopes.empty());
+  EXPECT_TRUE(document.algebra_systems.empty());
+  EXPECT_FALSE(book.refresh(document, true).value());
+  EXPECT_EQ(testing::table_row_counts(book.notebook.connection()), before);
+
+  // Through the review of the sources: the new document holds no group.
+  ASSERT_TRUE(store_review_document_sources(book.notebook.connection(), book.notebook.notebook_id, true));
+  const Document cleared = book.document();
+  EXPECT_EQ(cleared.parent_id, "doc");
+  EXPECT_TRUE(cleared.items.empty());
+  EXPECT_TRUE(cleared.algebra_scopes.empty());
+  EXPECT_TRUE(cleared.algebra_systems.empty());
 }
 
 TEST(AlgebraGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
