@@ -85,18 +85,19 @@ function CardHead({ card }: { card: MathCard }) {
 
 const evidenceOf = (card: MathCard): Record<string, unknown> => (isRecord(card.evidence) ? card.evidence : {});
 
-// The given values of a case, the ones the case sets marked, then the
-// domain and assumptions it sets. `changesOnly` keeps what the case changes.
-function CaseContextList({ entry, changesOnly = false }: { entry: GuideCase; changesOnly?: boolean }) {
+// The given values of a case (a group's shared values), the ones the case
+// sets marked, then the domain and assumptions it sets. `changesOnly` keeps
+// what the case changes.
+function CaseContextList({ entry, label, changesOnly = false }: { entry: GuideCase; label: string; changesOnly?: boolean }) {
   const context = readCaseContext(entry);
   const values = changesOnly ? context.values.filter((value) => value.changed) : context.values;
   return (
     <dl className="guide-case-context">
       <div>
-        <dt>{words.sharedValues}</dt>
+        <dt>{label}</dt>
         <dd>
           {values.length === 0 ? (
-            words.noSharedValues
+            words.noGivenValues
           ) : (
             <ul className="guide-shared-values">
               {values.map((value) => (
@@ -172,7 +173,7 @@ export function ConnectedGuideStep({ controller, view, record, guide, step, guid
           {guide.cases.map((entry) => (
             <li key={entry.id} className="guide-case" data-case-id={entry.id}>
               <p className="guide-card-label">{entry.label}</p>
-              <CaseContextList entry={entry} />
+              <CaseContextList entry={entry} label={words.sharedValues} />
               {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
               {entry.id !== CURRENT_CASE ? (
                 <Button
@@ -204,7 +205,7 @@ export function ConnectedGuideStep({ controller, view, record, guide, step, guid
         {reviewed ? (
           <>
             <p className="guide-card-label">{reviewed.label}</p>
-            <CaseContextList entry={reviewed} changesOnly />
+            <CaseContextList entry={reviewed} label={words.sharedValues} changesOnly />
           </>
         ) : null}
       </Dialog>
@@ -313,7 +314,7 @@ export function ScalarGuideStep({ controller, view, record, guide, step, guideId
           return (
             <li key={entry.id} className="guide-case" data-case-id={entry.id}>
               <p className="guide-card-label">{entry.label}</p>
-              <CaseContextList entry={entry} />
+              <CaseContextList entry={entry} label={words.givenValues} />
               {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
               {curve ? <CaseGraph curves={[curve]} small /> : null}
               {entry.id !== CURRENT_CASE && inDocument && item ? (
