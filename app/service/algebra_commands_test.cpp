@@ -95,6 +95,10 @@ struct ConnectedNotebook {
     return test.edit(id, {{"baseDocumentId", document_id()}, {"scope", scope}, {"givenValues", json::array({given})}});
   }
 
+  // remove_math_item of the item, naming no group; the group's commands
+  // hold every edit to the document it was prepared on.
+  json removal(const json& item) { return test.edit(id, {{"baseDocumentId", document_id()}, {"item", item}}); }
+
   json read_group(const json& scope) {
     auto read = test.run("read_algebra_scope", {{"notebookId", id}, {"scope", scope}});
     EXPECT_TRUE(read) << read.error().message;
@@ -103,7 +107,8 @@ struct ConnectedNotebook {
 
   // The member whose text is `text`, as an ItemRef.
   json member(const json& scope, std::string_view text) {
-    for (const json& item : read_group(scope)["members"]) {
+    const json members = read_group(scope)["members"];
+    for (const json& item : members) {
       if (item["authoredText"] == text) return {{"itemId", item["itemId"]}, {"versionId", item["id"]}};
     }
     ADD_FAILURE() << "no member " << text;
@@ -185,6 +190,124 @@ TEST(AlgebraCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
   testing::expect_command_error(notebook.test.run("accept_algebra_scope", notebook.test.edit(notebook.id, accept)),
                                 "computation_busy", kBusy);
   EXPECT_EQ(notebook.revision(), revision);
+}
+
+TEST(AlgebraCommands, ARepeatedAcceptAnswersItsReceiptWithoutComputing) {
+  ConnectedNotebook notebook;
+  auto review = notebook.test.run("review_algebra_scope", notebook.review_request());
+  ASSERT_TRUE(review) << review.error().message;
+  const json accept = notebook.accept_of(*review);
+  auto first = notebook.test.run("accept_algebra_scope", accept);
+  ASSERT_TRUE(first) << first.error().message;
+  const std::int64_t revision = notebook.revision();
+
+  // With every permit held nothing can compute: the stored receipt answers.
+  auto held = notebook.test.service->computation_permits->try_acquire();
+  auto other = notebook.test.service->computation_permits->try_acquire();
+  auto again = notebook.test.run("accept_algebra_scope", accept);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(*again, *first);
+  EXPECT_EQ(notebook.revision(), revision);
+}
+
+TEST(AlgebraCommands, AnAcceptAfterAnotherEditIsStaleAndStoresNothing) {
+  ConnectedNotebook notebook;
+  const json scope = notebook.connect();
+  const json sum = notebook.member(scope, "x + y = a");
+  const json difference = notebook.member(scope, "x - y = 1");
+  const json proposal = {{"scope", scope}, {"equations", {sum, difference}}, {"unknowns", {"x", "y"}}};
+  json system_review = proposal;
+  system_review["notebookId"] = notebook.id;
+  auto review = notebook.test.run("review_algebra_system", system_review);
+  ASSERT_TRUE(review) << review.error().message;
+
+  // Another edit makes a new document meanwhile.
+  auto context = notebook.test.run("set_algebra_context", notebook.given_a(scope, 5));
+  ASSERT_TRUE(context) << context.error().message;
+  const std::string document = notebook.document_id();
+  const std::int64_t revision = notebook.revision();
+
+  json stale = proposal;
+  stale["baseDocumentId"] = (*review)["baseDocumentId"];
+  testing::expect_command_error(notebook.test.run("accept_algebra_system", notebook.test.edit(notebook.id, stale)),
+                                "stale_document", "The document changed. Reopen this review.");
+  EXPECT_EQ(notebook.document_id(), document);
+  EXPECT_EQ(notebook.revision(), revision);
+  EXPECT_TRUE(notebook.document()["algebraSystems"].empty());
+}
+
+TEST(AlgebraCommands, UndoTakesBackAnAcceptABranchAndAContextChange) {
+  ConnectedNotebook notebook;
+  const std::string before = notebook.document_id();
+  const json scope = notebook.connect();
+  const std::string connected = notebook.document_id();
+  ASSERT_NE(connected, before);
+
+  auto context = notebook.test.run("set_algebra_context", notebook.given_a(scope, 5));
+  ASSERT_TRUE(context) << context.error().message;
+  const std::string changed = notebook.document_id();
+  const json changed_group = notebook.group();
+  EXPECT_NE(changed_group, scope);
+
+  auto branch = notebook.test.run(
+      "branch_algebra_scope",
+      notebook.test.edit(notebook.id, {{"baseDocumentId", changed}, {"scope", changed_group}, {"title", "Case a = 5"}}));
+  ASSERT_TRUE(branch) << branch.error().message;
+  EXPECT_EQ(notebook.document()["algebraScopes"].size(), 2u);
+
+  const std::string undone[] = {changed, connected, before};
+  for (const std::string& expected : undone) {
+    ASSERT_TRUE(notebook.test.run("undo_edit", notebook.test.edit(notebook.id, json::object())));
+    EXPECT_EQ(notebook.document_id(), expected);
+  }
+  // The base group reads as it was before the context changed.
+  EXPECT_FALSE(notebook.read_group(changed_group)["dependenciesCurrent"]);
+}
+
+TEST(AlgebraCommands, AMemberLeavesThroughItsGroupUnlessTheGroupStillUsesIt) {
+  ConnectedNotebook notebook;
+  const json scope = notebook.connect();
+  const json sum = notebook.member(scope, "x + y = a");
+  const json difference = notebook.member(scope, "x - y = 1");
+  auto system = notebook.test.run(
+      "accept_algebra_system",
+      notebook.test.edit(notebook.id, {{"baseDocumentId", notebook.document_id()},
+                                       {"scope", scope},
+                                       {"equations", json::array({sum})},
+                                       {"unknowns", json::array({"x"})}}));
+  ASSERT_TRUE(system) << system.error().message;
+  const json systems = notebook.document()["algebraSystems"];
+  ASSERT_EQ(systems.size(), 1u);
+  const json system_ref =
+      systems[0].is_array() ? json{{"systemId", systems[0][0]}, {"versionId", systems[0][1]}} : systems[0];
+  auto read = notebook.test.run("read_algebra_system", {{"notebookId", notebook.id}, {"system", system_ref}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["equations"].size(), 1u);
+  EXPECT_EQ((*read)["equations"][0]["id"], sum["versionId"]);
+
+  // The equation of a current system stays until the system goes.
+  const std::int64_t revision = notebook.revision();
+  testing::expect_command_error(
+      notebook.test.run("remove_math_item", notebook.removal(sum)), "invalid_request",
+      "This item is an assumption or an equation of the group. Remove it there first.");
+  EXPECT_EQ(notebook.revision(), revision);
+
+  auto dropped = notebook.test.run(
+      "remove_algebra_system",
+      notebook.test.edit(notebook.id, {{"baseDocumentId", notebook.document_id()}, {"system", system_ref}}));
+  ASSERT_TRUE(dropped) << dropped.error().message;
+  EXPECT_TRUE(notebook.document()["algebraSystems"].empty());
+
+  // Now a plain remove_math_item, naming no group, takes it out of the group.
+  auto removed = notebook.test.run("remove_math_item", notebook.removal(sum));
+  ASSERT_TRUE(removed) << removed.error().message;
+  const json group = notebook.group();
+  EXPECT_NE(group, scope);
+  const json members = notebook.read_group(group)["members"];
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]["itemId"], difference["itemId"]);
+  const json items = notebook.document()["items"];
+  for (const json& item : items) EXPECT_NE(item.dump(), sum.dump());
 }
 
 }  // namespace
