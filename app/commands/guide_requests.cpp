@@ -12,7 +12,9 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "app/commands/connected_guides.h"
 #include "app/commands/reply_pieces.h"
+#include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"
@@ -80,6 +82,9 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
                                                    std::string notebook_id, const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  if (name != "retry_guide" && names_scalar_guide_item(payload)) {
+    co_return co_await capture_scalar_item_guide(service, args, view);
+  }
   if (name == "retry_guide") {
     auto attempt = with_store_reading(*service, [&](NotebookStore& store) -> Result<nlohmann::json> {
       auto guide_id = require_text_field(payload, "guideId");
@@ -94,6 +99,7 @@ Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::s
         {"guideAnchor", anchor},
         {"mathematicalRevisionId", polynomial ? core::json_member_or_null(anchor, "mathRevisionId") : nullptr}};
   }
+  if (names_connected_group(payload)) co_return co_await capture_connected_guide(service, std::move(args), view);
   if (names_domain_target(payload)) {
     co_return std::unexpected(new_app_error("unsupported_guide_profile",
                                             "This mathematical profile is unavailable in this version of Kelvra."));
@@ -310,6 +316,18 @@ Result<std::optional<GuideJob>> prepare_guide_job(const ServiceHandle& service, 
   return std::optional<GuideJob>(std::move(job));
 }
 
+// The guides whose case is applied through its domain's own workspace
+// command, by profile id; every other profile revises the current
+// mathematics.
+struct GuidedCaseBranch {
+  std::string_view profile;
+  Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
+};
+constexpr std::array<GuidedCaseBranch, 2> kGuidedCaseBranches{{
+    {"connected-algebra-v1", &apply_connected_guided_case},
+    {"scalar-algebra-v1", &apply_scalar_guided_case},
+}};
+
 }  // namespace
 
 Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name, nlohmann::json args) {
@@ -427,8 +445,14 @@ Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string
     return store_read_guide_attempt(store.connection, *notebook_id, *guide_id);
   });
   if (!attempt) co_return std::unexpected(std::move(attempt.error()));
-  // Only the families that change the current mathematics exist in this
-  // build, and they all take the same road.
+  const nlohmann::json& profile_id = core::json_member_or_null(
+      core::json_member_or_null(core::json_member_or_null(*attempt, "anchor"), "profile"), "id");
+  for (const GuidedCaseBranch& branch : kGuidedCaseBranches) {
+    if (profile_id == branch.profile) {
+      co_return co_await branch.apply(std::move(service), std::move(name), std::move(args), std::move(*attempt));
+    }
+  }
+  // The families that change the current mathematics take one road.
   auto load = with_store_reading(*service, [&](NotebookStore& store) { return store_load_guided_case(store.connection, args); });
   if (!load) co_return std::unexpected(std::move(load.error()));
   auto revise = [load = std::move(*load)]() -> Result<PreparedMathChange> {

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "app/guides/connected_family.h"
 #include "app/guides/polynomial_family.h"
+#include "app/guides/scalar_family.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -36,7 +38,9 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 1> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 3> kRegisteredProfiles{{
+    {"connected-algebra-v1", &connected_guide_family},
+    {"scalar-algebra-v1", &scalar_guide_family},
     {"polynomial-guide-v1", &polynomial_guide_family},
 }};
 

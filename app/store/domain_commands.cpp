@@ -62,4 +62,8 @@ constexpr std::array<CommandKind, 16> kDomainCommandKinds = {{
 
 CommandKinds domain_command_kinds() { return kDomainCommandKinds; }
 
+Result<BranchOutcome> store_commit_prepared_change(CommandFrame& frame, NotebookStore& store) {
+  return commit_prepared_change(frame, store);
+}
+
 }  // namespace kelvra::app

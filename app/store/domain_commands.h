@@ -16,4 +16,9 @@ namespace kelvra::app {
 // discard_data_import), which never raise the revision.
 CommandKinds domain_command_kinds();
 
+// Commits the document change the command's service path prepared, as one
+// undoable action under the command's name (preparing items for review
+// records none); invalid_request without one.
+Result<BranchOutcome> store_commit_prepared_change(CommandFrame& frame, NotebookStore& store);
+
 }  // namespace kelvra::app

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/math/polynomial_block.h"
+#include "app/store/domain_commands.h"
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
 #include "app/store/ids.h"
@@ -275,8 +276,10 @@ Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection,
 }
 
 // A guided case is a new revision only while the guide still belongs to the
-// current mathematics.
+// current mathematics. A case of a domain workspace arrives as that
+// workspace's prepared change instead, its own staleness checked already.
 Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStore& store) {
+  if (frame.prepared.document_change) return store_commit_prepared_change(frame, store);
   if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(), frame.payload(),
                                            frame.before.math_revision_id);
       !fits) {

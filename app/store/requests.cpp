@@ -41,6 +41,7 @@ constexpr std::array<std::string_view, 9> kTerminalReasons = {
 constexpr std::string_view kLogicProfile = "logic-classical-v1";
 constexpr std::string_view kScalarAlgebraProfile = "scalar-algebra-v1";
 constexpr std::string_view kPolynomialProfile = "polynomial-guide-v1";
+constexpr std::string_view kConnectedAlgebraGuide = "connected-algebra-v1";
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -214,9 +215,11 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question = std::move(*question);
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
-  admission.math_id = anchor_profile_id(anchor) == kScalarAlgebraProfile
-                          ? std::nullopt
-                          : text_member(anchor, "mathRevisionId");
+  // The scalar and connected anchors name an item or group version, no
+  // math revision.
+  const bool names_no_revision =
+      anchor_profile_id(anchor) == kScalarAlgebraProfile || anchor_profile_id(anchor) == kConnectedAlgebraGuide;
+  admission.math_id = names_no_revision ? std::nullopt : text_member(anchor, "mathRevisionId");
   admission.retry_of = std::move(*guide_id);
   return {};
 }

@@ -89,7 +89,10 @@ core::Meaning meaning_of(const Item& item) {
 }
 
 TEST(AlgebraBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
-  const ConnectedGroupBuilder builder = branch_group();
+  ConnectedGroupBuilder builder = branch_group();
+  System older = builder.workspace.systems.front();  // no longer listed: not copied
+  older.id = "T@0";
+  builder.workspace.systems.push_back(older);
   const auto branched = branch(builder, {{"title", "  x positive \t"},
                                          {"conditions", {condition("gt", symbol_expr("S:x"), integer_expr(0))}}});
   ASSERT_TRUE(branched) << error_of(branched);

@@ -252,6 +252,7 @@ TEST(AlgebraGroupCommands, SetTheContextCitingOnlyChangedValues) {
 
 TEST(AlgebraGroupCommands, RemoveAMemberThatNothingElseHolds) {
   ConnectedGroupBuilder builder = command_group();
+  builder.workspace.document->items.push_back(ItemRef{"sq", "sq@0"});  // every version goes
   auto change = run(builder, "remove_math_item", {{"item", item_ref("sq")}});
   ASSERT_EQ(outcome(change), "ok");
   ASSERT_EQ(change->scopes.size(), 1u);

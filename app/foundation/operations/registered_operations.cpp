@@ -165,6 +165,11 @@ Result<OperationRecord> run_explain_operation(const Item& item, const Context& c
   return record;
 }
 
+Result<void> stop_when_canceled(const OperationCancelCheck& canceled) {
+  if (canceled && canceled()) return std::unexpected(new_app_error("canceled", "The calculation was canceled."));
+  return {};
+}
+
 }  // namespace
 
 bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_view id) {
@@ -178,7 +183,8 @@ bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_vi
 }
 
 Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
-                                                 const core::Notation& notation) {
+                                                 const core::Notation& notation, const OperationCancelCheck& canceled) {
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
   auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
@@ -207,6 +213,7 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
 
   std::uint64_t counter = 0;
   auto shared = share_constrained_scalar_evaluation(item, context, state.items, counter);
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
   if (!shared) {
     set_operation_error_diagnostic(record, shared.error());
     if (!is_soft_evaluation_failure(shared.error())) return record;

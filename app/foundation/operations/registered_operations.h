@@ -6,6 +6,7 @@
 // A run reads the document state and the request and changes neither, so
 // runs may go on side by side.
 
+#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -21,12 +22,19 @@ namespace kelvra::app {
 // "id" equal to `id`; the element's version is not looked at.
 bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_view id);
 
+// Answers true once whoever asked for a run no longer wants its answer.
+using OperationCancelCheck = std::function<bool()>;
+
 // The run of the request {item, contextVersionId?, operation {id, version},
 // arguments?} on the state. Refusals of the request are errors; failures of
 // the mathematics come back inside the record. `notation` is handed to the
 // handlers that write texts; the record returned is not yet localised.
+// `canceled`, when given, is asked before the run starts its work and again
+// once the item's evaluation is charged: a run asked to stop answers
+// "canceled" and computes nothing further.
 Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
-                                                 const core::Notation& notation);
+                                                 const core::Notation& notation,
+                                                 const OperationCancelCheck& canceled = {});
 
 // The run in the document's notation, the record localised on success.
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request);

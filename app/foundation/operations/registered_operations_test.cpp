@@ -34,6 +34,26 @@ AppError refusal_of(const testing::OperationDocument& document, const json& requ
   return run ? AppError{} : run.error();
 }
 
+// A run asked to stop answers "canceled", whether the stop comes before it
+// starts or while the item's evaluation is being prepared.
+TEST(RegisteredOperations, ARunStopsAtTheCancelItsCallerGives) {
+  const testing::OperationDocument document;
+  for (const int answered_false : {0, 1}) {
+    SCOPED_TRACE(answered_false);
+    int asked = 0;
+    const OperationCancelCheck canceled = [&] { return asked++ >= answered_false; };
+    auto run = run_registered_operation(document.state, document.request("quadratic", "solve"),
+                                        core::lookup_notation("pt"), canceled);
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().code, "canceled");
+    EXPECT_EQ(asked, answered_false + 1);
+  }
+  auto not_canceled = run_registered_operation(document.state, document.request("quadratic", "solve"),
+                                               core::lookup_notation("pt"), [] { return false; });
+  ASSERT_TRUE(not_canceled);
+  EXPECT_EQ((*not_canceled)["outcome"], "established");
+}
+
 TEST(RegisteredOperations, RefusesRequestsThatNameNoItemContextOrOperation) {
   const testing::OperationDocument document;
   const struct {

@@ -209,6 +209,13 @@ Result<Context> read_context_inputs(std::string_view notebook_id, std::string_vi
   return context;
 }
 
+core::ScalarReading scalar_reading_in_context(const core::ScalarItem& meaning, const Context& context) {
+  core::ScalarReading reading;
+  for (const ContextSymbol& symbol : context.symbols) reading.symbols.push_back({symbol.id, symbol.name, symbol.role});
+  reading.item = meaning;
+  return reading;
+}
+
 const nlohmann::json& scalar_meaning_family() {
   static const nlohmann::json family = {{"id", "scalar-v1"}, {"version", 1}};
   return family;

@@ -53,6 +53,10 @@ Result<nlohmann::json> merge_context_inputs(const nlohmann::json& request_item, 
 Result<Context> read_context_inputs(std::string_view notebook_id, std::string_view scope_id,
                                     const core::ScalarReading& reading, const nlohmann::json& inputs);
 
+// The reading of an item already in a context: the item's meaning with the
+// context's symbols, for checking a changed context of that item.
+core::ScalarReading scalar_reading_in_context(const core::ScalarItem& meaning, const Context& context);
+
 // {"id": "scalar-v1", "version": 1}: the family of every scalar meaning.
 const nlohmann::json& scalar_meaning_family();
 

@@ -306,13 +306,6 @@ Result<void> accept_math_items(Edit& edit) {
 
 // ---- document edits -------------------------------------------------------
 
-core::ScalarReading reading_of(const core::ScalarItem& meaning, const Context& context) {
-  core::ScalarReading reading;
-  for (const ContextSymbol& symbol : context.symbols) reading.symbols.push_back({symbol.id, symbol.name, symbol.role});
-  reading.item = meaning;
-  return reading;
-}
-
 Result<void> check_assumptions(const MathDocumentState& state, const Item& item, const Context& context) {
   for (const ItemRef& assumption : context.assumptions) {
     auto named = std::ranges::find_if(state.items, [&](const Item& candidate) {
@@ -343,8 +336,8 @@ Result<void> set_math_context(Edit& edit) {
   for (const char* key : {"domain", "givenValues", "evaluationArgument", "assumptions", "targetSymbolId"}) {
     if (const json* value = core::json_member(edit.payload, key)) inputs[key] = *value;
   }
-  auto context =
-      read_context_inputs(edit.state.notebook_id, item.scope_id, reading_of(*meaning, **old_context), inputs);
+  auto context = read_context_inputs(edit.state.notebook_id, item.scope_id,
+                                     scalar_reading_in_context(*meaning, **old_context), inputs);
   if (!context) return std::unexpected(std::move(context.error()));
   context->parent_id = (*old_context)->id;
   auto checked = check_assumptions(edit.state, item, *context);

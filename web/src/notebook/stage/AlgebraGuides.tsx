@@ -16,6 +16,7 @@ import { documentIdOf } from '../document/commands';
 import { evidenceLines } from '../document/working';
 import { EvidenceLine } from '../document/WorkingLens';
 import { isRecord, listOf, textOr } from '../service-values';
+import { connectedResultLatex } from '../../workspaces/connected/results';
 import { GraphView } from './GraphView';
 import type { Curve, GraphMode } from './graph';
 import {
@@ -26,8 +27,8 @@ import {
   connectedAnchorScope,
   keptRelation,
   readCaseContext,
-  resultLatex,
   scalarAnchorItem,
+  scalarResultLatex,
   stepCases,
   type GuideCase,
   type GuideRecord,
@@ -84,18 +85,19 @@ function CardHead({ card }: { card: MathCard }) {
 
 const evidenceOf = (card: MathCard): Record<string, unknown> => (isRecord(card.evidence) ? card.evidence : {});
 
-// The given values of a case, the ones the case sets marked, then the
-// domain and assumptions it sets. `changesOnly` keeps what the case changes.
-function CaseContextList({ entry, changesOnly = false }: { entry: GuideCase; changesOnly?: boolean }) {
+// The given values of a case (a group's shared values), the ones the case
+// sets marked, then the domain and assumptions it sets. `changesOnly` keeps
+// what the case changes.
+function CaseContextList({ entry, label, changesOnly = false }: { entry: GuideCase; label: string; changesOnly?: boolean }) {
   const context = readCaseContext(entry);
   const values = changesOnly ? context.values.filter((value) => value.changed) : context.values;
   return (
     <dl className="guide-case-context">
       <div>
-        <dt>{words.sharedValues}</dt>
+        <dt>{label}</dt>
         <dd>
           {values.length === 0 ? (
-            words.noSharedValues
+            words.noGivenValues
           ) : (
             <ul className="guide-shared-values">
               {values.map((value) => (
@@ -137,7 +139,7 @@ function ConnectedCards({ step }: { step: GuideStep }) {
     <ol className="guide-cards">
       {step.cards.map((card, index) => {
         const evidence = evidenceOf(card);
-        const latex = card.latex ?? resultLatex(evidence.result);
+        const latex = card.latex ?? connectedResultLatex(evidence.result);
         const diagnostic = isRecord(evidence.diagnostic) ? evidence.diagnostic : null;
         return (
           <li key={index} className="guide-card" data-status={card.status}>
@@ -171,7 +173,7 @@ export function ConnectedGuideStep({ controller, view, record, guide, step, guid
           {guide.cases.map((entry) => (
             <li key={entry.id} className="guide-case" data-case-id={entry.id}>
               <p className="guide-card-label">{entry.label}</p>
-              <CaseContextList entry={entry} />
+              <CaseContextList entry={entry} label={words.sharedValues} />
               {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
               {entry.id !== CURRENT_CASE ? (
                 <Button
@@ -203,7 +205,7 @@ export function ConnectedGuideStep({ controller, view, record, guide, step, guid
         {reviewed ? (
           <>
             <p className="guide-card-label">{reviewed.label}</p>
-            <CaseContextList entry={reviewed} changesOnly />
+            <CaseContextList entry={reviewed} label={words.sharedValues} changesOnly />
           </>
         ) : null}
       </Dialog>
@@ -273,7 +275,7 @@ export function ScalarGuideStep({ controller, view, record, guide, step, guideId
         <ol className="guide-cards">
           {step.cards.map((card, index) => {
             const evidence = evidenceOf(card);
-            const result = resultLatex(evidence.result);
+            const result = scalarResultLatex(evidence.result);
             const { outcome, lines } = evidenceLines(evidence, symbolNames(guide.cases.find((entry) => entry.label === card.label)));
             return (
               <li key={index} className="guide-card" data-status={card.status}>
@@ -312,7 +314,7 @@ export function ScalarGuideStep({ controller, view, record, guide, step, guideId
           return (
             <li key={entry.id} className="guide-case" data-case-id={entry.id}>
               <p className="guide-card-label">{entry.label}</p>
-              <CaseContextList entry={entry} />
+              <CaseContextList entry={entry} label={words.givenValues} />
               {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
               {curve ? <CaseGraph curves={[curve]} small /> : null}
               {entry.id !== CURRENT_CASE && inDocument && item ? (

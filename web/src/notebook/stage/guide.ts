@@ -354,19 +354,11 @@ export function readCaseContext(entry: GuideCase): CaseContext {
   };
 }
 
-// The result of a checked operation, typeset: a form's notation, a
-// solution set, or the point a system's unknowns take.
-export function resultLatex(result: unknown): string | null {
-  if (typeof result === 'string') return result === '' ? null : result;
+// The result of a checked operation on a plain item, typeset: a form's
+// notation, or a solution set.
+export function scalarResultLatex(result: unknown): string | null {
   if (!isRecord(result)) return null;
   if (typeof result.notation === 'string' && result.notation !== '') return result.notation;
-  if (result.kind === 'systemSolutions') {
-    if (result.set === 'empty') return '\\varnothing';
-    const unknowns = listOf<unknown>(result.unknowns);
-    const origin = listOf<unknown>(result.origin);
-    if (listOf(result.parameters).length > 0 || unknowns.length !== origin.length || unknowns.length === 0) return null;
-    return unknowns.map((name, at) => `${textOr(name)} = ${valueLatex(origin[at])}`).join(',\\; ');
-  }
   return solutionSetLatex(result);
 }
 

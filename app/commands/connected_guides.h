@@ -1,0 +1,33 @@
+#pragma once
+
+// Guides on a connected algebra group: the capture that freezes the group a
+// start_guide names (its `scope`, or its `system`) as the guide's anchor, and
+// the application of one checked case as the group's own context change, an
+// ordinary undoable edit of the notebook.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/service/command_runner.h"
+#include "app/store/notebook_opening.h"
+
+namespace kelvra::app {
+
+// Whether a start_guide payload names a group: its `scope` or its `system`
+// is an object.
+bool names_connected_group(const nlohmann::json& payload);
+
+// The guide request context {guideAnchor, mathematicalRevisionId (null),
+// questionContext} of a guide on the group the payload names, captured on a
+// blocking worker under a computation permit taken without waiting.
+Task<Result<nlohmann::json>> capture_connected_guide(ServiceHandle service, nlohmann::json args,
+                                                     const OpenNotebookView& view);
+
+// apply_guided_case of a connected guide whose attempt was read: the chosen
+// case's context change made as set_algebra_context on the captured group,
+// while that group version is still the document's.
+Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
+                                                nlohmann::json attempt);
+
+}  // namespace kelvra::app

@@ -1,0 +1,147 @@
+#include "app/guides/connected_family.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/connected/references.h"
+#include "app/foundation/connected/snapshots.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kConnectedProfileText = "connected-algebra-v1";
+constexpr std::string_view kConnectedCurrentCase = "current";
+
+AppError connected_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
+
+bool profile_lists_rule(const nlohmann::json& profile, const std::string& rule_id) {
+  for (const nlohmann::json& operation : core::json_member_or_null(profile, "operations")) {
+    const std::string* id = core::json_text_member(operation, "id");
+    if (id != nullptr && *id == rule_id) return true;
+  }
+  return false;
+}
+
+const GuideCase* find_bound_case(std::span<const GuideCase> cases, const std::string& id) {
+  for (const GuideCase& guide_case : cases) {
+    if (guide_case.id == id) return &guide_case;
+  }
+  return nullptr;
+}
+
+// The request the step runs on one case: the case's captured request with
+// the step's operation and arguments. A comparison without a conclusion
+// compares the case with itself as the group resolves it.
+nlohmann::json connected_step_request(const nlohmann::json& snapshot, const Operation& operation) {
+  const nlohmann::json& captured = core::json_member_or_null(snapshot, "request");
+  nlohmann::json request = captured.is_object() ? captured : nlohmann::json::object();
+  std::string id = operation.rule_id;
+  if (id == "compare" && core::json_member_or_null(operation.arguments, "conclusion").is_null()) {
+    id = core::json_member_or_null(request, "system").is_null() ? "resolve" : "solve_system";
+  }
+  request["operation"] = core::json_object_of("id", std::move(id), "version", 1);
+  request["arguments"] = operation.arguments;
+  return request;
+}
+
+MathCard connected_card(const GuideCase& guide_case, nlohmann::json answer) {
+  const std::string* outcome = core::json_text_member(answer, "outcome");
+  MathCard card;
+  card.label = guide_case.label;
+  card.status = outcome == nullptr ? "unavailable" : *outcome == "established" ? "passed"
+                                                : *outcome == "refuted"     ? "failed"
+                                                                            : "unavailable";
+  if (const std::string* notation = core::json_text_member(core::json_member_or_null(answer, "result"), "notation")) {
+    card.latex = *notation;
+  }
+  card.evidence = std::move(answer);
+  return card;
+}
+
+}  // namespace
+
+ProfileId ConnectedGuideFamily::profile_id() const { return ProfileId{std::string(kConnectedProfileText), 1}; }
+
+nlohmann::json ConnectedGuideFamily::guide_format() const { return load_connected_profile(); }
+
+Result<void> ConnectedGuideFamily::check_operations(const GuidePlan& plan) const {
+  const nlohmann::json profile = load_connected_profile();
+  for (const StepProposal& step : plan.steps) {
+    if (step.operation.rule_version != 1 || !profile_lists_rule(profile, step.operation.rule_id)) {
+      return std::unexpected(connected_format_error("Choose a registered connected algebra operation."));
+    }
+  }
+  return {};
+}
+
+Result<GuideCase> ConnectedGuideFamily::bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
+                                                  GuideComputation& computation) const {
+  if (auto counted = count_guide_work(computation); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto charged = core::check_computation_budget(computation.budget, 1); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  auto snapshot = bind_connected_guide_case(anchor.snapshot, proposal.values);
+  if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+  std::string label = proposal.id == kConnectedCurrentCase ? std::string("Original context") : proposal.id;
+  return GuideCase{proposal.id, std::move(label), std::move(*snapshot), std::nullopt};
+}
+
+GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std::span<const GuideCase> cases,
+                                              GuideComputation& computation, const GuideCancelCheck& canceled) const {
+  GuideStep step{.id = proposal.id,
+                 .title = proposal.title,
+                 .explanation = proposal.explanation,
+                 .operation = proposal.operation,
+                 .lens = proposal.operation.rule_id.starts_with("solve") ? "solutions" : "forms",
+                 .cards = {},
+                 .status = "unavailable",
+                 .diagnostic = std::nullopt};
+  for (const std::string& case_id : proposal.operation.case_ids) {
+    if (canceled()) {
+      step.diagnostic = new_app_error("canceled", "Guide checking stopped.");
+      break;
+    }
+    if (auto counted = count_guide_work(computation); !counted) {
+      step.diagnostic = std::move(counted.error());
+      break;
+    }
+    const GuideCase* guide_case = find_bound_case(cases, case_id);
+    if (guide_case == nullptr) {
+      step.diagnostic = connected_format_error("Unknown connected case.");
+      break;
+    }
+    auto workspace = rebuild_connected_workspace(guide_case->snapshot);
+    if (!workspace) {
+      step.diagnostic = std::move(workspace.error());
+      break;
+    }
+    auto answer =
+        run_connected_operation(*workspace, connected_step_request(guide_case->snapshot, proposal.operation), computation.budget);
+    if (!answer) {
+      step.diagnostic = std::move(answer.error());
+      break;
+    }
+    step.cards.push_back(connected_card(*guide_case, std::move(*answer)));
+  }
+  bool passed = !step.diagnostic && !step.cards.empty();
+  for (const MathCard& card : step.cards) passed = passed && card.status == "passed";
+  step.status = passed ? "passed" : "unavailable";
+  return step;
+}
+
+Result<MathRevision> ConnectedGuideFamily::apply_case(const GuidedCaseApplication&, const GuideCase&) const {
+  return std::unexpected(
+      new_app_error("scope_context_required", "Apply this case through its captured algebra group."));
+}
+
+const GuideFamily* connected_guide_family() {
+  static const ConnectedGuideFamily family;
+  return &family;
+}
+
+}  // namespace kelvra::app
