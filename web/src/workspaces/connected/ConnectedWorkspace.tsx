@@ -101,20 +101,36 @@ function useCatalogue(controller: NotebookController) {
   return catalogue;
 }
 
+// Values typed and not yet applied are kept in the operation draft under
+// the context they were typed against, so they survive a reload and never
+// stand over values another change gave the group.
 function ContextPanel({
   group,
   busy,
+  typed,
+  onTyped,
   onChange,
   onFailure,
 }: {
   group: ConnectedGroup;
   busy: boolean;
+  typed: unknown;
+  onTyped: (fields: Record<string, string>) => void;
   onChange: (change: Record<string, unknown>) => void;
   onFailure: (text: string) => void;
 }) {
   const context: GroupContext = group.context;
   const symbols = givableSymbols(group);
-  const [fields, setFields] = useState<Record<string, string>>(() => givenFields(context, symbols));
+  const [fields, setShownFields] = useState<Record<string, string>>(() => {
+    const stored = givenFields(context, symbols);
+    const kept = isRecord(typed) ? typed : {};
+    for (const key of Object.keys(stored)) if (typeof kept[key] === 'string') stored[key] = kept[key] as string;
+    return stored;
+  });
+  const setFields = (next: Record<string, string>) => {
+    setShownFields(next);
+    onTyped(next);
+  };
   const fixed = context.givenValues.filter((entry) => !givenRational(entry.value));
   const memberText = (ref: ItemRef) => group.members.find((member) => member.itemId === ref.itemId)?.authoredText ?? ref.itemId;
   const relations = group.members.filter(
@@ -477,7 +493,15 @@ export function ConnectedWorkspace({
               onKeep={keep}
             />
           ) : null}
-          <ContextPanel key={group.context.id} group={group} busy={busy} onChange={changeContext} onFailure={setFailure} />
+          <ContextPanel
+            key={group.context.id}
+            group={group}
+            busy={busy}
+            typed={isRecord(draft.givens) ? draft.givens[group.context.id] : undefined}
+            onTyped={(fields) => controller.editAlgebraView(notebookId, { operationDraft: { givens: { [group.context.id]: fields } } })}
+            onChange={changeContext}
+            onFailure={setFailure}
+          />
           <GroupWorking
             controller={controller}
             notebookId={notebookId}

@@ -54,7 +54,8 @@ export interface OperationDraft {
   term?: string;
   conclusion?: string;
   value?: string;
-  givens?: Record<string, string>;
+  // By context version: the given values typed and not yet applied.
+  givens?: Record<string, Record<string, string>>;
 }
 
 // ---- Reading answers -------------------------------------------------------
