@@ -1,4 +1,4 @@
-// Pieces the connected panels share: one action at a time with its failure
+// What the connected panels share: one action at a time with its failure
 // line, and a list of choices ticked on and off.
 import { useState } from 'react';
 import { errorText } from '../../texts/errors';
