@@ -17,7 +17,9 @@ import { MarkdownText } from '../../math/MarkdownText';
 import { readPassages } from '../pages/passages';
 import { usePassageText } from '../pages/use-passage-text';
 import { useGuideRecord } from '../stage/use-guide';
-import { asksAboutTarget, contextTargetKind, guideOffer, offersSelection, shownContext, type QuestionContext } from './question';
+import { useLatestRead } from '../latest-read';
+import { canonicalKey } from '../service-values';
+import { algebraTargetRead, algebraTargetText, asksAboutTarget, contextTargetKind, guideOffer, offersSelection, shownContext, type QuestionContext } from './question';
 
 const QUESTION_MAX = 6000;
 // The target of a question is named by its first characters.
@@ -41,6 +43,12 @@ function ContextLine({
   const guide = useGuideRecord(controller, notebookId, guideId);
   const passage = context.kind === 'sourceReading' ? (readPassages(context.passages)[0] ?? null) : null;
   const passageText = usePassageText(controller, notebookId, passage);
+  const algebraRead = algebraTargetRead(context, notebookId);
+  // A group member or a system is named by its text at the version asked about.
+  const algebraTarget = useLatestRead(algebraRead ? `${canonicalKey(algebraRead)}:${documentId}` : null, async () => {
+    const [command, args] = algebraRead as [string, Record<string, unknown>];
+    return algebraTargetText(context, await controller.call(command, args));
+  });
   if (context.kind === 'current') return documentId ? <p className="companion-context">{words.generalNoItem}</p> : null;
   if (context.kind === 'guideStep') {
     const step = guide?.value?.result?.steps.find((entry) => entry.id === context.stepId);
@@ -59,7 +67,9 @@ function ContextLine({
   if (!asksAboutTarget(context)) return null;
   const text = target?.value
     ? leading(target.value.item.authoredText, CONTEXT_TARGET_CHARACTERS)
-    : passageText
+    : algebraTarget?.value
+      ? leading(algebraTarget.value, CONTEXT_TARGET_CHARACTERS)
+      : passageText
       ? leading(passageText, CONTEXT_TARGET_CHARACTERS)
       : '';
   return (

@@ -5,7 +5,7 @@ import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import type { MathStage } from '../stage/use-math-stage';
 import { button, mount, typeQuestion, unmountAll, until } from '../testing/page';
-import { POLYNOMIAL, guideAttempt } from '../testing/guide-fixture';
+import { POLYNOMIAL, groupDocument, guideAttempt } from '../testing/guide-fixture';
 import { settle } from '../testing/promises';
 import { ITEM, openController, payloadOf, tutorService } from '../testing/tutor-service';
 import { Companion } from './Companion';
@@ -260,6 +260,18 @@ describe('the companion panel', () => {
     expect(line()).toBe('General discussion · no item attached');
     await act(async () => button(container, 'Use current selection')?.click());
     await until('the item again', () => line().startsWith('Question about:'));
+  });
+
+  it('names a selected system by its equations, read at its version', async () => {
+    const service = tutorService({
+      mathDocument: groupDocument(),
+      reads: { read_algebra_system: { equations: [{ authoredText: 'x + y = a' }, { authoredText: 'x - y = 1' }] } },
+    });
+    const container = await mountPanel(await openController(service));
+    const line = () => container.querySelector('.companion-context')?.textContent ?? '';
+    await until('the equations', () => line().includes('x - y = 1'));
+    expect(line()).toBe('Question about: saved mathematical item x + y = a; x - y = 1General discussion');
+    expect(service.calls('read_algebra_system')).toEqual([{ notebookId: 'n1', system: { systemId: 'y1', versionId: 'yv1' } }]);
   });
 
   it('names a page reading by the characters of its first passage', async () => {

@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import { readMathDocument } from '../document/types';
+import { groupDocument } from '../testing/guide-fixture';
 import {
+  algebraItemContext,
+  algebraSystemContext,
+  algebraTargetText,
   canContinue,
   contextForEdit,
   derivedQuestionContext,
@@ -86,6 +90,40 @@ describe('the question context', () => {
   });
 });
 
+describe('the question context of a connected group', () => {
+  const scopeRef = { scopeId: 's1', versionId: 'sv1' };
+  const selected = (selection: unknown, selectedItemId: string | null = null) => {
+    const view = groupDocument();
+    return readMathDocument({ ...view, selectedItemId, connected: { ...view.connected, selection } });
+  };
+  it.each<[string, ReturnType<typeof selected>, QuestionContext | null]>([
+    ['a selected system', selected({ scopeId: 's1', systemId: 'y1', itemId: null }), algebraSystemContext({ systemId: 'y1', versionId: 'yv1' })],
+    ['a selected member', selected({ scopeId: 's1', systemId: null, itemId: 'i2' }), algebraItemContext(scopeRef, { itemId: 'i2', versionId: 'v2' })],
+    ['the group alone: its first member', selected({ scopeId: 's1' }), algebraItemContext(scopeRef, { itemId: 'i1', versionId: 'v1' })],
+    ['a member chosen as a plain item', selected(null, 'i2'), algebraItemContext(scopeRef, { itemId: 'i2', versionId: 'v2' })],
+  ])('follows %s', (_, document, context) => {
+    expect(derivedQuestionContext(document)).toEqual(context);
+  });
+
+  it.each<[string, QuestionContext, unknown, string]>([
+    ['a member by its text', algebraItemContext(scopeRef, { itemId: 'i1', versionId: 'v1' }), { item: { authoredText: 'x + y = a' } }, 'x + y = a'],
+    [
+      'a function by its left side',
+      algebraItemContext(scopeRef, { itemId: 'i3', versionId: 'v3' }),
+      { item: { authoredText: 'f(x) = x + a', meaning: { payload: { kind: 'functionSpec' } } } },
+      'f(x)',
+    ],
+    [
+      'a system by its equations, a removed one named so',
+      algebraSystemContext({ systemId: 'y1', versionId: 'yv1' }),
+      { equations: [{ authoredText: 'x + y = a' }, null, { authoredText: 'x - y = 1' }] },
+      'x + y = a; Removed equation; x - y = 1',
+    ],
+  ])('names %s', (_, context, answer, text) => {
+    expect(algebraTargetText(context, answer)).toBe(text);
+  });
+});
+
 describe('Guide me', () => {
   const ready = { canAsk: true, hasResult: true };
   const proof: QuestionContext = { kind: 'logicProof', proofRef: { proofId: 'p1' } };
@@ -98,6 +136,8 @@ describe('Guide me', () => {
     ['an item without a context version', itemContext({ itemId: 'i', versionId: 'v' }, null), ready, false, 'Follow a guide for this item'],
     ['a domain selection, whatever the current mathematics', selection, { canAsk: true, hasResult: false }, true, 'Follow a guide for this item'],
     ['an argument', proof, ready, true, 'Follow a guide for this argument'],
+    ['a member of a connected group', algebraItemContext({ scopeId: 's', versionId: 'sv' }, { itemId: 'i', versionId: 'v' }), ready, true, 'Follow a guide for this item'],
+    ['a system of a connected group', algebraSystemContext({ systemId: 'y', versionId: 'yv' }), { canAsk: true, hasResult: false }, true, 'Follow a guide for this item'],
     ['a working step', workingStepContext('w'), ready, false, 'Return the question to current mathematics to begin a guide'],
     ['a guide step', guideStepContext('g', 's'), ready, false, 'Return the question to current mathematics to begin a guide'],
     ['a page reading', { kind: 'sourceReading', passages: [] }, ready, false, 'Return the question to current mathematics to begin a guide'],

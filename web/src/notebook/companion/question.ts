@@ -3,9 +3,9 @@
 import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
-import { selectWorkspace } from '../document/select';
-import type { ItemRef, MathDocumentView } from '../document/types';
-import { canonicalKey } from '../service-values';
+import { scopeIdOf, selectWorkspace } from '../document/select';
+import { isItemRef, meaningKind, type ItemRef, type MathDocumentView } from '../document/types';
+import { canonicalKey, isRecord, listOf, textOr } from '../service-values';
 
 // Tagged by `kind`: "current", "item" {itemRef, contextVersionId},
 // "workingStep" {stepId}, and the kinds of the domain workspaces.
@@ -21,6 +21,44 @@ export const itemContext = (itemRef: ItemRef, contextVersionId: string | null): 
 });
 
 export const workingStepContext = (stepId: string): QuestionContext => ({ kind: 'workingStep', stepId });
+
+// A member of a connected group, at the group version shown.
+export const algebraItemContext = (scopeRef: ScopeRef, itemRef: ItemRef): QuestionContext => ({
+  kind: 'algebraItem',
+  scopeRef: { scopeId: scopeRef.scopeId, versionId: scopeRef.versionId },
+  itemRef: { itemId: itemRef.itemId, versionId: itemRef.versionId },
+});
+
+// A system of a connected group, at its version shown.
+export const algebraSystemContext = (systemRef: SystemRef): QuestionContext => ({
+  kind: 'algebraSystem',
+  systemRef: { systemId: systemRef.systemId, versionId: systemRef.versionId },
+});
+
+export interface ScopeRef {
+  scopeId: string;
+  versionId: string;
+}
+
+export interface SystemRef {
+  systemId: string;
+  versionId: string;
+}
+
+// A connected selection is about its selected system, else about its
+// selected member, else about the group's first member.
+function connectedContext(document: MathDocumentView, scopeId: string, itemId: string | null, systemId: string | null): QuestionContext | null {
+  if (systemId) {
+    const system = document.connected.systems.find((entry) => entry.systemId === systemId);
+    const versionId = system?.id;
+    return typeof versionId === 'string' ? algebraSystemContext({ systemId, versionId }) : null;
+  }
+  const group = document.connected.groups.find((entry) => scopeIdOf(entry) === scopeId);
+  const versionId = group?.ref?.versionId;
+  const member = group?.members.find((entry) => entry.itemId === itemId) ?? group?.members[0];
+  if (typeof versionId !== 'string' || !member) return null;
+  return algebraItemContext({ scopeId, versionId }, member);
+}
 
 export function readQuestionContext(value: unknown): QuestionContext {
   if (typeof value === 'object' && value !== null && typeof (value as QuestionContext).kind === 'string') {
@@ -39,6 +77,7 @@ export function derivedQuestionContext(document: MathDocumentView | null): Quest
   if (!document) return null;
   const choice = selectWorkspace(document);
   if (choice.kind === 'scalar') return itemContext(choice.item, choice.item.contextVersionId);
+  if (choice.kind === 'connected') return connectedContext(document, choice.scopeId, choice.itemId, choice.systemId);
   return null;
 }
 
@@ -86,6 +125,31 @@ export const asksAboutTarget = (context: QuestionContext) => TARGET_CONTEXTS.has
 
 export function contextTargetKind(context: QuestionContext): string {
   return words.targetKinds[context.kind] ?? words.savedItem;
+}
+
+// The read that names a connected target in the context line: a member is
+// read at its group version, a system with its equations; null for the
+// other contexts.
+export function algebraTargetRead(context: QuestionContext, notebookId: string): [string, Record<string, unknown>] | null {
+  if (context.kind === 'algebraItem' && isItemRef(context.itemRef)) {
+    return ['read_math_item', { notebookId, itemId: context.itemRef.itemId, versionId: context.itemRef.versionId, scope: context.scopeRef }];
+  }
+  if (context.kind === 'algebraSystem' && isRecord(context.systemRef)) return ['read_algebra_system', { notebookId, system: context.systemRef }];
+  return null;
+}
+
+// The target's text from that read's answer: the member's text (a function
+// specification by its left side), or the system's equations joined by "; ".
+export function algebraTargetText(context: QuestionContext, answer: unknown): string {
+  const record = isRecord(answer) ? answer : {};
+  if (context.kind === 'algebraSystem') {
+    return listOf<unknown>(record.equations)
+      .map((equation) => (isRecord(equation) && typeof equation.authoredText === 'string' ? equation.authoredText : words.removedEquation))
+      .join('; ');
+  }
+  const item = isRecord(record.item) ? record.item : {};
+  const text = textOr(item.authoredText);
+  return meaningKind(isRecord(item.meaning) ? item.meaning : null) === 'functionSpec' ? text.split('=')[0].trim() : text;
 }
 
 // ---- Guides ----------------------------------------------------------------

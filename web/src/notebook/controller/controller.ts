@@ -684,6 +684,22 @@ export class NotebookController {
     this.emit();
   }
 
+  // The algebra view state. The service replaces a stored draft whole, so a
+  // change to the operation draft is laid over the pending and stored one.
+  editAlgebraView(notebookId: string | null, patch: Record<string, unknown>): void {
+    if (!notebookId) return;
+    const next = { ...patch };
+    if (isRecord(patch.operationDraft)) {
+      const pending = this.pendingView(notebookId, 'algebra')?.operationDraft;
+      const document = this.views.get(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
+      const connected = isRecord(document?.connected) ? document.connected : null;
+      const state = isRecord(connected?.viewState) ? connected.viewState : null;
+      const stored = isRecord(state?.operationDraft) ? state.operationDraft : {};
+      next.operationDraft = { ...stored, ...(isRecord(pending) ? pending : {}), ...patch.operationDraft };
+    }
+    this.editView(notebookId, 'algebra', next);
+  }
+
   pendingView(notebookId: string | null, area: string): Record<string, unknown> | null {
     return notebookId ? (this.patches.get(`${notebookId}:${area}`)?.patch ?? null) : null;
   }

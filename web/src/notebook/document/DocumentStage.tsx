@@ -2,7 +2,11 @@
 // above the workspace that the current selection chooses.
 import { useEffect, useMemo, useState } from 'react';
 import { errorText } from '../../texts/errors';
-import { mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { connectedWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
+import { Dialog } from '../../frame/Dialog';
+import { Button } from '../../ui/button';
+import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
+import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
 import type { NotebookController } from '../controller/controller';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry } from './select';
@@ -95,6 +99,7 @@ function ItemBar({
 }) {
   const groups = useMemo(() => barGroups(document, items), [document, items]);
   const entries = useMemo(() => new Map<string, BarEntry>(groups.flatMap((group) => group.entries.map((entry) => [entry.key, entry]))), [groups]);
+  const [connecting, setConnecting] = useState(false);
   const choose = (key: string) => {
     const entry = entries.get(key);
     if (!entry) return;
@@ -118,6 +123,12 @@ function ItemBar({
           ))}
         </select>
       </label>
+      <Button size="sm" variant="outline" onClick={() => setConnecting(true)}>
+        {connectedWords.connectItems}
+      </Button>
+      <Dialog open={connecting} onOpenChange={setConnecting} title={connectedWords.connectItems} wide>
+        <ConnectEditor controller={controller} notebookId={notebookId} document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
+      </Dialog>
     </div>
   );
 }
@@ -151,7 +162,18 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           item={choice.item}
         />
       ) : null}
-      {choice.kind !== 'none' && choice.kind !== 'scalar' ? <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p> : null}
+      {choice.kind === 'connected' ? (
+        <ConnectedWorkspace
+          key={choice.scopeId}
+          controller={controller}
+          notebookId={notebookId}
+          document={document}
+          choice={choice}
+        />
+      ) : null}
+      {choice.kind !== 'none' && choice.kind !== 'scalar' && choice.kind !== 'connected' ? (
+        <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
+      ) : null}
     </div>
   );
 }

@@ -3,7 +3,8 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
-import { mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
+import { connectedWords, mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
+import { ConnectedSource } from '../../workspaces/connected/ConnectEditor';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import { DraftRetry } from '../DraftRetry';
@@ -307,18 +308,38 @@ function ItemReview({ controller, notebookId }: { controller: NotebookController
   );
 }
 
-// The family tabs of the interpretation area; the algebra review is the
-// family this area opens on.
+// The family tabs of the interpretation area: the algebra review, and the
+// connect editor, which the area opens on while a group is selected.
+const FAMILIES = ['algebra', 'connected'] as const;
+type Family = (typeof FAMILIES)[number];
+
 export function MathematicsArea({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+  const view = controller.viewOf(notebookId);
+  const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
+  const [chosen, setChosen] = useState<Family | null>(null);
+  const family: Family = chosen ?? (document?.connected.selection?.scopeId ? 'connected' : 'algebra');
+  const labels: Record<Family, string> = { algebra: mathDocumentWords.algebra, connected: connectedWords.connected };
   return (
     <div className="mathematics-area">
       <div role="tablist" aria-label={mathDocumentWords.families} className="family-tabs">
-        <button type="button" role="tab" id="family-tab-algebra" aria-selected="true" aria-controls="family-panel-algebra" tabIndex={0} className="composition-tab composition-tab-selected">
-          {mathDocumentWords.algebra}
-        </button>
+        {FAMILIES.map((name) => (
+          <button
+            key={name}
+            type="button"
+            role="tab"
+            id={`family-tab-${name}`}
+            aria-selected={family === name}
+            aria-controls={`family-panel-${name}`}
+            tabIndex={family === name ? 0 : -1}
+            className={family === name ? 'composition-tab composition-tab-selected' : 'composition-tab'}
+            onClick={() => setChosen(name)}
+          >
+            {labels[name]}
+          </button>
+        ))}
       </div>
-      <div id="family-panel-algebra" role="tabpanel" aria-labelledby="family-tab-algebra">
-        <ItemReview controller={controller} notebookId={notebookId} />
+      <div id={`family-panel-${family}`} role="tabpanel" aria-labelledby={`family-tab-${family}`}>
+        {family === 'algebra' ? <ItemReview controller={controller} notebookId={notebookId} /> : <ConnectedSource controller={controller} notebookId={notebookId} />}
       </div>
     </div>
   );

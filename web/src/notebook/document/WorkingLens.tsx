@@ -25,7 +25,7 @@ import {
 } from './working';
 import { StepConclusion, useWorkingSteps } from './WorkingSteps';
 
-function EvidenceLine({ parts }: { parts: EvidencePart[] }) {
+export function EvidenceLine({ parts }: { parts: EvidencePart[] }) {
   return (
     <li>
       {parts.map((part, index) => (typeof part === 'string' ? <span key={index}>{part}</span> : <MathText key={index} text={part.tex} />))}

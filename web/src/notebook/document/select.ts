@@ -1,7 +1,8 @@
 // Which workspace the stage shows for the document's current selection, and
 // the entries of the item bar with the commands that choosing one sends.
 import { mathDocumentWords as words } from '../../texts/notebook-words';
-import { leading, type Grouped, type ItemSummary, type MathDocumentView } from './types';
+import { symbolName } from '../../workspaces/connected/results';
+import { leading, type Grouped, type ItemSummary, type MathDocumentView, type SystemEntry } from './types';
 
 // Items of these kinds open the workspace of their own family.
 export const FAMILY_KINDS = new Set([
@@ -114,12 +115,18 @@ export function itemLabel(item: ItemSummary): string {
   return leading(item.authoredText, ITEM_LABEL_CHARACTERS);
 }
 
+// Unknowns are kept by symbol id; the bar shows their letters.
 function unknownName(value: unknown): string {
-  if (typeof value === 'string') return value;
+  if (typeof value === 'string') return symbolName(value);
   if (typeof value === 'object' && value !== null && typeof (value as Record<string, unknown>).name === 'string') {
     return (value as Record<string, unknown>).name as string;
   }
   return '';
+}
+
+// "System <n> · <unknowns>", n counted within the group from 1.
+export function systemLabel(system: SystemEntry, index: number): string {
+  return words.system(index + 1, system.unknowns.map(unknownName).join(', '));
 }
 
 // ---- Item bar -------------------------------------------------------------
@@ -161,7 +168,7 @@ export function barGroups(document: MathDocumentView, items: readonly ItemSummar
       .forEach((system, index) => {
         entries.push({
           key: `system:${scopeId}:${system.systemId}`,
-          label: words.system(index + 1, system.unknowns.map(unknownName).join(', ')),
+          label: systemLabel(system, index),
           target: { kind: 'system', scopeId, systemId: system.systemId },
         });
       });

@@ -3,7 +3,16 @@ import { act, useRef, useSyncExternalStore } from 'react';
 import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspace-layout';
 import type { NotebookController } from '../controller/controller';
 import { button, click, mount, until } from '../testing/page';
-import { GUIDE_STEPS, guideAttempt, type AttemptOptions } from '../testing/guide-fixture';
+import {
+  GUIDE_STEPS,
+  PLAIN_ITEM,
+  connectedAttempt,
+  groupDocument,
+  guideAttempt,
+  plainDocument,
+  scalarAttempt,
+  type AttemptOptions,
+} from '../testing/guide-fixture';
 import { settle } from '../testing/promises';
 import { openController, payloadOf, tutorService, type ServiceOptions } from '../testing/tutor-service';
 import { Workspace, type WorkspaceHandle } from '../Workspace';
@@ -169,5 +178,103 @@ describe('the guide viewer', { timeout: 20_000 }, () => {
     const { stage } = await openPage(attempt, { guideView: { guideId: 'g1', open: true, stepId: 's1' }, ...options });
     await until('the guide read', () => stage().textContent?.includes(shown) ?? false);
     expect(stage().querySelector('.lens-tabs')).toBeNull();
+  });
+});
+
+const annotations = (element: Element | null | undefined) => [...(element?.querySelectorAll('annotation') ?? [])].map((node) => node.textContent);
+const OPEN = { guideView: { guideId: 'g1', open: true, stepId: 's1' } };
+
+describe('the viewer of a guide about a connected group', { timeout: 20_000 }, () => {
+  it('shows each case as shared values and applies one only after its review', async () => {
+    const { service, controller, stage, status } = await openPage(
+      {},
+      { ...OPEN, attempts: { g1: connectedAttempt() }, mathDocument: groupDocument(), documentAfter: { apply_guided_case: groupDocument('sv2') } },
+    );
+    await until('the cards', () => typeset(stage().querySelector('.guide-card')));
+    expect(status()).toBe('Guide case');
+    // The solved system of each case, read from the operation's answer.
+    expect([...stage().querySelectorAll('.guide-card')].map((card) => [card.querySelector('.guide-card-head')?.textContent, annotations(card)])).toEqual([
+      ['Original contextPassed', ['x = 3,\\; y = 2']],
+      ['c1Passed', ['x = 4,\\; y = 3']],
+    ]);
+    const cases = [...stage().querySelectorAll('.guide-case')];
+    expect(cases.map((entry) => annotations(entry.querySelector('.guide-shared-values')))).toEqual([['a = 5'], ['a = 7']]);
+    expect(cases[1].querySelector('[data-changed="true"]')).not.toBeNull();
+    // The captured context is there to compare with, not to apply.
+    expect(button(cases[0], 'Review shared values')).toBeNull();
+
+    await click(cases[1], 'Review shared values');
+    const dialog = () => document.body.querySelector('[role="dialog"]');
+    await until('the review', () => dialog() !== null);
+    expect(dialog()?.textContent).toContain('Apply these values to the current group. Your earlier results keep their original inputs.');
+    expect(annotations(dialog())).toEqual(['a = 7']);
+    expect(service.calls('apply_guided_case')).toEqual([]);
+
+    service.fail('apply_guided_case', { code: 'stale_guide', message: 'This guide belongs to earlier group inputs. Start a new investigation to apply a case.' });
+    await click(dialog() as Element, 'Apply reviewed case');
+    await until('the refusal', () => stage().querySelector('.guide-error') !== null);
+    expect(stage().querySelector('.guide-error')?.textContent).toBe('This guide belongs to earlier group inputs. Start a new investigation to apply a case.');
+    expect(dialog()).toBeNull();
+    expect(controller.error).toBeNull();
+
+    await click(stage().querySelectorAll('.guide-case')[1], 'Review shared values');
+    await until('the review', () => dialog() !== null);
+    await click(dialog() as Element, 'Apply reviewed case');
+    // The case is applied against the captured group version.
+    expect(service.calls('apply_guided_case').map(payloadOf).at(-1)).toEqual({ guideId: 'g1', caseId: 'c1', expectedMathRevisionId: 'sv1' });
+    await until('the earlier investigation', () => status() === 'Earlier investigation');
+    expect(button(stage(), 'Review shared values')?.disabled).toBe(true);
+    expect(stage().querySelector('.guide-shared-cases')?.textContent).toContain('This guide belongs to earlier group inputs.');
+  });
+});
+
+describe('the viewer of a guide about a plain item', { timeout: 20_000 }, () => {
+  it('shows the checked mathematics of each case, keeps the original result in Working and applies a proposed case', async () => {
+    const { service, stage } = await openPage({}, { ...OPEN, attempts: { g1: scalarAttempt() }, mathDocument: plainDocument() });
+    await until('the cards', () => typeset(stage().querySelector('.guide-card')));
+    expect(stage().querySelector('.guide-checked .nb-eyebrow')?.textContent).toBe('Checked mathematics');
+    const cards = [...stage().querySelectorAll('.guide-card')];
+    expect(cards.map((card) => card.querySelector('.guide-card-head')?.textContent)).toEqual(['Original contextPassed', 'b9Did not hold']);
+    // The statement, the result, the claim and the evidence.
+    expect(annotations(cards[0])).toEqual(['x^{2} - 4 = 0', '\\left\\{-2, 2\\right\\}']);
+    expect(cards[0].textContent).toContain('Complete solution set');
+    expect(cards[0].querySelector('details summary')?.textContent).toBe('Mathematical evidence');
+    expect(cards[0].querySelector('details')?.textContent).toContain('the premise holds');
+    // Only the captured context's result can be kept.
+    expect(button(cards[1], 'Keep in Working')).toBeNull();
+    await click(cards[0], 'Keep in Working');
+    expect(service.calls('append_working_step').map(payloadOf)).toEqual([
+      {
+        item: PLAIN_ITEM,
+        baseDocumentId: 'doc1',
+        conclusion: { set: 'finite', domain: 'real', values: [{ exact: '-2' }, { exact: '2' }] },
+        relation: 'solves',
+        rule: null,
+      },
+    ]);
+
+    // Each case with its values and graph; the captured one is not applied.
+    const cases = [...stage().querySelectorAll('.guide-case')];
+    expect(cases.map((entry) => [annotations(entry.querySelector('.guide-shared-values')), entry.querySelector('.graph-view') !== null])).toEqual([
+      [['b = 4'], true],
+      [['b = 9'], true],
+    ]);
+    expect(button(cases[0], 'Apply this case')).toBeNull();
+    await click(cases[1], 'Apply this case');
+    expect(service.calls('apply_guided_case').map(payloadOf)).toEqual([{ guideId: 'g1', caseId: 'b9', expectedMathRevisionId: 'v1' }]);
+
+    // A compare step draws its cases on common axes.
+    await click(stage(), 'Next');
+    await until('the comparison', () => stage().querySelector('.guide-common-axes .graph-view') !== null);
+    expect(stage().querySelectorAll('.guide-common-axes .graph-curve').length).toBe(2);
+  });
+
+  it('offers neither Keep in Working nor Apply this case once the item has changed', async () => {
+    const { stage, status } = await openPage({}, { ...OPEN, attempts: { g1: scalarAttempt() }, mathDocument: plainDocument('v2') });
+    await until('the cards', () => typeset(stage().querySelector('.guide-card')));
+    expect(status()).toBe('Earlier investigation');
+    expect(stage().querySelector('.guide-card')?.textContent).toContain('Mathematical evidence');
+    expect(button(stage(), 'Keep in Working')).toBeNull();
+    expect(button(stage(), 'Apply this case')).toBeNull();
   });
 });

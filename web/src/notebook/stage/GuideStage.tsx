@@ -1,6 +1,7 @@
 // A saved guide in the stage: its steps one at a time, the checked cards of
 // each step, and the step's cases seen through the polynomial lenses, with
-// the one that may be applied to the notebook.
+// the one that may be applied to the notebook. Guides about a connected
+// group or a plain item show their steps in viewers of their own.
 import { useState } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { MathText } from '../../math/MathText';
@@ -13,10 +14,12 @@ import type { NotebookController } from '../controller/controller';
 import type { NotebookView } from '../controller/view';
 import type { LatestRead } from '../latest-read';
 import type { Lens } from '../routes';
+import { ConnectedGuideStep, ScalarGuideStep } from './AlgebraGuides';
 import { LensPanel, LensTabs } from './CurrentMath';
 import {
   anchorIsCurrent,
   drawsPolynomialCases,
+  guideViewerKind,
   polynomialEvidence,
   readCaseSnapshot,
   stepCases,
@@ -208,6 +211,7 @@ function GuideViewer({
   const step = guide.steps[index];
   const cases = stepCases(guide, step);
   const polynomial = drawsPolynomialCases(record);
+  const kind = guideViewerKind(record);
   const go = (at: number) => void controller.setGuideView({ guideId: position.guideId, stepId: guide.steps[at].id, open: true });
   return (
     <article className="guide-viewer" data-guide-id={position.guideId}>
@@ -238,13 +242,25 @@ function GuideViewer({
         <Button variant="ghost" size="sm" onClick={() => askAbout(guideStepContext(position.guideId, step.id))}>
           {companionWords.askAboutStep}
         </Button>
-        <GuideCards step={step} cases={cases} polynomial={polynomial} />
-        {/* A new step fades its visual in: the key starts it afresh. */}
-        <CaseView
-          key={step.id}
-          controller={controller}
-          guideId={position.guideId}
-          record={record} step={step} cases={cases} current={anchorIsCurrent(view, record)} />
+        {kind === 'connected' ? (
+          <ConnectedGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+        ) : kind === 'scalar' ? (
+          <ScalarGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+        ) : (
+          <>
+            <GuideCards step={step} cases={cases} polynomial={polynomial} />
+            {/* A new step fades its visual in: the key starts it afresh. */}
+            <CaseView
+              key={step.id}
+              controller={controller}
+              guideId={position.guideId}
+              record={record}
+              step={step}
+              cases={cases}
+              current={anchorIsCurrent(view, record)}
+            />
+          </>
+        )}
       </section>
     </article>
   );

@@ -3,14 +3,22 @@
 // step looks at, and whether the guide still belongs to the mathematics on
 // the page.
 import type { NotebookView, MathRevision, MathResult, Evaluation } from '../controller/view';
-import { guideWords } from '../../texts/notebook-words';
-import { readMathDocument } from '../document/types';
+import { mathReviewWords, guideWords as words } from '../../texts/notebook-words';
+import { domainText } from '../document/select';
+import { isItemRef, readMathDocument, type ItemRef } from '../document/types';
+import { solutionSetLatex } from '../document/working';
 import { isRational, rationalLatex } from '../rational';
 import { isRecord, listOf, textOr, textOrNull } from '../service-values';
 
-// The only profile whose saved cases this build can draw.
+// The profile whose saved cases are drawn through the polynomial lenses.
 const POLYNOMIAL_PROFILE = 'polynomial-guide-v1';
 const POLYNOMIAL_PROFILE_VERSION = 1;
+// Guides about a connected group and about one plain item have viewers of
+// their own.
+export const CONNECTED_PROFILE = 'connected-algebra-v1';
+export const SCALAR_PROFILE = 'scalar-algebra-v1';
+// The case that holds the captured context unchanged.
+export const CURRENT_CASE = 'current';
 
 export interface ProfileId {
   id: string;
@@ -58,7 +66,7 @@ export interface ResolvedGuide {
 
 export interface GuideRecord {
   id: string;
-  anchor: { profile: ProfileId; mathRevisionId: string | null };
+  anchor: { profile: ProfileId; mathRevisionId: string | null; snapshot: unknown };
   result: ResolvedGuide | null;
   status: string | null;
   diagnostic: AppErrorValue | null;
@@ -133,7 +141,7 @@ export function readGuideRecord(value: unknown): GuideRecord {
   const result = isRecord(record.result) ? record.result : null;
   return {
     id: textOr(record.id),
-    anchor: { profile: readProfile(anchor.profile), mathRevisionId: textOrNull(anchor.mathRevisionId) },
+    anchor: { profile: readProfile(anchor.profile), mathRevisionId: textOrNull(anchor.mathRevisionId), snapshot: anchor.snapshot ?? null },
     result: result
       ? {
           title: textOr(result.title),
@@ -192,13 +200,14 @@ export const guideQuestionRevision = (record: GuideRecord): string | null =>
   record.anchor.profile.id === POLYNOMIAL_PROFILE ? record.anchor.mathRevisionId : null;
 
 // Whether the guide was made for what the notebook holds now: the current
-// revision, or with a document one of its item or proof versions.
+// revision, or with a document one of its item, proof or group versions.
 export function anchorIsCurrent(view: NotebookView, record: GuideRecord): boolean {
   const anchored = record.anchor.mathRevisionId;
   if (!anchored) return false;
   const document = readMathDocument(view.mathDocument);
   if (!document) return view.mathRevision?.id === anchored;
   if (document.document.items.some((item) => item.versionId === anchored)) return true;
+  if (document.connected.groups.some((group) => group.ref?.versionId === anchored)) return true;
   return document.logic.proofs.some((proof) => proof.versionId === anchored);
 }
 
@@ -245,9 +254,117 @@ export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEv
     if (latex !== null) values.push([symbol, latex]);
   }
   let sentence: string | null = null;
-  if (IDENTITY_RULES.has(ruleId) && card.status === 'passed') sentence = guideWords.sameCoefficients;
-  else if (IDENTITY_RULES.has(ruleId) && card.status === 'failed') sentence = guideWords.relationDiffers;
-  else if (ruleId === 'evaluate') sentence = guideWords.exactArithmetic;
-  else if (ruleId === 'roots' && card.status === 'passed') sentence = guideWords.coefficientRelationHolds;
+  if (IDENTITY_RULES.has(ruleId) && card.status === 'passed') sentence = words.sameCoefficients;
+  else if (IDENTITY_RULES.has(ruleId) && card.status === 'failed') sentence = words.relationDiffers;
+  else if (ruleId === 'evaluate') sentence = words.exactArithmetic;
+  else if (ruleId === 'roots' && card.status === 'passed') sentence = words.coefficientRelationHolds;
   return { values, sentence };
 }
+
+// ---- Connected groups and plain items ---------------------------------------
+
+export type GuideViewerKind = 'connected' | 'scalar' | 'cards';
+
+export function guideViewerKind(record: GuideRecord): GuideViewerKind {
+  if (record.anchor.profile.id === CONNECTED_PROFILE) return 'connected';
+  if (record.anchor.profile.id === SCALAR_PROFILE) return 'scalar';
+  return 'cards';
+}
+
+const memberOf = (value: unknown, key: string): Record<string, unknown> => {
+  const member = isRecord(value) ? value[key] : undefined;
+  return isRecord(member) ? member : {};
+};
+
+// The group version a connected guide was captured from: the revision its
+// cases are applied against.
+export function connectedAnchorScope(record: GuideRecord): { scopeId: string; versionId: string } | null {
+  const scope = memberOf(memberOf(record.anchor.snapshot, 'request'), 'scope');
+  return typeof scope.scopeId === 'string' && typeof scope.versionId === 'string' ? { scopeId: scope.scopeId, versionId: scope.versionId } : null;
+}
+
+// The item version a guide on a plain item was made for.
+export function scalarAnchorItem(record: GuideRecord): ItemRef | null {
+  const item = memberOf(record.anchor.snapshot, 'item');
+  return typeof item.itemId === 'string' && typeof item.id === 'string' ? { itemId: item.itemId, versionId: item.id } : null;
+}
+
+// Whether the notebook's document still holds that exact item version.
+export function anchorItemInDocument(view: NotebookView, record: GuideRecord): boolean {
+  const item = scalarAnchorItem(record);
+  const document = readMathDocument(view.mathDocument);
+  return item !== null && document !== null && document.document.items.some((entry) => entry.itemId === item.itemId && entry.versionId === item.versionId);
+}
+
+// One given value of a case's context, named by its symbol.
+export interface SharedValue {
+  symbolId: string;
+  name: string;
+  latex: string;
+  // The case sets this value itself, instead of keeping the captured one.
+  changed: boolean;
+}
+
+export interface CaseContext {
+  values: SharedValue[];
+  // The case's own domain, when it sets one.
+  domain: string | null;
+  // The texts of the case's own assumptions, when it sets them.
+  assumptions: string[] | null;
+}
+
+// An exact value as the contexts hold it, bare or wrapped in `value`.
+const valueLatex = (value: unknown): string => exactLatex(value) ?? (isRecord(value) ? exactLatex(value.value) : null) ?? '…';
+
+export function domainWords(domain: unknown): string {
+  if (domain === 'real') return mathReviewWords.realNumbers;
+  if (domain === 'complex') return mathReviewWords.complexNumbers;
+  return typeof domain === 'string' ? domain : domainText(domain);
+}
+
+// What a case's snapshot says of its context: every given value of the
+// case context, and what the case's own fields change (a connected case
+// keeps them under `values`; the captured case has none).
+export function readCaseContext(entry: GuideCase): CaseContext {
+  const context = memberOf(entry.snapshot, 'context');
+  const fields = memberOf(entry.snapshot, 'values');
+  const names = new Map(
+    listOf<unknown>(context.symbols)
+      .filter(isRecord)
+      .map((symbol) => [textOr(symbol.id), textOr(symbol.name)]),
+  );
+  const changed = new Set(
+    listOf<unknown>(fields.givenValues)
+      .filter(isRecord)
+      .map((given) => textOr(given.symbolId)),
+  );
+  const values = listOf<unknown>(context.givenValues)
+    .filter(isRecord)
+    .map((given) => {
+      const symbolId = textOr(given.symbolId);
+      return { symbolId, name: names.get(symbolId) ?? symbolId, latex: valueLatex(given.value), changed: changed.has(symbolId) };
+    });
+  const items = listOf<unknown>(isRecord(entry.snapshot) ? entry.snapshot.items : null).filter(isRecord);
+  const textOf = (ref: unknown) =>
+    isItemRef(ref) ? textOr(items.find((item) => item.itemId === ref.itemId)?.authoredText, ref.itemId) : valueLatex(ref);
+  return {
+    values,
+    domain: 'domain' in fields ? domainWords(fields.domain) : null,
+    assumptions: Array.isArray(fields.assumptions) ? fields.assumptions.map(textOf) : null,
+  };
+}
+
+// The result of a checked operation on a plain item, typeset: a form's
+// notation, or a solution set.
+export function scalarResultLatex(result: unknown): string | null {
+  if (!isRecord(result)) return null;
+  if (typeof result.notation === 'string' && result.notation !== '') return result.notation;
+  return solutionSetLatex(result);
+}
+
+// The relation a result kept in Working has with its item: a solution set
+// solves it, any other result is equivalent to it.
+export const keptRelation = (ruleId: string): 'solves' | 'equivalent' => (ruleId === 'solve' ? 'solves' : 'equivalent');
+
+// The case that holds the captured context: the one a kept result comes from.
+export const ORIGINAL_CONTEXT = 'Original context';

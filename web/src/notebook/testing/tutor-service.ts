@@ -62,6 +62,12 @@ export interface ServiceOptions {
   // The view's guide summaries and guide position.
   guides?: { id: string; checkStatus: string | null; diagnostic?: unknown }[];
   guideView?: unknown;
+  // The view's math document in place of the plain one of `document`, and
+  // the document that each named command leaves.
+  mathDocument?: unknown;
+  documentAfter?: Record<string, unknown>;
+  // Answers of reads by command name.
+  reads?: Record<string, unknown>;
 }
 
 export function tutorService(options: ServiceOptions = {}) {
@@ -73,6 +79,7 @@ export function tutorService(options: ServiceOptions = {}) {
     guides: options.guides ?? [],
     guideView: options.guideView ?? null,
     mathRevision: revisionAt('m1', 0),
+    mathDocument: (options.mathDocument ?? (options.document ? DOCUMENT : null)) as unknown,
   };
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const gates = new Map<string, Promise<void>>();
@@ -90,7 +97,7 @@ export function tutorService(options: ServiceOptions = {}) {
     history: [],
     mathRevision: state.mathRevision,
     result: mathematics().result,
-    mathDocument: options.document ? DOCUMENT : null,
+    mathDocument: state.mathDocument,
     guides: state.guides,
     guideView: state.guideView,
   });
@@ -110,6 +117,9 @@ export function tutorService(options: ServiceOptions = {}) {
         return state.activity;
       case 'provider_status':
         return { tutorAvailable: options.tutorAvailable ?? true, tutorModel: 'model' };
+    }
+    if (options.reads && name in options.reads) return options.reads[name];
+    switch (name) {
       case 'read_math_item':
         return { item: { id: 'v1', itemId: 'i1', authoredText: 'x^2 - 9 = 0', meaning: null, sources: [] } };
       case 'read_page_reading':
@@ -135,8 +145,11 @@ export function tutorService(options: ServiceOptions = {}) {
       state.guideView = { guideId: payload.guideId, open: payload.open, stepId: payload.stepId };
       changes.guideView = state.guideView;
     }
-    // An applied case is a new revision of the current mathematics.
-    if (name === 'apply_guided_case') {
+    if (options.documentAfter && name in options.documentAfter) {
+      state.mathDocument = options.documentAfter[name];
+      changes.mathDocument = state.mathDocument;
+    } else if (name === 'apply_guided_case') {
+      // An applied case is a new revision of the current mathematics.
       state.mathRevision = revisionAt(`m${revision}`, 4);
       changes.mathematics = mathematics();
     }

@@ -1,0 +1,534 @@
+// The workspace of a connected group: its members and systems, the shared
+// context, the operations of the connected catalogue on the selected member
+// or system, the group's working, and its branch.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { MathText } from '../../math/MathText';
+import { errorText } from '../../texts/errors';
+import { companionWords, connectedWords as words, mathDocumentWords, workingWords } from '../../texts/notebook-words';
+import { Button, cn } from '../../ui/button';
+import { newUuid } from '../../bridge/ids';
+import type { NotebookController } from '../../notebook/controller/controller';
+import { isRecord } from '../../notebook/service-values';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { algebraItemContext, algebraSystemContext } from '../../notebook/companion/question';
+import { editItem } from '../../notebook/document/commands';
+import { DomainField } from '../../notebook/document/fields';
+import { sendSelection } from '../../notebook/document/DocumentStage';
+import { barCommands, scopeIdOf, systemLabel } from '../../notebook/document/select';
+import { StepConclusion, useWorkingSteps } from '../../notebook/document/WorkingSteps';
+import { type ItemRef, type ItemVersion, type MathDocumentView } from '../../notebook/document/types';
+import {
+  contextGivenValues,
+  givableSymbols,
+  givenFields,
+  givenRational,
+  initialTarget,
+  offeredOperations,
+  operationArguments,
+  readCatalogue,
+  readGroup,
+  storedOperationDraft,
+  targetChoices,
+  type CatalogueOperation,
+  type ConnectedGroup,
+  type GroupContext,
+  type OperationDraft,
+  type ScopeRef,
+  type SystemRef,
+} from './model';
+import { OperationPanel } from './operations';
+import { FailureLine, useWork } from './parts';
+import { connectedResultLatex, symbolName } from './results';
+import { SystemEditor } from './SystemEditor';
+import './connected.css';
+
+export interface ConnectedChoice {
+  scopeId: string;
+  itemId: string | null;
+  systemId: string | null;
+}
+
+// Operations that solve record their step as a solution.
+const SOLVING = new Set(['solve', 'solve_system', 'solve_inequality', 'solve_symbolic_linear']);
+// Working steps of a group are read this many pages deep.
+const WORKING_PAGES = 4;
+
+const textOf = (value: unknown): string | null => (typeof value === 'string' ? value : null);
+
+// The group's current version and the system's, as the document lists them.
+export function connectedRefs(document: MathDocumentView, choice: ConnectedChoice): { scope: ScopeRef | null; system: SystemRef | null; systems: SystemRef[] } {
+  const entry = document.connected.groups.find((group) => scopeIdOf(group) === choice.scopeId);
+  const versionId = textOf(entry?.ref.versionId) ?? textOf(entry?.ref.id);
+  const scope = entry && versionId ? { scopeId: choice.scopeId, versionId } : null;
+  const systems = document.connected.systems
+    .filter((system) => textOf(system.scope?.scopeId) === choice.scopeId && typeof system.id === 'string')
+    .map((system) => ({ systemId: system.systemId, versionId: system.id as string }));
+  const system = systems.find((entry) => entry.systemId === choice.systemId) ?? null;
+  return { scope, system, systems };
+}
+
+function useGroup(controller: NotebookController, notebookId: string, scope: ScopeRef | null) {
+  const [read, setRead] = useState<{ versionId: string; group: ConnectedGroup | null; failure: string | null } | null>(null);
+  const versionId = scope?.versionId ?? null;
+  const scopeId = scope?.scopeId ?? null;
+  useEffect(() => {
+    if (!versionId || !scopeId) return;
+    let live = true;
+    controller.call('read_algebra_scope', { notebookId, scope: { scopeId, versionId } }).then(
+      (answer) => live && setRead({ versionId, group: readGroup(answer), failure: null }),
+      (refusal) => live && setRead({ versionId, group: null, failure: errorText(refusal) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [controller, notebookId, scopeId, versionId]);
+  return read && read.versionId === versionId ? read : null;
+}
+
+// The catalogue is the same for every group: read once per workspace.
+function useCatalogue(controller: NotebookController) {
+  const [catalogue, setCatalogue] = useState<CatalogueOperation[] | null>(null);
+  useEffect(() => {
+    let live = true;
+    controller.call('algebra_definitions', {}).then(
+      (answer) => live && setCatalogue(readCatalogue(answer)),
+      () => live && setCatalogue([]),
+    );
+    return () => {
+      live = false;
+    };
+  }, [controller]);
+  return catalogue;
+}
+
+// Values typed and not yet applied are kept in the operation draft under
+// the context they were typed against, so they survive a reload and never
+// stand over values another change gave the group.
+function ContextPanel({
+  group,
+  busy,
+  typed,
+  onTyped,
+  onChange,
+  onFailure,
+}: {
+  group: ConnectedGroup;
+  busy: boolean;
+  typed: unknown;
+  onTyped: (fields: Record<string, string>) => void;
+  onChange: (change: Record<string, unknown>) => void;
+  onFailure: (text: string) => void;
+}) {
+  const context: GroupContext = group.context;
+  const symbols = givableSymbols(group);
+  const [fields, setShownFields] = useState<Record<string, string>>(() => {
+    const stored = givenFields(context, symbols);
+    const kept = isRecord(typed) ? typed : {};
+    for (const key of Object.keys(stored)) if (typeof kept[key] === 'string') stored[key] = kept[key] as string;
+    return stored;
+  });
+  const setFields = (next: Record<string, string>) => {
+    setShownFields(next);
+    onTyped(next);
+  };
+  const fixed = context.givenValues.filter((entry) => !givenRational(entry.value));
+  const memberText = (ref: ItemRef) => group.members.find((member) => member.itemId === ref.itemId)?.authoredText ?? ref.itemId;
+  const relations = group.members.filter(
+    (member) => member.meaning?.payload?.kind === 'relation' && !context.assumptions.some((entry) => entry.itemId === member.itemId),
+  );
+  return (
+    <section className="item-context connected-context" aria-label={words.sharedValues}>
+      <DomainField value={context.domain} disabled={busy} onChange={(domain) => onChange({ domain })} />
+      <form
+        className="item-values"
+        onSubmit={(event) => {
+          event.preventDefault();
+          const read = contextGivenValues(context, fields);
+          if (!read.ok) onFailure(read.error);
+          else onChange({ givenValues: read.givenValues });
+        }}
+      >
+        <p className="nb-eyebrow">{words.sharedValues}</p>
+        {symbols
+          .filter((symbol) => symbol.id in fields)
+          .map((symbol) => (
+            <label key={symbol.id} className="field">
+              <span>{mathDocumentWords.givenSymbol(symbol.name)}</span>
+              <input
+                type="text"
+                maxLength={256}
+                placeholder={mathDocumentWords.unset}
+                value={fields[symbol.id] ?? ''}
+                onChange={(event) => setFields({ ...fields, [symbol.id]: event.target.value })}
+              />
+            </label>
+          ))}
+        {fixed.map((entry) => (
+          <p key={entry.symbolId} className="muted">
+            {words.givenReadOnly(symbolName(entry.symbolId))}
+          </p>
+        ))}
+        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+          {mathDocumentWords.applyValues}
+        </Button>
+      </form>
+      <div className="item-assumptions">
+        <p className="nb-eyebrow">{words.domainAndAssumptions}</p>
+        <ul>
+          {context.assumptions.map((ref) => (
+            <li key={ref.itemId}>
+              {memberText(ref)}{' '}
+              <Button
+                size="sm"
+                variant="ghost"
+                disabled={busy}
+                onClick={() => onChange({ assumptions: context.assumptions.filter((entry) => entry.itemId !== ref.itemId) })}
+              >
+                {mathDocumentWords.removeAssumptions}
+              </Button>
+            </li>
+          ))}
+        </ul>
+        {relations.length > 0 ? (
+          <select
+            aria-label={workingWords.useAsAssumption}
+            value=""
+            disabled={busy}
+            onChange={(event) => {
+              const member = relations.find((entry) => entry.itemId === event.target.value);
+              if (member) onChange({ assumptions: [...context.assumptions, { itemId: member.itemId, versionId: member.id }] });
+            }}
+          >
+            <option value="">{workingWords.useAsAssumption}</option>
+            {relations.map((member) => (
+              <option key={member.itemId} value={member.itemId}>
+                {member.authoredText}
+              </option>
+            ))}
+          </select>
+        ) : null}
+      </div>
+    </section>
+  );
+}
+
+// The document's steps whose premises are members of the group.
+function GroupWorking({
+  controller,
+  notebookId,
+  document,
+  group,
+  busy,
+  onRemove,
+  onFailure,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  group: ConnectedGroup;
+  busy: boolean;
+  onRemove: (stepId: string) => void;
+  onFailure: (text: string) => void;
+}) {
+  const members = useMemo(() => new Set(group.members.map((member) => member.itemId)), [group]);
+  const read = useWorkingSteps(controller, notebookId, document.document.id, WORKING_PAGES, onFailure);
+  const steps = (read?.steps ?? []).filter((step) => (step.premises ?? []).some((premise) => members.has(premise.itemId)));
+  return (
+    <section className="connected-working" aria-label={words.groupWorking}>
+      <p className="nb-eyebrow">{words.groupWorking}</p>
+      {steps.length === 0 ? <p className="muted">{words.noGroupWorking}</p> : null}
+      <ol>
+        {steps.map((step) => {
+          const latex = connectedResultLatex(step.conclusion.value);
+          return (
+            <li key={step.id}>
+              {latex ? <MathText text={latex} /> : <StepConclusion conclusion={step.conclusion} />}
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRemove(step.id)}>
+                {workingWords.removeStep}
+              </Button>
+            </li>
+          );
+        })}
+      </ol>
+    </section>
+  );
+}
+
+// A member or a system: chosen by its label, with its actions once chosen.
+function ChoiceRow({
+  label,
+  selected,
+  onChoose,
+  actions,
+}: {
+  label: string;
+  selected: boolean;
+  onChoose: () => void;
+  actions: { label: string; act: () => void; busy?: boolean }[];
+}) {
+  return (
+    <li className={cn('connected-member', selected && 'connected-selected')}>
+      <button type="button" className="connected-choice" aria-pressed={selected} onClick={onChoose}>
+        {label}
+      </button>
+      {selected ? (
+        <span className="item-actions">
+          {actions.map((action) => (
+            <Button key={action.label} size="sm" variant="ghost" disabled={action.busy === true} onClick={action.act}>
+              {action.label}
+            </Button>
+          ))}
+        </span>
+      ) : null}
+    </li>
+  );
+}
+
+export function ConnectedWorkspace({
+  controller,
+  notebookId,
+  document,
+  choice,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  choice: ConnectedChoice;
+}) {
+  const askAbout = useAskAbout(controller);
+  const { scope, system, systems } = connectedRefs(document, choice);
+  const read = useGroup(controller, notebookId, scope);
+  const catalogue = useCatalogue(controller);
+  const group = read?.group ?? null;
+  const { busy, failure, setFailure, work } = useWork();
+  const [calculating, setCalculating] = useState(false);
+  const [answer, setAnswer] = useState<{ key: string; value: unknown; request: Record<string, unknown> } | null>(null);
+  const [editingSystem, setEditingSystem] = useState(false);
+  const running = useRef<{ requestId: string; count: number }>({ requestId: '', count: 0 });
+
+  const member: ItemVersion | null = system ? null : (group?.members.find((entry) => entry.itemId === choice.itemId) ?? group?.members[0] ?? null);
+  const memberRef: ItemRef | null = member ? { itemId: member.itemId, versionId: member.id } : null;
+  const target = useMemo(() => {
+    if (!group) return null;
+    const stored = storedOperationDraft(controller.viewOf(notebookId)?.mathDocument).targetSymbolId;
+    return initialTarget(group.context.symbols, member, stored ?? group.context.targetSymbolId);
+  }, [group, member, controller, notebookId]);
+  const pending = controller.pendingView(notebookId, 'algebra')?.operationDraft;
+  const draft: OperationDraft = {
+    ...storedOperationDraft(controller.viewOf(notebookId)?.mathDocument),
+    ...(isRecord(pending) ? (pending as OperationDraft) : {}),
+  };
+  const offered = catalogue ? offeredOperations(catalogue, system !== null) : [];
+  const opening = system ? 'solve_system' : 'resolve';
+  const shownDraft: OperationDraft = {
+    ...draft,
+    operation: offered.some((operation) => operation.id === draft.operation) ? draft.operation : opening,
+    targetSymbolId: draft.targetSymbolId && targetChoices(group?.context.symbols ?? [], member).some((symbol) => symbol.id === draft.targetSymbolId) ? draft.targetSymbolId : (target ?? undefined),
+  };
+  // What the shown answer belongs to: a new version or selection drops it.
+  const selectionKey = `${group?.ref.versionId ?? ''}:${memberRef?.versionId ?? ''}:${system?.versionId ?? ''}`;
+
+  const calculate = useCallback(
+    async (operation: CatalogueOperation, args: Record<string, unknown>) => {
+      if (!group) return;
+      const previous = running.current.requestId;
+      if (previous) void controller.call('cancel_request', { notebookId, requestId: previous }).catch(() => {});
+      const requestId = newUuid();
+      const count = running.current.count + 1;
+      running.current = { requestId, count };
+      const request: Record<string, unknown> = {
+        scope: group.ref,
+        operation: { id: operation.id, version: operation.version },
+        arguments: args,
+      };
+      if (system) request.system = system;
+      else if (memberRef) request.item = memberRef;
+      setCalculating(true);
+      setFailure(null);
+      try {
+        const value = await controller.call('run_math_operation', { notebookId, requestId, ...request });
+        if (running.current.count === count) setAnswer({ key: selectionKey, value, request });
+      } catch (refusal) {
+        if (running.current.count === count) setFailure(errorText(refusal));
+      } finally {
+        if (running.current.count === count) {
+          running.current = { requestId: '', count };
+          setCalculating(false);
+        }
+      }
+    },
+    // The member and system are named by the selection key.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [controller, notebookId, group, selectionKey],
+  );
+
+  // On opening, and whenever the group or selection changes: resolve the
+  // member, or solve the system.
+  useEffect(() => {
+    if (!group || !catalogue) return;
+    const operation = catalogue.find((entry) => entry.id === opening);
+    if (operation) void calculate(operation, {});
+  }, [group, catalogue, opening, calculate]);
+
+  // The running request ends with the workspace.
+  useEffect(
+    () => () => {
+      const { requestId } = running.current;
+      if (requestId) void controller.call('cancel_request', { notebookId, requestId }).catch(() => {});
+    },
+    [controller, notebookId],
+  );
+
+  const baseDocumentId = document.document.id;
+  const changeContext = (change: Record<string, unknown>) =>
+    void work(() => controller.mutateFor(notebookId, 'set_algebra_context', { baseDocumentId, scope: group?.ref, ...change }, true));
+
+  const onCalculate = () => {
+    const operation = offered.find((entry) => entry.id === shownDraft.operation);
+    if (!operation) return;
+    const args = operationArguments(operation, shownDraft);
+    if (!args.ok) {
+      setFailure(args.error);
+      return;
+    }
+    void calculate(operation, args.arguments);
+  };
+
+  const shownAnswer = answer && answer.key === selectionKey ? answer : null;
+  const keep =
+    shownAnswer && isRecord(shownAnswer.value) && isRecord(shownAnswer.value.result)
+      ? () => {
+          const operation = shownAnswer.request.operation as { id: string };
+          const payload: Record<string, unknown> = { baseDocumentId, ...shownAnswer.request };
+          if (SOLVING.has(operation.id)) payload.relation = 'solves';
+          void work(() => controller.mutateFor(notebookId, 'append_working_step', payload, true));
+        }
+      : null;
+
+  const choose = (target: { itemId: string } | { systemId: string }) =>
+    void sendSelection(
+      controller,
+      notebookId,
+      barCommands('systemId' in target ? { kind: 'system', scopeId: choice.scopeId, systemId: target.systemId } : { kind: 'groupItem', scopeId: choice.scopeId, itemId: target.itemId }),
+    ).catch((refusal) => setFailure(errorText(refusal)));
+
+  const shownFailure = failure ?? read?.failure ?? null;
+  const symbols = group?.context.symbols ?? [];
+  const labelOf = (ref: SystemRef, index: number) => {
+    const entry = document.connected.systems.find((candidate) => candidate.systemId === ref.systemId);
+    return entry ? systemLabel(entry, index) : '';
+  };
+
+  return (
+    <article className="connected-workspace" aria-busy={!group}>
+      <header className="item-header">
+        <h1 className="stage-expression">{group?.title ?? ''}</h1>
+      </header>
+      <FailureLine text={shownFailure} />
+      {!read ? <p className="muted">{words.openingGroup}</p> : null}
+      {group ? (
+        <>
+          {!group.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
+          <section className="connected-members" aria-label={words.members}>
+            <p className="nb-eyebrow">{words.members}</p>
+            <ul>
+              {group.members.map((entry) => {
+                const ref = { itemId: entry.itemId, versionId: entry.id };
+                return (
+                  <ChoiceRow
+                    key={entry.itemId}
+                    label={entry.authoredText}
+                    selected={entry.itemId === member?.itemId}
+                    onChoose={() => choose({ itemId: entry.itemId })}
+                    actions={[
+                      { label: mathDocumentWords.edit, busy, act: () => void work(() => editItem(controller, notebookId, ref, entry.authoredText)) },
+                      {
+                        label: mathDocumentWords.removeItem,
+                        busy,
+                        act: () => void work(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId, scope: group.ref }, true)),
+                      },
+                      { label: companionWords.askAboutItem, act: () => askAbout(algebraItemContext(group.ref, ref)) },
+                    ]}
+                  />
+                );
+              })}
+            </ul>
+          </section>
+          <section className="connected-systems" aria-label={words.systems}>
+            <p className="nb-eyebrow">{words.systems}</p>
+            <ul>
+              {systems.map((ref, index) => (
+                <ChoiceRow
+                  key={ref.systemId}
+                  label={labelOf(ref, index)}
+                  selected={ref.systemId === system?.systemId}
+                  onChoose={() => choose({ systemId: ref.systemId })}
+                  actions={[
+                    {
+                      label: words.removeSystem,
+                      busy,
+                      act: () => void work(() => controller.mutateFor(notebookId, 'remove_algebra_system', { baseDocumentId, system: ref }, true)),
+                    },
+                    { label: words.askAboutSystem, act: () => askAbout(algebraSystemContext(ref)) },
+                  ]}
+                />
+              ))}
+            </ul>
+            <Button size="sm" variant="outline" aria-expanded={editingSystem} onClick={() => setEditingSystem(!editingSystem)}>
+              {words.newSystem}
+            </Button>
+            {editingSystem ? (
+              <SystemEditor key={group.ref.versionId} controller={controller} notebookId={notebookId} group={group} system={null} onDone={() => setEditingSystem(false)} />
+            ) : null}
+          </section>
+          {catalogue ? (
+            <OperationPanel
+              operations={offered}
+              draft={shownDraft}
+              targets={targetChoices(symbols, member)}
+              busy={calculating}
+              answer={shownAnswer?.value ?? null}
+              onDraft={(change) => controller.editAlgebraView(notebookId, { operationDraft: change })}
+              onCalculate={onCalculate}
+              onKeep={keep}
+            />
+          ) : null}
+          <ContextPanel
+            key={group.context.id}
+            group={group}
+            busy={busy}
+            typed={isRecord(draft.givens) ? draft.givens[group.context.id] : undefined}
+            onTyped={(fields) => controller.editAlgebraView(notebookId, { operationDraft: { givens: { [group.context.id]: fields } } })}
+            onChange={changeContext}
+            onFailure={setFailure}
+          />
+          <GroupWorking
+            controller={controller}
+            notebookId={notebookId}
+            document={document}
+            group={group}
+            busy={busy}
+            onRemove={(stepId) => void work(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
+            onFailure={setFailure}
+          />
+          <section className="connected-branch">
+            <p className="muted">{words.branchHint}</p>
+            <Button
+              size="sm"
+              variant="outline"
+              disabled={busy}
+              onClick={() => {
+                const title = words.branchTitle(group.title);
+                const payload: Record<string, unknown> = { baseDocumentId, scope: group.ref };
+                if ([...title].length <= 120) payload.title = title;
+                void work(() => controller.mutateFor(notebookId, 'branch_algebra_scope', payload, true));
+              }}
+            >
+              {words.branch}
+            </Button>
+          </section>
+        </>
+      ) : null}
+    </article>
+  );
+}
