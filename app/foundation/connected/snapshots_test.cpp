@@ -180,7 +180,8 @@ TEST(ConnectedSnapshots, ACaseChangesOnlyTheContext) {
 
 TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
   const ConnectedGroupBuilder builder = pair_group();
-  const json a_is_5 = {{"givenValues", {testing::connected_given_value("S:a", ConnectedGroupBuilder::rational_value(5))}}};
+  const json a_is_5 = {
+      {"givenValues", {testing::connected_given_value("S:a", ConnectedGroupBuilder::rational_value(5))}}};
   struct Case {
     const char* name;
     json request;
