@@ -14,6 +14,7 @@
 
 #include "app/commands/connected_guides.h"
 #include "app/commands/reply_pieces.h"
+#include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"
@@ -81,6 +82,9 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
                                                    std::string notebook_id, const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  if (name != "retry_guide" && names_scalar_guide_item(payload)) {
+    co_return co_await capture_scalar_item_guide(service, args, view);
+  }
   if (name == "retry_guide") {
     auto attempt = with_store_reading(*service, [&](NotebookStore& store) -> Result<nlohmann::json> {
       auto guide_id = require_text_field(payload, "guideId");
@@ -319,8 +323,9 @@ struct GuidedCaseBranch {
   std::string_view profile;
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
-constexpr std::array<GuidedCaseBranch, 1> kGuidedCaseBranches{{
+constexpr std::array<GuidedCaseBranch, 2> kGuidedCaseBranches{{
     {"connected-algebra-v1", &apply_connected_guided_case},
+    {"scalar-algebra-v1", &apply_scalar_guided_case},
 }};
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST_F(GuideRequestsTest, AGuideNeedsMathematicsItsFamilyAndATrackedTask) {
                                 "Accept mathematics before requesting a guide.");
   const std::string revision = accept("p(x) = x^2 - c");
   json item = start_args(revision);
-  item["payload"]["item"] = {{"itemId", "i-1"}, {"versionId", "v-1"}};
+  item["payload"]["proofRef"] = {{"proofId", "p-1"}, {"versionId", "v-1"}};
   testing::expect_command_error(test.run("start_guide", item), "unsupported_guide_profile",
                                 "This mathematical profile is unavailable in this version of Kelvra.");
   {
