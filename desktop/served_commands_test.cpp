@@ -160,6 +160,12 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // Handing a made copy, shown landing in the download folder over the
     // host by the tests of its own.
     "copy_hand",
+    // The connected algebra workspace: a group connected, read, reviewed,
+    // given values, systems, branched and undone through the service by the
+    // tests of its own.
+    "read_algebra_scope", "read_algebra_system", "review_algebra_scope", "review_algebra_system",
+    "accept_algebra_scope", "set_algebra_context", "accept_algebra_system", "remove_algebra_system",
+    "branch_algebra_scope",
 };
 
 using nlohmann::json;

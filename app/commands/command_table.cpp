@@ -8,6 +8,7 @@
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
+#include "app/service/algebra_commands.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/copy_commands.h"
@@ -137,11 +138,11 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"set_geometry_inputs", nullptr},
     {"remove_geometry_object", nullptr},
     {"accept_function_specification", nullptr},
-    {"accept_algebra_scope", nullptr},
-    {"branch_algebra_scope", nullptr},
-    {"accept_algebra_system", nullptr},
-    {"remove_algebra_system", nullptr},
-    {"set_algebra_context", nullptr},
+    {"accept_algebra_scope", item_edit_path},
+    {"branch_algebra_scope", item_edit_path},
+    {"accept_algebra_system", item_edit_path},
+    {"remove_algebra_system", item_edit_path},
+    {"set_algebra_context", item_edit_path},
     {"create_logic_proof", nullptr},
     {"edit_logic_proof", nullptr},
     {"remove_logic_proof", nullptr},
@@ -156,15 +157,15 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_geometry_construction", nullptr},
     {"review_geometry_construction", nullptr},
     {"review_function_specification", nullptr},
-    {"review_algebra_scope", nullptr},
-    {"review_algebra_system", nullptr},
+    {"review_algebra_scope", review_algebra_group_arm},
+    {"review_algebra_system", review_algebra_group_arm},
     // Domain workspaces: store reads.
     {"read_probability_view", nullptr},
     {"read_counting_view", nullptr},
     {"read_integer_view", nullptr},
     {"read_sequence_view", nullptr},
-    {"read_algebra_scope", nullptr},
-    {"read_algebra_system", nullptr},
+    {"read_algebra_scope", read_algebra_group_arm},
+    {"read_algebra_system", read_algebra_group_arm},
     {"list_probability_runs", nullptr},
     {"read_probability_run", nullptr},
     {"read_data_view", nullptr},

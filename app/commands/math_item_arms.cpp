@@ -14,6 +14,7 @@
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/store/command_applier.h"
+#include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_item_reads.h"
 #include "app/store/receipts.h"
@@ -97,6 +98,15 @@ Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nl
 }
 
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  // A member of a connected group is read with its group, exactly as the
+  // group's own read answers it; nothing is computed.
+  auto connected =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v2_item(store.connection, args); });
+  if (!connected) co_return std::unexpected(std::move(connected.error()));
+  if (*connected) {
+    co_return with_store_reading(
+        *service, [&](NotebookStore& store) { return store_read_connected_item(store.connection, name, args); });
+  }
   auto read = with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
   if (!read) co_return std::unexpected(std::move(read.error()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/foundation/algebra/item_meaning.h"
+#include "app/foundation/connected/group_commands.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/request_readers.h"
@@ -512,24 +513,32 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
                                                          const MathDocumentState& state) {
   const json& payload = core::json_member_or_null(arguments, "payload");
 
-  // Connected groups and logic documents are edited by their own
-  // foundations; until those read their items, their commands are refused
-  // as a family this build cannot read and change nothing.
+  // A command of a connected group, or one naming a group or a system, is
+  // the group's to apply, whole and unchanged.
   if (name.find("algebra_") != std::string_view::npos || present_not_null(payload, "scope") ||
       present_not_null(payload, "system")) {
-    return std::unexpected(family_unavailable_error());
+    return apply_algebra_group_command(state, name, arguments);
   }
+  // A member of an active group shares its group's context, and leaves the
+  // document or takes a working step through its group.
   if (name == "set_math_context" || name == "remove_math_item" || name == "append_working_step") {
-    if (auto item = find_document_item(state, payload); item && active_scope_of(state, **item)) {
+    auto item = find_document_item(state, payload);
+    const std::optional<ScopeRef> group = item ? active_scope_of(state, **item) : std::nullopt;
+    if (group) {
       if (name == "set_math_context") {
         return std::unexpected(invalid_request_error("Change this item's shared algebra context."));
       }
-      return std::unexpected(family_unavailable_error());
+      json in_group = arguments;
+      in_group["payload"]["scope"] = core::write_json_value(*group);
+      return apply_algebra_group_command(state, name, in_group);
     }
   }
   if (name == "accept_math_items" && replaces_group_member(state, payload)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
+  // Logic documents are edited by their own foundation; until it reads
+  // their items, their commands are refused as a family this build cannot
+  // read and change nothing.
   if (is_logic_command(name, payload)) return std::unexpected(family_unavailable_error());
 
   const std::optional<std::string> base =

@@ -257,21 +257,27 @@ TEST(ScalarDocumentCommands, EntryChecksTheBaseDocumentAndHandsOverOtherFamilies
   EXPECT_EQ(prepared->review_batch, notebook.state.batch);
   EXPECT_FALSE(prepared->document);
 
+  // A payload naming a group or a system goes to the group's commands,
+  // which know no accept_math_items.
   const std::pair<const char*, json> refused[] = {
-      {"stale_document", json{{"baseDocumentId", "document-0"}}},
-      {"family_unavailable", json{{"system", {{"systemId", "s"}}}}},
-      {"family_unavailable", json{{"family", "logic-v1"}}},
+      {"The document changed; reopen the review.", json{{"baseDocumentId", "document-0"}}},
+      {"Unknown connected algebra edit.", json{{"system", {{"systemId", "s"}, {"versionId", "s@1"}}}}},
+      {"Unknown connected algebra edit.", json{{"scope", {{"scopeId", "g"}, {"versionId", "g@1"}}}}},
+      {"This mathematical family needs a compatible reader.", json{{"family", "logic-v1"}}},
   };
-  for (const auto& [code, payload] : refused) {
+  for (const auto& [message, payload] : refused) {
     auto change = notebook.run("accept_math_items", payload);
     ASSERT_FALSE(change) << payload.dump();
-    EXPECT_EQ(change.error().code, code) << payload.dump();
+    EXPECT_EQ(change.error().message, message) << payload.dump();
   }
-  for (const char* name : {"set_algebra_context", "edit_logic_proof"}) {
-    auto change = notebook.run(name, json::object());
-    ASSERT_FALSE(change) << name;
-    EXPECT_EQ(change.error().code, "family_unavailable") << name;
-  }
+  // Every "algebra_" name is the group's, whatever the payload: its stale
+  // check is worded as the group's.
+  auto group_command = notebook.run("set_algebra_context", json{{"baseDocumentId", "document-0"}});
+  ASSERT_FALSE(group_command);
+  EXPECT_EQ(group_command.error().message, "The document changed. Reopen this review.");
+  auto logic = notebook.run("edit_logic_proof", json::object());
+  ASSERT_FALSE(logic);
+  EXPECT_EQ(logic.error().code, "family_unavailable");
   auto unknown = notebook.run("rename_math_item", json::object());
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message, "Unknown mathematical edit.");
@@ -282,9 +288,15 @@ TEST(ScalarDocumentCommands, MembersOfAnActiveGroupAreEditedInTheirGroup) {
   ASSERT_TRUE(notebook.accept({"x + y = 3", "x - y = 1"}, json::array({accept_meaning(), accept_meaning()})));
   Scope scope;
   scope.id = "scope-version-1";
-  scope.scope_id = "scope-1";
+  scope.scope_id = "s";  // the items' own scope
   scope.members = {item_ref_of_version(notebook.item_at(0))};
+  scope.context_version_id = "scope-context";
   notebook.state.scopes.push_back(scope);
+  Context shared;
+  shared.id = "scope-context";
+  shared.notebook_id = "nb";
+  shared.scope_id = "s";
+  notebook.state.contexts.push_back(shared);
 
   // A group that the document does not list leaves its members alone,
   // except that a replacement of any member goes to its group.
@@ -296,13 +308,19 @@ TEST(ScalarDocumentCommands, MembersOfAnActiveGroupAreEditedInTheirGroup) {
   ASSERT_FALSE(replacement);
   EXPECT_EQ(replacement.error().message, "Review this replacement in its connected group.");
 
-  notebook.state.document->algebra_scopes.push_back({"scope-1", "scope-version-1"});
+  notebook.state.document->algebra_scopes.push_back({"s", "scope-version-1"});
   auto context = notebook.run("set_math_context", notebook.payload_for(0));
   ASSERT_FALSE(context);
   EXPECT_EQ(context.error().message, "Change this item's shared algebra context.");
-  auto removal = notebook.run("remove_math_item", notebook.payload_for(0));
-  ASSERT_FALSE(removal);
-  EXPECT_EQ(removal.error().code, "family_unavailable");
+  // The member leaves through its group: a new group version without it.
+  json in_group = notebook.payload_for(0);
+  in_group["baseDocumentId"] = notebook.state.document->id;
+  auto removal = notebook.run("remove_math_item", in_group);
+  ASSERT_TRUE(removal) << removal.error().message;
+  ASSERT_EQ(removal->scopes.size(), 1u);
+  EXPECT_EQ(removal->scopes[0].parent_id, "scope-version-1");
+  EXPECT_TRUE(removal->scopes[0].members.empty());
+  EXPECT_EQ(removal->document->items, std::vector<ItemRef>{item_ref_of_version(notebook.item_at(1))});
   EXPECT_TRUE(notebook.run("remove_math_item", notebook.payload_for(1)));
 }
 

@@ -108,7 +108,9 @@ Result<bool> refresh_group(StoreConnection& connection, std::string_view noteboo
     revised.given_values = std::move(kept);
     revised.parent_id = std::move(revised.id);
     revised.id = new_uuid_text();
-    if (auto saved = save_group_context(connection, notebook_id, revised); !saved) return std::unexpected(saved.error());
+    if (auto saved = save_group_context(connection, notebook_id, revised); !saved) {
+      return std::unexpected(std::move(saved.error()));
+    }
     next.context_version_id = revised.id;
   }
   const std::string old_version = next.id;

@@ -8,6 +8,7 @@
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_document_store.h"
+#include "app/store/question_context_store.h"
 #include "app/store/view_common.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
@@ -111,7 +112,10 @@ PreparedDocumentChange accepted_group(const std::string& notebook_id, nlohmann::
 }
 
 nlohmann::json accept_envelope(const std::string& notebook_id) {
-  return {{"commandId", "c1"}, {"notebookId", notebook_id}, {"expectedRevision", 1}, {"payload", nlohmann::json::object()}};
+  return {{"commandId", "c1"},
+          {"notebookId", notebook_id},
+          {"expectedRevision", 1},
+          {"payload", nlohmann::json::object()}};
 }
 
 TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
@@ -167,7 +171,9 @@ struct TwoGroups {
     rows.current_document("doc");
   }
 
-  Document document() { return store_read_current_document(notebook.connection(), notebook.notebook_id).value().value(); }
+  Document document() {
+    return store_read_current_document(notebook.connection(), notebook.notebook_id).value().value();
+  }
   Result<bool> refresh(Document& document, bool cleared = false) {
     auto current = store_read_current_sources(notebook.connection(), notebook.notebook_id);
     if (!current) std::abort();
@@ -297,6 +303,237 @@ TEST(AlgebraGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
   EXPECT_TRUE(cleared.items.empty());
   EXPECT_TRUE(cleared.algebra_scopes.empty());
   EXPECT_TRUE(cleared.algebra_systems.empty());
+}
+
+std::vector<std::string> closure_ids(const nlohmann::json& facts) {
+  std::vector<std::string> ids;
+  for (const nlohmann::json& reference : facts["inputs"]["closure"]) ids.push_back(reference["itemId"]);
+  return ids;
+}
+
+TEST(AlgebraQuestionFacts, TheClosureIsTakenLastInFirstOut) {
+  TestNotebook notebook;
+  auto& db = notebook.connection();
+  AlgebraGroupRows rows(db, notebook.notebook_id);
+  const ItemRef a = rows.item("A", "x + y = a");
+  const ItemRef b = rows.item("B", "x = 1");
+  const ItemRef c = rows.item("C", "y = 2");
+  const ItemRef d = rows.item("D", "a := 3");
+  nlohmann::json unused = testing::given_value("y", 2);
+  unused["symbolId"] = 7;
+  Context context;
+  context.id = "c";
+  context.notebook_id = notebook.notebook_id;
+  context.scope_id = "s";
+  context.assumptions = {b, c};
+  context.given_values = {testing::given_value("x", 1), unused, testing::given_value("q", 5)};
+  ASSERT_TRUE(store_insert_record(db, "math_contexts", notebook.notebook_id, context.id, context));
+  const ScopeRef group = rows.group("g1", "c", {a, b, c, d}, {ScopeBinding{"s:a", "D"}});
+
+  // The question names A; the assumptions B and C come after it on the
+  // work list, so C is taken first and D, which A uses, last.
+  auto answer = store_build_question_context(db, notebook.notebook_id, question_context::AlgebraItem{a, group});
+  ASSERT_TRUE(answer) << answer.error().message;
+  ASSERT_TRUE(answer->has_value());
+  const nlohmann::json& facts = (**answer)["facts"];
+  EXPECT_EQ(closure_ids(facts), (std::vector<std::string>{"C", "B", "A", "D"}));
+  ASSERT_EQ(facts["closure"].size(), 4u);
+  EXPECT_EQ(facts["closure"][3]["authoredText"], "a := 3");
+  EXPECT_EQ(facts["inputs"]["usedGivens"], nlohmann::json::array({testing::given_value("x", 1)}));
+  EXPECT_EQ(facts["inputs"]["contextVersionId"], "c");
+  EXPECT_EQ(facts["scope"]["id"], "g1");
+  EXPECT_EQ(facts["requested"]["item"]["itemId"], "A");
+}
+
+TEST(AlgebraQuestionFacts, AtMostOneHundredItemsAreTold) {
+  TestNotebook notebook;
+  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  std::vector<ItemRef> equations;
+  for (int i = 0; i <= 100; ++i) equations.push_back(rows.item("e" + std::to_string(i), "x = " + std::to_string(i)));
+  const std::string context = rows.context("c");
+  const std::vector<ItemRef> hundred(equations.begin(), equations.end() - 1);
+  rows.system("hundred", "hundred-v", rows.group("g100", context, hundred), hundred, {"s:x"});
+  rows.system("more", "more-v", rows.group("g101", context, equations), equations, {"s:x"});
+
+  auto facts = store_load_algebra_question_facts(notebook.connection(), notebook.notebook_id,
+                                                 {{"system", {{"systemId", "hundred"}, {"versionId", "hundred-v"}}}});
+  ASSERT_TRUE(facts) << facts.error().message;
+  EXPECT_EQ((*facts)["closure"].size(), 100u);
+  auto over = store_load_algebra_question_facts(notebook.connection(), notebook.notebook_id,
+                                                {{"system", {{"systemId", "more"}, {"versionId", "more-v"}}}});
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().code, "invalid_request");
+  EXPECT_EQ(over.error().message, "The context exceeds one hundred mathematical items.");
+}
+
+TEST(AlgebraQuestionFacts, ABrokenBindingOrAForeignItemFailsOnlyWhereItIsUsed) {
+  TestNotebook notebook;
+  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  const ItemRef sum = rows.item("sum", "x + y = a");
+  const ItemRef difference = rows.item("difference", "x - y = 1");
+  rows.group("g1", rows.context("c"), {sum, difference}, {ScopeBinding{"s:a", "gone"}});
+  const nlohmann::json group = {{"scopeId", "s"}, {"versionId", "g1"}};
+
+  struct Case {
+    const char* what;
+    nlohmann::json payload;
+    const char* code;  // nullptr: answered
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a member using no bound letter",
+       {{"scope", group}, {"item", {{"itemId", "difference"}, {"versionId", "difference-v"}}}}, nullptr, ""},
+      {"a member using the letter whose definition left",
+       {{"scope", group}, {"item", {{"itemId", "sum"}, {"versionId", "sum-v"}}}}, "missing_dependency",
+       "A selected definition was removed."},
+      {"a member's item in another version",
+       {{"scope", group}, {"item", {{"itemId", "sum"}, {"versionId", "difference-v"}}}}, "invalid_request",
+       "Choose an item from this exact group."},
+      {"neither a group nor a system", {{"item", {{"itemId", "sum"}, {"versionId", "sum-v"}}}}, "invalid_data",
+       "The notebook command or stored record is invalid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto facts = store_load_algebra_question_facts(notebook.connection(), notebook.notebook_id, c.payload);
+    if (c.code == nullptr) {
+      ASSERT_TRUE(facts) << facts.error().message;
+      EXPECT_EQ(closure_ids(*facts), std::vector<std::string>{"difference"});
+      continue;
+    }
+    ASSERT_FALSE(facts);
+    EXPECT_EQ(facts.error().code, c.code);
+    EXPECT_EQ(facts.error().message, c.message);
+  }
+}
+
+// The pair system of the runner's tests, with an older group version g0 of
+// the same group and an item version no group holds.
+struct ReadBook {
+  ReadBook() {
+    solve = testing::write_pair_system(notebook.connection(), notebook.notebook_id);
+    AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+    const ItemRef sum{"sum", "sum-v"};
+    rows.group("g0", "c", {sum});
+    rows.item("loose", "x = 4");
+    Item older = store_read_math_item(notebook.connection(), "math_items", notebook.notebook_id, "sum-v").value();
+    older.id = "sum-old";
+    must_insert(older);
+    rows.system("stale", "stale-v", ScopeRef{"s", "g1"}, {ItemRef{"sum", "sum-old"}, sum}, {"s:x"});
+  }
+  void must_insert(const Item& item) {
+    ASSERT_TRUE(store_insert_record(notebook.connection(), "math_items", notebook.notebook_id, item.id, item));
+  }
+  nlohmann::json args(nlohmann::json members) const {
+    members["notebookId"] = notebook.notebook_id;
+    return members;
+  }
+  Result<nlohmann::json> read(std::string_view name, nlohmann::json members) {
+    return store_read_connected_item(notebook.connection(), name, args(std::move(members)));
+  }
+
+  TestNotebook notebook;
+  nlohmann::json solve;
+};
+
+std::vector<std::string> sorted_keys(const nlohmann::json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+TEST(ConnectedReads, AGroupReadSaysWhetherItIsTheDocumentsVersion) {
+  ReadBook book;
+  auto current = book.read("read_algebra_scope", {{"scope", book.solve["scope"]}});
+  ASSERT_TRUE(current) << current.error().message;
+  EXPECT_EQ(sorted_keys(*current),
+            (std::vector<std::string>{"context", "dependenciesCurrent", "graph", "members", "scope"}));
+  EXPECT_EQ((*current)["dependenciesCurrent"], true);
+  EXPECT_EQ((*current)["members"].size(), 2u);
+  EXPECT_EQ((*current)["context"]["id"], "c");
+
+  auto older = book.read("read_algebra_scope", {{"scope", {{"scopeId", "s"}, {"versionId", "g0"}}}});
+  ASSERT_TRUE(older) << older.error().message;
+  EXPECT_EQ((*older)["scope"]["id"], "g0");
+  EXPECT_EQ((*older)["dependenciesCurrent"], false);
+}
+
+TEST(ConnectedReads, ASystemReadAnswersNullForAnEquationNoLongerAMember) {
+  ReadBook book;
+  auto read = book.read("read_algebra_system", {{"system", {{"systemId", "stale"}, {"versionId", "stale-v"}}}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(sorted_keys(*read),
+            (std::vector<std::string>{"context", "dependenciesCurrent", "equations", "scope", "system"}));
+  ASSERT_EQ((*read)["equations"].size(), 2u);
+  EXPECT_TRUE((*read)["equations"][0].is_null());
+  EXPECT_EQ((*read)["equations"][1]["id"], "sum-v");
+  EXPECT_EQ((*read)["system"]["id"], "stale-v");
+}
+
+TEST(ConnectedReads, AnItemReadFindsTheGroupHoldingItsVersion) {
+  ReadBook book;
+  auto read = book.read("read_math_item", {{"versionId", "difference-v"}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(sorted_keys(*read), (std::vector<std::string>{"capability", "context", "dependenciesCurrent", "graph",
+                                                          "item", "members", "scope"}));
+  EXPECT_EQ((*read)["item"]["id"], "difference-v");
+  EXPECT_EQ((*read)["scope"]["id"], "g1");
+  EXPECT_EQ((*read)["capability"]["profile"], (nlohmann::json{{"id", "connected-algebra-v1"}, {"version", 1}}));
+  EXPECT_TRUE((*read)["capability"]["operations"].is_array());
+
+  struct Case {
+    const char* what;
+    nlohmann::json members;
+    const char* message;
+  };
+  const Case refusals[] = {
+      {"a null item id", {{"versionId", "difference-v"}, {"itemId", nullptr}},
+       "The item identity differs from its version."},
+      {"another item's id", {{"versionId", "difference-v"}, {"itemId", "sum"}},
+       "The item identity differs from its version."},
+      {"a version no group holds", {{"versionId", "loose-v"}}, "Supply the historical group version for this item."},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.what);
+    auto refused = book.read("read_math_item", c.members);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "invalid_request");
+    EXPECT_EQ(refused.error().message, c.message);
+  }
+}
+
+TEST(ConnectedItemFamily, OnlyTheExactConnectedFamilyIsOne) {
+  TestNotebook notebook;
+  AlgebraGroupRows rows(notebook.connection(), notebook.notebook_id);
+  rows.item("sum", "x + y = a");
+  const nlohmann::json family = {{"id", "scalar-v1"}, {"version", 2}};
+  struct Case {
+    const char* version;
+    std::optional<nlohmann::json> family;  // none: no meaning at all
+    bool connected;
+  };
+  const Case cases[] = {
+      {"exact", family, true},
+      {"noted", nlohmann::json{{"id", "scalar-v1"}, {"version", 2}, {"note", "x"}}, false},
+      {"geometry", nlohmann::json{{"id", "scalar-v1"}, {"version", 3}}, false},
+      {"written-as-real", nlohmann::json{{"id", "scalar-v1"}, {"version", 2.0}}, false},
+      {"uninterpreted", std::nullopt, false},
+  };
+  Item item = store_read_math_item(notebook.connection(), "math_items", notebook.notebook_id, "sum-v").value();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    item.id = c.version;
+    item.meaning = c.family ? std::optional<nlohmann::json>(nlohmann::json{{"family", *c.family}, {"payload", nullptr}})
+                            : std::nullopt;
+    ASSERT_TRUE(store_insert_record(notebook.connection(), "math_items", notebook.notebook_id, item.id, item));
+    auto answer = store_is_scalar_v2_item(notebook.connection(),
+                                          {{"notebookId", notebook.notebook_id}, {"versionId", c.version}});
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(*answer, c.connected);
+  }
+  auto refused = store_is_scalar_v2_item(
+      notebook.connection(), {{"notebookId", notebook.notebook_id}, {"versionId", "exact"}, {"itemId", nullptr}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 }
 
 TEST(AlgebraGroupLoading, AGroupAndItsMembersAreLoadedOnce) {
