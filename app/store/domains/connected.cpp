@@ -240,19 +240,31 @@ Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::stri
   return changed;
 }
 
-Result<bool> store_is_scalar_v2_item(StoreConnection& connection, const nlohmann::json& args) {
+namespace {
+
+// The item version an item read names by `notebookId` and `versionId`; an
+// `itemId` beside them must be that version's item.
+Result<std::shared_ptr<const Item>> read_named_item(StoreConnection& connection, const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto version_id = require_text_field(args, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
   if (!item) return std::unexpected(std::move(item.error()));
-  const Item& read = **item;
   if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
-    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != read.item_id) {
+    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
       return std::unexpected(invalid_request_error("The item identity differs from its version."));
     }
   }
+  return item;
+}
+
+}  // namespace
+
+Result<bool> store_is_scalar_v2_item(StoreConnection& connection, const nlohmann::json& args) {
+  auto item = read_named_item(connection, args);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const Item& read = **item;
   if (!read.meaning) return false;
   return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), connected_meaning_family());
 }
@@ -389,18 +401,9 @@ constexpr std::string_view kReadMathItem = "read_math_item";
 // An item read names the item by its version; the request it is answered
 // with names it by reference as well.
 Result<void> name_read_item(StoreConnection& connection, const nlohmann::json& args, nlohmann::json& request) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
-  if (!version_id) return std::unexpected(std::move(version_id.error()));
-  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  auto item = read_named_item(connection, args);
   if (!item) return std::unexpected(std::move(item.error()));
   const Item& read = **item;
-  if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
-    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != read.item_id) {
-      return std::unexpected(invalid_request_error("The item identity differs from its version."));
-    }
-  }
   request["itemId"] = read.item_id;
   request["item"] = core::write_json_value(ItemRef{read.item_id, read.id});
   return {};
