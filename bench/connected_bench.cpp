@@ -33,12 +33,16 @@
 #include "app/testing/algebra_groups.h"
 #include "app/testing/connected_groups.h"
 #include "app/testing/service_fixture.h"
+#include "bench/algebra_notebooks.h"
 #include "bench/percentiles.h"
 
 namespace kelvra::app {
 namespace {
 
+using bench::kNotebookGroups;
+using bench::kNotebookItems;
 using bench::percentile_95;
+using bench::write_group_notebook;
 using nlohmann::json;
 using testing::ConnectedGroupBuilder;
 
@@ -131,40 +135,6 @@ void BM_resolve_hundred_nested_definitions(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(meaning);
   }
-}
-
-constexpr int kNotebookGroups = 8;
-constexpr int kNotebookItems = 100;
-
-// Group k is the scope "g<k>" (version "g<k>@1") with a = k + 2 given, the
-// pair x + y = a, x − y = 1 saved as the system "sys<k>" of x and y, the
-// definition b := a + k bound to b and further equations and expressions in
-// x, y, a and b, up to 100 members in all.
-std::string write_group_notebook(testing::TestService& test) {
-  const std::string notebook = test.create_notebook();
-  auto guard = lock_notebook_store(*test.service);
-  if (!guard) return {};
-  testing::AlgebraGroupRows rows(guard->connection(), notebook);
-  for (int k = 0; k < kNotebookGroups; ++k) {
-    const std::string scope = "g" + std::to_string(k);
-    const std::string n = std::to_string(k + 3);
-    const int members = kNotebookItems / kNotebookGroups + (k < kNotebookItems % kNotebookGroups ? 1 : 0);
-    const std::vector<std::string> texts = {
-        "x + y = a", "x - y = 1", "b := a + " + std::to_string(k), "x + " + n + "y = b",
-        n + "x - y = a", "x^2 - " + n + "x + 1 = 0", "(x + " + n + ")/(y - 1)", "a*x + b*y",
-        "x^2 + y^2 = b", "2x - " + n + "y = 7", "(x - a)^2", "x/" + n + " + y/2 = 1", "x*y - b"};
-    std::vector<ItemRef> items;
-    for (int i = 0; i < members; ++i) {
-      items.push_back(rows.item(scope + "-m" + std::to_string(i), texts[static_cast<std::size_t>(i)], scope));
-    }
-    const json given = {{"symbolId", scope + ":a"}, {"value", testing::exact_value(k + 2)}, {"sources", json::array()}};
-    const ScopeRef group = rows.group(scope + "@1", rows.context(scope + "-context", {given}, scope), items,
-                                      {ScopeBinding{scope + ":b", items[2].item_id}}, scope);
-    rows.system("sys" + std::to_string(k), "sys" + std::to_string(k) + "@1", group, {items[0], items[1]},
-                {scope + ":x", scope + ":y"});
-  }
-  rows.current_document("doc");
-  return notebook;
 }
 
 void BM_review_loader_eight_groups_eight_systems(benchmark::State& state) {

@@ -4,14 +4,21 @@
 // evaluation, an identity, a comparison of all three cases, an explanation).
 // The whole preparation runs the family's binding and case checker; the
 // reading and shape check alone is measured beside it on the same text.
+//
+// Then the fullest scalar plan on one item, x^2 - a = 0 with a = 4: two more
+// cases, eight steps on all three cases (27 computations of the 32 allowed),
+// each case's values new to the run so its solution is computed afresh; and
+// how long a check takes to stop once its guide is canceled.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/guides/guide_plan.h"
+#include "app/testing/scalar_guide_anchor.h"
 #include "app/json/guide_snapshot_json.h"
 #include "app/math/polynomial_block.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
@@ -110,6 +117,86 @@ void BM_ReadAndShapeCheckFullPlan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadAndShapeCheckFullPlan)->Unit(benchmark::kMicrosecond);
+
+// Cases a = `first` and a = `second` (over the complex numbers, without an
+// evaluation argument), both squares so every root is rational or a
+// rational multiple of i; every step on all three cases.
+std::string full_scalar_plan_text(std::int64_t first, std::int64_t second) {
+  auto a_is = [](std::int64_t value) { return json::array({testing::given_a(value)}); };
+  const std::vector<std::string> all{"current", "first", "second"};
+  const json plan{
+      {"version", 1},
+      {"profile", {{"id", "scalar-algebra-v1"}, {"version", 1}}},
+      {"title", "How a moves the roots"},
+      {"cases",
+       {{{"id", "first"}, {"values", {{"givenValues", a_is(first)}}}},
+        {{"id", "second"},
+         {"values", {{"givenValues", a_is(second)}, {"domain", "complex"}, {"evaluationArgument", nullptr}}}}}},
+      {"steps",
+       {step("solve", "solve", all), step("factor", "factor", all), step("square", "complete_square", all),
+        step("value", "evaluate", all), step("sides", "simplify_sides", all),
+        step("check", "check_value", all, {{"value", rational("2")}}), step("compare", "compare", all),
+        step("explain", "explain", all)}}};
+  return plan.dump();
+}
+
+void BM_PrepareFullScalarGuide(benchmark::State& state) {
+  const GuideAnchor anchor = testing::scalar_guide_anchor();
+  const GuideCancelCheck running = [] { return false; };
+  std::int64_t n = 0;
+  std::size_t steps_passed = 0;
+  for (auto _ : state) {
+    ++n;
+    const std::string answer = full_scalar_plan_text((2 * n + 1) * (2 * n + 1), -(2 * n + 2) * (2 * n + 2));
+    auto guide = prepare_guide(answer, anchor, running);
+    if (!guide) {
+      state.SkipWithError((guide.error().code + ": " + guide.error().message).c_str());
+      break;
+    }
+    steps_passed = 0;
+    for (const GuideStep& step : guide->steps) steps_passed += step.cards.size() == 3 ? 1 : 0;
+    benchmark::DoNotOptimize(guide);
+  }
+  if (steps_passed != 8) state.SkipWithError("a step has fewer than three cards");
+}
+BENCHMARK(BM_PrepareFullScalarGuide)->Unit(benchmark::kMillisecond);
+
+// From the cancel to the end of the check. The cancel arrives halfway
+// through the check's own questions whether to go on (counted once on an
+// uncanceled run), so it falls inside the steps' operations.
+void BM_ScalarGuideCancelSeen(benchmark::State& state) {
+  const GuideAnchor anchor = testing::scalar_guide_anchor();
+  int questions = 0;
+  if (!prepare_guide(full_scalar_plan_text(1, -4), anchor, [&] { return ++questions < 0; })) {
+    state.SkipWithError("the uncanceled check failed");
+    return;
+  }
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    const std::string answer = full_scalar_plan_text((2 * n + 1) * (2 * n + 1), -(2 * n) * (2 * n));
+    int asked = 0;
+    bool canceled = false;
+    std::chrono::steady_clock::time_point sent;
+    auto guide = prepare_guide(answer, anchor, [&] {
+      if (++asked == questions / 2) {
+        sent = std::chrono::steady_clock::now();
+        canceled = true;
+      }
+      return canceled;
+    });
+    const auto ended = std::chrono::steady_clock::now();
+    if (guide || guide.error().code != "canceled") {
+      state.SkipWithError("the check did not stop");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(ended - sent).count());
+  }
+  std::string label = std::to_string(questions);
+  label += " questions in a whole check";
+  state.SetLabel(label);
+}
+BENCHMARK(BM_ScalarGuideCancelSeen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvra::app::bench

@@ -45,6 +45,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_working_view PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  add_test(NAME e2e_connected
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/connected.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_connected PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   add_test(NAME e2e_tutor
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/tutor.e2e.mjs"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")

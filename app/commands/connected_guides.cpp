@@ -64,7 +64,8 @@ bool names_connected_group(const nlohmann::json& payload) {
 
 Task<Result<nlohmann::json>> capture_connected_guide(ServiceHandle service, nlohmann::json args,
                                                      const OpenNotebookView& view) {
-  auto review = with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto review = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // The group is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
@@ -89,7 +90,8 @@ Task<Result<nlohmann::json>> capture_connected_guide(ServiceHandle service, nloh
 Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
                                                 nlohmann::json attempt) {
   const ConnectedCaseChoice choice = read_case_choice(args);
-  auto review = with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto review = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
 
   const nlohmann::json& snapshot = core::json_member_or_null(core::json_member_or_null(attempt, "anchor"), "snapshot");
@@ -118,7 +120,8 @@ Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::stri
   if (!values.is_object()) values = nlohmann::json::object();
   values["scope"] = core::write_json_value(*group);
   values["baseDocumentId"] = *document_id;
-  auto set_context = [state = std::move(review->state), command = core::json_object_of("payload", std::move(values))]() {
+  auto set_context = [state = std::move(review->state),
+                      command = core::json_object_of("payload", std::move(values))]() {
     return apply_algebra_group_command(state, "set_algebra_context", command);
   };
   auto change = co_await run_blocking_computation(*service, std::move(set_context));

@@ -69,8 +69,8 @@ Task<Result<nlohmann::json>> capture_scalar_item_guide(ServiceHandle service, co
   if (auto version = require_text_field(core::json_member_or_null(payload, "item"), "versionId"); !version) {
     co_return std::unexpected(std::move(version.error()));
   }
-  auto review =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto review = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const MathDocumentState& state = review->state;
   auto found = find_document_item(state, payload);
@@ -101,8 +101,8 @@ Task<Result<nlohmann::json>> capture_scalar_item_guide(ServiceHandle service, co
 
 Task<CommandAnswer> apply_scalar_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
                                              nlohmann::json attempt) {
-  auto review =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto review = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
   const nlohmann::json& anchor = core::json_member_or_null(attempt, "anchor");
@@ -134,7 +134,9 @@ Task<CommandAnswer> apply_scalar_guided_case(ServiceHandle service, std::string 
                       {"contextVersionId", item->context_version_id ? nlohmann::json(*item->context_version_id)
                                                                     : nlohmann::json(nullptr)},
                       {"item", core::write_json_value(item_ref_of_version(*item))}};
-  for (const char* key : {"domain", "givenValues", "evaluationArgument"}) edit[key] = core::json_member_or_null(context, key);
+  for (const char* key : {"domain", "givenValues", "evaluationArgument"}) {
+    edit[key] = core::json_member_or_null(context, key);
+  }
   auto prepare = [edit = nlohmann::json{{"payload", std::move(edit)}}, state = std::move(review->state)] {
     return route_math_document_command("set_math_context", edit, state);
   };

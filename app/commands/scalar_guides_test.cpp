@@ -39,6 +39,11 @@ class ScalarGuidesTest : public ::testing::Test {
     settings.deepseek_key = std::string("sk-scalar-guide-7731");
     test.service->providers = std::move(settings);
     notebook = test.create_notebook();
+    add_item();
+  }
+
+  // Accepts x^2 - a = 0 with a = 4 into the notebook's document.
+  void add_item() {
     EXPECT_TRUE(test.run("save_expression_draft", test.edit(notebook, {{"expression", "x^2 - a = 0"}})));
     auto prepared = test.run("prepare_math_items", test.edit(notebook, json::object()));
     EXPECT_TRUE(prepared) << prepared.error().message;
@@ -69,7 +74,7 @@ class ScalarGuidesTest : public ::testing::Test {
     return {{"symbolId", symbol_id("a")}, {"value", rational(std::to_string(value))}, {"sources", json::array()}};
   }
 
-  // The reference of the document's one item as it is now.
+  // The reference of the document's last item (x^2 - a = 0) as it is now.
   json current_item() {
     std::string document;
     {
@@ -81,9 +86,10 @@ class ScalarGuidesTest : public ::testing::Test {
       if (head) document = *head;
     }
     auto listed = test.run("list_math_items", {{"notebookId", notebook}, {"documentId", document}});
-    EXPECT_TRUE(listed && (*listed)["items"].size() == 1);
-    const json& only = (*listed)["items"][0];
-    return {{"itemId", only["itemId"]}, {"versionId", only["versionId"]}};
+    EXPECT_TRUE(listed && !(*listed)["items"].empty());
+    if (!listed || (*listed)["items"].empty()) return json();
+    const json& last = (*listed)["items"].back();
+    return {{"itemId", last["itemId"]}, {"versionId", last["versionId"]}};
   }
 
   json plan() {
@@ -97,14 +103,18 @@ class ScalarGuidesTest : public ::testing::Test {
                {"title", "Solve"},
                {"explanation", "For $a = 4$ and $a = 9$."},
                {"operation",
-                {{"ruleId", "solve"}, {"ruleVersion", 1}, {"caseIds", {"current", "nine"}}, {"arguments", json::object()}}}}}}};
+                {{"ruleId", "solve"},
+                 {"ruleVersion", 1},
+                 {"caseIds", {"current", "nine"}},
+                 {"arguments", json::object()}}}}}}};
   }
 
-  CommandAnswer start(json payload) {
+  // `math` is the notebook's current mathematics, as the window sends it.
+  CommandAnswer start(json payload, json math = nullptr) {
     auto saved = test.run("save_question_draft", test.edit(notebook, {{"text", "How do the roots move?"}}));
     EXPECT_TRUE(saved) << saved.error().message;
     payload["questionDraftVersionId"] = (*saved)["changes"]["questionDraft"]["id"];
-    payload["mathRevisionId"] = nullptr;
+    payload["mathRevisionId"] = std::move(math);
     return test.run("start_guide", test.edit(notebook, std::move(payload)));
   }
 
@@ -140,7 +150,8 @@ TEST_F(ScalarGuidesTest, AGuideOnAPlainItemIsCheckedWithCardsAndRetriedWithoutAM
   EXPECT_EQ(stored["anchor"]["profile"]["id"], "scalar-algebra-v1");
   EXPECT_EQ(stored["anchor"]["mathRevisionId"], item["versionId"]);
   EXPECT_EQ(stored["anchor"]["snapshot"]["item"]["id"], item["versionId"]);
-  EXPECT_EQ(stored["anchor"]["snapshot"]["computed"]["targetSymbolId"], stored["anchor"]["snapshot"]["context"]["targetSymbolId"]);
+  const json& snapshot = stored["anchor"]["snapshot"];
+  EXPECT_EQ(snapshot["computed"]["targetSymbolId"], snapshot["context"]["targetSymbolId"]);
   const json& result = stored["result"];
   EXPECT_EQ(result["status"], "ready");
   ASSERT_EQ(result["cases"].size(), 2u);
@@ -168,6 +179,18 @@ TEST_F(ScalarGuidesTest, AGuideOnAPlainItemIsCheckedWithCardsAndRetriedWithoutAM
                   .value(),
               2);
   }
+}
+
+TEST_F(ScalarGuidesTest, AGuideOnAnItemStartsBesideANotebooksCurrentMathematics) {
+  // The anchor holds no math revision; the one the notebook has is no reason
+  // to call the question's context changed.
+  notebook = test.create_notebook();
+  const std::string revision = test.accept(notebook, "p(x) = x^2 - 1");
+  add_item();
+  fake.respond(streamed(plan().dump()));
+  auto receipt = start({{"item", item}}, revision);
+  ASSERT_TRUE(receipt) << receipt.error().message;
+  EXPECT_EQ(test.wait_for_event((*receipt)["requestId"], "guideComplete")["status"], "complete");
 }
 
 TEST_F(ScalarGuidesTest, ACheckedCaseIsAppliedAsTheItemsContextEditOnceAndUndoably) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
+#include "app/background_removal.h"
 #include "app/copy/copy_errors.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
@@ -369,10 +370,7 @@ Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs, co
     inputs.readings = readings_to_json_object(load_readings_file(account_folder));
     return copy_make_file(inputs, running.cancel());
   }();
-  if (!made) {
-    std::error_code ignored;
-    fs::remove_all(inputs.copy_folder, ignored);
-  }
+  if (!made) remove_folder_in_background(inputs.copy_folder, inputs.copy_folder.parent_path());
   return made;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/background_removal.h"
 #include "app/copy/copy_errors.h"
 #include "app/copy/zip_reader.h"
 #include "app/copy/zip_writer.h"
@@ -275,7 +276,7 @@ Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::pat
   std::string name = copy_default_file_name(inputs.day);
   fs::path target = inputs.copy_folder / name;
   if (auto written = copy_write_archive(target, first, database, json_members, cancel); !written) {
-    ::unlink(target.c_str());
+    unlink_in_background(target);
     return std::unexpected(std::move(written.error()));
   }
   struct stat made {};
@@ -295,7 +296,10 @@ Result<MadeCopy> copy_make_file(const CopyMakeInputs& inputs, const std::atomic<
   auto work = copy_make_work_folder(inputs.copy_folder);
   if (!work) return std::unexpected(std::move(work.error()));
   auto made = make_in_work_folder(inputs, *work, cancel);
-  remove_folder_quietly(*work);
+  // The work folder holds the copy's whole database: the made copy is
+  // answered without waiting for its blocks to be freed. It goes aside out
+  // of the copy's folder, which then holds only the copy.
+  remove_folder_in_background(*work, inputs.copy_folder.parent_path());
   return made;
 }
 

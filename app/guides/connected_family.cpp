@@ -120,8 +120,13 @@ GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std:
       step.diagnostic = std::move(workspace.error());
       break;
     }
-    auto answer =
-        run_connected_operation(*workspace, connected_step_request(guide_case->snapshot, proposal.operation), computation.budget);
+    const nlohmann::json request = connected_step_request(guide_case->snapshot, proposal.operation);
+    // Each case is a computation of its own: the allowances of one budget
+    // (its resolved nodes above all) fit one system, not a whole plan of
+    // them. The check's cancel reaches every one.
+    core::ComputationBudget budget = core::start_computation_budget();
+    budget.outside_cancel_hook = computation.budget.outside_cancel_hook;
+    auto answer = run_connected_operation(*workspace, request, budget);
     if (!answer) {
       step.diagnostic = std::move(answer.error());
       break;

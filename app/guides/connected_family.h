@@ -29,7 +29,8 @@ class ConnectedGuideFamily final : public GuideFamily {
   Result<GuideCase> bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
                               GuideComputation& computation) const override;
   // One card per case the step names, each the whole record of the
-  // operation run on that case's group.
+  // operation run on that case's group under a budget of its own that the
+  // check's cancel stops.
   GuideStep evaluate_case(const StepProposal& step, std::span<const GuideCase> cases, GuideComputation& computation,
                           const GuideCancelCheck& canceled) const override;
   // Always "scope_context_required".

@@ -67,7 +67,8 @@ std::vector<GuideCase> bound_cases(const GuideAnchor& anchor) {
 }
 
 StepProposal step_of(std::string rule_id, std::vector<std::string> case_ids, json arguments = json::object()) {
-  return StepProposal{"s1", "Title", "Why", Operation{std::move(rule_id), 1, std::move(case_ids), std::move(arguments)}};
+  return StepProposal{"s1", "Title", "Why",
+                      Operation{std::move(rule_id), 1, std::move(case_ids), std::move(arguments)}};
 }
 
 std::string refusal(const AppError& error) { return error.code + ": " + error.message; }
@@ -181,8 +182,8 @@ TEST(ConnectedGuideFamily, AStepRunsItsOperationOnEachCaseItNames) {
     ASSERT_EQ(step.cards.size(), c.cards.size());
     for (std::size_t i = 0; i < c.cards.size(); ++i) {
       EXPECT_EQ(step.cards[i].status, c.cards[i]) << i;
-      EXPECT_EQ(step.cards[i].label, i == 0 && c.step.operation.case_ids[0] == "current" ? "Original context"
-                                                                                          : c.step.operation.case_ids[i]);
+      const std::string& case_id = c.step.operation.case_ids[i];
+      EXPECT_EQ(step.cards[i].label, case_id == "current" ? "Original context" : case_id);
       EXPECT_TRUE(step.cards[i].prerequisites.empty());
       EXPECT_FALSE(step.cards[i].text);
     }
@@ -247,6 +248,27 @@ TEST(ConnectedGuideFamily, AStepStopsAtTheFirstProblemAndKeepsItsCards) {
   GuideStep empty = kFamily.evaluate_case(step_of("resolve", {}), cases, none, never);
   EXPECT_EQ(empty.status, "unavailable");
   EXPECT_FALSE(empty.diagnostic);
+}
+
+TEST(ConnectedGuideFamily, EveryCaseIsSolvedWithAnAllowanceOfItsOwn) {
+  // One eight-by-eight system resolves hundreds of nodes; three of them
+  // would not fit one computation's allowance.
+  ConnectedGroupBuilder builder;
+  builder.saved_system(testing::kEightFractionEquations, testing::kEightFractionUnknowns);
+  json request = builder.request();
+  request["system"] = {{"systemId", "T"}, {"versionId", "T@1"}};
+  auto snapshot = capture_connected_snapshot(builder.workspace, request);
+  ASSERT_TRUE(snapshot) << refusal(snapshot.error());
+  GuideAnchor anchor;
+  anchor.snapshot = *snapshot;
+  const std::vector<GuideCase> cases = bound_cases(anchor);
+  GuideComputation computation([] { return false; });
+  for (const char* id : {"s1", "s2"}) {
+    StepProposal solve = step_of("solve_system", {"current", "c2"});
+    solve.id = id;
+    const GuideStep step = kFamily.evaluate_case(solve, cases, computation, [] { return false; });
+    EXPECT_EQ(step.status, "passed") << (step.cards.empty() ? "" : step.cards.back().evidence.dump());
+  }
 }
 
 TEST(ConnectedGuideFamily, TheLensFollowsTheOperationsName) {

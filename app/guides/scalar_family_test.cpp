@@ -8,8 +8,7 @@
 #include "app/foundation/scalar/profile.h"
 #include "app/guides/guide_plan.h"
 #include "app/testing/must.h"
-#include "app/testing/operation_documents.h"
-#include "app/testing/scalar_items.h"
+#include "app/testing/scalar_guide_anchor.h"
 #include "core/json/format.h"
 
 namespace kelvra::app::scalar_family_test {
@@ -18,34 +17,11 @@ namespace {
 using nlohmann::json;
 using testing::exact_value;
 using testing::must;
+using testing::scalar_guide_anchor;
 
 const GuideFamily& family() {
   static const GuideFamily* const found = must(guide_family_for_profile({"scalar-algebra-v1", 1}));
   return *found;
-}
-
-// A given value of a as a checked context writes it.
-json given(std::int64_t value) {
-  return json{{"sources", json::array()}, {"symbolId", "s:a"}, {"value", exact_value(value)}};
-}
-
-// x^2 - a = 0 solved for x with a = 4 given, evaluated at x = 3.
-GuideAnchor quadratic_anchor(std::string_view text = "x^2 - a = 0") {
-  Item item = testing::scalar_item_version("item-q", "v-q", text);
-  item.notebook_id = "nb";
-  item.context_version_id = "ctx-q";
-  Context context;
-  context.id = "ctx-q";
-  context.notebook_id = "nb";
-  context.scope_id = "s";
-  context.symbols = {{"s:a", "a", "scalar"}, {"s:x", "x", "scalar"}};
-  context.target_symbol_id = "s:x";
-  context.given_values = {given(4)};
-  context.evaluation_argument = json{{"sources", json::array()}, {"value", exact_value(3)}};
-  return GuideAnchor{{"scalar-algebra-v1", 1}, "v-q", std::nullopt, "src-1",
-                     json{{"computed", nullptr},
-                          {"context", wire_write_context_value(context)},
-                          {"item", wire_write_item_value(item)}}};
 }
 
 void expect_error(const AppError& error, std::string_view code, std::string_view message) {
@@ -55,7 +31,7 @@ void expect_error(const AppError& error, std::string_view code, std::string_view
 
 // The current case and, when given, one proposed case "case2", bound.
 std::vector<GuideCase> bound_cases(GuideComputation& computation, const json& case2 = nullptr) {
-  const GuideAnchor anchor = quadratic_anchor();
+  const GuideAnchor anchor = scalar_guide_anchor();
   std::vector<GuideCase> cases{must(family().bind_case(anchor, {"current", json::object()}, computation))};
   if (!case2.is_null()) cases.push_back(must(family().bind_case(anchor, {"case2", case2}, computation)));
   return cases;
@@ -102,13 +78,15 @@ TEST(ScalarGuideFamily, APlanMayUseOnlyRegisteredOperationsAtVersionOne) {
                           StepProposal{"second", "Step", "", c.operation}}};
     auto checked = family().check_operations(plan);
     EXPECT_EQ(checked.has_value(), c.accepted);
-    if (!checked) expect_error(checked.error(), "invalid_guide_format", "Choose a registered scalar operation and version.");
+    if (!checked) {
+      expect_error(checked.error(), "invalid_guide_format", "Choose a registered scalar operation and version.");
+    }
   }
 }
 
 TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
   GuideComputation computation([] { return false; });
-  const GuideAnchor anchor = quadratic_anchor();
+  const GuideAnchor anchor = scalar_guide_anchor();
   auto current = family().bind_case(anchor, {"current", json::object()}, computation);
   ASSERT_TRUE(current) << current.error().message;
   EXPECT_EQ(current->label, "Original context");
@@ -118,7 +96,7 @@ TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
   EXPECT_FALSE(current->diagnostic);
 
   auto changed = family().bind_case(
-      anchor, {"nine", {{"domain", "complex"}, {"givenValues", {given(-9)}}, {"evaluationArgument", nullptr}}},
+      anchor, {"nine", {{"domain", "complex"}, {"givenValues", {testing::given_a(-9)}}, {"evaluationArgument", nullptr}}},
       computation);
   ASSERT_TRUE(changed) << changed.error().message;
   EXPECT_EQ(changed->label, "nine");
@@ -154,7 +132,7 @@ TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
   }
 
   // A case whose evaluation cannot be prepared stays, with the reason.
-  auto unsolved = family().bind_case(quadratic_anchor("x^5 - a = 0"), {"current", json::object()}, computation);
+  auto unsolved = family().bind_case(scalar_guide_anchor("x^5 - a = 0"), {"current", json::object()}, computation);
   ASSERT_TRUE(unsolved) << unsolved.error().message;
   ASSERT_TRUE(unsolved->diagnostic);
   EXPECT_EQ(wire_write_app_error_value(*unsolved->diagnostic), unsolved->snapshot["capability"]["diagnostic"]);
@@ -168,7 +146,7 @@ TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
 
 TEST(ScalarGuideFamily, AStepRunsItsOperationOnEachCaseItNames) {
   GuideComputation computation([] { return false; });
-  const std::vector<GuideCase> cases = bound_cases(computation, {{"givenValues", {given(9)}}});
+  const std::vector<GuideCase> cases = bound_cases(computation, {{"givenValues", {testing::given_a(9)}}});
   struct Case {
     StepProposal step;
     std::string lens;
@@ -247,7 +225,7 @@ TEST(ScalarGuideFamily, TheThirtyThirdComputationIsRefused) {
   GuideComputation computation([] { return false; });
   const std::vector<GuideCase> cases = bound_cases(computation, json::object());
   computation.work_count = 32;
-  auto bound = family().bind_case(quadratic_anchor(), {"case3", json::object()}, computation);
+  auto bound = family().bind_case(scalar_guide_anchor(), {"case3", json::object()}, computation);
   ASSERT_FALSE(bound);
   expect_error(bound.error(), "guide_computation_limit", "This guide exceeds the bounded computation allowance.");
 
@@ -287,13 +265,14 @@ TEST(ScalarGuideFamily, AWholePlanIsCheckedThroughTheRegistry) {
       {"version", 1},
       {"profile", {{"id", "scalar-algebra-v1"}, {"version", 1}}},
       {"title", "Roots for two values of a"},
-      {"cases", {{{"id", "nine"}, {"values", {{"givenValues", {given(9)}}}}}}},
+      {"cases", {{{"id", "nine"}, {"values", {{"givenValues", {testing::given_a(9)}}}}}}},
       {"steps",
        {{{"id", "roots"},
          {"title", "Solve"},
          {"explanation", "Both values of $a$."},
-         {"operation", {{"ruleId", "solve"}, {"ruleVersion", 1}, {"caseIds", {"current", "nine"}}, {"arguments", json::object()}}}}}}};
-  auto guide = prepare_guide(plan.dump(), quadratic_anchor(), [] { return false; });
+         {"operation",
+          {{"ruleId", "solve"}, {"ruleVersion", 1}, {"caseIds", {"current", "nine"}}, {"arguments", json::object()}}}}}}};
+  auto guide = prepare_guide(plan.dump(), scalar_guide_anchor(), [] { return false; });
   ASSERT_TRUE(guide) << guide.error().message;
   EXPECT_EQ(guide->status, "ready");
   ASSERT_EQ(guide->cases.size(), 2u);
@@ -302,7 +281,7 @@ TEST(ScalarGuideFamily, AWholePlanIsCheckedThroughTheRegistry) {
 
   json with_assumptions = plan;
   with_assumptions["cases"][0]["values"]["assumptions"] = json::array();
-  auto refused = prepare_guide(with_assumptions.dump(), quadratic_anchor(), [] { return false; });
+  auto refused = prepare_guide(with_assumptions.dump(), scalar_guide_anchor(), [] { return false; });
   ASSERT_FALSE(refused);
   expect_error(refused.error(), "invalid_guide_format",
                "Scalar cases change explicit domain, given values or evaluation argument.");

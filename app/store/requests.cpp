@@ -137,8 +137,10 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
   if (!names_guide_step) {
     const bool payload_has_math = frame.payload().is_object() && frame.payload().contains("mathRevisionId");
     const auto& current = frame.notebook.current_math_revision_id;
-    const bool context_stale = admission.tutor_context.contains("mathematicalRevisionId") &&
-                               optional_text_differs(current, admission.tutor_context["mathematicalRevisionId"]);
+    // A guide anchored on an item or a group is captured without a math
+    // revision (null): there is nothing of it the current revision can outdate.
+    const nlohmann::json& captured = core::json_member_or_null(admission.tutor_context, "mathematicalRevisionId");
+    const bool context_stale = captured.is_string() && optional_text_differs(current, captured);
     if (!payload_has_math || optional_text_differs(current, payload_math) || context_stale) {
       return std::unexpected(new_app_error("stale_math_revision", kStaleMathMessage));
     }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/store/sql_copy_source.h"
 #include "core/numeric.h"
 #include "core/text/utf8.h"
 
@@ -491,14 +492,16 @@ void configure_sqlite_once() {
 
 }  // namespace
 
-StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags) {
+namespace {
+
+StoreResult<StoreConnection> open_connection(const std::string& path, int flags, const char* vfs) {
   configure_sqlite_once();
   if (path.find('\0') != std::string::npos) {
     return std::unexpected(layer_failure("The store path holds a NUL character."));
   }
   if (!core::is_valid_utf8(path)) return std::unexpected(layer_failure("The store path is not valid UTF-8."));
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs);
   if (rc != SQLITE_OK) {
     const int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
     StoreError error = failure_from(db, code);
@@ -511,6 +514,17 @@ StoreResult<StoreConnection> store_open_connection_with_flags(const std::string&
     return std::unexpected(std::move(timeout.error()));
   }
   return connection;
+}
+
+}  // namespace
+
+StoreResult<StoreConnection> store_open_connection_with_flags(const std::string& path, int flags) {
+  return open_connection(path, flags, nullptr);
+}
+
+StoreResult<StoreConnection> store_open_copy_source(const std::string& path) {
+  configure_sqlite_once();
+  return open_connection(path, kStoreOpenReadOnlyFlags, store_copy_source_vfs_name());
 }
 
 void StoreInterruptHandle::interrupt() const {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -293,6 +294,26 @@ class StoreInterruptHandle {
   sqlite3* db_;
 };
 StoreInterruptHandle store_interrupt_handle(StoreConnection& connection);
+
+// A copy made with VACUUM INTO writes a scratch database that is read once
+// and removed, so syncing it only waits for the disk; and one called off
+// makes SQLite truncate the half-written target before the statement fails,
+// dropping hundreds of megabytes of written pages while the answer waits.
+// A connection opened read-only by `store_open_copy_source` reaches its
+// files through a thin layer over SQLite's own: the files it opens while a
+// `CopyTruncationSkip` of that thread lives are never synced, and not
+// truncated once that skip's flag is set.
+StoreResult<StoreConnection> store_open_copy_source(const std::string& path);
+class CopyTruncationSkip {
+ public:
+  explicit CopyTruncationSkip(const std::atomic<bool>& called_off);
+  ~CopyTruncationSkip();
+  CopyTruncationSkip(const CopyTruncationSkip&) = delete;
+  CopyTruncationSkip& operator=(const CopyTruncationSkip&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
 
 // Runs exactly one statement that returns no rows; answers the rows changed.
 StoreResult<std::uint64_t> store_execute(StoreConnection& connection, std::string_view sql,

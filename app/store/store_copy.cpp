@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/background_removal.h"
 #include "app/store/notebook_store.h"
 #include "app/store/store_error.h"
 
@@ -49,7 +50,7 @@ std::string with_strip_condition(std::string_view before, std::string_view after
 
 // Only ever a file: a target path that names a folder is never removed, even
 // an empty one. A failure to remove is ignored.
-void remove_target(const std::string& path) { ::unlink(path.c_str()); }
+void remove_target(const std::string& path) { unlink_in_background(path); }
 
 StoreResult<CopyContentCounts> count_contents(StoreConnection& connection) {
   auto notebooks = store_query_value<std::int64_t>(connection, kCountNotebooks);
@@ -84,7 +85,10 @@ auto run_watched(StoreConnection& connection, const std::atomic<bool>& cancel, W
 std::expected<StoreResult<std::uint64_t>, AppError> vacuum_watched(StoreConnection& reading,
                                                                     const std::string& target_path,
                                                                     const std::atomic<bool>& cancel) {
-  return run_watched(reading, cancel, [&] { return store_execute(reading, kVacuumInto, {target_path}); });
+  return run_watched(reading, cancel, [&] {
+    const CopyTruncationSkip skip(cancel);
+    return store_execute(reading, kVacuumInto, {target_path});
+  });
 }
 
 constexpr std::string_view kNotebooksTable = "notebooks";
@@ -227,7 +231,7 @@ Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, c
                                              bool with_photographs, const std::atomic<bool>& cancel) {
   // Opening sets the store's busy timeout, which orders this reader against
   // the service's writes.
-  auto reading = store_open_connection_with_flags(database_path, kStoreOpenReadOnlyFlags);
+  auto reading = store_open_copy_source(database_path);
   if (!reading) return std::unexpected(storage_error_to_app_error(std::move(reading.error())));
   auto vacuumed = vacuum_watched(*reading, target_path, cancel);
   if (!vacuumed) return std::unexpected(std::move(vacuumed.error()));

@@ -1,6 +1,7 @@
 #include "app/foundation/connected/group_graph.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -79,6 +80,9 @@ Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& worksp
   std::map<std::string, std::string, std::less<>> defined_by_item;
   DefinitionMap graph;
   nlohmann::json missing = nlohmann::json::array();
+  // Each binding is checked once, however many members use its symbol: the
+  // check reads the provider's meaning again.
+  std::vector<std::optional<bool>> binding_checks(group.bindings.size());
 
   for (const ItemRef& member : group.members) {
     auto item = find_algebra_group_member(workspace, group, member);
@@ -108,7 +112,9 @@ Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& worksp
       const auto binding = std::find_if(group.bindings.begin(), group.bindings.end(),
                                         [&](const ScopeBinding& each) { return each.symbol_id == symbol; });
       if (binding != group.bindings.end()) {
-        if (!binding_holds(workspace, group, *binding)) {
+        std::optional<bool>& holds = binding_checks[static_cast<std::size_t>(binding - group.bindings.begin())];
+        if (!holds) holds = binding_holds(workspace, group, *binding);
+        if (!*holds) {
           missing.push_back(nlohmann::json{{"item", core::write_json_value(member)},
                                            {"providerItemId", binding->provider_item_id},
                                            {"symbolId", symbol}});

@@ -178,5 +178,53 @@ TEST(ConnectedSnapshots, ACaseChangesOnlyTheContext) {
   EXPECT_EQ(*unchanged, *snapshot);
 }
 
+TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
+  const ConnectedGroupBuilder builder = pair_group();
+  const json a_is_5 = {
+      {"givenValues", {testing::connected_given_value("S:a", ConnectedGroupBuilder::rational_value(5))}}};
+  struct Case {
+    const char* name;
+    json request;
+    json fields;
+    bool new_system;
+  };
+  const Case cases[] = {
+      {"a given value on a system", with(builder.request(), {{"system", kSystemT1}}), a_is_5, true},
+      {"a given value on an item", with(builder.request(), {{"item", kItemE1}}), a_is_5, false},
+      {"the domain alone", with(builder.request(), {{"item", kItemE1}}), {{"domain", "complex"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto snapshot = capture_connected_snapshot(builder.workspace, c.request);
+    ASSERT_TRUE(snapshot) << refusal(snapshot.error());
+    auto bound = bind_connected_guide_case(*snapshot, c.fields);
+    ASSERT_TRUE(bound) << refusal(bound.error());
+    EXPECT_EQ((*bound)["values"], c.fields);
+    const json& request = (*bound)["request"];
+    EXPECT_EQ(request["scope"]["scopeId"], "S");
+    EXPECT_NE(request["scope"]["versionId"], "S@1");
+    EXPECT_EQ(request["scope"]["versionId"], (*bound)["scope"]["id"]);
+    EXPECT_EQ(request["item"], (*snapshot)["request"]["item"]);
+    EXPECT_EQ((*bound)["items"], (*snapshot)["items"]);
+    EXPECT_NE((*bound)["context"]["id"], (*snapshot)["context"]["id"]);
+    if (c.new_system) {
+      EXPECT_NE(request["system"], kSystemT1);
+      EXPECT_EQ(request["system"]["versionId"], (*bound)["system"]["id"]);
+      EXPECT_EQ((*bound)["inputs"]["usedGivens"], a_is_5["givenValues"]);
+    } else {
+      EXPECT_TRUE(request["system"].is_null());
+    }
+    // The case's snapshot rebuilds like any other.
+    EXPECT_TRUE(rebuild_connected_workspace(*bound));
+  }
+
+  // The command's own refusals pass through.
+  auto snapshot = capture_connected_snapshot(builder.workspace, with(builder.request(), {{"item", kItemE1}}));
+  ASSERT_TRUE(snapshot);
+  auto refused = bind_connected_guide_case(*snapshot, {{"givenValues", "a = 5"}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refusal(refused.error()), "invalid_request: Supply a list of exact given values.");
+}
+
 }  // namespace
 }  // namespace kelvra::app::snapshots_test

@@ -51,6 +51,7 @@ export interface WorkingStep {
   id: string;
   relation: string;
   premisesCurrent: boolean;
+  premises?: ItemRef[];
   conclusion: { authoredText?: string; notation?: string; ref?: ItemRef; value?: unknown };
 }
 
@@ -62,6 +63,7 @@ export function readWorkingSteps(answer: unknown): { steps: WorkingStep[]; nextC
       id: String(entry.id ?? ''),
       relation: typeof entry.relation === 'string' ? entry.relation : '',
       premisesCurrent: entry.premisesCurrent === true,
+      premises: (Array.isArray(entry.premises) ? entry.premises : []).filter(isItemRef),
       conclusion: {
         authoredText: typeof conclusion.authoredText === 'string' ? conclusion.authoredText : undefined,
         notation: typeof conclusion.notation === 'string' ? conclusion.notation : undefined,

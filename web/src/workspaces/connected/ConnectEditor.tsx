@@ -4,7 +4,6 @@
 // against the current document, can be accepted.
 import { useEffect, useMemo, useState } from 'react';
 import { MathText } from '../../math/MathText';
-import { errorText } from '../../texts/errors';
 import { connectedWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
@@ -12,6 +11,7 @@ import { canonicalKey, isRecord } from '../../notebook/service-values';
 import { itemLabel, scopeIdOf } from '../../notebook/document/select';
 import { useDocumentItems } from '../../notebook/document/DocumentStage';
 import { readMathDocument, readReviewBatch, type ItemRef, type ItemSummary, type MathDocumentView } from '../../notebook/document/types';
+import { CheckList, FailureLine, useWork } from './parts';
 import {
   GROUP_TITLE_MAX,
   LINE_MODES,
@@ -69,8 +69,7 @@ export function ConnectEditor({
   const [title, setTitle] = useState('');
   const [review, setReview] = useState<Review | null>(null);
   const [rawReview, setRawReview] = useState<unknown>(null);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const { busy, failure, work } = useWork();
 
   // Lines in document order (or the batch's order), each with its key.
   const lines = useMemo(() => {
@@ -99,20 +98,8 @@ export function ConnectEditor({
 
   const setChoice = (key: string, choice: LineChoice) => setChoices({ ...choices, [key]: choice });
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setFailure(null);
-    try {
-      await work();
-    } catch (refusal) {
-      setFailure(errorText(refusal));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   const reviewConnection = () =>
-    run(async () => {
+    work(async () => {
       const answer = await controller.call('review_algebra_scope', { notebookId, ...request });
       const read = readConnectReview(answer);
       if (!read) return;
@@ -121,7 +108,7 @@ export function ConnectEditor({
     });
 
   const accept = () =>
-    run(async () => {
+    work(async () => {
       if (!review) return;
       const { notebookId: _notebook, ...proposal } = review.proposal;
       await controller.mutateFor(notebookId, 'accept_algebra_scope', { ...proposal, baseDocumentId: review.baseDocumentId, mappingConfirmed: true }, true);
@@ -136,19 +123,15 @@ export function ConnectEditor({
       <p>{words.connectTitle}</p>
       <p className="muted">{words.connectHint}</p>
       {!batch ? (
-        <fieldset className="connect-items">
-          <legend>{words.itemsToConnect}</legend>
-          {candidates.map((item) => (
-            <label key={item.itemId} className="check-field">
-              <input
-                type="checkbox"
-                checked={chosen.includes(item.itemId)}
-                onChange={(event) => setChosen(event.target.checked ? [...chosen, item.itemId] : chosen.filter((id) => id !== item.itemId))}
-              />
-              {itemLabel(item)}
-            </label>
-          ))}
-        </fieldset>
+        <CheckList
+          className="connect-items"
+          legend={words.itemsToConnect}
+          entries={candidates}
+          keyOf={(item) => item.itemId}
+          labelOf={itemLabel}
+          chosen={chosen}
+          onChosen={setChosen}
+        />
       ) : (
         <p className="nb-eyebrow">{words.linesUnderReview}</p>
       )}
@@ -213,11 +196,7 @@ export function ConnectEditor({
           );
         })}
       </ol>
-      {failure ? (
-        <p role="alert" className="foundation-error">
-          {failure}
-        </p>
-      ) : null}
+      <FailureLine text={failure} />
       {documentChanged ? <p className="muted">{words.documentChanged}</p> : null}
       {current && missingFunctions(rawReview) ? <p className="muted">{words.functionsMissing}</p> : null}
       <div className="connect-actions">
@@ -246,12 +225,16 @@ export function ConnectedSource({ controller, notebookId }: { controller: Notebo
     let live = true;
     controller.call('review_math_items', { notebookId, batchId: pending }).then((answer) => {
       const read = readReviewBatch(answer);
-      if (live && read) setBatch({ batchId: read.batchId, texts: read.items.map((item) => item.text) });
+      // A batch made for another document was kept or left behind: the
+      // document's items are the lines then.
+      if (live && read && read.items.length > 0 && read.baseDocumentId === (document?.document.id ?? null)) {
+        setBatch({ batchId: read.batchId, texts: read.items.map((item) => item.text) });
+      }
     }, () => {});
     return () => {
       live = false;
     };
-  }, [controller, notebookId, pending]);
+  }, [controller, notebookId, pending, document?.document.id]);
   const shown = batch && batch.batchId === pending ? batch : null;
   return <ConnectEditor key={shown?.batchId ?? 'items'} controller={controller} notebookId={notebookId} document={document} items={items} batch={shown} />;
 }

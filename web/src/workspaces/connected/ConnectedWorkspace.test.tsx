@@ -3,7 +3,7 @@ import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { selectWorkspace } from '../../notebook/document/select';
 import { readMathDocument } from '../../notebook/document/types';
-import { button, click, mount, until } from '../../notebook/testing/page';
+import { button, click, mount, unmountAll, until } from '../../notebook/testing/page';
 import { ConnectedWorkspace } from './ConnectedWorkspace';
 
 const q = (numerator: string, denominator = '1') => ({ numerator, denominator });
@@ -19,7 +19,7 @@ const member = (itemId: string, authoredText: string) => ({
 
 // One group of x + y = a and x − y = 1 with a = 3 given and the system in
 // x, y; the selection names the system or the first member.
-function connectedService(selection: Record<string, unknown>) {
+function connectedService(selection: Record<string, unknown>, operationDraft: Record<string, unknown> = {}) {
   let revision = 1;
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const summary = () => ({ id: 'n1', title: 'Pair', revision, updatedAt: '2024-01-01' });
@@ -38,7 +38,7 @@ function connectedService(selection: Record<string, unknown>) {
       connected: {
         groups: [{ ref: SCOPE, title: 'Pair', members: [{ itemId: 'i-1', versionId: 'v-i-1' }, { itemId: 'i-2', versionId: 'v-i-2' }] }],
         systems: [{ systemId: 's', id: 'sv-1', scope: SCOPE, equations: [], unknowns: ['g:x', 'g:y'] }],
-        viewState: { generation: 0, selection },
+        viewState: { generation: 0, selection, operationDraft },
       },
     },
   });
@@ -107,8 +107,8 @@ function Workspace({ controller }: { controller: NotebookController }) {
   return <ConnectedWorkspace controller={controller} notebookId="n1" document={document} choice={choice} />;
 }
 
-async function open(selection: Record<string, unknown>) {
-  const service = connectedService(selection);
+async function open(selection: Record<string, unknown>, operationDraft: Record<string, unknown> = {}) {
+  const service = connectedService(selection, operationDraft);
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
@@ -116,7 +116,7 @@ async function open(selection: Record<string, unknown>) {
   controller.setCurrent('n1');
   const page = await mount(<Workspace controller={controller} />);
   await until('the first calculation', () => service.calls('run_math_operation').length === 1 && button(page, 'Calculate') !== null);
-  return { service, page };
+  return { service, page, controller };
 }
 
 function enter(field: HTMLInputElement | HTMLSelectElement, value: string) {
@@ -162,8 +162,10 @@ describe('the connected workspace', () => {
   });
 
   it('applies a changed given value to the group with the sources of the unchanged ones', async () => {
-    const { service, page } = await open({ scopeId: 'g', systemId: 's', itemId: null });
+    const { service, page, controller } = await open({ scopeId: 'g', systemId: 's', itemId: null });
     enter(labelled(page, 'Given x'), '2');
+    // What is typed is kept for this context version until it is applied.
+    expect(controller.pendingView('n1', 'algebra')?.operationDraft).toMatchObject({ givens: { 'c-1': { 'g:a': '3', 'g:x': '2', 'g:y': '' } } });
     await click(page, 'Apply values');
     await until('the context change', () => service.calls('set_algebra_context').length === 1);
     expect(service.calls('set_algebra_context')[0].payload).toEqual({
@@ -174,5 +176,13 @@ describe('the connected workspace', () => {
         { symbolId: 'g:x', value: q('2'), sources: [] },
       ],
     });
+  });
+
+  it('shows the values typed for this context version after a reload, and none typed for another', async () => {
+    const { page } = await open({ scopeId: 'g', systemId: 's', itemId: null }, { givens: { 'c-1': { 'g:x': '7' } } });
+    expect([labelled(page, 'Given a').value, labelled(page, 'Given x').value]).toEqual(['3', '7']);
+    unmountAll();
+    const other = await open({ scopeId: 'g', systemId: 's', itemId: null }, { givens: { 'c-0': { 'g:a': '9' } } });
+    expect(labelled(other.page, 'Given a').value).toBe('3');
   });
 });

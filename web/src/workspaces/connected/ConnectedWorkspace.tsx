@@ -15,9 +15,8 @@ import { editItem } from '../../notebook/document/commands';
 import { DomainField } from '../../notebook/document/fields';
 import { sendSelection } from '../../notebook/document/DocumentStage';
 import { barCommands, scopeIdOf, systemLabel } from '../../notebook/document/select';
-import { StepConclusion } from '../../notebook/document/WorkingSteps';
-import { readWorkingSteps } from '../../notebook/document/working';
-import { isItemRef, type ItemRef, type ItemVersion, type MathDocumentView } from '../../notebook/document/types';
+import { StepConclusion, useWorkingSteps } from '../../notebook/document/WorkingSteps';
+import { type ItemRef, type ItemVersion, type MathDocumentView } from '../../notebook/document/types';
 import {
   contextGivenValues,
   givableSymbols,
@@ -38,6 +37,7 @@ import {
   type SystemRef,
 } from './model';
 import { OperationPanel } from './operations';
+import { FailureLine, useWork } from './parts';
 import { connectedResultLatex, symbolName } from './results';
 import { SystemEditor } from './SystemEditor';
 import './connected.css';
@@ -101,20 +101,36 @@ function useCatalogue(controller: NotebookController) {
   return catalogue;
 }
 
+// Values typed and not yet applied are kept in the operation draft under
+// the context they were typed against, so they survive a reload and never
+// stand over values another change gave the group.
 function ContextPanel({
   group,
   busy,
+  typed,
+  onTyped,
   onChange,
   onFailure,
 }: {
   group: ConnectedGroup;
   busy: boolean;
+  typed: unknown;
+  onTyped: (fields: Record<string, string>) => void;
   onChange: (change: Record<string, unknown>) => void;
   onFailure: (text: string) => void;
 }) {
   const context: GroupContext = group.context;
   const symbols = givableSymbols(group);
-  const [fields, setFields] = useState<Record<string, string>>(() => givenFields(context, symbols));
+  const [fields, setShownFields] = useState<Record<string, string>>(() => {
+    const stored = givenFields(context, symbols);
+    const kept = isRecord(typed) ? typed : {};
+    for (const key of Object.keys(stored)) if (typeof kept[key] === 'string') stored[key] = kept[key] as string;
+    return stored;
+  });
+  const setFields = (next: Record<string, string>) => {
+    setShownFields(next);
+    onTyped(next);
+  };
   const fixed = context.givenValues.filter((entry) => !givenRational(entry.value));
   const memberText = (ref: ItemRef) => group.members.find((member) => member.itemId === ref.itemId)?.authoredText ?? ref.itemId;
   const relations = group.members.filter(
@@ -196,11 +212,6 @@ function ContextPanel({
   );
 }
 
-interface GroupStep {
-  id: string;
-  conclusion: { authoredText?: string; notation?: string; value?: unknown };
-}
-
 // The document's steps whose premises are members of the group.
 function GroupWorking({
   controller,
@@ -209,6 +220,7 @@ function GroupWorking({
   group,
   busy,
   onRemove,
+  onFailure,
 }: {
   controller: NotebookController;
   notebookId: string;
@@ -216,31 +228,11 @@ function GroupWorking({
   group: ConnectedGroup;
   busy: boolean;
   onRemove: (stepId: string) => void;
+  onFailure: (text: string) => void;
 }) {
-  const [steps, setSteps] = useState<GroupStep[]>([]);
-  const documentId = document.document.id;
   const members = useMemo(() => new Set(group.members.map((member) => member.itemId)), [group]);
-  useEffect(() => {
-    let live = true;
-    (async () => {
-      const found: GroupStep[] = [];
-      let cursor: number | null = 0;
-      for (let page = 0; page < WORKING_PAGES && cursor !== null; page += 1) {
-        const answer = await controller.call('list_working_steps', { notebookId, documentId, cursor });
-        const raw = isRecord(answer) && Array.isArray(answer.items) ? answer.items.filter(isRecord) : [];
-        const read = readWorkingSteps(answer);
-        read.steps.forEach((step, index) => {
-          const premises = Array.isArray(raw[index]?.premises) ? (raw[index].premises as unknown[]).filter(isItemRef) : [];
-          if (premises.some((premise) => members.has(premise.itemId))) found.push(step);
-        });
-        cursor = read.nextCursor;
-      }
-      if (live) setSteps(found);
-    })().catch(() => {});
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, documentId, members]);
+  const read = useWorkingSteps(controller, notebookId, document.document.id, WORKING_PAGES, onFailure);
+  const steps = (read?.steps ?? []).filter((step) => (step.premises ?? []).some((premise) => members.has(premise.itemId)));
   return (
     <section className="connected-working" aria-label={words.groupWorking}>
       <p className="nb-eyebrow">{words.groupWorking}</p>
@@ -262,6 +254,36 @@ function GroupWorking({
   );
 }
 
+// A member or a system: chosen by its label, with its actions once chosen.
+function ChoiceRow({
+  label,
+  selected,
+  onChoose,
+  actions,
+}: {
+  label: string;
+  selected: boolean;
+  onChoose: () => void;
+  actions: { label: string; act: () => void; busy?: boolean }[];
+}) {
+  return (
+    <li className={cn('connected-member', selected && 'connected-selected')}>
+      <button type="button" className="connected-choice" aria-pressed={selected} onClick={onChoose}>
+        {label}
+      </button>
+      {selected ? (
+        <span className="item-actions">
+          {actions.map((action) => (
+            <Button key={action.label} size="sm" variant="ghost" disabled={action.busy === true} onClick={action.act}>
+              {action.label}
+            </Button>
+          ))}
+        </span>
+      ) : null}
+    </li>
+  );
+}
+
 export function ConnectedWorkspace({
   controller,
   notebookId,
@@ -278,8 +300,7 @@ export function ConnectedWorkspace({
   const read = useGroup(controller, notebookId, scope);
   const catalogue = useCatalogue(controller);
   const group = read?.group ?? null;
-  const [failure, setFailure] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, failure, setFailure, work } = useWork();
   const [calculating, setCalculating] = useState(false);
   const [answer, setAnswer] = useState<{ key: string; value: unknown; request: Record<string, unknown> } | null>(null);
   const [editingSystem, setEditingSystem] = useState(false);
@@ -306,18 +327,6 @@ export function ConnectedWorkspace({
   };
   // What the shown answer belongs to: a new version or selection drops it.
   const selectionKey = `${group?.ref.versionId ?? ''}:${memberRef?.versionId ?? ''}:${system?.versionId ?? ''}`;
-
-  const work = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    setFailure(null);
-    try {
-      await action();
-    } catch (refusal) {
-      setFailure(errorText(refusal));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const calculate = useCallback(
     async (operation: CatalogueOperation, args: Record<string, unknown>) => {
@@ -415,11 +424,7 @@ export function ConnectedWorkspace({
       <header className="item-header">
         <h1 className="stage-expression">{group?.title ?? ''}</h1>
       </header>
-      {shownFailure ? (
-        <p role="alert" className="foundation-error">
-          {shownFailure}
-        </p>
-      ) : null}
+      <FailureLine text={shownFailure} />
       {!read ? <p className="muted">{words.openingGroup}</p> : null}
       {group ? (
         <>
@@ -427,66 +432,46 @@ export function ConnectedWorkspace({
           <section className="connected-members" aria-label={words.members}>
             <p className="nb-eyebrow">{words.members}</p>
             <ul>
-              {group.members.map((entry) => (
-                <li key={entry.itemId} className={cn('connected-member', entry.itemId === member?.itemId && 'connected-selected')}>
-                  <button type="button" className="connected-choice" aria-pressed={entry.itemId === member?.itemId} onClick={() => choose({ itemId: entry.itemId })}>
-                    {entry.authoredText}
-                  </button>
-                  {entry.itemId === member?.itemId ? (
-                    <span className="item-actions">
-                      <Button
-                        size="sm"
-                        variant="ghost"
-                        disabled={busy}
-                        onClick={() => void work(() => editItem(controller, notebookId, { itemId: entry.itemId, versionId: entry.id }, entry.authoredText))}
-                      >
-                        {mathDocumentWords.edit}
-                      </Button>
-                      <Button
-                        size="sm"
-                        variant="ghost"
-                        disabled={busy}
-                        onClick={() =>
-                          void work(() =>
-                            controller.mutateFor(notebookId, 'remove_math_item', { item: { itemId: entry.itemId, versionId: entry.id }, baseDocumentId, scope: group.ref }, true),
-                          )
-                        }
-                      >
-                        {mathDocumentWords.removeItem}
-                      </Button>
-                      <Button size="sm" variant="ghost" onClick={() => askAbout(algebraItemContext(group.ref, { itemId: entry.itemId, versionId: entry.id }))}>
-                        {companionWords.askAboutItem}
-                      </Button>
-                    </span>
-                  ) : null}
-                </li>
-              ))}
+              {group.members.map((entry) => {
+                const ref = { itemId: entry.itemId, versionId: entry.id };
+                return (
+                  <ChoiceRow
+                    key={entry.itemId}
+                    label={entry.authoredText}
+                    selected={entry.itemId === member?.itemId}
+                    onChoose={() => choose({ itemId: entry.itemId })}
+                    actions={[
+                      { label: mathDocumentWords.edit, busy, act: () => void work(() => editItem(controller, notebookId, ref, entry.authoredText)) },
+                      {
+                        label: mathDocumentWords.removeItem,
+                        busy,
+                        act: () => void work(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId, scope: group.ref }, true)),
+                      },
+                      { label: companionWords.askAboutItem, act: () => askAbout(algebraItemContext(group.ref, ref)) },
+                    ]}
+                  />
+                );
+              })}
             </ul>
           </section>
           <section className="connected-systems" aria-label={words.systems}>
             <p className="nb-eyebrow">{words.systems}</p>
             <ul>
               {systems.map((ref, index) => (
-                <li key={ref.systemId} className={cn('connected-member', ref.systemId === system?.systemId && 'connected-selected')}>
-                  <button type="button" className="connected-choice" aria-pressed={ref.systemId === system?.systemId} onClick={() => choose({ systemId: ref.systemId })}>
-                    {labelOf(ref, index)}
-                  </button>
-                  {ref.systemId === system?.systemId ? (
-                    <span className="item-actions">
-                      <Button
-                        size="sm"
-                        variant="ghost"
-                        disabled={busy}
-                        onClick={() => void work(() => controller.mutateFor(notebookId, 'remove_algebra_system', { baseDocumentId, system: ref }, true))}
-                      >
-                        {words.removeSystem}
-                      </Button>
-                      <Button size="sm" variant="ghost" onClick={() => askAbout(algebraSystemContext(ref))}>
-                        {words.askAboutSystem}
-                      </Button>
-                    </span>
-                  ) : null}
-                </li>
+                <ChoiceRow
+                  key={ref.systemId}
+                  label={labelOf(ref, index)}
+                  selected={ref.systemId === system?.systemId}
+                  onChoose={() => choose({ systemId: ref.systemId })}
+                  actions={[
+                    {
+                      label: words.removeSystem,
+                      busy,
+                      act: () => void work(() => controller.mutateFor(notebookId, 'remove_algebra_system', { baseDocumentId, system: ref }, true)),
+                    },
+                    { label: words.askAboutSystem, act: () => askAbout(algebraSystemContext(ref)) },
+                  ]}
+                />
               ))}
             </ul>
             <Button size="sm" variant="outline" aria-expanded={editingSystem} onClick={() => setEditingSystem(!editingSystem)}>
@@ -508,7 +493,15 @@ export function ConnectedWorkspace({
               onKeep={keep}
             />
           ) : null}
-          <ContextPanel key={group.context.id} group={group} busy={busy} onChange={changeContext} onFailure={setFailure} />
+          <ContextPanel
+            key={group.context.id}
+            group={group}
+            busy={busy}
+            typed={isRecord(draft.givens) ? draft.givens[group.context.id] : undefined}
+            onTyped={(fields) => controller.editAlgebraView(notebookId, { operationDraft: { givens: { [group.context.id]: fields } } })}
+            onChange={changeContext}
+            onFailure={setFailure}
+          />
           <GroupWorking
             controller={controller}
             notebookId={notebookId}
@@ -516,6 +509,7 @@ export function ConnectedWorkspace({
             group={group}
             busy={busy}
             onRemove={(stepId) => void work(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
+            onFailure={setFailure}
           />
           <section className="connected-branch">
             <p className="muted">{words.branchHint}</p>

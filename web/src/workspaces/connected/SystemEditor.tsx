@@ -1,12 +1,12 @@
 // The system editor: equations of the group that must hold together and the
 // unknowns to solve for, reviewed and then saved as a system of the group.
 import { useState } from 'react';
-import { errorText } from '../../texts/errors';
 import { connectedWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
+import { CheckList, FailureLine, useWork } from './parts';
 import { equationMembers, unknownCandidates, type ConnectedGroup, type GroupSystem } from './model';
 
 // A system holds one to this many equations, and as many unknowns.
@@ -31,8 +31,7 @@ export function SystemEditor({
   const [chosenEquations, setChosenEquations] = useState<string[]>(() => system?.equations.map((entry) => entry.itemId) ?? equations.map((entry) => entry.itemId));
   const [chosenUnknowns, setChosenUnknowns] = useState<string[]>(() => system?.unknowns ?? unknowns.map((symbol) => symbol.id));
   const [reviewed, setReviewed] = useState<{ key: string; baseDocumentId: string | null; proposal: Record<string, unknown> } | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const { busy, failure, work } = useWork();
 
   const request: Record<string, unknown> = {
     scope: group.ref,
@@ -44,61 +43,20 @@ export function SystemEditor({
   const sizeFits = (count: number) => count >= 1 && count <= SYSTEM_SIZE_MAX;
   const valid = sizeFits((request.equations as unknown[]).length) && sizeFits((request.unknowns as unknown[]).length);
 
-  const run = async (work: () => Promise<void>) => {
-    setBusy(true);
-    setFailure(null);
-    try {
-      await work();
-    } catch (refusal) {
-      setFailure(errorText(refusal));
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const toggle = (list: string[], id: string, on: boolean) => (on ? [...list, id] : list.filter((entry) => entry !== id));
 
   return (
     <section className="system-editor" aria-label={words.newSystem}>
       <p className="muted">{words.systemHint}</p>
-      <fieldset>
-        <legend>{words.equations}</legend>
-        {equations.map((member) => (
-          <label key={member.itemId} className="check-field">
-            <input
-              type="checkbox"
-              checked={chosenEquations.includes(member.itemId)}
-              onChange={(event) => setChosenEquations(toggle(chosenEquations, member.itemId, event.target.checked))}
-            />
-            {member.authoredText}
-          </label>
-        ))}
-      </fieldset>
-      <fieldset>
-        <legend>{words.unknowns}</legend>
-        {unknowns.map((symbol) => (
-          <label key={symbol.id} className="check-field">
-            <input
-              type="checkbox"
-              checked={chosenUnknowns.includes(symbol.id)}
-              onChange={(event) => setChosenUnknowns(toggle(chosenUnknowns, symbol.id, event.target.checked))}
-            />
-            {symbol.name}
-          </label>
-        ))}
-      </fieldset>
-      {failure ? (
-        <p role="alert" className="foundation-error">
-          {failure}
-        </p>
-      ) : null}
+      <CheckList legend={words.equations} entries={equations} keyOf={(member) => member.itemId} labelOf={(member) => member.authoredText} chosen={chosenEquations} onChosen={setChosenEquations} />
+      <CheckList legend={words.unknowns} entries={unknowns} keyOf={(symbol) => symbol.id} labelOf={(symbol) => symbol.name} chosen={chosenUnknowns} onChosen={setChosenUnknowns} />
+      <FailureLine text={failure} />
       <div className="connect-actions">
         <Button
           size="sm"
           variant="outline"
           disabled={busy || !valid}
           onClick={() =>
-            void run(async () => {
+            void work(async () => {
               const answer = await controller.call('review_algebra_system', { notebookId, ...request });
               if (!isRecord(answer)) return;
               setReviewed({ key, baseDocumentId: textOrNull(answer.baseDocumentId), proposal: isRecord(answer.proposal) ? answer.proposal : request });
@@ -111,7 +69,7 @@ export function SystemEditor({
           size="sm"
           disabled={busy || reviewed?.key !== key}
           onClick={() =>
-            void run(async () => {
+            void work(async () => {
               if (!reviewed) return;
               const { notebookId: _notebook, ...proposal } = reviewed.proposal;
               await controller.mutateFor(notebookId, 'accept_algebra_system', { ...proposal, baseDocumentId: reviewed.baseDocumentId }, true);

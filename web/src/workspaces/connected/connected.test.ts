@@ -150,7 +150,7 @@ describe('given values of the shared context', () => {
 });
 
 describe('the connect request', () => {
-  it('sends items with their roles, a letter only where it changes, and the title only when typed', () => {
+  it('sends items with their roles, a letter only where it changes, new items when extending a group, and the title only when typed', () => {
     const request = connectRequest({
       items: [{ itemId: 'i-1', versionId: 'v-1' }, { itemId: 'i-3', versionId: 'v-3' }],
       batchId: 'ignored',
@@ -165,6 +165,15 @@ describe('the connect request', () => {
       items: [{ itemId: 'i-1', versionId: 'v-1' }, { itemId: 'i-3', versionId: 'v-3' }],
       choices: [{ mode: 'acceptMeaning', symbols: { t: 'a' } }, { mode: 'given', replaceGiven: true }],
     });
+    expect(
+      connectRequest({
+        items: [{ itemId: 'i-5', versionId: 'v-5' }],
+        batchId: null,
+        choices: [{ mode: 'acceptMeaning', symbols: {} }],
+        scope: { scopeId: 'g', versionId: 'gv' },
+        title: '',
+      }).choices,
+    ).toEqual([{ mode: 'acceptMeaning', replaceItem: null }]);
     expect(connectRequest({ items: null, batchId: 'b-1', choices: [], scope: { scopeId: 'g', versionId: 'gv' }, title: 'Pair' })).toEqual({
       batchId: 'b-1',
       choices: [],
@@ -199,6 +208,7 @@ describe('connected results', () => {
     const answer = solved({
       rowOperations: [
         { kind: 'swap', rows: [0, 1] },
+        { kind: 'scale', row: 0, value: q('1') },
         { kind: 'add', row: 1, from: 0, factor: q('-1') },
         { kind: 'scale', row: 1, value: q('-1', '2') },
         { kind: 'add', row: 0, from: 1, factor: q('3', '2') },
@@ -206,6 +216,7 @@ describe('connected results', () => {
     });
     expect(rowOperationLines(answer)).toEqual([
       'R_{1} \\leftrightarrow R_{2}',
+      'R_{1} \\to R_{1}',
       'R_{2} \\to R_{2} - R_{1}',
       'R_{2} \\to -\\frac{1}{2}\\,R_{2}',
       'R_{1} \\to R_{1} + \\frac{3}{2}\\,R_{2}',

@@ -5,17 +5,10 @@
 import { isRational, parseRational, sameRational, type Rational } from '../../notebook/rational';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { isItemRef, type ContextSymbol, type ItemRef, type ItemVersion, type Meaning } from '../../notebook/document/types';
+import type { ScopeRef, SystemRef } from '../../notebook/companion/question';
 import { symbolName } from './results';
 
-export interface ScopeRef {
-  scopeId: string;
-  versionId: string;
-}
-
-export interface SystemRef {
-  systemId: string;
-  versionId: string;
-}
+export type { ScopeRef, SystemRef } from '../../notebook/companion/question';
 
 export interface GroupGiven {
   symbolId: string;
@@ -61,7 +54,8 @@ export interface OperationDraft {
   term?: string;
   conclusion?: string;
   value?: string;
-  givens?: Record<string, string>;
+  // By context version: the given values typed and not yet applied.
+  givens?: Record<string, Record<string, string>>;
 }
 
 // ---- Reading answers -------------------------------------------------------
@@ -281,7 +275,11 @@ export function connectRequest(options: {
   scope: ScopeRef | null;
   title: string;
 }): Record<string, unknown> {
-  const request: Record<string, unknown> = { choices: lineChoicesPayload(options.choices) };
+  // An item outside the group cannot be replaced inside it: extending a
+  // group with requested items makes new items of them.
+  const extending = options.scope !== null && options.items !== null;
+  const choices = lineChoicesPayload(options.choices).map((choice) => (extending && choice.mode !== 'retainDraft' ? { ...choice, replaceItem: null } : choice));
+  const request: Record<string, unknown> = { choices };
   if (options.items) request.items = options.items.map((item) => ({ itemId: item.itemId, versionId: item.versionId }));
   else request.batchId = options.batchId;
   if (options.scope) request.scope = options.scope;

@@ -93,7 +93,10 @@ export function rowOperationLines(answer: unknown): string[] {
   if (!result || !Array.isArray(result.rowOperations)) return [];
   return result.rowOperations.filter(isRecord).map((operation) => {
     if (operation.kind === 'swap' && Array.isArray(operation.rows)) return `${row(operation.rows[0])} \\leftrightarrow ${row(operation.rows[1])}`;
-    if (operation.kind === 'scale' && isRational(operation.value)) return `${row(operation.row)} \\to ${rationalLatex(operation.value)}\\,${row(operation.row)}`;
+    if (operation.kind === 'scale' && isRational(operation.value)) {
+      const one = operation.value.numerator === '1' && operation.value.denominator === '1';
+      return `${row(operation.row)} \\to ${one ? '' : `${rationalLatex(operation.value)}\\,`}${row(operation.row)}`;
+    }
     if (operation.kind === 'add' && isRational(operation.factor)) {
       const factor = operation.factor;
       const negative = factor.numerator.startsWith('-');
