@@ -262,16 +262,34 @@ describe('the companion panel', () => {
     await until('the item again', () => line().startsWith('Question about:'));
   });
 
-  it('names a selected system by its equations, read at its version', async () => {
-    const service = tutorService({
-      mathDocument: groupDocument(),
-      reads: { read_algebra_system: { equations: [{ authoredText: 'x + y = a' }, { authoredText: 'x - y = 1' }] } },
-    });
+  const memberSelected = () => {
+    const view = groupDocument();
+    return { ...view, connected: { ...view.connected, selection: { scopeId: 's1', itemId: 'i2', systemId: null } } };
+  };
+  it.each([
+    [
+      'a selected system by its equations',
+      groupDocument(),
+      'read_algebra_system',
+      { equations: [{ authoredText: 'x + y = a' }, { authoredText: 'x - y = 1' }] },
+      { notebookId: 'n1', system: { systemId: 'y1', versionId: 'yv1' } },
+      'x + y = a; x - y = 1',
+    ],
+    [
+      'a selected member by its text at the group version',
+      memberSelected(),
+      'read_math_item',
+      { item: { authoredText: 'x - y = 1' } },
+      { notebookId: 'n1', itemId: 'i2', versionId: 'v2', scope: { scopeId: 's1', versionId: 'sv1' } },
+      'x - y = 1',
+    ],
+  ])('names %s', async (_, mathDocument, read, answer, args, text) => {
+    const service = tutorService({ mathDocument, reads: { [read]: answer } });
     const container = await mountPanel(await openController(service));
     const line = () => container.querySelector('.companion-context')?.textContent ?? '';
-    await until('the equations', () => line().includes('x - y = 1'));
-    expect(line()).toBe('Question about: saved mathematical item x + y = a; x - y = 1General discussion');
-    expect(service.calls('read_algebra_system')).toEqual([{ notebookId: 'n1', system: { systemId: 'y1', versionId: 'yv1' } }]);
+    await until('the target text', () => line().includes(text));
+    expect(line()).toBe(`Question about: saved mathematical item ${text}General discussion`);
+    expect(service.calls(read)).toEqual([args]);
   });
 
   it('names a page reading by the characters of its first passage', async () => {
