@@ -204,7 +204,7 @@ describe('connected results', () => {
     expect(connectedResultLatex(answer)).toBe(latex);
   });
 
-  it('writes the row operations with rows counted from 1', () => {
+  it('writes the row operations with rows counted from 1, leaving out a scale by 1', () => {
     const answer = solved({
       rowOperations: [
         { kind: 'swap', rows: [0, 1] },
@@ -216,7 +216,6 @@ describe('connected results', () => {
     });
     expect(rowOperationLines(answer)).toEqual([
       'R_{1} \\leftrightarrow R_{2}',
-      'R_{1} \\to R_{1}',
       'R_{2} \\to R_{2} - R_{1}',
       'R_{2} \\to -\\frac{1}{2}\\,R_{2}',
       'R_{1} \\to R_{1} + \\frac{3}{2}\\,R_{2}',

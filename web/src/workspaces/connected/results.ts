@@ -94,8 +94,9 @@ export function rowOperationLines(answer: unknown): string[] {
   return result.rowOperations.filter(isRecord).map((operation) => {
     if (operation.kind === 'swap' && Array.isArray(operation.rows)) return `${row(operation.rows[0])} \\leftrightarrow ${row(operation.rows[1])}`;
     if (operation.kind === 'scale' && isRational(operation.value)) {
-      const one = operation.value.numerator === '1' && operation.value.denominator === '1';
-      return `${row(operation.row)} \\to ${one ? '' : `${rationalLatex(operation.value)}\\,`}${row(operation.row)}`;
+      // A pivot that is already 1 is recorded as a scale by 1: nothing to show.
+      if (operation.value.numerator === '1' && operation.value.denominator === '1') return '';
+      return `${row(operation.row)} \\to ${rationalLatex(operation.value)}\\,${row(operation.row)}`;
     }
     if (operation.kind === 'add' && isRational(operation.factor)) {
       const factor = operation.factor;
