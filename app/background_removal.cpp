@@ -22,15 +22,14 @@ void unlink_in_background(const fs::path& file) {
   std::thread([fd] { ::close(fd); }).detach();
 }
 
-void remove_folder_in_background(const fs::path& folder, const fs::path& aside_in) {
-  fs::path aside = aside_in / (".removed-" + folder.filename().string());
+void remove_folder_in_background(const fs::path& folder, const fs::path& aside) {
   std::error_code error;
   fs::rename(folder, aside, error);
   if (error) {
     fs::remove_all(folder, error);
     return;
   }
-  std::thread([aside = std::move(aside)] {
+  std::thread([aside] {
     std::error_code ignored;
     fs::remove_all(aside, ignored);
   }).detach();

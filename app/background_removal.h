@@ -13,10 +13,10 @@ namespace kelvra::app {
 // followed. A missing file changes nothing.
 void unlink_in_background(const std::filesystem::path& file);
 
-// The folder is renamed into `aside_in` (a folder on the same file system,
-// under a hidden name, where the copies prune takes it should the process
-// end first) and removed with all it holds on a thread of its own; when it
-// cannot be renamed it is removed here.
-void remove_folder_in_background(const std::filesystem::path& folder, const std::filesystem::path& aside_in);
+// The folder is renamed to `aside` (a new name on the same file system,
+// where a later prune can find it should the process end first) and removed
+// with all it holds on a thread of its own; when it cannot be renamed it is
+// removed here.
+void remove_folder_in_background(const std::filesystem::path& folder, const std::filesystem::path& aside);
 
 }  // namespace kelvra::app

@@ -36,7 +36,7 @@ TEST(BackgroundRemoval, AFolderLeavesItsPlaceAtOnceAndIsGoneSoonAfter) {
   fs::create_directories(root.path() / "copy" / "work");
   write_file(root.path() / "copy" / "work" / "paginas.sqlite3");
   fs::create_directory(root.path() / "aside");
-  remove_folder_in_background(root.path() / "copy" / "work", root.path() / "aside");
+  remove_folder_in_background(root.path() / "copy" / "work", root.path() / "aside" / "work");
   EXPECT_FALSE(fs::exists(root.path() / "copy" / "work"));
   EXPECT_TRUE(fs::is_empty(root.path() / "copy"));
 
@@ -47,7 +47,7 @@ TEST(BackgroundRemoval, AFolderLeavesItsPlaceAtOnceAndIsGoneSoonAfter) {
   EXPECT_TRUE(fs::is_empty(root.path() / "aside"));
 
   // A folder that cannot be moved aside is removed in place.
-  remove_folder_in_background(root.path() / "copy", root.path() / "no-such-folder");
+  remove_folder_in_background(root.path() / "copy", root.path() / "no-such-folder" / "copy");
   EXPECT_FALSE(fs::exists(root.path() / "copy"));
 }
 

@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
-#include "app/background_removal.h"
 #include "app/copy/copy_errors.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
@@ -370,7 +369,7 @@ Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs, co
     inputs.readings = readings_to_json_object(load_readings_file(account_folder));
     return copy_make_file(inputs, running.cancel());
   }();
-  if (!made) remove_folder_in_background(inputs.copy_folder, inputs.copy_folder.parent_path());
+  if (!made) copy_remove_folder(inputs.copy_folder, inputs.removal_folder);
   return made;
 }
 

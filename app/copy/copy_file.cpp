@@ -297,9 +297,8 @@ Result<MadeCopy> copy_make_file(const CopyMakeInputs& inputs, const std::atomic<
   if (!work) return std::unexpected(std::move(work.error()));
   auto made = make_in_work_folder(inputs, *work, cancel);
   // The work folder holds the copy's whole database: the made copy is
-  // answered without waiting for its blocks to be freed. It goes aside out
-  // of the copy's folder, which then holds only the copy.
-  remove_folder_in_background(*work, inputs.copy_folder.parent_path());
+  // answered without waiting for its blocks to be freed.
+  copy_remove_folder(*work, inputs.removal_folder);
   return made;
 }
 
@@ -353,6 +352,15 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path&
                     .first = std::move(*first),
                     .learning = parse_or_null(extraction.learning),
                     .readings = parse_or_null(extraction.readings)};
+}
+
+void copy_remove_folder(const fs::path& folder, const fs::path& removal_folder) {
+  if (removal_folder.empty()) {
+    remove_folder_quietly(folder);
+    return;
+  }
+  const std::string aside = std::string(kCopyWorkFolderPrefix) + "removed-" + folder.filename().string();
+  remove_folder_in_background(folder, removal_folder / aside);
 }
 
 Result<fs::path> copy_make_work_folder(const fs::path& folder) {

@@ -88,6 +88,9 @@ struct CopyMakeInputs {
   nlohmann::json learning = nlohmann::json::object();
   nlohmann::json settings = nlohmann::json::object();
   nlohmann::json readings = nlohmann::json::object();
+  // A folder on the copy folder's file system that what goes is moved into
+  // and removed from without the answer waiting; empty: removed in place.
+  std::filesystem::path removal_folder;
 };
 
 // A copy file made: where it is, its file name and size, and what its
@@ -139,5 +142,10 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const std::file
 // A new folder "kelvra-copia-{uuid}" (mode 700) in `folder`, made with any
 // missing parents.
 Result<std::filesystem::path> copy_make_work_folder(const std::filesystem::path& folder);
+
+// Removes `folder` with all it holds: in place when `removal_folder` is
+// empty, else moved into it under a name its prune takes and removed off the
+// waiting path.
+void copy_remove_folder(const std::filesystem::path& folder, const std::filesystem::path& removal_folder);
 
 }  // namespace kelvra::app

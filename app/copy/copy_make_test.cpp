@@ -41,7 +41,8 @@ CopyMakeInputs inputs_for(const std::string& database, const fs::path& copy_fold
                         .with_photographs = with_photographs,
                         .learning = {{"kelvra-paths", {1, 2}}},
                         .settings = {{"kelvra-voz", "on"}},
-                        .readings = nlohmann::json::object()};
+                        .readings = nlohmann::json::object(),
+                        .removal_folder = {}};
 }
 
 // A live store of two notebooks, one with a photographed page.

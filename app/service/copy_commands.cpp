@@ -104,6 +104,10 @@ Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args) {
   const json local = load_local_values(place->folder);
   auto folder = copy_new_copy_folder();
   if (!folder) co_return std::unexpected(std::move(folder.error()));
+  // What a copy leaves behind goes aside into the base folder, whose prune
+  // takes anything left over.
+  auto base = copy_base_folder();
+  if (!base) co_return std::unexpected(std::move(base.error()));
 
   CopyMakeInputs inputs{.database_path = std::move(*database),
                         .copy_folder = *folder,
@@ -113,7 +117,8 @@ Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args) {
                         .with_photographs = args.with_photographs,
                         .learning = pick_copy_learning(local),
                         .settings = pick_copy_settings(local),
-                        .readings = json::object()};
+                        .readings = json::object(),
+                        .removal_folder = *base};
   auto job = [id = std::move(args.id), inputs = std::move(inputs), account_folder = place->folder]() mutable {
     return copy_make_task(id, std::move(inputs), account_folder);
   };
