@@ -36,9 +36,7 @@ ConnectedGroupBuilder eight_by_eight_group() {
   ConnectedGroupBuilder builder;
   builder.saved_system(equations, testing::kEightFractionUnknowns);
   builder.given("a", 2).given("b", 4).member("c", "c := b - a").bind("c", "c");
-  for (const std::string letter : {"a", "b", "c", "p", "q", "r", "s", "u", "v", "w", "z"}) {
-    builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
-  }
+  builder.symbols({"a", "b", "c", "p", "q", "r", "s", "u", "v", "w", "z"});
   builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
   return builder;
 }

@@ -294,9 +294,7 @@ ConnectedGroupBuilder branch_workspace() {
                                             : i % 3 == 1 ? "x^2 + " + n + "y = a"
                                                          : "(x + " + n + ")/(y - a)");
   }
-  for (const char* name : {"a", "x", "y", "z"}) {
-    builder.context().symbols.push_back(ContextSymbol{builder.symbol(name), name, "scalar"});
-  }
+  builder.symbols({"a", "x", "y", "z"});
   return builder;
 }
 

@@ -18,7 +18,6 @@ namespace {
 using nlohmann::json;
 using std::chrono::milliseconds;
 using testing::FakeHttpServer;
-using testing::FakeResponse;
 
 const json kGroup = {{"scopeId", "s"}, {"versionId", "g1"}};
 const json kSystem = {{"systemId", "sys"}, {"versionId", "sys-v"}};
@@ -37,15 +36,6 @@ const json kPlan = {
                               {"ruleVersion", 1},
                               {"caseIds", {"current", "case2"}},
                               {"arguments", json::object()}}}}})}};
-
-FakeResponse answer_of(const json& plan) {
-  FakeResponse response;
-  response.headers = {{"Content-Type", "text/event-stream"}};
-  response.chunks = {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":" + json(plan.dump()).dump() +
-                         "},\"finish_reason\":\"stop\"}]}\n\n",
-                     "data: [DONE]\n\n"};
-  return response;
-}
 
 class ConnectedGuidesTest : public ::testing::Test {
  protected:
@@ -71,7 +61,7 @@ class ConnectedGuidesTest : public ::testing::Test {
 
   // A guide on the group's system, checked to its end.
   std::string complete_guide(json target = {{"scope", kGroup}, {"system", kSystem}}) {
-    fake.respond(answer_of(kPlan));
+    fake.respond(testing::streamed_chat_answer(kPlan.dump()));
     auto receipt = test.run("start_guide", start_args(std::move(target)));
     EXPECT_TRUE(receipt) << (receipt ? "" : receipt.error().message);
     if (!receipt) return "";
@@ -173,7 +163,7 @@ TEST_F(ConnectedGuidesTest, ARetryAsksAgainForTheSameGroupWithoutAMathRevision) 
   const json anchor = attempt(first)["anchor"];
   EXPECT_EQ(anchor["snapshot"]["request"]["system"], nullptr);
   EXPECT_NE(fake.requests().at(0).body.find("algebraItem"), std::string::npos);
-  fake.respond(answer_of(kPlan));
+  fake.respond(testing::streamed_chat_answer(kPlan.dump()));
   auto retried = test.run("retry_guide", test.edit(notebook, {{"guideId", first}}));
   ASSERT_TRUE(retried) << retried.error().message;
   const std::string second = (*retried)["requestId"].get<std::string>();

@@ -16,16 +16,6 @@ namespace {
 using nlohmann::json;
 using std::chrono::milliseconds;
 using testing::FakeHttpServer;
-using testing::FakeResponse;
-
-FakeResponse streamed(const std::string& text) {
-  FakeResponse response;
-  response.headers = {{"Content-Type", "text/event-stream"}};
-  response.chunks = {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":" + json(text).dump() +
-                         "},\"finish_reason\":\"stop\"}]}\n\n",
-                     "data: [DONE]\n\n"};
-  return response;
-}
 
 json rational(std::string_view numerator) { return {{"numerator", numerator}, {"denominator", "1"}}; }
 
@@ -120,7 +110,7 @@ class ScalarGuidesTest : public ::testing::Test {
 
   // A started guide, waited for until it is complete.
   std::string guide_for_item() {
-    fake.respond(streamed(plan().dump()));
+    fake.respond(testing::streamed_chat_answer(plan().dump()));
     auto receipt = start({{"item", item}});
     EXPECT_TRUE(receipt) << receipt.error().message;
     const std::string guide = receipt ? (*receipt)["requestId"].get<std::string>() : std::string();
@@ -187,7 +177,7 @@ TEST_F(ScalarGuidesTest, AGuideOnAnItemStartsBesideANotebooksCurrentMathematics)
   notebook = test.create_notebook();
   const std::string revision = test.accept(notebook, "p(x) = x^2 - 1");
   add_item();
-  fake.respond(streamed(plan().dump()));
+  fake.respond(testing::streamed_chat_answer(plan().dump()));
   auto receipt = start({{"item", item}}, revision);
   ASSERT_TRUE(receipt) << receipt.error().message;
   EXPECT_EQ(test.wait_for_event((*receipt)["requestId"], "guideComplete")["status"], "complete");

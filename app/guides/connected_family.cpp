@@ -8,6 +8,7 @@
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/connected/snapshots.h"
+#include "app/foundation/operations/registered_operations.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -18,14 +19,6 @@ constexpr std::string_view kConnectedProfileText = "connected-algebra-v1";
 constexpr std::string_view kConnectedCurrentCase = "current";
 
 AppError connected_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
-
-bool profile_lists_rule(const nlohmann::json& profile, const std::string& rule_id) {
-  for (const nlohmann::json& operation : core::json_member_or_null(profile, "operations")) {
-    const std::string* id = core::json_text_member(operation, "id");
-    if (id != nullptr && *id == rule_id) return true;
-  }
-  return false;
-}
 
 const GuideCase* find_bound_case(std::span<const GuideCase> cases, const std::string& id) {
   for (const GuideCase& guide_case : cases) {
@@ -72,7 +65,7 @@ nlohmann::json ConnectedGuideFamily::guide_format() const { return load_connecte
 Result<void> ConnectedGuideFamily::check_operations(const GuidePlan& plan) const {
   const nlohmann::json profile = load_connected_profile();
   for (const StepProposal& step : plan.steps) {
-    if (step.operation.rule_version != 1 || !profile_lists_rule(profile, step.operation.rule_id)) {
+    if (step.operation.rule_version != 1 || !catalogue_has_operation_id(core::json_member_or_null(profile, "operations"), step.operation.rule_id)) {
       return std::unexpected(connected_format_error("Choose a registered connected algebra operation."));
     }
   }

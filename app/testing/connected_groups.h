@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,17 +126,32 @@ class ConnectedGroupBuilder {
   // Members e0, e1, … for the equations, saved together as system "T"
   // (version "T@1") of this group in the given unknowns, one letter each.
   ConnectedGroupBuilder& saved_system(const std::vector<std::string>& equations, std::string_view unknowns) {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+      items.push_back("e" + std::to_string(i));
+      member(items.back(), equations[i]);
+    }
+    return system_of(items, unknowns);
+  }
+
+  // The members named, saved together as system "T" (version "T@1") of
+  // this group in the given unknowns, one letter each.
+  ConnectedGroupBuilder& system_of(const std::vector<std::string>& item_ids, std::string_view unknowns) {
     System system;
     system.id = "T@1";
     system.system_id = "T";
     system.scope = ScopeRef{scope_id_, scope_id_ + "@1"};
-    for (std::size_t i = 0; i < equations.size(); ++i) {
-      const std::string item = "e" + std::to_string(i);
-      member(item, equations[i]);
-      system.equations.push_back(ref(item));
-    }
+    for (const std::string& item : item_ids) system.equations.push_back(ref(item));
     for (char letter : unknowns) system.unknowns.push_back(symbol(std::string(1, letter)));
     workspace.systems.push_back(std::move(system));
+    return *this;
+  }
+
+  // The context's symbols gain these letters, each in `role`.
+  ConnectedGroupBuilder& symbols(std::initializer_list<std::string_view> letters, std::string_view role = "scalar") {
+    for (std::string_view letter : letters) {
+      context().symbols.push_back(ContextSymbol{symbol(letter), std::string(letter), std::string(role)});
+    }
     return *this;
   }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/provider_settings.h"
@@ -34,6 +36,16 @@ inline ProviderSettings loopback_provider_settings(const FakeHttpServer& fake) {
   settings.row_reading_deadline = kTestProviderDeadline;
   settings.http_client = build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = true});
   return settings;
+}
+
+// A chat model's whole answer, `text`, streamed as one delta and the end.
+inline FakeResponse streamed_chat_answer(const std::string& text) {
+  FakeResponse response;
+  response.headers = {{"Content-Type", "text/event-stream"}};
+  response.chunks = {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":" + nlohmann::json(text).dump() +
+                         "},\"finish_reason\":\"stop\"}]}\n\n",
+                     "data: [DONE]\n\n"};
+  return response;
 }
 
 // Long enough never to be reached by a working cancel, short enough that a

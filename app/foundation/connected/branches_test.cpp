@@ -30,10 +30,8 @@ ConnectedGroupBuilder branch_group() {
       .bind("f", "f")
       .bind("b", "d")
       .given("a", 3);
-  for (const char* letter : {"x", "y", "a", "k", "b"}) {
-    builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
-  }
-  builder.context().symbols.push_back(ContextSymbol{builder.symbol("f"), "f", "function"});
+  builder.symbols({"x", "y", "a", "k", "b"});
+  builder.symbols({"f"}, "function");
   builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
   // A member the student typed, whose source the adopted result cites.
   for (const char* item : {"f", "fraction"}) {

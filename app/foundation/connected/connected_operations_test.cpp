@@ -24,10 +24,8 @@ ConnectedGroupBuilder algebra_group() {
       .member("inequality", "x^2 < 4")
       .member("parametric", "k*x = 2")
       .member("function", "f(t) = 1/t");
-  for (const char* letter : {"x", "k"}) {
-    builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
-  }
-  builder.context().symbols.push_back(ContextSymbol{builder.symbol("f"), "f", "function"});
+  builder.symbols({"x", "k"});
+  builder.symbols({"f"}, "function");
   return builder;
 }
 

@@ -23,9 +23,7 @@ ConnectedGroupBuilder command_group() {
   ConnectedGroupBuilder builder;
   builder.saved_system({"x + y = a", "x - y = 1"}, "xy").member("sq", "(x + 1)^2").member("pos", "x > 0").given("a", 3);
   builder.context().assumptions.push_back(ConnectedGroupBuilder::ref("pos"));
-  for (const char* letter : {"x", "y", "a"}) {
-    builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
-  }
+  builder.symbols({"x", "y", "a"});
   builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
   Item plain = builder.member_item("plain", "2x + 1");
   plain.scope_id = "plain-scope";

@@ -19,16 +19,9 @@ ConnectedGroupBuilder pair_group() {
   ConnectedGroupBuilder builder;
   builder.workspace.notation = "en";
   builder.member("e1", "x + y = a").member("e2", "x - y = 1").given("a", 3);
-  for (const char* letter : {"x", "y", "a"}) {
-    builder.context().symbols.push_back(ContextSymbol{builder.symbol(letter), letter, "scalar"});
-  }
-  System system;
-  system.id = "T@1";
-  system.system_id = "T";
-  system.scope = ScopeRef{"S", "S@1"};
-  system.equations = {ConnectedGroupBuilder::ref("e1"), ConnectedGroupBuilder::ref("e2")};
-  system.unknowns = {builder.symbol("x"), builder.symbol("y")};
-  builder.workspace.systems.push_back(system);
+  builder.symbols({"x", "y", "a"});
+  builder.system_of({"e1", "e2"}, "xy");
+  System system = builder.workspace.systems.back();
   builder.workspace.document->algebra_systems.push_back(SystemRef{"T", "T@1"});
   Scope later = builder.group();
   later.id = "S@2";
