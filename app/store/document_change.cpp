@@ -37,9 +37,8 @@ struct DomainPart {
   std::optional<nlohmann::json> MathDocumentChange::*member;
   std::string_view refusal;
 };
-constexpr std::array<DomainPart, 7> kDomainParts = {{
+constexpr std::array<DomainPart, 6> kDomainParts = {{
     {&MathDocumentChange::logic_part, "Logic proof records cannot be saved in this notebook yet."},
-    {&MathDocumentChange::geometry_part, "Geometry records cannot be saved in this notebook yet."},
     {&MathDocumentChange::sequence_contexts, "Sequence records cannot be saved in this notebook yet."},
     {&MathDocumentChange::integer_contexts, "Integer records cannot be saved in this notebook yet."},
     {&MathDocumentChange::counting_contexts, "Counting records cannot be saved in this notebook yet."},

@@ -19,6 +19,7 @@
 
 #include "app/errors.h"
 #include "app/json/batch_json.h"
+#include "app/json/construction_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/scope_json.h"
@@ -50,7 +51,10 @@ struct MathDocumentChange {
   std::vector<Scope> scopes;
   std::vector<System> systems;
   std::optional<nlohmann::json> algebra_selection;
-  std::optional<nlohmann::json> geometry_part;
+  // Functions and geometry: new construction versions, in order, and what
+  // the geometry view selects afterwards (none leaves it).
+  std::vector<Construction> constructions;
+  std::optional<nlohmann::json> geometry_selection;
   std::optional<nlohmann::json> sequence_contexts;
   std::optional<nlohmann::json> integer_contexts;
   std::optional<nlohmann::json> counting_contexts;

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/batch_json.h"
+#include "app/json/construction_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
@@ -109,6 +110,9 @@ struct MathDocumentState {
   std::vector<Step> steps;           // the notebook's working steps
   std::vector<Scope> scopes;         // connected algebra groups: the document's and those a command names
   std::vector<System> systems;       // their systems, each over a loaded group
+  // Construction versions: the document's and those a command names, with
+  // every construction their items and measurements reach.
+  std::vector<Construction> constructions;
   DraftVersion current_draft;        // head version of the expression draft
   std::optional<Batch> batch;        // the review batch waiting for acceptance
   std::string notation;              // the notebook's notation, a language code

@@ -2,8 +2,8 @@
 
 // A geometric construction is a list of named objects, each made by one
 // constructor: a free point with two coordinates, or a derived object that
-// names the objects it is built from by their ids. The geometry operations
-// answer the computed objects with a state per member.
+// names the objects it is built from by their ids. Evaluation gives each
+// object a value, and a check reports every object with its status.
 //
 // Coordinates, radii, angles, inputs and factors are function-domain
 // expressions, so a construction can depend on parameters.
@@ -19,7 +19,7 @@
 namespace kelvra::core {
 
 // The constructors, in declared order (the order of the JSON tags). Object
-// references are the referenced member's id.
+// references are the referenced object's id.
 namespace construct {
 
 struct FreePoint {
@@ -129,11 +129,11 @@ struct Constructor : ConstructorVariant {
 
 // One object of a construction: the id other constructors reference, the
 // label shown to the student and how it is made.
-struct ConstructionMember {
+struct GeometryObject {
   std::string id;
   std::string label;
   Constructor constructor;
-  friend bool operator==(const ConstructionMember&, const ConstructionMember&) = default;
+  friend bool operator==(const GeometryObject&, const GeometryObject&) = default;
 };
 
 struct GeometryPoint {
@@ -143,7 +143,7 @@ struct GeometryPoint {
 };
 
 // The computed objects, in declared order.
-namespace geometry_object {
+namespace geometry_value {
 
 struct Point {
   GeometryPoint point;
@@ -171,7 +171,7 @@ struct Circle {
   bool degenerate = false;
   friend bool operator==(const Circle&, const Circle&) = default;
 };
-// The graph of the function member with this id.
+// The graph of the declared function with this id.
 struct FunctionCurve {
   std::string function;
   friend bool operator==(const FunctionCurve&, const FunctionCurve&) = default;
@@ -184,29 +184,30 @@ struct EmptySet {
   friend bool operator==(const EmptySet&, const EmptySet&) = default;
 };
 
-}  // namespace geometry_object
+}  // namespace geometry_value
 
-using GeometryObjectVariant =
-    std::variant<geometry_object::Point, geometry_object::Vector, geometry_object::Line, geometry_object::Segment,
-                 geometry_object::Circle, geometry_object::FunctionCurve, geometry_object::CoincidentSet,
-                 geometry_object::EmptySet>;
+using GeometryValueVariant =
+    std::variant<geometry_value::Point, geometry_value::Vector, geometry_value::Line, geometry_value::Segment,
+                 geometry_value::Circle, geometry_value::FunctionCurve, geometry_value::CoincidentSet,
+                 geometry_value::EmptySet>;
 
-struct GeometryObject : GeometryObjectVariant {
-  using GeometryObjectVariant::GeometryObjectVariant;
-  friend bool operator==(const GeometryObject& a, const GeometryObject& b) {
-    return static_cast<const GeometryObjectVariant&>(a) == static_cast<const GeometryObjectVariant&>(b);
+struct GeometryValue : GeometryValueVariant {
+  using GeometryValueVariant::GeometryValueVariant;
+  friend bool operator==(const GeometryValue& a, const GeometryValue& b) {
+    return static_cast<const GeometryValueVariant&>(a) == static_cast<const GeometryValueVariant&>(b);
   }
 };
 
-// The computed state of one construction member.
-struct GeometryObjectState {
+// The checked state of one object of a construction: its status, its value
+// or the reason it has none.
+struct GeometryObjectReport {
   std::string id;
   std::string label;
   std::string status;
-  std::optional<GeometryObject> value;
+  std::optional<GeometryValue> value;
   std::optional<MathError> diagnostic;
-  std::vector<std::string> dependencies;  // ids of the members it is built from
-  friend bool operator==(const GeometryObjectState&, const GeometryObjectState&) = default;
+  std::vector<std::string> dependencies;  // ids of the objects it is built from
+  friend bool operator==(const GeometryObjectReport&, const GeometryObjectReport&) = default;
 };
 
 }  // namespace kelvra::core

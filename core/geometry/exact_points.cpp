@@ -38,7 +38,7 @@ MathOutcome<GeometryPoint> geometry_point_difference(const GeometryPoint& a, con
   return GeometryPoint{std::move(*x), std::move(*y)};
 }
 
-MathOutcome<geometry_object::Line> geometry_line_through_points(const GeometryPoint& origin,
+MathOutcome<geometry_value::Line> geometry_line_through_points(const GeometryPoint& origin,
                                                                 const GeometryPoint& direction,
                                                                 ComputationBudget& budget) {
   MathOutcome<FunctionExpr> square =
@@ -51,7 +51,7 @@ MathOutcome<geometry_object::Line> geometry_line_through_points(const GeometryPo
   if (*sign == ExactComparison::equal) {
     return std::unexpected(math_error_with_code(kCodeUndefinedGeometry, "Coincident points do not define a line."));
   }
-  return geometry_object::Line{origin, direction};
+  return geometry_value::Line{origin, direction};
 }
 
 }  // namespace kelvra::core

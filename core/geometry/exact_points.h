@@ -26,7 +26,7 @@ MathOutcome<GeometryPoint> geometry_point_difference(const GeometryPoint& a, con
 // The line through `origin` along `direction`. A zero direction does not
 // define one (undefined_geometry); a direction whose square length cannot be
 // compared with zero is geometry_check_unavailable.
-MathOutcome<geometry_object::Line> geometry_line_through_points(const GeometryPoint& origin,
+MathOutcome<geometry_value::Line> geometry_line_through_points(const GeometryPoint& origin,
                                                                 const GeometryPoint& direction,
                                                                 ComputationBudget& budget);
 

@@ -79,7 +79,7 @@ TEST(GeometryLineThroughPoints, DirectionMustBeNonzero) {
   ComputationBudget budget = start_computation_budget();
   const auto line = geometry_line_through_points(at(0, 0), at(1, 2), budget);
   ASSERT_TRUE(line.has_value()) << line.error();
-  EXPECT_EQ(*line, (geometry_object::Line{at(0, 0), at(1, 2)}));
+  EXPECT_EQ(*line, (geometry_value::Line{at(0, 0), at(1, 2)}));
 
   const auto along_root = geometry_line_through_points(at(0, 0), {sqrt_of(2), fx_num(0)}, budget);
   EXPECT_TRUE(along_root.has_value());

@@ -55,11 +55,11 @@ const JsonTaggedFamily<Constructor>& json_tagged(JsonType<Constructor>) {
   return family;
 }
 
-const JsonRecord<ConstructionMember>& json_record(JsonType<ConstructionMember>) {
-  static const JsonRecord<ConstructionMember> record(
-      "ConstructionMember", JsonUnknownKeys::Skip,
-      {json_field<&ConstructionMember::id>("id"), json_field<&ConstructionMember::label>("label"),
-       json_field<&ConstructionMember::constructor>("constructor")});
+const JsonRecord<GeometryObject>& json_record(JsonType<GeometryObject>) {
+  static const JsonRecord<GeometryObject> record(
+      "GeometryObject", JsonUnknownKeys::Skip,
+      {json_field<&GeometryObject::id>("id"), json_field<&GeometryObject::label>("label"),
+       json_field<&GeometryObject::constructor>("constructor")});
   return record;
 }
 
@@ -70,10 +70,10 @@ const JsonRecord<GeometryPoint>& json_record(JsonType<GeometryPoint>) {
   return record;
 }
 
-const JsonTaggedFamily<GeometryObject>& json_tagged(JsonType<GeometryObject>) {
-  using namespace geometry_object;
-  static const JsonTaggedFamily<GeometryObject> family(
-      "GeometryObject",
+const JsonTaggedFamily<GeometryValue>& json_tagged(JsonType<GeometryValue>) {
+  using namespace geometry_value;
+  static const JsonTaggedFamily<GeometryValue> family(
+      "GeometryValue",
       {json_variant("point", "Point", JsonUnknownKeys::Skip, {json_field<&Point::point>("point")}),
        json_variant("vector", "Vector", JsonUnknownKeys::Skip,
                     {json_field<&Vector::origin>("origin"), json_field<&Vector::end>("end")}),
@@ -90,13 +90,13 @@ const JsonTaggedFamily<GeometryObject>& json_tagged(JsonType<GeometryObject>) {
   return family;
 }
 
-const JsonRecord<GeometryObjectState>& json_record(JsonType<GeometryObjectState>) {
-  static const JsonRecord<GeometryObjectState> record(
-      "GeometryObjectState", JsonUnknownKeys::Skip,
-      {json_field<&GeometryObjectState::id>("id"), json_field<&GeometryObjectState::label>("label"),
-       json_field<&GeometryObjectState::status>("status"), json_field<&GeometryObjectState::value>("value"),
-       json_field<&GeometryObjectState::diagnostic>("diagnostic"),
-       json_field<&GeometryObjectState::dependencies>("dependencies")});
+const JsonRecord<GeometryObjectReport>& json_record(JsonType<GeometryObjectReport>) {
+  static const JsonRecord<GeometryObjectReport> record(
+      "GeometryObjectReport", JsonUnknownKeys::Skip,
+      {json_field<&GeometryObjectReport::id>("id"), json_field<&GeometryObjectReport::label>("label"),
+       json_field<&GeometryObjectReport::status>("status"), json_field<&GeometryObjectReport::value>("value"),
+       json_field<&GeometryObjectReport::diagnostic>("diagnostic"),
+       json_field<&GeometryObjectReport::dependencies>("dependencies")});
   return record;
 }
 
@@ -104,16 +104,16 @@ nlohmann::json wire_write_geometry_constructor_value(const Constructor& construc
   return write_json_value(constructor);
 }
 
-nlohmann::json wire_write_construction_member_value(const ConstructionMember& member) {
-  return write_json_value(member);
+nlohmann::json wire_write_geometry_object_value(const GeometryObject& object) {
+  return write_json_value(object);
 }
 
 nlohmann::json wire_write_geometry_point_value(const GeometryPoint& point) { return write_json_value(point); }
 
-nlohmann::json wire_write_geometry_object_value(const GeometryObject& object) { return write_json_value(object); }
+nlohmann::json wire_write_geometry_value_value(const GeometryValue& value) { return write_json_value(value); }
 
-nlohmann::json wire_write_geometry_object_state_value(const GeometryObjectState& state) {
-  return write_json_value(state);
+nlohmann::json wire_write_geometry_object_report_value(const GeometryObjectReport& report) {
+  return write_json_value(report);
 }
 
 JsonResult<Constructor> wire_read_geometry_constructor_value(const nlohmann::json& value) {

@@ -117,51 +117,51 @@ TEST(GeometryJson, ConstructorReadingFailures) {
 
 TEST(GeometryJson, ObjectsAndStates) {
   const GeometryPoint origin{number(0), number(2)};
-  EXPECT_EQ(print_json_value(wire_write_geometry_object_value(geometry_object::CoincidentSet{})),
+  EXPECT_EQ(print_json_value(wire_write_geometry_value_value(geometry_value::CoincidentSet{})),
             R"({"kind":"coincidentSet"})");
-  EXPECT_EQ(write_json_text(GeometryObject{geometry_object::EmptySet{}}).value(), R"({"kind":"emptySet"})");
-  EXPECT_EQ(write_json_text(GeometryObject{geometry_object::Circle{origin, number(2), true}}).value(),
+  EXPECT_EQ(write_json_text(GeometryValue{geometry_value::EmptySet{}}).value(), R"({"kind":"emptySet"})");
+  EXPECT_EQ(write_json_text(GeometryValue{geometry_value::Circle{origin, number(2), true}}).value(),
             R"({"kind":"circle","centre":{"x":{"kind":"rational","value":{"numerator":"0","denominator":"1"}},)"
             R"("y":)" + std::string(kTwo) + R"(},"radius":)" + kTwo + R"(,"degenerate":true})");
 
-  GeometryObjectState bare{"P", "P", "undefined", std::nullopt, std::nullopt, {}};
-  EXPECT_EQ(print_json_value(wire_write_geometry_object_state_value(bare)),
+  GeometryObjectReport bare{"P", "P", "undefined", std::nullopt, std::nullopt, {}};
+  EXPECT_EQ(print_json_value(wire_write_geometry_object_report_value(bare)),
             R"({"dependencies":[],"diagnostic":null,"id":"P","label":"P","status":"undefined","value":null})");
   EXPECT_EQ(write_json_text(bare).value(),
             R"({"id":"P","label":"P","status":"undefined","value":null,"diagnostic":null,"dependencies":[]})");
 
-  GeometryObjectState full{"M", "M", "exact", GeometryObject{geometry_object::Segment{origin, origin}},
+  GeometryObjectReport full{"M", "M", "exact", GeometryValue{geometry_value::Segment{origin, origin}},
                            MathError{"degenerate", "The points coincide."}, {"A", "B"}};
   EXPECT_TRUE(write_json_text(full).value().starts_with(
       R"({"id":"M","label":"M","status":"exact","value":{"kind":"segment","start":{"x":)"));
-  const json value = wire_write_geometry_object_state_value(full);
+  const json value = wire_write_geometry_object_report_value(full);
   EXPECT_EQ(print_json_value(value["diagnostic"]), R"({"code":"degenerate","message":"The points coincide."})");
-  EXPECT_EQ(read_json_value<GeometryObjectState>(value).value(), full);
-  EXPECT_EQ(read_json_text<GeometryObjectState>(write_json_text(full).value()).value(), full);
+  EXPECT_EQ(read_json_value<GeometryObjectReport>(value).value(), full);
+  EXPECT_EQ(read_json_text<GeometryObjectReport>(write_json_text(full).value()).value(), full);
 
-  const GeometryObject objects[] = {
-      geometry_object::Point{origin},         geometry_object::Vector{origin, origin},
-      geometry_object::Line{origin, origin},  geometry_object::Segment{origin, origin},
-      geometry_object::Circle{origin, number(1), false}, geometry_object::FunctionCurve{"f"},
-      geometry_object::CoincidentSet{},       geometry_object::EmptySet{},
+  const GeometryValue objects[] = {
+      geometry_value::Point{origin},         geometry_value::Vector{origin, origin},
+      geometry_value::Line{origin, origin},  geometry_value::Segment{origin, origin},
+      geometry_value::Circle{origin, number(1), false}, geometry_value::FunctionCurve{"f"},
+      geometry_value::CoincidentSet{},       geometry_value::EmptySet{},
   };
   for (const auto& object : objects) {
-    EXPECT_EQ(read_json_value<GeometryObject>(wire_write_geometry_object_value(object)).value(), object);
+    EXPECT_EQ(read_json_value<GeometryValue>(wire_write_geometry_value_value(object)).value(), object);
   }
 
-  const ConstructionMember member{"M", "midpoint of AB", construct::Midpoint{"A", "B"}};
-  EXPECT_EQ(print_json_value(wire_write_construction_member_value(member)),
+  const GeometryObject member{"M", "midpoint of AB", construct::Midpoint{"A", "B"}};
+  EXPECT_EQ(print_json_value(wire_write_geometry_object_value(member)),
             R"({"constructor":{"first":"A","kind":"midpoint","second":"B"},"id":"M","label":"midpoint of AB"})");
-  EXPECT_EQ(read_json_text<ConstructionMember>(write_json_text(member).value()).value(), member);
+  EXPECT_EQ(read_json_text<GeometryObject>(write_json_text(member).value()).value(), member);
 }
 
 TEST(GeometryJson, SweepOfTheDeclarations) {
   const json two = json::parse(kTwo);
   const json point{{"x", two}, {"y", two}};
   test_support::sweep_json_record<GeometryPoint>(point);
-  test_support::sweep_json_record<ConstructionMember>(
+  test_support::sweep_json_record<GeometryObject>(
       json{{"id", "M"}, {"label", "M"}, {"constructor", {{"kind", "midpoint"}, {"first", "A"}, {"second", "B"}}}});
-  test_support::sweep_json_record<GeometryObjectState>(json{{"id", "P"},
+  test_support::sweep_json_record<GeometryObjectReport>(json{{"id", "P"},
                                                             {"label", "P"},
                                                             {"status", "exact"},
                                                             {"value", {{"kind", "point"}, {"point", point}}},
