@@ -13,9 +13,11 @@ Result<SharedGroup> select_shared_group(const MathDocumentState&, const nlohmann
 }
 
 void record_shared_group_change(const MathDocumentState& input, DocumentEdit& edit, Document& next_document,
-                                Scope group, Context context, bool created, bool changed) {
-  if (!created && !changed) return;
-  if (changed && !created) {
+                                SharedGroup& shared, bool changed) {
+  if (!shared.created && !changed) return;
+  Scope& group = shared.group;
+  Context& context = shared.context;
+  if (!shared.created) {
     context.parent_id = context.id;
     context.id = new_uuid_text();
     group.parent_id = group.id;
@@ -23,11 +25,11 @@ void record_shared_group_change(const MathDocumentState& input, DocumentEdit& ed
     group.context_version_id = context.id;
   }
   std::erase_if(edit.contexts, [&](const Context& made) { return made.id == context.id; });
-  edit.contexts.push_back(std::move(context));
+  edit.contexts.push_back(context);
   std::erase_if(edit.scopes, [&](const Scope& made) { return made.scope_id == group.scope_id; });
   replace_or_append_ref(next_document.algebra_scopes, &ScopeRef::scope_id, ScopeRef{group.scope_id, group.id});
-  if (!created) follow_algebra_group_systems(input, edit, next_document, group);
-  edit.scopes.push_back(std::move(group));
+  if (!shared.created) follow_algebra_group_systems(input, edit, next_document, group);
+  edit.scopes.push_back(group);
 }
 
 }  // namespace kelvra::app

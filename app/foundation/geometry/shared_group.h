@@ -35,13 +35,14 @@ struct SharedGroup {
 Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nlohmann::json& payload,
                                         DocumentEdit& edit, Document& next_document);
 
-// Records the reviewed group in the edit. Nothing when neither created nor
-// changed; a changed recorded group gets new group and context versions
-// (parents the old ones), a group made by this edit keeps its ids. The edit
-// holds one version of the group and of its context afterwards, the next
+// Records the reviewed group (`shared`, as the review left it) in the edit.
+// Nothing when neither created nor changed; a changed recorded group gets
+// new group and context versions (parents the old ones), a group made by
+// this edit keeps its ids. Afterwards `shared` holds the versions recorded,
+// the edit holds one version of the group and of its context, the next
 // document lists it, and the current systems of the group (found in `input`)
 // follow it to the new version. Cannot fail.
 void record_shared_group_change(const MathDocumentState& input, DocumentEdit& edit, Document& next_document,
-                                Scope group, Context context, bool created, bool changed);
+                                SharedGroup& shared, bool changed);
 
 }  // namespace kelvra::app
