@@ -32,6 +32,7 @@ TEST(ConstructionParameters, RefusalsKeepTheirCause) {
   const Case cases[] = {
       {{t, t}, "invalid_request", "Choose distinct parameter identifiers."},
       {{{{"name", "t + 1"}, {"domain", "R"}}}, "invalid_request", "Choose distinct parameter identifiers."},
+      {{{{"name", "t +"}, {"domain", "R"}}}, "invalid_request", "Choose distinct parameter identifiers."},
       {{{{"name", 3}, {"domain", "R"}}}, "invalid_request", "Missing name."},
       {{{{"domain", "R"}}}, "invalid_request", "Missing name."},
       {{{{"name", "t"}}}, "invalid_data", "The notebook command or stored record is invalid."},
