@@ -108,7 +108,9 @@ Result<nlohmann::json> evaluate_numerically(const core::FunctionSpec& spec, cons
        {{"latex", input_latex},
         {"approximation", core::JsonDoubleCodec::write_value(outcome->input)},
         {"measurement", core::wire_write_function_expr_value(input)}}},
-      {"value", {{"latex", approximate_latex(outcome->output)}, {"approximation", core::JsonDoubleCodec::write_value(outcome->output)}}},
+      {"value",
+       {{"latex", approximate_latex(outcome->output)},
+        {"approximation", core::JsonDoubleCodec::write_value(outcome->output)}}},
       {"diagnostic", {{"message", kMeasuredFunctionValueMessage}}}};
 }
 

@@ -102,7 +102,8 @@ TEST(EvaluateFunctionAtInput, FailuresAreStatusesWithTheirDiagnostic) {
     if (c.message != nullptr) {
       EXPECT_EQ(answer["diagnostic"]["message"], c.message) << c.name;
     }
-    const json input = c.numeric ? json{{"latex", core::functions_format_latex(c.input)}} : write_value_display(c.input);
+    const json input =
+        c.numeric ? json{{"latex", core::functions_format_latex(c.input)}} : write_value_display(c.input);
     EXPECT_EQ(answer["input"], input) << c.name;
     EXPECT_FALSE(answer.contains("value")) << c.name;
   }
