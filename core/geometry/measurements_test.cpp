@@ -8,6 +8,7 @@
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/geometry/testing/geometry_values.h"
 
 namespace kelvra::core::measurements_test {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 using namespace kelvra::core::testing;
 namespace gv = geometry_value;
 namespace ct = construct;
-
-GeometryValue point_at(std::int64_t x, std::int64_t y) { return gv::Point{{fx_num(x), fx_num(y)}}; }
 
 FunctionExpr exact(const FunctionExpr& expression, const FunctionBindings& bindings = {}) {
   ComputationBudget budget = start_computation_budget();
