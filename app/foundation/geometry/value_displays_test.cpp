@@ -8,7 +8,7 @@
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 
-namespace kelvra::app {
+namespace kelvra::app::geometry_value_displays_test {
 namespace {
 
 using namespace kelvra::core::testing;
@@ -73,4 +73,4 @@ TEST(WriteGeometryRendering, ReportsWithNumbersInPlaceOfExpressions) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::geometry_value_displays_test
