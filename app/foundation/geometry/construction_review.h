@@ -6,6 +6,7 @@
 // per object and the next construction and document versions, evaluates the
 // objects, and answers what accepting would store; it stores nothing.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@
 #include "core/budget.h"
 
 namespace kelvra::app {
+
+// A construction's title has at most this many characters once trimmed.
+inline constexpr std::size_t kConstructionTitleCharactersMax = 120;
 
 // A construction request read once. Each key the review reads itself is kept
 // only when it has the JSON type named; a key of any other type counts as
