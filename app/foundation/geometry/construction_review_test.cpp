@@ -160,6 +160,31 @@ TEST(ConstructionReview, KeysOfAnotherTypeCountAsAbsent) {
   EXPECT_EQ(reviewed.edit.items.front().parent_version_id, stored.members.front().version_id);
 }
 
+TEST(ConstructionReview, AGivenDeclaredOnTheSpotValuesTheObjectsAndVersionsTheGroup) {
+  GeometryReviews reviews;
+  const ReviewedConstruction reviewed = must(reviews.review_construction(
+      reviews.request({{"givenValues", {{{"name", "b"}, {"value", "3/4"}}}},
+                       {"objects", {free_point_object("A", "b", "0")}}})));
+  ASSERT_EQ(reviewed.edit.scopes.size(), 1u);
+  ASSERT_EQ(reviewed.edit.contexts.size(), 1u);
+  const Scope& group = reviewed.edit.scopes.front();
+  EXPECT_EQ(group.parent_id, "S@1");
+  EXPECT_EQ(group.context_version_id, reviewed.edit.contexts.front().id);
+  EXPECT_EQ(reviewed.edit.constructions.front().scope_ref, (ScopeRef{"S", group.id}));
+  EXPECT_EQ(reviewed.edit.items.front().context_version_id, group.context_version_id);
+  EXPECT_EQ(reviewed.review["symbols"], json::array({{{"id", "S:b"}, {"name", "b"}, {"role", "scalar"}}}));
+  EXPECT_EQ(reviewed.review["evaluation"][0]["value"]["point"]["x"], exact("3/4"));
+}
+
+TEST(ConstructionReview, AConstructionOfAnotherNotebookIsRefused) {
+  GeometryReviews reviews;
+  const Construction stored = reviews.accept_construction(reviews.request());
+  reviews.state().constructions.back().notebook_id = "another";
+  expect_error(reviews.review_construction(reviews.request(
+                   {{"constructionRef", wire_write_construction_ref_value({stored.construction_id, stored.id})}})),
+               "invalid_data", "The notebook command or stored record is invalid.");
+}
+
 TEST(ConstructionReview, ParametersAndCurrentValues) {
   GeometryReviews reviews;
   reviews.group.symbols({"s"});

@@ -181,14 +181,31 @@ TEST(FunctionReview, AMeasuredFunctionStandsOnItsDrivingParameter) {
   EXPECT_TRUE(review(distance));
 }
 
-TEST(FunctionReview, FromTheDraftWithoutABatch) {
+TEST(FunctionReview, FromTheDraftTheBatchGivesTheSourcesAndTheDocumentsBatch) {
   GeometryReviews reviews;
   reviews.state().document->review_batch_id = "old-batch";
-  const ReviewedFunctionSpecification reviewed =
-      must(reviews.review_function(reviews.request({{"fromDraft", true}, {"specification", specification("x")}})));
-  EXPECT_FALSE(reviewed.edit.document->review_batch_id);
-  EXPECT_FALSE(reviewed.edit.review_batch);
-  EXPECT_TRUE(reviewed.edit.items.front().sources.empty());
+  const json from_draft = reviews.request({{"fromDraft", true}, {"specification", specification("x")}});
+  const ReviewedFunctionSpecification without = must(reviews.review_function(from_draft));
+  EXPECT_FALSE(without.edit.document->review_batch_id);
+  EXPECT_FALSE(without.edit.review_batch);
+  EXPECT_TRUE(without.edit.items.front().sources.empty());
+
+  Batch batch;
+  batch.id = "batch-1";
+  batch.notebook_id = "nb";
+  batch.items = {json{{"draftVersionId", "draft-1"}, {"kind", "typed"}}};
+  reviews.state().batch = batch;
+  const ReviewedFunctionSpecification with = must(reviews.review_function(from_draft));
+  EXPECT_EQ(with.edit.document->review_batch_id, "batch-1");
+  EXPECT_EQ(with.edit.review_batch, batch);
+  EXPECT_EQ(with.edit.items.front().sources, batch.items);
+  EXPECT_EQ(with.edit.accepted_source_lists, (std::vector<std::vector<json>>{batch.items}));
+
+  json not_from_draft = from_draft;
+  not_from_draft["fromDraft"] = "true";
+  const ReviewedFunctionSpecification plain = must(reviews.review_function(not_from_draft));
+  EXPECT_EQ(plain.edit.document->review_batch_id, "old-batch");
+  EXPECT_TRUE(plain.edit.items.front().sources.empty());
 }
 
 }  // namespace
