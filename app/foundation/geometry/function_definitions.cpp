@@ -101,7 +101,7 @@ Result<core::FunctionExpr> measured_value(const std::vector<core::GeometryObject
                                        square_of_difference(std::move(*y1), std::move(*y2))));
 }
 
-// Replaces the spec's body by the measured expression in the function's own
+// Replaces the declared function's body by the measured expression in its own
 // argument, and adds the construction's inputs (but the parameter that
 // became the argument) to the bindings.
 Result<void> define_measured_body(const MathDocumentState& state, const Measurement& measurement,

@@ -10,12 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/construction_json.h"
-#include "app/testing/connected_groups.h"
 #include "app/testing/function_bindings.h"
+#include "app/testing/geometry_documents.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/testing/exact_values.h"
-#include "core/wire/function_spec_json.h"
-#include "core/wire/geometry_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -25,81 +23,56 @@ using core::testing::fx_num;
 using core::testing::fx_sym;
 namespace construct = core::construct;
 
-// The group "S" of ConnectedGroupBuilder, with the construction "c" (version
-// "c@1", current in the document) over it. Object "P" is the item "P" in
-// version "P@1" of scope "c"; function "f" is the item "f" in version
-// "f@1", f(x) in group "S".
+// The builder's documents: construction "C" on group "S"; an object "P" is
+// the item "P" in version "P@1"; f is f(x).
 class GeometryWorkspace {
  public:
-  GeometryWorkspace() {
-    construction_.id = "c@1";
-    construction_.construction_id = "c";
-    construction_.notebook_id = "nb";
-    construction_.title = "Construction";
-    construction_.scope_ref = ScopeRef{"S", "S@1"};
-    group.workspace.document->constructions.push_back(ConstructionRef{"c", "c@1"});
-  }
+  GeometryWorkspace() { document.construction(); }
 
-  // An object item of "c", not yet added.
-  static Item object_item(const std::string& id, core::Constructor constructor,
-                          std::optional<ItemRef> function_ref = std::nullopt) {
-    Item item = version_of(id, "c");
-    const nlohmann::json payload{
-        {"constructionId", "c"},
-        {"constructor", core::wire_write_geometry_constructor_value(constructor)},
-        {"functionRef", function_ref ? core::write_json_value(*function_ref) : nlohmann::json(nullptr)},
-        {"kind", "geometryObject"},
-        {"label", id}};
-    item.meaning = nlohmann::json{{"family", {{"id", "plane-geometry-v1"}, {"version", 1}}}, {"payload", payload}};
-    return item;
-  }
-  // The object item as a member of "c".
-  GeometryWorkspace& object(Item item) {
-    construction_.members.push_back(ItemRef{item.item_id, item.id});
-    return add(std::move(item));
-  }
-  GeometryWorkspace& object(const std::string& id, core::Constructor constructor,
+  // An object of "C", standing on the function item version `function_ref`
+  // when one is given.
+  GeometryWorkspace& object(const std::string& id, const core::Constructor& constructor,
                             std::optional<ItemRef> function_ref = std::nullopt) {
-    return object(object_item(id, std::move(constructor), std::move(function_ref)));
+    return object(object_item(id, constructor, std::move(function_ref)));
   }
-
-  // A function item f(x) of group "S", not yet added.
-  static Item function_item(const std::string& id, core::FunctionExpr body,
-                            std::optional<Measurement> measurement = std::nullopt) {
-    const core::FunctionSpec spec{"functionSpec", id, "x", std::move(body), core::domain_whole_line(),
-                                  core::domain_whole_line()};
-    nlohmann::json payload = core::wire_write_function_spec_value(spec);
-    payload["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
-    payload["measurement"] = measurement ? wire_write_measurement_value(*measurement) : nlohmann::json(nullptr);
-    Item item = version_of(id, "S");
-    item.meaning = nlohmann::json{{"family", {{"id", "scalar-v1"}, {"version", 3}}}, {"payload", payload}};
+  GeometryWorkspace& object(Item item) {
+    document.object(std::move(item));
+    return *this;
+  }
+  Item object_item(const std::string& id, const core::Constructor& constructor,
+                   std::optional<ItemRef> function_ref = std::nullopt) const {
+    Item item = document.object_item(id, id, constructor);
+    if (function_ref) (*item.meaning)["payload"]["functionRef"] = core::write_json_value(*function_ref);
     return item;
   }
+
   GeometryWorkspace& function(const std::string& id, core::FunctionExpr body,
                               std::optional<Measurement> measurement = std::nullopt) {
     return add(function_item(id, std::move(body), std::move(measurement)));
   }
-
+  Item function_item(const std::string& id, core::FunctionExpr body,
+                     std::optional<Measurement> measurement = std::nullopt) const {
+    const core::FunctionSpec spec{"real", id, "x", std::move(body), core::domain_whole_line(),
+                                  core::domain_whole_line()};
+    return document.function_item(id, id, spec, measurement);
+  }
   // A loaded item version, listed in the document unless `listed` is false.
   GeometryWorkspace& add(Item item, bool listed = true) {
-    if (listed) group.workspace.document->items.push_back(ItemRef{item.item_id, item.id});
-    group.workspace.items.push_back(std::move(item));
+    if (listed) state().document->items.push_back(ItemRef{item.item_id, item.id});
+    state().items.push_back(std::move(item));
     return *this;
   }
 
   GeometryWorkspace& parameter(const std::string& name, std::optional<core::FunctionExpr> current) {
-    const std::string id = "c:parameter:" + name;
-    construction_.parameters.push_back(ConstructionParameter{id, name, core::domain_whole_line()});
-    construction_.current_values[id] = std::move(current);
+    Construction& construction = document.construction_version();
+    const std::string id = "C:parameter:" + name;
+    construction.parameters.push_back(ConstructionParameter{id, name, core::domain_whole_line()});
+    construction.current_values[id] = std::move(current);
     return *this;
   }
 
-  // The workspace with the construction as built so far.
-  const MathDocumentState& state() {
-    group.workspace.constructions = {construction_};
-    return group.workspace;
-  }
-  const Construction& construction() { return state().constructions.front(); }
+  MathDocumentState& state() { return document.state(); }
+  const Construction& construction() { return document.construction_version(); }
   const Item& item(const std::string& id) {
     for (const Item& item : state().items) {
       if (item.item_id == id) return item;
@@ -107,38 +80,26 @@ class GeometryWorkspace {
     ADD_FAILURE() << "no item " << id;
     return state().items.front();
   }
+  testing::ConnectedGroupBuilder& group() { return document.group; }
 
-  testing::ConnectedGroupBuilder group;
-
- private:
-  static Item version_of(const std::string& id, std::string scope_id) {
-    Item item;
-    item.id = id + "@1";
-    item.notebook_id = "nb";
-    item.item_id = id;
-    item.authored_text = id;
-    item.scope_id = std::move(scope_id);
-    return item;
-  }
-
-  Construction construction_;
+  testing::GeometryDocumentBuilder document;
 };
 
 Measurement measurement_of(std::string selector, std::string object, std::optional<std::string> second = {}) {
   Measurement measurement;
-  measurement.construction_ref = ConstructionRef{"c", "c@1"};
+  measurement.construction_ref = ConstructionRef{"C", "C@1"};
   measurement.object_ref = ItemRef{object, object + "@1"};
   measurement.selector = std::move(selector);
-  measurement.parameter_id = "c:parameter:t";
+  measurement.parameter_id = "C:parameter:t";
   if (second) measurement.second_object_ref = ItemRef{*second, *second + "@1"};
   return measurement;
 }
 
 TEST(DefineFunctionItem, BindsTheGroupsValuesUnderNamesAndSymbolIds) {
   GeometryWorkspace workspace;
-  workspace.group.symbols({"a"});
+  workspace.group().symbols({"a"});
   // "a = 2" defines the bare name; the function's body names the symbol id.
-  workspace.group.member("a", core::Meaning{core::item::ScalarDefinition{"a", core::make_integer(2)}});
+  workspace.group().member("a", core::Meaning{core::item::ScalarDefinition{"a", core::make_integer(2)}});
   const core::FunctionExpr body = core::testing::fx_add(fx_sym("x"), fx_sym("S:a"));
   workspace.function("f", body);
 
@@ -216,7 +177,7 @@ TEST(DefineFunctionItem, MeasuredFunctionRefusals) {
     workspace.parameter("t", fx_num(1));
     workspace.object("A", free_point(1, 2));
     if (c.measured_point_on_f) {
-      workspace.object("P", construct::PointOnFunction{"f", fx_sym("c:parameter:t")}, ItemRef{"f", "f@1"});
+      workspace.object("P", construct::PointOnFunction{"f", fx_sym("C:parameter:t")}, ItemRef{"f", "f@1"});
     } else {
       workspace.object("P", free_point(4, 6));
     }
@@ -231,14 +192,33 @@ TEST(DefineFunctionItem, MeasuredFunctionRefusals) {
   }
 }
 
+TEST(DefineFunctionItem, DistanceOfAMovingPointInTheFunctionsArgument) {
+  GeometryWorkspace workspace;
+  workspace.parameter("t", fx_num(100));
+  workspace.object("A", construct::FreePoint{fx_num(1), fx_num(2)});
+  workspace.object("P", construct::FreePoint{fx_num(4), fx_sym("C:parameter:t")});
+  workspace.function("f", fx_num(0), measurement_of("distance", "A", "P"));
+
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto defined = define_function_item(workspace.state(), workspace.item("f"), budget);
+  ASSERT_TRUE(defined) << defined.error().message;
+  EXPECT_FALSE(defined->bindings.contains("C:parameter:t")) << "the measured parameter became the argument";
+  EXPECT_FALSE(core::functions_free_symbols(defined->spec.body).contains("C:parameter:t"));
+  core::FunctionBindings at_six = defined->bindings;
+  at_six.emplace("x", fx_num(6));
+  auto value = core::functions_evaluate_exact(defined->spec.body, at_six, budget);
+  ASSERT_TRUE(value) << value.error().message;
+  EXPECT_EQ(exact_shape(*value), "5");
+}
+
 TEST(ConstructionFunctions, DefinableListedFunctionsOnly) {
   GeometryWorkspace workspace;
-  workspace.group.given("a", 3);
+  workspace.group().given("a", 3);
   workspace.function("g", core::testing::fx_add(fx_sym("x"), fx_sym("S:a")));
-  Item undefinable = GeometryWorkspace::function_item("h", fx_sym("x"));
+  Item undefinable = workspace.function_item("h", fx_sym("x"));
   undefinable.interpretation_diagnostic = invalid_request_error("Interpret the function.");
   workspace.add(std::move(undefinable));
-  Item unlisted = GeometryWorkspace::function_item("k", fx_sym("x"));
+  Item unlisted = workspace.function_item("k", fx_sym("x"));
   unlisted.id = "k@2";
   workspace.add(std::move(unlisted), false);
   workspace.object("G", construct::PointOnFunction{"g", fx_num(0)}, ItemRef{"g", "g@1"});
@@ -269,7 +249,7 @@ TEST(ConstructionFunctions, DefinableListedFunctionsOnly) {
 
 TEST(ConstructionFunctions, AMalformedFunctionReferenceIsInvalidData) {
   GeometryWorkspace workspace;
-  Item curve = GeometryWorkspace::object_item("G", construct::FunctionCurve{"g"});
+  Item curve = workspace.object_item("G", construct::FunctionCurve{"g"});
   (*curve.meaning)["payload"]["functionRef"] = {{"itemId", 3}};
   workspace.object(std::move(curve));
   core::ComputationBudget budget = core::start_computation_budget();
