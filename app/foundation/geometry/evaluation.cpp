@@ -1,9 +1,7 @@
 #include "app/foundation/geometry/evaluation.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +14,7 @@
 #include "core/functions/numeric_eval.h"
 #include "core/geometry/construction_check.h"
 #include "core/geometry/constructor_lists.h"
+#include "core/json/codec.h"
 #include "core/wire/geometry_json.h"
 
 namespace kelvra::app {
@@ -40,11 +39,6 @@ nlohmann::json failure_answer(const core::MathError& error, nlohmann::json input
   return nlohmann::json{{"status", failure_status(error.code)},
                         {"input", std::move(input)},
                         {"diagnostic", wire_write_app_error_value(math_error_to_app_error(error))}};
-}
-
-nlohmann::json json_number(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value;
 }
 
 // "\approx " and the number with exactly ten digits after the point.
@@ -112,9 +106,11 @@ Result<nlohmann::json> evaluate_numerically(const core::FunctionSpec& spec, cons
       {"status", "approximate"},
       {"input",
        {{"latex", input_latex},
-        {"approximation", json_number(outcome->input)},
+        {"approximation", core::JsonDoubleCodec::write_value(outcome->input)},
         {"measurement", core::wire_write_function_expr_value(input)}}},
-      {"value", {{"latex", approximate_latex(outcome->output)}, {"approximation", json_number(outcome->output)}}},
+      {"value",
+       {{"latex", approximate_latex(outcome->output)},
+        {"approximation", core::JsonDoubleCodec::write_value(outcome->output)}}},
       {"diagnostic", {{"message", kMeasuredFunctionValueMessage}}}};
 }
 
