@@ -305,7 +305,7 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
     const Item* previous = nullptr;
     if (under_review != nullptr) {
       if (const ItemRef* member = find_member_ref_by_item_id(object.id, under_review->members)) {
-        previous = find_document_item_by_ref(input.items, *member);
+        previous = find_item_version_by_ref(input.items, *member);
       }
     }
     auto function_ref = function_ref_of(input, object.constructor);
@@ -383,10 +383,6 @@ const ItemRef* find_member_ref_by_item_id(std::string_view item_id, const std::v
     if (ref.item_id == item_id) return &ref;
   }
   return nullptr;
-}
-
-const Item* find_document_item_by_ref(const StateItems& items, const ItemRef& ref) {
-  return find_item_version_by_ref(items, ref);
 }
 
 }  // namespace kelvra::app

@@ -65,7 +65,4 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
 // The first reference whose itemId is `item_id`, else none.
 const ItemRef* find_member_ref_by_item_id(std::string_view item_id, const std::vector<ItemRef>& refs);
 
-// The item version whose itemId and id are the reference's, else none.
-const Item* find_document_item_by_ref(const StateItems& items, const ItemRef& ref);
-
 }  // namespace kelvra::app
