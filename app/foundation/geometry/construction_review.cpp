@@ -48,8 +48,8 @@ bool present_and_not_null(const nlohmann::json& payload, const char* key) {
   return found != payload.end() && !found->is_null();
 }
 
-// Steps 6-11: title, parameters, names in scope and current values of the
-// new version.
+// The title, parameters and current values of the new version, and the
+// names its expressions may use: the shared symbols and the parameters.
 Result<void> review_inputs(const ConstructionReviewRequest& request, const Context& context,
                            Construction& construction, NamesInScope& names, core::ComputationBudget& budget) {
   if (request.title) {
@@ -124,7 +124,8 @@ Result<void> review_inputs(const ConstructionReviewRequest& request, const Conte
   return {};
 }
 
-// Step 12 for one element of `objects`.
+// One object of the request: its expressions read with the names in scope,
+// then its id, label and constructor.
 Result<core::GeometryObject> read_request_object(const nlohmann::json& element, const NamesInScope& names) {
   if (auto nested = require_json_nesting_limit(element); !nested) return std::unexpected(std::move(nested.error()));
   nlohmann::json constructor;
@@ -155,7 +156,7 @@ const std::string* function_reference(const core::Constructor& constructor) {
   return nullptr;
 }
 
-// Step 16.2: the listed function item a pointOnFunction or functionCurve
+// The listed function item a pointOnFunction or functionCurve
 // stands on, as its reference's JSON; null for every other kind.
 Result<nlohmann::json> function_ref_of(const MathDocumentState& input, const core::Constructor& constructor) {
   const std::string* function = function_reference(constructor);

@@ -28,9 +28,9 @@ inline constexpr std::size_t kConstructionTitleCharactersMax = 120;
 
 // A construction request read once. Each key the review reads itself is kept
 // only when it has the JSON type named; a key of any other type counts as
-// absent. The keys the shared steps read (baseDocumentId, constructionRef,
+// absent. The keys the shared checks read (baseDocumentId, constructionRef,
 // scopeRef, scope, measurement, givenValues and the group's title) are read
-// by those steps from `payload`.
+// by them from `payload`.
 struct ConstructionReviewRequest {
   nlohmann::json payload = nlohmann::json::object();  // the whole request
   std::optional<std::string> title;

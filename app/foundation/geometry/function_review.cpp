@@ -109,7 +109,7 @@ Result<MeasuredBody> measured_body(const MathDocumentState& input, const Measure
   return MeasuredBody{core::functions_substitute_symbols(body, to_input), &measured};
 }
 
-// The item's sources (step 11): the studied item's, the replaced item's, or
+// The item's sources: the studied item's, the replaced item's, or
 // the review batch's items when the function comes from the draft.
 Result<std::vector<nlohmann::json>> function_sources(const MathDocumentState& input,
                                                      const FunctionSpecificationRequest& request,
