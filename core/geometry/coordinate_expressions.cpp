@@ -39,37 +39,33 @@ class CoordinateStep {
   MathOutcome<GeometryValue> operator()(const ct::FreePoint& c) const { return gv::Point{{c.x, c.y}}; }
 
   MathOutcome<GeometryValue> operator()(const ct::Vector& c) const {
-    auto first = point(c.first);
-    if (!first) return std::unexpected(std::move(first.error()));
-    auto second = point(c.second);
-    if (!second) return std::unexpected(std::move(second.error()));
-    return gv::Vector{std::move(*first), std::move(*second)};
+    auto ends = points(c.first, c.second);
+    if (!ends) return std::unexpected(std::move(ends.error()));
+    auto& [first, second] = *ends;
+    return gv::Vector{std::move(first), std::move(second)};
   }
 
   MathOutcome<GeometryValue> operator()(const ct::Midpoint& c) const {
-    auto first = point(c.first);
-    if (!first) return std::unexpected(std::move(first.error()));
-    auto second = point(c.second);
-    if (!second) return std::unexpected(std::move(second.error()));
+    auto ends = points(c.first, c.second);
+    if (!ends) return std::unexpected(std::move(ends.error()));
+    auto& [first, second] = *ends;
     return gv::Point{
-        geometry_symbolic_scale(geometry_symbolic_sum(*first, *second), functions_make_small_rational(1, 2))};
+        geometry_symbolic_scale(geometry_symbolic_sum(first, second), functions_make_small_rational(1, 2))};
   }
 
   MathOutcome<GeometryValue> operator()(const ct::Line& c) const {
-    auto first = point(c.first);
-    if (!first) return std::unexpected(std::move(first.error()));
-    auto second = point(c.second);
-    if (!second) return std::unexpected(std::move(second.error()));
-    GeometryPoint direction = geometry_symbolic_difference(*second, *first);
-    return gv::Line{std::move(*first), std::move(direction)};
+    auto ends = points(c.first, c.second);
+    if (!ends) return std::unexpected(std::move(ends.error()));
+    auto& [first, second] = *ends;
+    GeometryPoint direction = geometry_symbolic_difference(second, first);
+    return gv::Line{std::move(first), std::move(direction)};
   }
 
   MathOutcome<GeometryValue> operator()(const ct::Segment& c) const {
-    auto first = point(c.first);
-    if (!first) return std::unexpected(std::move(first.error()));
-    auto second = point(c.second);
-    if (!second) return std::unexpected(std::move(second.error()));
-    return gv::Segment{std::move(*first), std::move(*second)};
+    auto ends = points(c.first, c.second);
+    if (!ends) return std::unexpected(std::move(ends.error()));
+    auto& [first, second] = *ends;
+    return gv::Segment{std::move(first), std::move(second)};
   }
 
   MathOutcome<GeometryValue> operator()(const ct::Circle& c) const {
@@ -181,6 +177,14 @@ class CoordinateStep {
 
  private:
   MathOutcome<GeometryPoint> point(std::string_view id) const { return geometry_symbolic_lookup_point(computed_, id); }
+  // `first` is looked up before `second`, so its failure is the one reported.
+  MathOutcome<std::pair<GeometryPoint, GeometryPoint>> points(std::string_view first, std::string_view second) const {
+    auto start = point(first);
+    if (!start) return std::unexpected(std::move(start.error()));
+    auto end = point(second);
+    if (!end) return std::unexpected(std::move(end.error()));
+    return std::pair{std::move(*start), std::move(*end)};
+  }
   MathOutcome<GeometryLineForm> line(std::string_view id) const { return geometry_symbolic_lookup_line(computed_, id); }
 
   const GeometrySymbolicValues& computed_;
