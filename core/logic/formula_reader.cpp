@@ -422,9 +422,18 @@ class FormulaReader {
   std::size_t depth_ = 0;
 };
 
+// Before any other work on the text, the signature check included.
+MathOutcome<void> check_text_length(std::string_view text) {
+  if (count_scalars(text) > kLogicMaxFormulaCharacters) {
+    return std::unexpected(math_error_with_code("logic_limit", "A formula admits at most 1,024 characters."));
+  }
+  return {};
+}
+
 MathOutcome<FormulaReader> start_reading(std::string_view text, const std::vector<Symbol>& signature,
                                          const ParameterIdsByName& parameters, std::string_view binder_prefix,
                                          const Notation& row) {
+  if (auto length = check_text_length(text); !length) return std::unexpected(length.error());
   if (auto checked = logic_check_signature(signature); !checked) return std::unexpected(checked.error());
   auto tokens = logic_tokenize(text);
   if (!tokens) return std::unexpected(tokens.error());
@@ -434,9 +443,7 @@ MathOutcome<FormulaReader> start_reading(std::string_view text, const std::vecto
 }  // namespace
 
 MathOutcome<std::vector<LogicToken>> logic_tokenize(std::string_view text) {
-  if (count_scalars(text) > kLogicMaxFormulaCharacters) {
-    return std::unexpected(math_error_with_code("logic_limit", "A formula admits at most 1,024 characters."));
-  }
+  if (auto length = check_text_length(text); !length) return std::unexpected(length.error());
   const std::u32string scalars = utf8_to_scalars(prepared_text(text));
   std::vector<LogicToken> tokens;
   const auto at = [&](std::size_t i) { return i < scalars.size() ? scalars[i] : U'\0'; };

@@ -236,13 +236,16 @@ TEST(LogicReadFormula, TakesTruthWordsFromTheRowWhenNoNameClaimsThem) {
   }
 }
 
-TEST(LogicReadFormula, ChecksTheSignatureBeforeTheText) {
+TEST(LogicReadFormula, MeasuresTheTextThenChecksTheSignature) {
   std::vector<Symbol> signature = standard_signature();
   signature.push_back(constant_symbol("cx", "and"));
-  const MathOutcome<Formula> expected =
-      fails("invalid_signature", "Symbols need unique identities and distinct identifiers of at most 32 characters.");
-  EXPECT_EQ(logic_read_formula(repeated("P", 1025), signature, {}, "t"), expected);
-  EXPECT_EQ(logic_read_term("a", signature, {}).error(), expected.error());
+  const MathError faulty_signature{"invalid_signature",
+                                   "Symbols need unique identities and distinct identifiers of at most 32 characters."};
+  const MathError too_long{"logic_limit", "A formula admits at most 1,024 characters."};
+  EXPECT_EQ(logic_read_formula(repeated("P", 1025), signature, {}, "t"), error(too_long));
+  EXPECT_EQ(logic_read_formula("P", signature, {}, "t"), error(faulty_signature));
+  EXPECT_EQ(logic_read_term(repeated("a", 1025), signature, {}).error(), too_long);
+  EXPECT_EQ(logic_read_term("a", signature, {}).error(), faulty_signature);
 }
 
 TEST(LogicReadFormula, EqualTextsAndPrefixesGiveEqualBinderIds) {
