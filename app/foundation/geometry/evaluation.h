@@ -1,0 +1,61 @@
+#pragma once
+
+// Evaluating declared functions and constructions. Everything is exact
+// unless a measurement takes part; then the answer is computed on nominal
+// values (numerically for a function, on nominal copies for a construction)
+// and marked approximate wherever it is shown.
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/errors.h"
+#include "core/budget.h"
+#include "core/functions/function_builders.h"
+#include "core/functions/function_spec.h"
+#include "core/geometry/construction.h"
+
+namespace kelvra::app {
+
+// "Numerical value from measured inputs. ..." shown beside every nominal
+// function value.
+inline constexpr const char* kMeasuredFunctionValueMessage =
+    "Numerical value from measured inputs. Stored precision describes the inputs; no output error bound is "
+    "established.";
+
+// The function `spec` at `input`, with `input_values` for its other symbols:
+// {status "exact", input, value} as value displays when nothing measured
+// takes part; otherwise evaluated numerically and answered as {status
+// "approximate", input {latex, approximation, measurement}, value {latex,
+// approximation}, diagnostic}. A mathematical failure is an answer whose
+// status names it ("missingInput", "undefined", "outsideDomain",
+// "unavailable") with the failure as `diagnostic`. The call itself fails
+// only when the exact path is canceled or passes a work or size limit, or
+// when the budget is canceled or past its deadline after the numeric path.
+Result<nlohmann::json> evaluate_function_at_input(const core::FunctionSpec& spec, const core::FunctionExpr& input,
+                                                  const core::FunctionBindings& input_values,
+                                                  core::ComputationBudget& budget);
+
+// A construction's object reports and whether they rest on measurements.
+struct EvaluatedConstruction {
+  std::vector<core::GeometryObjectReport> reports;
+  bool measured = false;
+};
+
+// Checks and evaluates the construction exactly, or, when a measured
+// expression occurs in the inputs, the objects or the declared functions, on
+// their nominal copies (measured = true). A failure of the check ends the
+// call with its code and message.
+Result<EvaluatedConstruction> evaluate_construction_nominal(
+    const std::vector<core::GeometryObject>& objects, const core::FunctionBindings& input_values,
+    const std::map<std::string, core::FunctionSpec, std::less<>>& functions, core::ComputationBudget& budget);
+
+// The reports as a JSON array. When measured, each report that has a value
+// moves it to `nominalValue`, leaves `value` null and is marked
+// "approximate" with the diagnostic approximate_inputs.
+Result<nlohmann::json> write_construction_evaluation_value(const std::vector<core::GeometryObjectReport>& reports,
+                                                           bool measured);
+
+}  // namespace kelvra::app

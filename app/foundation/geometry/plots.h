@@ -1,0 +1,35 @@
+#pragma once
+
+// The view window of a plot and the function curves of a construction
+// sampled over it.
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/construction_json.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+#include "core/functions/view_sampling.h"
+
+namespace kelvra::app {
+
+// The window used when a request names none: x from -6 to 6, y from -4 to 4.
+inline constexpr core::PlotView kDefaultPlotView{-6.0, 6.0, -4.0, 4.0};
+
+// The request's optional `bounds`: an array of exactly four numbers xMin,
+// xMax, yMin, yMax; absent gives the default window. Any other value, null
+// included, is invalid_data. The numbers are not tested here: the sampler
+// refuses a window it cannot draw.
+Result<core::PlotView> read_plot_bounds(const nlohmann::json& request);
+
+// The construction's function curves sampled over the request's window, one
+// {objectId, plot} per curve in member order; a curve whose function is not
+// declared for the construction is left out. More than four curves is
+// plot_limit "Show at most four function curves." before anything is
+// sampled; the curves share the sampling caps. The first failure of reading
+// the functions, the objects, the bindings or the window, or of sampling,
+// ends the call.
+Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, const Construction& construction,
+                                                const nlohmann::json& request, core::ComputationBudget& budget);
+
+}  // namespace kelvra::app
