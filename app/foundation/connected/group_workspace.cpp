@@ -13,16 +13,6 @@ namespace kelvra::app {
 
 namespace {
 
-template <typename Ref, typename Id>
-void replace_or_append_ref(std::vector<Ref>& references, Id Ref::*key, Ref reference) {
-  auto same = std::ranges::find(references, reference.*key, key);
-  if (same != references.end()) {
-    *same = std::move(reference);
-  } else {
-    references.push_back(std::move(reference));
-  }
-}
-
 bool is_current_system(const Document& document, const System& system) {
   return std::ranges::find(document.algebra_systems, SystemRef{system.system_id, system.id}) !=
          document.algebra_systems.end();
@@ -51,13 +41,9 @@ MathDocumentState add_proposed_algebra_group(const MathDocumentState& workspace,
   return proposed;
 }
 
-void commit_algebra_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
-                                  Document& new_document, const Scope& accepted,
-                                  const std::optional<Context>& new_context) {
-  if (new_context) change.contexts.push_back(*new_context);
+void follow_algebra_group_systems(const MathDocumentState& workspace, MathDocumentChange& change,
+                                  Document& new_document, const Scope& accepted) {
   const ScopeRef accepted_ref{accepted.scope_id, accepted.id};
-  replace_or_append_ref(new_document.algebra_scopes, &ScopeRef::scope_id, accepted_ref);
-
   for (const System& system : workspace.systems) {
     if (system.scope.scope_id != accepted.scope_id || !is_current_system(new_document, system)) continue;
     System copy = system;
@@ -68,6 +54,14 @@ void commit_algebra_group_version(const MathDocumentState& workspace, MathDocume
     replace_or_append_ref(new_document.algebra_systems, &SystemRef::system_id, SystemRef{copy.system_id, copy.id});
     change.systems.push_back(std::move(copy));
   }
+}
+
+void commit_algebra_group_version(const MathDocumentState& workspace, MathDocumentChange& change,
+                                  Document& new_document, const Scope& accepted,
+                                  const std::optional<Context>& new_context) {
+  if (new_context) change.contexts.push_back(*new_context);
+  replace_or_append_ref(new_document.algebra_scopes, &ScopeRef::scope_id, ScopeRef{accepted.scope_id, accepted.id});
+  follow_algebra_group_systems(workspace, change, new_document, accepted);
 
   nlohmann::json selection = nlohmann::json::object();
   selection["itemId"] = change.selected_item_id ? nlohmann::json(*change.selected_item_id) : nlohmann::json(nullptr);

@@ -1,0 +1,33 @@
+#include "app/foundation/geometry/document_edit.h"
+
+#include <utility>
+
+#include "app/foundation/seeding.h"
+#include "app/store/ids.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& input,
+                                                       const nlohmann::json& payload) {
+  if (payload.is_object() && payload.contains("baseDocumentId")) {
+    const nlohmann::json current = input.document ? nlohmann::json(input.document->id) : nlohmann::json();
+    if (!core::json_strictly_equal(payload.at("baseDocumentId"), current)) {
+      return std::unexpected(new_app_error("stale_document", "The document changed. Review the current version."));
+    }
+  }
+  GeometryEditStart start;
+  if (input.document) start.edit.base_document_id = input.document->id;
+  auto ensured = ensure_math_document(input, start.edit);
+  if (!ensured) return std::unexpected(std::move(ensured.error()));
+  start.next_document = std::move(*ensured);
+  start.next_document.id = new_uuid_text();
+  start.next_document.parent_id = start.edit.base_document_id;
+  return start;
+}
+
+Result<const Construction*> require_current_construction(const MathDocumentState&, const nlohmann::json&) {
+  return std::unexpected(invalid_request_error("Choose a recorded construction version."));
+}
+
+}  // namespace kelvra::app
