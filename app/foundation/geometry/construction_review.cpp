@@ -22,7 +22,7 @@ ConstructionReviewRequest read_construction_review_request(const nlohmann::json&
   return read;
 }
 
-Result<ReviewedConstruction> geometry_review_construction(const ItemReviewInput&, const ConstructionReviewRequest&,
+Result<ReviewedConstruction> geometry_review_construction(const MathDocumentState&, const ConstructionReviewRequest&,
                                                           core::ComputationBudget&) {
   return std::unexpected(new_app_error("unavailable", "Construction reviews are not built yet."));
 }

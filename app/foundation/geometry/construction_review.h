@@ -17,7 +17,6 @@
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
-#include "app/store/item_review_store.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 
@@ -55,7 +54,7 @@ struct ReviewedConstruction {
 
 // Reviews the request against the input; one budget covers every exact step
 // and is started by the caller. The first failure ends the review.
-Result<ReviewedConstruction> geometry_review_construction(const ItemReviewInput& input,
+Result<ReviewedConstruction> geometry_review_construction(const MathDocumentState& input,
                                                           const ConstructionReviewRequest& request,
                                                           core::ComputationBudget& budget);
 

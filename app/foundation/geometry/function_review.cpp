@@ -1,6 +1,7 @@
 #include "app/foundation/geometry/function_review.h"
 
 #include "app/foundation/request_readers.h"
+#include "app/json/command_arguments.h"
 
 namespace kelvra::app {
 
@@ -13,16 +14,13 @@ std::optional<nlohmann::json> present_member(const nlohmann::json& object, const
   return *found;
 }
 
-std::optional<std::string> text_member(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 }  // namespace
 
 FunctionSpecificationRequest read_function_specification_request(const nlohmann::json& request) {
   FunctionSpecificationRequest read;
+  const nlohmann::json no_specification;
+  read.name = require_text_field(no_specification, "name");
+  read.argument = require_text_field(no_specification, "argument");
   if (!request.is_object()) return read;
   read.payload = request;
   read.replace_item = present_member(request, "replaceItem");
@@ -32,8 +30,8 @@ FunctionSpecificationRequest read_function_specification_request(const nlohmann:
   read.from_draft = from_draft != request.end() && from_draft->is_boolean() && from_draft->get<bool>();
   const auto specification = request.find("specification");
   if (specification == request.end() || !specification->is_object()) return read;
-  read.name = text_member(*specification, "name");
-  read.argument = text_member(*specification, "argument");
+  read.name = require_text_field(*specification, "name");
+  read.argument = require_text_field(*specification, "argument");
   if (const auto pieces = specification->find("pieces"); pieces != specification->end() && pieces->is_array()) {
     read.pieces = *pieces;
   }
@@ -47,7 +45,7 @@ FunctionSpecificationRequest read_function_specification_request(const nlohmann:
   return read;
 }
 
-Result<ReviewedFunctionSpecification> functions_review_specification(const ItemReviewInput&,
+Result<ReviewedFunctionSpecification> functions_review_specification(const MathDocumentState&,
                                                                      const FunctionSpecificationRequest&,
                                                                      core::ComputationBudget&) {
   return std::unexpected(new_app_error("unavailable", "Function reviews are not built yet."));
@@ -59,8 +57,8 @@ Result<Measurement> read_measurement_value(const nlohmann::json& value) {
   return std::move(*measurement);
 }
 
-Result<const Item*> find_item_by_ref_value(const ItemReviewInput& input, const nlohmann::json& value) {
-  return find_document_item(input.state, nlohmann::json{{"item", value}});
+Result<const Item*> find_item_by_ref_value(const MathDocumentState& input, const nlohmann::json& value) {
+  return find_document_item(input, nlohmann::json{{"item", value}});
 }
 
 }  // namespace kelvra::app

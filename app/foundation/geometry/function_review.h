@@ -16,13 +16,13 @@
 #include "app/json/construction_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
 
 // A function request read once. Nothing is refused here: the review refuses
-// in its own order. The keys the shared steps read (baseDocumentId, scopeRef,
+// in its own order (a missing name after a stale replaced item). The keys the shared steps read (baseDocumentId, scopeRef,
 // scope, givenValues and the group's title) are read by those steps from
 // `payload`; `measurement` is also kept there for the group's selection.
 struct FunctionSpecificationRequest {
@@ -32,8 +32,9 @@ struct FunctionSpecificationRequest {
   std::optional<nlohmann::json> source_item;   // present and not null
   bool from_draft = false;                     // the JSON value true
   // Of `specification`:
-  std::optional<std::string> name;      // when text
-  std::optional<std::string> argument;  // when text
+  // The required texts, or their refusals ("Missing name.").
+  Result<std::string> name;
+  Result<std::string> argument;
   std::optional<nlohmann::json> pieces;  // when an array
   // `expression` when the key is present, whatever its value, else `body`;
   // none when both are absent.
@@ -60,7 +61,7 @@ struct ReviewedFunctionSpecification {
 
 // Reviews the request against the input; one budget covers every exact step
 // and is started by the caller. The first failure ends the review.
-Result<ReviewedFunctionSpecification> functions_review_specification(const ItemReviewInput& input,
+Result<ReviewedFunctionSpecification> functions_review_specification(const MathDocumentState& input,
                                                                      const FunctionSpecificationRequest& request,
                                                                      core::ComputationBudget& budget);
 
@@ -75,6 +76,6 @@ std::optional<T> filter_from_draft(std::optional<T> value, const FunctionSpecifi
 Result<Measurement> read_measurement_value(const nlohmann::json& value);
 
 // The document's item version named by the reference `value` (an ItemRef).
-Result<const Item*> find_item_by_ref_value(const ItemReviewInput& input, const nlohmann::json& value);
+Result<const Item*> find_item_by_ref_value(const MathDocumentState& input, const nlohmann::json& value);
 
 }  // namespace kelvra::app
