@@ -58,6 +58,14 @@ TEST(MathDocumentFamily, GoesByNameThenByTheWorkingStepsProfileAndItem) {
        DocumentFamily::functions_geometry},
       {"scalar family version 3", "append_working_step", step_payload(json::object()), json{{"id", "scalar-v1"}, {"version", 3}},
        DocumentFamily::functions_geometry},
+      // The function family is tested strictly: nlohmann's == holds 3 equal
+      // to 3.0, and neither a text version nor a third member names it.
+      {"scalar family version 3.0", "append_working_step", step_payload(json::object()),
+       json{{"id", "scalar-v1"}, {"version", 3.0}}, DocumentFamily::scalar},
+      {"scalar family version \"3\"", "append_working_step", step_payload(json::object()),
+       json{{"id", "scalar-v1"}, {"version", "3"}}, DocumentFamily::scalar},
+      {"scalar family version 3 with more", "append_working_step", step_payload(json::object()),
+       json{{"id", "scalar-v1"}, {"version", 3}, {"kind", "function"}}, DocumentFamily::scalar},
       {"scalar item", "append_working_step", step_payload(json::object()), scalar, DocumentFamily::scalar},
       {"item without meaning", "append_working_step", step_payload(json::object()), nullptr, DocumentFamily::scalar},
       {"stale item", "append_working_step",
