@@ -13,13 +13,13 @@ Result<DefinedFunction> define_function_item(const MathDocumentState& state, con
   return define_function_item_on_path(state, item, budget, path);
 }
 
-Result<DeclaredFunctionMap> collect_measured_object_functions(const MathDocumentState&, const Construction&,
+Result<core::GeometryDeclaredFunctions> collect_measured_object_functions(const MathDocumentState&, const Construction&,
                                                               const Measurement&, core::ComputationBudget&,
                                                               DefinitionPath&) {
   return std::unexpected(new_app_error("not_implemented", "Function definitions are not built yet."));
 }
 
-Result<DeclaredFunctionMap> collect_construction_functions(const MathDocumentState&, const Construction&,
+Result<core::GeometryDeclaredFunctions> collect_construction_functions(const MathDocumentState&, const Construction&,
                                                            core::ComputationBudget&) {
   return std::unexpected(new_app_error("not_implemented", "Function definitions are not built yet."));
 }

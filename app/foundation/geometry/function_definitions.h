@@ -17,6 +17,7 @@
 #include "core/budget.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_spec.h"
+#include "core/geometry/evaluation.h"
 
 namespace kelvra::app {
 
@@ -26,10 +27,6 @@ struct DefinedFunction {
   core::FunctionSpec spec;
   core::FunctionBindings bindings;
 };
-
-// Declared functions by function item id (byte-wise order), each body with
-// its own bindings already substituted.
-using DeclaredFunctionMap = std::map<std::string, core::FunctionSpec, std::less<>>;
 
 // The item version ids of the definitions in progress, outermost first; each
 // definition pushes its id on entry and pops it on every way out. Holds at
@@ -50,12 +47,15 @@ Result<DefinedFunction> define_function_item_on_path(const MathDocumentState& st
 Result<DefinedFunction> define_function_item(const MathDocumentState& state, const Item& item,
                                              core::ComputationBudget& budget);
 
+// Function maps are keyed by function item id, each body with its own
+// bindings already substituted.
+
 // The functions met on the dependency walk from the measured object (and the
 // second one): every pointOnFunction's function, defined on `path`. One
 // budget step per object visited. invalid_request "A measurement parent was
 // removed.", "The measured point was removed." and "The function reference is
 // missing.".
-Result<DeclaredFunctionMap> collect_measured_object_functions(const MathDocumentState& state,
+Result<core::GeometryDeclaredFunctions> collect_measured_object_functions(const MathDocumentState& state,
                                                               const Construction& construction,
                                                               const Measurement& measurement,
                                                               core::ComputationBudget& budget, DefinitionPath& path);
@@ -65,7 +65,7 @@ Result<DeclaredFunctionMap> collect_measured_object_functions(const MathDocument
 // canceled, expression_limit or computation_limit; in a current construction
 // a function version the current document does not list is skipped.
 // invalid_data for a functionRef that does not read.
-Result<DeclaredFunctionMap> collect_construction_functions(const MathDocumentState& state,
+Result<core::GeometryDeclaredFunctions> collect_construction_functions(const MathDocumentState& state,
                                                            const Construction& construction,
                                                            core::ComputationBudget& budget);
 

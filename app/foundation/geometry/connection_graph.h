@@ -1,0 +1,25 @@
+#pragma once
+
+// Which node of the current math document depends on which: the scalar
+// items of its algebra groups, the objects of its constructions and its
+// function items share one key space (item ids). The graph is what the
+// person sees as a function's or construction's connections, and the check
+// that refuses a document whose dependencies form a cycle.
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// {"edges": {id: [ids it depends on]}, "labels": {id: text shown}}, keys in
+// byte order. A cycle answers definition_cycle "Dependency cycle: …." naming
+// the chain by the nodes' labels; every other failure (a group, member or
+// payload that does not read, a construction the engine refuses, the
+// budget) passes through unchanged. With no current document both maps are
+// empty.
+Result<nlohmann::json> build_connection_graph(const MathDocumentState& state, core::ComputationBudget& budget);
+
+}  // namespace kelvra::app

@@ -1,0 +1,53 @@
+#include "app/foundation/geometry/lookups.h"
+
+namespace kelvra::app {
+
+bool has_symbol_with_id_or_name(const std::vector<ContextSymbol>& symbols, std::string_view text) {
+  for (const ContextSymbol& symbol : symbols) {
+    if (symbol.id == text || symbol.name == text) return true;
+  }
+  return false;
+}
+
+bool has_parameter_with_id_or_name(const std::vector<ConstructionParameter>& parameters, std::string_view text) {
+  for (const ConstructionParameter& parameter : parameters) {
+    if (parameter.id == text || parameter.name == text) return true;
+  }
+  return false;
+}
+
+bool has_parameter_with_id(const std::vector<ConstructionParameter>& parameters, std::string_view text) {
+  for (const ConstructionParameter& parameter : parameters) {
+    if (parameter.id == text) return true;
+  }
+  return false;
+}
+
+void collect_parameter_ids(const std::vector<ConstructionParameter>& parameters,
+                           std::set<std::string, std::less<>>& ids) {
+  for (const ConstructionParameter& parameter : parameters) ids.insert(parameter.id);
+}
+
+const core::GeometryObject* find_current_object(const std::vector<core::GeometryObject>& objects,
+                                                std::string_view id) {
+  for (const core::GeometryObject& object : objects) {
+    if (object.id == id) return &object;
+  }
+  return nullptr;
+}
+
+const core::GeometryObjectReport* find_first_invalid_entry(const std::vector<core::GeometryObjectReport>& reports) {
+  for (const core::GeometryObjectReport& report : reports) {
+    if (report.status == "invalid") return &report;
+  }
+  return nullptr;
+}
+
+bool has_member_with_id(const std::vector<ItemRef>& members, std::string_view item_id) {
+  for (const ItemRef& member : members) {
+    if (member.item_id == item_id) return true;
+  }
+  return false;
+}
+
+}  // namespace kelvra::app
