@@ -5,11 +5,14 @@
 #include <variant>
 
 #include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/construction_review.h"
 #include "app/foundation/geometry/function_review.h"
 #include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/links.h"
+#include "app/foundation/geometry/lookups.h"
+#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "core/json/member.h"
@@ -42,22 +45,6 @@ Result<MathDocumentChange> review_function_edit(const MathDocumentState& input, 
   return std::move(reviewed->edit);
 }
 
-// What a construction is driven by, besides its free points: its own
-// parameters and its group's symbols, each named by id or by name.
-bool names_parameter(const Construction& construction, std::string_view key) {
-  for (const ConstructionParameter& parameter : construction.parameters) {
-    if (parameter.id == key || parameter.name == key) return true;
-  }
-  return false;
-}
-
-bool names_symbol(const Context& context, std::string_view key) {
-  for (const ContextSymbol& symbol : context.symbols) {
-    if (symbol.id == key || symbol.name == key) return true;
-  }
-  return false;
-}
-
 // Moves one coordinate of a free point of `objects` to the value of the
 // entry whose key is "@object:<id>:<x|y>".
 Result<void> move_free_coordinate(std::vector<core::GeometryObject>& objects, std::string_view key,
@@ -66,15 +53,10 @@ Result<void> move_free_coordinate(std::vector<core::GeometryObject>& objects, st
   const std::size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return std::unexpected(invalid_request_error("Choose a free coordinate."));
   const std::string_view object_id = rest.substr(0, colon);
-  core::GeometryObject* object = nullptr;
-  for (core::GeometryObject& candidate : objects) {
-    if (candidate.id == object_id) {
-      object = &candidate;
-      break;
-    }
-  }
-  if (object == nullptr) return std::unexpected(invalid_request_error("Choose a current object."));
-  auto* point = std::get_if<core::construct::FreePoint>(&object->constructor);
+  const core::GeometryObject* found = find_current_object(objects, object_id);
+  if (found == nullptr) return std::unexpected(invalid_request_error("Choose a current object."));
+  core::GeometryObject& object = objects[static_cast<std::size_t>(found - objects.data())];
+  auto* point = std::get_if<core::construct::FreePoint>(&object.constructor);
   if (point == nullptr) return std::unexpected(invalid_request_error("Only free coordinates can move directly."));
   auto read = read_function_input_value(value, budget);
   if (!read) return std::unexpected(std::move(read.error()));
@@ -88,13 +70,6 @@ Result<void> move_free_coordinate(std::vector<core::GeometryObject>& objects, st
   }
   return {};
 }
-
-// The construction's objects, read from its member items in member order.
-Result<std::vector<core::GeometryObject>> read_member_objects(const MathDocumentState&, const Construction&) {
-  return std::unexpected(unavailable_edit_error());
-}
-
-Result<void> check_connection_graph(const MathDocumentState&, core::ComputationBudget&) { return {}; }
 
 // The payload of an edit: an object holding `baseDocumentId` (null too).
 Result<const json*> edit_payload(const json& arguments) {
@@ -136,7 +111,7 @@ Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& in
   auto context = find_algebra_group_context(input, **group);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  auto read_objects = read_member_objects(input, construction);
+  auto read_objects = geometry_members_from_items(input, construction);
   if (!read_objects) return std::unexpected(std::move(read_objects.error()));
   std::vector<core::GeometryObject> objects = std::move(*read_objects);
 
@@ -147,9 +122,9 @@ Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& in
       if (auto moved = move_free_coordinate(objects, key, value, budget); !moved) {
         return std::unexpected(std::move(moved.error()));
       }
-    } else if (names_parameter(construction, key)) {
+    } else if (has_parameter_with_id_or_name(construction.parameters, key)) {
       current_values[key] = value;
-    } else if (names_symbol(**context, key)) {
+    } else if (has_symbol_with_id_or_name((*context)->symbols, key)) {
       given_values.push_back(json{{"symbolId", key}, {"value", value}});
     } else {
       return std::unexpected(invalid_request_error("Choose an existing construction input."));
@@ -215,7 +190,7 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   // The graph itself is not kept: building it is the last check that the
   // edited document's dependencies form no cycle.
   const MathDocumentState edited = overlay_proposed_records(input, *edit);
-  if (auto graph = check_connection_graph(edited, budget); !graph) return std::unexpected(std::move(graph.error()));
+  if (auto graph = build_connection_graph(edited, budget); !graph) return std::unexpected(std::move(graph.error()));
   return edit;
 }
 
