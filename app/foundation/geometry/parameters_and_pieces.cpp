@@ -15,9 +15,10 @@ Result<ConstructionParameter> read_construction_parameter(const nlohmann::json& 
                                                           core::ComputationBudget& budget) {
   auto name = require_text_field(element, "name");
   if (!name) return std::unexpected(std::move(name.error()));
+  // A name that does not read at all is refused like one that reads as
+  // more than a symbol: either way it names no parameter.
   auto read = core::functions_read_expression(*name);
-  if (!read) return std::unexpected(math_error_to_app_error(read.error()));
-  const auto* symbol = std::get_if<core::function_expr::Symbol>(&read->variant());
+  const auto* symbol = read ? std::get_if<core::function_expr::Symbol>(&read->variant()) : nullptr;
   if (symbol == nullptr || !names.insert(symbol->id).second) {
     return std::unexpected(invalid_request_error("Choose distinct parameter identifiers."));
   }

@@ -21,9 +21,9 @@
 namespace kelvra::app {
 
 // One element of `parameters`: `name` a required text (invalid_request
-// "Missing name."), read in expression notation (the reader's failure with
-// its code and message) as a single symbol not among `names` (else
-// invalid_request "Choose distinct parameter identifiers."), then added to
+// "Missing name."), read in expression notation as a single symbol not
+// among `names` (else, an unreadable name included, invalid_request "Choose
+// distinct parameter identifiers."), then added to
 // `names`; `id` the element's text `id`, else constructionId ":parameter:"
 // name; `domain` (null when absent) through read_real_domain_value.
 Result<ConstructionParameter> read_construction_parameter(const nlohmann::json& element, NameSet& names,
