@@ -8,6 +8,7 @@
 #include "app/json/ink_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/geometry.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -243,6 +244,9 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
     if (auto moved = store_write_document_head(connection, notebook_id, change.document->id); !moved) return moved;
   }
   if (auto appended = store_append_algebra_versions(connection, notebook_id, change, created_at); !appended) {
+    return appended;
+  }
+  if (auto appended = store_append_geometry_constructions(connection, notebook_id, change, created_at); !appended) {
     return appended;
   }
 

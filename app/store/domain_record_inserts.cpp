@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, 6> kFoundationTables = {
 constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "probability_contexts"};
 constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
 constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versions", "algebra_system_versions"};
+constexpr std::array<std::string_view, 1> kGeometryTables = {"geometry_constructions"};
 constexpr std::array<std::string_view, 7> kImmutableTables = {
     "math_items", "data_contexts", "data_assets", "data_imports", "data_asset_chunks", "data_chunks",
     "data_source_dependencies"};
@@ -74,6 +75,13 @@ Result<void> store_insert_integer_record_text(StoreConnection& connection, std::
                                               std::string_view text) {
   return insert_bounded(connection, kIntegerTables, table, notebook_id, record_id, text,
                         "Keep each integer record within 256 KiB.");
+}
+
+Result<void> store_insert_geometry_record_text(StoreConnection& connection, std::string_view table,
+                                               std::string_view notebook_id, std::string_view record_id,
+                                               std::string_view text) {
+  return insert_bounded(connection, kGeometryTables, table, notebook_id, record_id, text,
+                        "Keep a construction record within 256 KiB.");
 }
 
 Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,

@@ -61,6 +61,11 @@ Result<void> store_insert_integer_record_text(StoreConnection& connection, std::
 Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text);
+// geometry_constructions; a text over the bound is invalid_request "Keep a
+// construction record within 256 KiB.".
+Result<void> store_insert_geometry_record_text(StoreConnection& connection, std::string_view table,
+                                               std::string_view notebook_id, std::string_view record_id,
+                                               std::string_view text);
 // An id already stored with the same notebook and the same text succeeds
 // without writing; other contents, or the id in another notebook, are
 // invalid_request "The immutable record identity already has different

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/store/domains/connected.h"
+#include "app/store/domains/geometry.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -226,6 +227,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   const nlohmann::json& payload = given_payload != nullptr ? *given_payload : args;
   if (auto groups = store_resolve_algebra_refs(connection, state, payload); !groups) {
     return std::unexpected(std::move(groups.error()));
+  }
+  if (auto constructions = store_resolve_construction_refs(connection, state, payload); !constructions) {
+    return std::unexpected(std::move(constructions.error()));
   }
 
   auto draft = core::json_text_member(payload, "draftVersionId") != nullptr

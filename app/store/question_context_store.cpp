@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/json/geometry_items.h"
 #include "app/json/math_document_json.h"
 #include "app/store/domains/connected.h"
 #include "app/store/page_store.h"
@@ -85,7 +86,7 @@ Facts item_facts(StoreConnection& connection, std::string_view notebook_id, cons
     return domain_store_facts();
   }
   // Function and geometry items are described by the geometry store.
-  if (family == nlohmann::json{{"id", "scalar-v1"}, {"version", 3}}) return domain_store_facts();
+  if (is_scalar_family_v3_value(family)) return domain_store_facts();
 
   nlohmann::json context = nullptr;
   if (item->context_version_id) {

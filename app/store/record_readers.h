@@ -68,6 +68,14 @@ Result<T> parse_stored_record(std::string_view text) {
   return std::move(*value);
 }
 
+// The same for a value already parsed, such as a reference a payload holds.
+template <typename T>
+Result<T> parse_record_value(const nlohmann::json& value) {
+  auto read = core::read_json_value<T>(value);
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
 Result<DraftVersion> parse_draft_version(std::string_view text);
 Result<MathRevision> parse_math_revision(std::string_view text);
 Result<TutorMessage> parse_tutor_message(std::string_view text);

@@ -39,15 +39,6 @@ bool has_item(const MathDocumentState& state, const std::string& version_id) {
   return std::ranges::any_of(state.items, [&](const Item& item) { return item.id == version_id; });
 }
 
-// Reads a payload member as a reference; anything that does not read is
-// invalid_data.
-template <typename Ref>
-Result<Ref> read_reference(const nlohmann::json& value) {
-  auto ref = core::read_json_value<Ref>(value);
-  if (!ref) return std::unexpected(invalid_data_error());
-  return std::move(*ref);
-}
-
 const ItemRef* find_by_item_id(const std::vector<ItemRef>& references, const std::string& item_id) {
   const auto found = std::ranges::find(references, item_id, &ItemRef::item_id);
   return found == references.end() ? nullptr : &*found;
@@ -197,13 +188,13 @@ Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumen
     }
   }
   if (const nlohmann::json* scope = core::json_member(payload, "scope"); scope != nullptr && scope->is_object()) {
-    auto ref = read_reference<ScopeRef>(*scope);
+    auto ref = parse_record_value<ScopeRef>(*scope);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = store_load_algebra_group(connection, state, *ref); !loaded) return loaded;
   }
   const nlohmann::json* system = core::json_member(payload, "system");
   if (system == nullptr || system->is_null()) return {};
-  auto ref = read_reference<SystemRef>(*system);
+  auto ref = parse_record_value<SystemRef>(*system);
   if (!ref) return std::unexpected(std::move(ref.error()));
   return store_load_algebra_system(connection, state, *ref);
 }
@@ -275,8 +266,8 @@ namespace {
 Result<ScopeRef> question_group_ref(StoreConnection& connection, std::string_view notebook_id,
                                     const nlohmann::json& payload) {
   const nlohmann::json& scope = core::json_member_or_null(payload, "scope");
-  if (!scope.is_null()) return read_reference<ScopeRef>(scope);
-  auto ref = read_reference<SystemRef>(core::json_member_or_null(payload, "system"));
+  if (!scope.is_null()) return parse_record_value<ScopeRef>(scope);
+  auto ref = parse_record_value<SystemRef>(core::json_member_or_null(payload, "system"));
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, ref->version_id);
   if (!system) return std::unexpected(std::move(system.error()));
@@ -297,7 +288,7 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
     if (!read) return std::unexpected(std::move(read.error()));
     return std::move(read->equations);
   }
-  auto item = read_reference<ItemRef>(core::json_member_or_null(payload, "item"));
+  auto item = parse_record_value<ItemRef>(core::json_member_or_null(payload, "item"));
   if (!item) return std::unexpected(std::move(item.error()));
   if (std::ranges::none_of(group.members, [&](const ItemRef& member) { return member == *item; })) {
     return std::unexpected(invalid_request_error("Choose an item from this exact group."));
@@ -459,7 +450,7 @@ Result<nlohmann::json> store_read_connected_item(StoreConnection& connection, st
                            {"dependenciesCurrent", current},
                            {"scope", wire_write_scope_value(scope)}};
   if (name == "read_algebra_system") {
-    auto ref = read_reference<SystemRef>(core::json_member_or_null(request, "system"));
+    auto ref = parse_record_value<SystemRef>(core::json_member_or_null(request, "system"));
     if (!ref) return std::unexpected(std::move(ref.error()));
     const System* system = find_ref_pair(state.systems, *ref);
     if (system == nullptr) return std::unexpected(invalid_request_error("Choose a system."));
@@ -483,7 +474,7 @@ Result<nlohmann::json> store_read_connected_item(StoreConnection& connection, st
   answer["members"] = std::move(members);
   if (!item_read) return answer;
 
-  auto wanted = read_reference<ItemRef>(core::json_member_or_null(request, "item"));
+  auto wanted = parse_record_value<ItemRef>(core::json_member_or_null(request, "item"));
   if (!wanted) return std::unexpected(std::move(wanted.error()));
   auto item = find_algebra_group_member(state, scope, *wanted);
   if (!item) return std::unexpected(std::move(item.error()));

@@ -1,0 +1,75 @@
+#pragma once
+
+// The stored versions of geometry constructions (one row per version,
+// appended and never changed) and the loading of everything a functions or
+// geometry review may touch. The review never reads the store, so before it
+// runs the state gathers the closure: the document's constructions with
+// their groups and member items, the document's function items with their
+// groups, measured constructions and linked functions, and what the payload
+// names. Nothing here commits: every call runs inside the caller's
+// transaction, and a failed load leaves a state the caller discards.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/question_context_json.h"
+#include "app/store/document_change.h"
+#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// The deepest closure step accepted: each step into a construction's
+// members, an item's measured construction or an item's linked function
+// goes one deeper.
+inline constexpr std::size_t kGeometryClosureDepthMax = 64;
+
+// Loads, in order: the constructions of the state's current document, the
+// function items among the state's items (as listed when it starts), the
+// payload's `constructionRef`, its `item`, `sourceItem` and `sourceFunction`,
+// its `measurement.constructionRef` (null there is refused) and the group of
+// its `scopeRef`. Absent or null references are skipped, and so is an item
+// the notebook does not hold (the command refuses it in its own words); a
+// reference that does not read is invalid_data.
+Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDocumentState& state,
+                                             const nlohmann::json& payload);
+
+// Adds one construction version (unless loaded already), its group and its
+// member items. Deeper than kGeometryClosureDepthMax is invalid_request "The
+// construction closure is too deep."; a stored version of another identity
+// "The construction identity differs from its version.".
+Result<void> store_load_construction_closure(StoreConnection& connection, MathDocumentState& state,
+                                             const ConstructionRef& ref, std::size_t depth);
+
+// Adds one item version (unless loaded already) with its scalar context,
+// and for a function item its group and measured construction, and for any
+// interpreted item its linked function (`functionRef`). Each version is
+// followed once per load, so two functions that name each other end there.
+// Deeper than kGeometryClosureDepthMax is invalid_request "The captured
+// dependency closure is too deep."; a stored version of another identity
+// "The item identity differs from its version.".
+Result<void> store_load_item_closure(StoreConnection& connection, MathDocumentState& state, const ItemRef& ref,
+                                     std::size_t depth);
+
+// Appends the change's construction versions, each stamped `created_at`
+// (the one time of the whole change), then, when the change carries a
+// geometry selection, saves it as the geometry view's selection (checked
+// against the current document, so after its head moved). A version of
+// another notebook is invalid_data; a record text over 256 KiB is
+// invalid_request "Keep a construction record within 256 KiB." and writes
+// nothing of it. The first failure is returned.
+Result<void> store_append_geometry_constructions(StoreConnection& connection, std::string_view notebook_id,
+                                                 const MathDocumentChange& change, const std::string& created_at);
+
+// The review input of a functions or geometry computation: a payload that
+// names an item by `versionId` (with or without `itemId`) is read as naming
+// {"item": {itemId, versionId}}, then the review is loaded as
+// store_load_item_review loads it.
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args);
+
+}  // namespace kelvra::app
