@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/foundation/geometry/items.h"
+#include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/seeding.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"
@@ -26,8 +28,15 @@ Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& 
   return start;
 }
 
-Result<const Construction*> require_current_construction(const MathDocumentState&, const nlohmann::json&) {
-  return std::unexpected(invalid_request_error("Choose a recorded construction version."));
+Result<const Construction*> require_current_construction(const MathDocumentState& input,
+                                                         const nlohmann::json& payload) {
+  auto construction = find_referenced_construction(input, payload);
+  if (!construction) return std::unexpected(std::move(construction.error()));
+  const ConstructionRef listed{(*construction)->construction_id, (*construction)->id};
+  if (!input.document || !reference_listed(listed, input.document->constructions)) {
+    return std::unexpected(new_app_error("stale_construction", "The construction changed. Review its current inputs."));
+  }
+  return *construction;
 }
 
 }  // namespace kelvra::app

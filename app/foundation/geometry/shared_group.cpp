@@ -4,12 +4,72 @@
 #include <utility>
 
 #include "app/foundation/connected/group_workspace.h"
+#include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/items.h"
+#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/request_inputs.h"
 #include "app/store/ids.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
-Result<SharedGroup> select_shared_group(const MathDocumentState&, const nlohmann::json&, DocumentEdit&, Document&) {
-  return std::unexpected(invalid_request_error("Choose the exact algebra group version."));
+namespace {
+
+// The group a reference names, which the next document must list as its
+// current version.
+Result<SharedGroup> shared_group_named(const MathDocumentState& input, const nlohmann::json& reference,
+                                       const Document& next_document) {
+  auto group = resolve_algebra_group_ref(input, nlohmann::json{{"scope", reference}});
+  if (!group) return std::unexpected(std::move(group.error()));
+  if (!reference_listed(ScopeRef{(*group)->scope_id, (*group)->id}, next_document.algebra_scopes)) {
+    return std::unexpected(new_app_error("stale_scope", "Choose the current shared group version."));
+  }
+  auto context = find_algebra_group_context(input, **group);
+  if (!context) return std::unexpected(std::move(context.error()));
+  return SharedGroup{.group = **group, .context = **context, .created = false};
+}
+
+}  // namespace
+
+Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nlohmann::json& payload,
+                                        DocumentEdit& edit, Document& next_document) {
+  const bool names_scope_ref = payload.is_object() && payload.contains("scopeRef");
+  const nlohmann::json& reference = core::json_member_or_null(payload, names_scope_ref ? "scopeRef" : "scope");
+  if (!reference.is_null()) return shared_group_named(input, reference, next_document);
+
+  if (payload.is_object() && payload.contains("measurement")) {
+    // A measured function shares the group of its construction; a
+    // construction that is not there leaves the function a group of its own.
+    auto measured = find_referenced_construction(input, payload.at("measurement"));
+    if (measured) {
+      return shared_group_named(input, core::write_json_value((*measured)->scope_ref), next_document);
+    }
+  }
+
+  if (next_document.algebra_scopes.size() >= kSharedGroupsPerDocumentMax) {
+    return std::unexpected(invalid_request_error("Use at most eight shared groups."));
+  }
+  const std::string scope_id = new_uuid_text();
+  const std::string context_id = new_uuid_text();
+  const std::string group_id = new_uuid_text();
+  Context context;
+  context.version = 2;
+  context.id = context_id;
+  context.notebook_id = input.notebook_id;
+  context.scope_id = scope_id;
+  context.domain = core::Domain::Real;
+  Scope group;
+  group.id = group_id;
+  group.scope_id = scope_id;
+  group.notebook_id = input.notebook_id;
+  const std::string* title = core::json_text_member(payload, "title");
+  group.title = title != nullptr ? *title : "Functions and geometry";
+  group.context_version_id = context_id;
+  next_document.algebra_scopes.push_back(ScopeRef{scope_id, group_id});
+  edit.scopes.push_back(group);
+  edit.contexts.push_back(context);
+  return SharedGroup{.group = std::move(group), .context = std::move(context), .created = true};
 }
 
 void record_shared_group_change(const MathDocumentState& input, DocumentEdit& edit, Document& next_document,
