@@ -4,7 +4,7 @@
 
 #include "app/foundation/geometry/commands.h"
 #include "app/service/computation.h"
-#include "app/store/item_review_store.h"
+#include "app/store/domains/geometry.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -15,8 +15,8 @@ nlohmann::json geometry_review_body(const nlohmann::json& args) {
 }
 
 Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto loaded =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [name = std::move(name), body = geometry_review_body(args),
                  state = std::move(loaded->state)]() -> CommandAnswer {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/geometry_documents.h"
+#include "core/functions/function_expr_json.h"
+
 namespace kelvra::app::geometry_commands_test {
 namespace {
 
@@ -84,6 +87,100 @@ TEST(ReadGeometryInputValues, WalksTheKeysInByteOrder) {
     EXPECT_EQ(refused.error().message, "Supply the exact input values.");
   }
   EXPECT_FALSE(read_geometry_input_values(json::object()));
+}
+
+// The construction "C" of the group "S" (whose context has the scalar a):
+// the free points A(0, 0) and B(1, 1), their midpoint M and the parameter k.
+testing::GeometryDocumentBuilder moving_construction() {
+  testing::GeometryDocumentBuilder builder;
+  builder.group.symbols({"a"});
+  builder.construction("C")
+      .object("A", "A", testing::free_point("0", "0"))
+      .object("B", "B", testing::free_point("1", "1"))
+      .object("M", "M", core::construct::Midpoint{"A", "B"});
+  builder.construction_version("C").parameters.push_back(
+      ConstructionParameter{"C:parameter:k", "k", core::testing::fx_read_domain("R")});
+  return builder;
+}
+
+json input_change(json values, std::string version = "C@1") {
+  return {{"constructionRef", {{"constructionId", "C"}, {"versionId", version}}},
+          {"values", std::move(values)},
+          {"givenValues", json::array({{{"name", "b"}, {"value", "7"}}})}};
+}
+
+json expression(std::string_view text) { return core::wire_write_function_expr_value(core::testing::fx_read(text)); }
+
+// A free coordinate moves, a parameter by id or name sets its current
+// value, and a shared symbol by name becomes a given of the group; every
+// other entry of the payload reaches the review as it came.
+TEST(GeometryInputReviewRequest, MovesFreePointsAndSetsParametersAndGivens) {
+  testing::GeometryDocumentBuilder builder = moving_construction();
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto request = geometry_input_review_request(
+      builder.state(), input_change({{"@object:B:y", "0"}, {"@object:A:x", "2"}, {"k", "3"}, {"a", "5"}}), budget);
+  ASSERT_TRUE(request) << request.error().message;
+  const json& objects = (*request)["objects"];
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]["constructor"]["x"], expression("2"));
+  EXPECT_EQ(objects[0]["constructor"]["y"], expression("0"));
+  EXPECT_EQ(objects[1]["constructor"]["y"], expression("0"));
+  EXPECT_EQ(objects[2]["constructor"]["kind"], "midpoint");
+  EXPECT_EQ((*request)["currentValues"], (json{{"k", "3"}}));
+  EXPECT_EQ((*request)["givenValues"], json::parse(R"([{"symbolId": "a", "value": "5"}])"));
+  EXPECT_EQ((*request)["constructionRef"]["versionId"], "C@1");
+
+  // Nothing to change: the objects as stored, no current value, and the
+  // payload's own givens.
+  auto unchanged = geometry_input_review_request(builder.state(), input_change(json::object()), budget);
+  ASSERT_TRUE(unchanged) << unchanged.error().message;
+  EXPECT_EQ((*unchanged)["objects"][1]["constructor"]["y"], expression("1"));
+  EXPECT_EQ((*unchanged)["currentValues"], json::object());
+  EXPECT_EQ((*unchanged)["givenValues"], input_change(json::object())["givenValues"]);
+}
+
+TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
+  struct Case {
+    json values;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"@object:A", "1"}}, "Choose a free coordinate."},
+      {{{"@object:Z:x", "1"}}, "Choose a current object."},
+      {{{"@object:M:x", "1"}}, "Only free coordinates can move directly."},
+      {{{"@object:A:z", "1"}}, "Choose x or y."},
+      {{{"@object:A:xy", "1"}}, "Choose x or y."},
+      {{{"@object:A:", "1"}}, "Choose x or y."},
+      {{{"q", "1"}}, "Choose an existing construction input."},
+      // "@" sorts before every letter, capitals before small letters.
+      {{{"q", "1"}, {"@object:A", "1"}}, "Choose a free coordinate."},
+      {{{"k", "1"}, {"Z", "1"}, {"@object:M:y", "1"}}, "Only free coordinates can move directly."},
+      {{{"k", "1"}, {"Z", "1"}}, "Choose an existing construction input."},
+      {json::array(), "Supply the exact input values."},
+  };
+  testing::GeometryDocumentBuilder builder = moving_construction();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.dump());
+    core::ComputationBudget budget = core::start_computation_budget();
+    auto request = geometry_input_review_request(builder.state(), input_change(c.values), budget);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.error().code, "invalid_request");
+    EXPECT_EQ(request.error().message, c.message);
+  }
+
+  // A value that does not read is reported before its coordinate is.
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto unreadable = geometry_input_review_request(builder.state(), input_change({{"@object:A:z", "2 +"}}), budget);
+  ASSERT_FALSE(unreadable);
+  EXPECT_NE(unreadable.error().message, "Choose x or y.");
+
+  // A recorded version the document no longer lists is stale.
+  Construction older = builder.construction_version("C");
+  older.id = "C@0";
+  builder.state().constructions.push_back(older);
+  auto stale = geometry_input_review_request(builder.state(), input_change({{"k", "1"}}, "C@0"), budget);
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().code, "stale_construction");
 }
 
 }  // namespace
