@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/foundation/geometry/commands.h"
+#include "app/foundation/geometry/links.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/document_commands.h"
 #include "app/json/geometry_items.h"
@@ -125,8 +126,16 @@ Result<MathDocumentChange> route_math_document_command(std::string_view name, co
   switch (math_document_family(name, arguments, state)) {
     case DocumentFamily::functions_geometry:
       return apply_geometry_command_with_budget(name, arguments, state);
-    case DocumentFamily::scalar:
-      return apply_scalar_document_command(name, arguments, state);
+    case DocumentFamily::scalar: {
+      auto change = apply_scalar_document_command(name, arguments, state);
+      if (!change) return change;
+      // A scalar change of a group moves the construction and function items
+      // that draw on it along with the group's new version.
+      if (auto settled = review_geometry_item(state, *change); !settled) {
+        return std::unexpected(std::move(settled.error()));
+      }
+      return change;
+    }
     default:
       return std::unexpected(family_unavailable_error());
   }
