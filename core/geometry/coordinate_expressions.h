@@ -9,15 +9,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/budget.h"
 #include "core/errors.h"
-#include "core/functions/function_spec.h"
 #include "core/geometry/construction.h"
+#include "core/geometry/evaluation.h"
+#include "core/geometry/exact_points.h"
 
 namespace kelvra::core {
 
@@ -30,17 +30,14 @@ inline constexpr std::uint32_t kGeometryCoordinateDepthLimit = 64;
 // enough to analyse.
 inline constexpr std::size_t kGeometryCoordinateNodeLimit = 1'024;
 
-// The declared real functions a construction may use, by function id.
-using GeometryDeclaredFunctions = std::map<std::string, FunctionSpec, std::less<>>;
 // Values computed in one walk, by object id.
-using GeometrySymbolicValues = std::map<std::string, GeometryValue, std::less<>>;
+using GeometrySymbolicValues = GeometryDependencyValues;
 
 // The coordinate value (a point, vector, line, segment or circle) of the
 // object `object_id`, with its dependencies computed first at depth + 1.
 // One work step per call, memo hits included. Successful values are stored
 // in `memo`, failures never; the first failure ends the walk.
-MathOutcome<GeometryValue> geometry_symbolic_value(std::string_view object_id,
-                                                   const std::vector<GeometryObject>& objects,
+MathOutcome<GeometryValue> geometry_symbolic_value(std::string_view object_id, std::span<const GeometryObject> objects,
                                                    const GeometryDeclaredFunctions& functions,
                                                    GeometrySymbolicValues& memo, ComputationBudget& budget,
                                                    std::uint32_t depth);
@@ -50,7 +47,7 @@ MathOutcome<GeometryValue> geometry_symbolic_value(std::string_view object_id,
 MathOutcome<GeometryPoint> geometry_symbolic_lookup_point(const GeometrySymbolicValues& computed, std::string_view id);
 // The origin and direction of the line or segment stored under `id`:
 // missing_dependency when absent, geometry_type for another kind.
-MathOutcome<geometry_value::Line> geometry_symbolic_lookup_line(const GeometrySymbolicValues& computed,
-                                                                std::string_view id);
+MathOutcome<GeometryLineForm> geometry_symbolic_lookup_line(const GeometrySymbolicValues& computed,
+                                                            std::string_view id);
 
 }  // namespace kelvra::core

@@ -8,6 +8,7 @@
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/geometry/testing/geometry_values.h"
 
 namespace kelvra::core::coordinate_steps_test {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 using namespace kelvra::core::testing;
 namespace gv = geometry_value;
 
-GeometryPoint at(std::int64_t x, std::int64_t y) { return {fx_num(x), fx_num(y)}; }
 GeometryPoint sym(const char* x, const char* y) { return {fx_sym(x), fx_sym(y)}; }
 FunctionExpr root(std::int64_t value) { return fx_call("sqrt", fx_num(value)); }
 
@@ -87,10 +87,10 @@ TEST(GeometryGuards, DefineTheirValueOnlyWhereTheyHold) {
 }
 
 TEST(GeometrySymbolicIntersect, PointsOfEachPair) {
-  const gv::Line diagonal = line(at(0, 0), at(1, 1));
-  const gv::Circle radius_two = circle(at(0, 0), fx_num(2));
-  const gv::Circle five_at_origin = circle(at(0, 0), fx_num(5));
-  const gv::Circle five_at_six = circle(at(6, 0), fx_num(5));
+  const gv::Line diagonal = line(gp(0, 0), gp(1, 1));
+  const gv::Circle radius_two = circle(gp(0, 0), fx_num(2));
+  const gv::Circle five_at_origin = circle(gp(0, 0), fx_num(5));
+  const gv::Circle five_at_six = circle(gp(6, 0), fx_num(5));
   const struct {
     const char* name;
     GeometryValue first;
@@ -99,13 +99,13 @@ TEST(GeometrySymbolicIntersect, PointsOfEachPair) {
     FunctionExpr x;
     FunctionExpr y;
   } cases[] = {
-      {"two lines", diagonal, line(at(0, 2), at(1, -1)), "", fx_num(1), fx_num(1)},
+      {"two lines", diagonal, line(gp(0, 2), gp(1, -1)), "", fx_num(1), fx_num(1)},
       {"line then circle, upper", diagonal, radius_two, "upper", root(2), root(2)},
       {"line then circle, lower", diagonal, radius_two, "lower", fx_mul(fx_num(-1), root(2)),
        fx_mul(fx_num(-1), root(2))},
       {"circle then line, upper", radius_two, diagonal, "upper", root(2), root(2)},
-      {"tangent line, lower", line(at(0, 2), at(1, 0)), radius_two, "lower", fx_num(0), fx_num(2)},
-      {"tangent line, upper", line(at(0, 2), at(1, 0)), radius_two, "upper", fx_num(0), fx_num(2)},
+      {"tangent line, lower", line(gp(0, 2), gp(1, 0)), radius_two, "lower", fx_num(0), fx_num(2)},
+      {"tangent line, upper", line(gp(0, 2), gp(1, 0)), radius_two, "upper", fx_num(0), fx_num(2)},
       {"circles, left", five_at_origin, five_at_six, "left", fx_num(3), fx_num(4)},
       {"circles, right", five_at_origin, five_at_six, "right", fx_num(3), fx_num(-4)},
       // Left of the directed line between the centres: swapping the circles
@@ -126,20 +126,20 @@ TEST(GeometrySymbolicIntersect, TheOrderOfALineAndACircleDoesNotMatter) {
 }
 
 TEST(GeometrySymbolicIntersect, DegenerateInputsBuildUndefinedExpressions) {
-  const auto parallel = geometry_symbolic_intersect(line(at(0, 0), at(1, 1)), line(at(0, 1), at(2, 2)), "");
+  const auto parallel = geometry_symbolic_intersect(line(gp(0, 0), gp(1, 1)), line(gp(0, 1), gp(2, 2)), "");
   ASSERT_TRUE(parallel.has_value()) << parallel.error();
   EXPECT_FALSE(value_of(std::get<gv::Point>(*parallel).point.x).has_value());
 
-  const auto missing = geometry_symbolic_intersect(line(at(0, 3), at(1, 0)), circle(at(0, 0), fx_num(2)), "upper");
+  const auto missing = geometry_symbolic_intersect(line(gp(0, 3), gp(1, 0)), circle(gp(0, 0), fx_num(2)), "upper");
   ASSERT_TRUE(missing.has_value()) << missing.error();
   EXPECT_FALSE(value_of(std::get<gv::Point>(*missing).point.x).has_value());
 }
 
 TEST(GeometrySymbolicIntersect, RefusedPairsAndBranchWords) {
-  const GeometryValue a_line = line(at(0, 0), at(1, 1));
-  const GeometryValue a_circle = circle(at(0, 0), fx_num(2));
-  const GeometryValue a_segment = gv::Segment{at(0, 0), at(1, 1)};
-  const GeometryValue a_point = gv::Point{at(0, 0)};
+  const GeometryValue a_line = line(gp(0, 0), gp(1, 1));
+  const GeometryValue a_circle = circle(gp(0, 0), fx_num(2));
+  const GeometryValue a_segment = gv::Segment{gp(0, 0), gp(1, 1)};
+  const GeometryValue a_point = gv::Point{gp(0, 0)};
   const MathError no_procedure = math_error_with_code(
       "measurement_unavailable", "This intersection has no admitted symbolic coordinate procedure.");
   const struct {
@@ -174,11 +174,11 @@ TEST(GeometrySymbolicTransform, ImagesOfPoints) {
     std::int64_t y;
   } cases[] = {
       {"rotation by a quarter turn about (1, 1)",
-       geometry_symbolic_rotate_point(at(1, 1), fx_call("cos", quarter_turn), fx_call("sin", quarter_turn), at(3, 1)),
+       geometry_symbolic_rotate_point(gp(1, 1), fx_call("cos", quarter_turn), fx_call("sin", quarter_turn), gp(3, 1)),
        1, 3},
-      {"reflection in y = x", geometry_symbolic_reflect_point(at(0, 0), at(1, 1), at(1, 2)), 2, 1},
-      {"reflection in x = 1", geometry_symbolic_reflect_point(at(1, 5), at(0, 3), at(4, 2)), -2, 2},
-      {"dilation by -2 about (1, 0)", geometry_symbolic_dilate_point(at(1, 0), fx_num(-2), at(2, 3)), -1, -6},
+      {"reflection in y = x", geometry_symbolic_reflect_point(gp(0, 0), gp(1, 1), gp(1, 2)), 2, 1},
+      {"reflection in x = 1", geometry_symbolic_reflect_point(gp(1, 5), gp(0, 3), gp(4, 2)), -2, 2},
+      {"dilation by -2 about (1, 0)", geometry_symbolic_dilate_point(gp(1, 0), fx_num(-2), gp(2, 3)), -1, -6},
   };
   for (const auto& [name, image, x, y] : cases) {
     expect_equal_value(image.x, fx_num(x), std::string(name) + " x");
@@ -189,7 +189,7 @@ TEST(GeometrySymbolicTransform, ImagesOfPoints) {
 TEST(GeometrySymbolicTransform, ValuesKeepTheirKind) {
   // A line's image goes through the images of its origin and origin +
   // direction.
-  const auto reflected = geometry_symbolic_reflect(line(at(1, 0), at(1, 2)), at(0, 0), at(1, 1), std::nullopt);
+  const auto reflected = geometry_symbolic_reflect(line(gp(1, 0), gp(1, 2)), gp(0, 0), gp(1, 1), std::nullopt);
   ASSERT_TRUE(reflected.has_value()) << reflected.error();
   const auto& image = std::get<gv::Line>(*reflected);
   expect_equal_value(image.origin.x, fx_num(0), "line origin x");
@@ -197,7 +197,7 @@ TEST(GeometrySymbolicTransform, ValuesKeepTheirKind) {
   expect_equal_value(image.direction.x, fx_num(2), "line direction x");
   expect_equal_value(image.direction.y, fx_num(1), "line direction y");
 
-  const auto shifted = geometry_symbolic_translate(gv::Segment{at(0, 0), at(1, 1)}, at(2, 3), std::nullopt);
+  const auto shifted = geometry_symbolic_translate(gv::Segment{gp(0, 0), gp(1, 1)}, gp(2, 3), std::nullopt);
   ASSERT_TRUE(shifted.has_value()) << shifted.error();
   const auto& segment = std::get<gv::Segment>(*shifted);
   expect_equal_value(segment.end.x, fx_num(3), "segment end x");
@@ -205,14 +205,14 @@ TEST(GeometrySymbolicTransform, ValuesKeepTheirKind) {
 }
 
 TEST(GeometrySymbolicTransform, CircleRadii) {
-  const GeometryValue round = gv::Circle{at(0, 0), fx_sym("r"), true};
-  const auto translated = geometry_symbolic_translate(round, at(1, 0), std::nullopt);
+  const GeometryValue round = gv::Circle{gp(0, 0), fx_sym("r"), true};
+  const auto translated = geometry_symbolic_translate(round, gp(1, 0), std::nullopt);
   ASSERT_TRUE(translated.has_value()) << translated.error();
   EXPECT_EQ(std::get<gv::Circle>(*translated).radius, fx_sym("r"));
   EXPECT_FALSE(std::get<gv::Circle>(*translated).degenerate);
 
   const FunctionExpr factor = fx_sym("k");
-  const auto dilated = geometry_symbolic_dilate(round, at(0, 0), factor, fx_call("abs", factor));
+  const auto dilated = geometry_symbolic_dilate(round, gp(0, 0), factor, fx_call("abs", factor));
   ASSERT_TRUE(dilated.has_value()) << dilated.error();
   EXPECT_EQ(exact_shape(std::get<gv::Circle>(*dilated).radius), "(r * abs(k))");
   expect_equal_value(std::get<gv::Circle>(*dilated).radius, fx_num(6), "radius at k = -3",
@@ -224,7 +224,7 @@ TEST(GeometrySymbolicTransform, SetsAndCurvesHaveNoImage) {
       math_error_with_code("measurement_unavailable", "This object has no coordinate transformation.");
   const GeometryValue values[] = {gv::FunctionCurve{"f"}, gv::CoincidentSet{}, gv::EmptySet{}};
   for (const GeometryValue& value : values) {
-    const auto moved = geometry_symbolic_rotate(value, at(0, 0), fx_num(0), fx_num(1), std::nullopt);
+    const auto moved = geometry_symbolic_rotate(value, gp(0, 0), fx_num(0), fx_num(1), std::nullopt);
     ASSERT_FALSE(moved.has_value());
     EXPECT_EQ(moved.error(), refused);
   }

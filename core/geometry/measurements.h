@@ -6,8 +6,8 @@
 // itself and answers an expression in its parameters, for functions defined
 // from a construction.
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "core/budget.h"
 #include "core/errors.h"
@@ -34,8 +34,8 @@ MathOutcome<FunctionExpr> geometry_measure_points(const GeometryValue& first, co
 // examined last, so an invalid construction or a non-point object is
 // reported before a wrong selector ("distance" included: the caller builds a
 // distance from the two points' readings).
-MathOutcome<FunctionExpr> geometry_read_measurement(const std::vector<GeometryObject>& objects,
-                                                    std::string_view object_id, std::string_view selector,
+MathOutcome<FunctionExpr> geometry_read_measurement(std::span<const GeometryObject> objects, std::string_view object_id,
+                                                    std::string_view selector,
                                                     const GeometryDeclaredFunctions& functions,
                                                     ComputationBudget& budget);
 

@@ -6,6 +6,7 @@
 // per object and the next construction and document versions, evaluates the
 // objects, and answers what accepting would store; it stores nothing.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,14 @@
 
 namespace kelvra::app {
 
+// A construction's title has at most this many characters once trimmed.
+inline constexpr std::size_t kConstructionTitleCharactersMax = 120;
+
 // A construction request read once. Each key the review reads itself is kept
 // only when it has the JSON type named; a key of any other type counts as
-// absent. The keys the shared steps read (baseDocumentId, constructionRef,
+// absent. The keys the shared checks read (baseDocumentId, constructionRef,
 // scopeRef, scope, measurement, givenValues and the group's title) are read
-// by those steps from `payload`.
+// by them from `payload`.
 struct ConstructionReviewRequest {
   nlohmann::json payload = nlohmann::json::object();  // the whole request
   std::optional<std::string> title;
@@ -60,8 +64,5 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
 
 // The first reference whose itemId is `item_id`, else none.
 const ItemRef* find_member_ref_by_item_id(std::string_view item_id, const std::vector<ItemRef>& refs);
-
-// The item version whose itemId and id are the reference's, else none.
-const Item* find_document_item_by_ref(const StateItems& items, const ItemRef& ref);
 
 }  // namespace kelvra::app

@@ -1,17 +1,21 @@
 #include "app/foundation/geometry/evaluation.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string_view>
+#include <utility>
 
+#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/value_displays.h"
 #include "app/json/errors_json.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"
 #include "core/functions/numeric_eval.h"
+#include "core/geometry/construction_check.h"
+#include "core/geometry/constructor_lists.h"
+#include "core/json/codec.h"
+#include "core/wire/geometry_json.h"
 
 namespace kelvra::app {
 
@@ -35,11 +39,6 @@ nlohmann::json failure_answer(const core::MathError& error, nlohmann::json input
   return nlohmann::json{{"status", failure_status(error.code)},
                         {"input", std::move(input)},
                         {"diagnostic", wire_write_app_error_value(math_error_to_app_error(error))}};
-}
-
-nlohmann::json json_number(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value;
 }
 
 // "\approx " and the number with exactly ten digits after the point.
@@ -107,10 +106,28 @@ Result<nlohmann::json> evaluate_numerically(const core::FunctionSpec& spec, cons
       {"status", "approximate"},
       {"input",
        {{"latex", input_latex},
-        {"approximation", json_number(outcome->input)},
+        {"approximation", core::JsonDoubleCodec::write_value(outcome->input)},
         {"measurement", core::wire_write_function_expr_value(input)}}},
-      {"value", {{"latex", approximate_latex(outcome->output)}, {"approximation", json_number(outcome->output)}}},
+      {"value",
+       {{"latex", approximate_latex(outcome->output)},
+        {"approximation", core::JsonDoubleCodec::write_value(outcome->output)}}},
       {"diagnostic", {{"message", kMeasuredFunctionValueMessage}}}};
+}
+
+// The first measured expression decides: the input values, then every
+// object's held expressions, then the declared functions' bodies.
+bool construction_measured(const std::vector<core::GeometryObject>& objects, const core::FunctionBindings& input_values,
+                           const core::GeometryDeclaredFunctions& functions) {
+  if (any_value_measured(input_values)) return true;
+  for (const auto& object : objects) {
+    for (const core::FunctionExpr* held : core::geometry_constructor_expressions(object.constructor)) {
+      if (core::functions_expr_is_approximate(*held)) return true;
+    }
+  }
+  for (const auto& [id, spec] : functions) {
+    if (core::functions_expr_is_approximate(spec.body)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -124,15 +141,36 @@ Result<nlohmann::json> evaluate_function_at_input(const core::FunctionSpec& spec
   return evaluate_exactly(spec, input, input_values, budget);
 }
 
-Result<EvaluatedConstruction> evaluate_construction_nominal(const std::vector<core::GeometryObject>&,
-                                                            const core::FunctionBindings&,
-                                                            const std::map<std::string, core::FunctionSpec, std::less<>>&,
-                                                            core::ComputationBudget&) {
-  return std::unexpected(invalid_data_error());
+Result<EvaluatedConstruction> evaluate_construction_nominal(const std::vector<core::GeometryObject>& objects,
+                                                            const core::FunctionBindings& input_values,
+                                                            const core::GeometryDeclaredFunctions& functions,
+                                                            core::ComputationBudget& budget) {
+  if (!construction_measured(objects, input_values, functions)) {
+    auto reports = core::geometry_check_construction(objects, input_values, functions, budget);
+    if (!reports) return std::unexpected(math_error_to_app_error(reports.error()));
+    return EvaluatedConstruction{std::move(*reports), false};
+  }
+  const core::FunctionBindings nominal_values = nominal_copies(input_values);
+  const core::GeometryDeclaredFunctions nominal_functions = nominal_copies(functions);
+  const std::vector<core::GeometryObject> nominal_objects = nominal_copies(objects);
+  auto reports = core::geometry_check_construction(nominal_objects, nominal_values, nominal_functions, budget);
+  if (!reports) return std::unexpected(math_error_to_app_error(reports.error()));
+  return EvaluatedConstruction{std::move(*reports), true};
 }
 
-Result<nlohmann::json> write_construction_evaluation_value(const std::vector<core::GeometryObjectReport>&, bool) {
-  return std::unexpected(invalid_data_error());
+Result<nlohmann::json> write_construction_evaluation_value(const std::vector<core::GeometryObjectReport>& reports,
+                                                           bool measured) {
+  nlohmann::json written = nlohmann::json::array();
+  for (const auto& report : reports) {
+    nlohmann::json entry = core::wire_write_geometry_object_report_value(report);
+    if (measured && !entry["value"].is_null()) {
+      entry["nominalValue"] = std::exchange(entry["value"], nullptr);
+      entry["status"] = "approximate";
+      entry["diagnostic"] = {{"code", "approximate_inputs"}, {"message", kNominalConstructionMessage}};
+    }
+    written.push_back(std::move(entry));
+  }
+  return written;
 }
 
 }  // namespace kelvra::app

@@ -5,7 +5,6 @@
 // values (numerically for a function, on nominal copies for a construction)
 // and marked approximate wherever it is shown.
 
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "core/functions/function_builders.h"
 #include "core/functions/function_spec.h"
 #include "core/geometry/construction.h"
+#include "core/geometry/evaluation.h"
 
 namespace kelvra::app {
 
@@ -24,6 +24,10 @@ namespace kelvra::app {
 inline constexpr const char* kMeasuredFunctionValueMessage =
     "Numerical value from measured inputs. Stored precision describes the inputs; no output error bound is "
     "established.";
+
+// The diagnostic of every object a nominal construction gives a value.
+inline constexpr const char* kNominalConstructionMessage =
+    "Nominal construction from measured inputs; exact relations are unavailable.";
 
 // The function `spec` at `input`, with `input_values` for its other symbols:
 // {status "exact", input, value} as value displays when nothing measured
@@ -50,7 +54,7 @@ struct EvaluatedConstruction {
 // call with its code and message.
 Result<EvaluatedConstruction> evaluate_construction_nominal(
     const std::vector<core::GeometryObject>& objects, const core::FunctionBindings& input_values,
-    const std::map<std::string, core::FunctionSpec, std::less<>>& functions, core::ComputationBudget& budget);
+    const core::GeometryDeclaredFunctions& functions, core::ComputationBudget& budget);
 
 // The reports as a JSON array. When measured, each report that has a value
 // moves it to `nominalValue`, leaves `value` null and is marked

@@ -10,8 +10,10 @@
 #include "core/functions/function_latex.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/read_values.h"
+#include "core/geometry/construction_check.h"
+#include "core/wire/geometry_json.h"
 
-namespace kelvra::app {
+namespace kelvra::app::geometry_evaluation_test {
 namespace {
 
 using namespace kelvra::core::testing;
@@ -100,7 +102,8 @@ TEST(EvaluateFunctionAtInput, FailuresAreStatusesWithTheirDiagnostic) {
     if (c.message != nullptr) {
       EXPECT_EQ(answer["diagnostic"]["message"], c.message) << c.name;
     }
-    const json input = c.numeric ? json{{"latex", core::functions_format_latex(c.input)}} : write_value_display(c.input);
+    const json input =
+        c.numeric ? json{{"latex", core::functions_format_latex(c.input)}} : write_value_display(c.input);
     EXPECT_EQ(answer["input"], input) << c.name;
     EXPECT_FALSE(answer.contains("value")) << c.name;
   }
@@ -122,5 +125,106 @@ TEST(EvaluateFunctionAtInput, StoppedBudgetsFailTheCall) {
   EXPECT_EQ(nominal.error().code, "canceled");
 }
 
+core::GeometryObject object(const char* id, core::Constructor constructor) { return {id, id, std::move(constructor)}; }
+
+core::GeometryObject free_point(const char* id, core::FunctionExpr x, core::FunctionExpr y) {
+  return object(id, core::construct::FreePoint{std::move(x), std::move(y)});
+}
+
+// A(a, 0), B(1, 1), a circle of radius 2 about A, the line AB, their upper
+// intersection, a curve of f and a midpoint of an object that does not exist.
+std::vector<core::GeometryObject> sample_construction() {
+  return {free_point("A", fx_sym("a"), fx_num(0)),
+          free_point("B", fx_num(1), fx_num(1)),
+          object("c", core::construct::Circle{"A", fx_num(2)}),
+          object("l", core::construct::Line{"A", "B"}),
+          object("P", core::construct::Intersection{"l", "c", "upper"}),
+          object("g", core::construct::FunctionCurve{"f"}),
+          object("M", core::construct::Midpoint{"A", "Z"})};
+}
+
+core::GeometryDeclaredFunctions functions_with_body(const char* body) { return {{"f", spec_of(body)}}; }
+
+std::vector<core::GeometryObjectReport> check(const std::vector<core::GeometryObject>& objects,
+                                              const core::FunctionBindings& values,
+                                              const core::GeometryDeclaredFunctions& functions) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto reports = core::geometry_check_construction(objects, values, functions, budget);
+  EXPECT_TRUE(reports) << reports.error();
+  return reports.value_or(std::vector<core::GeometryObjectReport>{});
+}
+
+TEST(EvaluateConstructionNominal, ExactUnlessSomethingMeasuredTakesPart) {
+  const std::vector<core::GeometryObject> objects = sample_construction();
+  const core::FunctionBindings exact_a{{"a", fx_num(0)}};
+  const struct {
+    const char* name;
+    std::vector<core::GeometryObject> objects;
+    core::FunctionBindings values;
+    core::GeometryDeclaredFunctions functions;
+    bool measured;
+    // What the reports must equal: the exact check of these.
+    std::vector<core::GeometryObject> nominal_objects;
+    core::FunctionBindings nominal_values;
+    core::GeometryDeclaredFunctions nominal_functions;
+  } cases[] = {
+      {"exact", objects, exact_a, functions_with_body("x^2"), false, objects, exact_a, functions_with_body("x^2")},
+      {"a measured input value", objects, {{"a", measured("0")}}, functions_with_body("x^2"), true, objects, exact_a,
+       functions_with_body("x^2")},
+      {"only a declared function's body measured", objects, exact_a, functions_with_body("x + approx(1, 0.1)"), true,
+       objects, exact_a, functions_with_body("x + 1")},
+      {"a measured coordinate",
+       [&] {
+         auto copy = objects;
+         copy[1] = free_point("B", measured("1"), fx_num(1));
+         return copy;
+       }(),
+       exact_a, functions_with_body("x^2"), true, objects, exact_a, functions_with_body("x^2")},
+  };
+  for (const auto& c : cases) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    auto evaluated = evaluate_construction_nominal(c.objects, c.values, c.functions, budget);
+    ASSERT_TRUE(evaluated) << c.name << ": " << evaluated.error().message;
+    EXPECT_EQ(evaluated->measured, c.measured) << c.name;
+    EXPECT_EQ(evaluated->reports, check(c.nominal_objects, c.nominal_values, c.nominal_functions)) << c.name;
+  }
+}
+
+TEST(EvaluateConstructionNominal, AFailedCheckFailsTheCall) {
+  std::vector<core::GeometryObject> objects = sample_construction();
+  objects[1].id = "A";
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto evaluated = evaluate_construction_nominal(objects, {{"a", measured("0")}}, {}, budget);
+  ASSERT_FALSE(evaluated);
+  EXPECT_EQ(evaluated.error().code, "invalid_geometry");
+  EXPECT_EQ(evaluated.error().message, "Use unique object identities and nonempty labels up to 80 characters.");
+}
+
+TEST(WriteConstructionEvaluationValue, MeasuredValuesBecomeNominal) {
+  const core::GeometryValue point{core::geometry_value::Point{{fx_num(1), fx_frac("1", "2")}}};
+  const std::vector<core::GeometryObjectReport> reports{
+      {"P", "P", "defined", point, std::nullopt, {"A"}},
+      {"M", "M", "undefined", std::nullopt, core::MathError{"missing_dependency", "Gone."}, {"A", "Z"}},
+  };
+  std::vector<json> exact;
+  for (const auto& report : reports) exact.push_back(core::wire_write_geometry_object_report_value(report));
+
+  auto as_checked = write_construction_evaluation_value(reports, false);
+  ASSERT_TRUE(as_checked);
+  EXPECT_EQ(*as_checked, json(exact));
+
+  auto nominal = write_construction_evaluation_value(reports, true);
+  ASSERT_TRUE(nominal);
+  json expected_point = exact[0];
+  expected_point["nominalValue"] = core::wire_write_geometry_value_value(point);
+  expected_point["value"] = nullptr;
+  expected_point["status"] = "approximate";
+  expected_point["diagnostic"] = {{"code", "approximate_inputs"},
+                                  {"message", "Nominal construction from measured inputs; exact relations are "
+                                              "unavailable."}};
+  // An object without a value keeps its status and diagnostic.
+  EXPECT_EQ(*nominal, json::array({expected_point, exact[1]}));
+}
+
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::geometry_evaluation_test

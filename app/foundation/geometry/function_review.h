@@ -22,9 +22,10 @@
 namespace kelvra::app {
 
 // A function request read once. Nothing is refused here: the review refuses
-// in its own order (a missing name after a stale replaced item). The keys the shared steps read (baseDocumentId, scopeRef,
-// scope, givenValues and the group's title) are read by those steps from
-// `payload`; `measurement` is also kept there for the group's selection.
+// in its own order (a missing name after a stale replaced item). The keys
+// the shared checks read (baseDocumentId, scopeRef, scope, givenValues and
+// the group's title) are read by them from `payload`; `measurement` is also
+// kept there for the group's selection.
 struct FunctionSpecificationRequest {
   nlohmann::json payload = nlohmann::json::object();  // the whole request
   std::optional<nlohmann::json> replace_item;  // present and not null

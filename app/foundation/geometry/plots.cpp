@@ -1,12 +1,70 @@
 #include "app/foundation/geometry/plots.h"
 
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "app/foundation/geometry/function_definitions.h"
+#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/object_items.h"
+#include "app/foundation/geometry/scalar_bindings.h"
+#include "core/wire/plot_sampling_json.h"
+
 namespace kelvra::app {
 
-Result<core::PlotView> read_plot_bounds(const nlohmann::json&) { return std::unexpected(invalid_data_error()); }
+Result<core::PlotView> read_plot_bounds(const nlohmann::json& request) {
+  if (!request.is_object() || !request.contains("bounds")) return kDefaultPlotView;
+  const nlohmann::json& bounds = request["bounds"];
+  if (!bounds.is_array() || bounds.size() != 4) return std::unexpected(invalid_data_error());
+  for (const auto& bound : bounds) {
+    if (!bound.is_number()) return std::unexpected(invalid_data_error());
+  }
+  return core::PlotView{bounds[0].get<double>(), bounds[1].get<double>(), bounds[2].get<double>(),
+                        bounds[3].get<double>()};
+}
 
-Result<nlohmann::json> plot_construction_curves(const MathDocumentState&, const Construction&, const nlohmann::json&,
-                                                core::ComputationBudget&) {
-  return std::unexpected(invalid_data_error());
+Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, const Construction& construction,
+                                                const nlohmann::json& request, core::ComputationBudget& budget) {
+  auto functions = collect_construction_functions(state, construction, budget);
+  if (!functions) return std::unexpected(functions.error());
+  auto objects = geometry_members_from_items(state, construction);
+  if (!objects) return std::unexpected(objects.error());
+
+  std::vector<const core::GeometryObject*> curves;
+  for (const auto& object : *objects) {
+    if (std::holds_alternative<core::construct::FunctionCurve>(object.constructor)) curves.push_back(&object);
+  }
+  if (curves.size() > kFunctionCurvesMax) {
+    return std::unexpected(new_app_error("plot_limit", "Show at most four function curves."));
+  }
+  // Curves drawn in one view share its sampling caps.
+  const auto density = static_cast<std::uint32_t>(curves.empty() ? 1 : curves.size());
+
+  // The bindings and the window are read only once a curve is drawn, so a
+  // construction without one answers whatever its request says.
+  std::optional<core::FunctionBindings> bindings;
+  std::optional<core::PlotView> view;
+  nlohmann::json plotted = nlohmann::json::array();
+  for (const core::GeometryObject* curve : curves) {
+    const auto& function_id = std::get<core::construct::FunctionCurve>(curve->constructor).function;
+    const auto spec = functions->find(function_id);
+    if (spec == functions->end()) continue;
+    if (!bindings) {
+      auto resolved = resolve_construction_inputs(state, construction, budget);
+      if (!resolved) return std::unexpected(resolved.error());
+      bindings = std::move(*resolved);
+    }
+    if (!view) {
+      auto read = read_plot_bounds(request);
+      if (!read) return std::unexpected(read.error());
+      view = *read;
+    }
+    auto sampling = core::functions_sample_view(spec->second, *bindings, *view, budget, density);
+    if (!sampling) return std::unexpected(math_error_to_app_error(sampling.error()));
+    plotted.push_back({{"objectId", curve->id}, {"plot", core::wire_write_plot_sampling_value(*sampling)}});
+  }
+  return plotted;
 }
 
 }  // namespace kelvra::app

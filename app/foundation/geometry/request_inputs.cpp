@@ -7,29 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/value_expressions.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_reader.h"
 #include "core/json/codec.h"
-#include "core/json/parse.h"
 
 namespace kelvra::app {
-
-Result<void> check_request_nesting(const nlohmann::json& value) {
-  // Containers still to look into, each with its own nesting level.
-  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
-  while (!pending.empty()) {
-    const auto [node, depth] = pending.back();
-    pending.pop_back();
-    if (!node->is_structured()) continue;
-    if (depth > core::kJsonMaxDepth) return std::unexpected(invalid_data_error());
-    for (const nlohmann::json& child : *node) {
-      if (child.is_structured()) pending.emplace_back(&child, depth + 1);
-    }
-  }
-  return {};
-}
 
 Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value, core::ComputationBudget& budget) {
   core::FunctionExpr expression;
@@ -38,7 +23,7 @@ Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value
     if (!read) return std::unexpected(math_error_to_app_error(read.error()));
     expression = std::move(*read);
   } else {
-    if (auto nesting = check_request_nesting(value); !nesting) return std::unexpected(nesting.error());
+    if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
     auto read = core::wire_read_function_expr(value);
     if (!read) return std::unexpected(invalid_data_error());
     expression = std::move(*read);
@@ -54,7 +39,7 @@ Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value
 
 Result<nlohmann::json> check_response_size(nlohmann::json value) {
   // The nesting test first: the writer walks the value recursively.
-  if (auto nesting = check_request_nesting(value); !nesting) return std::unexpected(nesting.error());
+  if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
   core::JsonTextWriter writer;
   core::JsonCodec<nlohmann::json>::write_text(value, writer);
   if (writer.too_deep()) return std::unexpected(invalid_data_error());

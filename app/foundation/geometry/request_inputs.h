@@ -2,8 +2,7 @@
 
 // The small request operations the whole function and geometry workspace
 // shares: one function input a request carries, brought to its exact value;
-// the size limit of every answer; whether a version reference is listed; and
-// the nesting test every JSON value passes before a recursive reader sees it.
+// the size limit of every answer; and whether a version reference is listed.
 
 #include <vector>
 
@@ -15,11 +14,6 @@
 #include "core/functions/function_expr.h"
 
 namespace kelvra::app {
-
-// invalid_data when `value` nests containers deeper than the codec reads
-// (core::kJsonMaxDepth). Iterative, so a hostile value built in code cannot
-// exhaust the stack before it is refused.
-Result<void> check_request_nesting(const nlohmann::json& value);
 
 // A typed text (LaTeX or plain, read by functions_read_expression) or a
 // FunctionExpr record; validated to kInputExpressionNodesMax nodes; a

@@ -1,4 +1,5 @@
 #include "app/foundation/geometry/request_inputs.h"
+#include "app/foundation/geometry/value_expressions.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,10 @@ TEST(FunctionInputValue, RefusalsKeepTheirCodes) {
 }
 
 TEST(RequestNesting, TheCodecsDepthPassesAndOneMoreLevelIsRefused) {
-  EXPECT_TRUE(check_request_nesting(nested_arrays(127)));
-  EXPECT_TRUE(check_request_nesting(nlohmann::json{{"a", nested_arrays(126)}}));
-  EXPECT_EQ(check_request_nesting(nested_arrays(128)).error(), invalid_data_error());
-  EXPECT_EQ(check_request_nesting(nlohmann::json{{"a", nested_arrays(127)}}).error(), invalid_data_error());
+  EXPECT_TRUE(require_json_nesting_limit(nested_arrays(127)));
+  EXPECT_TRUE(require_json_nesting_limit(nlohmann::json{{"a", nested_arrays(126)}}));
+  EXPECT_EQ(require_json_nesting_limit(nested_arrays(128)).error(), invalid_data_error());
+  EXPECT_EQ(require_json_nesting_limit(nlohmann::json{{"a", nested_arrays(127)}}).error(), invalid_data_error());
 }
 
 TEST(ResponseSize, TheLimitItselfPassesAndOneByteMoreIsRefused) {

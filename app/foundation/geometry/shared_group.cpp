@@ -1,5 +1,6 @@
 #include "app/foundation/geometry/shared_group.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -77,7 +78,12 @@ void record_shared_group_change(const MathDocumentState& input, DocumentEdit& ed
   if (!shared.created && !changed) return;
   Scope& group = shared.group;
   Context& context = shared.context;
-  if (!shared.created) {
+  // A version this edit made already (the group was made here, or recorded
+  // once before) is rewritten in place: an edit gives a group one version.
+  const bool made_here = shared.created || std::ranges::any_of(edit.scopes, [&](const Scope& made) {
+                           return made.id == group.id;
+                         });
+  if (!made_here) {
     context.parent_id = context.id;
     context.id = new_uuid_text();
     group.parent_id = group.id;

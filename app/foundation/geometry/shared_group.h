@@ -38,7 +38,7 @@ Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nl
 // Records the reviewed group (`shared`, as the review left it) in the edit.
 // Nothing when neither created nor changed; a changed recorded group gets
 // new group and context versions (parents the old ones), a group made by
-// this edit keeps its ids. Afterwards `shared` holds the versions recorded,
+// this edit (or recorded in it before) keeps its ids. Afterwards `shared` holds the versions recorded,
 // the edit holds one version of the group and of its context, the next
 // document lists it, and the current systems of the group (found in `input`)
 // follow it to the new version. Cannot fail.

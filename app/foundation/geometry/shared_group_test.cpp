@@ -197,6 +197,17 @@ TEST(GeometrySharedGroup, AChangedRecordedGroupGetsNewVersionsAndItsSystemsFollo
     ASSERT_EQ(edit.systems.size(), 1u);
     EXPECT_EQ(edit.systems.front().scope, (ScopeRef{"S", shared.group.id}));
     EXPECT_EQ(next.algebra_systems, (std::vector<SystemRef>{{"T", edit.systems.front().id}}));
+
+    // Recorded once more in the same edit, the group keeps its one version.
+    const SharedGroup first = shared;
+    shared.context.symbols.push_back(ContextSymbol{"S:b", "b", "scalar"});
+    record_shared_group_change(state, edit, next, shared, true);
+    EXPECT_EQ(shared.group, first.group);
+    EXPECT_EQ(shared.context.id, first.context.id);
+    EXPECT_EQ(edit.scopes, std::vector<Scope>{first.group});
+    EXPECT_EQ(edit.contexts, std::vector<Context>{shared.context});
+    EXPECT_EQ(next.algebra_scopes.front(), (ScopeRef{"S", first.group.id}));
+    EXPECT_EQ(edit.systems.size(), 1u);
   }
 }
 

@@ -1,11 +1,11 @@
 #include "app/foundation/geometry/value_displays.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"
 #include "core/functions/numeric_eval.h"
+#include "core/json/codec.h"
 #include "core/wire/geometry_json.h"
 
 namespace kelvra::app {
@@ -17,8 +17,8 @@ namespace {
 nlohmann::json numerical_rendering(const core::FunctionExpr& value) {
   std::uint64_t visits = 0;
   auto number = core::functions_evaluate_numeric(value, core::NumericBindings{}, visits);
-  if (!number || !std::isfinite(*number)) return nullptr;
-  return *number;
+  if (!number) return nullptr;
+  return core::JsonDoubleCodec::write_value(*number);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 
-namespace kelvra::app {
+namespace kelvra::app::geometry_value_displays_test {
 namespace {
 
 using namespace kelvra::core::testing;
@@ -55,7 +55,8 @@ TEST(ApproximateEmbeddedExpressions, ReplacesOnlyWhatReadsAsAnExpression) {
 TEST(WriteGeometryRendering, ReportsWithNumbersInPlaceOfExpressions) {
   const core::FunctionExpr root2 = fx_call("sqrt", fx_num(2));
   std::vector<core::GeometryObjectReport> reports{
-      {"P", "P", "defined", core::GeometryValue{core::geometry_value::Point{{root2, fx_neg(root2)}}}, std::nullopt, {"A", "c"}},
+      {"P", "P", "defined", core::GeometryValue{core::geometry_value::Point{{root2, fx_neg(root2)}}}, std::nullopt,
+       {"A", "c"}},
       {"Q", "Q", "undefined", std::nullopt, core::MathError{"undefined_expression", "No point."}, {}},
   };
   auto rendering = write_geometry_rendering(reports);
@@ -73,4 +74,4 @@ TEST(WriteGeometryRendering, ReportsWithNumbersInPlaceOfExpressions) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::geometry_value_displays_test
