@@ -86,19 +86,17 @@ async function walk(address) {
   expect('the lower end of the range', exact(range.lower), '-1');
   expect('the range is closed at −1 and unbounded above', `${range.lowerClosed} ${range.upper ?? null}`, 'true null');
   const before = await documentOf(address, notebookId);
-  const function_ = await edit(address, notebookId, 'accept_function_specification', {
+  await edit(address, notebookId, 'accept_function_specification', {
     baseDocumentId: before.documentId,
     mappingConfirmed: true,
     specification,
   });
-  if (!function_.notebook || function_.notebook.revision <= before.revision) {
-    throw new Error(`no receipt: ${JSON.stringify(function_)}`);
-  }
+  const withFunction = await documentOf(address, notebookId);
+  expect('the revision after the accept', withFunction.revision, before.revision + 1);
 
   step('the construction is reviewed, P exactly (√2, √2), and accepted');
   const review = await call(address, 'review_geometry_construction', { notebookId, ...construction });
   expect('P', pointOf(review, 'P'), '(√2, √2)');
-  const withFunction = await documentOf(address, notebookId);
   await edit(address, notebookId, 'accept_geometry_construction', {
     baseDocumentId: withFunction.documentId,
     mappingConfirmed: true,
