@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/testing/geometry_documents.h"
+#include "app/testing/scalar_items.h"
 #include "core/functions/function_expr_json.h"
 
 namespace kelvra::app::geometry_commands_test {
@@ -181,6 +182,41 @@ TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
   auto stale = geometry_input_review_request(builder.state(), input_change({{"k", "1"}}, "C@0"), budget);
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error().code, "stale_construction");
+}
+
+// A document of `count` scalar items on the builder's group document.
+MathDocumentState document_of_items(std::size_t count) {
+  testing::GeometryDocumentBuilder builder;
+  MathDocumentState& state = builder.state();
+  for (std::size_t i = state.document->items.size(); i < count; ++i) {
+    const std::string id = "item-" + std::to_string(i);
+    state.items.push_back(testing::scalar_item_version(id, id + "@1", "x + " + std::to_string(i)));
+    state.document->items.push_back(ItemRef{id, id + "@1"});
+  }
+  return state;
+}
+
+// The accepted function is the document's 100th item, or its 101st.
+TEST(ApplyGeometryCommand, HoldsTheDocumentToOneHundredItems) {
+  for (const std::size_t before : {std::size_t{99}, std::size_t{100}}) {
+    SCOPED_TRACE(before);
+    MathDocumentState state = document_of_items(before);
+    const json arguments = {{"payload",
+                             {{"baseDocumentId", state.document->id},
+                              {"mappingConfirmed", true},
+                              {"specification",
+                               {{"name", "f"}, {"argument", "t"}, {"expression", "t^2"}, {"domain", "R"},
+                                {"codomain", "R"}}}}}};
+    auto edit = apply_geometry_command_with_budget("accept_function_specification", arguments, state);
+    if (before == 99) {
+      ASSERT_TRUE(edit) << edit.error().message;
+      ASSERT_TRUE(edit->document);
+      EXPECT_EQ(edit->document->items.size(), 100u);
+    } else {
+      ASSERT_FALSE(edit);
+      EXPECT_EQ(edit.error().message, "Use at most 100 active mathematical items.");
+    }
+  }
 }
 
 }  // namespace
