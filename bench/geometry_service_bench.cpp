@@ -84,6 +84,12 @@ void run_review(benchmark::State& state, std::string_view name, json request) {
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(took).count());
+    // How many objects the construction review evaluated to a value.
+    if (const auto evaluation = answer->find("evaluation"); evaluation != answer->end() && evaluation->is_array()) {
+      double valued = 0;
+      for (const json& entry : *evaluation) valued += entry.contains("value") && !entry["value"].is_null() ? 1 : 0;
+      state.counters["valued"] = valued;
+    }
     benchmark::DoNotOptimize(answer);
   }
 }
