@@ -17,17 +17,9 @@
 namespace kelvra::app {
 
 Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value, core::ComputationBudget& budget) {
-  core::FunctionExpr expression;
-  if (value.is_string()) {
-    auto read = core::functions_read_expression(value.get_ref<const std::string&>());
-    if (!read) return std::unexpected(math_error_to_app_error(read.error()));
-    expression = std::move(*read);
-  } else {
-    if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
-    auto read = core::wire_read_function_expr(value);
-    if (!read) return std::unexpected(invalid_data_error());
-    expression = std::move(*read);
-  }
+  auto read = functions_read_expression_value(value);
+  if (!read) return std::unexpected(std::move(read.error()));
+  core::FunctionExpr expression = std::move(*read);
   if (auto valid = core::functions_validate_expression(expression, kInputExpressionNodesMax); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
   }

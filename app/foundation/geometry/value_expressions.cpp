@@ -72,18 +72,22 @@ core::FunctionExpr bind_function_call_names(const core::FunctionExpr& expression
   return bound;
 }
 
-Result<core::FunctionExpr> read_geometry_value_expression(const nlohmann::json& value, const NamesInScope& names) {
-  core::FunctionExpr expression;
+Result<core::FunctionExpr> functions_read_expression_value(const nlohmann::json& value) {
   if (value.is_string()) {
     auto read = core::functions_read_expression(value.get_ref<const std::string&>());
     if (!read) return std::unexpected(math_error_to_app_error(read.error()));
-    expression = std::move(*read);
-  } else {
-    if (auto nested = require_json_nesting_limit(value); !nested) return std::unexpected(nested.error());
-    auto read = core::wire_read_function_expr(value);
-    if (!read) return std::unexpected(invalid_data_error());
-    expression = std::move(*read);
+    return std::move(*read);
   }
+  if (auto nested = require_json_nesting_limit(value); !nested) return std::unexpected(nested.error());
+  auto read = core::wire_read_function_expr(value);
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+Result<core::FunctionExpr> read_geometry_value_expression(const nlohmann::json& value, const NamesInScope& names) {
+  auto read = functions_read_expression_value(value);
+  if (!read) return std::unexpected(std::move(read.error()));
+  core::FunctionExpr expression = std::move(*read);
   expression = bind_function_call_names(core::functions_substitute_symbols(expression, names), names);
   if (auto valid = core::functions_validate_expression(expression, kInputExpressionNodesMax); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));

@@ -24,6 +24,10 @@ using NamesInScope = core::FunctionBindings;
 // limit, so that no reader recurses into a value no stored text could hold.
 Result<void> require_json_nesting_limit(const nlohmann::json& value);
 
+// A text read as notation, or a function-expression record once it passes
+// the nesting limit. Nothing is bound, checked or evaluated.
+Result<core::FunctionExpr> functions_read_expression_value(const nlohmann::json& value);
+
 // A text in expression notation (the reader's failure with the engine's code
 // and message) or a function expression's JSON form (invalid_data
 // otherwise); names in scope are replaced, called names bound, and the
