@@ -166,6 +166,10 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "read_algebra_scope", "read_algebra_system", "review_algebra_scope", "review_algebra_system",
     "accept_algebra_scope", "set_algebra_context", "accept_algebra_system", "remove_algebra_system",
     "branch_algebra_scope",
+    // Functions and constructions, reviewed, accepted, moved and trimmed
+    // through the service and over the host by the tests of their own.
+    "review_function_specification", "accept_function_specification", "review_geometry_construction",
+    "accept_geometry_construction", "set_geometry_inputs", "remove_geometry_object",
 };
 
 using nlohmann::json;

@@ -12,6 +12,7 @@
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/copy_commands.h"
+#include "app/service/geometry_commands.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
 #include "app/service/tutor_activity.h"
@@ -133,11 +134,11 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"accept_sequence", nullptr},
     {"branch_sequence", nullptr},
     {"set_sequence_parameters", nullptr},
-    {"accept_geometry_construction", nullptr},
+    {"accept_geometry_construction", item_edit_path},
     {"branch_geometry_construction", nullptr},
-    {"set_geometry_inputs", nullptr},
-    {"remove_geometry_object", nullptr},
-    {"accept_function_specification", nullptr},
+    {"set_geometry_inputs", item_edit_path},
+    {"remove_geometry_object", item_edit_path},
+    {"accept_function_specification", item_edit_path},
     {"accept_algebra_scope", item_edit_path},
     {"branch_algebra_scope", item_edit_path},
     {"accept_algebra_system", item_edit_path},
@@ -155,8 +156,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_integer", nullptr},
     {"review_sequence", nullptr},
     {"read_geometry_construction", nullptr},
-    {"review_geometry_construction", nullptr},
-    {"review_function_specification", nullptr},
+    {"review_geometry_construction", review_geometry_arm},
+    {"review_function_specification", review_geometry_arm},
     {"review_algebra_scope", review_algebra_group_arm},
     {"review_algebra_system", review_algebra_group_arm},
     // Domain workspaces: store reads.

@@ -5,8 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "app/foundation/geometry/commands.h"
+#include "app/foundation/geometry/links.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/document_commands.h"
+#include "app/json/geometry_items.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -58,9 +61,11 @@ class WorkingStepTarget {
     return text != nullptr && *text == id;
   }
 
-  bool family_is(const json& whole) const {
+  // A function item: its family is exactly {"id": "scalar-v1", "version":
+  // 3}, tested strictly (a version of 3.0 or "3" names no family).
+  bool is_function_item() const {
     const json* family = item_family();
-    return family != nullptr && *family == whole;
+    return family != nullptr && is_scalar_family_v3_value(*family);
   }
 
  private:
@@ -90,7 +95,7 @@ DocumentFamily working_step_family(const json& payload, const MathDocumentState&
     return DocumentFamily::sequences;
   }
   if (target.profile_is("functions-geometry") || core::json_member(payload, "constructionRef") != nullptr ||
-      target.family_is(json{{"id", "scalar-v1"}, {"version", 3}})) {
+      target.is_function_item()) {
     return DocumentFamily::functions_geometry;
   }
   return DocumentFamily::scalar;
@@ -114,14 +119,26 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
 
 Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state) {
-  // Only the scalar family reads its items in this build; the data,
-  // integer, probability, counting, sequence and functions-and-geometry
+  // The scalar and the functions-and-geometry families read their items in
+  // this build; the data, integer, probability, counting and sequence
   // families refuse until their workspaces come, and so no item of theirs
-  // has shared links a scalar change could break.
-  if (math_document_family(name, arguments, state) != DocumentFamily::scalar) {
-    return std::unexpected(family_unavailable_error());
+  // has shared links a change could break.
+  switch (math_document_family(name, arguments, state)) {
+    case DocumentFamily::functions_geometry:
+      return apply_geometry_command_with_budget(name, arguments, state);
+    case DocumentFamily::scalar: {
+      auto change = apply_scalar_document_command(name, arguments, state);
+      if (!change) return change;
+      // A scalar change of a group moves the construction and function items
+      // that draw on it along with the group's new version.
+      if (auto settled = review_geometry_item(state, *change); !settled) {
+        return std::unexpected(std::move(settled.error()));
+      }
+      return change;
+    }
+    default:
+      return std::unexpected(family_unavailable_error());
   }
-  return apply_scalar_document_command(name, arguments, state);
 }
 
 }  // namespace kelvra::app

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/testing/geometry_documents.h"
+#include "app/testing/operation_documents.h"
 #include "app/testing/scalar_items.h"
 
 namespace kelvra::app::router_test {
@@ -58,6 +60,14 @@ TEST(MathDocumentFamily, GoesByNameThenByTheWorkingStepsProfileAndItem) {
        DocumentFamily::functions_geometry},
       {"scalar family version 3", "append_working_step", step_payload(json::object()), json{{"id", "scalar-v1"}, {"version", 3}},
        DocumentFamily::functions_geometry},
+      // The function family is tested strictly: nlohmann's == holds 3 equal
+      // to 3.0, and neither a text version nor a third member names it.
+      {"scalar family version 3.0", "append_working_step", step_payload(json::object()),
+       json{{"id", "scalar-v1"}, {"version", 3.0}}, DocumentFamily::scalar},
+      {"scalar family version \"3\"", "append_working_step", step_payload(json::object()),
+       json{{"id", "scalar-v1"}, {"version", "3"}}, DocumentFamily::scalar},
+      {"scalar family version 3 with more", "append_working_step", step_payload(json::object()),
+       json{{"id", "scalar-v1"}, {"version", 3}, {"kind", "function"}}, DocumentFamily::scalar},
       {"scalar item", "append_working_step", step_payload(json::object()), scalar, DocumentFamily::scalar},
       {"item without meaning", "append_working_step", step_payload(json::object()), nullptr, DocumentFamily::scalar},
       {"stale item", "append_working_step",
@@ -81,6 +91,38 @@ TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCo
 
   auto prepared = route_math_document_command("prepare_math_items", json::object(), state);
   ASSERT_TRUE(prepared) << prepared.error().message;
+}
+
+// A scalar change of a group gives the group a new version; the
+// construction drawing on it follows, and so do its object items, which
+// take the group's new context.
+TEST(RouteMathDocumentCommand, AScalarChangeOfAGroupMovesItsConstruction) {
+  testing::GeometryDocumentBuilder builder;
+  builder.group.symbols({"a"});
+  builder.construction("C").object("A", "A", testing::free_point("a", "0"));
+  const MathDocumentState& state = builder.state();
+  const json arguments = {
+      {"payload",
+       {{"baseDocumentId", state.document->id},
+        {"scope", {{"scopeId", "S"}, {"versionId", builder.group_ref().version_id}}},
+        {"givenValues", json::array({{{"symbolId", "S:a"}, {"value", testing::exact_value(2)}}})}}}};
+  auto change = route_math_document_command("set_algebra_context", arguments, state);
+  ASSERT_TRUE(change) << change.error().message;
+  ASSERT_EQ(change->scopes.size(), 1u);
+  const Scope& group = change->scopes.front();
+  EXPECT_NE(group.id, builder.group_ref().version_id);
+
+  ASSERT_EQ(change->constructions.size(), 1u);
+  const Construction& construction = change->constructions.front();
+  EXPECT_EQ(construction.construction_id, "C");
+  EXPECT_EQ(construction.parent_version_id, "C@1");
+  EXPECT_EQ(construction.scope_ref, (ScopeRef{"S", group.id}));
+  ASSERT_EQ(change->items.size(), 1u);
+  EXPECT_EQ(change->items.front().item_id, "A");
+  EXPECT_EQ(change->items.front().context_version_id, group.context_version_id);
+  EXPECT_EQ(construction.members, (std::vector<ItemRef>{ItemRef{"A", change->items.front().id}}));
+  ASSERT_TRUE(change->document);
+  EXPECT_EQ(change->document->constructions, (std::vector<ConstructionRef>{ConstructionRef{"C", construction.id}}));
 }
 
 }  // namespace

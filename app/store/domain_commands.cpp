@@ -10,7 +10,7 @@ namespace kelvra::app {
 
 namespace {
 
-// The math-item and algebra group commands: their mathematics was computed before the
+// The math-item, algebra group, function and construction commands: their mathematics was computed before the
 // transaction; here the prepared change is only committed. Each records an
 // undoable action under its own name, except preparing items for review,
 // which changes nothing the person would undo.
@@ -39,12 +39,16 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
   return BranchOutcome{};
 }
 
-constexpr std::array<CommandKind, 16> kDomainCommandKinds = {{
+constexpr std::array<CommandKind, 20> kDomainCommandKinds = {{
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
     {"accept_algebra_system", &commit_prepared_change},
     {"remove_algebra_system", &commit_prepared_change},
+    {"accept_function_specification", &commit_prepared_change},
+    {"accept_geometry_construction", &commit_prepared_change},
+    {"remove_geometry_object", &commit_prepared_change},
+    {"set_geometry_inputs", &commit_prepared_change},
     {"prepare_math_items", &commit_prepared_change},
     {"accept_math_items", &commit_prepared_change},
     {"set_math_context", &commit_prepared_change},

@@ -75,7 +75,8 @@ TEST(MathItemCommands, RefuseEveryKindWithoutAPreparedChange) {
   for (const char* kind : {"prepare_math_items", "accept_math_items", "set_math_context", "remove_math_item",
                            "reorder_math_items", "append_working_step", "remove_working_step",
                            "accept_algebra_scope", "branch_algebra_scope", "set_algebra_context",
-                           "accept_algebra_system", "remove_algebra_system"}) {
+                           "accept_algebra_system", "remove_algebra_system", "accept_function_specification",
+                           "accept_geometry_construction", "remove_geometry_object", "set_geometry_inputs"}) {
     auto refused = apply_notebook_command(fixture.store, kind, envelope("c1", fixture.notebook_id, 1));
     ASSERT_FALSE(refused) << kind;
     EXPECT_EQ(refused.error().code, "invalid_request") << kind;

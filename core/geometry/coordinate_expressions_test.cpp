@@ -86,9 +86,10 @@ TEST(GeometrySymbolicValue, KeepsSymbolsAndBuildsUnevaluatedTrees) {
   EXPECT_EQ(value_at(std::get<gv::Point>(*on_graph).point.y, {{"t", fx_num(3)}}), fx_num(9));
 }
 
-TEST(GeometrySymbolicValue, TheIssuesCoordinatesEvaluateExactly) {
+TEST(GeometrySymbolicValue, CrossingsAndTheirImagesEvaluateAtTheParameter) {
   // The upper intersection of y = x with the circle of radius r about the
-  // origin, and its reflection in the y axis and dilation by -2.
+  // origin, its mirror image in the y axis, its dilation by -2 and its foot
+  // on the y axis.
   const std::vector<GeometryObject> objects = {
       free_point("A", fx_num(0), fx_num(0)),
       free_point("B", fx_num(1), fx_num(1)),

@@ -1,0 +1,203 @@
+#include "app/foundation/geometry/commands.h"
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/connection_graph.h"
+#include "app/foundation/geometry/construction_review.h"
+#include "app/foundation/geometry/function_review.h"
+#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/document_edit.h"
+#include "app/foundation/geometry/links.h"
+#include "app/foundation/geometry/lookups.h"
+#include "app/foundation/geometry/object_items.h"
+#include "app/foundation/geometry/overlay.h"
+#include "app/foundation/geometry/request_inputs.h"
+#include "core/json/member.h"
+#include "core/wire/geometry_json.h"
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kObjectKeyPrefix = "@object:";
+
+AppError unavailable_edit_error() {
+  return invalid_request_error("This function or construction edit is unavailable.");
+}
+
+Result<MathDocumentChange> review_construction_edit(const MathDocumentState& input, const json& request,
+                                                    core::ComputationBudget& budget) {
+  auto reviewed = geometry_review_construction(input, read_construction_review_request(request), budget);
+  if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+  return std::move(reviewed->edit);
+}
+
+Result<MathDocumentChange> review_function_edit(const MathDocumentState& input, const json& request,
+                                                core::ComputationBudget& budget) {
+  auto reviewed = functions_review_specification(input, read_function_specification_request(request), budget);
+  if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+  return std::move(reviewed->edit);
+}
+
+// Moves one coordinate of a free point of `objects` to the value of the
+// entry whose key is "@object:<id>:<x|y>".
+Result<void> move_free_coordinate(std::vector<core::GeometryObject>& objects, std::string_view key,
+                                  const json& value, core::ComputationBudget& budget) {
+  const std::string_view rest = key.substr(kObjectKeyPrefix.size());
+  const std::size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return std::unexpected(invalid_request_error("Choose a free coordinate."));
+  const std::string_view object_id = rest.substr(0, colon);
+  const core::GeometryObject* found = find_current_object(objects, object_id);
+  if (found == nullptr) return std::unexpected(invalid_request_error("Choose a current object."));
+  core::GeometryObject& object = objects[static_cast<std::size_t>(found - objects.data())];
+  auto* point = std::get_if<core::construct::FreePoint>(&object.constructor);
+  if (point == nullptr) return std::unexpected(invalid_request_error("Only free coordinates can move directly."));
+  auto read = read_function_input_value(value, budget);
+  if (!read) return std::unexpected(std::move(read.error()));
+  const std::string_view coordinate = rest.substr(colon + 1);
+  if (coordinate == "x") {
+    point->x = std::move(*read);
+  } else if (coordinate == "y") {
+    point->y = std::move(*read);
+  } else {
+    return std::unexpected(invalid_request_error("Choose x or y."));
+  }
+  return {};
+}
+
+// The payload of an edit: an object holding `baseDocumentId` (null too).
+Result<const json*> edit_payload(const json& arguments) {
+  const json* payload = core::json_member(arguments, "payload");
+  if (payload == nullptr || !payload->is_object() || !payload->contains("baseDocumentId")) {
+    return std::unexpected(invalid_request_error("Capture the document version before applying this edit."));
+  }
+  return payload;
+}
+
+bool mapping_confirmed(const json& payload) {
+  const json* confirmed = core::json_member(payload, "mappingConfirmed");
+  return confirmed != nullptr && confirmed->is_boolean() && confirmed->get<bool>();
+}
+
+}  // namespace
+
+Result<GeometryInputValues> read_geometry_input_values(const nlohmann::json& payload) {
+  const json* values = core::json_member(payload, "values");
+  if (values == nullptr || !values->is_object()) {
+    return std::unexpected(invalid_request_error("Supply the exact input values."));
+  }
+  // The generic JSON object keeps its keys in ascending byte order.
+  GeometryInputValues read;
+  for (const auto& [key, value] : values->items()) read.entries.emplace_back(key, value);
+  return read;
+}
+
+Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& input, const nlohmann::json& payload,
+                                                     core::ComputationBudget& budget) {
+  auto current = require_current_construction(input, payload);
+  if (!current) return std::unexpected(std::move(current.error()));
+  const Construction& construction = **current;
+  auto values = read_geometry_input_values(payload);
+  if (!values) return std::unexpected(std::move(values.error()));
+
+  auto group = resolve_algebra_group_ref(input, json{{"scope", core::write_json_value(construction.scope_ref)}});
+  if (!group) return std::unexpected(std::move(group.error()));
+  auto context = find_algebra_group_context(input, **group);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  auto read_objects = geometry_members_from_items(input, construction);
+  if (!read_objects) return std::unexpected(std::move(read_objects.error()));
+  std::vector<core::GeometryObject> objects = std::move(*read_objects);
+
+  json current_values = json::object();
+  json given_values = json::array();
+  for (const auto& [key, value] : values->entries) {
+    if (key.starts_with(kObjectKeyPrefix)) {
+      if (auto moved = move_free_coordinate(objects, key, value, budget); !moved) {
+        return std::unexpected(std::move(moved.error()));
+      }
+    } else if (has_parameter_with_id_or_name(construction.parameters, key)) {
+      current_values[key] = value;
+    } else if (has_symbol_with_id_or_name((*context)->symbols, key)) {
+      given_values.push_back(json{{"symbolId", key}, {"value", value}});
+    } else {
+      return std::unexpected(invalid_request_error("Choose an existing construction input."));
+    }
+  }
+
+  json request = payload;
+  json written = json::array();
+  for (const core::GeometryObject& object : objects) written.push_back(core::wire_write_geometry_object_value(object));
+  request["objects"] = std::move(written);
+  request["currentValues"] = std::move(current_values);
+  if (!given_values.empty()) request["givenValues"] = std::move(given_values);
+  return request;
+}
+
+Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input, const nlohmann::json& payload,
+                                                       std::string_view name) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  if (name == "review_function_specification") {
+    auto reviewed = functions_review_specification(input, read_function_specification_request(payload), budget);
+    if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+    return std::move(reviewed->review);
+  }
+  auto reviewed = geometry_review_construction(input, read_construction_review_request(payload), budget);
+  if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+  return std::move(reviewed->review);
+}
+
+Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
+                                                  MathDocumentState input, core::ComputationBudget& budget) {
+  // Branching and the working steps of functions and constructions come
+  // with their workspace; until then they are a family this build cannot
+  // apply, as before.
+  if (name == "branch_geometry_construction" || name == "append_working_step") {
+    return std::unexpected(family_unavailable_error());
+  }
+  auto payload = edit_payload(arguments);
+  if (!payload) return std::unexpected(std::move(payload.error()));
+  const json& request = **payload;
+  const bool accepting = name == "accept_function_specification" || name == "accept_geometry_construction";
+  if (accepting && !mapping_confirmed(request)) {
+    return std::unexpected(invalid_request_error("Confirm the reviewed symbols and object bindings."));
+  }
+
+  Result<MathDocumentChange> edit = std::unexpected(unavailable_edit_error());
+  if (name == "accept_function_specification") {
+    edit = review_function_edit(input, request, budget);
+  } else if (name == "accept_geometry_construction" || name == "remove_geometry_object") {
+    edit = review_construction_edit(input, request, budget);
+  } else if (name == "set_geometry_inputs") {
+    auto moved = geometry_input_review_request(input, request, budget);
+    if (!moved) return std::unexpected(std::move(moved.error()));
+    edit = review_construction_edit(input, *moved, budget);
+  }
+  if (!edit) return edit;
+
+  if (auto settled = settle_geometry_links(input, *edit, budget); !settled) {
+    return std::unexpected(std::move(settled.error()));
+  }
+  if (edit->document && edit->document->items.size() > kItemsPerDocumentMax) {
+    return std::unexpected(invalid_request_error("Use at most 100 active mathematical items."));
+  }
+  // The graph itself is not kept: building it is the last check that the
+  // edited document's dependencies form no cycle.
+  const MathDocumentState edited = overlay_proposed_records(input, *edit);
+  if (auto graph = build_connection_graph(edited, budget); !graph) return std::unexpected(std::move(graph.error()));
+  return edit;
+}
+
+Result<MathDocumentChange> apply_geometry_command_with_budget(std::string_view name, const nlohmann::json& arguments,
+                                                              MathDocumentState input) {
+  core::ComputationBudget budget = core::start_computation_budget();
+  return apply_geometry_command(name, arguments, std::move(input), budget);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,63 @@
+#pragma once
+
+// The notebook commands that change function items and constructions, and
+// the two reviews that answer without changing anything. A command is turned
+// into one change of the math document: the reviewer of its kind builds it,
+// the links it touches are settled, the document's item limit is held and
+// the connection graph of the edited document must build. Nothing is stored
+// here; the notebook command applier stores the change.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// The `values` of a set_geometry_inputs payload, read once where the
+// command arrives: every entry in ascending byte order of its key, which
+// decides which of several bad entries is reported.
+struct GeometryInputValues {
+  std::vector<std::pair<std::string, nlohmann::json>> entries;
+};
+
+// invalid_request "Supply the exact input values." when `values` is not an
+// object.
+Result<GeometryInputValues> read_geometry_input_values(const nlohmann::json& payload);
+
+// The construction review request that a change of inputs amounts to: the
+// construction named by the payload must be current; a "@object:<id>:x|y"
+// key moves a free point, a parameter's id or name sets its current value,
+// a shared symbol's id or name becomes a given value of the group's context.
+// The answer is a copy of the payload with `objects`, `currentValues` and,
+// when a shared symbol was named, `givenValues` replaced.
+Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& input, const nlohmann::json& payload,
+                                                     core::ComputationBudget& budget);
+
+// review_function_specification reviews the payload as a function
+// specification; every other name reviews it as a construction. The review
+// answer alone is returned, under a fresh budget; the edit it came with is
+// dropped and nothing is settled.
+Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input, const nlohmann::json& payload,
+                                                       std::string_view name);
+
+// accept_function_specification, accept_geometry_construction,
+// remove_geometry_object and set_geometry_inputs: the change to store, or
+// the first refusal. The arguments are the notebook command envelope; only
+// its `payload` is read. Any other name is invalid_request "This function
+// or construction edit is unavailable.".
+Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
+                                                  MathDocumentState input, core::ComputationBudget& budget);
+
+// The same under a budget started for this call alone.
+Result<MathDocumentChange> apply_geometry_command_with_budget(std::string_view name, const nlohmann::json& arguments,
+                                                              MathDocumentState input);
+
+}  // namespace kelvra::app
