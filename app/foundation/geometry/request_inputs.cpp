@@ -1,0 +1,64 @@
+#include "app/foundation/geometry/request_inputs.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/value_expressions.h"
+#include "core/functions/exact_eval.h"
+#include "core/functions/function_builders.h"
+#include "core/functions/function_expr_json.h"
+#include "core/functions/function_reader.h"
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value, core::ComputationBudget& budget) {
+  core::FunctionExpr expression;
+  if (value.is_string()) {
+    auto read = core::functions_read_expression(value.get_ref<const std::string&>());
+    if (!read) return std::unexpected(math_error_to_app_error(read.error()));
+    expression = std::move(*read);
+  } else {
+    if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
+    auto read = core::wire_read_function_expr(value);
+    if (!read) return std::unexpected(invalid_data_error());
+    expression = std::move(*read);
+  }
+  if (auto valid = core::functions_validate_expression(expression, kInputExpressionNodesMax); !valid) {
+    return std::unexpected(math_error_to_app_error(valid.error()));
+  }
+  if (core::functions_expr_is_approximate(expression)) return expression;
+  auto exact = core::functions_evaluate_exact(expression, {}, budget);
+  if (!exact) return std::unexpected(math_error_to_app_error(exact.error()));
+  return std::move(*exact);
+}
+
+Result<nlohmann::json> check_response_size(nlohmann::json value) {
+  // The nesting test first: the writer walks the value recursively.
+  if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
+  core::JsonTextWriter writer;
+  core::JsonCodec<nlohmann::json>::write_text(value, writer);
+  if (writer.too_deep()) return std::unexpected(invalid_data_error());
+  if (std::move(writer).take().size() > kAnswerBytesMax) {
+    return std::unexpected(new_app_error("result_limit", "This result exceeds the 256 KiB response limit."));
+  }
+  return value;
+}
+
+bool reference_listed(const ItemRef& reference, const std::vector<ItemRef>& listed) {
+  return std::ranges::find(listed, reference) != listed.end();
+}
+
+bool reference_listed(const ConstructionRef& reference, const std::vector<ConstructionRef>& listed) {
+  return std::ranges::find(listed, reference) != listed.end();
+}
+
+bool reference_listed(const ScopeRef& reference, const std::vector<ScopeRef>& listed) {
+  return std::ranges::find(listed, reference) != listed.end();
+}
+
+}  // namespace kelvra::app
