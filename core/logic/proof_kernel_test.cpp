@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 
+#include "core/logic/classical_rules.h"
+#include "core/logic/countermodel_search.h"
+#include "core/logic/formula_checks.h"
 #include "core/logic/testing/formula_builders.h"
 #include "core/logic/testing/proof_builders.h"
+#include "core/logic/truth_table.h"
 #include "core/wire/logic_json.h"
 
 namespace kelvra::core::logic::proof_kernel_test {
@@ -730,6 +735,175 @@ TEST(LogicProofKernel, ABudgetFaultEndsTheWholeCheck) {
   VisitBudget enough = start_visit_budget();
   enough.visit_limit = 8;
   EXPECT_TRUE(logic_check_proof(input, enough).has_value());
+}
+
+
+// The signature without the symbols no premise and no goal uses, so that the
+// countermodel search is not spent on symbols that cannot matter.
+std::vector<Symbol> used_signature(const ProofInput& input) {
+  std::vector<Symbol> kept = input.signature;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    std::vector<Symbol> without = kept;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+    bool unused = !input.goal || logic_check_formula(*input.goal, without, {}).has_value();
+    for (const auto& [key, premise] : input.premises) {
+      unused = unused && logic_check_formula(premise, without, {}).has_value();
+    }
+    if (unused) kept = std::move(without);
+  }
+  return kept;
+}
+
+// What the semantic engines say of the argument a proof is meant to prove:
+// established by its truth table when it is propositional, else without a
+// countermodel within the search bounds.
+bool entailed(const ProofInput& input) {
+  std::vector<Formula> premises;
+  for (const auto& [key, premise] : input.premises) premises.push_back(premise);
+  const std::vector<Symbol> symbols = used_signature(input);
+  VisitBudget table_budget = start_visit_budget();
+  if (auto table = logic_truth_table(premises, input.goal, symbols, table_budget)) {
+    return table->outcome == "established";
+  }
+  VisitBudget search_budget = start_visit_budget();
+  auto search = logic_find_countermodel(premises, input.goal, symbols, search_budget);
+  EXPECT_TRUE(search.has_value()) << search.error().message;
+  return search.has_value() && search->stop_reason != "countermodel";
+}
+
+TEST(LogicProofKernel, EveryCompleteProofIsConfirmedByTheModels) {
+  for (const ValidProof& row : valid_proofs()) {
+    SCOPED_TRACE(row.rule);
+    EXPECT_TRUE(entailed(row.input));
+  }
+  // The confirmation can fail: arguments no proof may reach are refuted.
+  EXPECT_FALSE(entailed(argument({{"p1", A()}}, B(), {})));
+  EXPECT_FALSE(entailed(argument({{"p1", exists("x", P(var("x")))}}, P(c()), {})));
+  EXPECT_FALSE(entailed(argument({{"p1", P(c())}}, forall("x", P(var("x"))), {})));
+}
+
+// Every line and block of a proof, for changing one of them in place.
+void collect_entries(Block& block, std::vector<Line*>& lines, std::vector<Block*>& blocks) {
+  blocks.push_back(&block);
+  for (Entry& entry : block.entries) {
+    if (auto* nested = std::get_if<entry::Block>(&entry)) {
+      collect_entries(nested->block, lines, blocks);
+    } else {
+      lines.push_back(&std::get<entry::Line>(entry).line);
+    }
+  }
+}
+
+template <typename T>
+const T& pick(std::mt19937& random, const std::vector<T>& from) {
+  return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+}
+
+// One citation, rule, formula, subproof or local object of `input` changed,
+// with replacements drawn from the proof itself and a few stock formulas.
+ProofInput mutant_of(const ProofInput& original, std::mt19937& random) {
+  ProofInput input = original;
+  std::vector<Line*> lines;
+  std::vector<Block*> blocks;
+  collect_entries(input.root, lines, blocks);
+  std::vector<Citation> citations;
+  std::vector<std::string> block_ids;
+  std::vector<std::string> step_ids;
+  std::vector<std::string> parameter_ids{"pu", "pe", "pz"};
+  std::vector<Formula> formulas{A(), B(), falsity(), truth(), P(c()), P(param("pu")), P(param("pe")),
+                                forall("x", P(var("x"))), exists("x", P(var("x")))};
+  for (const auto& [key, premise] : input.premises) {
+    citations.push_back(premise_ref(key));
+    formulas.push_back(premise);
+  }
+  if (input.goal) formulas.push_back(*input.goal);
+  for (const Block* block : blocks) {
+    block_ids.push_back(block->id);
+    citations.push_back(assumption_ref(block->id));
+    if (block->assumption) formulas.push_back(*block->assumption);
+  }
+  for (const Line* line : lines) {
+    step_ids.push_back(line->id);
+    citations.push_back(step_ref(line->id));
+    if (line->formula) formulas.push_back(*line->formula);
+  }
+  std::vector<std::string> rules;
+  for (const ClassicalRule& rule : logic_classical_rules()) rules.emplace_back(rule.id);
+
+  Line& line = *pick(random, lines);
+  switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+    case 0:
+      if (!line.citations.empty()) {
+        line.citations[std::uniform_int_distribution<std::size_t>(0, line.citations.size() - 1)(random)] =
+            pick(random, citations);
+      }
+      break;
+    case 1:
+      line.rule = pick(random, rules);
+      break;
+    case 2:
+      if (random() % 4 != 0) {
+        line.formula = pick(random, formulas);
+      } else if (random() % 2 == 0 || input.premises.empty()) {
+        input.goal = pick(random, formulas);
+      } else {
+        std::next(input.premises.begin(), static_cast<std::ptrdiff_t>(random() % input.premises.size()))->second =
+            pick(random, formulas);
+      }
+      break;
+    case 3: {
+      std::vector<Block*> assuming;
+      for (Block* block : blocks) {
+        if (block->assumption) assuming.push_back(block);
+      }
+      if (!assuming.empty()) pick(random, assuming)->assumption = pick(random, formulas);
+      break;
+    }
+    case 4:
+      if (!line.subproofs.empty()) {
+        Subproof& subproof =
+            line.subproofs[std::uniform_int_distribution<std::size_t>(0, line.subproofs.size() - 1)(random)];
+        if (random() % 2 == 0) {
+          subproof.block_id = pick(random, block_ids);
+        } else {
+          subproof.conclusion_step_id = pick(random, step_ids);
+        }
+      }
+      break;
+    default:
+      for (Block* block : blocks) {
+        if (block->parameter && random() % 2 == 0) block->parameter->id = pick(random, parameter_ids);
+      }
+      if (line.arguments.contains("parameterId")) line.arguments["parameterId"] = pick(random, parameter_ids);
+      if (line.arguments.contains("term")) {
+        line.arguments["term"] = wire_write_logic_term_value(param(pick(random, parameter_ids)));
+      }
+      break;
+  }
+  return input;
+}
+
+TEST(LogicProofKernel, EveryMutantCalledCompleteIsConfirmedByTheModels) {
+  std::mt19937 random(53);
+  std::size_t complete = 0;
+  std::size_t refused = 0;
+  for (const ValidProof& row : valid_proofs()) {
+    for (int round = 0; round < 40; ++round) {
+      ProofInput mutant = mutant_of(row.input, random);
+      while (mutant == row.input) mutant = mutant_of(row.input, random);
+      auto result = check(mutant);
+      if (!result || result->outcome != "complete") {
+        ++refused;
+        continue;
+      }
+      ++complete;
+      SCOPED_TRACE(std::string(row.rule) + " mutant " + std::to_string(round));
+      EXPECT_TRUE(entailed(mutant));
+    }
+  }
+  // Both sides are met: some mutants still prove their goal, many do not.
+  EXPECT_GT(complete, 0u);
+  EXPECT_GT(refused, 0u);
 }
 
 }  // namespace
