@@ -22,7 +22,8 @@
 
 namespace kelvra::core::logic {
 
-// The whole text, counted in Unicode scalar values before any change.
+// The whole text, counted in Unicode scalar values before any change and
+// before anything else is looked at, the signature included.
 inline constexpr std::size_t kLogicMaxFormulaCharacters = 1024;
 // Syntax nodes of one reading, formula and term nodes counted together.
 inline constexpr std::size_t kLogicMaxReaderNodes = 128;
@@ -62,7 +63,8 @@ using ParameterIdsByName = std::map<std::string, std::string>;
 // replacements in order and splits what is left into tokens.
 MathOutcome<std::vector<LogicToken>> logic_tokenize(std::string_view text);
 
-// The formula written in `text`. Quantifiers get the binder ids
+// The formula written in `text`. The text's length is measured first, then
+// the signature is checked, then the text is read. Quantifiers get the binder ids
 // "<prefix>:b0", "<prefix>:b1", ... in the order they appear, so two readings
 // with one prefix give equal formulas. `row` gives the truth words.
 MathOutcome<Formula> logic_read_formula_in_notation(std::string_view text, const std::vector<Symbol>& signature,

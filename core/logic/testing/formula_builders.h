@@ -2,10 +2,13 @@
 
 // Short builders of formulas and terms for the logic engine's tests.
 
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/logic/formula.h"
 
 namespace kelvra::core::logic::testing {
@@ -54,3 +57,59 @@ inline Symbol free_variable_symbol(std::string id, std::string name) {
 }
 
 }  // namespace kelvra::core::logic::testing
+
+namespace kelvra::core::logic {
+
+// Every field, binder ids and display names included, so that two formulas
+// are described alike exactly when they are equal.
+inline std::string describe(const Term& t) {
+  if (const auto* v = std::get_if<term::Variable>(&t)) return "var:" + v->id;
+  if (const auto* p = std::get_if<term::Parameter>(&t)) return "param:" + p->id;
+  if (const auto* c = std::get_if<term::Constant>(&t)) return "const:" + c->symbol_id;
+  const auto& a = std::get<term::Apply>(t);
+  std::string text = a.symbol_id + "(";
+  for (std::size_t i = 0; i < a.arguments.size(); ++i) text += (i ? ", " : "") + describe(a.arguments[i]);
+  return text + ")";
+}
+
+inline std::string describe(const Formula& f) {
+  return std::visit(
+      [](const auto& node) -> std::string {
+        using Node = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<Node, formula::Predicate>) {
+          std::string text = node.symbol_id + "[";
+          for (std::size_t i = 0; i < node.arguments.size(); ++i) text += (i ? ", " : "") + describe(node.arguments[i]);
+          return text + "]";
+        } else if constexpr (std::is_same_v<Node, formula::Equal>) {
+          return "(" + describe(node.left) + " = " + describe(node.right) + ")";
+        } else if constexpr (std::is_same_v<Node, formula::Truth>) {
+          return "true";
+        } else if constexpr (std::is_same_v<Node, formula::Falsity>) {
+          return "false";
+        } else if constexpr (std::is_same_v<Node, formula::Not>) {
+          return "not " + describe(*node.body);
+        } else if constexpr (std::is_same_v<Node, formula::Forall> || std::is_same_v<Node, formula::Exists>) {
+          return std::string(std::is_same_v<Node, formula::Forall> ? "forall " : "exists ") + node.binder_id + "/" +
+                 node.display_name + " " + describe(*node.body);
+        } else {
+          const char* op = std::is_same_v<Node, formula::And>       ? " and "
+                           : std::is_same_v<Node, formula::Or>      ? " or "
+                           : std::is_same_v<Node, formula::Implies> ? " implies "
+                                                                    : " iff ";
+          return "(" + describe(*node.left) + op + describe(*node.right) + ")";
+        }
+      },
+      static_cast<const Formula::variant&>(f));
+}
+
+template <class T>
+std::string describe(const MathOutcome<T>& outcome) {
+  if (!outcome) return outcome.error().code + ": " + outcome.error().message;
+  return describe(*outcome);
+}
+
+// What GoogleTest prints for a formula or term in a failed assertion.
+inline void PrintTo(const Formula& f, std::ostream* out) { *out << describe(f); }
+inline void PrintTo(const Term& t, std::ostream* out) { *out << describe(t); }
+
+}  // namespace kelvra::core::logic
