@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "app/testing/service_fixture.h"
 #include "core/json/parse.h"
+#include "core/logic/classical_rules.h"
 
 namespace kelvra::app::logic_profile_test {
 namespace {
@@ -104,6 +106,25 @@ TEST(ClassicalLogicProfile, RulesAreTheTwentyFourInTableOrder) {
                                           {"additionalProperties", false},
                                           {"required", required},
                                           {"properties", properties}}));
+  }
+}
+
+// The kernel decides with its own table and never reads the profile: the two
+// must not drift apart.
+TEST(ClassicalLogicProfile, RulesAreTheKernelsRules) {
+  const json rules = load_logic_profile().at("rules");
+  const auto kernel = core::logic::logic_classical_rules();
+  ASSERT_EQ(rules.size(), kernel.size());
+  for (std::size_t i = 0; i < kernel.size(); ++i) {
+    const core::logic::ClassicalRule& rule = kernel[i];
+    SCOPED_TRACE(std::string(rule.id));
+    EXPECT_EQ(rules[i].at("id"), rule.id);
+    EXPECT_EQ(rules[i].at("citations"), rule.citations);
+    EXPECT_EQ(rules[i].at("subproofs"), rule.subproofs);
+    EXPECT_EQ(rules[i].at("version"), core::logic::kLogicRuleVersion);
+    std::vector<std::string> required = rules[i].at("arguments").at("required").get<std::vector<std::string>>();
+    std::sort(required.begin(), required.end());
+    EXPECT_EQ(required, std::vector<std::string>(rule.arguments.begin(), rule.arguments.end()));
   }
 }
 
