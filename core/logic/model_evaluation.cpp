@@ -1,5 +1,6 @@
 #include "core/logic/model_evaluation.h"
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <set>
@@ -49,30 +50,37 @@ std::optional<std::uint64_t> model_cell_count(std::uint64_t objects, std::uint64
   return count;
 }
 
+// Every key names a declared symbol of `role`, and every such symbol has a
+// key. Without building sets: the countermodel search validates thousands of
+// small candidates.
 template <typename Value>
 bool model_keys_match(const std::map<std::string, Value>& map, const std::vector<Symbol>& signature, Role role) {
-  std::set<std::string> declared;
+  std::size_t declared = 0;
   for (const Symbol& symbol : signature) {
-    if (symbol.role == role) declared.insert(symbol.id);
+    if (symbol.role != role) continue;
+    ++declared;
+    if (!map.contains(symbol.id)) return false;
   }
-  if (declared.size() != map.size()) return false;
-  for (const auto& [id, value] : map) {
-    if (!declared.contains(id)) return false;
-  }
-  return true;
+  // Symbol ids are distinct, so equal counts leave no extra key.
+  return declared == map.size();
 }
 
+// Within arity 2 and 16 objects a tuple is one of at most 256 cells, so a
+// repeat is found with a table of flags.
 bool model_extension_fits(const std::vector<std::vector<ObjectIndex>>& extension, std::uint64_t objects,
                           std::uint64_t arity) {
   const auto cells = model_cell_count(objects, arity, extension.size());
   if (cells && extension.size() > *cells) return false;
-  std::set<std::vector<ObjectIndex>> seen;
+  std::array<bool, kLogicMaxDomainObjects * kLogicMaxDomainObjects> seen{};
   for (const auto& tuple : extension) {
     if (tuple.size() != arity) return false;
+    std::size_t cell = 0;
     for (const ObjectIndex entry : tuple) {
       if (entry >= objects) return false;
+      cell = cell * objects + entry;
     }
-    if (!seen.insert(tuple).second) return false;
+    if (seen[cell]) return false;
+    seen[cell] = true;
   }
   return true;
 }

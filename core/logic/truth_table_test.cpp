@@ -213,6 +213,18 @@ TEST(TruthTableTest, BudgetEndsTheTableWithoutAPartialOne) {
   EXPECT_EQ(table.error().message, "The node-visit budget was reached.");
 }
 
+// Labels are written under the symbols' names, not their ids.
+TEST(TruthTableTest, ColumnsAreLabelledWithWrittenNames) {
+  const std::vector<Symbol> signature = {predicate_symbol("s1", "p", 0), predicate_symbol("s2", "q", 0)};
+  VisitBudget budget = start_visit_budget();
+  const auto table = logic_truth_table({neg(atom("s2"))}, conj(atom("s1"), neg(atom("s2"))), signature, budget);
+  ASSERT_TRUE(table) << table.error().message;
+  std::vector<std::string> labels;
+  for (const TruthColumn& column : table->columns) labels.push_back(column.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"q", "¬(q)", "p", "(p ∧ ¬(q))"}));
+  EXPECT_EQ(table->atoms, (std::vector<std::string>{"s1", "s2"}));
+}
+
 TEST(TruthTableTest, BitsAreOneDigitPerGroup) {
   EXPECT_EQ(write_truth_bits_hex({0, 9, 10, 15}), "09af");
   EXPECT_EQ(write_truth_bits_hex({}), "");
