@@ -24,25 +24,6 @@ inline constexpr std::string_view kLogicCheckerVersion = "logic-classical-v1.1";
 // The only rule version there is.
 inline constexpr unsigned kLogicRuleVersion = 1;
 
-struct ClassicalRule {
-  std::string_view id;
-  std::size_t citations = 0;
-  std::size_t subproofs = 0;
-  std::span<const std::string_view> arguments;  // declared names, in byte order
-  bool discharges = false;                     // removes its child blocks from the open set
-};
-
-// The rules in the profile's order.
-std::span<const ClassicalRule> logic_classical_rules();
-
-// The rule with this id (exact, case-sensitive), or null.
-const ClassicalRule* logic_find_classical_rule(std::string_view id);
-
-// The argument names of a line, before its rule is looked up: an object, with
-// exactly the declared names for a rule that declares some and empty for any
-// other id, named rule or not.
-MathOutcome<void> logic_check_rule_argument_names(const nlohmann::json& arguments, std::string_view rule_id);
-
 enum class CitationKind { Premise, Assumption, Step };
 
 struct CitedFormula {
@@ -68,12 +49,32 @@ struct RuleApplication {
   const std::set<std::string>* parameters_in_scope = nullptr;
 };
 
+// One rule: its counts, its declared argument names, whether it discharges
+// its child blocks (removing them from the line's open set) and its
+// condition, which is applied only once the counts match. A failed condition
+// is rule_not_applicable "The conclusion, citations or discharged scope do
+// not satisfy this rule."; argument faults are the rule's own.
+struct ClassicalRule {
+  std::string_view id;
+  std::size_t citations = 0;
+  std::size_t subproofs = 0;
+  std::span<const std::string_view> arguments;  // declared names, in byte order
+  bool discharges = false;
+  MathOutcome<void> (*condition)(const RuleApplication&) = nullptr;
+};
+
+// The rules in the profile's order.
+std::span<const ClassicalRule> logic_classical_rules();
+
+// The rule with this id (exact, case-sensitive), or null.
+const ClassicalRule* logic_find_classical_rule(std::string_view id);
+
+// The argument names of a line, before its rule is looked up: an object, with
+// exactly the declared names for a rule that declares some and empty for any
+// other id, named rule or not.
+MathOutcome<void> logic_check_rule_argument_names(const nlohmann::json& arguments, std::string_view rule_id);
+
 // "This rule needs N citations and M child subproofs." for `rule`.
 MathError logic_rule_count_error(const ClassicalRule& rule);
-
-// The rule's condition on a line whose counts already match. A failed
-// condition is rule_not_applicable "The conclusion, citations or discharged
-// scope do not satisfy this rule."; argument faults are the rule's own.
-MathOutcome<void> logic_apply_classical_rule(const ClassicalRule& rule, const RuleApplication& application);
 
 }  // namespace kelvra::core::logic

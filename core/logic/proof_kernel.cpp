@@ -184,7 +184,7 @@ MathOutcome<CheckedLine> logic_check_line(const Line& line, const ProofInput& in
   application.input = &input;
   application.open_assumptions = &scope.open_assumptions;
   application.parameters_in_scope = &scope.parameters;
-  if (auto applied = logic_apply_classical_rule(*rule, application); !applied) {
+  if (auto applied = rule->condition(application); !applied) {
     return std::unexpected(std::move(applied.error()));
   }
   if (rule->discharges) {

@@ -12,6 +12,7 @@
 #include "core/logic/testing/proof_builders.h"
 #include "core/logic/truth_table.h"
 #include "core/wire/logic_json.h"
+#include "core/wire/proof_json.h"
 
 namespace kelvra::core::logic::proof_kernel_test {
 namespace {
@@ -484,6 +485,25 @@ TEST(LogicProofKernel, RefusesEveryAttemptedUnsoundProof) {
   }
 }
 
+
+// The same attempts as stored JSON: what the reader accepts meets the same
+// refusal.
+TEST(LogicProofKernel, RefusesTheAttemptsReadFromJson) {
+  for (const Refusal& row : unsound_attempts()) {
+    SCOPED_TRACE(row.attempt);
+    auto read = wire_read_proof_input_value(wire_write_proof_input_value(row.input));
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    auto direct = check(row.input);
+    auto from_json = check(*read);
+    ASSERT_EQ(from_json.has_value(), direct.has_value());
+    if (direct) {
+      EXPECT_EQ(*from_json, *direct);
+      EXPECT_NE(from_json->outcome, "complete");
+    } else {
+      EXPECT_EQ(from_json.error(), direct.error());
+    }
+  }
+}
 
 // Blocks nested `depth` levels below the root, the innermost holding one line.
 std::vector<Entry> nested_blocks(std::size_t depth) {
