@@ -409,6 +409,12 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
        }},
       {"cancel_math_operation", read_of({{"requestId", "served-none"}})},
       {"algebra_definitions", plain(json::object())},
+      {"logic_definitions", plain(json::object()),
+       [&](const json& answer) {
+         EXPECT_EQ(answer.at("id"), "logic-classical-v1");
+         EXPECT_EQ(answer.at("rules").size(), 24u);
+         EXPECT_EQ(answer.at("rules").back().at("id"), "equality_substitute");
+       }},
       {"set_math_context", [&] { return book.edit({{"item", item_ref("2x + 1 = 5")}, {"domain", "complex"}}); },
        [&](const json&) { list_items(); }},
       {"set_math_view", [&] { return book.edit({{"selectedItemId", item_ref("x^2 - 9 = 0").at("itemId")}}); }},

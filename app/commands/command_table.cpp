@@ -5,6 +5,7 @@
 #include "app/commands/page_marking_arms.h"
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/connected/references.h"
+#include "app/foundation/logic/profile.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
@@ -31,6 +32,12 @@ Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::
 // and no key of `args` read, so there is no argument record to fill.
 Task<CommandAnswer> algebra_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
   co_return load_connected_profile();
+}
+
+// The classical logic profile, the same way: part of the program, read
+// afresh, no argument.
+Task<CommandAnswer> logic_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
+  co_return load_logic_profile();
 }
 
 // The whole name table, and the one list of the commands that exist: the
@@ -184,7 +191,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"save_logic_model", nullptr},
     // Domain workspaces: profile documents.
     {"algebra_definitions", algebra_definitions_arm},
-    {"logic_definitions", nullptr},
+    {"logic_definitions", logic_definitions_arm},
     // Probability trials.
     {"start_probability_trials", nullptr},
     // Page imports, page reads and page extraction.

@@ -57,8 +57,9 @@ struct ModelSearch {
   std::uint64_t attempted_interpretations = 0;
   std::uint64_t node_visits = 0;
   std::optional<std::uint64_t> incomplete_size;  // where the search stopped early
-  // "countermodel", "no_countermodel_within_bounds", "canceled" or
-  // "limit_exceeded".
+  // "countermodel", "no_countermodel_within_bounds", "interpretation_limit",
+  // "canceled", "limit_exceeded", or the code of another failure met while
+  // evaluating a candidate.
   std::string stop_reason = "no_countermodel_within_bounds";
   std::optional<Interpretation> model;
   std::optional<ModelEvaluation> evaluation;  // of the premises and goal in `model`

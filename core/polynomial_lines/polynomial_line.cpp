@@ -11,7 +11,7 @@ namespace kelvra::core {
 
 namespace {
 
-using Kind = PolynomialTokenKind;
+using LineTokenKind = PolynomialTokenKind;
 
 MathError reader_error(std::string_view message) {
   return math_error_with_code(kCodeInvalidExpression, message);
@@ -19,44 +19,44 @@ MathError reader_error(std::string_view message) {
 
 // The token of a single character of the notation's table, if it has one.
 std::optional<PolynomialToken> single_character_token(char32_t c) {
-  const auto plain = [](Kind kind) {
+  const auto plain = [](LineTokenKind kind) {
     return PolynomialToken{.kind = kind, .bracket = 0, .text = {}};
   };
-  const auto bracket = [](Kind kind, char32_t which) {
+  const auto bracket = [](LineTokenKind kind, char32_t which) {
     return PolynomialToken{.kind = kind, .bracket = static_cast<char>(which), .text = {}};
   };
   switch (c) {
     case U'x':
-      return plain(Kind::X);
+      return plain(LineTokenKind::X);
     case U'c':
-      return plain(Kind::C);
+      return plain(LineTokenKind::C);
     case U'p':
-      return plain(Kind::P);
+      return plain(LineTokenKind::P);
     case U'+':
-      return plain(Kind::Plus);
+      return plain(LineTokenKind::Plus);
     case U'-':
     case U'\u2013':
     case U'\u2212':
-      return plain(Kind::Minus);
+      return plain(LineTokenKind::Minus);
     case U'*':
     case U'\u00B7':
     case U'\u00D7':
-      return plain(Kind::Times);
+      return plain(LineTokenKind::Times);
     case U'/':
     case U'\u00F7':
-      return plain(Kind::Divide);
+      return plain(LineTokenKind::Divide);
     case U'^':
-      return plain(Kind::Caret);
+      return plain(LineTokenKind::Caret);
     case U'(':
     case U'[':
     case U'{':
-      return bracket(Kind::Open, c);
+      return bracket(LineTokenKind::Open, c);
     case U')':
     case U']':
     case U'}':
-      return bracket(Kind::Close, c);
+      return bracket(LineTokenKind::Close, c);
     case U'=':
-      return plain(Kind::Equals);
+      return plain(LineTokenKind::Equals);
     default:
       return std::nullopt;
   }
@@ -82,7 +82,7 @@ MathOutcome<std::vector<PolynomialToken>> tokenize(std::u32string_view character
       if (points > 1 || run.size() == points) {
         return std::unexpected(reader_error("Use a valid integer or terminating decimal."));
       }
-      tokens.push_back({.kind = Kind::Number, .bracket = 0, .text = std::move(run)});
+      tokens.push_back({.kind = LineTokenKind::Number, .bracket = 0, .text = std::move(run)});
       continue;
     }
     if (auto token = single_character_token(current)) {
@@ -92,8 +92,8 @@ MathOutcome<std::vector<PolynomialToken>> tokenize(std::u32string_view character
     }
     if (superscript_digit(current)) {
       const bool follows_operand =
-          !tokens.empty() && (tokens.back().kind == Kind::Number || tokens.back().kind == Kind::X ||
-                              tokens.back().kind == Kind::C || tokens.back().kind == Kind::Close);
+          !tokens.empty() && (tokens.back().kind == LineTokenKind::Number || tokens.back().kind == LineTokenKind::X ||
+                              tokens.back().kind == LineTokenKind::C || tokens.back().kind == LineTokenKind::Close);
       if (!follows_operand) {
         return std::unexpected(reader_error("A superscript exponent must follow an expression."));
       }
@@ -102,8 +102,8 @@ MathOutcome<std::vector<PolynomialToken>> tokenize(std::u32string_view character
         digits.push_back(*superscript_digit(characters[at]));
         ++at;
       }
-      tokens.push_back({.kind = Kind::Caret, .bracket = 0, .text = {}});
-      tokens.push_back({.kind = Kind::Number, .bracket = 0, .text = std::move(digits)});
+      tokens.push_back({.kind = LineTokenKind::Caret, .bracket = 0, .text = {}});
+      tokens.push_back({.kind = LineTokenKind::Number, .bracket = 0, .text = std::move(digits)});
       continue;
     }
     std::string message = "Unsupported symbol \u2018";
@@ -111,7 +111,7 @@ MathOutcome<std::vector<PolynomialToken>> tokenize(std::u32string_view character
     message += "\u2019. Polynomial-v1 uses x, c, rational numbers and polynomial operations.";
     return std::unexpected(reader_error(message));
   }
-  tokens.push_back({.kind = Kind::End, .bracket = 0, .text = {}});
+  tokens.push_back({.kind = LineTokenKind::End, .bracket = 0, .text = {}});
   return tokens;
 }
 
@@ -141,12 +141,12 @@ class PolynomialParser {
       : tokens_(std::move(tokens)), work_(work) {}
 
   MathOutcome<XcPolynomial> parse_line() {
-    if (peek().kind == Kind::P) {
+    if (peek().kind == LineTokenKind::P) {
       if (auto head = parse_head(); !head) return std::unexpected(std::move(head.error()));
     }
     auto sum = parse_sum();
     if (!sum) return std::unexpected(std::move(sum.error()));
-    if (peek().kind != Kind::End) {
+    if (peek().kind != LineTokenKind::End) {
       return std::unexpected(reader_error(
           "Unexpected notation after the expression. Use x, c and the polynomial operations."));
     }
@@ -188,7 +188,7 @@ class PolynomialParser {
     const std::size_t consumed_at = position_ + 1;  // counted from 1, the end token included
     const PolynomialToken& token = next_token();
     const char expected = closing_for(opening);
-    if (token.kind == Kind::Close && token.bracket == expected) return {};
+    if (token.kind == LineTokenKind::Close && token.bracket == expected) return {};
     std::string message = "Expected matching \u2018";
     message += expected;
     message += "\u2019 at token ";
@@ -204,19 +204,19 @@ class PolynomialParser {
     };
     next_token();  // p
     const PolynomialToken& opening = next_token();
-    if (opening.kind != Kind::Open) return head_error();
+    if (opening.kind != LineTokenKind::Open) return head_error();
     const char bracket = opening.bracket;
-    if (next_token().kind != Kind::X) return head_error();
+    if (next_token().kind != LineTokenKind::X) return head_error();
     if (auto closed = expect_closing(bracket); !closed) return closed;
-    if (next_token().kind != Kind::Equals) return head_error();
+    if (next_token().kind != LineTokenKind::Equals) return head_error();
     return {};
   }
 
   ParseOutcome parse_sum() {
     auto sum = parse_product();
     if (!sum) return sum;
-    while (peek().kind == Kind::Plus || peek().kind == Kind::Minus) {
-      const bool subtract = next_token().kind == Kind::Minus;
+    while (peek().kind == LineTokenKind::Plus || peek().kind == LineTokenKind::Minus) {
+      const bool subtract = next_token().kind == LineTokenKind::Minus;
       auto term = parse_product();
       if (!term) return term;
       if (auto counted = count_node(); !counted) return std::unexpected(std::move(counted.error()));
@@ -238,9 +238,9 @@ class PolynomialParser {
     auto product = parse_signed();
     if (!product) return product;
     while (true) {
-      const Kind kind = peek().kind;
-      const bool explicit_times = kind == Kind::Times;
-      const bool implicit_times = kind == Kind::X || kind == Kind::C || kind == Kind::Open;
+      const LineTokenKind kind = peek().kind;
+      const bool explicit_times = kind == LineTokenKind::Times;
+      const bool implicit_times = kind == LineTokenKind::X || kind == LineTokenKind::C || kind == LineTokenKind::Open;
       if (explicit_times || implicit_times) {
         if (explicit_times) next_token();
         auto factor = parse_signed();
@@ -251,7 +251,7 @@ class PolynomialParser {
         if (!multiplied) return std::unexpected(std::move(multiplied.error()));
         product->polynomial = std::move(*multiplied);
         product->literal.reset();
-      } else if (kind == Kind::Divide) {
+      } else if (kind == LineTokenKind::Divide) {
         next_token();
         auto divisor = parse_signed();
         if (!divisor) return divisor;
@@ -291,12 +291,12 @@ class PolynomialParser {
   }
 
   ParseOutcome parse_signed() {
-    const Kind kind = peek().kind;
-    if (kind != Kind::Plus && kind != Kind::Minus) return parse_primary();
+    const LineTokenKind kind = peek().kind;
+    if (kind != LineTokenKind::Plus && kind != LineTokenKind::Minus) return parse_primary();
     next_token();
     if (auto counted = count_node(); !counted) return std::unexpected(std::move(counted.error()));
     auto operand = parse_signed();
-    if (!operand || kind == Kind::Plus) return operand;
+    if (!operand || kind == LineTokenKind::Plus) return operand;
     auto negated = xc_polynomial_negate(std::move(operand->polynomial), work_);
     if (!negated) return std::unexpected(std::move(negated.error()));
     operand->polynomial = std::move(*negated);
@@ -312,7 +312,7 @@ class PolynomialParser {
     const PolynomialToken& token = next_token();
     ParsedPolynomial base;
     switch (token.kind) {
-      case Kind::Number: {
+      case LineTokenKind::Number: {
         if (auto counted = count_node(); !counted)
           return std::unexpected(std::move(counted.error()));
         auto value = rational_from_decimal_text(token.text);
@@ -321,13 +321,13 @@ class PolynomialParser {
         base.literal = std::move(*value);
         break;
       }
-      case Kind::X:
-      case Kind::C:
+      case LineTokenKind::X:
+      case LineTokenKind::C:
         if (auto counted = count_node(); !counted)
           return std::unexpected(std::move(counted.error()));
-        base.polynomial = token.kind == Kind::X ? xc_polynomial_x() : xc_polynomial_c();
+        base.polynomial = token.kind == LineTokenKind::X ? xc_polynomial_x() : xc_polynomial_c();
         break;
-      case Kind::Open: {
+      case LineTokenKind::Open: {
         const char bracket = token.bracket;
         if (auto counted = count_node(); !counted)
           return std::unexpected(std::move(counted.error()));
@@ -343,7 +343,7 @@ class PolynomialParser {
         return std::unexpected(
             reader_error("Expected a number, x, c or a parenthesised expression."));
     }
-    if (peek().kind != Kind::Caret) return base;
+    if (peek().kind != LineTokenKind::Caret) return base;
     return parse_power(std::move(base));
   }
 
@@ -352,9 +352,9 @@ class PolynomialParser {
     next_token();  // the caret
     if (auto counted = count_node(); !counted) return std::unexpected(std::move(counted.error()));
     std::optional<char> bracket;
-    if (peek().kind == Kind::Open) bracket = next_token().bracket;
+    if (peek().kind == LineTokenKind::Open) bracket = next_token().bracket;
     const PolynomialToken& exponent = next_token();
-    if (exponent.kind != Kind::Number ||
+    if (exponent.kind != LineTokenKind::Number ||
         (exponent.text != "0" && exponent.text != "1" && exponent.text != "2")) {
       return std::unexpected(reader_error("Powers must be the integer 0, 1 or 2."));
     }
@@ -389,10 +389,10 @@ class PolynomialParser {
 bool polynomial_token_equals(const PolynomialToken& a, const PolynomialToken& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case Kind::Open:
-    case Kind::Close:
+    case LineTokenKind::Open:
+    case LineTokenKind::Close:
       return a.bracket == b.bracket;
-    case Kind::Number:
+    case LineTokenKind::Number:
       return a.text == b.text;
     default:
       return true;

@@ -149,6 +149,10 @@ JsonResult<Role> wire_read_symbol_role_json(std::string_view text) { return read
 nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation) {
   return write_json_value(interpretation);
 }
+JsonResult<std::string> wire_write_interpretation_json(const Interpretation& interpretation) {
+  return write_json_text(interpretation);
+}
+
 JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& value) {
   return read_json_value<Interpretation>(value);
 }

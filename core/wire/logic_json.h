@@ -7,6 +7,7 @@
 // content, where a tag may also be given as its position.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/json/codec.h"
@@ -47,6 +48,9 @@ JsonResult<logic::Role> wire_read_symbol_role_json(std::string_view text);
 
 nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation);
 JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& value);
+// The compact text of an interpretation, keys in declared order and map keys
+// byte-wise: {"domain":["a","b"],"constants":{"c":1},"variables":{},...}.
+JsonResult<std::string> wire_write_interpretation_json(const Interpretation& interpretation);
 // The position of an interpretation key ("domain" 0 to "functions" 4), or the
 // unknown-field error listing the five keys.
 JsonResult<std::size_t> wire_read_interpretation_field(std::string_view key);
