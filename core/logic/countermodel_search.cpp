@@ -100,16 +100,8 @@ MathOutcome<ModelSearch> logic_find_countermodel(const std::vector<Formula>& pre
                                                  const std::optional<Formula>& goal,
                                                  const std::vector<Symbol>& signature, VisitBudget& budget) {
   if (auto checked = logic_check_signature(signature); !checked) return std::unexpected(std::move(checked.error()));
-  const std::set<std::string> no_parameters;
-  for (const Formula& premise : premises) {
-    if (auto checked = logic_check_formula(premise, signature, no_parameters); !checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
-  }
-  if (goal) {
-    if (auto checked = logic_check_formula(*goal, signature, no_parameters); !checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
+  if (auto checked = logic_check_argument_formulas(premises, goal, signature); !checked) {
+    return std::unexpected(std::move(checked.error()));
   }
 
   ModelSearch search;

@@ -314,13 +314,9 @@ MathOutcome<bool> logic_evaluate_formula(const Formula& formula, const Interpret
       static_cast<const Formula::variant&>(formula));
 }
 
-MathOutcome<ModelEvaluation> logic_evaluate_model(const std::vector<Formula>& premises,
-                                                  const std::optional<Formula>& goal,
-                                                  const std::vector<Symbol>& signature,
-                                                  const Interpretation& interpretation, VisitBudget& budget) {
-  if (auto valid = logic_validate_interpretation(signature, interpretation); !valid) {
-    return std::unexpected(std::move(valid.error()));
-  }
+MathOutcome<void> logic_check_argument_formulas(const std::vector<Formula>& premises,
+                                                const std::optional<Formula>& goal,
+                                                const std::vector<Symbol>& signature) {
   const std::set<std::string> no_parameters;
   for (const Formula& premise : premises) {
     if (auto checked = logic_check_formula(premise, signature, no_parameters); !checked) {
@@ -331,6 +327,19 @@ MathOutcome<ModelEvaluation> logic_evaluate_model(const std::vector<Formula>& pr
     if (auto checked = logic_check_formula(*goal, signature, no_parameters); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
+  }
+  return {};
+}
+
+MathOutcome<ModelEvaluation> logic_evaluate_model(const std::vector<Formula>& premises,
+                                                  const std::optional<Formula>& goal,
+                                                  const std::vector<Symbol>& signature,
+                                                  const Interpretation& interpretation, VisitBudget& budget) {
+  if (auto valid = logic_validate_interpretation(signature, interpretation); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  if (auto checked = logic_check_argument_formulas(premises, goal, signature); !checked) {
+    return std::unexpected(std::move(checked.error()));
   }
   ModelEvaluation evaluation;
   bool every_premise = true;

@@ -49,6 +49,12 @@ MathOutcome<ObjectIndex> logic_evaluate_term(const Term& term, const Interpretat
 MathOutcome<bool> logic_evaluate_formula(const Formula& formula, const Interpretation& interpretation,
                                          ModelEnvironment& environment, VisitBudget& budget);
 
+// Every premise and the goal (when there is one) checked against the
+// signature, without parameters; the first fault is the answer.
+MathOutcome<void> logic_check_argument_formulas(const std::vector<Formula>& premises,
+                                                const std::optional<Formula>& goal,
+                                                const std::vector<Symbol>& signature);
+
 // Validates the interpretation, checks every premise and the goal against the
 // signature, then evaluates them in order, each from an empty environment.
 MathOutcome<ModelEvaluation> logic_evaluate_model(const std::vector<Formula>& premises,
