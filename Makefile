@@ -74,8 +74,8 @@ test: check-layers test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
-# After our own benchmarks, the marker and the connected operations against
-# SymPy on the same inputs,
+# After our own benchmarks, the marker, the connected operations and the
+# truth table against SymPy on the same inputs,
 # with Debian's interpreter, which sees Debian's python3-sympy, and the
 # corrector's timings in headless chromium.
 bench: build
@@ -84,6 +84,8 @@ bench: build
 	@/usr/bin/python3 bench/peers/marker_vs_cas.py $(RELEASE_DIR)/kelvra
 	@echo "== bench/peers/connected_vs_cas.py"
 	@/usr/bin/python3 bench/peers/connected_vs_cas.py $(RELEASE_DIR)/bench_connected_bench
+	@echo "== bench/peers/logic_vs_cas.py"
+	@/usr/bin/python3 bench/peers/logic_vs_cas.py $(RELEASE_DIR)/bench_logic_engine_bench
 	@echo "== bench/corrector_timings.mjs"
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/corrector_timings.mjs
 
