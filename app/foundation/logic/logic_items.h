@@ -43,6 +43,10 @@ Result<core::logic::Formula> read_logic_item_formula(const Item& item);
 // notebook." otherwise.
 Result<const Item*> find_logic_item_version(const MathDocumentState& state, const ItemRef& reference);
 
+// The formula of the item version the reference names: the failures of
+// `find_logic_item_version`, then those of `read_logic_item_formula`.
+Result<core::logic::Formula> read_referenced_logic_formula(const MathDocumentState& state, const ItemRef& reference);
+
 // A new logic item for a line formula request: a JSON text, or an object
 // with `item` (a current formula whose text and sources it takes), `text`
 // (the text, over the item's when both are given) and `sources` (a list,
