@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -92,9 +93,14 @@ const std::string* mapped_step_id(const std::map<std::string, std::string>& step
   return found == step_ids.end() ? nullptr : &found->second;
 }
 
-const nlohmann::json::array_t* array_member(const nlohmann::json& value, std::string_view key) {
-  const nlohmann::json* member = core::json_member(value, key);
-  return member != nullptr && member->is_array() ? member->get_ptr<const nlohmann::json::array_t*>() : nullptr;
+// The member `key` of an object when it is an array, else null; const or
+// not as the value is.
+template <typename Json>
+auto* array_member(Json& value, std::string_view key) {
+  using Array = std::conditional_t<std::is_const_v<Json>, const nlohmann::json::array_t, nlohmann::json::array_t>;
+  if (!value.is_object()) return static_cast<Array*>(nullptr);
+  const auto found = value.find(key);
+  return found != value.end() && found->is_array() ? found->template get_ptr<Array*>() : nullptr;
 }
 
 // Whether a line cites, or concludes a subproof with, a line that moved.
@@ -114,14 +120,8 @@ bool rests_on_moved_line(const Step& step, const std::map<std::string, std::stri
   return false;
 }
 
-nlohmann::json::array_t* mutable_array_member(nlohmann::json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found != value.end() && found->is_array() ? found->get_ptr<nlohmann::json::array_t*>() : nullptr;
-}
-
 void rewrite_line_evidence(nlohmann::json& logic, const RetainWalk& walk) {
-  if (auto* citations = mutable_array_member(logic, "citations")) {
+  if (auto* citations = array_member(logic, "citations")) {
     for (nlohmann::json& citation : *citations) {
       const std::string* kind = core::json_text_member(citation, "kind");
       if (kind == nullptr) continue;
@@ -136,7 +136,7 @@ void rewrite_line_evidence(nlohmann::json& logic, const RetainWalk& walk) {
       }
     }
   }
-  if (auto* subproofs = mutable_array_member(logic, "subproofs")) {
+  if (auto* subproofs = array_member(logic, "subproofs")) {
     for (nlohmann::json& subproof : *subproofs) {
       if (const std::string* moved = mapped_step_id(walk.step_ids, subproof, "conclusionStepId")) {
         subproof["conclusionStepId"] = *moved;
