@@ -1,6 +1,5 @@
 #include "app/service/geometry_computation.h"
 
-#include <memory>
 #include <utility>
 
 #include "app/foundation/geometry/captured_inputs.h"
