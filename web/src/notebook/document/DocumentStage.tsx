@@ -7,6 +7,9 @@ import { Dialog } from '../../frame/Dialog';
 import { Button } from '../../ui/button';
 import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
 import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
+import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
+import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
+import { geometryWords } from '../../texts/geometry-words';
 import type { NotebookController } from '../controller/controller';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry } from './select';
@@ -82,6 +85,41 @@ export async function sendSelection(controller: NotebookController, notebookId: 
   }
 }
 
+// "New construction": the editor opens on the stored draft of a new
+// construction, if one waits, else on an empty one.
+function NewConstruction({
+  controller,
+  notebookId,
+  document,
+  items,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  items: readonly ItemSummary[];
+}) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <Button size="sm" variant="outline" onClick={() => setOpen(true)}>
+        {geometryWords.newConstruction}
+      </Button>
+      <Dialog open={open} onOpenChange={setOpen} title={geometryWords.newConstruction} wide>
+        {open ? (
+          <ConstructionEditor
+            controller={controller}
+            notebookId={notebookId}
+            document={document}
+            items={items}
+            initial={storedConstructionDraft(controller, notebookId, null) ?? emptyDraft()}
+            onDone={() => setOpen(false)}
+          />
+        ) : null}
+      </Dialog>
+    </>
+  );
+}
+
 function ItemBar({
   controller,
   notebookId,
@@ -129,6 +167,7 @@ function ItemBar({
       <Dialog open={connecting} onOpenChange={setConnecting} title={connectedWords.connectItems} wide>
         <ConnectEditor controller={controller} notebookId={notebookId} document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
       </Dialog>
+      <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
     </div>
   );
 }
@@ -151,7 +190,12 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           {shownFailure}
         </p>
       ) : null}
-      {choice.kind === 'none' ? <p className="muted document-empty">{words.noItem}</p> : null}
+      {choice.kind === 'none' ? (
+        <>
+          <p className="muted document-empty">{words.noItem}</p>
+          <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
+        </>
+      ) : null}
       {choice.kind === 'scalar' ? (
         <ScalarWorkspace
           key={choice.item.itemId}
@@ -171,7 +215,17 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           choice={choice}
         />
       ) : null}
-      {choice.kind !== 'none' && choice.kind !== 'scalar' && choice.kind !== 'connected' ? (
+      {choice.kind === 'construction' ? (
+        <GeometryWorkspace
+          key={choice.constructionId}
+          controller={controller}
+          notebookId={notebookId}
+          document={document}
+          items={items}
+          constructionId={choice.constructionId}
+        />
+      ) : null}
+      {choice.kind !== 'none' && choice.kind !== 'scalar' && choice.kind !== 'connected' && choice.kind !== 'construction' ? (
         <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
       ) : null}
     </div>
