@@ -1,6 +1,6 @@
 // The stage of a notebook that holds a mathematical document: the item bar
 // above the workspace that the current selection chooses.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState, type ComponentType } from 'react';
 import { errorText } from '../../texts/errors';
 import { connectedWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
@@ -9,11 +9,18 @@ import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
 import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
+import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
 import { geometryWords } from '../../texts/geometry-words';
 import type { NotebookController } from '../controller/controller';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry } from './select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
+
+// The workspace of each item family that has one of its own, by item kind.
+// A family not listed here says that its workspace is missing.
+const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookController; notebookId: string; document: MathDocumentView; item: ItemSummary }>> = {
+  functionSpec: FunctionWorkspace,
+};
 
 // The area of the view patches that carries each selection command.
 const VIEW_AREAS: Record<string, string> = {
@@ -179,6 +186,7 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
   const [failure, setFailure] = useState<string | null>(null);
   if (!document) return null;
   const choice = selectWorkspace(document, items);
+  const Family = choice.kind === 'family' ? FAMILY_WORKSPACES[choice.family] : undefined;
   const shownFailure = failure ?? listFailure;
   return (
     <div className="math-document">
@@ -225,7 +233,8 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           constructionId={choice.constructionId}
         />
       ) : null}
-      {choice.kind !== 'none' && choice.kind !== 'scalar' && choice.kind !== 'connected' && choice.kind !== 'construction' ? (
+      {Family && choice.kind === 'family' ? <Family key={choice.item.itemId} controller={controller} notebookId={notebookId} document={document} item={choice.item} /> : null}
+      {choice.kind === 'proof' || (choice.kind === 'family' && !Family) ? (
         <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
       ) : null}
     </div>
