@@ -51,8 +51,6 @@ type GeometryLens = (typeof LENSES)[number];
 const WORKING_PAGES = 4;
 const PROFILE = 'functions-geometry';
 
-const sameRef = (a: ConstructionRef | null, b: ConstructionRef | null) => a?.constructionId === b?.constructionId && a?.versionId === b?.versionId;
-
 // The stored geometry view state of the notebook, with its pending patch laid over it.
 function geometryView(controller: NotebookController, notebookId: string): Record<string, unknown> {
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
@@ -78,7 +76,9 @@ function useConstruction(controller: NotebookController, notebookId: string, ref
       live = false;
     };
   }, [controller, notebookId, constructionId, versionId, boundsKey]);
-  return read && sameRef(read.ref, ref) ? read : null;
+  // While a newer version is read, the last one stays on the page (with the
+  // preview that led to it), so that a stored drag does not flash empty.
+  return read && read.ref.constructionId === constructionId ? read : null;
 }
 
 // A value display's LaTeX, or its number marked approximate.
@@ -424,7 +424,14 @@ export function GeometryWorkspace({ controller, notebookId, document, items, con
   const shownMeasure = measured && measured.versionId === construction?.ref.versionId ? measured : null;
   const otherPoints = rendering.filter((object) => object.value?.kind === 'point' && object.id !== selected);
 
-  const editorDraft = construction ? (storedConstructionDraft(controller, notebookId, constructionId) ?? draftOfConstruction(construction)) : null;
+  // A stored draft of this construction is taken up again only at the
+  // version it was written against.
+  const storedDraft = storedConstructionDraft(controller, notebookId, constructionId);
+  const editorDraft = construction
+    ? storedDraft && storedDraft.constructionRef?.versionId === construction.ref.versionId
+      ? storedDraft
+      : draftOfConstruction(construction)
+    : null;
   const shownFailure = failure ?? read?.failure ?? null;
 
   return (
