@@ -258,6 +258,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
   const [kept, setKept] = useState(false);
   // The last evaluation asked for, repeated when the item changes.
   const lastEvaluation = useRef<Record<string, unknown> | null>(null);
+  const calculations = useRef(0);
 
   const ready = fn?.ready === true;
   const drawPlot = useCallback(
@@ -290,6 +291,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
   );
   const calculate = useCallback(
     async (request: Record<string, unknown>) => {
+      const mine = ++calculations.current;
       setCalculating(true);
       setKept(false);
       if (request.operation === 'evaluate') lastEvaluation.current = request;
@@ -300,7 +302,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
       } catch (refusal) {
         setOperation({ versionId, value: null, failure: errorText(refusal), request: sent });
       } finally {
-        setCalculating(false);
+        if (calculations.current === mine) setCalculating(false);
       }
     },
     [run, item.itemId, versionId],
@@ -423,8 +425,8 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
                       </>
                     ) : null}
                     <div className="function-actions">
-                      <Button size="sm" disabled={calculating} onClick={onCalculate}>
-                        {calculating ? words.calculating : words.calculate}
+                      <Button size="sm" onClick={onCalculate}>
+                        {words.calculate}
                       </Button>
                       {keepOperation ? (
                         <Button size="sm" variant="outline" onClick={() => void keepOperation()}>
@@ -432,6 +434,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
                         </Button>
                       ) : null}
                     </div>
+                    {calculating ? <p className="muted">{words.calculating}</p> : null}
                     <FailureLine text={shownOperation?.failure ?? null} />
                     {shownOperation?.value ? <OperationResult answer={shownOperation.value} fn={fn} /> : null}
                     {kept ? <p className="muted">{words.kept}</p> : null}
