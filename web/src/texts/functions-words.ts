@@ -73,6 +73,8 @@ const english = {
     everyInput: 'Every input of this set is a solution:',
     candidates: 'Numerical candidates (completeness unavailable):',
     keepInWorking: 'Keep in Working',
+    working: 'Working of this function',
+    noWorking: 'Results kept in Working appear here.',
     kept: 'Kept in Working.',
   },
 };

@@ -53,6 +53,14 @@ function functionService() {
       case 'provider_status':
       case 'cancel_math_operation':
         return null;
+      case 'list_working_steps':
+        return {
+          items: [
+            { id: 'st-1', relation: 'computes', premisesCurrent: true, premises: [FUNCTION], conclusion: { value: { set: 'finite', formattedValues: [{ latex: '1' }] } } },
+            { id: 'st-2', relation: 'computes', premisesCurrent: true, premises: [{ itemId: 'other', versionId: 'ov' }], conclusion: { value: { notation: 'y' } } },
+          ],
+          nextCursor: null,
+        };
       case 'review_function_specification':
         return { notation: 'f(x) = x^{2} - 1', analysis: ANALYSIS, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain: FROM_ZERO }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
       case 'read_math_item':
@@ -182,6 +190,9 @@ describe('the function workspace', () => {
     expect(latexIn(page, '.function-analysis .function-domain')).toEqual(['\\left[0, \\infty\\right)']);
     expect(latexIn(page, '.function-analysis .function-range')).toEqual(['\\left[-1, \\infty\\right)']);
     expect(service.calls('run_math_operation')).toEqual([]);
+    // Only the steps that rest on this function are its working.
+    await until('the working', () => latexIn(page, '.function-working').length > 0);
+    expect(latexIn(page, '.function-working')).toEqual(['x = 1']);
 
     await act(async () => tab(page, 'Graph').click());
     await until('the plot', () => page.querySelectorAll('polyline').length > 0);

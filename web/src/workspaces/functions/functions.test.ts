@@ -7,6 +7,7 @@ import {
   draftFromSpecification,
   exprLatex,
   exprText,
+  keptResultLatex,
   newDraft,
   operationArguments,
   readStudyText,
@@ -139,5 +140,19 @@ describe('the workspace requests', () => {
   ])('builds the arguments of %j', (stored, expected) => {
     const draft = storedOperationDraft({ input: 'x', ...stored });
     expect(operationArguments(draft)).toEqual(expected);
+  });
+});
+
+describe('a result kept in Working', () => {
+  const shown = (latex: string) => ({ latex });
+  it.each([
+    ['an inverse', { notation: '\\sqrt{x + 1}' }, '\\sqrt{x + 1}'],
+    ['level roots', { set: 'finite', formattedValues: [shown('1'), shown('-1')] }, 'x = 1,\\; -1'],
+    ['no level roots', { set: 'empty', formattedValues: [] }, '\\varnothing'],
+    ['an evaluation', { status: 'exact', input: shown('2'), value: shown('3') }, '2 \\mapsto 3'],
+    ['a table, less its undefined rows', { rows: [{ status: 'exact', input: shown('0'), value: shown('-1') }, { status: 'undefined', input: shown('-1') }] }, '0 \\mapsto -1'],
+    ['a range', { range: { intervals: [{ lower: q('-1'), upper: null, lowerClosed: true }] } }, '\\left[-1, \\infty\\right)'],
+  ])('shows %s', (_case, result, latex) => {
+    expect(keptResultLatex({ value: result })).toBe(latex);
   });
 });

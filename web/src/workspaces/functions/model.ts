@@ -422,3 +422,23 @@ export function readEvaluation(value: unknown, typed = ''): EvaluatedRow {
     note: diagnostic,
   };
 }
+
+// A result kept in Working, typeset from what the service wrote: the
+// step's conclusion holds the operation's result under `value`.
+export function keptResultLatex(conclusion: unknown): string | null {
+  const result = isRecord(conclusion) && 'value' in conclusion ? conclusion.value : conclusion;
+  if (!isRecord(result)) return null;
+  if (typeof result.notation === 'string') return result.notation;
+  if (Array.isArray(result.formattedValues)) {
+    const values = result.formattedValues.filter(isRecord).map((value) => (typeof value.latex === 'string' ? value.latex : '?'));
+    return values.length > 0 ? `x = ${values.join(',\\; ')}` : '\\varnothing';
+  }
+  const mapped = (row: EvaluatedRow) => (row.value !== null ? `${row.input} \\mapsto ${row.value}` : null);
+  if (Array.isArray(result.rows)) {
+    const rows = result.rows.map((row) => mapped(readEvaluation(row))).filter((row): row is string => row !== null);
+    return rows.length > 0 ? rows.join(',\\quad ') : null;
+  }
+  if (isRecord(result.value) || isRecord(result.input)) return mapped(readEvaluation(result));
+  if ('range' in result) return result.range ? domainLatex(result.range) : null;
+  return null;
+}
