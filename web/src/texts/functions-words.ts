@@ -20,7 +20,6 @@ const english = {
     codomain: 'Codomain',
     givens: 'Givens',
     givensHint: 'Write each given as name = exact value.',
-    tooManyGivens: 'Use at most sixteen shared givens.',
     tooManyPieces: 'Use at most sixteen interval pieces.',
     pieceNeedsInterval: 'Give every piece an interval and an expression.',
     draftTooLong: 'This draft is too long to keep; it stays on this screen only.',

@@ -82,8 +82,7 @@ describe('the specification request', () => {
   });
 
   it.each([
-    ['a given without a value', { givens: 'a =' }, 'Write each given as name = exact value.'],
-    ['a given without a name', { givens: '= 2' }, 'Write each given as name = exact value.'],
+    ['a given without a value', { givens: 'a =' }, 'Write “a =” as name = exact value.'],
     ['a second piece without an interval', { pieces: [{ interval: '[0, 1]', expression: 'x' }, { interval: '', expression: '1' }] }, 'Give every piece an interval and an expression.'],
   ])('refuses %s', (_case, change, error) => {
     expect(specificationRequest({ ...newDraft('k'), ...change })).toEqual({ ok: false, error });

@@ -8,14 +8,11 @@ import { functionLatex } from '../../notation/latex';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
 import { functionsWords as words } from '../../texts/functions-words';
+import { DEFAULT_BOUNDS, givenValues } from '../geometry/model';
 
-// A stored draft may hold this many bytes of JSON text.
-export const DRAFT_MAX_BYTES = 32_768;
 export const PIECES_MAX = 16;
-export const GIVENS_MAX = 16;
 export const TABLE_ROWS_MAX = 32;
 export const FIELD_MAX = 1024;
-export const DEFAULT_BOUNDS: Bounds = [-6, 6, -4, 4];
 export const DEFAULT_TABLE_ROWS = ['0', 'pi/6', 'pi/2', 'pi', '3*pi/2', '2*pi'];
 export const DEFAULT_WINDOW = '[0,2*pi)';
 export const PROFILE = 'functions-geometry';
@@ -69,8 +66,6 @@ export function storedDraft(value: unknown, key: string): FunctionDraft | null {
   });
 }
 
-export const fitsDraft = (value: unknown) => new TextEncoder().encode(JSON.stringify(value)).length <= DRAFT_MAX_BYTES;
-
 // "f(x) = body" and "g(t) := body" name the function and its input; any
 // other text is the body of f in x.
 const DEFINITION = /^\s*([A-Za-z][A-Za-z0-9_]*)\s*\(\s*([A-Za-z][A-Za-z0-9_]*)\s*\)\s*:?=(?!=)\s*([\s\S]*?)\s*$/;
@@ -81,27 +76,13 @@ export function readStudyText(text: string): { name: string; argument: string; b
   return { name: 'f', argument: 'x', body: text.trim() };
 }
 
-// The givens field: one "name = exact value" a line.
-export function readGivens(text: string): { ok: true; givenValues: { name: string; value: string }[] } | { ok: false; error: string } {
-  const givenValues: { name: string; value: string }[] = [];
-  for (const line of text.split('\n').map((entry) => entry.trim()).filter((entry) => entry !== '')) {
-    const at = line.indexOf('=');
-    const name = at < 0 ? '' : line.slice(0, at).trim();
-    const value = at < 0 ? '' : line.slice(at + 1).trim();
-    if (!/^[A-Za-z][A-Za-z0-9_]*$/.test(name) || value === '') return { ok: false, error: words.givensHint };
-    givenValues.push({ name, value });
-  }
-  if (givenValues.length > GIVENS_MAX) return { ok: false, error: words.tooManyGivens };
-  return { ok: true, givenValues };
-}
-
 // The specification the review and the accept send. One piece without an
 // interval is the whole body; otherwise every piece carries its interval.
 export function specificationRequest(
   draft: FunctionDraft,
   extra: { sourceItem?: ItemRef | null; replaceItem?: ItemRef | null } = {},
 ): { ok: true; request: Record<string, unknown> } | { ok: false; error: string } {
-  const givens = readGivens(draft.givens);
+  const givens = givenValues(draft.givens);
   if (!givens.ok) return givens;
   const pieces = draft.pieces.map((piece) => ({ interval: piece.interval.trim(), expression: piece.expression.trim() }));
   if (pieces.length > PIECES_MAX) return { ok: false, error: words.tooManyPieces };
@@ -115,7 +96,7 @@ export function specificationRequest(
   else if (pieces.some((piece) => piece.interval === '' || piece.expression === '')) return { ok: false, error: words.pieceNeedsInterval };
   else specification.pieces = pieces.map((piece) => ({ domain: piece.interval, expression: piece.expression }));
   const request: Record<string, unknown> = { specification };
-  if (givens.givenValues.length > 0) request.givenValues = givens.givenValues;
+  if (givens.value.length > 0) request.givenValues = givens.value;
   if (extra.sourceItem) request.sourceItem = extra.sourceItem;
   if (extra.replaceItem) request.replaceItem = extra.replaceItem;
   return { ok: true, request };
@@ -379,7 +360,7 @@ export function tableRows(text: string): string[] {
 export function readBounds(value: unknown): Bounds {
   return Array.isArray(value) && value.length === 4 && value.every((entry) => typeof entry === 'number' && Number.isFinite(entry))
     ? (value as Bounds)
-    : DEFAULT_BOUNDS;
+    : [...DEFAULT_BOUNDS];
 }
 
 // The sampled view of a `plot` result: its window and its runs of points.

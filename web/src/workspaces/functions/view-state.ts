@@ -3,7 +3,7 @@
 // whole, since the service replaces a stored member whole.
 import type { NotebookController } from '../../notebook/controller/controller';
 import { isRecord } from '../../notebook/service-values';
-import { fitsDraft } from './model';
+import { draftFits } from '../geometry/model';
 
 export function geometryViewState(controller: NotebookController, notebookId: string): Record<string, unknown> {
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
@@ -15,7 +15,7 @@ export function geometryViewState(controller: NotebookController, notebookId: st
 // Keeps one member of the view state; answers false when it is too large to
 // keep, and then sends nothing.
 export function keepViewMember(controller: NotebookController, notebookId: string, member: string, value: unknown): boolean {
-  if (!fitsDraft(value)) return false;
+  if (!draftFits(value)) return false;
   controller.editView(notebookId, 'geometry', { [member]: value });
   return true;
 }
