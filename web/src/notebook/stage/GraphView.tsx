@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { MathText } from '../../math/MathText';
 import { graphViewWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
-import { DRAWING, PLOT, computeGraph, fitModeFor, formatTick, type Curve, type GraphMode } from './graph';
+import { DRAWING, PLOT, computeGraph, fitModeFor, formatTick, type Curve, type GraphMode, type SampledCurves } from './graph';
 
 export interface GraphViewProps {
   curves: Curve[];
@@ -12,17 +12,21 @@ export interface GraphViewProps {
   small?: boolean;
   label?: string;
   rangeFrom?: Curve[];
+  // Runs of points sampled by the service, drawn in its window.
+  sampled?: SampledCurves | null;
 }
 
 const CURVE_CLASSES = ['graph-curve', 'graph-curve graph-curve-2', 'graph-curve graph-curve-3'];
 
-export function GraphView({ curves, mode, onMode, small = false, label, rangeFrom }: GraphViewProps) {
-  const layout = useMemo(() => computeGraph(curves, mode, rangeFrom ?? curves), [curves, mode, rangeFrom]);
+export function GraphView({ curves, mode, onMode, small = false, label, rangeFrom, sampled = null }: GraphViewProps) {
+  const layout = useMemo(() => computeGraph(curves, mode, rangeFrom ?? curves, sampled), [curves, mode, rangeFrom, sampled]);
   const [l, r] = layout.x.map(formatTick);
   const [b, t] = layout.y.map(formatTick);
   const expression = label ?? curves[0]?.result.forms.expanded ?? '';
   const notes = layout.notes.length > 0 ? `; ${layout.notes.join(' ')}` : '';
-  const ariaLabel = words.graphLabel(expression, l, r, b, t, layout.visibleRoots, layout.realRoots) + notes;
+  // A sampled curve has no exact roots to count.
+  const ariaLabel =
+    (curves.length === 0 && sampled ? `${expression}; ${words.range(l, r, b, t)}` : words.graphLabel(expression, l, r, b, t, layout.visibleRoots, layout.realRoots)) + notes;
   const hasEvaluation = curves.some((curve) => curve.evaluation !== null);
 
   return (
@@ -87,9 +91,11 @@ export function GraphView({ curves, mode, onMode, small = false, label, rangeFro
       {!small ? (
         <figcaption className="graph-caption">
           <p className="graph-range">{words.range(l, r, b, t)}</p>
-          <p className="graph-roots">
-            {layout.everyInputIsRoot ? words.everyRealInputIsRoot : words.rootCount(layout.realRoots, layout.visibleRoots)}
-          </p>
+          {curves.length > 0 ? (
+            <p className="graph-roots">
+              {layout.everyInputIsRoot ? words.everyRealInputIsRoot : words.rootCount(layout.realRoots, layout.visibleRoots)}
+            </p>
+          ) : null}
           {layout.notes.map((note) => (
             <p key={note} className="graph-note">
               {note}
