@@ -10,7 +10,7 @@
 // intersection P = (√2, √2); B dragged to (1, 0) previews the construction
 // and stores P = (2, 0), still there after a reload; "Ask about" P makes it
 // the question's context.
-import { documentOf, expectTex, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectTex, ipc, openLatestNotebook, reviewStatements, runWalk, step, texIn, until } from './harness.mjs';
 
 function itemBar(page) {
   return page.getByRole('combobox', { name: 'Mathematical item or argument' });
@@ -51,6 +51,71 @@ async function worldToScreen(page, [x, y]) {
     },
     [x, y],
   );
+}
+
+// The LaTeX typeset in a region, read until it holds what `check` wants.
+async function expectTexWhere(what, locator, check) {
+  await until(what, async () => {
+    const found = await texIn(locator);
+    return check(found) || `found ${JSON.stringify(found)}`;
+  });
+}
+
+async function studyFunction(page, token) {
+  step('f(x) = x^2 - 1 is kept as an item and studied as a function');
+  const source = await reviewStatements(page, 'f(x) = x^2 - 1');
+  await source.getByRole('button', { name: 'Use mathematics' }).click();
+  await page.getByRole('button', { name: 'Study as a function' }).click();
+  const editor = page.getByRole('dialog', { name: 'Study as a function' });
+  const field = (name) => editor.getByRole('textbox', { name, exact: true });
+  for (const [name, wanted] of [['Name', 'f'], ['Input', 'x'], ['Piece 1 expression', 'x^2 - 1']]) {
+    await until(`the editor's ${name}`, async () => (await field(name).inputValue()) === wanted || `found ${await field(name).inputValue()}`);
+  }
+
+  step('domain [0, inf) and codomain [-1, inf) are reviewed and accepted');
+  await field('Domain').fill('[0, inf)');
+  await field('Codomain').fill('[-1, inf)');
+  const accept = editor.getByRole('button', { name: 'Accept', exact: true });
+  await editor.getByRole('button', { name: 'Review', exact: true }).click();
+  await editor.getByRole('region', { name: 'Reviewed function' }).waitFor();
+  await accept.click();
+  await editor.waitFor({ state: 'detached' });
+  const workspace = page.locator('.function-workspace');
+  await workspace.waitFor();
+
+  step('domain [0, ∞) and range [−1, ∞) are shown');
+  await expectTex('the domain', workspace.locator('.function-analysis .function-domain'), '\\left[0, \\infty\\right)');
+  await expectTex('the range', workspace.locator('.function-analysis .function-range'), '\\left[-1, \\infty\\right)');
+
+  step('the level root of f(x) = 0 is 1');
+  const operation = workspace.getByRole('combobox', { name: 'Operation' });
+  await operation.selectOption('levelRoots');
+  await workspace.getByRole('textbox', { name: 'Level L' }).fill('0');
+  await workspace.getByRole('button', { name: 'Calculate' }).click();
+  await expectTex('x = 1', workspace.locator('.function-roots'), 'x = 1');
+
+  step('the inverse is √(x + 1), and it is kept in Working');
+  await operation.selectOption('inverse');
+  await workspace.getByRole('button', { name: 'Calculate' }).click();
+  await expectTexWhere('the inverse', workspace.locator('.function-result'), (found) => found.some((tex) => tex.includes('\\sqrt{x + 1}')));
+  await workspace.getByRole('button', { name: 'Keep in Working' }).click();
+  await until('one working step', async () => {
+    const { notebookId, documentId } = await documentOf(page, token);
+    const steps = await ipc(page, token, 'list_working_steps', { notebookId, documentId });
+    return steps.items.length === 1 || `${steps.items.length} steps`;
+  });
+  await workspace.locator('.function-working li').first().waitFor();
+
+  step('the table row pi/6 is exact');
+  await workspace.getByRole('tab', { name: 'Table' }).click();
+  await workspace.getByRole('button', { name: 'Make table' }).click();
+  await expectTexWhere('the row pi/6', workspace.locator('.function-table tbody tr').nth(1), (found) =>
+    found.length === 2 && found[0].includes('\\pi') && found[0].includes('6') && found[1].includes('\\pi') && !found[1].includes('\\approx'),
+  );
+
+  step('the graph is drawn from the sampled runs');
+  await workspace.getByRole('tab', { name: 'Graph' }).click();
+  await until('the curve', async () => (await workspace.locator('.function-graph svg path, .function-graph svg polyline').count()) > 0 || 'no curve');
 }
 
 const P_ROOT_TWO = '\\left(\\sqrt{2}, \\sqrt{2}\\right)';
@@ -117,10 +182,6 @@ runWalk('functions and geometry', 'kelvra-functions-geometry-', 'notebook', asyn
   await page.getByRole('button', { name: 'Start thinking' }).click();
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
 
-  step('f(x) = x^2 - 1 is kept as an item');
-  const source = await reviewStatements(page, 'f(x) = x^2 - 1');
-  await source.getByRole('button', { name: 'Use mathematics' }).click();
-  await until('the item in the bar', async () => (await itemBar(page).count()) > 0 || 'no item bar');
-
+  await studyFunction(page, token);
   await construction(page, token);
 });
