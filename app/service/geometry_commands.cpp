@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "app/foundation/geometry/commands.h"
+#include "app/json/command_arguments.h"
+#include "app/json/geometry_items.h"
 #include "app/service/computation.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/record_readers.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -23,6 +26,33 @@ Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name,
     return review_function_or_construction(state, body, name);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle, std::string, nlohmann::json) {
+  co_return std::unexpected(family_unavailable_error());
+}
+
+Result<bool> names_function_item(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto version_id = require_text_field(args, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
+    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
+      return std::unexpected(invalid_request_error("The item identity differs from its version."));
+    }
+  }
+  return is_scalar_family_v3(**item);
+}
+
+Result<nlohmann::json> read_function_item(const ItemReviewInput&, const nlohmann::json&) {
+  return std::unexpected(family_unavailable_error());
+}
+
+Task<CommandAnswer> read_function_item_arm(ServiceHandle, std::string, nlohmann::json) {
+  co_return std::unexpected(family_unavailable_error());
 }
 
 }  // namespace kelvra::app

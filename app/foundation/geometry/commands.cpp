@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/branch.h"
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/construction_review.h"
 #include "app/foundation/geometry/function_review.h"
@@ -155,12 +156,9 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
 
 Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
                                                   MathDocumentState input, core::ComputationBudget& budget) {
-  // Branching and the working steps of functions and constructions come
-  // with their workspace; until then they are a family this build cannot
-  // apply, as before.
-  if (name == "branch_geometry_construction" || name == "append_working_step") {
-    return std::unexpected(family_unavailable_error());
-  }
+  // The working steps of functions and constructions come with their
+  // operations; until then they are a family this build cannot apply.
+  if (name == "append_working_step") return std::unexpected(family_unavailable_error());
   auto payload = edit_payload(arguments);
   if (!payload) return std::unexpected(std::move(payload.error()));
   const json& request = **payload;
@@ -178,6 +176,8 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
     auto moved = geometry_input_review_request(input, request, budget);
     if (!moved) return std::unexpected(std::move(moved.error()));
     edit = review_construction_edit(input, *moved, budget);
+  } else if (name == "branch_geometry_construction") {
+    edit = branch_construction(input, request, budget);
   }
   if (!edit) return edit;
 

@@ -54,10 +54,12 @@ TEST(ApplyGeometryCommand, RefusesAtItsEntryBeforeAnyReview) {
        "This function or construction edit is unavailable."},
       {"set_geometry_view", with(json::object()), "invalid_request",
        "This function or construction edit is unavailable."},
-      // Branching and working steps wait for their workspace and answer as
-      // a family this build cannot apply, whatever the payload.
-      {"branch_geometry_construction", json::object(), "family_unavailable",
-       "This mathematical family needs a compatible reader."},
+      // Branching needs no confirmation, only the document version.
+      {"branch_geometry_construction", json{{"payload", {{"title", "T"}}}}, "invalid_request", kCapture},
+      {"branch_geometry_construction", with({{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}}),
+       "invalid_request", "Choose a recorded construction version."},
+      // Working steps wait for their operations and answer as a family this
+      // build cannot apply, whatever the payload.
       {"append_working_step", with({{"constructionRef", nullptr}}), "family_unavailable",
        "This mathematical family needs a compatible reader."},
   };
