@@ -97,6 +97,7 @@ describe('the viewer of a guide about a construction', { timeout: 20_000 }, () =
       guides: [{ id: 'g1', checkStatus: 'passed' }],
       guideView: { guideId: 'g1', open: true, stepId: 's1' },
       mathDocument,
+      documentAfter: { apply_guided_case: { ...mathDocument, document: { ...mathDocument.document, id: 'doc2' } } },
     });
     const controller = await openController(service);
     const container = await mount(<Page controller={controller} />);
@@ -128,5 +129,8 @@ describe('the viewer of a guide about a construction', { timeout: 20_000 }, () =
     await click(dialog() as Element, 'Use this case');
     await until('the apply', () => service.calls('apply_guided_case').length === 1);
     expect(payloadOf(service.calls('apply_guided_case')[0])).toEqual({ guideId: 'g1', caseId: 'lowered', expectedMathRevisionId: 'cv1', mappingConfirmed: true });
+    // Once the document has moved on, the captured case is kept for comparison only.
+    await until('the earlier document', () => button(stage().querySelectorAll('.guide-case')[1], 'Review proposed inputs')?.disabled === true);
+    expect(stage().querySelector('.guide-geometry-cases')?.textContent).toContain('This guide keeps its earlier mathematical context.');
   });
 });

@@ -14,6 +14,7 @@ import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { NotebookView } from '../controller/view';
 import { domainText } from '../document/select';
+import { readMathDocument } from '../document/types';
 import { isRecord, listOf, textOr } from '../service-values';
 import { CURRENT_CASE, anchorIsCurrent, type GuideCase, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
 
@@ -177,6 +178,14 @@ function CaseReview({ entry, onShown }: { entry: GuideCase; onShown: () => void 
   );
 }
 
+// A case applies at the document version the guide captured: the notebook
+// refuses it once the document has moved on.
+export function capturedDocumentIsCurrent(view: NotebookView, record: GuideRecord): boolean {
+  const snapshot = isRecord(record.anchor.snapshot) ? record.anchor.snapshot : {};
+  const documentId = readMathDocument(view.mathDocument)?.document.id;
+  return typeof snapshot.documentId === 'string' ? snapshot.documentId === documentId : anchorIsCurrent(view, record);
+}
+
 function GeometryCards({ step }: { step: GuideStep }) {
   if (step.cards.length === 0) return null;
   return (
@@ -199,7 +208,7 @@ export function GeometryGuideStep({ controller, view, record, guide, step, guide
   const [shown, setShown] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
-  const current = anchorIsCurrent(view, record);
+  const current = capturedDocumentIsCurrent(view, record);
 
   const open = (entry: GuideCase | null) => {
     setShown(null);
