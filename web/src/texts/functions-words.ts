@@ -19,6 +19,8 @@ const english = {
     domain: 'Domain',
     codomain: 'Codomain',
     givens: 'Givens',
+    sharedGroup: 'Shared symbols from',
+    newGroup: 'A new group',
     givensHint: 'Write each given as name = exact value.',
     tooManyPieces: 'Use at most sixteen interval pieces.',
     pieceNeedsInterval: 'Give every piece an interval and an expression.',

@@ -41,6 +41,7 @@ function functionService() {
       nextItemCursor: null,
       selectedItemId: 'fn',
       geometry: { constructions: [], viewState: { generation: 0, selection: null } },
+      connected: { groups: [{ ref: { scopeId: 's', versionId: 'sv-2' }, title: 'Functions and geometry', members: [] }], systems: [], viewState: { generation: 0, selection: null } },
     },
   });
   const respond = (name: string, args: Record<string, unknown>): unknown => {
@@ -65,9 +66,22 @@ function functionService() {
         return { notation: 'f(x) = x^{2} - 1', analysis: ANALYSIS, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain: FROM_ZERO }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
       case 'read_math_item':
         return {
-          item: { id: 'fv-1', itemId: 'fn', authoredText: 'f(x) = x^2 - 1', contextVersionId: 'c-1' },
+          item: {
+            id: 'fv-1',
+            itemId: 'fn',
+            authoredText: 'f(x) = x^2 - 1',
+            contextVersionId: 'c-1',
+            meaning: { family: { id: 'scalar-v1', version: 3 }, payload: { kind: 'functionSpec', scopeRef: { scopeId: 's', versionId: 'sv-1' } } },
+          },
           notation: 'f(x) = x^{2} - 1',
-          specification: { kind: 'functionSpec', name: 'f', argument: 'fn:argument:x', domain: FROM_ZERO, codomain: FROM_MINUS_ONE },
+          specification: {
+            kind: 'functionSpec',
+            name: 'f',
+            argument: 'fn:argument:x',
+            body: { kind: 'add', left: { kind: 'integerPower', base: { kind: 'symbol', id: 'fn:argument:x' }, exponent: 2 }, right: q('-1') },
+            domain: FROM_ZERO,
+            codomain: FROM_MINUS_ONE,
+          },
           analysis: ANALYSIS,
           capability: { status: 'ready' },
           dependenciesCurrent: true,
@@ -253,5 +267,17 @@ describe('the function workspace', () => {
     const running = service.calls('run_math_operation')[3];
     unmountAll();
     expect(service.calls('cancel_math_operation').at(-1)).toEqual({ notebookId: 'n1', requestId: running.requestId });
+  });
+
+  it('edits the function in place: the editor holds its specification and reviews it in its current group', async () => {
+    const { service, page } = await open('workspace');
+    await until('the read', () => button(page, 'Edit function')?.disabled === false);
+    await click(page, 'Edit function');
+    const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
+    expect(['Name', 'Input', 'Piece 1 expression', 'Domain', 'Codomain'].map((label) => labelled(dialog, label).value)).toEqual(['f', 'x', 'x^2 - 1', '[0, inf)', '[-1, inf)']);
+    await click(dialog, 'Review');
+    await until('the review', () => service.calls('review_function_specification').length === 1);
+    expect(service.calls('review_function_specification')[0]).toMatchObject({ replaceItem: FUNCTION, scopeRef: { scopeId: 's', versionId: 'sv-2' } });
+    expect(service.calls('review_function_specification')[0]).not.toHaveProperty('sourceItem');
   });
 });

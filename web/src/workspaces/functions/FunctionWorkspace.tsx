@@ -536,7 +536,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
               controller={controller}
               notebookId={notebookId}
               document={document}
-              start={draftFromSpecification(`item:${item.itemId}`, fn.specification)}
+              start={draftFromSpecification(`item:${item.itemId}`, fn.specification, fn.scopeId)}
               replaceItem={ref}
               onDone={() => setEditing(false)}
             />
