@@ -28,12 +28,13 @@ function functionService() {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
   const summary = () => ({ id: 'n1', title: 'Functions', revision, updatedAt: '2024-01-01' });
+  let documentId = 'doc-1';
   const view = () => ({
     notebook: summary(),
     messages: [],
     history: [],
     mathDocument: {
-      document: { id: 'doc-1', reviewBatchId: null, items: [FUNCTION, { itemId: 'i-1', versionId: 'iv-1' }], workingStepIds: [] },
+      document: { id: documentId, reviewBatchId: null, items: [FUNCTION, { itemId: 'i-1', versionId: 'iv-1' }], workingStepIds: [] },
       items: [
         { itemId: 'fn', versionId: 'fv-1', authoredText: 'f(x) = x^2 - 1', kind: 'functionSpec', contextVersionId: 'c-1' },
         { itemId: 'i-1', versionId: 'iv-1', authoredText: 'f(x) = x^2 - 1', kind: 'functionDefinition', contextVersionId: 'c-0' },
@@ -110,6 +111,11 @@ function functionService() {
     }
     const baseRevision = revision;
     revision += 1;
+    // A kept step makes the next document version.
+    if (name === 'append_working_step') {
+      documentId = `doc-${revision}`;
+      return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: { mathDocument: view().mathDocument } };
+    }
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return {
@@ -253,6 +259,10 @@ describe('the function workspace', () => {
       level: '0',
       window: '[0,2*pi)',
     });
+    // The new document is read again with the answers kept and nothing run again.
+    await until('the read of the new document', () => service.calls('read_math_item').length === 2);
+    expect(service.calls('run_math_operation')).toHaveLength(2);
+    expect(latexIn(page, '.function-roots')).toEqual(['x = 1']);
 
     enter(labelled(page, 'Operation'), 'inverse');
     await click(page, 'Calculate');
