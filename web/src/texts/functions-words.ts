@@ -60,7 +60,7 @@ const english = {
     sampledNote: 'Drawn from the service’s sampling; breaks are where the function is undefined or jumps.',
     operation: 'Operation',
     operations: { evaluate: 'Evaluate', range: 'Range', inverse: 'Inverse', levelRoots: 'Solve f(x) = L' } as Record<string, string>,
-    evaluateAt: 'Input',
+    evaluateAt: 'Evaluate at',
     level: 'Level L',
     window: 'Window',
     enterInput: 'Enter an exact input.',

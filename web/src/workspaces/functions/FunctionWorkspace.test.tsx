@@ -229,7 +229,7 @@ describe('the function workspace', () => {
   it('cancels a running operation for a new one and on leaving, and keeps a result in Working', async () => {
     const { service, page } = await open('workspace');
     await until('the read', () => labelled(page, 'Operation') !== undefined);
-    enter(labelled(page, 'Input'), 'pi/6');
+    enter(labelled(page, 'Evaluate at'), 'pi/6');
     await click(page, 'Calculate');
     await until('the evaluation', () => service.evaluations.length === 1);
     const first = service.calls('run_math_operation')[0];
@@ -271,7 +271,7 @@ describe('the function workspace', () => {
     expect(latexIn(page, '.function-result')).toEqual(['\\sqrt{x + 1}']);
 
     enter(labelled(page, 'Operation'), 'evaluate');
-    enter(labelled(page, 'Input'), '2');
+    enter(labelled(page, 'Evaluate at'), '2');
     await click(page, 'Calculate');
     await until('a second evaluation', () => service.evaluations.length === 2);
     const running = service.calls('run_math_operation')[3];
