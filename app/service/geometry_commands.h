@@ -15,7 +15,7 @@
 
 #include "app/errors.h"
 #include "app/service/command_runner.h"
-#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -23,6 +23,15 @@ namespace kelvra::app {
 // The proposal a review checks: the value under `payload` when the
 // arguments have one, otherwise the arguments themselves.
 nlohmann::json geometry_review_body(const nlohmann::json& args);
+
+// The review input of a functions or geometry request with the request body
+// as the foundation reads it: an item named by `versionId` is named by
+// `item`.
+struct GeometryRequest {
+  MathDocumentState input;
+  nlohmann::json body;
+};
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const nlohmann::json& args);
 
 // review_function_specification and review_geometry_construction.
 Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args);
@@ -39,7 +48,7 @@ Result<bool> names_function_item(StoreConnection& connection, const nlohmann::js
 // The read of a function item for read_math_item: the item version is the
 // one of the loaded review whose id is `versionId` (invalid_request "Choose a
 // recorded function version." when none is), read by reference.
-Result<nlohmann::json> read_function_item(const ItemReviewInput& input, const nlohmann::json& args);
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& args);
 
 // read_math_item for a function item: read_function_item on the review
 // loaded for it, under a permit taken without waiting.

@@ -3,8 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "app/foundation/geometry/captured_inputs.h"
+#include "app/foundation/geometry/preview.h"
 #include "app/service/geometry_commands.h"
-#include "app/store/domains/geometry.h"
 
 namespace kelvra::app {
 
@@ -17,11 +18,12 @@ using nlohmann::json;
 std::function<Result<DomainComputationBody>(StoreConnection&, const json&, NotebookService&)> bind_geometry(
     GeometryComputationMode mode) {
   return [mode](StoreConnection& connection, const json& args, NotebookService& service) -> Result<DomainComputationBody> {
-    auto input = store_load_geometry_item_review(connection, args);
-    if (!input) return std::unexpected(std::move(input.error()));
-    return DomainComputationBody([mode, input = std::move(*input), cache = service.result_cache](
-                                     const json& args, core::ComputationBudget& budget) {
-      return run_geometry_computation(input, args, budget, *cache, mode);
+    auto loaded = load_geometry_request(connection, args);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    // The body reads the request as loaded, not the arguments as sent.
+    return DomainComputationBody([mode, loaded = std::move(*loaded), cache = service.result_cache](
+                                     const json&, core::ComputationBudget& budget) {
+      return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
     });
   };
 }
@@ -73,8 +75,12 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
   return answer;
 }
 
-Result<json> run_geometry_computation(const ItemReviewInput&, const json&, core::ComputationBudget&,
-                                      ComputationResultCache&, GeometryComputationMode) {
+Result<json> run_geometry_computation(const MathDocumentState& input, const json& request,
+                                      core::ComputationBudget& budget, ComputationResultCache&,
+                                      GeometryComputationMode mode) {
+  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, request, budget);
+  auto inputs = resolve_geometry_target(input, request, budget);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
   return std::unexpected(family_unavailable_error());
 }
 

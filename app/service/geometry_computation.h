@@ -21,7 +21,7 @@
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
-#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -58,10 +58,12 @@ Result<nlohmann::json> geometry_operation_cache(ComputationResultCache& cache, c
                                                 core::ComputationBudget& budget,
                                                 const std::function<Result<nlohmann::json>()>& compute);
 
-// The blocking body: in `preview` mode the preview of the proposed inputs;
-// otherwise the captured inputs of the request, then the cache, then the
-// operation.
-Result<nlohmann::json> run_geometry_computation(const ItemReviewInput& input, const nlohmann::json& request,
+// The blocking body on the review input loaded for the request (the
+// request body: `payload` when the arguments have one, else the arguments,
+// with an item named by `versionId` named by `item`): in `preview` mode the
+// preview of the proposed inputs; otherwise the captured inputs of the
+// request, then the cache, then the operation.
+Result<nlohmann::json> run_geometry_computation(const MathDocumentState& input, const nlohmann::json& request,
                                                 core::ComputationBudget& budget, ComputationResultCache& cache,
                                                 GeometryComputationMode mode);
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -21,6 +23,7 @@ using nlohmann::json;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using testing::expect_command_error;
+using testing::circle_and_line;
 using testing::GeometryNotebook;
 
 // The cache on its own, with a body that counts its runs.
@@ -154,6 +157,68 @@ TEST_F(HeldPreview, TheSameRequestIdTwiceIsRefusedAndACancelEndsTheWait) {
   EXPECT_EQ((*canceled)["canceled"], true);
   ASSERT_EQ(waiting.wait_for(std::chrono::seconds(1)), std::future_status::ready);
   expect_command_error(waiting.get(), "canceled", "The calculation was canceled.");
+}
+
+
+// A notebook holding the stored construction A, B, c, l, P.
+class StoredConstruction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto accepted = notebook_.test.run("accept_geometry_construction", notebook_.edit(circle_and_line()));
+    ASSERT_TRUE(accepted) << accepted.error().message;
+    construction_ = notebook_.construction_ref();
+    ASSERT_TRUE(construction_.is_object());
+  }
+
+  json preview(json values, json generation = 1) {
+    return {{"notebookId", notebook_.id},          {"requestId", "drag"},
+            {"baseDocumentId", notebook_.document_id()}, {"constructionRef", construction_},
+            {"values", std::move(values)},         {"generation", std::move(generation)}};
+  }
+
+  // The report of the object `id` in an evaluation or a rendering.
+  static json report_of(const json& reports, std::string_view id) {
+    for (const json& report : reports) {
+      if (report.value("id", "") == id) return report;
+    }
+    return nullptr;
+  }
+
+  GeometryNotebook notebook_;
+  json construction_;
+};
+
+TEST_F(StoredConstruction, APreviewMovesAPointWithoutStoringAndEchoesItsGeneration) {
+  const std::int64_t revision = notebook_.revision();
+  auto previewed = notebook_.test.run("preview_geometry_inputs", preview({{"@object:B:y", "0"}}, "g-7"));
+  ASSERT_TRUE(previewed) << previewed.error().message;
+  EXPECT_EQ((*previewed)["generation"], "g-7");
+  EXPECT_EQ((*previewed)["preview"], true);
+  EXPECT_EQ((*previewed)["constructionRef"], construction_);
+  const json moved = report_of((*previewed)["rendering"], "P");
+  ASSERT_TRUE(moved.is_object()) << (*previewed)["rendering"].dump();
+  // B moved to (1, 0): the line is the x-axis and P is (2, 0).
+  EXPECT_EQ(moved["value"]["point"], (json{{"x", 2.0}, {"y", 0.0}}));
+  EXPECT_EQ(notebook_.revision(), revision);
+  EXPECT_EQ(notebook_.construction_ref(), construction_);
+
+  // A preview sent in a payload is read the same way.
+  json wrapped = {{"notebookId", notebook_.id}, {"requestId", "drag-2"}, {"payload", preview({{"@object:B:y", "0"}})}};
+  auto from_payload = notebook_.test.run("preview_geometry_inputs", wrapped);
+  ASSERT_TRUE(from_payload) << from_payload.error().message;
+  EXPECT_EQ((*from_payload)["rendering"], (*previewed)["rendering"]);
+}
+
+TEST_F(StoredConstruction, APreviewOfAnotherDocumentOrConstructionIsStale) {
+  json moved_on = preview({{"@object:B:y", "0"}});
+  moved_on["baseDocumentId"] = "an-older-document";
+  expect_command_error(notebook_.test.run("preview_geometry_inputs", moved_on), "stale_document",
+                       "The document changed during this gesture.");
+  auto stored = notebook_.test.run(
+      "set_geometry_inputs", notebook_.edit({{"constructionRef", construction_}, {"values", {{"@object:B:x", "2"}}}}, false));
+  ASSERT_TRUE(stored) << stored.error().message;
+  expect_command_error(notebook_.test.run("preview_geometry_inputs", preview({{"@object:B:y", "0"}})),
+                       "stale_construction", "Preview the current construction.");
 }
 
 }  // namespace

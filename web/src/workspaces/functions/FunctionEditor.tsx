@@ -8,6 +8,7 @@ import { functionsWords as words } from '../../texts/functions-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { canonicalKey } from '../../notebook/service-values';
+import { scopeIdOf } from '../../notebook/document/select';
 import type { ItemRef, MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
 import { FIELD_MAX, PIECES_MAX, readReview, specificationRequest, storedDraft, type FunctionDraft, type FunctionReview } from './model';
@@ -54,7 +55,12 @@ export function FunctionEditor({ controller, notebookId, document, start, source
   const setPiece = (index: number, change: Partial<FunctionDraft['pieces'][number]>) =>
     setDraft({ ...draft, pieces: draft.pieces.map((piece, at) => (at === index ? { ...piece, ...change } : piece)) });
 
-  const built = specificationRequest(draft, { sourceItem, replaceItem });
+  // The group is named by the version the document lists now.
+  const groups = document.connected.groups.filter((group) => scopeIdOf(group) !== null);
+  const group = groups.find((entry) => scopeIdOf(entry) === draft.scopeId);
+  const groupVersion = group ? (typeof group.ref.versionId === 'string' ? group.ref.versionId : typeof group.ref.id === 'string' ? group.ref.id : null) : null;
+  const scopeRef = group && groupVersion ? { scopeId: draft.scopeId, versionId: groupVersion } : null;
+  const built = specificationRequest(draft, { sourceItem, replaceItem, scopeRef });
   const requestKey = built.ok ? canonicalKey(built.request) : null;
   const baseDocumentId = document.document.id;
   const current = review !== null && review.key === requestKey && review.documentId === baseDocumentId;
@@ -113,6 +119,19 @@ export function FunctionEditor({ controller, notebookId, document, start, source
         <Field label={words.domain} value={draft.domain} onChange={(domain) => setDraft({ ...draft, domain })} />
         <Field label={words.codomain} value={draft.codomain} onChange={(codomain) => setDraft({ ...draft, codomain })} />
       </div>
+      {groups.length > 0 ? (
+        <label className="field">
+          <span>{words.sharedGroup}</span>
+          <select value={group ? draft.scopeId : ''} onChange={(event) => setDraft({ ...draft, scopeId: event.target.value })}>
+            <option value="">{words.newGroup}</option>
+            {groups.map((entry) => (
+              <option key={scopeIdOf(entry)} value={scopeIdOf(entry) ?? ''}>
+                {entry.title}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
       <Field label={words.givens} value={draft.givens} wide onChange={(givens) => setDraft({ ...draft, givens })} />
       <p className="muted">{words.givensHint}</p>
       {tooLong ? <p className="muted">{words.draftTooLong}</p> : null}

@@ -28,12 +28,13 @@ function functionService() {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
   const summary = () => ({ id: 'n1', title: 'Functions', revision, updatedAt: '2024-01-01' });
+  let documentId = 'doc-1';
   const view = () => ({
     notebook: summary(),
     messages: [],
     history: [],
     mathDocument: {
-      document: { id: 'doc-1', reviewBatchId: null, items: [FUNCTION, { itemId: 'i-1', versionId: 'iv-1' }], workingStepIds: [] },
+      document: { id: documentId, reviewBatchId: null, items: [FUNCTION, { itemId: 'i-1', versionId: 'iv-1' }], workingStepIds: [] },
       items: [
         { itemId: 'fn', versionId: 'fv-1', authoredText: 'f(x) = x^2 - 1', kind: 'functionSpec', contextVersionId: 'c-1' },
         { itemId: 'i-1', versionId: 'iv-1', authoredText: 'f(x) = x^2 - 1', kind: 'functionDefinition', contextVersionId: 'c-0' },
@@ -41,6 +42,7 @@ function functionService() {
       nextItemCursor: null,
       selectedItemId: 'fn',
       geometry: { constructions: [], viewState: { generation: 0, selection: null } },
+      connected: { groups: [{ ref: { scopeId: 's', versionId: 'sv-2' }, title: 'Functions and geometry', members: [] }], systems: [], viewState: { generation: 0, selection: null } },
     },
   });
   const respond = (name: string, args: Record<string, unknown>): unknown => {
@@ -65,9 +67,22 @@ function functionService() {
         return { notation: 'f(x) = x^{2} - 1', analysis: ANALYSIS, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain: FROM_ZERO }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
       case 'read_math_item':
         return {
-          item: { id: 'fv-1', itemId: 'fn', authoredText: 'f(x) = x^2 - 1', contextVersionId: 'c-1' },
+          item: {
+            id: 'fv-1',
+            itemId: 'fn',
+            authoredText: 'f(x) = x^2 - 1',
+            contextVersionId: 'c-1',
+            meaning: { family: { id: 'scalar-v1', version: 3 }, payload: { kind: 'functionSpec', scopeRef: { scopeId: 's', versionId: 'sv-1' } } },
+          },
           notation: 'f(x) = x^{2} - 1',
-          specification: { kind: 'functionSpec', name: 'f', argument: 'fn:argument:x', domain: FROM_ZERO, codomain: FROM_MINUS_ONE },
+          specification: {
+            kind: 'functionSpec',
+            name: 'f',
+            argument: 'fn:argument:x',
+            body: { kind: 'add', left: { kind: 'integerPower', base: { kind: 'symbol', id: 'fn:argument:x' }, exponent: 2 }, right: q('-1') },
+            domain: FROM_ZERO,
+            codomain: FROM_MINUS_ONE,
+          },
           analysis: ANALYSIS,
           capability: { status: 'ready' },
           dependenciesCurrent: true,
@@ -96,6 +111,11 @@ function functionService() {
     }
     const baseRevision = revision;
     revision += 1;
+    // A kept step makes the next document version.
+    if (name === 'append_working_step') {
+      documentId = `doc-${revision}`;
+      return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: { mathDocument: view().mathDocument } };
+    }
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return {
@@ -209,7 +229,7 @@ describe('the function workspace', () => {
   it('cancels a running operation for a new one and on leaving, and keeps a result in Working', async () => {
     const { service, page } = await open('workspace');
     await until('the read', () => labelled(page, 'Operation') !== undefined);
-    enter(labelled(page, 'Input'), 'pi/6');
+    enter(labelled(page, 'Evaluate at'), 'pi/6');
     await click(page, 'Calculate');
     await until('the evaluation', () => service.evaluations.length === 1);
     const first = service.calls('run_math_operation')[0];
@@ -239,6 +259,10 @@ describe('the function workspace', () => {
       level: '0',
       window: '[0,2*pi)',
     });
+    // The new document is read again with the answers kept and nothing run again.
+    await until('the read of the new document', () => service.calls('read_math_item').length === 2);
+    expect(service.calls('run_math_operation')).toHaveLength(2);
+    expect(latexIn(page, '.function-roots')).toEqual(['x = 1']);
 
     enter(labelled(page, 'Operation'), 'inverse');
     await click(page, 'Calculate');
@@ -247,11 +271,23 @@ describe('the function workspace', () => {
     expect(latexIn(page, '.function-result')).toEqual(['\\sqrt{x + 1}']);
 
     enter(labelled(page, 'Operation'), 'evaluate');
-    enter(labelled(page, 'Input'), '2');
+    enter(labelled(page, 'Evaluate at'), '2');
     await click(page, 'Calculate');
     await until('a second evaluation', () => service.evaluations.length === 2);
     const running = service.calls('run_math_operation')[3];
     unmountAll();
     expect(service.calls('cancel_math_operation').at(-1)).toEqual({ notebookId: 'n1', requestId: running.requestId });
+  });
+
+  it('edits the function in place: the editor holds its specification and reviews it in its current group', async () => {
+    const { service, page } = await open('workspace');
+    await until('the read', () => button(page, 'Edit function')?.disabled === false);
+    await click(page, 'Edit function');
+    const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
+    expect(['Name', 'Input', 'Piece 1 expression', 'Domain', 'Codomain'].map((label) => labelled(dialog, label).value)).toEqual(['f', 'x', 'x^2 - 1', '[0, inf)', '[-1, inf)']);
+    await click(dialog, 'Review');
+    await until('the review', () => service.calls('review_function_specification').length === 1);
+    expect(service.calls('review_function_specification')[0]).toMatchObject({ replaceItem: FUNCTION, scopeRef: { scopeId: 's', versionId: 'sv-2' } });
+    expect(service.calls('review_function_specification')[0]).not.toHaveProperty('sourceItem');
   });
 });

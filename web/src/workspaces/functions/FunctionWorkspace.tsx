@@ -290,7 +290,11 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
   const read = useLatestRead(`${notebookId}:${item.versionId}:${document.document.id}`, async () =>
     readFunction(await controller.call('read_math_item', { notebookId, versionId: item.versionId })),
   );
-  const fn = read?.value ?? null;
+  // While a changed document is read again, the version's last read stays
+  // shown, so the lenses and their answers do not start over.
+  const lastRead = useRef<FunctionRead | null>(null);
+  if (read?.value) lastRead.current = read.value;
+  const fn = read?.value ?? (lastRead.current?.itemRef.versionId === item.versionId ? lastRead.current : null);
   const versionId = item.versionId;
   const ref: ItemRef = { itemId: item.itemId, versionId };
   const baseDocumentId = document.document.id;
@@ -411,7 +415,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
   const name = typeof fn?.specification.name === 'string' ? fn.specification.name : item.authoredText;
 
   return (
-    <article className="function-workspace" aria-busy={!read}>
+    <article className="function-workspace" aria-busy={!fn}>
       <header className="item-header">
         <h1 className="stage-expression">{fn?.notation && fn.ready ? <MathText text={fn.notation} /> : item.authoredText}</h1>
         <div className="item-actions">
@@ -421,7 +425,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
         </div>
       </header>
       <FailureLine text={failure ?? read?.failure ?? null} />
-      {!read ? <p className="muted">{words.openingFunction}</p> : null}
+      {!fn && !read?.failure ? <p className="muted">{words.openingFunction}</p> : null}
       {fn ? (
         <>
           {!fn.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
@@ -536,7 +540,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
               controller={controller}
               notebookId={notebookId}
               document={document}
-              start={draftFromSpecification(`item:${item.itemId}`, fn.specification)}
+              start={draftFromSpecification(`item:${item.itemId}`, fn.specification, fn.scopeId)}
               replaceItem={ref}
               onDone={() => setEditing(false)}
             />

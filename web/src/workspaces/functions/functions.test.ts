@@ -50,6 +50,7 @@ describe('studying an item as a function', () => {
       domain: 'R',
       codomain: 'R',
       givens: '',
+      scopeId: '',
     });
   });
 });
@@ -97,6 +98,8 @@ describe('expressions and domains from the service', () => {
 
   it('writes them as the editor reads them back and as LaTeX', () => {
     expect([exprText(root), exprLatex(root)]).toEqual(['sqrt(x + 1)', '\\sqrt{x + 1}']);
+    const less = { kind: 'add', left: x, right: q('-3', '2') };
+    expect([exprText(less), exprLatex(less)]).toEqual(['x - 3/2', 'x - \\frac{3}{2}']);
     expect([exprText(square), exprLatex(square)]).toEqual(['(x - 1/2)^2*pi', '\\left(x - \\frac{1}{2}\\right)^{2} \\cdot \\pi']);
     expect(domainText(domain)).toBe('[-1, inf)\\{3}');
     expect(domainLatex(domain)).toBe('\\left[-1, \\infty\\right) \\setminus \\left\\{3\\right\\}');

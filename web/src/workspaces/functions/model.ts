@@ -37,6 +37,8 @@ export interface FunctionDraft {
   domain: string;
   codomain: string;
   givens: string;
+  // The shared group whose symbols the function uses; empty for a new one.
+  scopeId: string;
 }
 
 export function newDraft(key: string, start: Partial<Omit<FunctionDraft, 'key'>> = {}): FunctionDraft {
@@ -48,6 +50,7 @@ export function newDraft(key: string, start: Partial<Omit<FunctionDraft, 'key'>>
     domain: start.domain ?? 'R',
     codomain: start.codomain ?? 'R',
     givens: start.givens ?? '',
+    scopeId: start.scopeId ?? '',
   };
 }
 
@@ -63,6 +66,7 @@ export function storedDraft(value: unknown, key: string): FunctionDraft | null {
     domain: text(value.domain),
     codomain: text(value.codomain),
     givens: text(value.givens),
+    scopeId: text(value.scopeId),
   });
 }
 
@@ -80,7 +84,7 @@ export function readStudyText(text: string): { name: string; argument: string; b
 // interval is the whole body; otherwise every piece carries its interval.
 export function specificationRequest(
   draft: FunctionDraft,
-  extra: { sourceItem?: ItemRef | null; replaceItem?: ItemRef | null } = {},
+  extra: { sourceItem?: ItemRef | null; replaceItem?: ItemRef | null; scopeRef?: { scopeId: string; versionId: string } | null } = {},
 ): { ok: true; request: Record<string, unknown> } | { ok: false; error: string } {
   const givens = givenValues(draft.givens);
   if (!givens.ok) return givens;
@@ -97,6 +101,7 @@ export function specificationRequest(
   else specification.pieces = pieces.map((piece) => ({ domain: piece.interval, expression: piece.expression }));
   const request: Record<string, unknown> = { specification };
   if (givens.value.length > 0) request.givenValues = givens.value;
+  if (extra.scopeRef) request.scopeRef = extra.scopeRef;
   if (extra.sourceItem) request.sourceItem = extra.sourceItem;
   if (extra.replaceItem) request.replaceItem = extra.replaceItem;
   return { ok: true, request };
@@ -118,6 +123,14 @@ function rationalOf(value: unknown): { numerator: string; denominator: string } 
   return isRecord(value) && typeof value.numerator === 'string' && typeof value.denominator === 'string'
     ? { numerator: value.numerator, denominator: value.denominator }
     : null;
+}
+
+// What a negative term is the negation of, so that a sum reads a − b.
+function negatedOf(expr: unknown): unknown {
+  if (!isRecord(expr)) return null;
+  if (expr.kind === 'negate') return expr.value;
+  const value = expr.kind === 'rational' ? rationalOf(expr.value) : null;
+  return value && value.numerator.startsWith('-') ? { ...expr, value: { ...value, numerator: value.numerator.slice(1) } } : null;
 }
 
 function written(expr: unknown, style: Style): { text: string; level: number } {
@@ -150,7 +163,8 @@ function written(expr: unknown, style: Style): { text: string; level: number } {
     case 'negate':
       return { text: `-${inner(expr.value, PRODUCT)}`, level: SUM };
     case 'add': {
-      const right = isRecord(expr.right) && expr.right.kind === 'negate' ? ` - ${inner(expr.right.value, PRODUCT)}` : ` + ${inner(expr.right, SUM + 1)}`;
+      const subtracted = negatedOf(expr.right);
+      const right = subtracted ? ` - ${inner(subtracted, PRODUCT)}` : ` + ${inner(expr.right, SUM + 1)}`;
       return { text: `${inner(expr.left, SUM)}${right}`, level: SUM };
     }
     case 'multiply':
@@ -218,7 +232,7 @@ export const domainText = (domain: unknown) => domainWritten(domain, 'typed');
 export const domainLatex = (domain: unknown) => domainWritten(domain, 'latex');
 
 // The editor's fields for a stored specification, so it can be edited again.
-export function draftFromSpecification(key: string, specification: unknown): FunctionDraft {
+export function draftFromSpecification(key: string, specification: unknown, scopeId = ''): FunctionDraft {
   const spec = isRecord(specification) ? specification : {};
   const argument = typeof spec.argument === 'string' ? nameOf(spec.argument) : 'x';
   const body = isRecord(spec.body) ? spec.body : null;
@@ -232,6 +246,7 @@ export function draftFromSpecification(key: string, specification: unknown): Fun
     pieces,
     domain: domainText(spec.domain) || 'R',
     codomain: domainText(spec.codomain) || 'R',
+    scopeId,
   });
 }
 
@@ -260,6 +275,8 @@ export interface FunctionRead {
   ready: boolean;
   diagnostic: string | null;
   dependenciesCurrent: boolean;
+  // The shared group the item draws its symbols from.
+  scopeId: string;
 }
 
 const decisionOf = (value: unknown): Decision | null =>
@@ -282,6 +299,8 @@ export function readFunction(value: unknown): FunctionRead | null {
   if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;
   const capability = isRecord(value.capability) ? value.capability : {};
   const diagnostic = isRecord(capability.diagnostic) && typeof capability.diagnostic.message === 'string' ? capability.diagnostic.message : null;
+  const payload = isRecord(value.item.meaning) && isRecord(value.item.meaning.payload) ? value.item.meaning.payload : {};
+  const scopeId = isRecord(payload.scopeRef) && typeof payload.scopeRef.scopeId === 'string' ? payload.scopeRef.scopeId : '';
   return {
     itemRef: { itemId: value.item.itemId, versionId: value.item.id },
     contextVersionId: typeof value.item.contextVersionId === 'string' ? value.item.contextVersionId : null,
@@ -291,6 +310,7 @@ export function readFunction(value: unknown): FunctionRead | null {
     ready: capability.status === 'ready',
     diagnostic,
     dependenciesCurrent: value.dependenciesCurrent === true,
+    scopeId,
   };
 }
 
