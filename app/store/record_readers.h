@@ -68,7 +68,7 @@ Result<T> parse_stored_record(std::string_view text) {
   return std::move(*value);
 }
 
-// The same for a value already parsed, such as a reference a payload holds.
+// The same for a value already parsed: a reference a payload holds, or a list of records (std::vector<Item>).
 template <typename T>
 Result<T> parse_record_value(const nlohmann::json& value) {
   auto read = core::read_json_value<T>(value);

@@ -1,9 +1,11 @@
 #include "core/geometry/exact_points.h"
 
+#include <optional>
 #include <string_view>
 
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
+#include "core/geometry/surd_forms.h"
 
 namespace kelvra::core {
 namespace {
@@ -17,6 +19,11 @@ constexpr std::string_view kCodeGeometryType = "geometry_type";
 // Point coordinates are exact values already: nothing is bound while they
 // are combined.
 MathOutcome<FunctionExpr> geometry_evaluate_exact(const FunctionExpr& expression, ComputationBudget& budget) {
+  // Coordinates built from earlier ones would otherwise nest one level deeper
+  // with every step of a construction.
+  MathOutcome<std::optional<FunctionExpr>> surd = geometry_surd_form(expression, budget);
+  if (!surd) return std::unexpected(std::move(surd.error()));
+  if (*surd) return std::move(**surd);
   return functions_evaluate_exact_node(expression, FunctionBindings{}, budget, 0);
 }
 

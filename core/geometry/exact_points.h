@@ -17,7 +17,9 @@
 namespace kelvra::core {
 
 // The exact value of an expression that holds no symbols: coordinates and
-// the terms built from them are combined and evaluated this way.
+// the terms built from them are combined and evaluated this way. A value
+// made of rationals and square roots comes as its sum over the field of its
+// roots (surd_forms.h).
 MathOutcome<FunctionExpr> geometry_evaluate_exact(const FunctionExpr& expression, ComputationBudget& budget);
 
 // The point (x, y), each coordinate evaluated exactly, x first; the first

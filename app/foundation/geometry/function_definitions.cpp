@@ -46,20 +46,6 @@ Result<const Item*> find_item_version(const MathDocumentState& state, const nloh
   return find_document_item(state, nlohmann::json{{"item", reference}});
 }
 
-Result<const Scope*> find_group(const MathDocumentState& state, const ScopeRef& reference) {
-  return resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::write_json_value(reference)}});
-}
-
-// The payload member `functionRef` of an item's meaning, or null when the
-// item has no meaning or the payload none (object items store null there
-// when they stand on no function).
-const nlohmann::json* function_ref_member(const Item& item) {
-  if (!item.meaning) return nullptr;
-  const nlohmann::json* member =
-      core::json_member(core::json_member_or_null(*item.meaning, "payload"), "functionRef");
-  return member != nullptr && !member->is_null() ? member : nullptr;
-}
-
 // The declared function of a definition, its bindings put into its body, as
 // the function maps hold it.
 core::FunctionSpec with_bindings_substituted(DefinedFunction defined) {
@@ -163,7 +149,7 @@ Result<DefinedFunction> define_function_item_on_path(const MathDocumentState& st
     }
   }
 
-  auto group = find_group(state, *scope);
+  auto group = find_referenced_group(state, *scope);
   if (!group) return std::unexpected(group.error());
   std::vector<std::string> call_stack;
   auto body = inline_bound_function_calls(spec->body, state, **group, call_stack, budget);
@@ -212,7 +198,7 @@ Result<core::GeometryDeclaredFunctions> collect_measured_object_functions(const 
     }
     auto point_item = find_item_version(state, core::write_json_value(*member));
     if (!point_item) return std::unexpected(point_item.error());
-    const nlohmann::json* function_ref = function_ref_member(**point_item);
+    const nlohmann::json* function_ref = payload_function_ref(**point_item);
     if (function_ref == nullptr) return std::unexpected(invalid_request_error("The function reference is missing."));
     auto function_item = find_item_version(state, *function_ref);
     if (!function_item) return std::unexpected(function_item.error());
@@ -233,7 +219,7 @@ Result<core::GeometryDeclaredFunctions> collect_construction_functions(const Mat
   for (const ItemRef& member : construction.members) {
     auto member_item = find_item_version(state, core::write_json_value(member));
     if (!member_item) return std::unexpected(member_item.error());
-    const nlohmann::json* function_ref = function_ref_member(**member_item);
+    const nlohmann::json* function_ref = payload_function_ref(**member_item);
     if (function_ref == nullptr) continue;
     if (auto nesting = require_json_nesting_limit(*function_ref); !nesting) return std::unexpected(nesting.error());
     auto reference = core::read_json_value<ItemRef>(*function_ref);

@@ -1,6 +1,8 @@
 #include "app/foundation/geometry/items.h"
 
+#include "app/foundation/connected/references.h"
 #include "app/foundation/geometry/value_expressions.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -18,6 +20,17 @@ Result<const Construction*> find_referenced_construction(const MathDocumentState
     }
   }
   return std::unexpected(invalid_request_error("Choose a recorded construction version."));
+}
+
+Result<const Scope*> find_referenced_group(const MathDocumentState& state, const ScopeRef& reference) {
+  return resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::write_json_value(reference)}});
+}
+
+const nlohmann::json* payload_function_ref(const Item& item) {
+  if (!item.meaning) return nullptr;
+  const nlohmann::json* member =
+      core::json_member(core::json_member_or_null(*item.meaning, "payload"), "functionRef");
+  return member != nullptr && !member->is_null() ? member : nullptr;
 }
 
 }  // namespace kelvra::app

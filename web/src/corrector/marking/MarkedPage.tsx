@@ -51,29 +51,32 @@ interface PageModel {
   total: number;
 }
 
-// A line wider than its row is set smaller, by up to two steps. Exercises
-// are measured as they come into view: a long page is laid out only where
-// it is seen, and all widths of an exercise are read before any class is
-// written, so each costs one layout per step rather than one per line.
-function fitLongLines(exercise: Element): void {
-  let overflowing = [...exercise.querySelectorAll<HTMLElement>('.cx-mk-text:not(.cx-fit-2)')];
+// A line wider than its row is set smaller, by up to two steps. Rows are
+// measured as they come into view: a long page is laid out only where it is
+// seen (an off-screen row waits, see marking.css), and all widths of the rows
+// that came into view are read before any class is written, so each batch
+// costs one layout per step rather than one per line.
+function fitLongLines(texts: HTMLElement[]): void {
+  let overflowing = texts.filter((text) => !text.classList.contains('cx-fit-2'));
   for (const step of ['cx-fit-1', 'cx-fit-2']) {
     overflowing = overflowing.filter((text) => text.scrollWidth > text.clientWidth);
     for (const text of overflowing) text.classList.add(step);
   }
 }
 
+const textsOf = (row: Element) => [...row.querySelectorAll<HTMLElement>('.cx-mk-text')];
+
 function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
   if (!within) return () => {};
-  const exercises = within.querySelectorAll('.cx-exercise');
+  const rows = within.querySelectorAll('.cx-mk-row');
   if (typeof IntersectionObserver === 'undefined') {
-    exercises.forEach(fitLongLines);
+    fitLongLines([...rows].flatMap(textsOf));
     return () => {};
   }
   const observer = new IntersectionObserver((entries) => {
-    for (const entry of entries) if (entry.isIntersecting) fitLongLines(entry.target);
+    fitLongLines(entries.filter((entry) => entry.isIntersecting).flatMap((entry) => textsOf(entry.target)));
   });
-  exercises.forEach((exercise) => observer.observe(exercise));
+  rows.forEach((row) => observer.observe(row));
   return () => observer.disconnect();
 }
 

@@ -1,0 +1,299 @@
+#include "app/foundation/geometry/operations.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/geometry/captured_inputs.h"
+#include "app/foundation/geometry/connection_graph.h"
+#include "app/foundation/geometry/evaluation.h"
+#include "app/foundation/geometry/function_definitions.h"
+#include "app/foundation/geometry/items.h"
+#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/object_items.h"
+#include "app/foundation/geometry/plots.h"
+#include "app/foundation/geometry/real_domains.h"
+#include "app/foundation/geometry/request_inputs.h"
+#include "app/foundation/geometry/scalar_bindings.h"
+#include "app/foundation/geometry/value_displays.h"
+#include "app/foundation/request_readers.h"
+#include "app/json/command_arguments.h"
+#include "core/functions/declared_functions.h"
+#include "core/functions/function_expr_json.h"
+#include "core/functions/function_inverse.h"
+#include "core/functions/function_properties.h"
+#include "core/functions/level_roots.h"
+#include "core/functions/numeric_eval.h"
+#include "core/functions/numeric_search.h"
+#include "core/functions/view_sampling.h"
+#include "core/geometry/intersections.h"
+#include "core/geometry/measurements.h"
+#include "core/wire/function_spec_json.h"
+#include "core/wire/geometry_json.h"
+#include "core/wire/plot_sampling_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+template <typename T>
+Result<T> from_math(core::MathOutcome<T> outcome) {
+  if (!outcome) return std::unexpected(math_error_to_app_error(outcome.error()));
+  return std::move(*outcome);
+}
+
+// ---- function operations ----
+
+Result<json> tabulate(const DefinedFunction& function, const json& rows, core::ComputationBudget& budget) {
+  if (!rows.is_array()) return std::unexpected(invalid_request_error("Enter the table's exact inputs."));
+  if (rows.size() > kTableRowsMax) return std::unexpected(invalid_request_error("Use at most 32 table rows."));
+  json answers = json::array();
+  for (const json& row : rows) {
+    auto input = read_function_input_value(row, budget);
+    if (!input) return std::unexpected(input.error());
+    auto answer = evaluate_function_at_input(function.spec, *input, function.bindings, budget);
+    if (!answer) return std::unexpected(answer.error());
+    answers.push_back(std::move(*answer));
+  }
+  return json{{"rows", std::move(answers)}};
+}
+
+// The exact solver gives up on these without saying there is no solution,
+// so the numerical search may still find candidates.
+bool numerical_search_may_answer(std::string_view code) {
+  return code == "comparison_unavailable" || code == "membership_unavailable" || code == "roots_unavailable";
+}
+
+Result<json> solve_for_level(const DefinedFunction& function, const GeometryOperationRequest& request,
+                             core::ComputationBudget& budget) {
+  auto level = read_function_input_value(request.level, budget);
+  if (!level) return std::unexpected(level.error());
+  auto window = read_real_domain_value(request.window, budget);
+  if (!window) return std::unexpected(window.error());
+  auto roots = core::functions_exact_roots(function.spec, function.bindings, *level, *window, budget);
+  if (!roots && numerical_search_may_answer(roots.error().code)) {
+    roots = core::functions_search_candidates(function.spec, function.bindings, *level, *window, budget);
+  }
+  if (!roots) return std::unexpected(math_error_to_app_error(roots.error()));
+  json result = std::move(*roots);
+  if (result.value("kind", json()) == "numericalCandidates" || result.value("set", json()) == "piecewise") {
+    return result;
+  }
+  json formatted = json::array();
+  if (const auto values = result.find("values"); values != result.end() && values->is_array()) {
+    for (const json& value : *values) {
+      auto expression = core::wire_read_function_expr(value);
+      if (expression) formatted.push_back(write_value_display(*expression));
+    }
+  }
+  result["formattedValues"] = std::move(formatted);
+  return result;
+}
+
+Result<json> run_function_operation(const MathDocumentState& input, const GeometryOperationRequest& request,
+                                    const std::string& operation, core::ComputationBudget& budget) {
+  auto item = find_document_item(input, request.payload);
+  if (!item) return std::unexpected(item.error());
+  auto function = define_function_item(input, **item, budget);
+  if (!function) return std::unexpected(function.error());
+  const core::FunctionSpec& spec = function->spec;
+  const core::FunctionBindings& bindings = function->bindings;
+
+  if (operation == "plot") {
+    auto view = read_plot_bounds(request.payload);
+    if (!view) return std::unexpected(view.error());
+    auto plot = from_math(core::functions_sample_view_default(spec, bindings, *view, budget));
+    if (!plot) return std::unexpected(plot.error());
+    return core::wire_write_plot_sampling_value(*plot);
+  }
+  if (operation == "table") return tabulate(*function, request.rows, budget);
+  if (operation == "range" || operation == "analyse") {
+    auto properties = from_math(core::functions_analyze_properties(spec, bindings, budget));
+    if (!properties) return std::unexpected(properties.error());
+    return core::wire_write_function_properties_value(*properties);
+  }
+  if (operation == "inverse") {
+    auto inverse = from_math(core::functions_inverse(spec, bindings, request.onto_declared_codomain, budget));
+    if (!inverse) return std::unexpected(inverse.error());
+    return json{{"notation", core::functions_display_expression(*inverse)},
+                {"specification", core::wire_write_function_spec_value(*inverse)}};
+  }
+  if (operation == "evaluate") {
+    auto value = read_function_input_value(request.input, budget);
+    if (!value) return std::unexpected(value.error());
+    return evaluate_function_at_input(spec, *value, bindings, budget);
+  }
+  if (operation == "levelRoots") return solve_for_level(*function, request, budget);
+  return std::unexpected(invalid_request_error("Choose a function operation."));
+}
+
+// ---- construction operations ----
+
+Result<const core::GeometryValue*> find_construction_object_value(const EvaluatedConstruction& evaluated,
+                                                                  const std::string& object_id) {
+  for (const core::GeometryObjectReport& report : evaluated.reports) {
+    if (report.id != object_id) continue;
+    if (!report.value) break;
+    return &*report.value;
+  }
+  return std::unexpected(new_app_error("undefined_geometry", "This object has no defined figure at these inputs."));
+}
+
+Result<json> measure(const EvaluatedConstruction& evaluated, const GeometryOperationRequest& request,
+                     core::ComputationBudget& budget) {
+  if (!request.object_id) return std::unexpected(request.object_id.error());
+  auto first = find_construction_object_value(evaluated, *request.object_id);
+  if (!first) return std::unexpected(first.error());
+  const core::GeometryValue* second = nullptr;
+  if (request.second_object_id) {
+    auto found = find_construction_object_value(evaluated, *request.second_object_id);
+    if (!found) return std::unexpected(found.error());
+    second = *found;
+  }
+  if (!request.selector) return std::unexpected(request.selector.error());
+  auto measured = from_math(core::geometry_measure_points(**first, second, *request.selector, budget));
+  if (!measured) return std::unexpected(measured.error());
+  if (!evaluated.measured) return write_value_display(*measured);
+  std::uint64_t visits = 0;
+  auto number = from_math(core::functions_evaluate_numeric(*measured, {}, visits));
+  if (!number) return std::unexpected(number.error());
+  return json{{"status", "approximate"}, {"approximation", *number}};
+}
+
+Result<json> intersect(const EvaluatedConstruction& evaluated, const GeometryOperationRequest& request,
+                       core::ComputationBudget& budget) {
+  if (!request.first) return std::unexpected(request.first.error());
+  auto first = find_construction_object_value(evaluated, *request.first);
+  if (!first) return std::unexpected(first.error());
+  if (!request.second) return std::unexpected(request.second.error());
+  auto second = find_construction_object_value(evaluated, *request.second);
+  if (!second) return std::unexpected(second.error());
+  if (evaluated.measured) {
+    return std::unexpected(new_app_error(
+        "approximate_inputs", "Exact intersection relations require exact inputs. Inspect the numerical construction."));
+  }
+  auto point = from_math(core::geometry_intersect(**first, **second, request.branch, budget));
+  if (!point) return std::unexpected(point.error());
+  return core::wire_write_geometry_value_value(*point);
+}
+
+Result<json> whole_construction(const MathDocumentState& input, const Construction& construction,
+                                const EvaluatedConstruction& evaluated, const GeometryOperationRequest& request,
+                                core::ComputationBudget& budget) {
+  auto evaluation = write_construction_evaluation_value(evaluated.reports, evaluated.measured);
+  if (!evaluation) return std::unexpected(evaluation.error());
+  auto rendering = write_geometry_rendering(evaluated.reports);
+  if (!rendering) return std::unexpected(rendering.error());
+  auto curves = plot_construction_curves(input, construction, request.payload, budget);
+  if (!curves) return std::unexpected(curves.error());
+  return json{{"curves", std::move(*curves)},
+              {"evaluation", std::move(*evaluation)},
+              {"rendering", std::move(*rendering)},
+              {"status", evaluated.measured ? "approximate" : "exact"}};
+}
+
+Result<json> run_construction_operation(const MathDocumentState& input, const GeometryOperationRequest& request,
+                                        const std::string& operation, core::ComputationBudget& budget) {
+  auto construction = find_referenced_construction(input, request.payload);
+  if (!construction) return std::unexpected(construction.error());
+  auto objects = geometry_members_from_items(input, **construction);
+  if (!objects) return std::unexpected(objects.error());
+  auto values = resolve_construction_inputs(input, **construction, budget);
+  if (!values) return std::unexpected(values.error());
+  auto functions = collect_construction_functions(input, **construction, budget);
+  if (!functions) return std::unexpected(functions.error());
+  auto evaluated = evaluate_construction_nominal(*objects, *values, *functions, budget);
+  if (!evaluated) return std::unexpected(evaluated.error());
+
+  if (operation == "measure") return measure(*evaluated, request, budget);
+  if (operation == "intersect") return intersect(*evaluated, request, budget);
+  if (operation == "connections") return build_connection_graph(input, budget);
+  if (operation == "construction" || operation == "evaluate") {
+    return whole_construction(input, **construction, *evaluated, request, budget);
+  }
+  return std::unexpected(invalid_request_error("Choose a construction operation."));
+}
+
+// ---- the record ----
+
+bool any_row_approximate(const json& result) {
+  const auto rows = result.find("rows");
+  if (rows == result.end() || !rows->is_array()) return false;
+  for (const json& row : *rows) {
+    if (row.is_object() && row.value("status", json()) == "approximate") return true;
+  }
+  return false;
+}
+
+bool result_is_approximate(const std::string& operation, const json& result) {
+  if (operation == "plot") return true;
+  if (!result.is_object()) return false;
+  return result.value("kind", json()) == "numericalCandidates" || result.value("status", json()) == "approximate" ||
+         any_row_approximate(result);
+}
+
+json record_status(bool approximate, const json& result) {
+  if (approximate) return "approximate";
+  if (!result.is_object() || !result.contains("status")) return "established";
+  const json& status = result["status"];
+  if (status == "exact") return "established";
+  return status.is_string() ? status : json("unavailable");
+}
+
+}  // namespace
+
+GeometryOperationRequest read_geometry_operation_request(const nlohmann::json& request) {
+  GeometryOperationRequest read;
+  read.payload = request;
+  read.operation = require_text_field(request, "operation");
+  read.object_id = require_text_field(request, "objectId");
+  read.selector = require_text_field(request, "selector");
+  read.first = require_text_field(request, "first");
+  read.second = require_text_field(request, "second");
+  if (!request.is_object()) return read;
+  const auto value_of = [&](const char* key) { return request.contains(key) ? request[key] : nlohmann::json(); };
+  read.function_path = request.contains("item") && !request["item"].is_null();
+  read.rows = value_of("rows");
+  read.input = value_of("input");
+  read.level = value_of("level");
+  read.window = value_of("window");
+  read.onto_declared_codomain = value_of("ontoDeclaredCodomain") == nlohmann::json(true);
+  if (const nlohmann::json second = value_of("secondObjectId"); second.is_string()) {
+    read.second_object_id = second.get<std::string>();
+  }
+  if (const nlohmann::json branch = value_of("branch"); branch.is_string()) read.branch = branch.get<std::string>();
+  return read;
+}
+
+Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const nlohmann::json& request,
+                                              core::ComputationBudget& budget) {
+  auto captured = resolve_geometry_target(input, request, budget);
+  if (!captured) return std::unexpected(captured.error());
+  const GeometryOperationRequest read = read_geometry_operation_request(request);
+  if (!read.operation) return std::unexpected(read.operation.error());
+  const std::string& operation = *read.operation;
+
+  auto result = read.function_path ? run_function_operation(input, read, operation, budget)
+                                   : run_construction_operation(input, read, operation, budget);
+  if (!result) return std::unexpected(result.error());
+
+  const bool approximate = result_is_approximate(operation, *result);
+  json record = json::object();
+  record["arguments"] = request.is_object() ? request : json();
+  record["conditions"] = json::array();
+  record["family"] = read.function_path ? json{{"id", "scalar-v1"}, {"version", 3}}
+                                        : json{{"id", "plane-geometry-v1"}, {"version", 1}};
+  record["inputs"] = std::move(*captured);
+  record["operation"] = operation;
+  record["procedure"] = {{"id", operation}, {"version", 1}};
+  record["profile"] = {{"id", read.function_path ? "real-functions-v1" : "euclidean-plane-v1"}, {"version", 1}};
+  record["resultKind"] = approximate ? "approximate" : "exact";
+  record["status"] = record_status(approximate, *result);
+  record["result"] = std::move(*result);
+  return check_response_size(std::move(record));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,62 @@
+#pragma once
+
+// One operation on a declared real function or on a construction, answered
+// as a self-describing record: the request repeated, the captured inputs the
+// answer rests on, the engine's result and whether that result is exact.
+// Function operations plot, tabulate, analyse, invert, evaluate and solve
+// f(x) = level in a window; construction operations measure, intersect, list
+// the document's connections and evaluate the whole construction. Nothing is
+// written: the caller stores or caches the record.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// An operation request read once. A required text holds its "Missing <key>."
+// refusal until an operation that needs it looks at it; the keys read as
+// values (an input, a level, a window, the rows) are kept as sent and read
+// when the operation runs, under its budget.
+struct GeometryOperationRequest {
+  nlohmann::json payload;  // the whole request, echoed as `arguments`
+  bool function_path = false;  // `item` present and not null
+  Result<std::string> operation;
+  nlohmann::json rows;    // null when absent
+  nlohmann::json input;   // null when absent
+  nlohmann::json level;   // null when absent
+  nlohmann::json window;  // null when absent
+  bool onto_declared_codomain = false;  // only the JSON value true
+  Result<std::string> object_id;
+  std::optional<std::string> second_object_id;  // absent unless text
+  Result<std::string> selector;
+  Result<std::string> first;
+  Result<std::string> second;
+  std::string branch = "lower";  // the request's text, else "lower"
+};
+
+// Never fails: what is missing or of the wrong type is refused by the
+// operation that reads it.
+GeometryOperationRequest read_geometry_operation_request(const nlohmann::json& request);
+
+// The operation record (keys sorted): `arguments` (the request as received,
+// null when it is not an object), `conditions` (empty), `family`, `inputs`
+// (the captured inputs), `operation`, `procedure`, `profile`, `result`,
+// `resultKind` ("exact" or "approximate") and `status`. A request whose
+// `item` is present and not null runs a function operation
+// ("real-functions-v1"), any other a construction operation
+// ("euclidean-plane-v1"). The capture's refusals come first; then
+// invalid_request "Missing operation.", "Choose a function operation." or
+// "Choose a construction operation." (a construction is evaluated before its
+// operation's name is looked at); each operation's own refusals; engine
+// failures with the engine's code and message; result_limit for a record
+// over the response limit. All work is charged to `budget`.
+Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const nlohmann::json& request,
+                                              core::ComputationBudget& budget);
+
+}  // namespace kelvra::app

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the function and geometry workspace shows of one function item or one
+// construction: the recorded version, its exact analysis or evaluation, the
+// curves to draw, the inputs it was computed from, and whether the current
+// document still lists it.
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// The request's `item` (present and not null) reads that function item; a
+// function that does not resolve is answered as unavailable with the reason,
+// not refused. Otherwise its `constructionRef` reads that construction, with
+// curves over `bounds`. Runs under a budget of its own; result_limit when the
+// answer's text exceeds the response limit.
+Result<nlohmann::json> read_function_or_construction(const MathDocumentState& input, const nlohmann::json& request);
+
+}  // namespace kelvra::app
