@@ -115,7 +115,7 @@ async function studyFunction(page, token) {
 
   step('the graph is drawn from the sampled runs');
   await workspace.getByRole('tab', { name: 'Graph' }).click();
-  await until('the curve', async () => (await workspace.locator('.function-graph svg path, .function-graph svg polyline').count()) > 0 || 'no curve');
+  await until('the curve', async () => (await workspace.locator('.function-graph svg polyline.graph-curve').count()) > 0 || 'no curve');
 }
 
 const P_ROOT_TWO = '\\left(\\sqrt{2}, \\sqrt{2}\\right)';
