@@ -200,7 +200,8 @@ TEST_F(BoundCases, ADomainCaseBindsTheNewRestrictionOfTheFunction) {
             (json{{"itemId", bound["item"]["itemId"]}, {"versionId", bound["item"]["id"]}}));
   const json& payload = bound["item"]["meaning"]["payload"];
   EXPECT_NE(payload["domain"], captured["item"]["meaning"]["payload"]["domain"]);
-  EXPECT_EQ(payload["expression"], captured["item"]["meaning"]["payload"]["expression"]);
+  EXPECT_EQ(payload["codomain"], captured["item"]["meaning"]["payload"]["codomain"]);
+  EXPECT_EQ(payload["domain"]["intervals"][0]["upper"]["value"]["numerator"], "2");
   // The function guide has no construction to move.
   auto inputs = bind(captured, {{"inputs", {{"a", "1"}}}});
   ASSERT_FALSE(inputs);
