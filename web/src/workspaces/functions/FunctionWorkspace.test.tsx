@@ -58,8 +58,8 @@ function functionService() {
       case 'list_working_steps':
         return {
           items: [
-            { id: 'st-1', relation: 'computes', premisesCurrent: true, premises: [FUNCTION], conclusion: { value: { set: 'finite', formattedValues: [{ latex: '1' }] } } },
-            { id: 'st-2', relation: 'computes', premisesCurrent: true, premises: [{ itemId: 'other', versionId: 'ov' }], conclusion: { value: { notation: 'y' } } },
+            { id: 'st-1', relation: 'computes', premisesCurrent: true, premises: [FUNCTION], conclusion: { set: 'finite', formattedValues: [{ latex: '1' }] } },
+            { id: 'st-2', relation: 'computes', premisesCurrent: true, premises: [{ itemId: 'other', versionId: 'ov' }], conclusion: { notation: 'y' } },
           ],
           nextCursor: null,
         };
