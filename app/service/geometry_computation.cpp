@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/foundation/geometry/captured_inputs.h"
+#include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/preview.h"
 #include "app/service/geometry_commands.h"
 
@@ -76,12 +77,13 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
 }
 
 Result<json> run_geometry_computation(const MathDocumentState& input, const json& request,
-                                      core::ComputationBudget& budget, ComputationResultCache&,
+                                      core::ComputationBudget& budget, ComputationResultCache& cache,
                                       GeometryComputationMode mode) {
   if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, request, budget);
   auto inputs = resolve_geometry_target(input, request, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return std::unexpected(family_unavailable_error());
+  return geometry_operation_cache(cache, geometry_cache_key(*inputs, request), budget,
+                                  [&] { return run_geometry_operation(input, request, budget); });
 }
 
 Task<CommandAnswer> preview_geometry_inputs_arm(ServiceHandle service, std::string, json args) {

@@ -14,6 +14,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "app/service/geometry_commands.h"
 #include "app/testing/geometry_notebook.h"
 
 namespace kelvra::app::geometry_computation_test {
@@ -219,6 +220,130 @@ TEST_F(StoredConstruction, APreviewOfAnotherDocumentOrConstructionIsStale) {
   ASSERT_TRUE(stored) << stored.error().message;
   expect_command_error(notebook_.test.run("preview_geometry_inputs", preview({{"@object:B:y", "0"}})),
                        "stale_construction", "Preview the current construction.");
+}
+
+
+TEST_F(StoredConstruction, AnOperationIsAnsweredOnceAndThenFromTheCache) {
+  const json measure = {{"notebookId", notebook_.id}, {"requestId", "m-1"},     {"profile", "functions-geometry"},
+                        {"constructionRef", construction_}, {"operation", "measure"}, {"objectId", "P"},
+                        {"selector", "x"}};
+  auto measured = notebook_.test.run("run_math_operation", measure);
+  ASSERT_TRUE(measured) << measured.error().message;
+  EXPECT_EQ((*measured)["result"]["latex"], "\\sqrt{2}");
+  EXPECT_EQ((*measured)["resultKind"], "exact");
+  ComputationResultCache& cache = *notebook_.test.service->result_cache;
+  ASSERT_EQ((*cache.lock())->size(), 1u);
+  // Marked where it is kept: a repeat under another request id is answered
+  // from there.
+  (*cache.lock())->begin()->second["kept"] = true;
+  json again = measure;
+  again["requestId"] = "m-2";
+  auto repeated = notebook_.test.run("run_math_operation", again);
+  ASSERT_TRUE(repeated) << repeated.error().message;
+  EXPECT_EQ((*repeated)["kept"], true);
+  EXPECT_EQ((*repeated)["result"], (*measured)["result"]);
+
+  // Named by its construction alone, the request arrives here too, as
+  // other parameters.
+  json unprofiled = measure;
+  unprofiled.erase("profile");
+  auto by_reference = notebook_.test.run("run_math_operation", unprofiled);
+  ASSERT_TRUE(by_reference) << by_reference.error().message;
+  EXPECT_FALSE(by_reference->contains("kept"));
+  EXPECT_EQ((*by_reference)["result"], (*measured)["result"]);
+  EXPECT_EQ((*cache.lock())->size(), 2u);
+
+  // A refusal is not kept.
+  json unknown = measure;
+  unknown["operation"] = "area";
+  expect_command_error(notebook_.test.run("run_math_operation", unknown), "invalid_request",
+                       "Choose a construction operation.");
+  EXPECT_EQ((*cache.lock())->size(), 2u);
+}
+
+TEST_F(StoredConstruction, AConstructionIsReadWithItsExactEvaluation) {
+  const json request = {{"notebookId", notebook_.id}, {"constructionRef", construction_}};
+  auto read = notebook_.test.run("read_geometry_construction", request);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["dependenciesCurrent"], true);
+  EXPECT_EQ((*read)["construction"]["id"], construction_["versionId"]);
+  const json root_two = {{"argument", {{"kind", "rational"}, {"value", {{"denominator", "1"}, {"numerator", "2"}}}}},
+                         {"function", "sqrt"},
+                         {"kind", "elementaryCall"}};
+  EXPECT_EQ(report_of((*read)["evaluation"], "P")["value"]["point"], (json{{"x", root_two}, {"y", root_two}}));
+  EXPECT_EQ((*read)["curves"], json::array());
+
+  // Once the construction moved on, its old version is read as not current.
+  ASSERT_TRUE(notebook_.test.run(
+      "set_geometry_inputs",
+      notebook_.edit({{"constructionRef", construction_}, {"values", {{"@object:B:y", "0"}}}}, false)));
+  auto old = notebook_.test.run("read_geometry_construction", request);
+  ASSERT_TRUE(old) << old.error().message;
+  EXPECT_EQ((*old)["dependenciesCurrent"], false);
+}
+
+TEST_F(StoredConstruction, ABranchIsStoredAsANewConstructionOfTheDocument) {
+  const std::int64_t revision = notebook_.revision();
+  auto branched = notebook_.test.run(
+      "branch_geometry_construction",
+      notebook_.edit({{"constructionRef", construction_}, {"title", "Circle and line · branch"}}, false));
+  ASSERT_TRUE(branched) << branched.error().message;
+  EXPECT_EQ(notebook_.revision(), revision + 1);
+  const json listed = notebook_.document()["constructions"];
+  ASSERT_EQ(listed.size(), 2u) << listed.dump();
+  EXPECT_EQ(notebook_.count("SELECT COUNT(*) FROM geometry_constructions WHERE notebook_id=?1 AND "
+                            "json_extract(data, '$.branchOf') IS NOT NULL"),
+            1);
+  // A version the document moved past is not branched.
+  ASSERT_TRUE(notebook_.test.run(
+      "set_geometry_inputs",
+      notebook_.edit({{"constructionRef", construction_}, {"values", {{"@object:B:y", "0"}}}}, false)));
+  expect_command_error(notebook_.test.run("branch_geometry_construction",
+                                          notebook_.edit({{"constructionRef", construction_}, {"title", "Again"}}, false)),
+                       "invalid_request", "Branch the current construction.");
+}
+
+// A function item: read as the functions workspace reads it, and operated on
+// through the same computation.
+TEST(FunctionItemService, AFunctionItemIsReadAndTabulated) {
+  GeometryNotebook notebook;
+  auto accepted = notebook.test.run("accept_function_specification", notebook.edit(testing::x_squared_minus_one()));
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  const json listed = notebook.document()["items"][0];
+  const json item = listed.is_array() ? json{{"itemId", listed[0]}, {"versionId", listed[1]}} : listed;
+
+  auto read = notebook.test.run("read_math_item",
+                                {{"notebookId", notebook.id}, {"versionId", item["versionId"]}, {"itemId", item["itemId"]}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["capability"], (json{{"status", "ready"}}));
+  EXPECT_EQ((*read)["dependenciesCurrent"], true);
+  EXPECT_EQ((*read)["specification"]["name"], "f");
+  expect_command_error(
+      notebook.test.run("read_math_item", {{"notebookId", notebook.id}, {"versionId", item["versionId"]}, {"itemId", "g"}}),
+      "invalid_request", "The item identity differs from its version.");
+  // read_geometry_construction reads it the same way by its version.
+  auto by_version =
+      notebook.test.run("read_geometry_construction", {{"notebookId", notebook.id}, {"versionId", item["versionId"]}});
+  ASSERT_TRUE(by_version) << by_version.error().message;
+  EXPECT_EQ((*by_version)["specification"], (*read)["specification"]);
+
+  json table = {{"notebookId", notebook.id}, {"requestId", "t-1"}, {"profile", "functions-geometry"},
+                {"item", item},              {"operation", "table"}, {"rows", {"0", "1", "2"}}};
+  auto rows = notebook.test.run("run_math_operation", table);
+  ASSERT_TRUE(rows) << rows.error().message;
+  ASSERT_EQ((*rows)["result"]["rows"].size(), 3u);
+  table["rows"] = json::array();
+  for (int i = 0; i < 33; ++i) table["rows"].push_back(std::to_string(i));
+  expect_command_error(notebook.test.run("run_math_operation", table), "invalid_request", "Use at most 32 table rows.");
+  EXPECT_EQ((*notebook.test.service->result_cache->lock())->size(), 1u);
+}
+
+TEST(FunctionItemService, AReadNeedsARecordedVersion) {
+  MathDocumentState state;
+  expect_command_error(read_function_item(state, {{"versionId", "f@1"}}), "invalid_request",
+                       "Choose a recorded function version.");
+  expect_command_error(read_function_item(state, json::object()), "invalid_request",
+                       "Choose a recorded function version.");
 }
 
 }  // namespace

@@ -110,9 +110,11 @@ export function FunctionEditor({ controller, notebookId, document, start, source
         ))}
       </ol>
       {draft.pieces.length < PIECES_MAX ? (
-        <Button size="sm" variant="outline" onClick={() => setDraft({ ...draft, pieces: [...draft.pieces, { interval: '', expression: '' }] })}>
-          {words.addPiece}
-        </Button>
+        <div className="function-actions">
+          <Button size="sm" variant="outline" onClick={() => setDraft({ ...draft, pieces: [...draft.pieces, { interval: '', expression: '' }] })}>
+            {words.addPiece}
+          </Button>
+        </div>
       ) : null}
       <p className="muted">{words.radiansHint}</p>
       <div className="function-fields">

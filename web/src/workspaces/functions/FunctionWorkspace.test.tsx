@@ -58,8 +58,8 @@ function functionService() {
       case 'list_working_steps':
         return {
           items: [
-            { id: 'st-1', relation: 'computes', premisesCurrent: true, premises: [FUNCTION], conclusion: { value: { set: 'finite', formattedValues: [{ latex: '1' }] } } },
-            { id: 'st-2', relation: 'computes', premisesCurrent: true, premises: [{ itemId: 'other', versionId: 'ov' }], conclusion: { value: { notation: 'y' } } },
+            { id: 'st-1', relation: 'computes', premisesCurrent: true, premises: [FUNCTION], conclusion: { set: 'finite', formattedValues: [{ latex: '1' }] } },
+            { id: 'st-2', relation: 'computes', premisesCurrent: true, premises: [{ itemId: 'other', versionId: 'ov' }], conclusion: { notation: 'y' } },
           ],
           nextCursor: null,
         };
@@ -204,8 +204,8 @@ describe('the function editor', () => {
 });
 
 describe('the function workspace', () => {
-  it('shows the exact analysis and draws the graph only from the sampled runs in the default window', async () => {
-    const { service, page } = await open('workspace');
+  it('shows the exact analysis, draws the graph only from the sampled runs in the default window, and asks about the function', async () => {
+    const { service, page, controller } = await open('workspace');
     await until('the read', () => latexIn(page, '.function-analysis .function-range').length === 1);
     expect(latexIn(page, '.function-analysis .function-domain')).toEqual(['\\left[0, \\infty\\right)']);
     expect(latexIn(page, '.function-analysis .function-range')).toEqual(['\\left[-1, \\infty\\right)']);
@@ -224,6 +224,9 @@ describe('the function workspace', () => {
     await until('the table', () => page.querySelectorAll('.function-table tbody tr').length === 6);
     expect(service.calls('run_math_operation')[1]).toMatchObject({ operation: 'table', rows: ['0', 'pi/6', 'pi/2', 'pi', '3*pi/2', '2*pi'] });
     expect(latexIn(page, '.function-table tbody tr:nth-child(2)')).toEqual(['\\frac{\\pi}{6}', '\\frac{\\pi^{2}}{36} - 1']);
+
+    await click(page, 'Ask about this item');
+    expect(controller.draft('n1', 'question')?.context).toEqual({ kind: 'item', itemRef: FUNCTION, contextVersionId: 'c-1' });
   });
 
   it('cancels a running operation for a new one and on leaving, and keeps a result in Working', async () => {

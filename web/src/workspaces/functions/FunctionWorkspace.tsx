@@ -8,7 +8,9 @@ import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { functionsWords as words } from '../../texts/functions-words';
-import { workingWords } from '../../texts/notebook-words';
+import { companionWords, workingWords } from '../../texts/notebook-words';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { itemContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
@@ -304,6 +306,7 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
   const rowsText = typeof state.tableRows === 'string' ? state.tableRows : DEFAULT_TABLE_ROWS.join('\n');
   const draft = storedOperationDraft(state.operationDraft);
   const run = useOperationRunner(controller, notebookId);
+  const askAbout = useAskAbout(controller);
   const [plot, setPlot] = useState<Shown<SampledPlot> | null>(null);
   const [table, setTable] = useState<Shown<unknown> | null>(null);
   const [operation, setOperation] = useState<Shown<unknown> | null>(null);
@@ -421,6 +424,9 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
         <div className="item-actions">
           <Button size="sm" variant="ghost" disabled={!fn} onClick={() => setEditing(true)}>
             {words.editFunction}
+          </Button>
+          <Button size="sm" variant="ghost" disabled={!fn} onClick={() => askAbout(itemContext(ref, fn?.contextVersionId ?? item.contextVersionId))}>
+            {companionWords.askAboutItem}
           </Button>
         </div>
       </header>

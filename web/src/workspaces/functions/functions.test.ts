@@ -154,7 +154,7 @@ describe('a result kept in Working', () => {
     ['an evaluation', { status: 'exact', input: shown('2'), value: shown('3') }, '2 \\mapsto 3'],
     ['a table, less its undefined rows', { rows: [{ status: 'exact', input: shown('0'), value: shown('-1') }, { status: 'undefined', input: shown('-1') }] }, '0 \\mapsto -1'],
     ['a range', { range: { intervals: [{ lower: q('-1'), upper: null, lowerClosed: true }] } }, '\\left[-1, \\infty\\right)'],
-  ])('shows %s', (_case, result, latex) => {
-    expect(keptResultLatex({ value: result })).toBe(latex);
+  ])('shows %s, listed alone or stored under its value', (_case, result, latex) => {
+    expect([keptResultLatex(result), keptResultLatex({ value: result })]).toEqual([latex, latex]);
   });
 });

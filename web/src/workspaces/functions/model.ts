@@ -425,9 +425,11 @@ export function readEvaluation(value: unknown, typed = ''): EvaluatedRow {
 }
 
 // A result kept in Working, typeset from what the service wrote: the
-// step's conclusion holds the operation's result under `value`.
+// listed conclusion is the operation's result, which a stored step holds
+// alone under `value`.
 export function keptResultLatex(conclusion: unknown): string | null {
-  const result = isRecord(conclusion) && 'value' in conclusion ? conclusion.value : conclusion;
+  const wrapped = isRecord(conclusion) && Object.keys(conclusion).length === 1 && 'value' in conclusion;
+  const result = wrapped ? conclusion.value : conclusion;
   if (!isRecord(result)) return null;
   if (typeof result.notation === 'string') return result.notation;
   if (Array.isArray(result.formattedValues)) {
