@@ -4,6 +4,7 @@
 import { geometryWords as words } from '../../texts/geometry-words';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import type { Grouped, MathDocumentView } from '../../notebook/document/types';
+import { exprText } from '../functions/model';
 
 export interface ConstructionRef {
   constructionId: string;
@@ -256,25 +257,12 @@ export function draftOfConstruction(read: ConstructionRead): ConstructionDraft {
       for (const [field, fieldKind] of CONSTRUCTOR_FIELDS[kind] ?? []) {
         const value = object.constructor[field];
         if (fieldKind === 'object') fields[field] = labels.get(textOr(value)) ?? '';
-        else if (fieldKind === 'value') fields[field] = expressionText(value);
+        else if (fieldKind === 'value') fields[field] = typeof value === 'string' ? value : exprText(value);
         else fields[field] = textOr(value);
       }
       return { id: object.id, label: object.label, kind, fields };
     }),
   };
-}
-
-// An exact value of a stored constructor written back as text the service
-// reads again: integers and fractions; anything else is left for the
-// student to retype.
-export function expressionText(value: unknown): string {
-  if (typeof value === 'string') return value;
-  if (!isRecord(value)) return '';
-  const rational = isRecord(value.value) ? value.value : value;
-  if (typeof rational.numerator === 'string' && typeof rational.denominator === 'string') {
-    return rational.denominator === '1' ? rational.numerator : `${rational.numerator}/${rational.denominator}`;
-  }
-  return '';
 }
 
 // ---- The grid ----------------------------------------------------------------
