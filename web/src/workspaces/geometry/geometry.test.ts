@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { geometryWords as words } from '../../texts/geometry-words';
-import { constructionRequest, gridStep, snapToGrid, type ConstructionDraft, type ObjectDraft } from './model';
+import { constructionRequest, draftOfConstruction, gridStep, readConstruction, snapToGrid, type ConstructionDraft, type ObjectDraft } from './model';
 import { PreviewSession } from './preview';
 
 const object = (id: string, label: string, kind: string, fields: Record<string, string>): ObjectDraft => ({ id, label, kind, fields });
@@ -48,6 +48,26 @@ describe('the construction request', () => {
     const draft = circleAndLine();
     change(draft);
     expect(constructionRequest(draft)).toEqual({ ok: false, error });
+  });
+
+  it('edits a stored construction with its objects named by label again', () => {
+    const half = { kind: 'rational', value: { numerator: '1', denominator: '2' } };
+    const read = readConstruction({
+      construction: { id: 'kv', constructionId: 'k', title: 'Stored', parameters: [] },
+      objects: [
+        { id: 'a-id', label: 'A', constructor: { kind: 'freePoint', x: half, y: { kind: 'rational', value: { numerator: '-3', denominator: '1' } } } },
+        { id: 'c-id', label: 'c', constructor: { kind: 'circle', centre: 'a-id', radius: half } },
+      ],
+    });
+    const draft = draftOfConstruction(read!);
+    expect(draft.objects.map((entry) => [entry.label, entry.fields])).toEqual([
+      ['A', { x: '1/2', y: '-3' }],
+      ['c', { centre: 'A', radius: '1/2' }],
+    ]);
+    expect(constructionRequest(draft)).toMatchObject({
+      ok: true,
+      value: { constructionRef: { constructionId: 'k', versionId: 'kv' }, objects: [{ id: 'a-id' }, { id: 'c-id', constructor: { kind: 'circle', centre: 'a-id', radius: '1/2' } }] },
+    });
   });
 });
 
