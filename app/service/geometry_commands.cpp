@@ -51,15 +51,8 @@ Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::s
 Result<bool> names_function_item(StoreConnection& connection, const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
-  if (!version_id) return std::unexpected(std::move(version_id.error()));
-  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  auto item = store_read_named_math_item(connection, *notebook_id, args);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
-    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
-      return std::unexpected(invalid_request_error("The item identity differs from its version."));
-    }
-  }
   return is_scalar_family_v3(**item);
 }
 

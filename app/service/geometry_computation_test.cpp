@@ -160,6 +160,14 @@ TEST_F(HeldPreview, TheSameRequestIdTwiceIsRefusedAndACancelEndsTheWait) {
   expect_command_error(waiting.get(), "canceled", "The calculation was canceled.");
 }
 
+TEST_F(HeldPreview, AReadDoesNotWaitForAPermit) {
+  const auto started = steady_clock::now();
+  expect_command_error(notebook_.test.run("read_geometry_construction",
+                                          {{"notebookId", notebook_.id}, {"constructionRef", nullptr}}),
+                       "computation_busy", "Mathematical review is busy. Your input remains available.");
+  EXPECT_LT(steady_clock::now() - started, milliseconds(500));
+}
+
 
 // A notebook holding the stored construction A, B, c, l, P.
 class StoredConstruction : public ::testing::Test {

@@ -6,7 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "app/json/command_arguments.h"
+#include "core/json/member.h"
 #include "core/text/text_memo.h"
+#include "core/wire/logic_json.h"
+#include "core/wire/proof_json.h"
 #include "core/json/parse.h"
 #include "core/text/utf8.h"
 
@@ -185,6 +189,14 @@ Result<nlohmann::json> parse_stored_json(std::string_view text) {
   return std::move(*value);
 }
 
+Result<std::vector<core::logic::Subproof>> wire_read_subproof_list_value(const nlohmann::json& value) {
+  return parse_record_value<std::vector<core::logic::Subproof>>(value);
+}
+
+Result<std::vector<core::logic::Symbol>> read_signature_symbols(const nlohmann::json& value) {
+  return parse_record_value<std::vector<core::logic::Symbol>>(value);
+}
+
 Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_memoized_record<DraftVersion>(text); }
 Result<MathRevision> parse_math_revision(std::string_view text) { return parse_stored_record<MathRevision>(text); }
 Result<TutorMessage> parse_tutor_message(std::string_view text) { return parse_stored_record<TutorMessage>(text); }
@@ -238,6 +250,20 @@ Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection&
                                                                 std::string_view notebook_id,
                                                                 std::string_view record_id) {
   return read_memoized_record<Item>(connection, "item", table, notebook_id, record_id);
+}
+Result<std::shared_ptr<const Item>> store_read_named_math_item(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const nlohmann::json& named) {
+  auto version_id = require_text_field(named, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (const nlohmann::json* item_id = core::json_member(named, "itemId"); item_id != nullptr) {
+    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
+      return std::unexpected(invalid_request_error("The item identity differs from its version."));
+    }
+  }
+  return item;
 }
 Result<Step> store_read_working_step(StoreConnection& connection, std::string_view table,
                                      std::string_view notebook_id, std::string_view record_id) {

@@ -23,14 +23,20 @@ using core::testing::fx_read_domain;
 using nlohmann::json;
 namespace construct = core::construct;
 
-// f(x) = x^2 - 1 on (0, inf), and a construction "C" with A(0, 0), B(1, 1),
-// the line AB, the circle about A of radius 2 and their intersection P; B
-// is measured in the "measured" document.
+core::FunctionSpec declared(std::string name, std::string_view body, std::string_view domain) {
+  core::FunctionSpec spec = testing::function_spec_of(name, "x", body, domain);
+  spec.kind = "functionSpec";
+  return spec;
+}
+
+// f(x) = x^2 - 1 on (0, inf), h(x) = x + sin(x), whose level sets only the
+// numerical search answers, and a construction "C" with A(0, 0), B(1, 1),
+// the line AB and the circle about A of radius 2; B is measured in the
+// "measured" document.
 testing::GeometryDocumentBuilder operation_document(bool measured) {
   testing::GeometryDocumentBuilder builder;
-  core::FunctionSpec f = testing::function_spec_of("f", "x", "x^2 - 1", "(0, inf)");
-  f.kind = "functionSpec";
-  builder.function("f", "f(x) = x^2 - 1", f);
+  builder.function("f", "f(x) = x^2 - 1", declared("f", "x^2 - 1", "(0, inf)"));
+  builder.function("h", "h(x) = x + sin(x)", declared("h", "x + sin(x)", "R"));
   builder.construction()
       .object("A", "A", testing::free_point("0", "0"))
       .object("B", "B", testing::free_point(measured ? "approx(1, 0.01)" : "1", "1"))
@@ -39,8 +45,8 @@ testing::GeometryDocumentBuilder operation_document(bool measured) {
   return builder;
 }
 
-json function_request(json keys) {
-  keys["item"] = {{"itemId", "f"}, {"versionId", "f@1"}};
+json function_request(json keys, const std::string& function = "f") {
+  keys["item"] = {{"itemId", function}, {"versionId", function + "@1"}};
   return keys;
 }
 json construction_request(json keys) {
@@ -92,6 +98,12 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
          EXPECT_EQ(result.at("specification").at("domain"),
                    core::wire_write_real_domain_value(fx_read_domain("(-1, inf)")));
        }},
+      {"inverse onto the declared codomain R", false,
+       function_request({{"operation", "inverse"}, {"ontoDeclaredCodomain", true}}), "inverse_unavailable",
+       "The declared codomain must equal the established image.", nullptr, nullptr, {}},
+      {"inverse with the text \"true\" is not onto", false,
+       function_request({{"operation", "inverse"}, {"ontoDeclaredCodomain", "true"}}), nullptr, nullptr, "exact",
+       "established", [](const json& result) { EXPECT_TRUE(result.contains("specification")); }},
       {"evaluate outside the domain", false, function_request({{"operation", "evaluate"}, {"input", "-1"}}),
        nullptr, nullptr, "exact", "outsideDomain",
        [](const json& result) { EXPECT_EQ(result["status"], "outsideDomain"); }},
@@ -100,6 +112,13 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
        "exact", "established",
        [](const json& result) {
          EXPECT_EQ(result["formattedValues"], json::array({write_value_display(fx_num(1))})) << result;
+       }},
+      {"levelRoots found only numerically", false,
+       function_request({{"operation", "levelRoots"}, {"level", "1"}, {"window", "[0, 2]"}}, "h"), nullptr, nullptr,
+       "approximate", "approximate",
+       [](const json& result) {
+         EXPECT_EQ(result.at("kind"), "numericalCandidates") << result;
+         EXPECT_FALSE(result.contains("formattedValues"));
        }},
       {"an unknown function operation", false, function_request({{"operation", "differentiate"}}),
        "invalid_request", "Choose a function operation.", nullptr, nullptr, {}},

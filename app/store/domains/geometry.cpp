@@ -209,13 +209,8 @@ Result<json> store_name_geometry_item(StoreConnection& connection, const json& a
   if (version_id == nullptr) return args;
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  auto item = store_read_named_math_item(connection, *notebook_id, payload);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (const json* item_id = core::json_member(payload, "itemId"); item_id != nullptr) {
-    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
-      return std::unexpected(invalid_request_error("The item identity differs from its version."));
-    }
-  }
   json rewritten_payload = payload;
   rewritten_payload.erase("versionId");
   rewritten_payload.erase("itemId");
