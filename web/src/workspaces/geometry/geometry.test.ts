@@ -64,10 +64,12 @@ describe('the construction request', () => {
       ['A', { x: '1/2', y: '-3' }],
       ['c', { centre: 'A', radius: '1/2' }],
     ]);
-    expect(constructionRequest(draft)).toMatchObject({
-      ok: true,
-      value: { constructionRef: { constructionId: 'k', versionId: 'kv' }, objects: [{ id: 'a-id' }, { id: 'c-id', constructor: { kind: 'circle', centre: 'a-id', radius: '1/2' } }] },
-    });
+    const request = constructionRequest(draft);
+    expect(request.ok && request.value.constructionRef).toEqual({ constructionId: 'k', versionId: 'kv' });
+    expect(request.ok && request.value.objects).toEqual([
+      { id: 'a-id', label: 'A', constructor: { kind: 'freePoint', x: '1/2', y: '-3' } },
+      { id: 'c-id', label: 'c', constructor: { kind: 'circle', centre: 'a-id', radius: '1/2' } },
+    ]);
   });
 });
 
