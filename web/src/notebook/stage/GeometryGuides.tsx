@@ -13,7 +13,7 @@ import { guideWords } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { NotebookView } from '../controller/view';
-import { domainText } from '../document/select';
+import { domainText } from '../../workspaces/functions/model';
 import { readMathDocument } from '../document/types';
 import { isRecord, listOf, textOr } from '../service-values';
 import { CURRENT_CASE, anchorIsCurrent, type GuideCase, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
