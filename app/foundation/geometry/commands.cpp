@@ -5,16 +5,20 @@
 #include <variant>
 
 #include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/branch.h"
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/construction_review.h"
 #include "app/foundation/geometry/function_review.h"
+#include "app/foundation/geometry/items.h"
 #include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/links.h"
 #include "app/foundation/geometry/lookups.h"
 #include "app/foundation/geometry/object_items.h"
+#include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/request_inputs.h"
+#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/wire/geometry_json.h"
 #include "core/json/codec.h"
@@ -83,6 +87,66 @@ Result<const json*> edit_payload(const json& arguments) {
 bool mapping_confirmed(const json& payload) {
   const json* confirmed = core::json_member(payload, "mappingConfirmed");
   return confirmed != nullptr && confirmed->is_boolean() && confirmed->get<bool>();
+}
+
+// The premises of a working step: the function item the operation ran on,
+// or the members of its construction in their order.
+Result<std::vector<ItemRef>> operation_step_premises(const MathDocumentState& input, const json& payload) {
+  if (const json* item = core::json_member(payload, "item")) {
+    auto reference = core::read_json_value<ItemRef>(*item);
+    if (!reference) return std::unexpected(invalid_data_error());
+    return std::vector<ItemRef>{std::move(*reference)};
+  }
+  auto construction = find_referenced_construction(input, payload);
+  if (!construction) return std::unexpected(std::move(construction.error()));
+  return (*construction)->members;
+}
+
+// An operation on a function item or a construction, kept as a working step
+// whose evidence is the operation's record.
+Result<MathDocumentChange> append_operation_step(const MathDocumentState& input, const json& payload,
+                                                 core::ComputationBudget& budget) {
+  auto start = begin_geometry_document_edit(input, payload);
+  if (!start) return std::unexpected(std::move(start.error()));
+  DocumentEdit edit = std::move(start->edit);
+  Document document = std::move(start->next_document);
+  if (document.working_step_ids.size() >= kWorkingStepsPerDocumentMax) {
+    return std::unexpected(invalid_request_error("Use at most 100 Working steps."));
+  }
+
+  json request = payload;
+  request["notebookId"] = input.notebook_id;
+  auto answered = run_geometry_operation(input, request, budget);
+  if (!answered) return std::unexpected(std::move(answered.error()));
+  json evidence = std::move(*answered);
+  // The evidence's id is drawn first, so the step's is always the later one.
+  std::string evidence_id = new_uuid_text();
+  evidence["id"] = evidence_id;
+  const json* inputs = core::json_member(evidence, "inputs");
+  const std::string* context = inputs != nullptr ? core::json_text_member(*inputs, "contextVersionId") : nullptr;
+  if (context == nullptr) return std::unexpected(invalid_request_error("The operation needs its captured context."));
+  auto premises = operation_step_premises(input, payload);
+  if (!premises) return std::unexpected(std::move(premises.error()));
+
+  Step step;
+  step.id = new_uuid_text();
+  step.notebook_id = input.notebook_id;
+  step.premises = std::move(*premises);
+  step.conclusion = json{{"value", core::json_member_or_null(evidence, "result")}};
+  step.context_version_id = *context;
+  step.relation = "computes";
+  if (const json* operation = core::json_member(payload, "operation")) step.rule = *operation;
+  if (const std::string* explanation = core::json_text_member(payload, "explanation")) {
+    step.explanation = *explanation;
+  }
+  step.evidence_ids.push_back(std::move(evidence_id));
+  step.algebra = json{{"family", "functions-geometry"}, {"inputs", *inputs}};
+
+  document.working_step_ids.push_back(step.id);
+  edit.steps.push_back(std::move(step));
+  edit.evidence.push_back(std::move(evidence));
+  edit.document = std::move(document);
+  return edit;
 }
 
 }  // namespace
@@ -155,12 +219,6 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
 
 Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
                                                   MathDocumentState input, core::ComputationBudget& budget) {
-  // Branching and the working steps of functions and constructions come
-  // with their workspace; until then they are a family this build cannot
-  // apply, as before.
-  if (name == "branch_geometry_construction" || name == "append_working_step") {
-    return std::unexpected(family_unavailable_error());
-  }
   auto payload = edit_payload(arguments);
   if (!payload) return std::unexpected(std::move(payload.error()));
   const json& request = **payload;
@@ -178,6 +236,10 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
     auto moved = geometry_input_review_request(input, request, budget);
     if (!moved) return std::unexpected(std::move(moved.error()));
     edit = review_construction_edit(input, *moved, budget);
+  } else if (name == "branch_geometry_construction") {
+    edit = branch_construction(input, request, budget);
+  } else if (name == "append_working_step") {
+    edit = append_operation_step(input, request, budget);
   }
   if (!edit) return edit;
 

@@ -49,10 +49,13 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
                                                        std::string_view name);
 
 // accept_function_specification, accept_geometry_construction,
-// remove_geometry_object and set_geometry_inputs: the change to store, or
-// the first refusal. The arguments are the notebook command envelope; only
-// its `payload` is read. Any other name is invalid_request "This function
-// or construction edit is unavailable.".
+// remove_geometry_object, set_geometry_inputs, branch_geometry_construction
+// and append_working_step (an operation on a function item or a
+// construction kept as a working step, with the operation's answer as its
+// evidence; at most 100 steps a document): the change to store, or the first
+// refusal. The arguments are the notebook command envelope; only its
+// `payload` is read. Any other name is invalid_request "This function or
+// construction edit is unavailable.".
 Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,
                                                   MathDocumentState input, core::ComputationBudget& budget);
 

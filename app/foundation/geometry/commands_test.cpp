@@ -25,7 +25,7 @@ MathDocumentState empty_notebook() {
 
 // The checks at the command's entry come before any review: the payload
 // must hold `baseDocumentId` (null passes), an accept needs the JSON value
-// true, and only the four edit names are served.
+// true, and only the six edit names are served.
 TEST(ApplyGeometryCommand, RefusesAtItsEntryBeforeAnyReview) {
   struct Case {
     const char* name;
@@ -54,12 +54,11 @@ TEST(ApplyGeometryCommand, RefusesAtItsEntryBeforeAnyReview) {
        "This function or construction edit is unavailable."},
       {"set_geometry_view", with(json::object()), "invalid_request",
        "This function or construction edit is unavailable."},
-      // Branching and working steps wait for their workspace and answer as
-      // a family this build cannot apply, whatever the payload.
-      {"branch_geometry_construction", json::object(), "family_unavailable",
-       "This mathematical family needs a compatible reader."},
-      {"append_working_step", with({{"constructionRef", nullptr}}), "family_unavailable",
-       "This mathematical family needs a compatible reader."},
+      // Branching needs no confirmation, only the document version.
+      {"branch_geometry_construction", json{{"payload", {{"title", "T"}}}}, "invalid_request", kCapture},
+      {"branch_geometry_construction", with({{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}}),
+       "invalid_request", "Choose a recorded construction version."},
+      {"append_working_step", json{{"payload", {{"constructionRef", nullptr}}}}, "invalid_request", kCapture},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.arguments.dump());
@@ -215,6 +214,94 @@ TEST(ApplyGeometryCommand, HoldsTheDocumentToOneHundredItems) {
     } else {
       ASSERT_FALSE(edit);
       EXPECT_EQ(edit.error().message, "Use at most 100 active mathematical items.");
+    }
+  }
+}
+
+// The function f(x) = x^2 and the construction "C" of A(0, 0) and B(1, 1),
+// in a document that already holds `steps` working steps.
+testing::GeometryDocumentBuilder working_document(std::size_t steps) {
+  testing::GeometryDocumentBuilder builder;
+  builder.function("f", "f(x) = x^2", testing::function_spec_of("f", "x", "x^2"));
+  builder.construction("C")
+      .object("A", "A", testing::free_point("0", "0"))
+      .object("B", "B", testing::free_point("1", "1"));
+  for (std::size_t i = 0; i < steps; ++i) builder.state().document->working_step_ids.push_back("step-" + std::to_string(i));
+  return builder;
+}
+
+Result<MathDocumentChange> append_step(const MathDocumentState& state, json payload) {
+  payload["baseDocumentId"] = "document-1";
+  return apply_geometry_command_with_budget("append_working_step", json{{"payload", std::move(payload)}}, state);
+}
+
+// An operation kept as a working step: the operation's record is the
+// step's evidence under an id of its own, the step computes its result from
+// the function item, or from the construction's members in their order.
+TEST(ApplyGeometryCommand, KeepsAnOperationAsAWorkingStep) {
+  testing::GeometryDocumentBuilder builder = working_document(0);
+  auto function_step = append_step(builder.state(), {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}},
+                                                     {"operation", "evaluate"},
+                                                     {"input", "3"},
+                                                     {"explanation", "f at 3"}});
+  ASSERT_TRUE(function_step) << function_step.error().code << " " << function_step.error().message;
+  ASSERT_EQ(function_step->steps.size(), 1u);
+  ASSERT_EQ(function_step->evidence.size(), 1u);
+  const Step& step = function_step->steps.front();
+  const json& evidence = function_step->evidence.front();
+  EXPECT_EQ(step.notebook_id, "nb");
+  EXPECT_EQ(step.premises, (std::vector<ItemRef>{{"f", "f@1"}}));
+  EXPECT_EQ(step.relation, "computes");
+  EXPECT_EQ(step.rule, json("evaluate"));
+  EXPECT_EQ(step.explanation, "f at 3");
+  EXPECT_EQ(step.conclusion, (json{{"value", evidence["result"]}}));
+  EXPECT_EQ(evidence["result"]["value"]["latex"], "9") << evidence["result"].dump();
+  ASSERT_TRUE(evidence["id"].is_string());
+  EXPECT_EQ(step.evidence_ids, (std::vector<std::string>{evidence["id"].get<std::string>()}));
+  EXPECT_NE(step.id, evidence["id"]);
+  EXPECT_EQ(step.context_version_id, evidence["inputs"]["contextVersionId"]);
+  EXPECT_EQ(step.algebra, (json{{"family", "functions-geometry"}, {"inputs", evidence["inputs"]}}));
+  ASSERT_TRUE(function_step->document);
+  EXPECT_EQ(function_step->document->parent_id, "document-1");
+  EXPECT_EQ(function_step->document->working_step_ids, (std::vector<std::string>{step.id}));
+
+  auto construction_step = append_step(
+      builder.state(), {{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}},
+                        {"operation", "evaluate"},
+                        {"explanation", 3}});
+  ASSERT_TRUE(construction_step) << construction_step.error().code << " " << construction_step.error().message;
+  const Step& drawn = construction_step->steps.front();
+  EXPECT_EQ(drawn.premises, (std::vector<ItemRef>{{"A", "A@1"}, {"B", "B@1"}}));
+  EXPECT_FALSE(drawn.explanation);
+
+  // The operation's refusal is the command's; a moved document is stale.
+  auto unknown = append_step(builder.state(), {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}},
+                                               {"operation", "differentiate"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().message, "Choose a function operation.");
+  auto stale = apply_geometry_command_with_budget(
+      "append_working_step", json{{"payload", {{"baseDocumentId", "document-0"}, {"operation", "evaluate"}}}},
+      builder.state());
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().code, "stale_document");
+}
+
+// A document holds at most 100 working steps: the 100th is kept, a 101st
+// refused before the operation runs.
+TEST(ApplyGeometryCommand, HoldsTheDocumentToOneHundredWorkingSteps) {
+  for (const std::size_t before : {std::size_t{99}, std::size_t{100}}) {
+    SCOPED_TRACE(before);
+    testing::GeometryDocumentBuilder builder = working_document(before);
+    auto edit = append_step(builder.state(), {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}},
+                                              {"operation", before == 99 ? "evaluate" : "differentiate"},
+                                              {"input", "1"}});
+    if (before == 99) {
+      ASSERT_TRUE(edit) << edit.error().message;
+      ASSERT_TRUE(edit->document);
+      EXPECT_EQ(edit->document->working_step_ids.size(), 100u);
+    } else {
+      ASSERT_FALSE(edit);
+      EXPECT_EQ(edit.error().message, "Use at most 100 Working steps.");
     }
   }
 }

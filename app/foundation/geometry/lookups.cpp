@@ -1,5 +1,8 @@
 #include "app/foundation/geometry/lookups.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace kelvra::app {
 
 bool has_symbol_with_id_or_name(const std::vector<ContextSymbol>& symbols, std::string_view text) {
@@ -48,6 +51,29 @@ bool has_member_with_id(const std::vector<ItemRef>& members, std::string_view it
     if (member.item_id == item_id) return true;
   }
   return false;
+}
+
+std::vector<ItemRef> branch_map_item_refs(const std::vector<ItemRef>& references, const BranchItemRefMap& map) {
+  std::vector<ItemRef> mapped;
+  mapped.reserve(references.size());
+  for (const ItemRef& reference : references) {
+    const auto found = map.find(reference.version_id);
+    if (found == map.end()) {
+      std::fprintf(stderr, "no entry found for key\n");
+      std::abort();
+    }
+    mapped.push_back(found->second);
+  }
+  return mapped;
+}
+
+const Scope* find_scope_holding_item(const std::vector<Scope>& scopes, const Item& item) {
+  for (const Scope& scope : scopes) {
+    for (const ItemRef& member : scope.members) {
+      if (member.item_id == item.item_id && member.version_id == item.id) return &scope;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace kelvra::app

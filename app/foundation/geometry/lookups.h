@@ -4,6 +4,7 @@
 // from its start and stops at the first match; the refusals that follow a
 // miss belong to the callers.
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/json/construction_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
+#include "app/json/scope_json.h"
 #include "core/geometry/construction.h"
 
 namespace kelvra::app {
@@ -58,5 +60,18 @@ bool item_claimed_by_other_scope(const Items& items, std::string_view item_id, s
 
 // Whether a member of an algebra group version has this itemId.
 bool has_member_with_id(const std::vector<ItemRef>& members, std::string_view item_id);
+
+// A branch's renaming of item versions: the old version id to the reference
+// of the copy.
+using BranchItemRefMap = std::map<std::string, ItemRef, std::less<>>;
+
+// Every reference through the map, in order. The branch built the map from
+// the same references, so a version id without an entry is a defect: the
+// process stops with "no entry found for key".
+std::vector<ItemRef> branch_map_item_refs(const std::vector<ItemRef>& references, const BranchItemRefMap& map);
+
+// The first group version one of whose members names the item version by
+// both its itemId and its id, or null.
+const Scope* find_scope_holding_item(const std::vector<Scope>& scopes, const Item& item);
 
 }  // namespace kelvra::app
