@@ -1,7 +1,5 @@
 #include "app/foundation/segmentation_answer.h"
 
-#include <cstddef>
-#include <string>
 #include <utility>
 
 #include "app/foundation/scalar/review_helpers.h"
@@ -9,26 +7,45 @@
 
 namespace kelvra::app {
 
-nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs) {
+nlohmann::json batch_review_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs,
+                                   const ReviewRowReader& read_row, std::string_view segmentation) {
   std::string draft_text;
+  const std::vector<std::string> texts = collect_text_members(batch.items);
+  for (std::size_t position = 0; position < texts.size(); ++position) {
+    if (position > 0) draft_text += '\n';
+    draft_text += texts[position];
+  }
   nlohmann::json items = nlohmann::json::array();
   for (std::size_t position = 0; position < batch.items.size(); ++position) {
-    const nlohmann::json& item = batch.items[position];
-    if (position > 0) draft_text += '\n';
-    if (const nlohmann::json* text = core::json_member(item, "text"); text != nullptr && text->is_string()) {
-      draft_text += text->get_ref<const std::string&>();
-    }
     const nlohmann::json input = position < inputs.size() ? inputs[position] : nlohmann::json::object();
-    items.push_back(review_proposed_scalar_item(position, item, input, batch.notebook_id));
+    items.push_back(read_row(position, batch.items[position], input));
   }
   nlohmann::json answer = nlohmann::json::object();
-  answer["baseDocumentId"] = batch.base_document_id ? nlohmann::json(*batch.base_document_id) : nlohmann::json();
+  answer["baseDocumentId"] = core::json_text_or_null(batch.base_document_id);
   answer["batchId"] = batch.id;
   answer["draftText"] = std::move(draft_text);
-  answer["draftVersionId"] = batch.draft_version_id ? nlohmann::json(*batch.draft_version_id) : nlohmann::json();
+  answer["draftVersionId"] = core::json_text_or_null(batch.draft_version_id);
   answer["items"] = std::move(items);
-  answer["segmentation"] = "Confirm the role of every line; all source text remains saved.";
+  answer["segmentation"] = segmentation;
   return answer;
+}
+
+nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs) {
+  const auto read_row = [&](std::size_t position, const nlohmann::json& proposal, const nlohmann::json& input) {
+    return review_proposed_scalar_item(position, proposal, input, batch.notebook_id);
+  };
+  return batch_review_answer(batch, inputs, read_row,
+                             "Confirm the role of every line; all source text remains saved.");
+}
+
+std::vector<std::string> collect_text_members(std::span<const nlohmann::json> values) {
+  std::vector<std::string> texts;
+  texts.reserve(values.size());
+  for (const nlohmann::json& value : values) {
+    const std::string* text = core::json_text_member(value, "text");
+    texts.push_back(text != nullptr ? *text : std::string());
+  }
+  return texts;
 }
 
 }  // namespace kelvra::app

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/store/review_batches.h"
 
@@ -26,6 +28,12 @@ TEST(SegmentationAnswer, ShowsEveryItemWithTheJoinedDraftText) {
   EXPECT_EQ(answer["items"][0]["text"], "x=3");
   EXPECT_EQ(answer["items"][1]["text"], "y=2");
   EXPECT_EQ(answer["items"][2]["index"], 2);
+}
+
+TEST(SegmentationAnswer, TextMembersAreCollectedOnePerValue) {
+  const std::vector<json> values{json{{"text", "a"}}, json{{"text", 3}}, json::object(), json("b"), json{{"text", ""}}};
+  EXPECT_EQ(collect_text_members(values), (std::vector<std::string>{"a", "", "", "", ""}));
+  EXPECT_TRUE(collect_text_members({}).empty());
 }
 
 }  // namespace

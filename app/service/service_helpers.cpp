@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/foundation/logic/proof_records.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
@@ -80,7 +81,7 @@ std::optional<nlohmann::json> logic_proof_dependency_value(const std::optional<P
   nlohmann::json value = nlohmann::json::object();
   value["contextVersionId"] = proof->context_version_id;
   value["dependencyVersions"] = std::move(dependencies);
-  value["proofRef"] = core::write_json_value(ProofRef{proof->proof_id, proof->id});
+  value["proofRef"] = core::write_json_value(proof_ref_of(*proof));
   return value;
 }
 

@@ -19,6 +19,7 @@
 
 #include "app/json/batch_json.h"
 #include "app/json/construction_json.h"
+#include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
@@ -118,6 +119,10 @@ struct MathDocumentState {
   std::string notation;              // the notebook's notation, a language code
   std::optional<CurrentRevisionBundle> current_revision;
   std::string source_revision_id;  // the source revision the document was read at
+  // The logic workspace: the notebook's logic context versions and proof
+  // versions, in the order they were loaded.
+  std::vector<LogicContext> logic_contexts;
+  std::vector<Proof> proof_versions;
 };
 
 }  // namespace kelvra::app

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/text/text_memo.h"
+#include "core/wire/logic_json.h"
+#include "core/wire/proof_json.h"
 #include "core/json/parse.h"
 #include "core/text/utf8.h"
 
@@ -183,6 +185,14 @@ Result<nlohmann::json> parse_stored_json(std::string_view text) {
   auto value = core::parse_json_value(text);
   if (!value) return std::unexpected(invalid_data_error());
   return std::move(*value);
+}
+
+Result<std::vector<core::logic::Subproof>> wire_read_subproof_list_value(const nlohmann::json& value) {
+  return parse_record_value<std::vector<core::logic::Subproof>>(value);
+}
+
+Result<std::vector<core::logic::Symbol>> read_signature_symbols(const nlohmann::json& value) {
+  return parse_record_value<std::vector<core::logic::Symbol>>(value);
 }
 
 Result<DraftVersion> parse_draft_version(std::string_view text) { return parse_memoized_record<DraftVersion>(text); }

@@ -76,6 +76,13 @@ Result<T> parse_record_value(const nlohmann::json& value) {
   return std::move(*read);
 }
 
+// The logic workspace's lists held in generic values: the subproofs of a
+// line's logic evidence ({blockId, conclusionStepId} each) and a signature
+// (Symbol records in array order). Another shape, or one bad element, is
+// invalid_data.
+Result<std::vector<core::logic::Subproof>> wire_read_subproof_list_value(const nlohmann::json& value);
+Result<std::vector<core::logic::Symbol>> read_signature_symbols(const nlohmann::json& value);
+
 Result<DraftVersion> parse_draft_version(std::string_view text);
 Result<MathRevision> parse_math_revision(std::string_view text);
 Result<TutorMessage> parse_tutor_message(std::string_view text);

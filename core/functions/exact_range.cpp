@@ -223,7 +223,21 @@ MathOutcome<IntervalImage> range_interval_image(const AdmittedShape& shape, cons
   if (upper.value) image.upper = Box<FunctionExpr>(std::move(*upper.value));
   image.lower_closed = lower.value.has_value() && lower.closed;
   image.upper_closed = upper.value.has_value() && upper.closed;
-  return IntervalImage{std::move(image), !turning->empty()};
+  // g turns only at a critical point inside the interval: at an end (x² on
+  // [0, ∞), sin on [0, π/2]) it is still strictly monotone. An order that
+  // stays unsettled counts as a turn.
+  bool turns = false;
+  for (const FunctionExpr& point : *turning) {
+    bool at_end = false;
+    for (const auto* end : {&interval.lower, &interval.upper}) {
+      if (!end->has_value()) continue;
+      const auto order = functions_compare_exact(point, ***end, budget);
+      if (!order) return std::unexpected(std::move(order.error()));
+      at_end = at_end || *order == ExactComparison::equal;
+    }
+    turns = turns || !at_end;
+  }
+  return IntervalImage{std::move(image), turns};
 }
 
 }  // namespace

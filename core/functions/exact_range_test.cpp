@@ -52,6 +52,10 @@ TEST(FunctionsExactRange, ImagesOfAdmittedShapes) {
       {"0*x+1", "[0,1]", true, "[1,1], not monotone"},
       {"(x-1)^2", "R", true, "[0,\\infty), not monotone"},
       {"x^2-2x", "[0,3]", true, "[-1,3], not monotone"},
+      // A critical point at an end is no turn.
+      {"x^2-1", "[0,inf)", true, "[-1,\\infty), monotone"},
+      {"x^2-2x", "[1,3]", true, "[-1,3], monotone"},
+      {"sin(x)", "[0,pi/2]", true, "[0,1], monotone"},
       {"sin(x)", "[0,pi]", true, "[0,1], not monotone"},
       {"sin(x)", "(0,pi)", true, "(0,1], not monotone"},
       {"3sin(2x)-1", "[0,pi]", true, "[-4,2], not monotone"},

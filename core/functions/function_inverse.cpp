@@ -137,13 +137,22 @@ MathOutcome<FunctionExpr> inverse_outer(const AdmittedShape& shape, FunctionExpr
   return std::unexpected(inverse_needs_branch_error());
 }
 
+// −offset; a rational offset is negated as a number, so the inverse of
+// x² − 1 reads sqrt(y + 1) rather than sqrt(y + −(−1)).
+FunctionExpr negated_offset(const FunctionExpr& offset) {
+  if (const auto* rational = std::get_if<function_expr::Rational>(&offset.variant())) {
+    return function_expr::Rational{rational_negate(rational->value)};
+  }
+  return functions_make_negate(offset);
+}
+
 MathOutcome<FunctionExpr> inverse_of_shape(const FunctionSpec& spec, const FunctionBindings& bindings,
                                            ComputationBudget& budget) {
   const FunctionExpr body = functions_substitute_symbols(spec.body, bindings);
   const auto shape = functions_admitted_shape(body, spec.argument, budget);
   if (!shape) return std::unexpected(functions_no_inverse_procedure_error());
   FunctionExpr u = functions_make_divide(functions_make_add(functions_make_symbol(std::string(kInverseInputName)),
-                                                            functions_make_negate(shape->outer_offset)),
+                                                            negated_offset(shape->outer_offset)),
                                          shape->outer_scale);
   auto transformed = domain_affine_image(spec.domain, shape->inner_scale, shape->inner_offset, budget);
   if (!transformed) return std::unexpected(transformed.error());
@@ -152,7 +161,7 @@ MathOutcome<FunctionExpr> inverse_of_shape(const FunctionSpec& spec, const Funct
                         functions_is_nonnegative_exact(**transformed->intervals.front().lower, budget);
   auto outer = inverse_outer(*shape, std::move(u), *transformed, positive, budget);
   if (!outer) return outer;
-  return functions_make_divide(functions_make_add(std::move(*outer), functions_make_negate(shape->inner_offset)),
+  return functions_make_divide(functions_make_add(std::move(*outer), negated_offset(shape->inner_offset)),
                                shape->inner_scale);
 }
 

@@ -101,12 +101,12 @@ TEST(FunctionsInverse, InvertsAdmittedShapes) {
     const char* domain;
     std::string expected;
   } cases[] = {
-      {"2x+3", "[0,1]", "((y + -(3)) / 2) on [3,5]"},
+      {"2x+3", "[0,1]", "((y + -3) / 2) on [3,5]"},
       {"x^2", "(0,2]", "sqrt(y) on (0,4]"},
       {"x^2", "[-2,-1]", "-(sqrt(y)) on [1,4]"},
-      {"x^2", "[0,2]", kNotBijective},
+      {"x^2", "[0,2]", "sqrt(y) on [0,4]"},
       {"2^x", "R", "(log(y) / log(2)) on (0,\\infty)"},
-      {"sqrt(x-1)", "[1,4]", "((y ^ 2) + -(-1)) on [0,\\sqrt{3}]"},
+      {"sqrt(x-1)", "[1,4]", "((y ^ 2) + 1) on [0,\\sqrt{3}]"},
       {"exp(x^2)", "[1,2]", kNotBijective},
       {"x^3", "[1,2]", kNotBijective},
       {"x^3", "{}", "inverse_unavailable: This composition has no admitted inverse procedure."},
@@ -126,7 +126,7 @@ TEST(FunctionsInverse, PeriodicFunctionsTakeTheArcHoldingTheDomain) {
       {"cos(x)", "(pi,2pi)", "((2 * pi) + -(acos(y)))"},
       {"tan(x)", "(-pi/2,pi/2)", "((0 * pi) + atan(y))"},
       {"sin(x)", "[0,1]", "((0 * pi) + asin(y))"},
-      {"sin(2x+1)", "[0,1/4]", "((((0 * pi) + asin(y)) + -(1)) / 2)"},
+      {"sin(2x+1)", "[0,1/4]", "((((0 * pi) + asin(y)) + -1) / 2)"},
       {"cos(x)", "[-pi,0]", "((0 * pi) + -(acos(y)))"},
   };
   for (const auto& c : cases) {
@@ -184,8 +184,8 @@ TEST(FunctionsInverse, OntoDeclaredCodomainNeedsTheImageExactly) {
   const FunctionSpec wider = declared("2x+3", "[0,1]", "f", "[0,10]");
   EXPECT_EQ(inverse_text(invert(wider, true)),
             "inverse_unavailable: The declared codomain must equal the established image.");
-  EXPECT_EQ(inverse_text(invert(wider, false)), "((y + -(3)) / 2) on [3,5]");
-  EXPECT_EQ(inverse_text(invert(declared("2x+3", "[0,1]", "f", "[3,5]"), true)), "((y + -(3)) / 2) on [3,5]");
+  EXPECT_EQ(inverse_text(invert(wider, false)), "((y + -3) / 2) on [3,5]");
+  EXPECT_EQ(inverse_text(invert(declared("2x+3", "[0,1]", "f", "[3,5]"), true)), "((y + -3) / 2) on [3,5]");
 }
 
 TEST(FunctionsInverse, GateFollowsTheAnalysis) {
@@ -223,7 +223,7 @@ TEST(FunctionsInverse, PiecewiseInvertsPieceByPieceInOrder) {
   EXPECT_EQ(inverted->cases[0].argument, "y");
   EXPECT_EQ(exact_shape(*inverted->cases[0].value), "(y / 2)");
   EXPECT_EQ(domain_format_latex(inverted->cases[0].domain), "[0,2]");
-  EXPECT_EQ(exact_shape(*inverted->cases[1].value), "(y + -(5))");
+  EXPECT_EQ(exact_shape(*inverted->cases[1].value), "(y + -5)");
   EXPECT_EQ(domain_format_latex(inverted->cases[1].domain), "(6,7]");
   EXPECT_EQ(inverse->codomain, spec.domain);
 
@@ -241,14 +241,14 @@ TEST(FunctionsInverse, WithThePropertiesAnalysis) {
     const char* domain;
     std::string expected;
   } cases[] = {
-      {"2x+3", "[0,1]", "((y + -(3)) / 2) on [3,5]"},
+      {"2x+3", "[0,1]", "((y + -3) / 2) on [3,5]"},
       {"x^2", "(0,2]", "sqrt(y) on (0,4]"},
-      {"x^2", "[0,2]", kNotBijective},
+      {"x^2", "[0,2]", "sqrt(y) on [0,4]"},
       {"sin(x)", "(pi/2,3pi/2)", "(pi + -(asin(y))) on (-1,1)"},
       {"sin(x)", "[0,2pi]", kNotBijective},
       {"cos(x)", "(pi,2pi)", "((2 * pi) + -(acos(y))) on (-1,1)"},
       {"2^x", "R", "(log(y) / log(2)) on (0,\\infty)"},
-      {"sqrt(x-1)", "[1,4]", "((y ^ 2) + -(-1)) on [0,\\sqrt{3}]"},
+      {"sqrt(x-1)", "[1,4]", "((y ^ 2) + 1) on [0,\\sqrt{3}]"},
       {"x^3", "{}", "inverse_unavailable: This composition has no admitted inverse procedure."},
   };
   for (const auto& c : cases) {
@@ -275,7 +275,7 @@ TEST(FunctionsInverse, PiecewiseWithThePropertiesAnalysis) {
   EXPECT_EQ(exact_shape(*inverted->cases[0].value) + " on " + domain_format_latex(inverted->cases[0].domain),
             "(y / 2) on [0,2]");
   EXPECT_EQ(exact_shape(*inverted->cases[1].value) + " on " + domain_format_latex(inverted->cases[1].domain),
-            "(y + -(5)) on (6,7]");
+            "(y + -5) on (6,7]");
 }
 
 }  // namespace

@@ -253,4 +253,18 @@ bool domain_covers_interval_numeric(const RealDomain& domain, double a, double b
   return true;
 }
 
+bool domain_misses_interval_numeric(const RealDomain& domain, double a, double b, std::uint64_t& visits) {
+  return std::all_of(domain.intervals.begin(), domain.intervals.end(), [&](const Interval& interval) {
+    if (interval.upper) {
+      const auto upper = enclosure_domain_value(**interval.upper, visits);
+      if (upper && (*upper < a || (*upper == a && !interval.upper_closed))) return true;
+    }
+    if (interval.lower) {
+      const auto lower = enclosure_domain_value(**interval.lower, visits);
+      if (lower && (*lower > b || (*lower == b && !interval.lower_closed))) return true;
+    }
+    return false;
+  });
+}
+
 }  // namespace kelvra::core

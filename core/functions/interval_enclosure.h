@@ -46,4 +46,9 @@ std::optional<NumericEnclosure> functions_sample_subexpression(const FunctionExp
 // cannot be evaluated answers false.
 bool domain_covers_interval_numeric(const RealDomain& domain, double a, double b, std::uint64_t& visits);
 
+// Whether no interval of `domain` meets the closed interval [a, b]: each lies
+// wholly before a or after b (an open end at a or b counts as outside). A
+// bound that cannot be evaluated may meet it, so it answers false.
+bool domain_misses_interval_numeric(const RealDomain& domain, double a, double b, std::uint64_t& visits);
+
 }  // namespace kelvra::core

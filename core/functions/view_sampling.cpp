@@ -49,11 +49,17 @@ class PlotSampler {
   }
 
   // One cell [a, b] with its end samples: a chord when the body is certified
-  // finite on a cell the domain covers, otherwise halved down to the depth
-  // limit and then left as a gap.
+  // finite on a cell the domain covers, a gap at once when the domain does
+  // not meet the cell (halving it would find nothing and spend the
+  // evaluations that the rest of the view needs), otherwise halved down to
+  // the depth limit and then left as a gap.
   MathOutcome<void> functions_sample_refine(double a, double b, const PlotSample& left, const PlotSample& right,
                                             std::uint32_t depth) {
     if (auto checked = check_computation_budget(budget_, 0); !checked) return checked;
+    if (domain_misses_interval_numeric(spec_.domain, a, b, visits_)) {
+      break_segment();
+      return {};
+    }
     const auto enclosure = functions_enclose_numeric(spec_.body, spec_.argument, a, b, bindings_, 0, visits_);
     const bool covered = enclosure && domain_covers_interval_numeric(spec_.domain, a, b, visits_);
     if (visits_ >= visit_cap_) {

@@ -82,20 +82,31 @@ TEST(FunctionsSampleView, DomainBoundaryAndEvaluationCap) {
   EXPECT_EQ(right_half->segments[0].size(), 513u);
   EXPECT_FALSE(right_half->partial);
 
-  // Every cell left of 0 is halved to the full depth, which spends the
-  // evaluations before the cell ending at 0 is done.
+  // The cells left of 0 lie outside the domain and are gaps at once; only
+  // the cell ending at 0 is halved, toward the point the domain admits.
   const auto across = sample(root, kUnitView);
   ASSERT_TRUE(across) << across.error();
-  EXPECT_TRUE(across->partial);
-  EXPECT_EQ(across->diagnostic, std::string(functions_sampling_budget_message()));
-  EXPECT_EQ(across->diagnostic, "The sampling budget was reached; coverage is partial.");
-  EXPECT_EQ(across->evaluations, kPlotEvaluationLimit);
+  EXPECT_FALSE(across->partial);
+  EXPECT_EQ(across->evaluations, 513u + kPlotRefineDepthLimit + 1);
   ASSERT_EQ(across->segments.size(), 1u);
-  EXPECT_EQ(across->segments[0], (std::vector<PlotPoint>{{0, 0}}));
+  EXPECT_EQ(across->segments[0].size(), 257u);
+  EXPECT_EQ(across->segments[0].front(), (PlotPoint{0, 0}));
+
+  // Declared on every real, the root has no value left of 0: every cell
+  // there is halved to the full depth, which spends the evaluations before
+  // the cell ending at 0 is done.
+  const auto undefined = sample(spec_of(fx_call("sqrt", fx_sym("x")), fx_all_reals()), kUnitView);
+  ASSERT_TRUE(undefined) << undefined.error();
+  EXPECT_TRUE(undefined->partial);
+  EXPECT_EQ(undefined->diagnostic, std::string(functions_sampling_budget_message()));
+  EXPECT_EQ(undefined->diagnostic, "The sampling budget was reached; coverage is partial.");
+  EXPECT_EQ(undefined->evaluations, kPlotEvaluationLimit);
+  ASSERT_EQ(undefined->segments.size(), 1u);
+  EXPECT_EQ(undefined->segments[0], (std::vector<PlotPoint>{{0, 0}}));
 }
 
 TEST(FunctionsSampleView, CurveCountSharesTheCaps) {
-  const FunctionSpec root = spec_of(fx_call("sqrt", fx_sym("x")), fx_domain_from(0));
+  const FunctionSpec root = spec_of(fx_call("sqrt", fx_sym("x")), fx_all_reals());
   struct CurveCase {
     std::uint32_t given;
     std::uint64_t evaluations;

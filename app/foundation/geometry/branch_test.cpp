@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/foundation/geometry/commands.h"
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
@@ -23,21 +24,28 @@ ItemRef ref_of(const Item& item) { return ItemRef{item.item_id, item.id}; }
 // "C" on it with the parameter k (current value 1): A(k, 0), B(1, a), the
 // circle c about A of radius 2 and the curve G of f(x) = a·x; m measures
 // A's x as k varies.
-// `curve_function`: the item the curve's functionRef names.
+// `curve_function`: the item the curve's functionRef names. Every item
+// stands in the group's context, as a reviewed one does.
 testing::GeometryDocumentBuilder branched_world(const std::string& curve_function = "f") {
   testing::GeometryDocumentBuilder builder;
   builder.group.symbols({"a"}).member("def", "a := 2");
+  const auto in_context = [](Item item) {
+    item.context_version_id = "S-context";
+    return item;
+  };
   // The body names the group's symbol by id, as a reviewed function does.
-  Item f = builder.function_item("f", "f", testing::function_spec_of("f", "f:argument:x", "0"));
+  Item f = in_context(builder.function_item("f", "f", testing::function_spec_of("f", "f:argument:x", "0")));
   (*f.meaning)["payload"]["body"] =
       core::wire_write_function_expr_value(fx_mul(fx_sym("S:a"), fx_sym("f:argument:x")));
   builder.state().document->items.push_back(ref_of(f));
   builder.state().items.push_back(std::move(f));
   builder.construction("C")
-      .object("A", "A", construct::FreePoint{fx_sym("C:parameter:k"), core::testing::fx_num(0)})
-      .object("B", "B", construct::FreePoint{core::testing::fx_num(1), fx_sym("S:a")})
-      .object("c", "c", construct::Circle{"A", core::testing::fx_num(2)});
-  Item curve = builder.object_item("G", "G", construct::FunctionCurve{"f"});
+      .object(in_context(
+          builder.object_item("A", "A", construct::FreePoint{fx_sym("C:parameter:k"), core::testing::fx_num(0)})))
+      .object(in_context(
+          builder.object_item("B", "B", construct::FreePoint{core::testing::fx_num(1), fx_sym("S:a")})))
+      .object(in_context(builder.object_item("c", "c", construct::Circle{"A", core::testing::fx_num(2)})));
+  Item curve = in_context(builder.object_item("G", "G", construct::FunctionCurve{"f"}));
   (*curve.meaning)["payload"]["functionRef"] = {{"itemId", curve_function}, {"versionId", curve_function + "@1"}};
   builder.object(std::move(curve));
   Construction& construction = builder.construction_version("C");
@@ -48,7 +56,9 @@ testing::GeometryDocumentBuilder branched_world(const std::string& curve_functio
   measurement.object_ref = ItemRef{"A", "A@1"};
   measurement.selector = "x";
   measurement.parameter_id = "C:parameter:k";
-  builder.function("m", "m", testing::function_spec_of("m", "m:argument:k", "0"), measurement);
+  Item m = in_context(builder.function_item("m", "m", testing::function_spec_of("m", "m:argument:k", "0"), measurement));
+  builder.state().document->items.push_back(ref_of(m));
+  builder.state().items.push_back(std::move(m));
   return builder;
 }
 
@@ -165,9 +175,12 @@ TEST(BranchConstruction, CopiesTheWholeWebWithFreshIdentities) {
   for (const Item& item : edit->items) EXPECT_TRUE(std::ranges::count(document.items, ref_of(item)) == 1);
   EXPECT_EQ(edit->geometry_selection, (json{{"constructionId", copy.construction_id}, {"objectId", A.item_id}}));
 
-  // A second branch is another independent copy.
-  auto again = branch(builder.state(), branch_request());
-  ASSERT_TRUE(again) << again.error().message;
+  // A second branch, as the notebook command, is another independent copy
+  // whose links settle and whose document's graph builds.
+  auto again = apply_geometry_command_with_budget("branch_geometry_construction",
+                                                  json{{"payload", branch_request({{"title", 5}})}}, builder.state());
+  ASSERT_TRUE(again) << again.error().code << " " << again.error().message;
+  ASSERT_EQ(again->constructions.size(), 1u);
   EXPECT_NE(again->constructions.front().construction_id, copy.construction_id);
   EXPECT_EQ(again->constructions.front().title, "Construction branch");
 }

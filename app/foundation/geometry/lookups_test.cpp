@@ -60,5 +60,28 @@ TEST(GeometryLookups, ObjectsReportsAndMembersAreFoundFirstFirst) {
   EXPECT_FALSE(has_member_with_id(members, "a@1"));
 }
 
+// A group holds an item version only when one member names both its item
+// and its version; the first such group is the one. A branch's renaming
+// keeps the references' order.
+TEST(GeometryLookups, BranchLookupsMatchBothTextsAndKeepOrder) {
+  Scope first;
+  first.id = "S@1";
+  first.members = {ItemRef{"a", "a@1"}};
+  Scope second;
+  second.id = "T@1";
+  second.members = {ItemRef{"b", "b@2"}, ItemRef{"a", "a@2"}};
+  Scope third = second;
+  third.id = "U@1";
+  const std::vector<Scope> scopes{first, second, third};
+  EXPECT_EQ(find_scope_holding_item(scopes, version("a", "a@2", "")), &scopes[1]);
+  EXPECT_EQ(find_scope_holding_item(scopes, version("a", "a@1", "")), &scopes[0]);
+  EXPECT_EQ(find_scope_holding_item(scopes, version("b", "a@2", "")), nullptr);
+
+  const BranchItemRefMap renamed{{"a@1", ItemRef{"x", "x@1"}}, {"b@2", ItemRef{"y", "y@1"}}};
+  EXPECT_EQ(branch_map_item_refs({ItemRef{"b", "b@2"}, ItemRef{"a", "a@1"}}, renamed),
+            (std::vector<ItemRef>{ItemRef{"y", "y@1"}, ItemRef{"x", "x@1"}}));
+  EXPECT_TRUE(branch_map_item_refs({}, renamed).empty());
+}
+
 }  // namespace
 }  // namespace kelvra::app

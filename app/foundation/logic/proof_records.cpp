@@ -1,0 +1,80 @@
+#include "app/foundation/logic/proof_records.h"
+
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+template <typename Block>
+Block* find_block_in(Block& block, std::string_view id) {
+  if (block.id == id) return &block;
+  for (auto& entry : block.entries) {
+    if (auto* nested = std::get_if<ProofBlock>(&entry)) {
+      if (Block* found = find_block_in<Block>(*nested, id)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void add_assumption_refs(const ProofBlock& block, std::vector<ItemRef>& refs) {
+  if (block.assumption) refs.push_back(*block.assumption);
+  for (const ProofEntry& entry : block.entries) {
+    if (const auto* nested = std::get_if<ProofBlock>(&entry)) add_assumption_refs(*nested, refs);
+  }
+}
+
+void add_step_ids(const ProofBlock& block, std::vector<std::string>& ids) {
+  for (const ProofEntry& entry : block.entries) {
+    if (const auto* line = std::get_if<std::string>(&entry)) {
+      ids.push_back(*line);
+    } else {
+      add_step_ids(std::get<ProofBlock>(entry), ids);
+    }
+  }
+}
+
+}  // namespace
+
+ProofRef proof_ref_of(const Proof& proof) { return ProofRef{proof.proof_id, proof.id}; }
+
+std::optional<std::string> payload_line_id(const nlohmann::json& payload) {
+  if (const std::string* line_id = core::json_text_member(payload, "lineId")) return *line_id;
+  return std::nullopt;
+}
+
+const ProofBlock* find_proof_block(const ProofBlock& block, std::string_view id) {
+  return find_block_in<const ProofBlock>(block, id);
+}
+
+ProofBlock* find_proof_block(ProofBlock& block, std::string_view id) { return find_block_in<ProofBlock>(block, id); }
+
+std::vector<ItemRef> collect_proof_item_refs(const ProofBlock& block) {
+  std::vector<ItemRef> refs;
+  add_assumption_refs(block, refs);
+  return refs;
+}
+
+std::vector<std::string> collect_proof_step_ids(const ProofBlock& block) {
+  std::vector<std::string> ids;
+  add_step_ids(block, ids);
+  return ids;
+}
+
+bool proof_tree_contains_line(const ProofBlock& block, std::string_view step_id) {
+  for (const ProofEntry& entry : block.entries) {
+    if (const auto* line = std::get_if<std::string>(&entry)) {
+      if (*line == step_id) return true;
+    } else if (proof_tree_contains_line(std::get<ProofBlock>(entry), step_id)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kelvra::app

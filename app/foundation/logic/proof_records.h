@@ -1,0 +1,45 @@
+#pragma once
+
+// Small operations on the stored records of logic proofs: the reference of a
+// proof version, the line id an edit names, and the walks over a proof's
+// block tree that tell which blocks, assumption items and lines it holds.
+// None of them fails.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/json/logic_context_json.h"
+#include "app/json/question_context_json.h"
+
+namespace kelvra::app {
+
+// {proofId: the version's proofId, versionId: the version's own id}.
+ProofRef proof_ref_of(const Proof& proof);
+
+// The member "lineId" of an edit's payload when the payload is an object
+// and the member a JSON text; none otherwise.
+std::optional<std::string> payload_line_id(const nlohmann::json& payload);
+
+// The block with this id: the block itself, else the first match depth
+// first among its nested blocks (a nested block before its own entries).
+// Null when none has it.
+const ProofBlock* find_proof_block(const ProofBlock& block, std::string_view id);
+ProofBlock* find_proof_block(ProofBlock& block, std::string_view id);
+
+// The assumption references of the block and of every block nested in it,
+// in pre-order: a block's own assumption first, then its nested blocks'.
+// Duplicates stay.
+std::vector<ItemRef> collect_proof_item_refs(const ProofBlock& block);
+
+// The step ids of the tree's lines, depth first in entry order: a nested
+// block's lines stand where the block stands.
+std::vector<std::string> collect_proof_step_ids(const ProofBlock& block);
+
+// Whether the tree holds a line with this step id, at any depth.
+bool proof_tree_contains_line(const ProofBlock& block, std::string_view step_id);
+
+}  // namespace kelvra::app

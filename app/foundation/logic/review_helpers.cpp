@@ -1,0 +1,96 @@
+#include "app/foundation/logic/review_helpers.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/foundation/logic/logic_items.h"
+#include "app/json/command_arguments.h"
+#include "core/json/member.h"
+#include "core/logic/formula_display.h"
+#include "core/logic/formula_reader.h"
+#include "core/value_json/math_error_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The id a line citation carries, read as the citation's required text.
+Result<core::logic::Citation> read_one_line_citation(const nlohmann::json& citation) {
+  const std::string* kind = core::json_text_member(citation, "kind");
+  if (kind != nullptr && *kind == "premise") {
+    auto version_id = require_text_field(core::json_member_or_null(citation, "itemRef"), "versionId");
+    if (!version_id) return std::unexpected(std::move(version_id.error()));
+    return core::logic::citation::Premise{std::move(*version_id)};
+  }
+  if (kind != nullptr && *kind == "assumption") {
+    auto block_id = require_text_field(citation, "blockId");
+    if (!block_id) return std::unexpected(std::move(block_id.error()));
+    return core::logic::citation::Assumption{std::move(*block_id)};
+  }
+  if (kind != nullptr && *kind == "step") {
+    auto step_id = require_text_field(citation, "stepId");
+    if (!step_id) return std::unexpected(std::move(step_id.error()));
+    return core::logic::citation::Step{std::move(*step_id)};
+  }
+  return std::unexpected(invalid_request_error("Unknown citation kind."));
+}
+
+}  // namespace
+
+nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::json& proposal,
+                                          const nlohmann::json& choice, const LogicContext& context) {
+  const std::string* chosen = core::json_text_member(choice, "text");
+  const std::string* proposed = core::json_text_member(proposal, "text");
+  std::string text = chosen != nullptr ? *chosen : proposed != nullptr ? *proposed : std::string();
+  const std::string* scope_id = core::json_text_member(proposal, "scopeId");
+  const std::string_view scope = scope_id != nullptr ? std::string_view(*scope_id) : std::string_view("review");
+
+  nlohmann::json row = nlohmann::json::object();
+  row["index"] = position;
+  row["context"] = wire_write_logic_context_value(context);
+  row["sources"] = core::json_member_or_null(proposal, "sources");
+  auto formula = core::logic::logic_read_formula(text, context.signature, {}, scope);
+  if (formula) {
+    row["meaning"] = logic_formula_meaning(*formula);
+    row["notation"] = core::logic::logic_formula_to_latex(*formula, context.signature, {});
+    row["diagnostic"] = nullptr;
+  } else {
+    row["meaning"] = nullptr;
+    row["diagnostic"] = core::wire_write_math_error_value(formula.error());
+  }
+  row["text"] = std::move(text);
+  return row;
+}
+
+Result<std::vector<core::logic::Citation>> read_line_citations(std::span<const nlohmann::json> citations) {
+  std::vector<core::logic::Citation> read;
+  read.reserve(citations.size());
+  for (const nlohmann::json& citation : citations) {
+    auto one = read_one_line_citation(citation);
+    if (!one) return std::unexpected(std::move(one.error()));
+    read.push_back(std::move(*one));
+  }
+  return read;
+}
+
+Result<std::vector<std::pair<std::string, core::logic::Formula>>> logic_premise_formulas(
+    const std::vector<ItemRef>& premises, const MathDocumentState& state) {
+  std::vector<std::pair<std::string, core::logic::Formula>> formulas;
+  formulas.reserve(premises.size());
+  for (const ItemRef& premise : premises) {
+    auto formula = read_referenced_logic_formula(state, premise);
+    if (!formula) return std::unexpected(std::move(formula.error()));
+    formulas.emplace_back(premise.version_id, std::move(*formula));
+  }
+  return formulas;
+}
+
+std::vector<ItemRef> item_refs_not_in(const std::vector<ItemRef>& candidates, const std::vector<ItemRef>& present) {
+  std::vector<ItemRef> kept;
+  for (const ItemRef& candidate : candidates) {
+    if (std::ranges::find(present, candidate) == present.end()) kept.push_back(candidate);
+  }
+  return kept;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,50 @@
+#pragma once
+
+// The per-element work of reviewing logic lines and reading proofs: one row
+// of a batch review, the citations of a line as the front end sends them,
+// the premise formulas of a proof, and a list edit of item references.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/logic_context_json.h"
+#include "app/json/question_context_json.h"
+#include "app/store/math_document_state.h"
+#include "core/logic/formula.h"
+#include "core/logic/proof.h"
+
+namespace kelvra::app {
+
+// One row of a logic batch review for the proposal at `position`, keys
+// sorted. The text is the choice's `text` when it is a JSON text, else the
+// proposal's, else empty; it is read over the context's signature under the
+// proposal's `scopeId` ("review" without one). A row that reads:
+//   index, text, meaning, notation (LaTeX), context, sources, diagnostic null;
+// one that does not: index, text, meaning null, context, sources, and the
+// reading error as diagnostic {code, message}. `sources` is copied from the
+// proposal (null without). Never fails: one bad line must not sink the batch.
+nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::json& proposal,
+                                          const nlohmann::json& choice, const LogicContext& context);
+
+// The kernel's citations of a line's citation objects, in order: "premise"
+// takes the `versionId` of its `itemRef`, "assumption" its `blockId`,
+// "step" its `stepId` (each a required text: invalid_request "Missing
+// <name>."); any other kind, or one that is no text, is invalid_request
+// "Unknown citation kind.". The first failure is answered.
+Result<std::vector<core::logic::Citation>> read_line_citations(std::span<const nlohmann::json> citations);
+
+// (premise version id, formula) for each premise in order, each found in the
+// state and read as a logic item; the first failure is answered.
+Result<std::vector<std::pair<std::string, core::logic::Formula>>> logic_premise_formulas(
+    const std::vector<ItemRef>& premises, const MathDocumentState& state);
+
+// The candidates, in order, that equal no present reference (both ids).
+std::vector<ItemRef> item_refs_not_in(const std::vector<ItemRef>& candidates, const std::vector<ItemRef>& present);
+
+}  // namespace kelvra::app
