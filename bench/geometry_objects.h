@@ -5,11 +5,10 @@
 // circles, intersections, a perpendicular, a projection and the four
 // transformations), as the window sends it.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 namespace kelvra::bench {
 

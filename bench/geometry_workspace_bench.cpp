@@ -15,12 +15,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/evaluation.h"
@@ -62,8 +61,9 @@ class Workspace {
   json accept_function(const std::string& name, const std::string& body, const std::string& domain = "R") {
     auto accepted = notebook.test.run(
         "accept_function_specification",
-        notebook.edit({{"specification",
-                        {{"name", name}, {"argument", "x"}, {"expression", body}, {"domain", domain}, {"codomain", "R"}}}}));
+        notebook.edit(
+            {{"specification",
+              {{"name", name}, {"argument", "x"}, {"expression", body}, {"domain", domain}, {"codomain", "R"}}}}));
     if (!accepted) return failed(accepted.error().message);
     const json listed = notebook.document()["items"].back();
     return listed.is_array() ? json{{"itemId", listed[0]}, {"versionId", listed[1]}} : listed;
@@ -118,7 +118,8 @@ struct DragWorkspace {
 
   DragWorkspace() {
     const json f = workspace.accept_function("f", "x^2/4 - 1");
-    if (workspace.error.empty()) construction = workspace.accept_construction("Twenty objects", twenty_objects_with_curve(f["itemId"]));
+    if (workspace.error.empty())
+      construction = workspace.accept_construction("Twenty objects", twenty_objects_with_curve(f["itemId"]));
     error = workspace.error;
   }
 
@@ -266,8 +267,12 @@ struct TableWorkspace {
   TableWorkspace() {
     const json item = workspace.accept_function("f", "pi*x + sqrt(x + 1) + log(x + 2)", "[0, inf)");
     error = workspace.error;
-    request = {{"notebookId", workspace.notebook.id}, {"requestId", "table"}, {"profile", "functions-geometry"},
-               {"item", item},                        {"operation", "table"}, {"rows", thirty_two_rows()}};
+    request = {{"notebookId", workspace.notebook.id},
+               {"requestId", "table"},
+               {"profile", "functions-geometry"},
+               {"item", item},
+               {"operation", "table"},
+               {"rows", thirty_two_rows()}};
   }
   void forget_answers() { (*workspace.notebook.test.service->result_cache->lock())->clear(); }
 };
@@ -295,14 +300,16 @@ void BM_table_answered_from_the_cache(benchmark::State& state) {
   const GeometryRequest loaded = table.workspace.load(table.request);
   ComputationResultCache& cache = *table.workspace.notebook.test.service->result_cache;
   core::ComputationBudget first = core::start_computation_budget();
-  if (auto computed = run_geometry_computation(loaded.input, loaded.body, first, cache, GeometryComputationMode::operation);
+  if (auto computed =
+          run_geometry_computation(loaded.input, loaded.body, first, cache, GeometryComputationMode::operation);
       !computed) {
     return state.SkipWithError(computed.error().message.c_str());
   }
   for (auto _ : state) {
     const auto start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = run_geometry_computation(loaded.input, loaded.body, budget, cache, GeometryComputationMode::operation);
+    auto answer =
+        run_geometry_computation(loaded.input, loaded.body, budget, cache, GeometryComputationMode::operation);
     const double took = seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     state.SetIterationTime(took);
@@ -328,9 +335,14 @@ void BM_table_answered_from_the_cache_through_the_service(benchmark::State& stat
   }
 }
 
-#define KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(name)                                                  \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(40) \
-      ->ComputeStatistics("p95", percentile_95)->ReportAggregatesOnly(true)
+#define KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(name) \
+  BENCHMARK(name)                                 \
+      ->Unit(benchmark::kMillisecond)             \
+      ->UseManualTime()                           \
+      ->Iterations(1)                             \
+      ->Repetitions(40)                           \
+      ->ComputeStatistics("p95", percentile_95)   \
+      ->ReportAggregatesOnly(true)
 
 KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_preview_frame_of_20_objects_in_the_core);
 KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_preview_geometry_inputs_of_20_objects);

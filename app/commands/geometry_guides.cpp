@@ -10,6 +10,7 @@
 #include "app/foundation/geometry/guided_cases.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
+#include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
@@ -28,15 +29,19 @@ constexpr std::string_view kFunctionGuideProfile = "real-functions-v1";
 constexpr std::string_view kPlaneGuideProfile = "euclidean-plane-v1";
 
 // What the question is about: the function item in its group's context, or
-// the construction with the object asked about (null when none is).
-json geometry_question_context(const json& payload, const json& captured, bool function) {
+// the object asked about in its construction. A construction asked about as
+// a whole names no object, and an object context needs one: such a guide
+// has no question context, as a guide on the current mathematics has none.
+std::optional<json> geometry_question_context(const json& payload, const json& captured, bool function) {
   if (function) {
     return core::json_object_of(
         "contextVersionId", core::json_member_or_null(core::json_member_or_null(captured, "item"), "contextVersionId"),
         "itemRef", core::json_member_or_null(payload, "item"), "kind", "item");
   }
+  const json& object = core::json_member_or_null(payload, "objectRef");
+  if (object.is_null()) return std::nullopt;
   return core::json_object_of("constructionRef", core::json_member_or_null(payload, "constructionRef"), "itemRef",
-                              core::json_member_or_null(payload, "objectRef"), "kind", "geometryObject");
+                              object, "kind", "geometryObject");
 }
 
 // The payload fields the application reads, once.
@@ -98,10 +103,12 @@ Task<Result<nlohmann::json>> capture_geometry_guide(ServiceHandle service, const
   anchor.profile = ProfileId{std::string(function ? kFunctionGuideProfile : kPlaneGuideProfile), 1};
   anchor.math_revision_id = std::move(*version);
   anchor.source_revision_id = view.source_revision.id;
-  json question = geometry_question_context(payload, *captured, function);
+  std::optional<json> question = geometry_question_context(payload, *captured, function);
   anchor.snapshot = std::move(*captured);
-  co_return core::json_object_of("guideAnchor", wire_write_guide_anchor_value(anchor), "mathematicalRevisionId",
-                                 nullptr, "questionContext", std::move(question));
+  json context =
+      core::json_object_of("guideAnchor", wire_write_guide_anchor_value(anchor), "mathematicalRevisionId", nullptr);
+  if (question) context["questionContext"] = std::move(*question);
+  co_return context;
 }
 
 Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
@@ -128,14 +135,9 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
 
   auto result = wire_read_resolved_guide_value(core::json_member_or_null(attempt, "result"));
   if (!result) co_return std::unexpected(invalid_data_error());
-  const GuideCase* chosen = nullptr;
-  for (const GuideCase& guide_case : result->cases) {
-    if (choice.case_id && guide_case.id == *choice.case_id && guide_case.id != "current") {
-      chosen = &guide_case;
-      break;
-    }
-  }
-  if (chosen == nullptr) co_return std::unexpected(new_app_error("not_found", "Choose a proposed case."));
+  auto found = find_proposed_guide_case(result->cases, choice.case_id);
+  if (!found) co_return std::unexpected(std::move(found.error()));
+  const GuideCase* chosen = *found;
 
   auto command = guided_case_command(review->state, core::json_member_or_null(snapshot, "request"),
                                      core::json_member_or_null(chosen->snapshot, "values"), choice.mapping_confirmed);

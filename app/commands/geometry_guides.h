@@ -23,7 +23,8 @@ namespace kelvra::app {
 Result<bool> names_geometry_guide_target(NotebookService& service, const nlohmann::json& args);
 
 // The guide request context of start_guide for a construction or a function
-// item: {guideAnchor, mathematicalRevisionId: null, questionContext}. The
+// item: {guideAnchor, mathematicalRevisionId: null, questionContext}, the
+// question context left out for a construction without an `objectRef`. The
 // anchor's profile is "real-functions-v1" when the capture names an item,
 // else "euclidean-plane-v1"; the capture runs under a budget of its own.
 Task<Result<nlohmann::json>> capture_geometry_guide(ServiceHandle service, const nlohmann::json& args,

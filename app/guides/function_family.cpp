@@ -89,13 +89,6 @@ std::string function_card_status(const json& result) {
   return "unavailable";
 }
 
-const GuideCase* find_function_case(std::span<const GuideCase> cases, const std::string& id) {
-  for (const GuideCase& guide_case : cases) {
-    if (guide_case.id == id) return &guide_case;
-  }
-  return nullptr;
-}
-
 // The case's captured request with the step's arguments and operation.
 Result<json> function_step_request(const json& snapshot, const Operation& operation) {
   const json& captured = core::json_member_or_null(snapshot, "request");
@@ -188,7 +181,7 @@ GuideStep FunctionGuideFamily::evaluate_case(const StepProposal& proposal, std::
       step.diagnostic = std::move(counted.error());
       break;
     }
-    const GuideCase* guide_case = find_function_case(cases, case_id);
+    const GuideCase* guide_case = find_guide_case(cases, case_id);
     if (guide_case == nullptr) {
       step.diagnostic = function_format_error("Choose a captured case.");
       break;

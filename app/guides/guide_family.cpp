@@ -64,6 +64,20 @@ Result<void> count_guide_work(GuideComputation& computation) {
   return {};
 }
 
+const GuideCase* find_guide_case(std::span<const GuideCase> cases, std::string_view id) {
+  for (const GuideCase& guide_case : cases) {
+    if (guide_case.id == id) return &guide_case;
+  }
+  return nullptr;
+}
+
+Result<const GuideCase*> find_proposed_guide_case(std::span<const GuideCase> cases,
+                                                  const std::optional<std::string>& id) {
+  const GuideCase* found = id && *id != "current" ? find_guide_case(cases, *id) : nullptr;
+  if (found == nullptr) return std::unexpected(new_app_error("not_found", "Choose a proposed case."));
+  return found;
+}
+
 Result<const GuideFamily*> guide_family_for_profile(const ProfileId& profile) {
   if (profile.version == 1) {
     for (const RegisteredProfile& registered : kRegisteredProfiles) {

@@ -130,7 +130,8 @@ const DomainComputationMember* find_domain_computation(std::string_view profile)
 Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const DomainComputationMember& member,
                                                     nlohmann::json args) {
   // The computation works on this snapshot; the store is not touched again.
-  auto body = with_store_reading(*service, [&](NotebookStore& store) { return bind_body(member, store, args, *service); });
+  auto body =
+      with_store_reading(*service, [&](NotebookStore& store) { return bind_body(member, store, args, *service); });
   if (!body) co_return std::unexpected(std::move(body.error()));
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));

@@ -12,9 +12,9 @@ namespace kelvra::app::geometry_commands_test {
 namespace {
 
 using nlohmann::json;
-using testing::circle_and_line;
+using testing::circle_and_line_proposal;
 using testing::GeometryNotebook;
-using testing::x_squared_minus_one;
+using testing::x_squared_minus_one_proposal;
 
 constexpr const char* kBusy = "Mathematical review is busy. Your input remains available.";
 
@@ -25,32 +25,35 @@ TEST(GeometryCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
   auto other = notebook.test.service->computation_permits->try_acquire();
   ASSERT_TRUE(held && other);
   testing::expect_command_error(
-      notebook.test.run("review_geometry_construction", notebook.review_request(circle_and_line())),
+      notebook.test.run("review_geometry_construction", notebook.review_request(circle_and_line_proposal())),
       "computation_busy", kBusy);
   testing::expect_command_error(
-      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one())),
+      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one_proposal())),
       "computation_busy", kBusy);
-  testing::expect_command_error(notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line())),
-                                "computation_busy", kBusy);
   testing::expect_command_error(
-      notebook.test.run("accept_function_specification", notebook.edit(x_squared_minus_one())), "computation_busy",
+      notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line_proposal())), "computation_busy",
       kBusy);
+  testing::expect_command_error(
+      notebook.test.run("accept_function_specification", notebook.edit(x_squared_minus_one_proposal())),
+      "computation_busy", kBusy);
   EXPECT_EQ(notebook.revision(), revision);
 }
 
 TEST(GeometryCommands, AReviewStoresNothingAndAnAcceptAppliesOncePerCommand) {
   GeometryNotebook notebook;
   const std::int64_t revision = notebook.revision();
-  auto review = notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one()));
+  auto review =
+      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one_proposal()));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ((*review)["specification"]["name"], "f");
-  auto again = notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one()));
+  auto again =
+      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one_proposal()));
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ((*again)["analysis"], (*review)["analysis"]);
   EXPECT_EQ(notebook.revision(), revision);
   EXPECT_TRUE(notebook.document().is_null());
 
-  const json accept = notebook.edit(x_squared_minus_one());
+  const json accept = notebook.edit(x_squared_minus_one_proposal());
   auto receipt = notebook.test.run("accept_function_specification", accept);
   ASSERT_TRUE(receipt) << receipt.error().message;
   EXPECT_EQ(notebook.revision(), revision + 1);
@@ -64,7 +67,7 @@ TEST(GeometryCommands, AReviewStoresNothingAndAnAcceptAppliesOncePerCommand) {
   EXPECT_EQ(notebook.document()["items"].size(), 1u);
 
   // A text is not true.
-  json unconfirmed = x_squared_minus_one();
+  json unconfirmed = x_squared_minus_one_proposal();
   unconfirmed["mappingConfirmed"] = "true";
   testing::expect_command_error(
       notebook.test.run("accept_function_specification", notebook.edit(unconfirmed, false)), "invalid_request",
@@ -77,7 +80,7 @@ TEST(GeometryCommands, AReviewStoresNothingAndAnAcceptAppliesOncePerCommand) {
 // versions, each listed by the document.
 TEST(GeometryCommands, AConstructionIsStoredMovedAndTrimmed) {
   GeometryNotebook notebook;
-  auto accepted = notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line()));
+  auto accepted = notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line_proposal()));
   ASSERT_TRUE(accepted) << accepted.error().message;
   const json first = notebook.construction_ref();
   ASSERT_TRUE(first.is_object()) << notebook.document().dump();

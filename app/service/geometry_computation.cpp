@@ -18,15 +18,16 @@ using nlohmann::json;
 // body of the given mode.
 std::function<Result<DomainComputationBody>(StoreConnection&, const json&, NotebookService&)> bind_geometry(
     GeometryComputationMode mode) {
-  return [mode](StoreConnection& connection, const json& args, NotebookService& service) -> Result<DomainComputationBody> {
-    auto loaded = load_geometry_request(connection, args);
-    if (!loaded) return std::unexpected(std::move(loaded.error()));
-    // The body reads the request as loaded, not the arguments as sent.
-    return DomainComputationBody([mode, loaded = std::move(*loaded), cache = service.result_cache](
-                                     const json&, core::ComputationBudget& budget) {
-      return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
-    });
-  };
+  return
+      [mode](StoreConnection& connection, const json& args, NotebookService& service) -> Result<DomainComputationBody> {
+        auto loaded = load_geometry_request(connection, args);
+        if (!loaded) return std::unexpected(std::move(loaded.error()));
+        // The body reads the request as loaded, not the arguments as sent.
+        return DomainComputationBody([mode, loaded = std::move(*loaded), cache = service.result_cache](
+                                         const json&, core::ComputationBudget& budget) {
+          return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
+        });
+      };
 }
 
 }  // namespace
@@ -52,13 +53,13 @@ std::string geometry_cache_key(const json& inputs, const json& request) {
   if (parameters.is_object()) parameters.erase("requestId");
   // A generic object writes its keys in byte order, so equal requests give
   // equal texts.
-  return json{{"inputs", inputs}, {"parameters", std::move(parameters)}, {"profileVersion", kGeometryAnswerProfileVersion}}
+  return json{
+      {"inputs", inputs}, {"parameters", std::move(parameters)}, {"profileVersion", kGeometryAnswerProfileVersion}}
       .dump();
 }
 
 Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::string& key,
-                                      core::ComputationBudget& budget,
-                                      const std::function<Result<json>()>& compute) {
+                                      core::ComputationBudget& budget, const std::function<Result<json>()>& compute) {
   if (auto charged = core::check_computation_budget(budget, 1); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -10,9 +12,6 @@
 #include <string_view>
 #include <thread>
 #include <utility>
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_future.hpp>
 
 #include "app/service/geometry_commands.h"
 #include "app/testing/geometry_notebook.h"
@@ -23,8 +22,8 @@ namespace {
 using nlohmann::json;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using testing::circle_and_line_proposal;
 using testing::expect_command_error;
-using testing::circle_and_line;
 using testing::GeometryNotebook;
 
 // The cache on its own, with a body that counts its runs.
@@ -162,27 +161,26 @@ TEST_F(HeldPreview, TheSameRequestIdTwiceIsRefusedAndACancelEndsTheWait) {
 
 TEST_F(HeldPreview, AReadDoesNotWaitForAPermit) {
   const auto started = steady_clock::now();
-  expect_command_error(notebook_.test.run("read_geometry_construction",
-                                          {{"notebookId", notebook_.id}, {"constructionRef", nullptr}}),
-                       "computation_busy", "Mathematical review is busy. Your input remains available.");
+  expect_command_error(
+      notebook_.test.run("read_geometry_construction", {{"notebookId", notebook_.id}, {"constructionRef", nullptr}}),
+      "computation_busy", "Mathematical review is busy. Your input remains available.");
   EXPECT_LT(steady_clock::now() - started, milliseconds(500));
 }
-
 
 // A notebook holding the stored construction A, B, c, l, P.
 class StoredConstruction : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto accepted = notebook_.test.run("accept_geometry_construction", notebook_.edit(circle_and_line()));
+    auto accepted = notebook_.test.run("accept_geometry_construction", notebook_.edit(circle_and_line_proposal()));
     ASSERT_TRUE(accepted) << accepted.error().message;
     construction_ = notebook_.construction_ref();
     ASSERT_TRUE(construction_.is_object());
   }
 
   json preview(json values, json generation = 1) {
-    return {{"notebookId", notebook_.id},          {"requestId", "drag"},
-            {"baseDocumentId", notebook_.document_id()}, {"constructionRef", construction_},
-            {"values", std::move(values)},         {"generation", std::move(generation)}};
+    return {
+        {"notebookId", notebook_.id},       {"requestId", "drag"},         {"baseDocumentId", notebook_.document_id()},
+        {"constructionRef", construction_}, {"values", std::move(values)}, {"generation", std::move(generation)}};
   }
 
   // The report of the object `id` in an evaluation or a rendering.
@@ -224,16 +222,20 @@ TEST_F(StoredConstruction, APreviewOfAnotherDocumentOrConstructionIsStale) {
   expect_command_error(notebook_.test.run("preview_geometry_inputs", moved_on), "stale_document",
                        "The document changed during this gesture.");
   auto stored = notebook_.test.run(
-      "set_geometry_inputs", notebook_.edit({{"constructionRef", construction_}, {"values", {{"@object:B:x", "2"}}}}, false));
+      "set_geometry_inputs",
+      notebook_.edit({{"constructionRef", construction_}, {"values", {{"@object:B:x", "2"}}}}, false));
   ASSERT_TRUE(stored) << stored.error().message;
   expect_command_error(notebook_.test.run("preview_geometry_inputs", preview({{"@object:B:y", "0"}})),
                        "stale_construction", "Preview the current construction.");
 }
 
-
 TEST_F(StoredConstruction, AnOperationIsAnsweredOnceAndThenFromTheCache) {
-  const json measure = {{"notebookId", notebook_.id}, {"requestId", "m-1"},     {"profile", "functions-geometry"},
-                        {"constructionRef", construction_}, {"operation", "measure"}, {"objectId", "P"},
+  const json measure = {{"notebookId", notebook_.id},
+                        {"requestId", "m-1"},
+                        {"profile", "functions-geometry"},
+                        {"constructionRef", construction_},
+                        {"operation", "measure"},
+                        {"objectId", "P"},
                         {"selector", "x"}};
   auto measured = notebook_.test.run("run_math_operation", measure);
   ASSERT_TRUE(measured) << measured.error().message;
@@ -306,28 +308,31 @@ TEST_F(StoredConstruction, ABranchIsStoredAsANewConstructionOfTheDocument) {
   ASSERT_TRUE(notebook_.test.run(
       "set_geometry_inputs",
       notebook_.edit({{"constructionRef", construction_}, {"values", {{"@object:B:y", "0"}}}}, false)));
-  expect_command_error(notebook_.test.run("branch_geometry_construction",
-                                          notebook_.edit({{"constructionRef", construction_}, {"title", "Again"}}, false)),
-                       "invalid_request", "Branch the current construction.");
+  expect_command_error(
+      notebook_.test.run("branch_geometry_construction",
+                         notebook_.edit({{"constructionRef", construction_}, {"title", "Again"}}, false)),
+      "invalid_request", "Branch the current construction.");
 }
 
 // A function item: read as the functions workspace reads it, and operated on
 // through the same computation.
 TEST(FunctionItemService, AFunctionItemIsReadAndTabulated) {
   GeometryNotebook notebook;
-  auto accepted = notebook.test.run("accept_function_specification", notebook.edit(testing::x_squared_minus_one()));
+  auto accepted =
+      notebook.test.run("accept_function_specification", notebook.edit(testing::x_squared_minus_one_proposal()));
   ASSERT_TRUE(accepted) << accepted.error().message;
   const json listed = notebook.document()["items"][0];
   const json item = listed.is_array() ? json{{"itemId", listed[0]}, {"versionId", listed[1]}} : listed;
 
-  auto read = notebook.test.run("read_math_item",
-                                {{"notebookId", notebook.id}, {"versionId", item["versionId"]}, {"itemId", item["itemId"]}});
+  auto read = notebook.test.run(
+      "read_math_item", {{"notebookId", notebook.id}, {"versionId", item["versionId"]}, {"itemId", item["itemId"]}});
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ((*read)["capability"], (json{{"status", "ready"}}));
   EXPECT_EQ((*read)["dependenciesCurrent"], true);
   EXPECT_EQ((*read)["specification"]["name"], "f");
   expect_command_error(
-      notebook.test.run("read_math_item", {{"notebookId", notebook.id}, {"versionId", item["versionId"]}, {"itemId", "g"}}),
+      notebook.test.run("read_math_item",
+                        {{"notebookId", notebook.id}, {"versionId", item["versionId"]}, {"itemId", "g"}}),
       "invalid_request", "The item identity differs from its version.");
   // read_geometry_construction reads it the same way by its version.
   auto by_version =
@@ -335,8 +340,9 @@ TEST(FunctionItemService, AFunctionItemIsReadAndTabulated) {
   ASSERT_TRUE(by_version) << by_version.error().message;
   EXPECT_EQ((*by_version)["specification"], (*read)["specification"]);
 
-  json table = {{"notebookId", notebook.id}, {"requestId", "t-1"}, {"profile", "functions-geometry"},
-                {"item", item},              {"operation", "table"}, {"rows", {"0", "1", "2"}}};
+  json table = {
+      {"notebookId", notebook.id}, {"requestId", "t-1"},     {"profile", "functions-geometry"}, {"item", item},
+      {"operation", "table"},      {"rows", {"0", "1", "2"}}};
   auto rows = notebook.test.run("run_math_operation", table);
   ASSERT_TRUE(rows) << rows.error().message;
   ASSERT_EQ((*rows)["result"]["rows"].size(), 3u);

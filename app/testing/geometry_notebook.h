@@ -1,50 +1,21 @@
 #pragma once
 
-// Test support: a notebook of a service on a real store in a temporary
-// folder, with the requests of the functions and geometry workspace: a
-// construction A(0, 0), B(1, 1), the circle about A of radius 2, the line AB
-// and their upper intersection P, and the function f(x) = x^2 - 1 on
-// [0, inf), as the window sends them.
+// Test support: the notebook of geometry_store_notebook.h with what the
+// service tests look at in the store itself: the revision, the current
+// document as stored, counts of stored rows, and the envelope of an edit
+// against the current document.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/store/sql.h"
-#include "app/testing/service_fixture.h"
+#include "app/testing/geometry_store_notebook.h"
 
 namespace kelvra::app::testing {
 
-inline nlohmann::json free_point_request(std::string id, std::string x, std::string y) {
-  return {{"id", id}, {"label", id}, {"constructor", {{"kind", "freePoint"}, {"x", x}, {"y", y}}}};
-}
-
-// A(0, 0), B(1, 1), the circle about A of radius 2, the line AB and their
-// upper intersection P.
-inline nlohmann::json circle_and_line() {
-  using nlohmann::json;
-  return {{"title", "Circle and line"},
-          {"objects", json::array({free_point_request("A", "0", "0"), free_point_request("B", "1", "1"),
-                                   {{"id", "c"}, {"label", "c"},
-                                    {"constructor", {{"kind", "circle"}, {"centre", "A"}, {"radius", "2"}}}},
-                                   {{"id", "l"}, {"label", "l"},
-                                    {"constructor", {{"kind", "line"}, {"first", "A"}, {"second", "B"}}}},
-                                   {{"id", "P"}, {"label", "P"},
-                                    {"constructor",
-                                     {{"kind", "intersection"}, {"first", "l"}, {"second", "c"}, {"branch", "upper"}}}}})}};
-}
-
-inline nlohmann::json x_squared_minus_one() {
-  return {{"specification",
-           {{"name", "f"}, {"argument", "x"}, {"expression", "x^2 - 1"}, {"domain", "[0, inf)"}, {"codomain", "R"}}}};
-}
-
-struct GeometryNotebook {
-  TestService test;
-  std::string id = test.create_notebook();
-
+struct GeometryNotebook : GeometryStoreNotebook {
   std::string query_text(const char* sql) {
     auto guard = lock_notebook_store(*test.service);
     if (!guard) return {};
@@ -71,14 +42,6 @@ struct GeometryNotebook {
   nlohmann::json document_id() {
     const nlohmann::json current = document();
     return current.is_object() ? current["id"] : nlohmann::json();
-  }
-
-  // The document's first construction reference as a ConstructionRef.
-  nlohmann::json construction_ref() {
-    const nlohmann::json listed = document()["constructions"];
-    if (!listed.is_array() || listed.empty()) return nlohmann::json();
-    const nlohmann::json& first = listed[0];
-    return first.is_array() ? nlohmann::json{{"constructionId", first[0]}, {"versionId", first[1]}} : first;
   }
 
   nlohmann::json review_request(nlohmann::json proposal) {
