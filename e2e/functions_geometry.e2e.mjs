@@ -5,7 +5,7 @@
 //
 // f(x) = x^2 - 1 is kept as an item and studied as a function on [0, ∞)
 // with codomain [−1, ∞): its graph, domain, range, a table row, a level
-// root and its inverse √(x + 1), one result kept in Working. Then the
+// root and its inverse √(y + 1), one result kept in Working. Then the
 // construction A(0, 0), B(1, 1), circle(A, 2), line(A, B) with their upper
 // intersection P = (√2, √2); B dragged to (1, 0) previews the construction
 // and stores P = (2, 0), still there after a reload; "Ask about" P makes it
@@ -94,10 +94,11 @@ async function studyFunction(page, token) {
   await workspace.getByRole('button', { name: 'Calculate' }).click();
   await expectTex('x = 1', workspace.locator('.function-roots'), 'x = 1');
 
-  step('the inverse is √(x + 1), and it is kept in Working');
+  step('the inverse is √(y + 1), and it is kept in Working');
   await operation.selectOption('inverse');
   await workspace.getByRole('button', { name: 'Calculate' }).click();
-  await expectTexWhere('the inverse', workspace.locator('.function-result'), (found) => found.some((tex) => tex.includes('\\sqrt{x + 1}')));
+  // The inverse takes the engine's input name y: f_inverse(y) = √(y + 1).
+  await expectTexWhere('the inverse', workspace.locator('.function-result'), (found) => found.some((tex) => tex.includes('\\sqrt{y + 1}')));
   await workspace.getByRole('button', { name: 'Keep in Working' }).click();
   await until('one working step', async () => {
     const { notebookId, documentId } = await documentOf(page, token);
