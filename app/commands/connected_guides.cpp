@@ -8,6 +8,7 @@
 #include "app/foundation/connected/group_commands.h"
 #include "app/foundation/connected/snapshots.h"
 #include "app/json/command_arguments.h"
+#include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
@@ -107,14 +108,9 @@ Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::stri
 
   auto result = wire_read_resolved_guide_value(core::json_member_or_null(attempt, "result"));
   if (!result) co_return std::unexpected(invalid_data_error());
-  const GuideCase* chosen = nullptr;
-  for (const GuideCase& guide_case : result->cases) {
-    if (choice.case_id && guide_case.id == *choice.case_id && guide_case.id != "current") {
-      chosen = &guide_case;
-      break;
-    }
-  }
-  if (chosen == nullptr) co_return std::unexpected(new_app_error("not_found", "Choose a proposed case."));
+  auto found = find_proposed_guide_case(result->cases, choice.case_id);
+  if (!found) co_return std::unexpected(std::move(found.error()));
+  const GuideCase* chosen = *found;
 
   nlohmann::json values = core::json_member_or_null(chosen->snapshot, "values");
   if (!values.is_object()) values = nlohmann::json::object();

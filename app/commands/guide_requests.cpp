@@ -13,6 +13,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "app/commands/connected_guides.h"
+#include "app/commands/geometry_guides.h"
 #include "app/commands/reply_pieces.h"
 #include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
@@ -46,11 +47,10 @@ AppError guide_recovery_unavailable() {
   return new_app_error("request_unavailable", "Guide recovery is unavailable.");
 }
 
-// The payload members that name a captured item, construction, group or
-// proof: each belongs to a family this build does not have yet.
+// The payload members that name a captured item, group or proof of a
+// family this build does not have yet.
 bool names_domain_target(const nlohmann::json& payload) {
-  static constexpr std::array<std::string_view, 5> kTargets = {"item", "constructionRef", "scope", "system",
-                                                               "proofRef"};
+  static constexpr std::array<std::string_view, 4> kTargets = {"item", "scope", "system", "proofRef"};
   for (std::string_view key : kTargets) {
     const nlohmann::json* member = core::json_member(payload, key);
     if (member != nullptr && member->is_object()) return true;
@@ -82,8 +82,13 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
                                                    std::string notebook_id, const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
-  if (name != "retry_guide" && names_scalar_guide_item(payload)) {
-    co_return co_await capture_scalar_item_guide(service, args, view);
+  if (name != "retry_guide") {
+    // A construction or a function item comes before the groups and the
+    // plain items: a function item is an item too.
+    auto geometry = names_geometry_guide_target(*service, args);
+    if (!geometry) co_return std::unexpected(std::move(geometry.error()));
+    if (*geometry) co_return co_await capture_geometry_guide(service, args, view);
+    if (names_scalar_guide_item(payload)) co_return co_await capture_scalar_item_guide(service, args, view);
   }
   if (name == "retry_guide") {
     auto attempt = with_store_reading(*service, [&](NotebookStore& store) -> Result<nlohmann::json> {
@@ -323,7 +328,9 @@ struct GuidedCaseBranch {
   std::string_view profile;
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
-constexpr std::array<GuidedCaseBranch, 2> kGuidedCaseBranches{{
+constexpr std::array<GuidedCaseBranch, 4> kGuidedCaseBranches{{
+    {"real-functions-v1", &apply_geometry_guided_case},
+    {"euclidean-plane-v1", &apply_geometry_guided_case},
     {"connected-algebra-v1", &apply_connected_guided_case},
     {"scalar-algebra-v1", &apply_scalar_guided_case},
 }};

@@ -20,13 +20,6 @@ constexpr std::string_view kConnectedCurrentCase = "current";
 
 AppError connected_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
 
-const GuideCase* find_bound_case(std::span<const GuideCase> cases, const std::string& id) {
-  for (const GuideCase& guide_case : cases) {
-    if (guide_case.id == id) return &guide_case;
-  }
-  return nullptr;
-}
-
 // The request the step runs on one case: the case's captured request with
 // the step's operation and arguments. A comparison without a conclusion
 // compares the case with itself as the group resolves it.
@@ -103,7 +96,7 @@ GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std:
       step.diagnostic = std::move(counted.error());
       break;
     }
-    const GuideCase* guide_case = find_bound_case(cases, case_id);
+    const GuideCase* guide_case = find_guide_case(cases, case_id);
     if (guide_case == nullptr) {
       step.diagnostic = connected_format_error("Unknown connected case.");
       break;

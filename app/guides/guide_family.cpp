@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/guides/connected_family.h"
+#include "app/guides/function_family.h"
 #include "app/guides/polynomial_family.h"
 #include "app/guides/scalar_family.h"
 #include "core/json/format.h"
@@ -38,7 +39,9 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 3> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 5> kRegisteredProfiles{{
+    {"real-functions-v1", &real_functions_guide_family},
+    {"euclidean-plane-v1", &euclidean_plane_guide_family},
     {"connected-algebra-v1", &connected_guide_family},
     {"scalar-algebra-v1", &scalar_guide_family},
     {"polynomial-guide-v1", &polynomial_guide_family},
@@ -59,6 +62,20 @@ Result<void> count_guide_work(GuideComputation& computation) {
         new_app_error("guide_computation_limit", "This guide exceeds the bounded computation allowance."));
   }
   return {};
+}
+
+const GuideCase* find_guide_case(std::span<const GuideCase> cases, std::string_view id) {
+  for (const GuideCase& guide_case : cases) {
+    if (guide_case.id == id) return &guide_case;
+  }
+  return nullptr;
+}
+
+Result<const GuideCase*> find_proposed_guide_case(std::span<const GuideCase> cases,
+                                                  const std::optional<std::string>& id) {
+  const GuideCase* found = id && *id != "current" ? find_guide_case(cases, *id) : nullptr;
+  if (found == nullptr) return std::unexpected(new_app_error("not_found", "Choose a proposed case."));
+  return found;
 }
 
 Result<const GuideFamily*> guide_family_for_profile(const ProfileId& profile) {

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +47,15 @@ struct GuideComputation {
 // Counts one unit of work before it is done: "guide_computation_limit" once
 // the count passes kGuideWorkLimit (the work is then not done).
 Result<void> count_guide_work(GuideComputation& computation);
+
+// The first bound case whose id is `id`, byte for byte; none is null.
+const GuideCase* find_guide_case(std::span<const GuideCase> cases, std::string_view id);
+
+// The case a person chose to apply in place of the captured state: the
+// first bound case with that id other than "current"; not_found "Choose a
+// proposed case." when there is none (or no id).
+Result<const GuideCase*> find_proposed_guide_case(std::span<const GuideCase> cases,
+                                                  const std::optional<std::string>& id);
 
 // What applying a checked case rests on: the notebook's current mathematics.
 struct GuidedCaseApplication {

@@ -42,6 +42,8 @@ constexpr std::string_view kLogicProfile = "logic-classical-v1";
 constexpr std::string_view kScalarAlgebraProfile = "scalar-algebra-v1";
 constexpr std::string_view kPolynomialProfile = "polynomial-guide-v1";
 constexpr std::string_view kConnectedAlgebraGuide = "connected-algebra-v1";
+constexpr std::array<std::string_view, 4> kVersionAnchoredProfiles = {kScalarAlgebraProfile, kConnectedAlgebraGuide,
+                                                                     "real-functions-v1", "euclidean-plane-v1"};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -107,11 +109,10 @@ std::optional<std::string> anchor_profile_id(const nlohmann::json& anchor) {
 }
 
 // Whether a question draft's context may start a guide: the contexts that
-// name settled mathematics, not a reading, a drawing, a working step or a
-// step of another guide.
+// name settled mathematics (an object of a construction among them), not a
+// reading, a working step or a step of another guide.
 bool context_allows_guide(const QuestionContext& context) {
   return !std::holds_alternative<question_context::SourceReading>(context) &&
-         !std::holds_alternative<question_context::GeometryObject>(context) &&
          !std::holds_alternative<question_context::WorkingStep>(context) &&
          !std::holds_alternative<question_context::GuideStep>(context);
 }
@@ -217,10 +218,10 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question = std::move(*question);
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
-  // The scalar and connected anchors name an item or group version, no
-  // math revision.
-  const bool names_no_revision =
-      anchor_profile_id(anchor) == kScalarAlgebraProfile || anchor_profile_id(anchor) == kConnectedAlgebraGuide;
+  // The scalar, connected, function and plane anchors name an item, group
+  // or construction version, no math revision.
+  const std::optional<std::string> profile = anchor_profile_id(anchor);
+  const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);
   admission.math_id = names_no_revision ? std::nullopt : text_member(anchor, "mathRevisionId");
   admission.retry_of = std::move(*guide_id);
   return {};
