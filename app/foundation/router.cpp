@@ -7,6 +7,7 @@
 
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/links.h"
+#include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/document_commands.h"
 #include "app/json/geometry_items.h"
@@ -109,6 +110,7 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
     if (route.name == name) return route.family;
   }
   if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::functions_geometry;
+  if (is_logic_document_command(name, core::json_member_or_null(arguments, "payload"))) return DocumentFamily::logic;
   if (name == "append_working_step") {
     const json* payload = core::json_member(arguments, "payload");
     static const json none = nullptr;
@@ -119,13 +121,15 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
 
 Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state) {
-  // The scalar and the functions-and-geometry families read their items in
-  // this build; the data, integer, probability, counting and sequence
+  // The scalar, functions-and-geometry and logic families read their items
+  // in this build (logic items share no links with the others); the data, integer, probability, counting and sequence
   // families refuse until their workspaces come, and so no item of theirs
   // has shared links a change could break.
   switch (math_document_family(name, arguments, state)) {
     case DocumentFamily::functions_geometry:
       return apply_geometry_command_with_budget(name, arguments, state);
+    case DocumentFamily::logic:
+      return edit_logic_document(name, arguments, state);
     case DocumentFamily::scalar: {
       auto change = apply_scalar_document_command(name, arguments, state);
       if (!change) return change;

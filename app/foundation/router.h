@@ -21,13 +21,15 @@ enum class DocumentFamily {
   counting,
   sequences,
   functions_geometry,
+  logic,
   scalar,
 };
 
 // The family that applies the command. Most commands go by name; a working
 // step goes by the payload's profile and the family of the item it names
-// (looked up only when a test needs it); whatever no family claims is
-// scalar.
+// (looked up only when a test needs it); a proof command, and a context or
+// an acceptance whose payload names the family "logic-v1", is logic;
+// whatever no family claims is scalar.
 DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
                                     const MathDocumentState& state);
 

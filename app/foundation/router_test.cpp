@@ -50,6 +50,13 @@ TEST(MathDocumentFamily, GoesByNameThenByTheWorkingStepsProfileAndItem) {
       {"function specification", "accept_function_specification", json::object(), scalar,
        DocumentFamily::functions_geometry},
       {"a group's context", "set_algebra_context", json::object(), scalar, DocumentFamily::scalar},
+      {"a proof command", "remove_logic_proof", json::object(), scalar, DocumentFamily::logic},
+      {"a logic formula's context", "set_math_context", json{{"payload", {{"family", "logic-v1"}}}}, scalar,
+       DocumentFamily::logic},
+      {"a logic acceptance", "accept_math_items", json{{"payload", {{"family", "logic-v1"}}}}, scalar,
+       DocumentFamily::logic},
+      {"another family's acceptance", "accept_math_items", json{{"payload", {{"family", "logic-v2"}}}}, scalar,
+       DocumentFamily::scalar},
       {"the data item comes before the profile", "append_working_step",
        step_payload({{"profile", "finite-counting-v1"}}), data, DocumentFamily::data},
       {"profile alone", "append_working_step", step_payload({{"profile", "rational-sequences-v1"}}), scalar,
@@ -91,6 +98,11 @@ TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCo
 
   auto prepared = route_math_document_command("prepare_math_items", json::object(), state);
   ASSERT_TRUE(prepared) << prepared.error().message;
+
+  // A proof command is the logic edit's: it answers in its own words.
+  auto logic = route_math_document_command("edit_logic_proof", json{{"payload", {{"baseDocumentId", "stale"}}}}, state);
+  ASSERT_FALSE(logic);
+  EXPECT_EQ(logic.error().message, "The document changed. Review its current version.");
 }
 
 // A scalar change of a group gives the group a new version; the

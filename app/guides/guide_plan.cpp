@@ -5,9 +5,9 @@
 #include <limits>
 #include <set>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "app/foundation/logic/proof_records.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -195,19 +195,9 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
 
 std::optional<std::map<std::string, std::string>> collect_block_parameters(const ProofBlock& block,
                                                                            std::string_view block_id) {
-  std::map<std::string, std::string> parameters;
-  if (block.parameter) parameters.emplace(block.parameter->display_name, block.parameter->id);
-  if (block.id == block_id) return parameters;
-  for (const ProofEntry& entry : block.entries) {
-    const auto* nested = std::get_if<ProofBlock>(&static_cast<const std::variant<std::string, ProofBlock>&>(entry));
-    if (nested == nullptr) continue;
-    if (auto inner = collect_block_parameters(*nested, block_id)) {
-      // The inner block's parameter shadows an outer one of the same name.
-      for (auto& [name, id] : *inner) parameters.insert_or_assign(name, std::move(id));
-      return parameters;
-    }
-  }
-  return std::nullopt;
+  auto found = find_block_scope(block, block_id);
+  if (!found) return std::nullopt;
+  return std::move(found->scope);
 }
 
 }  // namespace kelvra::app

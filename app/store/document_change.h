@@ -20,6 +20,7 @@
 #include "app/errors.h"
 #include "app/json/batch_json.h"
 #include "app/json/construction_json.h"
+#include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/scope_json.h"
@@ -46,6 +47,13 @@ struct MathDocumentChange {
   // Those stores come with their workspaces; until then a change carrying
   // any of these is refused whole.
   std::optional<nlohmann::json> logic_part;
+  // Logic: new model records (objects, each with a text `id`), new logic
+  // context versions and proof versions, in order, and the proof the logic
+  // view selects afterwards (none leaves it).
+  std::vector<nlohmann::json> logic_models;
+  std::vector<LogicContext> logic_contexts;
+  std::vector<Proof> proof_versions;
+  std::optional<std::string> selected_proof_id;
   // Connected algebra: new group and system versions, and what the algebra
   // view shows afterwards ({itemId, scopeId, systemId}; none leaves it).
   std::vector<Scope> scopes;

@@ -13,6 +13,7 @@
 
 #include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
+#include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 #include "core/logic/formula.h"
 #include "core/logic/testing/formula_builders.h"
@@ -167,6 +168,35 @@ inline MathDocumentState state_after(MathDocumentState state, const std::vector<
   state.steps.insert(state.steps.end(), steps.begin(), steps.end());
   state.document = document;
   state.proof_versions.push_back(proof);
+  return state;
+}
+
+// The chain proof with each formula item's authored text its formula as a
+// student types it, so that edits may read the items again.
+inline ChainProof typed_chain_proof() {
+  ChainProof chain = chain_proof();
+  const std::vector<std::pair<Item*, const char*>> texts{
+      {&chain.a, "A"},  {&chain.ab, "A → B"}, {&chain.bc, "B → C"}, {&chain.goal, "B ∧ C"},
+      {&chain.l1, "A"}, {&chain.l2, "B"},     {&chain.l3, "C"},     {&chain.l4, "B ∧ C"}};
+  chain.state.items.clear();
+  for (auto& [item, text] : texts) {
+    item->authored_text = text;
+    chain.state.items.push_back(*item);
+  }
+  return chain;
+}
+
+// The command envelope of a logic edit.
+inline nlohmann::json logic_command(nlohmann::json payload) { return {{"payload", std::move(payload)}}; }
+
+// The state as it will read once the change is stored: its items, steps,
+// contexts, proof versions and document.
+inline MathDocumentState state_after_change(MathDocumentState state, const MathDocumentChange& change) {
+  for (const Item& item : change.items) state.items.push_back(item);
+  state.steps.insert(state.steps.end(), change.steps.begin(), change.steps.end());
+  state.logic_contexts.insert(state.logic_contexts.end(), change.logic_contexts.begin(), change.logic_contexts.end());
+  state.proof_versions.insert(state.proof_versions.end(), change.proof_versions.begin(), change.proof_versions.end());
+  if (change.document) state.document = change.document;
   return state;
 }
 

@@ -103,6 +103,18 @@ std::size_t count_scalars(std::string_view bytes) {
   return count;
 }
 
+std::string_view first_scalars(std::string_view bytes, std::size_t count) {
+  auto continues = [](char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0U) == 0x80U; };
+  std::size_t at = 0;
+  std::size_t taken = 0;
+  while (at < bytes.size() && taken < count) {
+    ++at;
+    while (at < bytes.size() && continues(bytes[at])) ++at;
+    ++taken;
+  }
+  return bytes.substr(0, at);
+}
+
 std::string_view last_scalars(std::string_view bytes, std::size_t count) {
   auto continues = [](char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0U) == 0x80U; };
   std::size_t at = bytes.size();

@@ -19,6 +19,10 @@ std::string utf8_lossy(std::string_view bytes);
 // replacement character it would become.
 std::size_t count_scalars(std::string_view bytes);
 
+// The first `count` characters of well-formed UTF-8, the whole text when it
+// is shorter.
+std::string_view first_scalars(std::string_view bytes, std::size_t count);
+
 // The last `count` characters of well-formed UTF-8, the whole text when it
 // is shorter.
 std::string_view last_scalars(std::string_view bytes, std::size_t count);

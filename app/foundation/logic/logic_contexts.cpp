@@ -95,7 +95,7 @@ Result<const Proof*> resolve_proof_ref(const MathDocumentState& state, const nlo
 }
 
 void detach_proof_from_document(std::span<const Step> steps, Document& document, const Proof& old_version,
-                                const Proof* new_version) {
+                                const Proof* new_version, std::span<const Step> pending) {
   std::vector<std::string> kept_ids;
   if (new_version != nullptr) kept_ids = collect_proof_step_ids(new_version->root);
   std::set<std::string, std::less<>> removed_ids;
@@ -112,6 +112,18 @@ void detach_proof_from_document(std::span<const Step> steps, Document& document,
     if (auto reference = parse_record_value<ItemRef>(core::json_member_or_null(step.conclusion, "ref"))) {
       removed_refs.push_back(std::move(*reference));
     }
+  }
+  if (new_version != nullptr && !removed_refs.empty()) {
+    std::vector<ItemRef> still_concluded;
+    for (const std::string& id : kept_ids) {
+      const Step* step = find_named_entry(pending, id);
+      if (step == nullptr) step = find_named_entry(steps, id);
+      if (step == nullptr) continue;
+      if (auto reference = parse_record_value<ItemRef>(core::json_member_or_null(step->conclusion, "ref"))) {
+        still_concluded.push_back(std::move(*reference));
+      }
+    }
+    removed_refs = item_refs_not_in(removed_refs, still_concluded);
   }
   if (new_version != nullptr) {
     for (ItemRef& dropped : item_refs_not_in(premises_and_goal(old_version), premises_and_goal(*new_version))) {

@@ -63,8 +63,11 @@ Result<const Proof*> resolve_proof_ref(const MathDocumentState& state, const nlo
 // one (none when the proof is removed) no longer does: the step ids of its
 // lines, and from the items its assumption items, its lines' conclusion
 // items (of the steps in `steps`) and, when replaced, the premises and goal
-// the new version dropped. A removed proof's premises and goal stay.
+// the new version dropped. A removed proof's premises and goal stay. A
+// conclusion item that a line of the new version still concludes with (a
+// line copied onto a new step when what it rests on moved) stays too; the
+// new version's lines are looked up among `pending` before `steps`.
 void detach_proof_from_document(std::span<const Step> steps, Document& document, const Proof& old_version,
-                                const Proof* new_version);
+                                const Proof* new_version, std::span<const Step> pending = {});
 
 }  // namespace kelvra::app

@@ -22,6 +22,19 @@ Block* find_block_in(Block& block, std::string_view id) {
   return nullptr;
 }
 
+template <typename Block>
+std::optional<BlockScopeOf<Block>> find_scope_in(Block& block, std::string_view id,
+                                                 core::logic::ParameterIdsByName scope) {
+  if (block.parameter) scope.insert_or_assign(block.parameter->display_name, block.parameter->id);
+  if (block.id == id) return BlockScopeOf<Block>{&block, std::move(scope)};
+  for (auto& entry : block.entries) {
+    if (auto* nested = std::get_if<ProofBlock>(&entry)) {
+      if (auto found = find_scope_in<Block>(*nested, id, scope)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
 void add_assumption_refs(const ProofBlock& block, std::vector<ItemRef>& refs) {
   if (block.assumption) refs.push_back(*block.assumption);
   for (const ProofEntry& entry : block.entries) {
@@ -53,6 +66,14 @@ const ProofBlock* find_proof_block(const ProofBlock& block, std::string_view id)
 }
 
 ProofBlock* find_proof_block(ProofBlock& block, std::string_view id) { return find_block_in<ProofBlock>(block, id); }
+
+std::optional<ConstBlockScope> find_block_scope(const ProofBlock& root, std::string_view id) {
+  return find_scope_in<const ProofBlock>(root, id, {});
+}
+
+std::optional<BlockScope> find_block_scope(ProofBlock& root, std::string_view id) {
+  return find_scope_in<ProofBlock>(root, id, {});
+}
 
 std::vector<ItemRef> collect_proof_item_refs(const ProofBlock& block) {
   std::vector<ItemRef> refs;

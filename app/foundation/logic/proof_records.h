@@ -14,6 +14,7 @@
 
 #include "app/json/logic_context_json.h"
 #include "app/json/question_context_json.h"
+#include "core/logic/formula_reader.h"
 
 namespace kelvra::app {
 
@@ -29,6 +30,23 @@ std::optional<std::string> payload_line_id(const nlohmann::json& payload);
 // Null when none has it.
 const ProofBlock* find_proof_block(const ProofBlock& block, std::string_view id);
 ProofBlock* find_proof_block(ProofBlock& block, std::string_view id);
+
+// A block of a proof's tree with the local objects a text inside it may
+// name: the parameters of the blocks on the path from the root to it, the
+// block itself included, by display name (a deeper block's name shadows a
+// shallower one's).
+template <typename Block>
+struct BlockScopeOf {
+  Block* block;
+  core::logic::ParameterIdsByName scope;
+};
+using BlockScope = BlockScopeOf<ProofBlock>;
+using ConstBlockScope = BlockScopeOf<const ProofBlock>;
+
+// The block with this id, searched as `find_proof_block` searches, with its
+// scope; none when no block has it.
+std::optional<ConstBlockScope> find_block_scope(const ProofBlock& root, std::string_view id);
+std::optional<BlockScope> find_block_scope(ProofBlock& root, std::string_view id);
 
 // The assumption references of the block and of every block nested in it,
 // in pre-order: a block's own assumption first, then its nested blocks'.

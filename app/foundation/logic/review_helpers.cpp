@@ -62,6 +62,20 @@ nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::
   return row;
 }
 
+std::vector<std::pair<nlohmann::json, std::string>> logic_pair_proposals_with_choices(
+    std::span<const nlohmann::json> proposals, std::span<const nlohmann::json> choices) {
+  const std::size_t count = std::min(proposals.size(), choices.size());
+  std::vector<std::pair<nlohmann::json, std::string>> pairs;
+  pairs.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    nlohmann::json proposal = proposals[at];
+    if (const nlohmann::json* text = core::json_member(choices[at], "text")) proposal["text"] = *text;
+    const std::string* mode = core::json_text_member(choices[at], "mode");
+    pairs.emplace_back(std::move(proposal), mode != nullptr ? *mode : std::string("formula"));
+  }
+  return pairs;
+}
+
 Result<std::vector<core::logic::Citation>> read_line_citations(std::span<const nlohmann::json> citations) {
   std::vector<core::logic::Citation> read;
   read.reserve(citations.size());
@@ -91,6 +105,12 @@ std::vector<ItemRef> item_refs_not_in(const std::vector<ItemRef>& candidates, co
     if (std::ranges::find(present, candidate) == present.end()) kept.push_back(candidate);
   }
   return kept;
+}
+
+std::vector<nlohmann::json> remove_equal_model_refs(std::vector<nlohmann::json> models,
+                                                    const nlohmann::json& model_ref) {
+  std::erase(models, model_ref);
+  return models;
 }
 
 }  // namespace kelvra::app

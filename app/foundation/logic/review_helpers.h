@@ -32,6 +32,13 @@ namespace kelvra::app {
 nlohmann::json review_proposed_logic_item(std::size_t position, const nlohmann::json& proposal,
                                           const nlohmann::json& choice, const LogicContext& context);
 
+// A review's proposals laid beside the student's choices by position, as
+// many as the shorter list holds: each proposal copied, its `text` replaced
+// (or added) by the choice's `text` whatever its JSON type, with the choice's
+// `mode` when that is a text (empty included), else "formula".
+std::vector<std::pair<nlohmann::json, std::string>> logic_pair_proposals_with_choices(
+    std::span<const nlohmann::json> proposals, std::span<const nlohmann::json> choices);
+
 // The kernel's citations of a line's citation objects, in order: "premise"
 // takes the `versionId` of its `itemRef`, "assumption" its `blockId`,
 // "step" its `stepId` (each a required text: invalid_request "Missing
@@ -46,5 +53,10 @@ Result<std::vector<std::pair<std::string, core::logic::Formula>>> logic_premise_
 
 // The candidates, in order, that equal no present reference (both ids).
 std::vector<ItemRef> item_refs_not_in(const std::vector<ItemRef>& candidates, const std::vector<ItemRef>& present);
+
+// The models of a proof without every value equal, as JSON, to the model
+// reference (null removes the nulls); the rest keep their order.
+std::vector<nlohmann::json> remove_equal_model_refs(std::vector<nlohmann::json> models,
+                                                    const nlohmann::json& model_ref);
 
 }  // namespace kelvra::app

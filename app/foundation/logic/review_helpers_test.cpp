@@ -124,5 +124,25 @@ TEST(LogicItemRefs, KeptUnlessBothIdsMatch) {
   EXPECT_EQ(item_refs_not_in(candidates, {}), candidates);
 }
 
+TEST(LogicProposalPairs, TheShorterListDecidesAndAnyChoiceTextReplaces) {
+  const std::vector<json> proposals{{{"text", "A"}, {"scopeId", "s"}}, {{"scopeId", "t"}}, {{"text", "C"}}};
+  const std::vector<json> choices{{{"text", 7}, {"mode", 3}}, {{"text", "B"}, {"mode", ""}}};
+  const auto pairs = logic_pair_proposals_with_choices(proposals, choices);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].first, json({{"text", 7}, {"scopeId", "s"}}));
+  EXPECT_EQ(pairs[0].second, "formula");
+  EXPECT_EQ(pairs[1].first, json({{"text", "B"}, {"scopeId", "t"}}));
+  EXPECT_EQ(pairs[1].second, "");
+  EXPECT_EQ(logic_pair_proposals_with_choices(proposals, std::vector<json>{json::object()})[0],
+            (std::pair<json, std::string>{proposals[0], "formula"}));
+}
+
+TEST(LogicModelRefs, EqualValuesGoAndTheRestKeepTheirOrder) {
+  const json one = {{"modelId", "m1"}, {"versionId", "v"}}, two = {{"modelId", "m2"}, {"versionId", "v"}};
+  EXPECT_EQ(remove_equal_model_refs({one, two, one}, one), std::vector<json>{two});
+  EXPECT_EQ(remove_equal_model_refs({one, nullptr, two}, nullptr), (std::vector<json>{one, two}));
+  EXPECT_EQ(remove_equal_model_refs({one, two}, {{"modelId", "m1"}}), (std::vector<json>{one, two}));
+}
+
 }  // namespace
 }  // namespace kelvra::app::logic_review_helpers_test

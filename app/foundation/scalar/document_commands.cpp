@@ -10,6 +10,7 @@
 #include "app/foundation/algebra/item_meaning.h"
 #include "app/foundation/connected/group_commands.h"
 #include "app/foundation/glue.h"
+#include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/context_inputs.h"
@@ -68,13 +69,6 @@ bool replaces_group_member(const MathDocumentState& state, const json& payload) 
     }
   }
   return false;
-}
-
-bool is_logic_command(std::string_view name, const json& payload) {
-  if (name.size() > 10 && name.ends_with("logic_proof")) return true;
-  if (name != "set_math_context" && name != "accept_math_items") return false;
-  const std::string* family = core::json_text_member(payload, "family");
-  return family != nullptr && *family == "logic-v1";
 }
 
 std::vector<ItemRef>::iterator first_entry_of(std::vector<ItemRef>& entries, const std::string& item_id) {
@@ -536,10 +530,10 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   if (name == "accept_math_items" && replaces_group_member(state, payload)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
-  // Logic documents are edited by their own foundation; until it reads
-  // their items, their commands are refused as a family this build cannot
-  // read and change nothing.
-  if (is_logic_command(name, payload)) return std::unexpected(family_unavailable_error());
+  // Logic documents are edited by their own foundation, where the router
+  // sends their commands; reaching this applier, they are refused as a
+  // family it cannot read and change nothing.
+  if (is_logic_document_command(name, payload)) return std::unexpected(family_unavailable_error());
 
   const std::optional<std::string> base =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;

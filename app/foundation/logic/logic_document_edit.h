@@ -1,0 +1,46 @@
+#pragma once
+
+// Every change to the logic material of a math document goes through one
+// operation: making an argument, accepting reviewed formulas, editing or
+// removing a proof, giving one formula a new signature. It computes the
+// records to write from the loaded state and writes nothing; the notebook
+// command applier stores them in the command's own transaction, after
+// checking that the document has not moved meanwhile.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// A document holds at most this many items, and as many working lines: it
+// is what one page of study shows and what a proof check loads.
+inline constexpr std::size_t kLogicDocumentItemsMax = 100;
+inline constexpr std::size_t kLogicDocumentStepsMax = 100;
+
+// Whether this edit serves the command: every name ending in "logic_proof",
+// and set_math_context and accept_math_items whose payload's `family` is the
+// text "logic-v1".
+bool is_logic_document_command(std::string_view name, const nlohmann::json& payload);
+
+// The change one command makes, or its refusal. The arguments are the
+// command envelope: only its `payload` (null when absent) is read. Every
+// command is checked against the current document first (stale_document
+// "The document changed. Review its current version." when the payload's
+// `baseDocumentId` is not its id, or not null without one) and works on a
+// new document version whose parent is that document. Then by name:
+// create_logic_proof, accept_math_items, edit_logic_proof,
+// remove_logic_proof and set_math_context; any other name is
+// invalid_request "Edit the logical signature through the argument's
+// review.". Except for a removal, the new document may hold at most 100
+// items and 100 working lines (document_limit) and every proof version the
+// change writes must pass the kernel's structural validation; a proof that
+// merely does not follow yet is stored as it is.
+Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,
+                                               MathDocumentState input);
+
+}  // namespace kelvra::app
