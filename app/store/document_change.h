@@ -20,6 +20,7 @@
 #include "app/errors.h"
 #include "app/json/batch_json.h"
 #include "app/json/construction_json.h"
+#include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/scope_json.h"
@@ -46,6 +47,13 @@ struct MathDocumentChange {
   // Those stores come with their workspaces; until then a change carrying
   // any of these is refused whole.
   std::optional<nlohmann::json> logic_part;
+  // Logic: new model records (objects, each with a text `id`), new logic
+  // context versions and proof versions, in order, and the proof the logic
+  // view selects afterwards (none leaves it).
+  std::vector<nlohmann::json> logic_models;
+  std::vector<LogicContext> logic_contexts;
+  std::vector<Proof> proof_versions;
+  std::optional<std::string> selected_proof_id;
   // Connected algebra: new group and system versions, and what the algebra
   // view shows afterwards ({itemId, scopeId, systemId}; none leaves it).
   std::vector<Scope> scopes;
@@ -71,9 +79,9 @@ using PreparedDocumentChange = MathDocumentChange;
 // preparation."), draft versions, the accepted source lists, the review
 // batch, contexts, items, evidence, working steps, the new document and its
 // head, the new group and system versions with the algebra selection, the
-// new construction versions with the geometry selection, then the math view
-// selection. Every createdAt written is one
-// timestamp. The first failure is returned; the caller rolls back.
+// new construction versions with the geometry selection, the math view
+// selection, then the logic part (its proof selection is checked against the
+// new document). Every createdAt written is one timestamp. The first failure is returned; the caller rolls back.
 Result<void> store_save_math_change(StoreConnection& connection, std::string_view notebook_id,
                                     const MathDocumentChange& change);
 
