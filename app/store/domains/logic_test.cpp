@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/store/document_change.h"
+#include "app/store/question_context_store.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/record_readers.h"
 #include "app/testing/logic_documents.h"
@@ -562,6 +563,11 @@ TEST(LogicQuestionFacts, AnOpenAssumptionIsEveryEnclosingBlocksOutermostFirst) {
   EXPECT_EQ((*facts)["step"]["id"], "s9");
   EXPECT_EQ((*facts)["premises"].size(), 3U);
   EXPECT_EQ((*facts)["goal"]["id"], chain.goal.id);
+
+  // A question about the line is told the same facts.
+  auto question = store_build_question_context(rows.connection(), rows.id(), question_context::LogicStep{ref, "s9"});
+  ASSERT_TRUE(question && *question) << (question ? "none" : question.error().message);
+  EXPECT_EQ((**question)["facts"], *facts);
 
   auto at_root = store_load_logic_question_facts(rows.connection(), rows.id(), ref, std::string("s0"));
   ASSERT_TRUE(at_root) << at_root.error().message;
