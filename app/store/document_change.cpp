@@ -9,6 +9,7 @@
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/domains/logic.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -259,11 +260,14 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
     // Selecting an item clears the algebra selection; one the change carries
     // is what the algebra view shows afterwards.
     if (change.algebra_selection) {
-      return store_save_algebra_view(connection, notebook_id,
-                                     nlohmann::json::object({{"selection", *change.algebra_selection}}));
+      if (auto selected = store_save_algebra_view(connection, notebook_id,
+                                                  nlohmann::json::object({{"selection", *change.algebra_selection}}));
+          !selected) {
+        return selected;
+      }
     }
   }
-  return {};
+  return store_write_logic_changes(connection, notebook_id, change);
 }
 
 }  // namespace kelvra::app

@@ -21,6 +21,8 @@ constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "p
 constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
 constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versions", "algebra_system_versions"};
 constexpr std::array<std::string_view, 1> kGeometryTables = {"geometry_constructions"};
+constexpr std::array<std::string_view, 5> kLogicTables = {"logic_models", "logic_checks", "math_evidence",
+                                                          "math_contexts", "logic_proof_versions"};
 constexpr std::array<std::string_view, 7> kImmutableTables = {
     "math_items", "data_contexts", "data_assets", "data_imports", "data_asset_chunks", "data_chunks",
     "data_source_dependencies"};
@@ -82,6 +84,13 @@ Result<void> store_insert_geometry_record_text(StoreConnection& connection, std:
                                                std::string_view text) {
   return insert_bounded(connection, kGeometryTables, table, notebook_id, record_id, text,
                         "Keep a construction record within 256 KiB.");
+}
+
+Result<void> store_insert_logic_record_text(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id, std::string_view record_id,
+                                            std::string_view text) {
+  return insert_bounded(connection, kLogicTables, table, notebook_id, record_id, text,
+                        "This logic record exceeds 256 KiB.", "result_limit");
 }
 
 Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,

@@ -56,6 +56,12 @@ Result<void> store_insert_probability_record_text(StoreConnection& connection, s
 Result<void> store_insert_integer_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text);
+// The logic workspace's records: logic_models, logic_checks, math_evidence,
+// math_contexts (logic contexts) and logic_proof_versions; a text over the
+// bound is result_limit "This logic record exceeds 256 KiB.".
+Result<void> store_insert_logic_record_text(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id, std::string_view record_id,
+                                            std::string_view text);
 // algebra_scope_versions and algebra_system_versions; a text
 // over the bound is result_limit "The algebra record exceeds 256 KiB.".
 Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,

@@ -9,6 +9,7 @@
 
 #include "app/store/domains/connected.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/domains/logic.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -225,6 +226,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
 
   const nlohmann::json* given_payload = core::json_member(args, "payload");
   const nlohmann::json& payload = given_payload != nullptr ? *given_payload : args;
+  if (auto proofs = store_resolve_logic_proof_refs(connection, state, nullptr); !proofs) {
+    return std::unexpected(std::move(proofs.error()));
+  }
   if (auto groups = store_resolve_algebra_refs(connection, state, payload); !groups) {
     return std::unexpected(std::move(groups.error()));
   }

@@ -84,11 +84,9 @@ Result<nlohmann::json> read_math_item_record(StoreConnection& connection, const 
 
   nlohmann::json assumptions = nlohmann::json::array();
   if (context) {
-    for (const ItemRef& ref : context->assumptions) {
-      auto assumed = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
-      if (!assumed) return std::unexpected(std::move(assumed.error()));
-      assumptions.push_back(wire_write_item_value(**assumed));
-    }
+    auto assumed = store_read_items_by_ref(connection, notebook_id, context->assumptions);
+    if (!assumed) return std::unexpected(std::move(assumed.error()));
+    for (const auto& item_version : *assumed) assumptions.push_back(wire_write_item_value(*item_version));
   }
   bool dependencies_current = false;
   if (*document) {
@@ -109,12 +107,8 @@ Result<nlohmann::json> read_working_step_record(StoreConnection& connection, con
   auto read = store_read_shared_working_step(connection, "math_steps", notebook_id, *step_id);
   if (!read) return std::unexpected(std::move(read.error()));
   const Step& step = **read;
-  nlohmann::json evidence = nlohmann::json::array();
-  for (const std::string& evidence_id : step.evidence_ids) {
-    auto record = store_read_shared_record_json(connection, "math_evidence", notebook_id, evidence_id);
-    if (!record) return std::unexpected(std::move(record.error()));
-    evidence.push_back(**record);
-  }
+  auto evidence = store_read_evidence_list(connection, notebook_id, step.evidence_ids);
+  if (!evidence) return std::unexpected(std::move(evidence.error()));
   nlohmann::json conclusion;
   if (const std::string* version_id = conclusion_version_id(step.conclusion)) {
     auto item = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
@@ -136,7 +130,7 @@ Result<nlohmann::json> read_working_step_record(StoreConnection& connection, con
     premises_current = premises_grounded(grounding, step);
   }
   return nlohmann::json::object({{"step", wire_write_step_value(step)},
-                                 {"evidence", std::move(evidence)},
+                                 {"evidence", std::move(*evidence)},
                                  {"conclusion", std::move(conclusion)},
                                  {"premisesCurrent", premises_current}});
 }

@@ -7,6 +7,7 @@
 #include "app/json/geometry_items.h"
 #include "app/json/math_document_json.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/logic.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
@@ -137,6 +138,13 @@ Facts algebra_facts(StoreConnection& connection, std::string_view notebook_id, c
   return facts_value(std::move(*facts));
 }
 
+Facts logic_facts(StoreConnection& connection, std::string_view notebook_id, const ProofRef& proof,
+                  const std::optional<std::string>& step_id) {
+  auto facts = store_load_logic_question_facts(connection, notebook_id, proof, step_id);
+  if (!facts) return std::unexpected(std::move(facts.error()));
+  return facts_value(std::move(*facts));
+}
+
 Facts context_facts(StoreConnection& connection, std::string_view notebook_id, const QuestionContext& context) {
   namespace qc = question_context;
   if (const auto* reading = std::get_if<qc::SourceReading>(&context)) {
@@ -157,7 +165,13 @@ Facts context_facts(StoreConnection& connection, std::string_view notebook_id, c
   if (const auto* algebra = std::get_if<qc::AlgebraSystem>(&context)) {
     return algebra_facts(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
   }
-  // The selections, geometry objects and logic proofs and steps.
+  if (const auto* proof = std::get_if<qc::LogicProof>(&context)) {
+    return logic_facts(connection, notebook_id, proof->proof_ref, std::nullopt);
+  }
+  if (const auto* step = std::get_if<qc::LogicStep>(&context)) {
+    return logic_facts(connection, notebook_id, step->proof_ref, step->step_id);
+  }
+  // The selections and geometry objects.
   return domain_store_facts();
 }
 

@@ -294,6 +294,32 @@ Result<std::shared_ptr<const nlohmann::json>> store_read_shared_record_json(Stor
   return shared;
 }
 
+Result<std::vector<std::shared_ptr<const Item>>> store_read_items_by_ref(StoreConnection& connection,
+                                                                         std::string_view notebook_id,
+                                                                         const std::vector<ItemRef>& refs) {
+  std::vector<std::shared_ptr<const Item>> items;
+  items.reserve(refs.size());
+  for (const ItemRef& ref : refs) {
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
+    if (!item) return std::unexpected(std::move(item.error()));
+    items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+Result<std::vector<nlohmann::json>> store_read_evidence_list(StoreConnection& connection,
+                                                             std::string_view notebook_id,
+                                                             const std::vector<std::string>& evidence_ids) {
+  std::vector<nlohmann::json> evidence;
+  evidence.reserve(evidence_ids.size());
+  for (const std::string& id : evidence_ids) {
+    auto record = store_read_shared_record_json(connection, "math_evidence", notebook_id, id);
+    if (!record) return std::unexpected(std::move(record.error()));
+    evidence.push_back(**record);
+  }
+  return evidence;
+}
+
 void store_keep_inserted_json(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
                               std::string_view record_id, const nlohmann::json& record) {
   auto read_back = json_as_read_back(record);
@@ -443,13 +469,7 @@ Result<void> store_insert_capped_record(StoreConnection& connection, std::string
                                         const nlohmann::json& record) {
   auto text = core::write_json_text(record);
   if (!text) return std::unexpected(invalid_data_error());
-  if (text->size() > kCappedRecordMaxBytes) {
-    return std::unexpected(new_app_error("result_limit", "This logic record exceeds 256 KiB."));
-  }
-  auto inserted = store_execute(connection, "INSERT INTO " + std::string(table) + " VALUES(?1,?2,?3)",
-                                {record_id, notebook_id, std::move(*text)});
-  if (!inserted) return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
-  return {};
+  return store_insert_logic_record_text(connection, table, notebook_id, record_id, *text);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "app/json/question_context_json.h"
 #include "app/json/scope_json.h"
 #include "app/json/tutor_json.h"
+#include "app/store/domain_record_inserts.h"
 #include "app/store/sql.h"
 #include "core/json/codec.h"
 
@@ -39,7 +40,7 @@ namespace kelvra::app {
 inline constexpr std::size_t kHistoryPageSize = 100;
 // Logic models, checks and evidence are kept whole in one row; beyond this
 // size a record is refused rather than stored.
-inline constexpr std::size_t kCappedRecordMaxBytes = 262144;
+inline constexpr std::size_t kCappedRecordMaxBytes = kDomainRecordMaxBytes;
 
 // One page of a long history, oldest first; `has_more` is true when older
 // records exist before the page.
@@ -143,6 +144,15 @@ Result<std::shared_ptr<const Document>> store_read_shared_math_document(StoreCon
                                                                         std::string_view table,
                                                                         std::string_view notebook_id,
                                                                         std::string_view record_id);
+// Lists read one record after another, in list order; the first record
+// that cannot be read fails the whole list. The item versions the
+// references name (by versionId alone), and a working step's evidence.
+Result<std::vector<std::shared_ptr<const Item>>> store_read_items_by_ref(StoreConnection& connection,
+                                                                         std::string_view notebook_id,
+                                                                         const std::vector<ItemRef>& refs);
+Result<std::vector<nlohmann::json>> store_read_evidence_list(StoreConnection& connection,
+                                                             std::string_view notebook_id,
+                                                             const std::vector<std::string>& evidence_ids);
 // A generic record (math_evidence) as the connection keeps it.
 Result<std::shared_ptr<const nlohmann::json>> store_read_shared_record_json(StoreConnection& connection,
                                                                            std::string_view table,

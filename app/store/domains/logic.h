@@ -1,0 +1,138 @@
+#pragma once
+
+// The stored records of the logic workspace: proof versions, the models they
+// were checked against, evidence and checks of logic computations, and the
+// reads that present a proof version. A proof version holds no formula
+// itself: its premises, goal and block assumptions name math item versions,
+// its lines are working steps named by id and its signature is a logic
+// context version. Every record is appended once and never changed.
+//
+// The loaders add to a loaded state only what is not there yet (the first
+// copy of every record stays), and a failed load leaves a state the caller
+// discards. Apart from store_record_logic_command, which records one
+// computation in a transaction of its own, nothing here commits: every write
+// runs inside the caller's transaction.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/logic_context_json.h"
+#include "app/json/question_context_json.h"
+#include "app/store/document_change.h"
+#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// One page of list_logic_models holds at most this many models; one row more
+// is read only to tell whether an older page exists.
+inline constexpr std::size_t kLogicModelPageSize = 50;
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+// Writes the change's logic part, in this order: its model records
+// (objects, each with a text `id`), its logic contexts, its proof versions,
+// then the proof the logic view selects. Each model a proof cites must be
+// stored (this change's own models count) with the cited modelId and the
+// proof's exact context: else invalid_request "Use a model of this proof's
+// exact signature.". Each record text is at most 262,144 bytes (result_limit
+// "This logic record exceeds 256 KiB."). The selection is checked against
+// the current document, so it runs after the document head moved. The first
+// failure is returned; the caller rolls back.
+Result<void> store_write_logic_changes(StoreConnection& connection, std::string_view notebook_id,
+                                       const MathDocumentChange& change);
+
+// Records the computed answer of check_logic_proof or save_logic_model with
+// the command's receipt, in one deferred transaction of its own, and answers
+// what goes back to the front end. A command id already recorded with these
+// arguments answers the first answer and writes nothing; with other
+// arguments it is command_conflict. A model the check found is stored and
+// cited as `modelRef`; save_logic_model answers the model it stored; any
+// other command stores its evidence and, for check_logic_proof, a check
+// record citing it. A failure leaves nothing behind.
+Result<nlohmann::json> store_record_logic_command(StoreConnection& connection, std::string_view command,
+                                                  const nlohmann::json& args, nlohmann::json answer);
+
+// ---------------------------------------------------------------------------
+// Loading a review.
+
+// Adds to the state the logic contexts of its logic items, every proof
+// version the current document lists (each with what it cites) and the
+// version `requested` names (none or JSON null: none). A requested value
+// that is not a ProofRef is invalid_data; a version of another proof
+// invalid_request "The proof identity does not match its version.".
+Result<void> store_resolve_logic_proof_refs(StoreConnection& connection, MathDocumentState& state,
+                                            const nlohmann::json* requested);
+
+// Adds one proof version with its context, its line steps and every item
+// version it cites (premises, goal, block assumptions, each line's
+// conclusion and premises). A line step whose logic.proofId is not the
+// proof's is invalid_request "This line belongs to another proof."; an item
+// version of another item than the reference's "This formula reference
+// names another item.".
+Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocumentState& state, Proof proof);
+
+// Whether the item version `versionId` of notebook `notebookId` has the
+// family id "logic-v1" (its version is not looked at).
+Result<bool> store_is_logic_item(StoreConnection& connection, const nlohmann::json& args);
+
+// The review of `args` as store_load_item_review loads it, with the proof
+// version named by `proofRef` of `args.payload` (of `args` without one).
+Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const nlohmann::json& args);
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+// The logic reads by command name: list_logic_models (one page of the
+// notebook's models, newest first, without their interpretations; `cursor`
+// is the rowid the page starts below), read_logic_model (one model version
+// by `versionId`) and, for any other name, the proof read of `proofRef`:
+// the version with its context, line steps, cited items, whether its
+// dependencies are current, its newest check, the rule definitions and the
+// logic view state.
+Result<nlohmann::json> store_read_logic_models(StoreConnection& connection, std::string_view command,
+                                               const nlohmann::json& args);
+
+// The newest check record of the proof version (by its versionId alone), or
+// none.
+Result<std::optional<nlohmann::json>> store_read_latest_logic_check(StoreConnection& connection,
+                                                                    std::string_view notebook_id,
+                                                                    const ProofRef& proof);
+
+// The workspace of one logic item (`versionId`); with a `proofRef` member
+// the item is shown inside that proof's scope and must be one of its
+// assumptions, premises, goal or line conclusions ("This item is outside the
+// requested proof.").
+Result<nlohmann::json> store_read_logic_item_workspace(StoreConnection& connection, const nlohmann::json& args);
+
+// What the tutor is told about a proof version, or about one of its lines
+// (`step_id`): the version with its context, premises, goal, newest check
+// and the rule definitions, and for a line its step, its conclusion and the
+// assumptions open at it.
+Result<nlohmann::json> store_load_logic_question_facts(StoreConnection& connection, std::string_view notebook_id,
+                                                       const ProofRef& proof,
+                                                       const std::optional<std::string>& step_id);
+
+// The assumption items (written as item values) of the blocks from `block`
+// down to the block `target_block_id`, outermost first; none when no block
+// under `block` has that id. A block without an assumption adds nothing.
+Result<std::optional<std::vector<nlohmann::json>>> store_collect_open_assumptions(StoreConnection& connection,
+                                                                                   std::string_view notebook_id,
+                                                                                   const ProofBlock& block,
+                                                                                   std::string_view target_block_id);
+
+// The stored texts of a page of models as values without their
+// `interpretation`: at most `page_size` of them. A text that is not a JSON
+// object is invalid_data.
+Result<std::vector<nlohmann::json>> strip_logic_model_interpretation(const std::vector<std::string>& texts,
+                                                                     std::size_t page_size);
+
+}  // namespace kelvra::app
