@@ -39,8 +39,7 @@ struct DomainPart {
   std::optional<nlohmann::json> MathDocumentChange::*member;
   std::string_view refusal;
 };
-constexpr std::array<DomainPart, 6> kDomainParts = {{
-    {&MathDocumentChange::logic_part, "Logic proof records cannot be saved in this notebook yet."},
+constexpr std::array<DomainPart, 5> kDomainParts = {{
     {&MathDocumentChange::sequence_contexts, "Sequence records cannot be saved in this notebook yet."},
     {&MathDocumentChange::integer_contexts, "Integer records cannot be saved in this notebook yet."},
     {&MathDocumentChange::counting_contexts, "Counting records cannot be saved in this notebook yet."},

@@ -43,10 +43,6 @@ struct MathDocumentChange {
   std::vector<nlohmann::json> evidence;  // objects, each with a text `id`
   std::vector<Step> steps;
   std::optional<Document> document;  // the new document version, made current
-  // The domain workspaces' own records, each handed to its domain's store.
-  // Those stores come with their workspaces; until then a change carrying
-  // any of these is refused whole.
-  std::optional<nlohmann::json> logic_part;
   // Logic: new model records (objects, each with a text `id`), new logic
   // context versions and proof versions, in order, and the proof the logic
   // view selects afterwards (none leaves it).
@@ -63,6 +59,9 @@ struct MathDocumentChange {
   // the geometry view selects afterwards (none leaves it).
   std::vector<Construction> constructions;
   std::optional<nlohmann::json> geometry_selection;
+  // The domain workspaces' own records, each handed to its domain's store.
+  // Those stores come with their workspaces; until then a change carrying
+  // any of these is refused whole.
   std::optional<nlohmann::json> sequence_contexts;
   std::optional<nlohmann::json> integer_contexts;
   std::optional<nlohmann::json> counting_contexts;
