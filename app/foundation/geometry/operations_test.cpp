@@ -29,13 +29,13 @@ core::FunctionSpec declared(std::string name, std::string_view body, std::string
   return spec;
 }
 
-// f(x) = x^2 - 1 on (0, inf), h(x) = x + sin(x), whose level sets only the
+// f(x) = x^2 - 1 on [0, inf), h(x) = x + sin(x), whose level sets only the
 // numerical search answers, and a construction "C" with A(0, 0), B(1, 1),
 // the line AB and the circle about A of radius 2; B is measured in the
 // "measured" document.
 testing::GeometryDocumentBuilder operation_document(bool measured) {
   testing::GeometryDocumentBuilder builder;
-  builder.function("f", "f(x) = x^2 - 1", declared("f", "x^2 - 1", "(0, inf)"));
+  builder.function("f", "f(x) = x^2 - 1", declared("f", "x^2 - 1", "[0, inf)"));
   builder.function("h", "h(x) = x + sin(x)", declared("h", "x + sin(x)", "R"));
   builder.construction()
       .object("A", "A", testing::free_point("0", "0"))
@@ -72,11 +72,12 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
     const char* status;
     std::function<void(const json& result)> check;
   } cases[] = {
-      {"plot", false, function_request({{"operation", "plot"}, {"bounds", {0, 3, -2, 8}}}), nullptr, nullptr,
+      {"plot", false, function_request({{"operation", "plot"}, {"bounds", {-6, 6, -4, 4}}}), nullptr, nullptr,
        "approximate", "approximate",
        [](const json& result) {
          EXPECT_EQ(result.at("kind"), "approximatePlot");
-         EXPECT_FALSE(result.at("segments").empty()) << result;
+         ASSERT_EQ(result.at("segments").size(), 1u) << result;
+         EXPECT_EQ(result.at("segments")[0][0], json::array({0, -1}));
        }},
       {"table with 32 rows", false, function_request({{"operation", "table"}, {"rows", rows_of(32)}}), nullptr,
        nullptr, "exact", "established",
@@ -89,14 +90,14 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
       {"table without rows", false, function_request({{"operation", "table"}}), "invalid_request",
        "Enter the table's exact inputs.", nullptr, nullptr, {}},
       {"range", false, function_request({{"operation", "range"}}), nullptr, nullptr, "exact", "established",
-       [](const json& result) { EXPECT_EQ(result.at("range"), core::wire_write_real_domain_value(fx_read_domain("(-1, inf)")));
+       [](const json& result) { EXPECT_EQ(result.at("range"), core::wire_write_real_domain_value(fx_read_domain("[-1, inf)")));
          EXPECT_EQ(result.at("injectivity").at("outcome"), "established"); }},
-      {"inverse of x^2 - 1 on (0, inf)", false, function_request({{"operation", "inverse"}}), nullptr, nullptr,
+      {"inverse of x^2 - 1 on [0, inf)", false, function_request({{"operation", "inverse"}}), nullptr, nullptr,
        "exact", "established",
        [](const json& result) {
-         EXPECT_EQ(result.at("notation"), "f_inverse(y) = \\sqrt{y + -\\left(-1\\right)}");
+         EXPECT_EQ(result.at("notation"), "f_inverse(y) = \\sqrt{y + 1}");
          EXPECT_EQ(result.at("specification").at("domain"),
-                   core::wire_write_real_domain_value(fx_read_domain("(-1, inf)")));
+                   core::wire_write_real_domain_value(fx_read_domain("[-1, inf)")));
        }},
       {"inverse onto the declared codomain R", false,
        function_request({{"operation", "inverse"}, {"ontoDeclaredCodomain", true}}), "inverse_unavailable",
