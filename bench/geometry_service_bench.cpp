@@ -18,48 +18,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/service_fixture.h"
+#include "bench/geometry_objects.h"
 #include "bench/percentiles.h"
 
 namespace kelvra::app {
 namespace {
 
 using bench::percentile_95;
+using bench::twenty_objects;
 using nlohmann::json;
 using testing::TestService;
-
-json object(std::string id, json constructor) {
-  return {{"id", id}, {"label", id}, {"constructor", std::move(constructor)}};
-}
-
-json two_of(std::string_view kind, std::string_view first, std::string_view second) {
-  return {{"kind", kind}, {"first", first}, {"second", second}};
-}
-
-// Every object of the construction depends on the two free points.
-json twenty_objects() {
-  json objects = json::array();
-  objects.push_back(object("A", {{"kind", "freePoint"}, {"x", "0"}, {"y", "0"}}));
-  objects.push_back(object("B", {{"kind", "freePoint"}, {"x", "4"}, {"y", "2"}}));
-  objects.push_back(object("M", two_of("midpoint", "A", "B")));
-  objects.push_back(object("v", two_of("vector", "A", "B")));
-  objects.push_back(object("l", two_of("line", "A", "B")));
-  objects.push_back(object("s", two_of("segment", "A", "M")));
-  objects.push_back(object("c", {{"kind", "circle"}, {"centre", "A"}, {"radius", "3"}}));
-  objects.push_back(object("d", {{"kind", "circle"}, {"centre", "B"}, {"radius", "2"}}));
-  objects.push_back(object("P", {{"kind", "intersection"}, {"first", "l"}, {"second", "c"}, {"branch", "upper"}}));
-  objects.push_back(object("Q", {{"kind", "intersection"}, {"first", "c"}, {"second", "d"}, {"branch", "left"}}));
-  objects.push_back(object("p", {{"kind", "perpendicular"}, {"line", "l"}, {"point", "M"}}));
-  objects.push_back(object("q", {{"kind", "parallel"}, {"line", "l"}, {"point", "Q"}}));
-  objects.push_back(object("R", {{"kind", "projection"}, {"point", "Q"}, {"line", "l"}}));
-  objects.push_back(object("C", {{"kind", "pointOnCircle"}, {"circle", "d"}, {"angle", "pi/2"}}));
-  objects.push_back(object("T", {{"kind", "translation"}, {"object", "Q"}, {"vector", "v"}}));
-  objects.push_back(object("U", {{"kind", "rotation"}, {"object", "M"}, {"centre", "A"}, {"angle", "pi/2"}}));
-  objects.push_back(object("V", {{"kind", "reflection"}, {"object", "Q"}, {"line", "p"}}));
-  objects.push_back(object("W", {{"kind", "dilation"}, {"object", "c"}, {"centre", "B"}, {"factor", "1/2"}}));
-  objects.push_back(object("N", two_of("midpoint", "P", "Q")));
-  objects.push_back(object("t", two_of("segment", "R", "N")));
-  return objects;
-}
 
 json three_pieces() {
   return {{"name", "f"},

@@ -166,10 +166,12 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "read_algebra_scope", "read_algebra_system", "review_algebra_scope", "review_algebra_system",
     "accept_algebra_scope", "set_algebra_context", "accept_algebra_system", "remove_algebra_system",
     "branch_algebra_scope",
-    // Functions and constructions, reviewed, accepted, moved and trimmed
-    // through the service and over the host by the tests of their own.
+    // Functions and constructions, reviewed, accepted, moved, trimmed, read,
+    // previewed and branched through the service and over the host by the
+    // tests of their own.
     "review_function_specification", "accept_function_specification", "review_geometry_construction",
-    "accept_geometry_construction", "set_geometry_inputs", "remove_geometry_object",
+    "accept_geometry_construction", "set_geometry_inputs", "remove_geometry_object", "read_geometry_construction",
+    "preview_geometry_inputs", "branch_geometry_construction",
 };
 
 using nlohmann::json;

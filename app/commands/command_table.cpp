@@ -14,6 +14,7 @@
 #include "app/service/command_runner.h"
 #include "app/service/copy_commands.h"
 #include "app/service/geometry_commands.h"
+#include "app/service/geometry_computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
 #include "app/service/tutor_activity.h"
@@ -142,7 +143,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"branch_sequence", nullptr},
     {"set_sequence_parameters", nullptr},
     {"accept_geometry_construction", item_edit_path},
-    {"branch_geometry_construction", nullptr},
+    {"branch_geometry_construction", item_edit_path},
     {"set_geometry_inputs", item_edit_path},
     {"remove_geometry_object", item_edit_path},
     {"accept_function_specification", item_edit_path},
@@ -162,7 +163,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_counting", nullptr},
     {"review_integer", nullptr},
     {"review_sequence", nullptr},
-    {"read_geometry_construction", nullptr},
+    {"read_geometry_construction", read_geometry_construction_arm},
     {"review_geometry_construction", review_geometry_arm},
     {"review_function_specification", review_geometry_arm},
     {"review_algebra_scope", review_algebra_group_arm},
@@ -186,7 +187,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     // Domain workspaces: requests tracked by their own handlers.
     {"review_data", nullptr},
     {"read_data_rows", nullptr},
-    {"preview_geometry_inputs", nullptr},
+    {"preview_geometry_inputs", preview_geometry_inputs_arm},
     {"check_logic_proof", nullptr},
     {"save_logic_model", nullptr},
     // Domain workspaces: profile documents.

@@ -13,6 +13,7 @@
 #include "app/foundation/segmentation_answer.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
+#include "app/service/geometry_commands.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
@@ -107,6 +108,11 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
     co_return with_store_reading(
         *service, [&](NotebookStore& store) { return store_read_connected_item(store.connection, name, args); });
   }
+  // A function item is read as the functions workspace reads it.
+  auto function =
+      with_store_reading(*service, [&](NotebookStore& store) { return names_function_item(store.connection, args); });
+  if (!function) co_return std::unexpected(std::move(function.error()));
+  if (*function) co_return co_await read_function_item_arm(std::move(service), std::move(name), std::move(args));
   auto read = with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
   if (!read) co_return std::unexpected(std::move(read.error()));

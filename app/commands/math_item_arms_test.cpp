@@ -279,8 +279,9 @@ TEST(MathItemArms, OperationsAndStepEditsAreRefusedWhileEveryPermitIsHeld) {
 
 // A request that names a domain goes to that domain's computation: one
 // whose computation is not built refuses before the store is read (the
-// notebook need not exist), the connected one reads the group it names, and
-// without a domain the item decides.
+// notebook need not exist), the connected one reads the group it names, the
+// functions and geometry one the notebook's review, and without a domain the
+// item decides.
 TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
   TestService test;
   const std::string notebook = test.create_notebook();
@@ -294,8 +295,12 @@ TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
        "This mathematical family needs a compatible reader."},
       {{{"profile", "rational-sequences-v1"}, {"scope", {{"scopeId", "s"}, {"versionId", "v"}}}},
        "family_unavailable", "This mathematical family needs a compatible reader."},
-      {{{"profile", "functions-geometry"}}, "family_unavailable", "This mathematical family needs a compatible reader."},
-      {{{"constructionRef", nullptr}}, "family_unavailable", "This mathematical family needs a compatible reader."},
+      // The functions and geometry computation: the review is loaded before
+      // the ids are read.
+      {{{"profile", "functions-geometry"}}, "invalid_request", "Missing requestId."},
+      {{{"constructionRef", nullptr}}, "invalid_request", "Missing requestId."},
+      {{{"profile", "functions-geometry"}, {"notebookId", "no-such-notebook"}}, "not_found",
+       "This notebook is unavailable."},
       {{{"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}}, "family_unavailable",
        "This mathematical family needs a compatible reader."},
       // The connected computation: the group named is read before the ids.

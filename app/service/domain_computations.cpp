@@ -10,6 +10,7 @@
 #include "app/foundation/connected/connected_runner.h"
 #include "app/json/command_arguments.h"
 #include "app/service/computation.h"
+#include "app/service/geometry_computation.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
 
@@ -47,8 +48,12 @@ struct DomainComputationRow {
 };
 
 constexpr DomainComputationRow kDomainComputations[] = {
-    {"finite-probability-v1", nullptr}, {"finite-data-v1", nullptr},         {"finite-counting-v1", nullptr},
-    {"integer-number-theory-v1", nullptr}, {"rational-sequences-v1", nullptr}, {"functions-geometry", nullptr},
+    {"finite-probability-v1", nullptr},
+    {"finite-data-v1", nullptr},
+    {"finite-counting-v1", nullptr},
+    {"integer-number-theory-v1", nullptr},
+    {"rational-sequences-v1", nullptr},
+    {kFunctionsGeometryProfile, &kGeometryOperationMember},
     {kConnectedAlgebraProfile, &kConnectedMember},
 };
 
@@ -100,6 +105,19 @@ Result<ComputationRegistration> register_computation(NotebookService& service, s
   return ComputationRegistration(service, std::move(key), std::move(flag));
 }
 
+// The member's body with its snapshot, read under the store guard.
+Result<DomainComputationBody> bind_body(const DomainComputationMember& member, NotebookStore& store,
+                                        const nlohmann::json& args, NotebookService& service) {
+  if (member.bind) return member.bind(store.connection, args, service);
+  auto snapshot = member.load(store.connection, args);
+  if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+  return DomainComputationBody(
+      [compute = member.compute, snapshot = std::move(*snapshot)](const nlohmann::json& args,
+                                                                  core::ComputationBudget& budget) {
+        return compute(snapshot, args, budget);
+      });
+}
+
 }  // namespace
 
 const DomainComputationMember* find_domain_computation(std::string_view profile) {
@@ -112,8 +130,9 @@ const DomainComputationMember* find_domain_computation(std::string_view profile)
 Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const DomainComputationMember& member,
                                                     nlohmann::json args) {
   // The computation works on this snapshot; the store is not touched again.
-  auto snapshot = with_store_reading(*service, [&](NotebookStore& store) { return member.load(store.connection, args); });
-  if (!snapshot) co_return std::unexpected(std::move(snapshot.error()));
+  auto body =
+      with_store_reading(*service, [&](NotebookStore& store) { return bind_body(member, store, args, *service); });
+  if (!body) co_return std::unexpected(std::move(body.error()));
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
   auto request_id = require_text_field(args, "requestId");
@@ -130,10 +149,8 @@ Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const
 
   // The package: the permit returns to the semaphore when the job is dropped
   // on the blocking thread, whatever the body answered.
-  auto job = [compute = member.compute, snapshot = std::move(*snapshot), args = std::move(args),
-              budget = std::move(budget), permit = std::move(*permit)]() mutable {
-    return compute(snapshot, args, budget);
-  };
+  auto job = [body = std::move(*body), args = std::move(args), budget = std::move(budget),
+              permit = std::move(*permit)]() mutable { return body(args, budget); };
   auto outcome = co_await run_service_job(*service, std::move(job));
   if (!outcome) co_return std::unexpected(new_app_error("computation_error", member.failure_message));
   co_return std::move(*outcome);

@@ -14,7 +14,8 @@
 //      the work together), then the request waits up to two seconds for a
 //      computation permit, looking at the flag every tick;
 //   4. the member's body runs on a blocking worker with the snapshot, the
-//      full arguments and the budget; its answer is the reply, unchanged;
+//      full arguments and the budget; its answer is the reply, unchanged
+//      (a member may keep it in the service's cache of answers);
 //   5. the registration is removed whatever the outcome.
 
 #include <functional>
@@ -31,6 +32,11 @@
 
 namespace kelvra::app {
 
+// A body bound to the snapshot it works on, run on the blocking worker with
+// the full arguments and the request's budget.
+using DomainComputationBody =
+    std::function<Result<nlohmann::json>(const nlohmann::json& args, core::ComputationBudget&)>;
+
 struct DomainComputationMember {
   // request_in_progress while the same request id runs in the notebook.
   std::string_view in_progress_message;
@@ -42,6 +48,10 @@ struct DomainComputationMember {
   std::function<Result<nlohmann::json>(const MathDocumentState&, const nlohmann::json& args,
                                        core::ComputationBudget&)>
       compute;
+  // Instead of `load` and `compute`, for a member whose body needs more than
+  // a document state (the whole review input, the service's cache of
+  // answers): reads its snapshot under the store guard and binds the body.
+  std::function<Result<DomainComputationBody>(StoreConnection&, const nlohmann::json& args, NotebookService&)> bind{};
 };
 
 // The profile id of the connected-algebra member.

@@ -1,10 +1,15 @@
 #include "app/service/geometry_commands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/foundation/geometry/commands.h"
+#include "app/foundation/geometry/reads.h"
+#include "app/json/command_arguments.h"
+#include "app/json/geometry_items.h"
 #include "app/service/computation.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/record_readers.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -21,6 +26,54 @@ Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name,
   auto answer = [name = std::move(name), body = geometry_review_body(args),
                  state = std::move(loaded->state)]() -> CommandAnswer {
     return review_function_or_construction(state, body, name);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const nlohmann::json& args) {
+  auto named = store_name_geometry_item(connection, args);
+  if (!named) return std::unexpected(std::move(named.error()));
+  auto review = store_load_item_review(connection, *named);
+  if (!review) return std::unexpected(std::move(review.error()));
+  return GeometryRequest{.input = std::move(review->state), .body = geometry_review_body(*named)};
+}
+
+Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, args); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  auto answer = [loaded = std::move(*loaded)]() -> CommandAnswer {
+    return read_function_or_construction(loaded.input, loaded.body);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+Result<bool> names_function_item(StoreConnection& connection, const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto item = store_read_named_math_item(connection, *notebook_id, args);
+  if (!item) return std::unexpected(std::move(item.error()));
+  return is_scalar_family_v3(**item);
+}
+
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& args) {
+  const std::string* version_id = core::json_text_member(args, "versionId");
+  const auto recorded = version_id == nullptr ? input.items.end()
+                                              : std::ranges::find(input.items, *version_id, &Item::id);
+  if (recorded == input.items.end()) {
+    return std::unexpected(invalid_request_error("Choose a recorded function version."));
+  }
+  nlohmann::json request = args;
+  request["item"] = nlohmann::json{{"itemId", recorded->item_id}, {"versionId", recorded->id}};
+  return read_function_or_construction(input, request);
+}
+
+Task<CommandAnswer> read_function_item_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, args); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  auto answer = [state = std::move(loaded->state), args = std::move(args)]() -> CommandAnswer {
+    return read_function_item(state, args);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

@@ -4,9 +4,10 @@
 // notebook's current document with the item version it names under the
 // store lock, then checks the proposed function specification or
 // construction on a blocking worker under a computation permit taken
-// without waiting, and stores nothing. The four commands that change
-// functions and constructions take the item edit path, like every other
-// edit of the document.
+// without waiting, and stores nothing. The reads of a construction or a
+// function item take the same road. The five commands that change functions
+// and constructions take the item edit path, like every other edit of the
+// document.
 
 #include <string>
 
@@ -14,6 +15,8 @@
 
 #include "app/errors.h"
 #include "app/service/command_runner.h"
+#include "app/store/math_document_state.h"
+#include "app/store/sql.h"
 
 namespace kelvra::app {
 
@@ -21,7 +24,34 @@ namespace kelvra::app {
 // arguments have one, otherwise the arguments themselves.
 nlohmann::json geometry_review_body(const nlohmann::json& args);
 
+// The review input of a functions or geometry request with the request body
+// as the foundation reads it: an item named by `versionId` is named by
+// `item`.
+struct GeometryRequest {
+  MathDocumentState input;
+  nlohmann::json body;
+};
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const nlohmann::json& args);
+
 // review_function_specification and review_geometry_construction.
 Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// read_geometry_construction: the construction named by `constructionRef`,
+// or the function item named by `item` (or by `versionId`), read with its
+// evaluation and curves.
+Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// Whether the item version that `args` names by `notebookId` and `versionId`
+// is a function item; an `itemId` beside them must be that version's item.
+Result<bool> names_function_item(StoreConnection& connection, const nlohmann::json& args);
+
+// The read of a function item for read_math_item: the item version is the
+// one of the loaded review whose id is `versionId` (invalid_request "Choose a
+// recorded function version." when none is), read by reference.
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& args);
+
+// read_math_item for a function item: read_function_item on the review
+// loaded for it, under a permit taken without waiting.
+Task<CommandAnswer> read_function_item_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

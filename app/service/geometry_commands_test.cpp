@@ -6,93 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "app/store/sql.h"
-#include "app/testing/service_fixture.h"
+#include "app/testing/geometry_notebook.h"
 
 namespace kelvra::app::geometry_commands_test {
 namespace {
 
 using nlohmann::json;
-using testing::TestService;
+using testing::circle_and_line_proposal;
+using testing::GeometryNotebook;
+using testing::x_squared_minus_one_proposal;
 
 constexpr const char* kBusy = "Mathematical review is busy. Your input remains available.";
-
-json free_point(std::string id, std::string x, std::string y) {
-  return {{"id", id}, {"label", id}, {"constructor", {{"kind", "freePoint"}, {"x", x}, {"y", y}}}};
-}
-
-// A(0, 0), B(1, 1), the circle about A of radius 2, the line AB and their
-// upper intersection P.
-json circle_and_line() {
-  return {{"title", "Circle and line"},
-          {"objects", json::array({free_point("A", "0", "0"), free_point("B", "1", "1"),
-                                   {{"id", "c"}, {"label", "c"},
-                                    {"constructor", {{"kind", "circle"}, {"centre", "A"}, {"radius", "2"}}}},
-                                   {{"id", "l"}, {"label", "l"},
-                                    {"constructor", {{"kind", "line"}, {"first", "A"}, {"second", "B"}}}},
-                                   {{"id", "P"}, {"label", "P"},
-                                    {"constructor",
-                                     {{"kind", "intersection"}, {"first", "l"}, {"second", "c"}, {"branch", "upper"}}}}})}};
-}
-
-json x_squared_minus_one() {
-  return {{"specification",
-           {{"name", "f"}, {"argument", "x"}, {"expression", "x^2 - 1"}, {"domain", "[0, inf)"}, {"codomain", "R"}}}};
-}
-
-// A notebook of a service on a real store in a temporary folder.
-struct GeometryNotebook {
-  TestService test;
-  std::string id = test.create_notebook();
-
-  std::string query_text(const char* sql) {
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard) return {};
-    auto value = store_query_value<std::string>(guard->connection(), sql, {id});
-    return value ? *value : std::string();
-  }
-
-  std::int64_t count(const char* sql) {
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard) return -1;
-    auto value = store_query_value<std::int64_t>(guard->connection(), sql, {id});
-    return value ? *value : -1;
-  }
-
-  std::int64_t revision() { return count("SELECT revision FROM notebooks WHERE id=?1"); }
-
-  // The current document as stored, null before the first.
-  json document() {
-    const std::string text = query_text(
-        "SELECT data FROM math_documents WHERE id=(SELECT document_id FROM math_document_heads WHERE notebook_id=?1)");
-    return text.empty() ? json() : json::parse(text);
-  }
-
-  json document_id() {
-    const json current = document();
-    return current.is_object() ? current["id"] : json();
-  }
-
-  // The document's first construction reference as a ConstructionRef.
-  json construction_ref() {
-    const json listed = document()["constructions"];
-    if (!listed.is_array() || listed.empty()) return json();
-    const json& first = listed[0];
-    return first.is_array() ? json{{"constructionId", first[0]}, {"versionId", first[1]}} : first;
-  }
-
-  json review_request(json proposal) {
-    proposal["notebookId"] = id;
-    return proposal;
-  }
-
-  // The envelope of an edit against the current document.
-  json edit(json payload, bool confirmed = true) {
-    payload["baseDocumentId"] = document_id();
-    if (confirmed) payload["mappingConfirmed"] = true;
-    return test.edit(id, std::move(payload));
-  }
-};
 
 TEST(GeometryCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
   GeometryNotebook notebook;
@@ -101,32 +25,35 @@ TEST(GeometryCommands, ReviewsAndEditsAreRefusedAtOnceWhileEveryPermitIsHeld) {
   auto other = notebook.test.service->computation_permits->try_acquire();
   ASSERT_TRUE(held && other);
   testing::expect_command_error(
-      notebook.test.run("review_geometry_construction", notebook.review_request(circle_and_line())),
+      notebook.test.run("review_geometry_construction", notebook.review_request(circle_and_line_proposal())),
       "computation_busy", kBusy);
   testing::expect_command_error(
-      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one())),
+      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one_proposal())),
       "computation_busy", kBusy);
-  testing::expect_command_error(notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line())),
-                                "computation_busy", kBusy);
   testing::expect_command_error(
-      notebook.test.run("accept_function_specification", notebook.edit(x_squared_minus_one())), "computation_busy",
+      notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line_proposal())), "computation_busy",
       kBusy);
+  testing::expect_command_error(
+      notebook.test.run("accept_function_specification", notebook.edit(x_squared_minus_one_proposal())),
+      "computation_busy", kBusy);
   EXPECT_EQ(notebook.revision(), revision);
 }
 
 TEST(GeometryCommands, AReviewStoresNothingAndAnAcceptAppliesOncePerCommand) {
   GeometryNotebook notebook;
   const std::int64_t revision = notebook.revision();
-  auto review = notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one()));
+  auto review =
+      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one_proposal()));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ((*review)["specification"]["name"], "f");
-  auto again = notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one()));
+  auto again =
+      notebook.test.run("review_function_specification", notebook.review_request(x_squared_minus_one_proposal()));
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ((*again)["analysis"], (*review)["analysis"]);
   EXPECT_EQ(notebook.revision(), revision);
   EXPECT_TRUE(notebook.document().is_null());
 
-  const json accept = notebook.edit(x_squared_minus_one());
+  const json accept = notebook.edit(x_squared_minus_one_proposal());
   auto receipt = notebook.test.run("accept_function_specification", accept);
   ASSERT_TRUE(receipt) << receipt.error().message;
   EXPECT_EQ(notebook.revision(), revision + 1);
@@ -140,7 +67,7 @@ TEST(GeometryCommands, AReviewStoresNothingAndAnAcceptAppliesOncePerCommand) {
   EXPECT_EQ(notebook.document()["items"].size(), 1u);
 
   // A text is not true.
-  json unconfirmed = x_squared_minus_one();
+  json unconfirmed = x_squared_minus_one_proposal();
   unconfirmed["mappingConfirmed"] = "true";
   testing::expect_command_error(
       notebook.test.run("accept_function_specification", notebook.edit(unconfirmed, false)), "invalid_request",
@@ -153,7 +80,7 @@ TEST(GeometryCommands, AReviewStoresNothingAndAnAcceptAppliesOncePerCommand) {
 // versions, each listed by the document.
 TEST(GeometryCommands, AConstructionIsStoredMovedAndTrimmed) {
   GeometryNotebook notebook;
-  auto accepted = notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line()));
+  auto accepted = notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line_proposal()));
   ASSERT_TRUE(accepted) << accepted.error().message;
   const json first = notebook.construction_ref();
   ASSERT_TRUE(first.is_object()) << notebook.document().dump();

@@ -39,7 +39,7 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
   return BranchOutcome{};
 }
 
-constexpr std::array<CommandKind, 20> kDomainCommandKinds = {{
+constexpr std::array<CommandKind, 21> kDomainCommandKinds = {{
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
@@ -49,6 +49,7 @@ constexpr std::array<CommandKind, 20> kDomainCommandKinds = {{
     {"accept_geometry_construction", &commit_prepared_change},
     {"remove_geometry_object", &commit_prepared_change},
     {"set_geometry_inputs", &commit_prepared_change},
+    {"branch_geometry_construction", &commit_prepared_change},
     {"prepare_math_items", &commit_prepared_change},
     {"accept_math_items", &commit_prepared_change},
     {"set_math_context", &commit_prepared_change},

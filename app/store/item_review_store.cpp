@@ -261,6 +261,7 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   auto ink = store_read_current_source(connection, *notebook_id);
   if (!ink) return std::unexpected(std::move(ink.error()));
   input.ink_source = std::move(*ink);
+  state.source_revision_id = input.ink_source.id;
   state.notation = input.notebook.notation;
   return input;
 }

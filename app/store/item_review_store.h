@@ -29,7 +29,7 @@ struct ItemReviewInput {
   // notation, and the current math revision of a notebook without a
   // document.
   MathDocumentState state;
-  SourceRevision ink_source;  // the notebook's current ink
+  SourceRevision ink_source;  // the notebook's current ink; its id is also the state's source revision
 };
 
 // What a registered operation reads of a notebook: its notation and the

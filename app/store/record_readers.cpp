@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/json/command_arguments.h"
+#include "core/json/member.h"
 #include "core/text/text_memo.h"
 #include "core/wire/logic_json.h"
 #include "core/wire/proof_json.h"
@@ -248,6 +250,20 @@ Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection&
                                                                 std::string_view notebook_id,
                                                                 std::string_view record_id) {
   return read_memoized_record<Item>(connection, "item", table, notebook_id, record_id);
+}
+Result<std::shared_ptr<const Item>> store_read_named_math_item(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const nlohmann::json& named) {
+  auto version_id = require_text_field(named, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (const nlohmann::json* item_id = core::json_member(named, "itemId"); item_id != nullptr) {
+    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
+      return std::unexpected(invalid_request_error("The item identity differs from its version."));
+    }
+  }
+  return item;
 }
 Result<Step> store_read_working_step(StoreConnection& connection, std::string_view table,
                                      std::string_view notebook_id, std::string_view record_id) {

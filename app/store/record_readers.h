@@ -129,6 +129,12 @@ Result<Step> store_read_working_step(StoreConnection& connection, std::string_vi
 Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection& connection, std::string_view table,
                                                                 std::string_view notebook_id,
                                                                 std::string_view record_id);
+// The item version a request names by its `versionId` (required text); an
+// `itemId` beside it must be that version's item, else invalid_request "The
+// item identity differs from its version.".
+Result<std::shared_ptr<const Item>> store_read_named_math_item(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               const nlohmann::json& named);
 Result<std::shared_ptr<const Step>> store_read_shared_working_step(StoreConnection& connection,
                                                                    std::string_view table,
                                                                    std::string_view notebook_id,

@@ -28,6 +28,21 @@ void latex_write_operand(const FunctionExpr& expression, std::string& out) {
   if (wrapped) out += "\\right)";
 }
 
+// A power's base is bare only when it is one symbol, constant, natural
+// number or call: (π/6)² must not read as π²/6, nor (−2)² as −2².
+void latex_write_power_base(const FunctionExpr& expression, std::string& out) {
+  const auto* rational = std::get_if<fe::Rational>(&expression.variant());
+  const bool bare = std::holds_alternative<fe::Symbol>(expression.variant()) ||
+                    std::holds_alternative<fe::Pi>(expression.variant()) ||
+                    std::holds_alternative<fe::E>(expression.variant()) ||
+                    std::holds_alternative<fe::ElementaryCall>(expression.variant()) ||
+                    std::holds_alternative<fe::FunctionCall>(expression.variant()) ||
+                    (rational && rational_sign(rational->value) >= 0 && rational->value.denominator() == 1);
+  if (!bare) out += "\\left(";
+  latex_write_expression(expression, out);
+  if (!bare) out += "\\right)";
+}
+
 struct LatexVisitor {
   std::string& out;
 
@@ -64,13 +79,13 @@ struct LatexVisitor {
     out += "}";
   }
   void operator()(const fe::IntegerPower& node) const {
-    latex_write_operand(*node.base, out);
+    latex_write_power_base(*node.base, out);
     out += "^{";
     out += std::to_string(node.exponent);
     out += "}";
   }
   void operator()(const fe::PositiveRealPower& node) const {
-    latex_write_operand(*node.base, out);
+    latex_write_power_base(*node.base, out);
     out += "^{";
     latex_write_expression(*node.exponent, out);
     out += "}";

@@ -51,7 +51,13 @@ TEST(FunctionsFormatLatex, FollowsTheTreeNodeByNode) {
       {"quotient", fe::Divide{add(sym("x"), num(1)), neg(sym("y"))}, "\\frac{x + 1}{-\\left(y\\right)}"},
       {"squared sum", fe::IntegerPower{add(sym("x"), num(1)), 2}, "\\left(x + 1\\right)^{2}"},
       {"negative exponent", fe::IntegerPower{sym("x"), -3}, "x^{-3}"},
-      {"power base not bracketed", fe::IntegerPower{fe::IntegerPower{sym("x"), 2}, 3}, "x^{2}^{3}"},
+      // A compound base is bracketed, so (π/6)² does not read as π²/6 and a
+      // power of a power is no double superscript.
+      {"power of a power", fe::IntegerPower{fe::IntegerPower{sym("x"), 2}, 3}, "\\left(x^{2}\\right)^{3}"},
+      {"product base", fe::IntegerPower{mul(fe::Rational{rational_negate(rational_from_integer(2))}, fe::Pi{}), 2},
+       "\\left(-2 \\cdot \\pi\\right)^{2}"},
+      {"negative base", fe::IntegerPower{num(-2), 2}, "\\left(-2\\right)^{2}"},
+      {"natural base", fe::IntegerPower{num(2), 10}, "2^{10}"},
       {"real power", fe::PositiveRealPower{neg(sym("x")), add(sym("y"), num(1))},
        "\\left(-\\left(x\\right)\\right)^{y + 1}"},
       {"abs", call("abs", add(sym("x"), num(1))), "\\left|x + 1\\right|"},

@@ -238,16 +238,7 @@ namespace {
 Result<std::shared_ptr<const Item>> read_named_item(StoreConnection& connection, const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
-  if (!version_id) return std::unexpected(std::move(version_id.error()));
-  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
-  if (!item) return std::unexpected(std::move(item.error()));
-  if (const nlohmann::json* item_id = core::json_member(args, "itemId"); item_id != nullptr) {
-    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
-      return std::unexpected(invalid_request_error("The item identity differs from its version."));
-    }
-  }
-  return item;
+  return store_read_named_math_item(connection, *notebook_id, args);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/command_arguments.h"
 #include "app/json/construction_json.h"
 #include "app/json/geometry_items.h"
 #include "app/store/domain_record_inserts.h"
@@ -201,33 +202,29 @@ Result<void> store_append_geometry_constructions(StoreConnection& connection, st
   return {};
 }
 
-Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args) {
+Result<json> store_name_geometry_item(StoreConnection& connection, const json& args) {
   const json* given_payload = core::json_member(args, "payload");
   const json& payload = given_payload != nullptr ? *given_payload : args;
   const std::string* version_id = core::json_text_member(payload, "versionId");
-  if (version_id == nullptr) return store_load_item_review(connection, args);
-
-  std::string item_id;
-  if (const std::string* given = core::json_text_member(payload, "itemId"); given != nullptr) {
-    item_id = *given;
-  } else {
-    const std::string* notebook_id = core::json_text_member(args, "notebookId");
-    if (notebook_id == nullptr) return store_load_item_review(connection, args);
-    auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
-    if (!item) return std::unexpected(std::move(item.error()));
-    item_id = (*item)->item_id;
-  }
+  if (version_id == nullptr) return args;
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto item = store_read_named_math_item(connection, *notebook_id, payload);
+  if (!item) return std::unexpected(std::move(item.error()));
   json rewritten_payload = payload;
   rewritten_payload.erase("versionId");
   rewritten_payload.erase("itemId");
-  rewritten_payload["item"] = json{{"itemId", std::move(item_id)}, {"versionId", *version_id}};
+  rewritten_payload["item"] = json{{"itemId", (*item)->item_id}, {"versionId", *version_id}};
+  if (given_payload == nullptr) return rewritten_payload;
   json rewritten = args;
-  if (given_payload != nullptr) {
-    rewritten["payload"] = std::move(rewritten_payload);
-  } else {
-    rewritten = std::move(rewritten_payload);
-  }
-  return store_load_item_review(connection, rewritten);
+  rewritten["payload"] = std::move(rewritten_payload);
+  return rewritten;
+}
+
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args) {
+  auto named = store_name_geometry_item(connection, args);
+  if (!named) return std::unexpected(std::move(named.error()));
+  return store_load_item_review(connection, *named);
 }
 
 }  // namespace kelvra::app

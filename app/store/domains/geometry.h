@@ -66,10 +66,17 @@ Result<void> store_load_item_closure(StoreConnection& connection, MathDocumentSt
 Result<void> store_append_geometry_constructions(StoreConnection& connection, std::string_view notebook_id,
                                                  const MathDocumentChange& change, const std::string& created_at);
 
-// The review input of a functions or geometry computation: a payload that
-// names an item by `versionId` (with or without `itemId`) is read as naming
-// {"item": {itemId, versionId}}, then the review is loaded as
-// store_load_item_review loads it.
+// The arguments of a functions or geometry request as the foundation reads
+// them: a payload (or, without one, the arguments) that names an item by
+// `versionId` names it by {"item": {itemId, versionId}} instead. The version
+// must belong to the notebook (`notebookId`, required then), and an `itemId`
+// beside it must be its item, else invalid_request "The item identity
+// differs from its version.".
+Result<nlohmann::json> store_name_geometry_item(StoreConnection& connection, const nlohmann::json& args);
+
+// The review input of a functions or geometry computation: the arguments
+// named by store_name_geometry_item, loaded as store_load_item_review loads
+// them.
 Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args);
 
 }  // namespace kelvra::app

@@ -44,8 +44,9 @@ function ContextLine({
   const passage = context.kind === 'sourceReading' ? (readPassages(context.passages)[0] ?? null) : null;
   const passageText = usePassageText(controller, notebookId, passage);
   const algebraRead = algebraTargetRead(context, notebookId);
-  // A group member or a system is named by its text at the version asked about.
-  const algebraTarget = useLatestRead(algebraRead ? `${canonicalKey(algebraRead)}:${documentId}` : null, async () => {
+  // A group member or a system is named by its text at the version asked
+  // about; objects of one construction share a read but not their names.
+  const algebraTarget = useLatestRead(algebraRead ? `${canonicalKey(algebraRead)}:${canonicalKey(context)}:${documentId}` : null, async () => {
     const [command, args] = algebraRead as [string, Record<string, unknown>];
     return algebraTargetText(context, await controller.call(command, args));
   });

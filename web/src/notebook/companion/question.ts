@@ -35,6 +35,24 @@ export const algebraSystemContext = (systemRef: SystemRef): QuestionContext => (
   systemRef: { systemId: systemRef.systemId, versionId: systemRef.versionId },
 });
 
+// An object of a construction, at the construction version shown.
+export const geometryObjectContext = (constructionRef: { constructionId: string; versionId: string }, itemRef: ItemRef): QuestionContext => ({
+  kind: 'geometryObject',
+  constructionRef: { constructionId: constructionRef.constructionId, versionId: constructionRef.versionId },
+  itemRef: { itemId: itemRef.itemId, versionId: itemRef.versionId },
+});
+
+// A construction selection is about its selected object, else about its
+// first member.
+function geometryContext(document: MathDocumentView, constructionId: string): QuestionContext | null {
+  const entry = document.geometry.constructions.find((candidate) => (candidate.ref?.constructionId ?? candidate.ref?.id) === constructionId);
+  const versionId = entry?.ref?.versionId ?? entry?.ref?.id;
+  const objectId = document.geometry.selection?.objectId;
+  const member = entry?.members?.find((ref) => ref.itemId === objectId) ?? entry?.members?.[0];
+  if (typeof versionId !== 'string' || !member) return null;
+  return geometryObjectContext({ constructionId, versionId }, member);
+}
+
 export interface ScopeRef {
   scopeId: string;
   versionId: string;
@@ -78,6 +96,7 @@ export function derivedQuestionContext(document: MathDocumentView | null): Quest
   const choice = selectWorkspace(document);
   if (choice.kind === 'scalar') return itemContext(choice.item, choice.item.contextVersionId);
   if (choice.kind === 'connected') return connectedContext(document, choice.scopeId, choice.itemId, choice.systemId);
+  if (choice.kind === 'construction') return geometryContext(document, choice.constructionId);
   return null;
 }
 
@@ -127,21 +146,31 @@ export function contextTargetKind(context: QuestionContext): string {
   return words.targetKinds[context.kind] ?? words.savedItem;
 }
 
-// The read that names a connected target in the context line: a member is
-// read at its group version, a system with its equations; null for the
-// other contexts.
+// The read that names a connected or geometry target in the context line: a
+// member is read at its group version, a system with its equations, a
+// construction object with its construction; null for the other contexts.
 export function algebraTargetRead(context: QuestionContext, notebookId: string): [string, Record<string, unknown>] | null {
   if (context.kind === 'algebraItem' && isItemRef(context.itemRef)) {
     return ['read_math_item', { notebookId, itemId: context.itemRef.itemId, versionId: context.itemRef.versionId, scope: context.scopeRef }];
   }
   if (context.kind === 'algebraSystem' && isRecord(context.systemRef)) return ['read_algebra_system', { notebookId, system: context.systemRef }];
+  if (context.kind === 'geometryObject' && isRecord(context.constructionRef)) {
+    return ['read_geometry_construction', { notebookId, constructionRef: context.constructionRef }];
+  }
   return null;
 }
 
 // The target's text from that read's answer: the member's text (a function
-// specification by its left side), or the system's equations joined by "; ".
+// specification by its left side), the system's equations joined by "; ",
+// or the object's label (else the construction's title).
 export function algebraTargetText(context: QuestionContext, answer: unknown): string {
   const record = isRecord(answer) ? answer : {};
+  if (context.kind === 'geometryObject') {
+    const objectId = isItemRef(context.itemRef) ? context.itemRef.itemId : null;
+    const object = listOf<unknown>(record.objects).filter(isRecord).find((entry) => entry.id === objectId);
+    const construction = isRecord(record.construction) ? record.construction : {};
+    return textOr(object?.label, textOr(construction.title));
+  }
   if (context.kind === 'algebraSystem') {
     return listOf<unknown>(record.equations)
       .map((equation) => (isRecord(equation) && typeof equation.authoredText === 'string' ? equation.authoredText : words.removedEquation))

@@ -989,9 +989,12 @@ export class NotebookController {
   }
 
   // Adopts a checked case of a guide into the notebook. The failure is left
-  // to the guide viewer's own error line.
-  applyGuidedCase(guideId: string, caseId: string, expectedMathRevisionId: string | null): Promise<unknown> {
-    return this.mutateFor(this.currentId, 'apply_guided_case', { guideId, caseId, expectedMathRevisionId }, true);
+  // to the guide viewer's own error line. A case that changes a function or
+  // a construction carries the student's confirmation of what it proposes.
+  applyGuidedCase(guideId: string, caseId: string, expectedMathRevisionId: string | null, mappingConfirmed?: true): Promise<unknown> {
+    const payload: Record<string, unknown> = { guideId, caseId, expectedMathRevisionId };
+    if (mappingConfirmed) payload.mappingConfirmed = true;
+    return this.mutateFor(this.currentId, 'apply_guided_case', payload, true);
   }
 
   // Stops a running answer; the answer of `cancel_request` is the notebook

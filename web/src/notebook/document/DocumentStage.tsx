@@ -1,16 +1,26 @@
 // The stage of a notebook that holds a mathematical document: the item bar
 // above the workspace that the current selection chooses.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState, type ComponentType } from 'react';
 import { errorText } from '../../texts/errors';
 import { connectedWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
 import { Button } from '../../ui/button';
 import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
 import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
+import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
+import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
+import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
+import { geometryWords } from '../../texts/geometry-words';
 import type { NotebookController } from '../controller/controller';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry } from './select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
+
+// The workspace of each item family that has one of its own, by item kind.
+// A family not listed here says that its workspace is missing.
+const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookController; notebookId: string; document: MathDocumentView; item: ItemSummary }>> = {
+  functionSpec: FunctionWorkspace,
+};
 
 // The area of the view patches that carries each selection command.
 const VIEW_AREAS: Record<string, string> = {
@@ -82,6 +92,41 @@ export async function sendSelection(controller: NotebookController, notebookId: 
   }
 }
 
+// "New construction": the editor opens on the stored draft of a new
+// construction, if one waits, else on an empty one.
+function NewConstruction({
+  controller,
+  notebookId,
+  document,
+  items,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  items: readonly ItemSummary[];
+}) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <Button size="sm" variant="outline" onClick={() => setOpen(true)}>
+        {geometryWords.newConstruction}
+      </Button>
+      <Dialog open={open} onOpenChange={setOpen} title={geometryWords.newConstruction} wide>
+        {open ? (
+          <ConstructionEditor
+            controller={controller}
+            notebookId={notebookId}
+            document={document}
+            items={items}
+            initial={storedConstructionDraft(controller, notebookId, null) ?? emptyDraft()}
+            onDone={() => setOpen(false)}
+          />
+        ) : null}
+      </Dialog>
+    </>
+  );
+}
+
 function ItemBar({
   controller,
   notebookId,
@@ -129,6 +174,7 @@ function ItemBar({
       <Dialog open={connecting} onOpenChange={setConnecting} title={connectedWords.connectItems} wide>
         <ConnectEditor controller={controller} notebookId={notebookId} document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
       </Dialog>
+      <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
     </div>
   );
 }
@@ -140,6 +186,7 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
   const [failure, setFailure] = useState<string | null>(null);
   if (!document) return null;
   const choice = selectWorkspace(document, items);
+  const Family = choice.kind === 'family' ? FAMILY_WORKSPACES[choice.family] : undefined;
   const shownFailure = failure ?? listFailure;
   return (
     <div className="math-document">
@@ -151,7 +198,12 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           {shownFailure}
         </p>
       ) : null}
-      {choice.kind === 'none' ? <p className="muted document-empty">{words.noItem}</p> : null}
+      {choice.kind === 'none' ? (
+        <>
+          <p className="muted document-empty">{words.noItem}</p>
+          <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
+        </>
+      ) : null}
       {choice.kind === 'scalar' ? (
         <ScalarWorkspace
           key={choice.item.itemId}
@@ -171,7 +223,18 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           choice={choice}
         />
       ) : null}
-      {choice.kind !== 'none' && choice.kind !== 'scalar' && choice.kind !== 'connected' ? (
+      {choice.kind === 'construction' ? (
+        <GeometryWorkspace
+          key={choice.constructionId}
+          controller={controller}
+          notebookId={notebookId}
+          document={document}
+          items={items}
+          constructionId={choice.constructionId}
+        />
+      ) : null}
+      {Family && choice.kind === 'family' ? <Family key={choice.item.itemId} controller={controller} notebookId={notebookId} document={document} item={choice.item} /> : null}
+      {choice.kind === 'proof' || (choice.kind === 'family' && !Family) ? (
         <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
       ) : null}
     </div>

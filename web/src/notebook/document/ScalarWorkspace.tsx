@@ -4,6 +4,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
+import { functionsWords } from '../../texts/functions-words';
+import { FunctionEditor } from '../../workspaces/functions/FunctionEditor';
+import { newDraft, readStudyText } from '../../workspaces/functions/model';
 import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
@@ -28,6 +31,19 @@ const LENSES: ItemLens[] = ['graph', 'difference', 'forms', 'solutions', 'workin
 // The service keeps scroll positions up to this many pixels.
 export const SCROLL_TOP_MAX = 10_000_000;
 export const VALUE_INPUT_MAX = 256;
+
+// The editor's fields for an item studied as a function.
+export function studyDraft(itemId: string, text: string) {
+  const { name, argument, body } = readStudyText(text);
+  return newDraft(`study:${itemId}`, { name, argument, pieces: [{ interval: '', expression: body }] });
+}
+
+// Expressions and function definitions of the scalar family can be studied
+// as a declared function.
+export function studiesAsFunction(meaning: ItemDetail['item']['meaning']): boolean {
+  const kind = meaningKind(meaning);
+  return meaning?.family?.id === 'scalar-v1' && (kind === 'expression' || kind === 'functionDefinition');
+}
 
 export function availableLenses(relation: boolean): ItemLens[] {
   return LENSES.filter((lens) => lens !== 'difference' || relation);
@@ -408,6 +424,7 @@ export function ScalarWorkspace({
   const [failure, setFailure] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [notationOpen, setNotationOpen] = useState(false);
+  const [studying, setStudying] = useState(false);
   const askAbout = useAskAbout(controller);
   const panel = useRef<HTMLDivElement | null>(null);
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
@@ -479,6 +496,11 @@ export function ScalarWorkspace({
       <header className="item-header">
         <h1 className="stage-expression">{solution?.notation ? <MathText text={solution.notation} /> : item.authoredText}</h1>
         <div className="item-actions">
+          {detail && studiesAsFunction(detail.item.meaning) ? (
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => setStudying(true)}>
+              {functionsWords.studyAsFunction}
+            </Button>
+          ) : null}
           {at > 0 ? (
             <Button size="sm" variant="ghost" disabled={busy} onClick={() => void move(-1)}>
               {words.moveEarlier}
@@ -568,6 +590,16 @@ export function ScalarWorkspace({
             {words.exploreMeaning}
           </Button>
           <UnderTheNotation detail={detail} open={notationOpen} onOpenChange={setNotationOpen} />
+          <Dialog open={studying} onOpenChange={setStudying} title={functionsWords.studyAsFunction} wide>
+            <FunctionEditor
+              controller={controller}
+              notebookId={notebookId}
+              document={document}
+              start={studyDraft(item.itemId, detail.item.authoredText)}
+              sourceItem={ref}
+              onDone={() => setStudying(false)}
+            />
+          </Dialog>
         </>
       ) : null}
     </article>

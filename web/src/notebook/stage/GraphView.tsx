@@ -1,9 +1,9 @@
 // The drawing of one or more curves with their exact features.
-import { useMemo } from 'react';
+import { useId, useMemo } from 'react';
 import { MathText } from '../../math/MathText';
 import { graphViewWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
-import { DRAWING, PLOT, computeGraph, fitModeFor, formatTick, type Curve, type GraphMode } from './graph';
+import { DRAWING, PLOT, computeGraph, fitModeFor, formatTick, type Curve, type GraphMode, type SampledCurves } from './graph';
 
 export interface GraphViewProps {
   curves: Curve[];
@@ -12,17 +12,23 @@ export interface GraphViewProps {
   small?: boolean;
   label?: string;
   rangeFrom?: Curve[];
+  // Runs of points sampled by the service, drawn in its window.
+  sampled?: SampledCurves | null;
 }
 
 const CURVE_CLASSES = ['graph-curve', 'graph-curve graph-curve-2', 'graph-curve graph-curve-3'];
 
-export function GraphView({ curves, mode, onMode, small = false, label, rangeFrom }: GraphViewProps) {
-  const layout = useMemo(() => computeGraph(curves, mode, rangeFrom ?? curves), [curves, mode, rangeFrom]);
+export function GraphView({ curves, mode, onMode, small = false, label, rangeFrom, sampled = null }: GraphViewProps) {
+  const layout = useMemo(() => computeGraph(curves, mode, rangeFrom ?? curves, sampled), [curves, mode, rangeFrom, sampled]);
+  // A sampled curve may leave the window; the drawing stops at its edge.
+  const clip = `graph-clip-${useId().replace(/:/g, '')}`;
   const [l, r] = layout.x.map(formatTick);
   const [b, t] = layout.y.map(formatTick);
   const expression = label ?? curves[0]?.result.forms.expanded ?? '';
   const notes = layout.notes.length > 0 ? `; ${layout.notes.join(' ')}` : '';
-  const ariaLabel = words.graphLabel(expression, l, r, b, t, layout.visibleRoots, layout.realRoots) + notes;
+  // A sampled curve has no exact roots to count.
+  const ariaLabel =
+    (curves.length === 0 && sampled ? `${expression}; ${words.range(l, r, b, t)}` : words.graphLabel(expression, l, r, b, t, layout.visibleRoots, layout.realRoots)) + notes;
   const hasEvaluation = curves.some((curve) => curve.evaluation !== null);
 
   return (
@@ -47,6 +53,11 @@ export function GraphView({ curves, mode, onMode, small = false, label, rangeFro
         </div>
       ) : null}
       <svg viewBox={`0 0 ${DRAWING.width} ${DRAWING.height}`} role="img" aria-label={ariaLabel} className="graph-drawing">
+        <defs>
+          <clipPath id={clip}>
+            <rect x={PLOT.left} y={PLOT.top} width={PLOT.width} height={PLOT.height} />
+          </clipPath>
+        </defs>
         <rect x={PLOT.left} y={PLOT.top} width={PLOT.width} height={PLOT.height} className="graph-plot" />
         {layout.ticksX.map((tick) => (
           <g key={`x${tick.at}`}>
@@ -70,9 +81,11 @@ export function GraphView({ curves, mode, onMode, small = false, label, rangeFro
         {layout.axisY !== null ? (
           <line x1={PLOT.left} x2={PLOT.left + PLOT.width} y1={layout.axisY} y2={layout.axisY} className="graph-axis" />
         ) : null}
-        {layout.segments.map((segment, index) => (
-          <polyline key={index} points={segment.points.join(' ')} className={CURVE_CLASSES[segment.curve % CURVE_CLASSES.length]} fill="none" />
-        ))}
+        <g clipPath={`url(#${clip})`}>
+          {layout.segments.map((segment, index) => (
+            <polyline key={index} points={segment.points.join(' ')} className={CURVE_CLASSES[segment.curve % CURVE_CLASSES.length]} fill="none" />
+          ))}
+        </g>
         {layout.placed.map((dot, index) => (
           <g key={index} className={`graph-feature graph-feature-${dot.features[0].kind}`}>
             <circle cx={dot.px} cy={dot.py} r={small ? 3.5 : 5} />
@@ -87,9 +100,11 @@ export function GraphView({ curves, mode, onMode, small = false, label, rangeFro
       {!small ? (
         <figcaption className="graph-caption">
           <p className="graph-range">{words.range(l, r, b, t)}</p>
-          <p className="graph-roots">
-            {layout.everyInputIsRoot ? words.everyRealInputIsRoot : words.rootCount(layout.realRoots, layout.visibleRoots)}
-          </p>
+          {curves.length > 0 ? (
+            <p className="graph-roots">
+              {layout.everyInputIsRoot ? words.everyRealInputIsRoot : words.rootCount(layout.realRoots, layout.visibleRoots)}
+            </p>
+          ) : null}
           {layout.notes.map((note) => (
             <p key={note} className="graph-note">
               {note}

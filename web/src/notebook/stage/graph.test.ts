@@ -75,3 +75,26 @@ describe('animating c', () => {
     expect(animationValue(1, 1)).toEqual(q('23', '20'));
   });
 });
+
+describe('a curve sampled by the service', () => {
+  it('is drawn in the sampled window, one line per run, broken where a point has no number', () => {
+    // 1/x on [−2, 2] × [−4, 4]: two runs on either side of the pole, the
+    // right one with an unreadable point, and a run of a single point.
+    const layout = computeGraph([], 'features', [], {
+      bounds: [-2, 2, -4, 4],
+      segments: [
+        [[-2, -0.5], [-1, -1], [-0.25, -4]],
+        [[0.25, 4], [0.5, 2], [1, null], [1.5, 0.667], [2, 0.5]],
+        [[1.9, 0.52]],
+      ],
+    });
+    expect([layout.x, layout.y]).toEqual([[-2, 2], [-4, 4]]);
+    expect(layout.segments.map((segment) => segment.points.length)).toEqual([3, 2, 2]);
+    // The runs are never joined: the left run ends at x = −0.25 and the
+    // right one starts at x = 0.25.
+    const xs = layout.segments.map((segment) => segment.points.map((point) => Number(point.split(',')[0])));
+    expect(xs[0][2]).toBeCloseTo(48 + (1.75 / 4) * 544);
+    expect(xs[1][0]).toBeCloseTo(48 + (2.25 / 4) * 544);
+    expect(layout.placed).toEqual([]);
+  });
+});

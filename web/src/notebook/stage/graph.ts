@@ -128,16 +128,27 @@ function sampleCurve(curve: Curve, features: Feature[], x: [number, number]) {
   return [...xs].sort((p, q) => p - q).map((at) => ({ x: at, y: curveValue(curve.result, at) }));
 }
 
+// A curve sampled by the service: its window and its runs of points. A run
+// is drawn as it came and never joined to the next one; a point without a
+// finite coordinate breaks its run too.
+export interface SampledCurves {
+  bounds: [number, number, number, number];
+  segments: (readonly (number | null)[])[][];
+}
+
 // `rangeCurves` decide the ranges (several small graphs share one frame);
-// `curves` are drawn.
-export function computeGraph(curves: Curve[], mode: GraphMode, rangeCurves: Curve[] = curves): GraphLayout {
+// `curves` are drawn. With `sampled` the window is the sampled one and its
+// runs are drawn after the curves.
+export function computeGraph(curves: Curve[], mode: GraphMode, rangeCurves: Curve[] = curves, sampled: SampledCurves | null = null): GraphLayout {
   const notes = new Set<string>();
   const perCurve = curves.map(featuresOf);
   const all = perCurve.flat();
   const rangeFeatures = rangeCurves.map(featuresOf);
 
   let x: [number, number] = [...DEFAULT_X];
-  if (mode !== 'origin') {
+  if (sampled) {
+    x = [sampled.bounds[0], sampled.bounds[1]];
+  } else if (mode !== 'origin') {
     for (const feature of rangeFeatures.flat()) {
       if (feature.kind === 'evaluation' && mode !== 'evaluation') continue;
       if (!finite(feature.x)) continue;
@@ -157,9 +168,13 @@ export function computeGraph(curves: Curve[], mode: GraphMode, rangeCurves: Curv
 
   const visible = rangeFeatures.flat().filter((feature) => finite(feature.x) && finite(feature.y) && inX(feature.x));
   let y: [number, number] = [...DEFAULT_Y];
-  for (const point of rangeSamples.flat()) if (finite(point.y)) y = [Math.min(y[0], point.y), Math.max(y[1], point.y)];
-  for (const feature of visible) y = [Math.min(y[0], feature.y), Math.max(y[1], feature.y)];
-  if (mode !== 'origin') y = withMargin(y);
+  if (sampled) {
+    y = [sampled.bounds[2], sampled.bounds[3]];
+  } else {
+    for (const point of rangeSamples.flat()) if (finite(point.y)) y = [Math.min(y[0], point.y), Math.max(y[1], point.y)];
+    for (const feature of visible) y = [Math.min(y[0], feature.y), Math.max(y[1], feature.y)];
+    if (mode !== 'origin') y = withMargin(y);
+  }
   if (!finite(y[0]) || !finite(y[1]) || !finite(y[1] - y[0])) {
     y = [...DEFAULT_Y];
     notes.add(GRAPH_NOTES.range);
@@ -198,6 +213,18 @@ export function computeGraph(curves: Curve[], mode: GraphMode, rangeCurves: Curv
     });
     if (segment.length > 1) segments.push({ curve: index, points: segment });
   });
+  for (const run of sampled?.segments ?? []) {
+    let segment: string[] = [];
+    for (const [at, value] of run) {
+      if (typeof at !== 'number' || typeof value !== 'number' || !finite(at) || !finite(value)) {
+        if (segment.length > 1) segments.push({ curve: curves.length, points: segment });
+        segment = [];
+        continue;
+      }
+      segment.push(`${px(at).toFixed(2)},${py(value).toFixed(2)}`);
+    }
+    if (segment.length > 1) segments.push({ curve: curves.length, points: segment });
+  }
 
   const placed: PlacedFeature[] = [];
   const axisY = y[0] <= 0 && y[1] >= 0 ? py(0) : null;

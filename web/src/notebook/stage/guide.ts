@@ -17,6 +17,8 @@ const POLYNOMIAL_PROFILE_VERSION = 1;
 // their own.
 export const CONNECTED_PROFILE = 'connected-algebra-v1';
 export const SCALAR_PROFILE = 'scalar-algebra-v1';
+// Guides about a function item and about a construction share one viewer.
+export const GEOMETRY_PROFILES = new Set(['real-functions-v1', 'euclidean-plane-v1']);
 // The case that holds the captured context unchanged.
 export const CURRENT_CASE = 'current';
 
@@ -208,6 +210,7 @@ export function anchorIsCurrent(view: NotebookView, record: GuideRecord): boolea
   if (!document) return view.mathRevision?.id === anchored;
   if (document.document.items.some((item) => item.versionId === anchored)) return true;
   if (document.connected.groups.some((group) => group.ref?.versionId === anchored)) return true;
+  if (document.geometry.constructions.some((construction) => construction.ref?.versionId === anchored)) return true;
   return document.logic.proofs.some((proof) => proof.versionId === anchored);
 }
 
@@ -263,11 +266,12 @@ export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEv
 
 // ---- Connected groups and plain items ---------------------------------------
 
-export type GuideViewerKind = 'connected' | 'scalar' | 'cards';
+export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'cards';
 
 export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === CONNECTED_PROFILE) return 'connected';
   if (record.anchor.profile.id === SCALAR_PROFILE) return 'scalar';
+  if (GEOMETRY_PROFILES.has(record.anchor.profile.id)) return 'geometry';
   return 'cards';
 }
 

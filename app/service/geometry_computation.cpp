@@ -1,0 +1,93 @@
+#include "app/service/geometry_computation.h"
+
+#include <utility>
+
+#include "app/foundation/geometry/captured_inputs.h"
+#include "app/foundation/geometry/operations.h"
+#include "app/foundation/geometry/preview.h"
+#include "app/service/geometry_commands.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// The review input of the request, bound with the service's cache to the
+// body of the given mode.
+std::function<Result<DomainComputationBody>(StoreConnection&, const json&, NotebookService&)> bind_geometry(
+    GeometryComputationMode mode) {
+  return
+      [mode](StoreConnection& connection, const json& args, NotebookService& service) -> Result<DomainComputationBody> {
+        auto loaded = load_geometry_request(connection, args);
+        if (!loaded) return std::unexpected(std::move(loaded.error()));
+        // The body reads the request as loaded, not the arguments as sent.
+        return DomainComputationBody([mode, loaded = std::move(*loaded), cache = service.result_cache](
+                                         const json&, core::ComputationBudget& budget) {
+          return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
+        });
+      };
+}
+
+}  // namespace
+
+const DomainComputationMember kGeometryOperationMember{
+    .in_progress_message = "This request is already running.",
+    .failure_message = "The connected calculation could not finish.",
+    .load = {},
+    .compute = {},
+    .bind = bind_geometry(GeometryComputationMode::operation),
+};
+
+const DomainComputationMember kGeometryPreviewMember{
+    .in_progress_message = "This request is already running.",
+    .failure_message = "The connected calculation could not finish.",
+    .load = {},
+    .compute = {},
+    .bind = bind_geometry(GeometryComputationMode::preview),
+};
+
+std::string geometry_cache_key(const json& inputs, const json& request) {
+  json parameters = request;
+  if (parameters.is_object()) parameters.erase("requestId");
+  // A generic object writes its keys in byte order, so equal requests give
+  // equal texts.
+  return json{
+      {"inputs", inputs}, {"parameters", std::move(parameters)}, {"profileVersion", kGeometryAnswerProfileVersion}}
+      .dump();
+}
+
+Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::string& key,
+                                      core::ComputationBudget& budget, const std::function<Result<json>()>& compute) {
+  if (auto charged = core::check_computation_budget(budget, 1); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  if (auto kept = cache.lock()) {
+    if (auto found = (*kept)->find(key); found != (*kept)->end()) return found->second;
+  }
+  auto answer = compute();
+  if (!answer || key.size() > kGeometryCacheKeyMaxBytes) return answer;
+  if (auto kept = cache.lock()) {
+    // Which entry goes is not a matter of correctness: the first of the
+    // map's own order.
+    if ((*kept)->size() >= kComputationResultCacheLimit && !(*kept)->contains(key)) (*kept)->erase((*kept)->begin());
+    (*kept)->insert_or_assign(key, *answer);
+  }
+  return answer;
+}
+
+Result<json> run_geometry_computation(const MathDocumentState& input, const json& request,
+                                      core::ComputationBudget& budget, ComputationResultCache& cache,
+                                      GeometryComputationMode mode) {
+  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, request, budget);
+  auto inputs = resolve_geometry_target(input, request, budget);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
+  return geometry_operation_cache(cache, geometry_cache_key(*inputs, request), budget,
+                                  [&] { return run_geometry_operation(input, request, budget); });
+}
+
+Task<CommandAnswer> preview_geometry_inputs_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await run_domain_computation(std::move(service), kGeometryPreviewMember, std::move(args));
+}
+
+}  // namespace kelvra::app

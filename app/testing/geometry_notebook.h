@@ -1,0 +1,60 @@
+#pragma once
+
+// Test support: the notebook of geometry_store_notebook.h with what the
+// service tests look at in the store itself: the revision, the current
+// document as stored, counts of stored rows, and the envelope of an edit
+// against the current document.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "app/store/sql.h"
+#include "app/testing/geometry_store_notebook.h"
+
+namespace kelvra::app::testing {
+
+struct GeometryNotebook : GeometryStoreNotebook {
+  std::string query_text(const char* sql) {
+    auto guard = lock_notebook_store(*test.service);
+    if (!guard) return {};
+    auto value = store_query_value<std::string>(guard->connection(), sql, {id});
+    return value ? *value : std::string();
+  }
+
+  std::int64_t count(const char* sql) {
+    auto guard = lock_notebook_store(*test.service);
+    if (!guard) return -1;
+    auto value = store_query_value<std::int64_t>(guard->connection(), sql, {id});
+    return value ? *value : -1;
+  }
+
+  std::int64_t revision() { return count("SELECT revision FROM notebooks WHERE id=?1"); }
+
+  // The current document as stored, null before the first.
+  nlohmann::json document() {
+    const std::string text = query_text(
+        "SELECT data FROM math_documents WHERE id=(SELECT document_id FROM math_document_heads WHERE notebook_id=?1)");
+    return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
+  }
+
+  nlohmann::json document_id() {
+    const nlohmann::json current = document();
+    return current.is_object() ? current["id"] : nlohmann::json();
+  }
+
+  nlohmann::json review_request(nlohmann::json proposal) {
+    proposal["notebookId"] = id;
+    return proposal;
+  }
+
+  // The envelope of an edit against the current document.
+  nlohmann::json edit(nlohmann::json payload, bool confirmed = true) {
+    payload["baseDocumentId"] = document_id();
+    if (confirmed) payload["mappingConfirmed"] = true;
+    return test.edit(id, std::move(payload));
+  }
+};
+
+}  // namespace kelvra::app::testing

@@ -1,0 +1,447 @@
+// The function workspace's readers and request builders: the editor's draft
+// and the specification it sends, the rows of the value table, the
+// operation arguments, and the service's answers read once into plain
+// shapes. Exact values are shown from the service's LaTeX where it sends
+// one; domains and bodies, which come as expression trees, are written here
+// both as typed notation (to edit them again) and as LaTeX (to show them).
+import { functionLatex } from '../../notation/latex';
+import { isRecord } from '../../notebook/service-values';
+import type { ItemRef } from '../../notebook/document/types';
+import { functionsWords as words } from '../../texts/functions-words';
+import { DEFAULT_BOUNDS, givenValues } from '../geometry/model';
+
+export const PIECES_MAX = 16;
+export const TABLE_ROWS_MAX = 32;
+export const FIELD_MAX = 1024;
+export const DEFAULT_TABLE_ROWS = ['0', 'pi/6', 'pi/2', 'pi', '3*pi/2', '2*pi'];
+export const DEFAULT_WINDOW = '[0,2*pi)';
+export const PROFILE = 'functions-geometry';
+
+export type Bounds = [number, number, number, number];
+
+// ---- The editor ------------------------------------------------------------
+
+export interface FunctionPiece {
+  interval: string;
+  expression: string;
+}
+
+// The editor's fields as typed. `key` names what the draft was started for
+// (a new function, the studied item or the edited function item), so a
+// stored draft is only taken up by the editor it belongs to.
+export interface FunctionDraft {
+  key: string;
+  name: string;
+  argument: string;
+  pieces: FunctionPiece[];
+  domain: string;
+  codomain: string;
+  givens: string;
+  // The shared group whose symbols the function uses; empty for a new one.
+  scopeId: string;
+}
+
+export function newDraft(key: string, start: Partial<Omit<FunctionDraft, 'key'>> = {}): FunctionDraft {
+  return {
+    key,
+    name: start.name ?? 'f',
+    argument: start.argument ?? 'x',
+    pieces: start.pieces && start.pieces.length > 0 ? start.pieces : [{ interval: '', expression: '' }],
+    domain: start.domain ?? 'R',
+    codomain: start.codomain ?? 'R',
+    givens: start.givens ?? '',
+    scopeId: start.scopeId ?? '',
+  };
+}
+
+// A stored draft for this key, when it is whole.
+export function storedDraft(value: unknown, key: string): FunctionDraft | null {
+  if (!isRecord(value) || value.key !== key || !Array.isArray(value.pieces)) return null;
+  const text = (field: unknown) => (typeof field === 'string' ? field : '');
+  const pieces = value.pieces.filter(isRecord).map((piece) => ({ interval: text(piece.interval), expression: text(piece.expression) }));
+  return newDraft(key, {
+    name: text(value.name),
+    argument: text(value.argument),
+    pieces,
+    domain: text(value.domain),
+    codomain: text(value.codomain),
+    givens: text(value.givens),
+    scopeId: text(value.scopeId),
+  });
+}
+
+// "f(x) = body" and "g(t) := body" name the function and its input; any
+// other text is the body of f in x.
+const DEFINITION = /^\s*([A-Za-z][A-Za-z0-9_]*)\s*\(\s*([A-Za-z][A-Za-z0-9_]*)\s*\)\s*:?=(?!=)\s*([\s\S]*?)\s*$/;
+
+export function readStudyText(text: string): { name: string; argument: string; body: string } {
+  const match = DEFINITION.exec(text);
+  if (match) return { name: match[1], argument: match[2], body: match[3] };
+  return { name: 'f', argument: 'x', body: text.trim() };
+}
+
+// The specification the review and the accept send. One piece without an
+// interval is the whole body; otherwise every piece carries its interval.
+export function specificationRequest(
+  draft: FunctionDraft,
+  extra: { sourceItem?: ItemRef | null; replaceItem?: ItemRef | null; scopeRef?: { scopeId: string; versionId: string } | null } = {},
+): { ok: true; request: Record<string, unknown> } | { ok: false; error: string } {
+  const givens = givenValues(draft.givens);
+  if (!givens.ok) return givens;
+  const pieces = draft.pieces.map((piece) => ({ interval: piece.interval.trim(), expression: piece.expression.trim() }));
+  if (pieces.length > PIECES_MAX) return { ok: false, error: words.tooManyPieces };
+  const specification: Record<string, unknown> = {
+    name: draft.name.trim(),
+    argument: draft.argument.trim(),
+    domain: draft.domain.trim(),
+    codomain: draft.codomain.trim(),
+  };
+  if (pieces.length === 1 && pieces[0].interval === '') specification.expression = pieces[0].expression;
+  else if (pieces.some((piece) => piece.interval === '' || piece.expression === '')) return { ok: false, error: words.pieceNeedsInterval };
+  else specification.pieces = pieces.map((piece) => ({ domain: piece.interval, expression: piece.expression }));
+  const request: Record<string, unknown> = { specification };
+  if (givens.value.length > 0) request.givenValues = givens.value;
+  if (extra.scopeRef) request.scopeRef = extra.scopeRef;
+  if (extra.sourceItem) request.sourceItem = extra.sourceItem;
+  if (extra.replaceItem) request.replaceItem = extra.replaceItem;
+  return { ok: true, request };
+}
+
+// ---- Expressions and domains -------------------------------------------------
+
+type Style = 'typed' | 'latex';
+
+// Binding strength: sums, products, powers, atoms.
+const SUM = 1;
+const PRODUCT = 2;
+const POWER = 3;
+const ATOM = 4;
+
+const nameOf = (id: string) => id.slice(id.lastIndexOf(':') + 1);
+
+function rationalOf(value: unknown): { numerator: string; denominator: string } | null {
+  return isRecord(value) && typeof value.numerator === 'string' && typeof value.denominator === 'string'
+    ? { numerator: value.numerator, denominator: value.denominator }
+    : null;
+}
+
+// What a negative term is the negation of, so that a sum reads a − b.
+function negatedOf(expr: unknown): unknown {
+  if (!isRecord(expr)) return null;
+  if (expr.kind === 'negate') return expr.value;
+  const value = expr.kind === 'rational' ? rationalOf(expr.value) : null;
+  return value && value.numerator.startsWith('-') ? { ...expr, value: { ...value, numerator: value.numerator.slice(1) } } : null;
+}
+
+function written(expr: unknown, style: Style): { text: string; level: number } {
+  if (!isRecord(expr)) return { text: '?', level: ATOM };
+  const latex = style === 'latex';
+  const inner = (value: unknown, level: number) => {
+    const part = written(value, style);
+    if (part.level >= level) return part.text;
+    return latex ? `\\left(${part.text}\\right)` : `(${part.text})`;
+  };
+  const whole = (value: unknown) => written(value, style).text;
+  switch (expr.kind) {
+    case 'rational':
+    case 'approximate': {
+      const value = rationalOf(expr.value);
+      if (!value) return { text: '?', level: ATOM };
+      const negative = value.numerator.startsWith('-');
+      const magnitude = negative ? value.numerator.slice(1) : value.numerator;
+      const mark = expr.kind === 'approximate' ? (latex ? '\\approx ' : '') : '';
+      const body = value.denominator === '1' ? magnitude : latex ? `\\frac{${magnitude}}{${value.denominator}}` : `${magnitude}/${value.denominator}`;
+      const text = `${mark}${negative ? '-' : ''}${body}`;
+      return { text, level: negative ? SUM : value.denominator === '1' ? ATOM : PRODUCT };
+    }
+    case 'pi':
+      return { text: latex ? '\\pi' : 'pi', level: ATOM };
+    case 'e':
+      return { text: 'e', level: ATOM };
+    case 'symbol':
+      return { text: typeof expr.id === 'string' ? nameOf(expr.id) : '?', level: ATOM };
+    case 'negate':
+      return { text: `-${inner(expr.value, PRODUCT)}`, level: SUM };
+    case 'add': {
+      const subtracted = negatedOf(expr.right);
+      const right = subtracted ? ` - ${inner(subtracted, PRODUCT)}` : ` + ${inner(expr.right, SUM + 1)}`;
+      return { text: `${inner(expr.left, SUM)}${right}`, level: SUM };
+    }
+    case 'multiply':
+      return { text: `${inner(expr.left, PRODUCT)}${latex ? ' \\cdot ' : '*'}${inner(expr.right, PRODUCT + 1)}`, level: PRODUCT };
+    case 'divide':
+      return latex
+        ? { text: `\\frac{${whole(expr.left)}}{${whole(expr.right)}}`, level: PRODUCT }
+        : { text: `${inner(expr.left, PRODUCT)}/${inner(expr.right, PRODUCT + 1)}`, level: PRODUCT };
+    case 'integerPower':
+    case 'positiveRealPower': {
+      const exponent = expr.kind === 'integerPower' ? String(expr.exponent) : whole(expr.exponent);
+      const simple = /^\d+$/.test(exponent);
+      const raised = latex ? `^{${exponent}}` : simple ? `^${exponent}` : `^(${exponent})`;
+      return { text: `${inner(expr.base, ATOM)}${raised}`, level: POWER };
+    }
+    case 'elementaryCall':
+    case 'functionCall': {
+      const name = typeof expr.function === 'string' ? expr.function : '?';
+      if (latex && name === 'sqrt') return { text: `\\sqrt{${whole(expr.argument)}}`, level: ATOM };
+      if (latex) return { text: `${functionLatex(name)}\\left(${whole(expr.argument)}\\right)`, level: ATOM };
+      return { text: `${name}(${whole(expr.argument)})`, level: ATOM };
+    }
+    case 'restricted':
+      return written(expr.value, style);
+    case 'piecewise': {
+      const cases = Array.isArray(expr.cases) ? expr.cases.filter(isRecord) : [];
+      if (!latex) return { text: cases.map((piece) => whole(piece.value)).join('; '), level: ATOM };
+      const rows = cases.map((piece) => `${whole(piece.value)} & ${nameOf(typeof piece.argument === 'string' ? piece.argument : 'x')} \\in ${domainWritten(piece.domain, 'latex')}`);
+      return { text: `\\begin{cases} ${rows.join(' \\\\ ')} \\end{cases}`, level: ATOM };
+    }
+    default:
+      return { text: '?', level: ATOM };
+  }
+}
+
+export const exprText = (expr: unknown) => written(expr, 'typed').text;
+export const exprLatex = (expr: unknown) => written(expr, 'latex').text;
+
+function domainWritten(domain: unknown, style: Style): string {
+  if (!isRecord(domain)) return '';
+  const latex = style === 'latex';
+  const intervals = Array.isArray(domain.intervals) ? domain.intervals.filter(isRecord) : [];
+  const points = Array.isArray(domain.excludedPoints) ? domain.excludedPoints : [];
+  const periodic = Array.isArray(domain.periodicExclusions) ? domain.periodicExclusions.filter(isRecord) : [];
+  const whole = (expr: unknown) => written(expr, style).text;
+  const pieces = intervals.map((interval) => {
+    if (interval.lower == null && interval.upper == null) return latex ? '\\mathbb{R}' : 'R';
+    const lower = interval.lower == null ? (latex ? '-\\infty' : '-inf') : whole(interval.lower);
+    const upper = interval.upper == null ? (latex ? '\\infty' : 'inf') : whole(interval.upper);
+    const open = interval.lowerClosed ? '[' : '(';
+    const close = interval.upperClosed ? ']' : ')';
+    return latex ? `\\left${open}${lower}, ${upper}\\right${close}` : `${open}${lower}, ${upper}${close}`;
+  });
+  let text = pieces.length === 0 ? (latex ? '\\varnothing' : 'empty') : pieces.join(latex ? ' \\cup ' : '; ');
+  const excluded = [
+    ...points.map(whole),
+    ...periodic.map((entry) => (latex ? `${whole(entry.offset)} + ${whole(entry.positivePeriod)}\\mathbb{Z}` : `period(${whole(entry.offset)},${whole(entry.positivePeriod)})`)),
+  ];
+  if (excluded.length > 0) text += latex ? ` \\setminus \\left\\{${excluded.join(', ')}\\right\\}` : `\\{${excluded.join(', ')}}`;
+  return text;
+}
+
+// A domain as the editor's notation reads it back, and as LaTeX.
+export const domainText = (domain: unknown) => domainWritten(domain, 'typed');
+export const domainLatex = (domain: unknown) => domainWritten(domain, 'latex');
+
+// The editor's fields for a stored specification, so it can be edited again.
+export function draftFromSpecification(key: string, specification: unknown, scopeId = ''): FunctionDraft {
+  const spec = isRecord(specification) ? specification : {};
+  const argument = typeof spec.argument === 'string' ? nameOf(spec.argument) : 'x';
+  const body = isRecord(spec.body) ? spec.body : null;
+  const pieces =
+    body?.kind === 'piecewise' && Array.isArray(body.cases)
+      ? body.cases.filter(isRecord).map((piece) => ({ interval: domainText(piece.domain), expression: exprText(piece.value) }))
+      : [{ interval: '', expression: body ? exprText(body) : '' }];
+  return newDraft(key, {
+    name: typeof spec.name === 'string' ? spec.name : 'f',
+    argument,
+    pieces,
+    domain: domainText(spec.domain) || 'R',
+    codomain: domainText(spec.codomain) || 'R',
+    scopeId,
+  });
+}
+
+// ---- The service's answers -----------------------------------------------------
+
+export interface Decision {
+  outcome: string;
+  detail: string;
+}
+
+export interface FunctionAnalysis {
+  expressionDomain: unknown;
+  range: unknown;
+  totality: Decision | null;
+  rangeStatus: Decision | null;
+  codomainInclusion: Decision | null;
+  injectivity: Decision | null;
+}
+
+export interface FunctionRead {
+  itemRef: ItemRef;
+  contextVersionId: string | null;
+  notation: string;
+  specification: Record<string, unknown>;
+  analysis: FunctionAnalysis;
+  ready: boolean;
+  diagnostic: string | null;
+  dependenciesCurrent: boolean;
+  // The shared group the item draws its symbols from.
+  scopeId: string;
+}
+
+const decisionOf = (value: unknown): Decision | null =>
+  isRecord(value) && typeof value.outcome === 'string' ? { outcome: value.outcome, detail: typeof value.detail === 'string' ? value.detail : '' } : null;
+
+export function readAnalysis(value: unknown): FunctionAnalysis {
+  const analysis = isRecord(value) ? value : {};
+  return {
+    expressionDomain: analysis.expressionDomain ?? null,
+    range: analysis.range ?? null,
+    totality: decisionOf(analysis.totality),
+    rangeStatus: decisionOf(analysis.rangeStatus),
+    codomainInclusion: decisionOf(analysis.codomainInclusion),
+    injectivity: decisionOf(analysis.injectivity),
+  };
+}
+
+// The answer of `read_math_item` for a function item.
+export function readFunction(value: unknown): FunctionRead | null {
+  if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;
+  const capability = isRecord(value.capability) ? value.capability : {};
+  const diagnostic = isRecord(capability.diagnostic) && typeof capability.diagnostic.message === 'string' ? capability.diagnostic.message : null;
+  const payload = isRecord(value.item.meaning) && isRecord(value.item.meaning.payload) ? value.item.meaning.payload : {};
+  const scopeId = isRecord(payload.scopeRef) && typeof payload.scopeRef.scopeId === 'string' ? payload.scopeRef.scopeId : '';
+  return {
+    itemRef: { itemId: value.item.itemId, versionId: value.item.id },
+    contextVersionId: typeof value.item.contextVersionId === 'string' ? value.item.contextVersionId : null,
+    notation: typeof value.notation === 'string' ? value.notation : '',
+    specification: isRecord(value.specification) ? value.specification : {},
+    analysis: readAnalysis(value.analysis),
+    ready: capability.status === 'ready',
+    diagnostic,
+    dependenciesCurrent: value.dependenciesCurrent === true,
+    scopeId,
+  };
+}
+
+// The review answer: what the person confirms before accepting.
+export interface FunctionReview {
+  notation: string;
+  domain: unknown;
+  analysis: FunctionAnalysis;
+  symbols: { id: string; name: string; role: string }[];
+}
+
+export function readReview(value: unknown): FunctionReview | null {
+  if (!isRecord(value) || typeof value.notation !== 'string') return null;
+  const symbols = Array.isArray(value.symbols)
+    ? value.symbols.filter(isRecord).map((symbol) => ({
+        id: typeof symbol.id === 'string' ? symbol.id : '',
+        name: typeof symbol.name === 'string' ? symbol.name : typeof symbol.id === 'string' ? nameOf(symbol.id) : '',
+        role: typeof symbol.role === 'string' ? symbol.role : '',
+      }))
+    : [];
+  const domain = isRecord(value.specification) ? (value.specification.domain ?? null) : null;
+  return { notation: value.notation, domain, analysis: readAnalysis(value.analysis), symbols };
+}
+
+// ---- Operations --------------------------------------------------------------
+
+export type OperationName = 'evaluate' | 'range' | 'inverse' | 'levelRoots';
+export const OPERATIONS: OperationName[] = ['evaluate', 'range', 'inverse', 'levelRoots'];
+
+export interface OperationDraft {
+  operation: OperationName;
+  input: string;
+  level: string;
+  window: string;
+}
+
+export function storedOperationDraft(value: unknown): OperationDraft {
+  const draft = isRecord(value) ? value : {};
+  const text = (field: unknown, fallback: string) => (typeof field === 'string' ? field : fallback);
+  const operation = OPERATIONS.find((name) => name === draft.operation) ?? 'evaluate';
+  return { operation, input: text(draft.input, ''), level: text(draft.level, ''), window: text(draft.window, DEFAULT_WINDOW) };
+}
+
+// The arguments of the chosen operation, beside its name.
+export function operationArguments(draft: OperationDraft): { ok: true; arguments: Record<string, unknown> } | { ok: false; error: string } {
+  switch (draft.operation) {
+    case 'evaluate':
+      return draft.input.trim() === '' ? { ok: false, error: words.enterInput } : { ok: true, arguments: { input: draft.input.trim() } };
+    case 'range':
+      return { ok: true, arguments: {} };
+    case 'inverse':
+      return { ok: true, arguments: { ontoDeclaredCodomain: true } };
+    case 'levelRoots':
+      if (draft.level.trim() === '') return { ok: false, error: words.enterLevel };
+      return { ok: true, arguments: { level: draft.level.trim(), window: draft.window.trim() || DEFAULT_WINDOW } };
+  }
+}
+
+// The table's inputs: the non-empty lines of the rows field.
+export function tableRows(text: string): string[] {
+  return text
+    .split('\n')
+    .map((line) => line.trim())
+    .filter((line) => line !== '');
+}
+
+export function readBounds(value: unknown): Bounds {
+  return Array.isArray(value) && value.length === 4 && value.every((entry) => typeof entry === 'number' && Number.isFinite(entry))
+    ? (value as Bounds)
+    : [...DEFAULT_BOUNDS];
+}
+
+// The sampled view of a `plot` result: its window and its runs of points.
+export interface SampledPlot {
+  bounds: Bounds;
+  segments: [number | null, number | null][][];
+  partial: boolean;
+}
+
+export function readPlot(value: unknown): SampledPlot | null {
+  if (!isRecord(value) || !Array.isArray(value.segments)) return null;
+  const point = (entry: unknown): [number | null, number | null] => {
+    const pair = Array.isArray(entry) ? entry : [];
+    const coordinate = (number: unknown) => (typeof number === 'number' && Number.isFinite(number) ? number : null);
+    return [coordinate(pair[0]), coordinate(pair[1])];
+  };
+  return {
+    bounds: readBounds(value.bounds),
+    segments: value.segments.filter(Array.isArray).map((segment) => (segment as unknown[]).map(point)),
+    partial: value.partial === true,
+  };
+}
+
+// One evaluated input: its LaTeX, its value's LaTeX or why it has none.
+export interface EvaluatedRow {
+  input: string;
+  value: string | null;
+  status: string;
+  note: string | null;
+}
+
+export function readEvaluation(value: unknown, typed = ''): EvaluatedRow {
+  const entry = isRecord(value) ? value : {};
+  const latexOf = (display: unknown) => (isRecord(display) && typeof display.latex === 'string' ? display.latex : null);
+  const diagnostic = isRecord(entry.diagnostic) && typeof entry.diagnostic.message === 'string' ? entry.diagnostic.message : null;
+  return {
+    input: latexOf(entry.input) ?? typed,
+    value: latexOf(entry.value),
+    status: typeof entry.status === 'string' ? entry.status : 'unavailable',
+    note: diagnostic,
+  };
+}
+
+// A result kept in Working, typeset from what the service wrote: the
+// listed conclusion is the operation's result, which a stored step holds
+// alone under `value`.
+export function keptResultLatex(conclusion: unknown): string | null {
+  const wrapped = isRecord(conclusion) && Object.keys(conclusion).length === 1 && 'value' in conclusion;
+  const result = wrapped ? conclusion.value : conclusion;
+  if (!isRecord(result)) return null;
+  if (typeof result.notation === 'string') return result.notation;
+  if (Array.isArray(result.formattedValues)) {
+    const values = result.formattedValues.filter(isRecord).map((value) => (typeof value.latex === 'string' ? value.latex : '?'));
+    return values.length > 0 ? `x = ${values.join(',\\; ')}` : '\\varnothing';
+  }
+  const mapped = (row: EvaluatedRow) => (row.value !== null ? `${row.input} \\mapsto ${row.value}` : null);
+  if (Array.isArray(result.rows)) {
+    const rows = result.rows.map((row) => mapped(readEvaluation(row))).filter((row): row is string => row !== null);
+    return rows.length > 0 ? rows.join(',\\quad ') : null;
+  }
+  if (isRecord(result.value) || isRecord(result.input)) return mapped(readEvaluation(result));
+  if ('range' in result) return result.range ? domainLatex(result.range) : null;
+  return null;
+}
