@@ -191,6 +191,12 @@ TEST_F(FunctionGuideCases, AFunctionsExactValueIsEstablishedAndItsPlotExplains) 
   EXPECT_EQ(value.cards[0].evidence["result"]["value"]["latex"], "3");
   EXPECT_EQ(value.cards[0].evidence["profile"]["id"], "real-functions-v1");
 
+  const GuideStep inverse = function_family().evaluate_case(
+      step_of("inverse", {"current"}, {{"ontoDeclaredCodomain", false}}), cases, computation, [] { return false; });
+  ASSERT_EQ(inverse.cards.size(), 1u) << (inverse.diagnostic ? inverse.diagnostic->message : "");
+  ASSERT_TRUE(inverse.cards[0].latex);
+  EXPECT_EQ(*inverse.cards[0].latex, inverse.cards[0].evidence["result"]["notation"]);
+
   const GuideStep plot = function_family().evaluate_case(step_of("plot", {"current"}), cases, computation,
                                                          [] { return false; });
   EXPECT_EQ(plot.lens, "graph");
