@@ -88,19 +88,12 @@ GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std:
                  .status = "unavailable",
                  .diagnostic = std::nullopt};
   for (const std::string& case_id : proposal.operation.case_ids) {
-    if (canceled()) {
-      step.diagnostic = new_app_error("canceled", "Guide checking stopped.");
+    auto found = next_step_case(cases, case_id, computation, canceled, connected_format_error("Unknown connected case."));
+    if (!found) {
+      step.diagnostic = std::move(found.error());
       break;
     }
-    if (auto counted = count_guide_work(computation); !counted) {
-      step.diagnostic = std::move(counted.error());
-      break;
-    }
-    const GuideCase* guide_case = find_guide_case(cases, case_id);
-    if (guide_case == nullptr) {
-      step.diagnostic = connected_format_error("Unknown connected case.");
-      break;
-    }
+    const GuideCase* guide_case = *found;
     auto workspace = rebuild_connected_workspace(guide_case->snapshot);
     if (!workspace) {
       step.diagnostic = std::move(workspace.error());

@@ -173,19 +173,12 @@ GuideStep FunctionGuideFamily::evaluate_case(const StepProposal& proposal, std::
                  .status = "unavailable",
                  .diagnostic = std::nullopt};
   for (const std::string& case_id : proposal.operation.case_ids) {
-    if (canceled()) {
-      step.diagnostic = new_app_error("canceled", "Guide checking stopped.");
+    auto found = next_step_case(cases, case_id, computation, canceled, function_format_error("Choose a captured case."));
+    if (!found) {
+      step.diagnostic = std::move(found.error());
       break;
     }
-    if (auto counted = count_guide_work(computation); !counted) {
-      step.diagnostic = std::move(counted.error());
-      break;
-    }
-    const GuideCase* guide_case = find_guide_case(cases, case_id);
-    if (guide_case == nullptr) {
-      step.diagnostic = function_format_error("Choose a captured case.");
-      break;
-    }
+    const GuideCase* guide_case = *found;
     auto input = read_captured_geometry_inputs(guide_case->snapshot);
     if (!input) {
       step.diagnostic = std::move(input.error());

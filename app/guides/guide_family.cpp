@@ -71,6 +71,16 @@ const GuideCase* find_guide_case(std::span<const GuideCase> cases, std::string_v
   return nullptr;
 }
 
+Result<const GuideCase*> next_step_case(std::span<const GuideCase> cases, std::string_view id,
+                                        GuideComputation& computation, const GuideCancelCheck& canceled,
+                                        const AppError& unknown) {
+  if (canceled()) return std::unexpected(new_app_error("canceled", "Guide checking stopped."));
+  if (auto counted = count_guide_work(computation); !counted) return std::unexpected(std::move(counted.error()));
+  const GuideCase* found = find_guide_case(cases, id);
+  if (found == nullptr) return std::unexpected(unknown);
+  return found;
+}
+
 Result<const GuideCase*> find_proposed_guide_case(std::span<const GuideCase> cases,
                                                   const std::optional<std::string>& id) {
   const GuideCase* found = id && *id != "current" ? find_guide_case(cases, *id) : nullptr;

@@ -51,6 +51,13 @@ Result<void> count_guide_work(GuideComputation& computation);
 // The first bound case whose id is `id`, byte for byte; none is null.
 const GuideCase* find_guide_case(std::span<const GuideCase> cases, std::string_view id);
 
+// The case a step names, after the two checks every case of a step makes
+// before its work: the cancel check ("canceled" "Guide checking stopped.")
+// and one unit of guide work. A case id no bound case has answers `unknown`.
+Result<const GuideCase*> next_step_case(std::span<const GuideCase> cases, std::string_view id,
+                                        GuideComputation& computation, const GuideCancelCheck& canceled,
+                                        const AppError& unknown);
+
 // The case a person chose to apply in place of the captured state: the
 // first bound case with that id other than "current"; not_found "Choose a
 // proposed case." when there is none (or no id).
