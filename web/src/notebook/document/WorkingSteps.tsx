@@ -3,6 +3,8 @@
 import { useEffect, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
+import { workingWords } from '../../texts/notebook-words';
+import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import { isRecord } from '../service-values';
 import { readWorkingSteps, solutionSetLatex, type WorkingStep } from './working';
@@ -41,4 +43,58 @@ export function StepConclusion({ conclusion }: { conclusion: WorkingStep['conclu
       <MathText text={latex} />
     </p>
   ) : null;
+}
+
+// Steps of a document are read this many pages deep by a workspace.
+export const WORKSPACE_WORKING_PAGES = 4;
+
+// A workspace's own Working: the document's steps that rest on one of its
+// items (`members`, item ids), each shown by `latexOf` or as its conclusion,
+// with a button that removes it.
+export function KeptSteps({
+  controller,
+  notebookId,
+  documentId,
+  members,
+  latexOf,
+  className,
+  heading,
+  empty,
+  busy = false,
+  onRemove,
+  onFailure,
+}: {
+  controller: NotebookController;
+  notebookId: string;
+  documentId: string;
+  members: ReadonlySet<string>;
+  latexOf: (step: WorkingStep) => string | null;
+  className: string;
+  heading: string;
+  empty: string;
+  busy?: boolean;
+  onRemove: (stepId: string) => void;
+  onFailure: (text: string) => void;
+}) {
+  const read = useWorkingSteps(controller, notebookId, documentId, WORKSPACE_WORKING_PAGES, onFailure);
+  const steps = (read?.steps ?? []).filter((step) => (step.premises ?? []).some((premise) => members.has(premise.itemId)));
+  return (
+    <section className={className} aria-label={heading}>
+      <p className="nb-eyebrow">{heading}</p>
+      {steps.length === 0 ? <p className="muted">{empty}</p> : null}
+      <ol>
+        {steps.map((step) => {
+          const latex = latexOf(step);
+          return (
+            <li key={step.id}>
+              {latex ? <MathText text={latex} /> : <StepConclusion conclusion={step.conclusion} />}
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRemove(step.id)}>
+                {workingWords.removeStep}
+              </Button>
+            </li>
+          );
+        })}
+      </ol>
+    </section>
+  );
 }

@@ -2,7 +2,6 @@
 // context, the operations of the connected catalogue on the selected member
 // or system, the group's working, and its branch.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { companionWords, connectedWords as words, mathDocumentWords, workingWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
@@ -15,7 +14,7 @@ import { editItem } from '../../notebook/document/commands';
 import { DomainField } from '../../notebook/document/fields';
 import { sendSelection } from '../../notebook/document/DocumentStage';
 import { barCommands, scopeIdOf, systemLabel } from '../../notebook/document/select';
-import { StepConclusion, useWorkingSteps } from '../../notebook/document/WorkingSteps';
+import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { type ItemRef, type ItemVersion, type MathDocumentView } from '../../notebook/document/types';
 import {
   contextGivenValues,
@@ -50,8 +49,6 @@ export interface ConnectedChoice {
 
 // Operations that solve record their step as a solution.
 const SOLVING = new Set(['solve', 'solve_system', 'solve_inequality', 'solve_symbolic_linear']);
-// Working steps of a group are read this many pages deep.
-const WORKING_PAGES = 4;
 
 const textOf = (value: unknown): string | null => (typeof value === 'string' ? value : null);
 
@@ -208,48 +205,6 @@ function ContextPanel({
           </select>
         ) : null}
       </div>
-    </section>
-  );
-}
-
-// The document's steps whose premises are members of the group.
-function GroupWorking({
-  controller,
-  notebookId,
-  document,
-  group,
-  busy,
-  onRemove,
-  onFailure,
-}: {
-  controller: NotebookController;
-  notebookId: string;
-  document: MathDocumentView;
-  group: ConnectedGroup;
-  busy: boolean;
-  onRemove: (stepId: string) => void;
-  onFailure: (text: string) => void;
-}) {
-  const members = useMemo(() => new Set(group.members.map((member) => member.itemId)), [group]);
-  const read = useWorkingSteps(controller, notebookId, document.document.id, WORKING_PAGES, onFailure);
-  const steps = (read?.steps ?? []).filter((step) => (step.premises ?? []).some((premise) => members.has(premise.itemId)));
-  return (
-    <section className="connected-working" aria-label={words.groupWorking}>
-      <p className="nb-eyebrow">{words.groupWorking}</p>
-      {steps.length === 0 ? <p className="muted">{words.noGroupWorking}</p> : null}
-      <ol>
-        {steps.map((step) => {
-          const latex = connectedResultLatex(step.conclusion.value);
-          return (
-            <li key={step.id}>
-              {latex ? <MathText text={latex} /> : <StepConclusion conclusion={step.conclusion} />}
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRemove(step.id)}>
-                {workingWords.removeStep}
-              </Button>
-            </li>
-          );
-        })}
-      </ol>
     </section>
   );
 }
@@ -502,11 +457,15 @@ export function ConnectedWorkspace({
             onChange={changeContext}
             onFailure={setFailure}
           />
-          <GroupWorking
+          <KeptSteps
             controller={controller}
             notebookId={notebookId}
-            document={document}
-            group={group}
+            documentId={document.document.id}
+            members={new Set(group.members.map((member) => member.itemId))}
+            latexOf={(step) => connectedResultLatex(step.conclusion.value)}
+            className="connected-working"
+            heading={words.groupWorking}
+            empty={words.noGroupWorking}
             busy={busy}
             onRemove={(stepId) => void work(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
             onFailure={setFailure}

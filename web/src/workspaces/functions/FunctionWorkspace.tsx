@@ -8,7 +8,7 @@ import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { functionsWords as words } from '../../texts/functions-words';
-import { companionWords, workingWords } from '../../texts/notebook-words';
+import { companionWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
@@ -18,7 +18,7 @@ import { useLatestRead } from '../../notebook/latest-read';
 import { isRecord } from '../../notebook/service-values';
 import { GraphView } from '../../notebook/stage/GraphView';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { StepConclusion, useWorkingSteps } from '../../notebook/document/WorkingSteps';
+import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine } from '../connected/parts';
 import { FunctionEditor } from './FunctionEditor';
 import {
@@ -237,54 +237,6 @@ function BoundsFields({ bounds, onDraw }: { bounds: Bounds; onDraw: (bounds: Bou
       </Button>
       {invalid ? <p className="muted">{words.boundsInvalid}</p> : null}
     </form>
-  );
-}
-
-// Steps of the document are read this many pages deep.
-const WORKING_PAGES = 4;
-
-// The document's steps whose premise is this function.
-function FunctionWorking({
-  controller,
-  notebookId,
-  documentId,
-  itemId,
-  onFailure,
-}: {
-  controller: NotebookController;
-  notebookId: string;
-  documentId: string;
-  itemId: string;
-  onFailure: (text: string) => void;
-}) {
-  const read = useWorkingSteps(controller, notebookId, documentId, WORKING_PAGES, onFailure);
-  const steps = (read?.steps ?? []).filter((step) => (step.premises ?? []).some((premise) => premise.itemId === itemId));
-  return (
-    <section className="function-working" aria-label={words.working}>
-      <p className="nb-eyebrow">{words.working}</p>
-      {steps.length === 0 ? <p className="muted">{words.noWorking}</p> : null}
-      <ol>
-        {steps.map((step) => {
-          const latex = keptResultLatex(step.conclusion.value);
-          return (
-            <li key={step.id}>
-              {latex ? <MathText text={latex} /> : <StepConclusion conclusion={step.conclusion} />}
-              <Button
-                size="sm"
-                variant="ghost"
-                onClick={() =>
-                  void controller
-                    .mutateFor(notebookId, 'remove_working_step', { stepId: step.id, baseDocumentId: documentId }, true)
-                    .catch((refusal) => onFailure(errorText(refusal)))
-                }
-              >
-                {workingWords.removeStep}
-              </Button>
-            </li>
-          );
-        })}
-      </ol>
-    </section>
   );
 }
 
@@ -540,7 +492,22 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
               </section>
             ) : null}
           </div>
-          <FunctionWorking controller={controller} notebookId={notebookId} documentId={baseDocumentId} itemId={item.itemId} onFailure={setFailure} />
+          <KeptSteps
+            controller={controller}
+            notebookId={notebookId}
+            documentId={baseDocumentId}
+            members={new Set([item.itemId])}
+            latexOf={(step) => keptResultLatex(step.conclusion.value)}
+            className="function-working"
+            heading={words.working}
+            empty={words.noWorking}
+            onRemove={(stepId) =>
+              void controller
+                .mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true)
+                .catch((refusal) => setFailure(errorText(refusal)))
+            }
+            onFailure={setFailure}
+          />
           <Dialog open={editing} onOpenChange={setEditing} title={words.editFunction} wide>
             <FunctionEditor
               controller={controller}

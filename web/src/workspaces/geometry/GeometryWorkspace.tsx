@@ -9,12 +9,11 @@ import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { geometryWords as words } from '../../texts/geometry-words';
-import { workingWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { geometryObjectContext } from '../../notebook/companion/question';
-import { useWorkingSteps } from '../../notebook/document/WorkingSteps';
+import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
@@ -47,8 +46,6 @@ export interface GeometryWorkspaceProps {
 
 const LENSES = ['construction', 'working', 'connections'] as const;
 type GeometryLens = (typeof LENSES)[number];
-// Working steps of a construction are read this many pages deep.
-const WORKING_PAGES = 4;
 const PROFILE = 'functions-geometry';
 
 // The stored geometry view state of the notebook, with its pending patch laid over it.
@@ -247,47 +244,6 @@ function InputsPanel({
         {words.applyInputs}
       </Button>
     </form>
-  );
-}
-
-function ConstructionWorking({
-  controller,
-  notebookId,
-  document,
-  read,
-  busy,
-  onRemove,
-  onFailure,
-}: {
-  controller: NotebookController;
-  notebookId: string;
-  document: MathDocumentView;
-  read: ConstructionRead;
-  busy: boolean;
-  onRemove: (stepId: string) => void;
-  onFailure: (text: string) => void;
-}) {
-  const members = useMemo(() => new Set(read.objects.map((object) => object.id)), [read]);
-  const steps = (useWorkingSteps(controller, notebookId, document.document.id, WORKING_PAGES, onFailure)?.steps ?? []).filter((step) =>
-    (step.premises ?? []).some((premise) => members.has(premise.itemId)),
-  );
-  return (
-    <section className="geometry-working" aria-label={words.lenses.working}>
-      {steps.length === 0 ? <p className="muted">{words.noWorking}</p> : null}
-      <ol>
-        {steps.map((step) => {
-          const latex = displayLatex(isRecord(step.conclusion.value) ? step.conclusion.value : null);
-          return (
-            <li key={step.id}>
-              {latex ? <MathText text={latex} /> : null}
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRemove(step.id)}>
-                {workingWords.removeStep}
-              </Button>
-            </li>
-          );
-        })}
-      </ol>
-    </section>
   );
 }
 
@@ -534,11 +490,15 @@ export function GeometryWorkspace({ controller, notebookId, document, items, con
             </>
           ) : null}
           {lens === 'working' ? (
-            <ConstructionWorking
+            <KeptSteps
               controller={controller}
               notebookId={notebookId}
-              document={document}
-              read={construction}
+              documentId={document.document.id}
+              members={new Set(construction.objects.map((object) => object.id))}
+              latexOf={(step) => displayLatex(isRecord(step.conclusion.value) ? step.conclusion.value : null)}
+              className="geometry-working"
+              heading={words.lenses.working}
+              empty={words.noWorking}
               busy={busy}
               onRemove={(stepId) => void work(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
               onFailure={onFailure}
