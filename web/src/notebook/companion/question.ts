@@ -3,7 +3,7 @@
 import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
-import { scopeIdOf, selectWorkspace } from '../document/select';
+import { proofIdOf, scopeIdOf, selectWorkspace } from '../document/select';
 import { isItemRef, meaningKind, type ItemRef, type MathDocumentView } from '../document/types';
 import { canonicalKey, isRecord, listOf, textOr } from '../service-values';
 
@@ -40,6 +40,18 @@ export const geometryObjectContext = (constructionRef: { constructionId: string;
   kind: 'geometryObject',
   constructionRef: { constructionId: constructionRef.constructionId, versionId: constructionRef.versionId },
   itemRef: { itemId: itemRef.itemId, versionId: itemRef.versionId },
+});
+
+// A proof version, or one of its lines.
+export const logicProofContext = (proofRef: { proofId: string; versionId: string }): QuestionContext => ({
+  kind: 'logicProof',
+  proofRef: { proofId: proofRef.proofId, versionId: proofRef.versionId },
+});
+
+export const logicStepContext = (proofRef: { proofId: string; versionId: string }, stepId: string): QuestionContext => ({
+  kind: 'logicStep',
+  proofRef: { proofId: proofRef.proofId, versionId: proofRef.versionId },
+  stepId,
 });
 
 // A construction selection is about its selected object, else about its
@@ -97,6 +109,10 @@ export function derivedQuestionContext(document: MathDocumentView | null): Quest
   if (choice.kind === 'scalar') return itemContext(choice.item, choice.item.contextVersionId);
   if (choice.kind === 'connected') return connectedContext(document, choice.scopeId, choice.itemId, choice.systemId);
   if (choice.kind === 'construction') return geometryContext(document, choice.constructionId);
+  if (choice.kind === 'proof') {
+    const entry = document.logic.proofs.find((proof) => proofIdOf(proof) === choice.proofId);
+    return typeof entry?.versionId === 'string' ? logicProofContext({ proofId: choice.proofId, versionId: entry.versionId }) : null;
+  }
   return null;
 }
 
