@@ -79,6 +79,16 @@ const english = {
     attached: 'Attached',
     domainSize: (n: number) => `Domain of ${n}`,
     removeArgument: 'Remove argument',
+    logic: 'Logic',
+    review: 'Review',
+    accept: 'Accept',
+    reviewing: 'Reviewing…',
+    reviewAgain: 'The reading changed. Review it before accepting.',
+    formsArgument: 'These formulas form an argument',
+    reviewedFormulas: 'Reviewed formulas',
+    correctedText: (n: number) => `Formula ${n}`,
+    itemRole: (n: number) => `Role of formula ${n}`,
+    itemRoles: { premise: 'premise', goal: 'goal', formula: 'independent formula', keepText: 'keep as text', retainDraft: 'keep in the draft' } as Record<string, string>,
   },
 };
 

@@ -13,6 +13,46 @@ import './logic.css';
 
 const ROLES = ['predicate', 'constant', 'function', 'freeVariable'];
 
+export const newSymbol = (): SymbolDraft => ({ id: newUuid(), name: '', role: 'predicate', arity: '1' });
+
+// The declared symbols of a signature, each with its name, role and arity.
+export function SignatureFields({ symbols, onSymbols }: { symbols: SymbolDraft[]; onSymbols: (symbols: SymbolDraft[]) => void }) {
+  const change = (index: number, patch: Partial<SymbolDraft>) => onSymbols(symbols.map((symbol, at) => (at === index ? { ...symbol, ...patch } : symbol)));
+  return (
+    <fieldset className="logic-signature-list">
+      <legend>{words.signature}</legend>
+      {symbols.map((symbol, index) => (
+        <div key={symbol.id} className="logic-signature">
+          <label className="field">
+            <span>{words.symbolName}</span>
+            <input type="text" maxLength={64} value={symbol.name} onChange={(event) => change(index, { name: event.target.value })} />
+          </label>
+          <label className="field">
+            <span>{words.symbolRole}</span>
+            <select value={symbol.role} onChange={(event) => change(index, { role: event.target.value, arity: event.target.value === 'constant' || event.target.value === 'freeVariable' ? '0' : symbol.arity })}>
+              {ROLES.map((role) => (
+                <option key={role} value={role}>
+                  {words.roles[role]}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="field">
+            <span>{words.symbolArity}</span>
+            <input type="text" inputMode="numeric" maxLength={1} value={symbol.arity} onChange={(event) => change(index, { arity: event.target.value })} />
+          </label>
+          <Button size="sm" variant="ghost" onClick={() => onSymbols(symbols.filter((_, at) => at !== index))}>
+            {words.removeSymbol}
+          </Button>
+        </div>
+      ))}
+      <Button size="sm" variant="outline" disabled={symbols.length >= 16} onClick={() => onSymbols([...symbols, newSymbol()])}>
+        {words.addSymbol}
+      </Button>
+    </fieldset>
+  );
+}
+
 export function ArgumentEditor({
   controller,
   notebookId,
@@ -25,11 +65,10 @@ export function ArgumentEditor({
   onDone: () => void;
 }) {
   const [title, setTitle] = useState(words.defaultTitle);
-  const [symbols, setSymbols] = useState<SymbolDraft[]>([{ id: newUuid(), name: '', role: 'predicate', arity: '1' }]);
+  const [symbols, setSymbols] = useState<SymbolDraft[]>(() => [newSymbol()]);
   const [premises, setPremises] = useState('');
   const [goal, setGoal] = useState('');
   const { busy, failure, work } = useWork();
-  const change = (index: number, patch: Partial<SymbolDraft>) => setSymbols(symbols.map((symbol, at) => (at === index ? { ...symbol, ...patch } : symbol)));
   return (
     <form
       className="logic-editor"
@@ -57,37 +96,7 @@ export function ArgumentEditor({
         <span>{words.title}</span>
         <input type="text" maxLength={120} value={title} onChange={(event) => setTitle(event.target.value)} />
       </label>
-      <fieldset className="logic-signature-list">
-        <legend>{words.signature}</legend>
-        {symbols.map((symbol, index) => (
-          <div key={symbol.id} className="logic-signature">
-            <label className="field">
-              <span>{words.symbolName}</span>
-              <input type="text" maxLength={64} value={symbol.name} onChange={(event) => change(index, { name: event.target.value })} />
-            </label>
-            <label className="field">
-              <span>{words.symbolRole}</span>
-              <select value={symbol.role} onChange={(event) => change(index, { role: event.target.value, arity: event.target.value === 'constant' || event.target.value === 'freeVariable' ? '0' : symbol.arity })}>
-                {ROLES.map((role) => (
-                  <option key={role} value={role}>
-                    {words.roles[role]}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              <span>{words.symbolArity}</span>
-              <input type="text" inputMode="numeric" maxLength={1} value={symbol.arity} onChange={(event) => change(index, { arity: event.target.value })} />
-            </label>
-            <Button size="sm" variant="ghost" onClick={() => setSymbols(symbols.filter((_, at) => at !== index))}>
-              {words.removeSymbol}
-            </Button>
-          </div>
-        ))}
-        <Button size="sm" variant="outline" disabled={symbols.length >= 16} onClick={() => setSymbols([...symbols, { id: newUuid(), name: '', role: 'predicate', arity: '1' }])}>
-          {words.addSymbol}
-        </Button>
-      </fieldset>
+      <SignatureFields symbols={symbols} onSymbols={setSymbols} />
       <label className="field">
         <span>{words.premises}</span>
         <textarea rows={4} placeholder={words.premisesHint} value={premises} onChange={(event) => setPremises(event.target.value)} />
