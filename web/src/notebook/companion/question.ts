@@ -116,6 +116,13 @@ export function derivedQuestionContext(document: MathDocumentView | null): Quest
   return null;
 }
 
+// The argument a guide about the current mathematics follows: the
+// selected proof, when the selection is one.
+export function selectedProofContext(document: MathDocumentView | null): QuestionContext | null {
+  const derived = derivedQuestionContext(document);
+  return derived?.kind === 'logicProof' ? derived : null;
+}
+
 export interface ContextState {
   stored: QuestionContext;
   text: string;
@@ -213,14 +220,17 @@ export interface GuideConditions {
   canAsk: boolean;
   // The notebook holds checked current mathematics.
   hasResult: boolean;
+  // The document's selection is an argument, which a guide about the
+  // current mathematics follows.
+  proofSelected?: boolean;
 }
 
 // Whether "Guide me" can start a guide for this context, and the hint that
 // says what it would follow.
-export function guideOffer(context: QuestionContext, { canAsk, hasResult }: GuideConditions): GuideOffer {
+export function guideOffer(context: QuestionContext, { canAsk, hasResult, proofSelected = false }: GuideConditions): GuideOffer {
   const hints = words.guideHints;
   if (!GUIDED_CONTEXTS.has(context.kind)) return { enabled: false, hint: hints.returnToCurrent };
-  if (PROOF_CONTEXTS.includes(context.kind)) return { enabled: canAsk, hint: hints.argument };
+  if (PROOF_CONTEXTS.includes(context.kind) || (context.kind === 'current' && proofSelected)) return { enabled: canAsk, hint: hints.argument };
   if (context.kind === 'current') return { enabled: canAsk && hasResult, hint: hasResult ? hints.investigation : hints.acceptFirst };
   const versioned = context.kind !== 'item' || typeof context.contextVersionId === 'string';
   return { enabled: canAsk && versioned, hint: hints.item };

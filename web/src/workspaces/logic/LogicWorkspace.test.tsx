@@ -1,7 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
+import { derivedQuestionContext } from '../../notebook/companion/question';
 import { DocumentStage } from '../../notebook/document/DocumentStage';
+import { readMathDocument } from '../../notebook/document/types';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 
 const ref = (id: string) => ({ itemId: id, versionId: `${id}-v` });
@@ -188,6 +190,8 @@ describe('the logic workspace', () => {
     expect(new Set(checks.map((args) => args.requestId)).size).toBe(checks.length);
     expect(new Set(checks.map((args) => args.commandId)).size).toBe(checks.length);
 
+    // The selected proof is what a question about the selection is about.
+    expect(derivedQuestionContext(readMathDocument(controller.viewOf('n1')?.mathDocument))).toEqual({ kind: 'logicProof', proofRef: { proofId: 'p', versionId: 'p-v4' } });
     const ask = vi.spyOn(controller, 'chooseQuestionContext');
     await click(page.querySelector('.logic-line[data-step-id="s1"]') as HTMLElement, 'Ask about');
     expect(ask).toHaveBeenCalledWith({ kind: 'logicStep', proofRef: { proofId: 'p', versionId: 'p-v4' }, stepId: 's1' });
