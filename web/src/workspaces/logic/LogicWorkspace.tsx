@@ -31,6 +31,7 @@ import {
   readProof,
   searchSentence,
   subproofChoices,
+  truthGrid,
   truthSentence,
   verdicts,
   type LineDraft,
@@ -378,6 +379,35 @@ function ScopeForm({ busy, onOpen }: { busy: boolean; onOpen: (kind: string, tex
   );
 }
 
+function TruthTable({ result }: { result: unknown }) {
+  const grid = truthGrid(result);
+  if (!grid || grid.labels.length === 0) return null;
+  return (
+    <table className="logic-truth-table">
+      <thead>
+        <tr>
+          {grid.labels.map((label, index) => (
+            <th key={index} data-role={grid.roles[index] ?? undefined}>
+              <code>{label}</code>
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {grid.rows.map((row, index) => (
+          <tr key={index}>
+            {row.map((value, column) => (
+              <td key={column} data-role={grid.roles[column] ?? undefined}>
+                {value ? 'T' : 'F'}
+              </td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
 // The answer of one run, kept with the proof version it was asked for.
 interface RunAnswer {
   versionId: string;
@@ -564,6 +594,14 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
         <Button size="sm" variant="ghost" disabled={!ref} onClick={() => ref && askAbout(logicProofContext(ref))}>
           {words.askAbout}
         </Button>
+        <Button
+          size="sm"
+          variant="ghost"
+          disabled={!ref || busy}
+          onClick={() => void work(() => (ref ? controller.mutateFor(notebookId, 'remove_logic_proof', { baseDocumentId, proofRef: ref }, true) : Promise.resolve()))}
+        >
+          {words.removeArgument}
+        </Button>
       </header>
       <FailureLine text={failure ?? (read && read.versionId === ref?.versionId ? read.failure : null)} />
       {!proof && !read?.failure ? <p className="muted">{words.opening}</p> : null}
@@ -642,7 +680,12 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               <Button size="sm" variant="outline" disabled={busy} onClick={() => void runOperation('truth_table')}>
                 {words.truthTable}
               </Button>
-              {shownAnswer?.operation === 'truth_table' ? <p className="logic-sentence">{truthSentence(shownAnswer.answer.result)}</p> : null}
+              {shownAnswer?.operation === 'truth_table' ? (
+                <>
+                  <p className="logic-sentence">{truthSentence(shownAnswer.answer.result)}</p>
+                  <TruthTable result={shownAnswer.answer.result} />
+                </>
+              ) : null}
             </section>
           ) : null}
           {lens === 'models' ? (

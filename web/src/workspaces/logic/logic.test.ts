@@ -11,6 +11,7 @@ import {
   readProof,
   searchSentence,
   termValue,
+  truthGrid,
   truthSentence,
   verdicts,
 } from './model';
@@ -158,6 +159,31 @@ describe('the checks and sentences', () => {
     [searchSentence({ completedSizes: [1], model: null, stopReason: 'node budget' }), 'Search stopped: node budget.'],
   ])('says %j', (said, expected) => {
     expect(said).toBe(expected);
+  });
+
+  it('draws the truth table with one column a subformula and the premise and goal columns marked, from bits as text or a list', () => {
+    const result = {
+      atoms: ['p', 'q'],
+      columns: [
+        { label: 'p', bits: '0101' },
+        { label: 'q', bits: [false, false, true, true] },
+        { label: 'p -> q', bits: '1101' },
+      ],
+      premiseColumns: [2, 0],
+      goalColumn: 1,
+      assignmentCount: 4,
+    };
+    expect(truthGrid(result)).toEqual({
+      labels: ['p', 'q', 'p -> q'],
+      roles: ['premise', 'goal', 'premise'],
+      rows: [
+        [false, false, true],
+        [true, false, true],
+        [false, true, false],
+        [true, true, true],
+      ],
+    });
+    expect(truthGrid(result, 2)?.rows).toHaveLength(2);
   });
 
   it('gives an argument’s last formula with a meaning the goal, the others premises; outside an argument each is a formula', () => {

@@ -375,6 +375,29 @@ export function truthSentence(result: unknown): string | null {
   return null;
 }
 
+export interface TruthGrid {
+  labels: string[];
+  roles: ('premise' | 'goal' | null)[];
+  rows: boolean[][];
+}
+
+// The truth table as a grid: one column a subformula, one row an
+// assignment, at most `limit` rows.
+export function truthGrid(result: unknown, limit = 64): TruthGrid | null {
+  if (!isRecord(result)) return null;
+  const columns = listOf<unknown>(result.columns).filter(isRecord);
+  const premises = new Set(listOf<unknown>(result.premiseColumns));
+  const count = typeof result.assignmentCount === 'number' ? Math.min(result.assignmentCount, limit) : 0;
+  const bitsOf = (column: Record<string, unknown>): boolean[] =>
+    typeof column.bits === 'string' ? [...column.bits].map((bit) => bit === '1') : listOf<unknown>(column.bits).map((bit) => bit === true || bit === 1);
+  const bits = columns.map(bitsOf);
+  return {
+    labels: columns.map((column) => textOr(column.label)),
+    roles: columns.map((_, index) => (index === result.goalColumn ? 'goal' : premises.has(index) ? 'premise' : null)),
+    rows: Array.from({ length: count }, (_, row) => bits.map((column) => column[row] === true)),
+  };
+}
+
 // The sentence of a countermodel search.
 export function searchSentence(result: unknown): string | null {
   if (!isRecord(result)) return null;
