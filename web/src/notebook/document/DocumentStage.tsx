@@ -11,6 +11,7 @@ import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../w
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
 import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
 import { NewArgument } from '../../workspaces/logic/ArgumentEditor';
+import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
 import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
 import { geometryWords } from '../../texts/geometry-words';
 import type { NotebookController } from '../controller/controller';
@@ -22,6 +23,7 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 // A family not listed here says that its workspace is missing.
 const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookController; notebookId: string; document: MathDocumentView; item: ItemSummary }>> = {
   functionSpec: FunctionWorkspace,
+  formula: FormulaWorkspace,
 };
 
 // The area of the view patches that carries each selection command.

@@ -88,7 +88,7 @@ function useProof(controller: NotebookController, notebookId: string, ref: Proof
 
 // Runs the service's computations on the proof, one at a time: each with a
 // new request id and command id; a new run and leaving cancel the running one.
-function useRuns(controller: NotebookController, notebookId: string) {
+export function useRuns(controller: NotebookController, notebookId: string) {
   const running = useRef<string | null>(null);
   const cancel = useCallback(() => {
     const requestId = running.current;
@@ -379,7 +379,7 @@ function ScopeForm({ busy, onOpen }: { busy: boolean; onOpen: (kind: string, tex
   );
 }
 
-function TruthTable({ result }: { result: unknown }) {
+export function TruthTable({ result }: { result: unknown }) {
   const grid = truthGrid(result);
   if (!grid || grid.labels.length === 0) return null;
   return (
