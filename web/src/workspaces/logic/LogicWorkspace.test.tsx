@@ -197,6 +197,22 @@ describe('the logic workspace', () => {
     expect(ask).toHaveBeenCalledWith({ kind: 'logicStep', proofRef: { proofId: 'p', versionId: 'p-v4' }, stepId: 's1' });
   });
 
+  it.each([
+    ['Temporary assumption', { Assumption: 'P(c)' }, { blockKind: 'assumption', assumption: 'P(c)' }],
+    ['Arbitrary object', { 'Object name': 'a' }, { blockKind: 'arbitrary', parameter: 'a' }],
+    ['Existential witness', { 'Object name': 'a', Assumption: 'P(a)' }, { blockKind: 'existential', parameter: 'a', assumption: 'P(a)' }],
+  ])('opens a scope of the kind %s with only its own fields', async (kind, typed, sent) => {
+    const { service, page } = await open();
+    const form = page.querySelector('.logic-scope-form') as HTMLElement;
+    const kinds = labelled(form, 'Kind of scope') as unknown as HTMLSelectElement;
+    enter(kinds, [...kinds.options].find((option) => option.textContent === kind)!.value);
+    for (const [label, value] of Object.entries(typed)) enter(labelled(form, label), value);
+    await click(form, 'Open scope');
+    await until('the scope', () => service.calls('edit_logic_proof').length === 1);
+    expect(service.calls('edit_logic_proof')[0].payload).toMatchObject({ action: { kind: 'openBlock', blockId: 'root', ...sent } });
+    expect(Object.keys((service.calls('edit_logic_proof')[0].payload as { action: object }).action).sort()).toEqual(['blockId', 'kind', ...Object.keys(sent)].sort());
+  });
+
   it('finds a countermodel, saves it against the argument and attaches a saved model', async () => {
     const { service, page } = await open();
     await click(page, 'Models');

@@ -345,17 +345,23 @@ function LineForm({
   );
 }
 
-function ScopeForm({ busy, onOpen }: { busy: boolean; onOpen: (kind: string, text: string) => void }) {
+// Opens a scope: a temporary assumption (its formula), an arbitrary object
+// (its name) or an existential witness (its name and the formula it meets).
+function ScopeForm({ busy, onOpen }: { busy: boolean; onOpen: (fields: { blockKind: string; parameter?: string; assumption?: string }) => void }) {
   const [kind, setKind] = useState('assumption');
-  const [text, setText] = useState('');
+  const [parameter, setParameter] = useState('');
+  const [assumption, setAssumption] = useState('');
+  const named = kind !== 'assumption';
+  const assumes = kind !== 'arbitrary';
   return (
     <form
       className="logic-scope-form"
       aria-label={words.openScope}
       onSubmit={(event) => {
         event.preventDefault();
-        onOpen(kind, text.trim());
-        setText('');
+        onOpen({ blockKind: kind, ...(named ? { parameter: parameter.trim() } : {}), ...(assumes ? { assumption: assumption.trim() } : {}) });
+        setParameter('');
+        setAssumption('');
       }}
     >
       <label className="field">
@@ -368,10 +374,18 @@ function ScopeForm({ busy, onOpen }: { busy: boolean; onOpen: (kind: string, tex
           ))}
         </select>
       </label>
-      <label className="field">
-        <span>{kind === 'arbitrary' ? words.parameter : words.assumption}</span>
-        <input type="text" value={text} onChange={(event) => setText(event.target.value)} />
-      </label>
+      {named ? (
+        <label className="field">
+          <span>{words.parameter}</span>
+          <input type="text" value={parameter} onChange={(event) => setParameter(event.target.value)} />
+        </label>
+      ) : null}
+      {assumes ? (
+        <label className="field">
+          <span>{words.assumption}</span>
+          <input type="text" value={assumption} onChange={(event) => setAssumption(event.target.value)} />
+        </label>
+      ) : null}
       <Button type="submit" size="sm" variant="outline" disabled={busy}>
         {words.openScope}
       </Button>
@@ -663,12 +677,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               <LineForm read={shown} blockId={blockId} draft={draft} busy={busy} onDraft={setDraft} onSubmit={submitLine} />
               <ScopeForm
                 busy={busy}
-                onOpen={(kind, text) =>
-                  void edit(
-                    kind === 'arbitrary' ? { kind: 'openBlock', blockId, blockKind: kind, parameter: text } : { kind: 'openBlock', blockId, blockKind: kind, assumption: text },
-                    false,
-                  )
-                }
+                onOpen={(fields) => void edit({ kind: 'openBlock', blockId, ...fields }, false)}
               />
               <Button size="sm" variant="outline" disabled={busy} onClick={() => void work(() => runCheck(shown.ref))}>
                 {words.check}
