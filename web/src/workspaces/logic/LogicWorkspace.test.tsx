@@ -101,6 +101,7 @@ function logicService() {
         return { id: 'm-v2', modelId: 'm2', contextVersionId: 'ctx-1' };
       case 'edit_logic_proof': {
         const action = (args.payload as { action: Record<string, unknown> }).action;
+        if (action.conclusion === 'Q(') throw { code: 'invalid_request', message: 'This formula does not read.' };
         if (action.kind === 'appendLine' || action.kind === 'reviseLine') line2 = { citations: action.citations as unknown[] };
         if (action.kind === 'chooseGoal') goalStepId = action.stepId as string;
         version += 1;
@@ -195,6 +196,16 @@ describe('the logic workspace', () => {
     const ask = vi.spyOn(controller, 'chooseQuestionContext');
     await click(page.querySelector('.logic-line[data-step-id="s1"]') as HTMLElement, 'Ask about');
     expect(ask).toHaveBeenCalledWith({ kind: 'logicStep', proofRef: { proofId: 'p', versionId: 'p-v4' }, stepId: 's1' });
+  });
+
+  it('keeps the draft of a line the service refused, with its reason', async () => {
+    const { service, page } = await open();
+    enter(labelled(page, 'Formula'), 'Q(');
+    enter(labelled(page, 'Citations 1'), 'step:s1');
+    await click(page, 'Add line');
+    await until('the refusal', () => page.querySelector('[role="alert"]')?.textContent === 'This formula does not read.');
+    expect(labelled(page, 'Formula').value).toBe('Q(');
+    expect(service.calls('check_logic_proof')).toEqual([]);
   });
 
   it.each([

@@ -534,7 +534,9 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const baseDocumentId = document.document.id;
 
   const lens: LogicLens = (LENSES as readonly string[]).includes(textOr(view.lens)) ? (view.lens as LogicLens) : 'working';
-  const blockId = proof ? currentBlockId(proof.root, textOr(view.blockId) || null, textOr(read?.value?.viewState.blockId) || null) : '';
+  const storedProofs = proof && isRecord(proof.viewState.proofs) ? proof.viewState.proofs : {};
+  const storedBlock = isRecord(storedProofs[proofId]) ? textOr(storedProofs[proofId].blockId) : '';
+  const blockId = proof ? currentBlockId(proof.root, textOr(view.blockId) || null, storedBlock || null) : '';
   const editView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'logic', { proofId, ...patch });
   const setDraft = (next: LineDraft) => {
     setDraftState(next);
@@ -552,15 +554,21 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
     if (reply && answerForVersion(reply, proofRef)) setChecked({ versionId: proofRef.versionId, check: reply });
   };
 
-  const edit = (action: Record<string, unknown>, thenCheck: boolean) =>
-    work(async () => {
+  // Answers whether the edit was admitted; a refused one leaves its reason
+  // in the failure line.
+  const edit = async (action: Record<string, unknown>, thenCheck: boolean): Promise<boolean> => {
+    let admitted = false;
+    await work(async () => {
       if (!ref) return;
       checks.cancel();
       await controller.mutateFor(notebookId, 'edit_logic_proof', { baseDocumentId, proofRef: ref, action }, true);
+      admitted = true;
       const next = currentProofRef(readMathDocument(controller.viewOf(notebookId)?.mathDocument), proofId);
       if (!next || next.versionId === ref.versionId) setGeneration((value) => value + 1);
       if (thenCheck && next) await runCheck(next);
     });
+    return admitted;
+  };
 
   const submitLine = () => {
     if (!proof) return;
@@ -569,7 +577,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
       setFailure(built.message);
       return;
     }
-    void edit(built.value, true).then(() => setDraft(emptyDraft(draft.rule)));
+    void edit(built.value, true).then((admitted) => admitted && setDraft(emptyDraft(draft.rule)));
   };
 
   const runOperation = (operation: string, extra: Record<string, unknown> = {}) =>
