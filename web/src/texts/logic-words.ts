@@ -73,6 +73,7 @@ const english = {
     searchStopped: (reason: string) => `Search stopped: ${reason}.`,
     countermodelFound: 'A countermodel makes the premises true and the goal false.',
     saveModel: 'Save model',
+    showModel: 'Show',
     attachModel: 'Attach to argument',
     savedModels: 'Saved models',
     noModels: 'No saved models.',

@@ -97,6 +97,8 @@ function logicService() {
           outcome: 'refuted',
           result: { kind: 'logicModelSearch', completedSizes: [1], model: COUNTERMODEL, stopReason: null },
         };
+      case 'read_logic_model':
+        return { id: 'm-v1', modelId: 'm', contextVersionId: 'ctx-1', interpretation: COUNTERMODEL };
       case 'save_logic_model':
         return { id: 'm-v2', modelId: 'm2', contextVersionId: 'ctx-1' };
       case 'edit_logic_proof': {
@@ -235,6 +237,15 @@ describe('the logic workspace', () => {
     await click(page, 'Save model');
     await until('the save', () => service.calls('save_logic_model').length === 1);
     expect(service.calls('save_logic_model')[0]).toMatchObject({ proofRef: { proofId: 'p', versionId: 'p-v1' }, contextVersionId: 'ctx-1', interpretation: COUNTERMODEL });
+
+    const savedModel = page.querySelector('.logic-saved li[data-model-id="m-v1"]') as HTMLElement;
+    await click(savedModel, 'Show');
+    await until('the saved model', () => savedModel.querySelector('.logic-model') !== null);
+    expect(JSON.parse(savedModel.querySelector('.logic-model')!.textContent!)).toEqual(COUNTERMODEL);
+    expect(service.calls('read_logic_model')).toEqual([{ notebookId: 'n1', versionId: 'm-v1' }]);
+    await click(savedModel, 'Evaluate model');
+    await until('the evaluation', () => service.calls('run_math_operation').length === 2);
+    expect(service.calls('run_math_operation')[1]).toMatchObject({ operation: { id: 'evaluate_model', version: 1 }, modelRef: { modelId: 'm', versionId: 'm-v1' } });
 
     await click(page, 'Attach to argument');
     await until('the attach', () => service.calls('edit_logic_proof').length === 1);

@@ -437,6 +437,9 @@ function ModelsLens({
   onEvaluate,
   onSave,
   onAttach,
+  onEvaluateSaved,
+  onShow,
+  shownModel,
   saved,
 }: {
   read: ProofRead;
@@ -446,6 +449,9 @@ function ModelsLens({
   onEvaluate: (interpretation: unknown) => void;
   onSave: (interpretation: unknown) => void;
   onAttach: (modelRef: Record<string, unknown>) => void;
+  onEvaluateSaved: (modelRef: Record<string, unknown>) => void;
+  onShow: (versionId: string) => void;
+  shownModel: { versionId: string; model: unknown } | null;
   saved: Record<string, unknown>[];
 }) {
   const [typed, setTyped] = useState('');
@@ -499,13 +505,21 @@ function ModelsLens({
       <ul className="logic-saved">
         {saved.map((model) => {
           const versionId = textOr(model.id, textOr(model.versionId));
+          const modelRef = { modelId: textOr(model.modelId, versionId), versionId };
           return (
             <li key={versionId} data-model-id={versionId}>
               <code>{versionId}</code>
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(versionId)}>
+                {words.showModel}
+              </Button>
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluateSaved(modelRef)}>
+                {words.evaluateModel}
+              </Button>
+              {shownModel?.versionId === versionId ? <pre className="logic-model">{JSON.stringify(shownModel.model, null, 2)}</pre> : null}
               {attached.has(versionId) ? (
                 <span className="muted"> {words.attached}</span>
               ) : (
-                <Button size="sm" variant="ghost" disabled={busy} onClick={() => onAttach({ modelId: textOr(model.modelId, versionId), versionId })}>
+                <Button size="sm" variant="ghost" disabled={busy} onClick={() => onAttach(modelRef)}>
                   {words.attachModel}
                 </Button>
               )}
@@ -529,6 +543,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const [checked, setChecked] = useState<{ versionId: string; check: Record<string, unknown> } | null>(null);
   const [answer, setAnswer] = useState<RunAnswer | null>(null);
   const [saved, setSaved] = useState<Record<string, unknown>[]>([]);
+  const [shownModel, setShownModel] = useState<{ versionId: string; model: unknown } | null>(null);
   const view = proofView(controller, notebookId, proofId);
   const [draft, setDraftState] = useState<LineDraft>(() => readDraft(view.draft));
   const baseDocumentId = document.document.id;
@@ -720,6 +735,14 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
                 })
               }
               onAttach={(modelRef) => void edit({ kind: 'attachModel', modelRef }, false)}
+              onEvaluateSaved={(modelRef) => void runOperation('evaluate_model', { modelRef })}
+              shownModel={shownModel}
+              onShow={(versionId) =>
+                void work(async () => {
+                  const model = await controller.call('read_logic_model', { notebookId, versionId });
+                  setShownModel({ versionId, model: isRecord(model) && 'interpretation' in model ? model.interpretation : model });
+                })
+              }
             />
           ) : null}
         </>
