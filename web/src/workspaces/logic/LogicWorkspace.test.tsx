@@ -172,6 +172,9 @@ describe('the logic workspace', () => {
       },
     ]);
     expect(service.calls('check_logic_proof').at(-1)).toMatchObject({ notebookId: 'n1', proofRef: { proofId: 'p', versionId: 'p-v2' }, operation: { id: 'check_proof', version: 1 } });
+    // The lens and the draft are kept in the proof's own view entry.
+    await until('the stored draft', () => service.calls('set_logic_view').length > 0);
+    expect(service.calls('set_logic_view').at(-1)?.payload).toMatchObject({ proofId: 'p', draft: { conclusion: '', rule: 'implies_elim' } });
     // The draft reset, keeping the rule.
     expect([labelled(page, 'Formula').value, labelled(page, 'Rule').value]).toEqual(['', 'implies_elim']);
 

@@ -64,8 +64,7 @@ function proofView(controller: NotebookController, notebookId: string, proofId: 
   const state = isRecord(logic?.viewState) ? logic.viewState : {};
   const proofs = isRecord(state.proofs) ? state.proofs : {};
   const stored = isRecord(proofs[proofId]) ? proofs[proofId] : {};
-  const pending = controller.pendingView(notebookId, 'logic');
-  return pending && pending.proofId === proofId ? { ...stored, ...pending } : stored;
+  return { ...stored, ...(controller.pendingView(notebookId, `logic:${proofId}`) ?? {}) };
 }
 
 function useProof(controller: NotebookController, notebookId: string, ref: ProofRef | null, generation: number) {
@@ -552,7 +551,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const storedProofs = proof && isRecord(proof.viewState.proofs) ? proof.viewState.proofs : {};
   const storedBlock = isRecord(storedProofs[proofId]) ? textOr(storedProofs[proofId].blockId) : '';
   const blockId = proof ? currentBlockId(proof.root, textOr(view.blockId) || null, storedBlock || null) : '';
-  const editView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'logic', { proofId, ...patch });
+  const editView = (patch: Record<string, unknown>) => controller.editView(notebookId, `logic:${proofId}`, patch);
   const setDraft = (next: LineDraft) => {
     setDraftState(next);
     editView({ draft: next });
