@@ -10,7 +10,7 @@ import type { NotebookView } from '../controller/view';
 import { DraftRetry } from '../DraftRetry';
 import { documentIdOf } from '../document/commands';
 import { useItemDetail } from '../document/item-detail';
-import { isItemRef, leading } from '../document/types';
+import { isItemRef, leading, readMathDocument } from '../document/types';
 import type { MathStage } from '../stage/use-math-stage';
 import { QUESTION_FIELD_ID } from './ask';
 import { MarkdownText } from '../../math/MarkdownText';
@@ -19,7 +19,17 @@ import { usePassageText } from '../pages/use-passage-text';
 import { useGuideRecord } from '../stage/use-guide';
 import { useLatestRead } from '../latest-read';
 import { canonicalKey } from '../service-values';
-import { algebraTargetRead, algebraTargetText, asksAboutTarget, contextTargetKind, guideOffer, offersSelection, shownContext, type QuestionContext } from './question';
+import {
+  algebraTargetRead,
+  algebraTargetText,
+  asksAboutTarget,
+  contextTargetKind,
+  guideOffer,
+  offersSelection,
+  selectedProofContext,
+  shownContext,
+  type QuestionContext,
+} from './question';
 
 const QUESTION_MAX = 6000;
 // The target of a question is named by its first characters.
@@ -177,7 +187,8 @@ export function Composer({
   const providers = controller.providers;
   const diagnostic = providers?.configuration?.diagnostic?.message;
 
-  const guide = guideOffer(context, { canAsk: controller.canAsk(notebookId), hasResult: view.result !== null });
+  const proofSelected = selectedProofContext(readMathDocument(view.mathDocument)) !== null;
+  const guide = guideOffer(context, { canAsk: controller.canAsk(notebookId), hasResult: view.result !== null, proofSelected });
 
   const send = async (asGuide = false) => {
     if (sending || !controller.canAsk(notebookId) || (asGuide && !guide.enabled)) return;

@@ -19,6 +19,7 @@ import {
   shownContext,
   workingStepContext,
   type ContextState,
+  type GuideConditions,
   type QuestionContext,
 } from './question';
 
@@ -128,7 +129,7 @@ describe('Guide me', () => {
   const ready = { canAsk: true, hasResult: true };
   const proof: QuestionContext = { kind: 'logicProof', proofRef: { proofId: 'p1' } };
   const selection: QuestionContext = { kind: 'dataSelection', itemRef: { itemId: 'd', versionId: 'dv' }, contextId: 'dc', selection: {} };
-  it.each<[string, QuestionContext, typeof ready, boolean, string]>([
+  it.each<[string, QuestionContext, GuideConditions, boolean, string]>([
     ['the current mathematics', CURRENT_CONTEXT, ready, true, 'Follow a guided mathematical investigation'],
     ['the current mathematics without a result', CURRENT_CONTEXT, { canAsk: true, hasResult: false }, false, 'Accept mathematics to begin a guide'],
     ['an empty question, or a tutor that is busy or absent', CURRENT_CONTEXT, { canAsk: false, hasResult: true }, false, 'Follow a guided mathematical investigation'],
@@ -136,6 +137,7 @@ describe('Guide me', () => {
     ['an item without a context version', itemContext({ itemId: 'i', versionId: 'v' }, null), ready, false, 'Follow a guide for this item'],
     ['a domain selection, whatever the current mathematics', selection, { canAsk: true, hasResult: false }, true, 'Follow a guide for this item'],
     ['an argument', proof, ready, true, 'Follow a guide for this argument'],
+    ['the current mathematics with an argument selected and no result', CURRENT_CONTEXT, { canAsk: true, hasResult: false, proofSelected: true }, true, 'Follow a guide for this argument'],
     ['a member of a connected group', algebraItemContext({ scopeId: 's', versionId: 'sv' }, { itemId: 'i', versionId: 'v' }), ready, true, 'Follow a guide for this item'],
     ['a system of a connected group', algebraSystemContext({ systemId: 'y', versionId: 'yv' }), { canAsk: true, hasResult: false }, true, 'Follow a guide for this item'],
     ['a working step', workingStepContext('w'), ready, false, 'Return the question to current mathematics to begin a guide'],

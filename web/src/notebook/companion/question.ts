@@ -3,7 +3,7 @@
 import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
-import { scopeIdOf, selectWorkspace } from '../document/select';
+import { proofIdOf, scopeIdOf, selectWorkspace } from '../document/select';
 import { isItemRef, meaningKind, type ItemRef, type MathDocumentView } from '../document/types';
 import { canonicalKey, isRecord, listOf, textOr } from '../service-values';
 
@@ -40,6 +40,18 @@ export const geometryObjectContext = (constructionRef: { constructionId: string;
   kind: 'geometryObject',
   constructionRef: { constructionId: constructionRef.constructionId, versionId: constructionRef.versionId },
   itemRef: { itemId: itemRef.itemId, versionId: itemRef.versionId },
+});
+
+// A proof version, or one of its lines.
+export const logicProofContext = (proofRef: { proofId: string; versionId: string }): QuestionContext => ({
+  kind: 'logicProof',
+  proofRef: { proofId: proofRef.proofId, versionId: proofRef.versionId },
+});
+
+export const logicStepContext = (proofRef: { proofId: string; versionId: string }, stepId: string): QuestionContext => ({
+  kind: 'logicStep',
+  proofRef: { proofId: proofRef.proofId, versionId: proofRef.versionId },
+  stepId,
 });
 
 // A construction selection is about its selected object, else about its
@@ -97,7 +109,18 @@ export function derivedQuestionContext(document: MathDocumentView | null): Quest
   if (choice.kind === 'scalar') return itemContext(choice.item, choice.item.contextVersionId);
   if (choice.kind === 'connected') return connectedContext(document, choice.scopeId, choice.itemId, choice.systemId);
   if (choice.kind === 'construction') return geometryContext(document, choice.constructionId);
+  if (choice.kind === 'proof') {
+    const entry = document.logic.proofs.find((proof) => proofIdOf(proof) === choice.proofId);
+    return typeof entry?.versionId === 'string' ? logicProofContext({ proofId: choice.proofId, versionId: entry.versionId }) : null;
+  }
   return null;
+}
+
+// The argument a guide about the current mathematics follows: the
+// selected proof, when the selection is one.
+export function selectedProofContext(document: MathDocumentView | null): QuestionContext | null {
+  const derived = derivedQuestionContext(document);
+  return derived?.kind === 'logicProof' ? derived : null;
 }
 
 export interface ContextState {
@@ -197,14 +220,17 @@ export interface GuideConditions {
   canAsk: boolean;
   // The notebook holds checked current mathematics.
   hasResult: boolean;
+  // The document's selection is an argument, which a guide about the
+  // current mathematics follows.
+  proofSelected?: boolean;
 }
 
 // Whether "Guide me" can start a guide for this context, and the hint that
 // says what it would follow.
-export function guideOffer(context: QuestionContext, { canAsk, hasResult }: GuideConditions): GuideOffer {
+export function guideOffer(context: QuestionContext, { canAsk, hasResult, proofSelected = false }: GuideConditions): GuideOffer {
   const hints = words.guideHints;
   if (!GUIDED_CONTEXTS.has(context.kind)) return { enabled: false, hint: hints.returnToCurrent };
-  if (PROOF_CONTEXTS.includes(context.kind)) return { enabled: canAsk, hint: hints.argument };
+  if (PROOF_CONTEXTS.includes(context.kind) || (context.kind === 'current' && proofSelected)) return { enabled: canAsk, hint: hints.argument };
   if (context.kind === 'current') return { enabled: canAsk && hasResult, hint: hasResult ? hints.investigation : hints.acceptFirst };
   const versioned = context.kind !== 'item' || typeof context.contextVersionId === 'string';
   return { enabled: canAsk && versioned, hint: hints.item };

@@ -11,6 +11,7 @@ import {
   derivedQuestionContext,
   guideContextKeys,
   readQuestionContext,
+  selectedProofContext,
   type ContextState,
   type QuestionContext,
 } from '../companion/question';
@@ -859,8 +860,11 @@ export class NotebookController {
   // current mathematics names its revision, one about a step of a polynomial
   // guide the revision the guide was made for, any other none.
   async askPrepared(question: PreparedQuestion, guide = false): Promise<void> {
-    const { notebookId, context } = question;
+    const { notebookId } = question;
     if (notebookId !== this.currentId) return;
+    // A guide about the current mathematics follows the selected argument.
+    const proof = guide && question.context.kind === 'current' ? selectedProofContext(readMathDocument(this.views.get(notebookId)?.mathDocument)) : null;
+    const context = proof ?? question.context;
     await this.startTutorRequest(notebookId, guide ? 'start_guide' : 'ask_tutor', guide, async () => {
       let mathRevisionId: string | null = context.kind === 'current' ? question.mathRevisionId : null;
       if (context.kind === 'guideStep' && typeof context.guideId === 'string') {

@@ -10,6 +10,9 @@ import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspac
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
 import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
+import { NewArgument } from '../../workspaces/logic/ArgumentEditor';
+import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
+import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
 import { geometryWords } from '../../texts/geometry-words';
 import type { NotebookController } from '../controller/controller';
 import { ScalarWorkspace } from './ScalarWorkspace';
@@ -20,6 +23,7 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 // A family not listed here says that its workspace is missing.
 const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookController; notebookId: string; document: MathDocumentView; item: ItemSummary }>> = {
   functionSpec: FunctionWorkspace,
+  formula: FormulaWorkspace,
 };
 
 // The area of the view patches that carries each selection command.
@@ -175,6 +179,7 @@ function ItemBar({
         <ConnectEditor controller={controller} notebookId={notebookId} document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
       </Dialog>
       <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
+      <NewArgument controller={controller} notebookId={notebookId} document={document} />
     </div>
   );
 }
@@ -202,6 +207,7 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
         <>
           <p className="muted document-empty">{words.noItem}</p>
           <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
+          <NewArgument controller={controller} notebookId={notebookId} document={document} />
         </>
       ) : null}
       {choice.kind === 'scalar' ? (
@@ -234,7 +240,8 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
         />
       ) : null}
       {Family && choice.kind === 'family' ? <Family key={choice.item.itemId} controller={controller} notebookId={notebookId} document={document} item={choice.item} /> : null}
-      {choice.kind === 'proof' || (choice.kind === 'family' && !Family) ? (
+      {choice.kind === 'proof' ? <LogicWorkspace key={choice.proofId} controller={controller} notebookId={notebookId} document={document} proofId={choice.proofId} /> : null}
+      {choice.kind === 'family' && !Family ? (
         <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
       ) : null}
     </div>

@@ -5,6 +5,8 @@ import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { connectedWords, mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
 import { ConnectedSource } from '../../workspaces/connected/ConnectEditor';
+import { LogicReview } from '../../workspaces/logic/LogicReview';
+import { logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import { DraftRetry } from '../DraftRetry';
@@ -309,8 +311,9 @@ function ItemReview({ controller, notebookId }: { controller: NotebookController
 }
 
 // The family tabs of the interpretation area: the algebra review, and the
-// connect editor, which the area opens on while a group is selected.
-const FAMILIES = ['algebra', 'connected'] as const;
+// connect editor, which the area opens on while a group is selected, and
+// the logic review.
+const FAMILIES = ['algebra', 'connected', 'logic'] as const;
 type Family = (typeof FAMILIES)[number];
 
 export function MathematicsArea({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
@@ -318,7 +321,7 @@ export function MathematicsArea({ controller, notebookId }: { controller: Notebo
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
   const [chosen, setChosen] = useState<Family | null>(null);
   const family: Family = chosen ?? (document?.connected.selection?.scopeId ? 'connected' : 'algebra');
-  const labels: Record<Family, string> = { algebra: mathDocumentWords.algebra, connected: connectedWords.connected };
+  const labels: Record<Family, string> = { algebra: mathDocumentWords.algebra, connected: connectedWords.connected, logic: logicWords.logic };
   return (
     <div className="mathematics-area">
       <div role="tablist" aria-label={mathDocumentWords.families} className="family-tabs">
@@ -339,7 +342,9 @@ export function MathematicsArea({ controller, notebookId }: { controller: Notebo
         ))}
       </div>
       <div id={`family-panel-${family}`} role="tabpanel" aria-labelledby={`family-tab-${family}`}>
-        {family === 'algebra' ? <ItemReview controller={controller} notebookId={notebookId} /> : <ConnectedSource controller={controller} notebookId={notebookId} />}
+        {family === 'algebra' ? <ItemReview controller={controller} notebookId={notebookId} /> : null}
+        {family === 'connected' ? <ConnectedSource controller={controller} notebookId={notebookId} /> : null}
+        {family === 'logic' ? <LogicReview controller={controller} notebookId={notebookId} /> : null}
       </div>
     </div>
   );

@@ -49,3 +49,16 @@ export function typeQuestion(container: Element, text: string): HTMLTextAreaElem
   act(() => void field.dispatchEvent(new Event('input', { bubbles: true })));
   return field;
 }
+
+type Field = HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement;
+
+// Types a value into a field, or picks an option of a select, as the student does.
+export function enter(field: Field, value: string) {
+  const prototype = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(prototype, 'value')?.set?.call(field, value);
+  act(() => void field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true })));
+}
+
+// The field of the label whose caption is `text`.
+export const labelled = (page: Element, text: string) =>
+  [...page.querySelectorAll('label')].find((label) => label.querySelector('span')?.textContent === text)?.querySelector('input, select, textarea') as Field;

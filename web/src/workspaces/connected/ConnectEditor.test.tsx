@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
-import { button, click, mount, until } from '../../notebook/testing/page';
+import { button, click, enter, mount, until } from '../../notebook/testing/page';
 import { ConnectEditor } from './ConnectEditor';
 
 const documentView = (id: string) => ({
@@ -37,11 +37,6 @@ function editorService() {
     return null;
   };
   return { invoke, calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args) };
-}
-
-function enter(field: HTMLInputElement, value: string) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(field, value);
-  act(() => void field.dispatchEvent(new Event('input', { bubbles: true })));
 }
 
 async function render(documentId: string, service = editorService()) {

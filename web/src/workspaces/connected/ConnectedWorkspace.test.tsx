@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { act, useSyncExternalStore } from 'react';
+import { useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { selectWorkspace } from '../../notebook/document/select';
 import { readMathDocument } from '../../notebook/document/types';
-import { button, click, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { ConnectedWorkspace } from './ConnectedWorkspace';
 
 const q = (numerator: string, denominator = '1') => ({ numerator, denominator });
@@ -118,17 +118,6 @@ async function open(selection: Record<string, unknown>, operationDraft: Record<s
   await until('the first calculation', () => service.calls('run_math_operation').length === 1 && button(page, 'Calculate') !== null);
   return { service, page, controller };
 }
-
-function enter(field: HTMLInputElement | HTMLSelectElement, value: string) {
-  const prototype = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(prototype, 'value')?.set?.call(field, value);
-  act(() => void field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true })));
-}
-
-const labelled = (page: HTMLElement, text: string) =>
-  [...page.querySelectorAll('label')].find((label) => label.querySelector('span')?.textContent === text)?.querySelector('input, select') as
-    | HTMLInputElement
-    | HTMLSelectElement;
 
 describe('the connected workspace', () => {
   it('solves a selected system on opening, offering only the system operation, with its row operations', async () => {

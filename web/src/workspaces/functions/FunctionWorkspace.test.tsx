@@ -3,7 +3,7 @@ import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
 import { studyDraft } from '../../notebook/document/ScalarWorkspace';
-import { button, click, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { FunctionEditor } from './FunctionEditor';
 import { FunctionWorkspace } from './FunctionWorkspace';
@@ -156,15 +156,6 @@ async function open(panel: 'workspace' | 'editor') {
   const page = await mount(<Panel />);
   return { service, page, controller, done: () => done };
 }
-
-function enter(field: HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement, value: string) {
-  const prototype = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(prototype, 'value')?.set?.call(field, value);
-  act(() => void field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true })));
-}
-
-const labelled = (page: HTMLElement, text: string) =>
-  [...page.querySelectorAll('label')].find((label) => label.querySelector('span')?.textContent === text)?.querySelector('input, select, textarea') as HTMLInputElement;
 
 const tab = (page: HTMLElement, name: string) => [...page.querySelectorAll('[role="tab"]')].find((entry) => entry.textContent === name) as HTMLButtonElement;
 const latexIn = (page: HTMLElement, selector: string) => [...page.querySelectorAll(`${selector} annotation`)].map((entry) => entry.textContent);

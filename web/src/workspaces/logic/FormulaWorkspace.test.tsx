@@ -1,0 +1,85 @@
+import { describe, expect, it } from 'vitest';
+import { act, useSyncExternalStore } from 'react';
+import { NotebookController } from '../../notebook/controller/controller';
+import { readMathDocument } from '../../notebook/document/types';
+import { click, labelled, mount, until } from '../../notebook/testing/page';
+import { FormulaWorkspace } from './FormulaWorkspace';
+
+const formula = (id: string, text: string) => ({ itemId: id, versionId: `${id}-v`, authoredText: text, kind: 'formula', functionDomain: null, contextVersionId: 'ctx-1' });
+const SIGNATURE = [{ id: 'p', name: 'p', role: 'predicate', arity: 0 }];
+
+function formulaService() {
+  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
+  const items = [formula('a', 'p -> q'), formula('b', 'p'), formula('c', 'q')];
+  const view = {
+    notebook: summary,
+    messages: [],
+    history: [],
+    mathDocument: { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items, nextItemCursor: null, selectedItemId: 'c' },
+  };
+  const respond = (name: string): unknown => {
+    switch (name) {
+      case 'open_notebook':
+        return view;
+      case 'list_notebooks':
+        return [summary];
+      case 'global_tutor_activity':
+      case 'provider_status':
+      case 'cancel_math_operation':
+        return null;
+      case 'read_math_item':
+        return { item: { authoredText: 'q' }, context: { id: 'ctx-1', signature: SIGNATURE }, workspace: { status: 'ready', availableViews: ['meaning', 'working', 'truth', 'models'] } };
+      case 'run_math_operation':
+        return { outcome: 'refuted', result: { kind: 'logicTruthTable', columns: [{ label: 'q', bits: '01' }], premiseColumns: [], goalColumn: 0, assignmentCount: 2, outcome: 'refuted' } };
+    }
+    return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: {} };
+  };
+  return {
+    items,
+    invoke: async (name: string, given: object = {}) => {
+      calls.push({ name, args: given as Record<string, unknown> });
+      return respond(name);
+    },
+    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+  };
+}
+
+function Workspace({ controller, service }: { controller: NotebookController; service: ReturnType<typeof formulaService> }) {
+  useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
+  const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
+  return <FormulaWorkspace controller={controller} notebookId="n1" document={document} item={service.items[2]} />;
+}
+
+describe('the formula workspace', () => {
+  it('builds the truth table of the item and makes an argument from the chosen formulas under their signature', async () => {
+    const service = formulaService();
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Workspace controller={controller} service={service} />);
+    await until('the item read', () => service.calls('read_math_item').length === 1);
+
+    const premise = (text: string) => [...page.querySelectorAll('label.check-field')].find((label) => label.textContent === text)?.querySelector('input') as HTMLInputElement;
+    await act(async () => premise('p -> q').click());
+    await act(async () => premise('p').click());
+    // The item itself is the goal until another is chosen.
+    expect(labelled(page, 'Goal').value).toBe('c');
+    await click(page, 'Create argument');
+    await until('the argument', () => service.calls('create_logic_proof').length === 1);
+    expect(service.calls('create_logic_proof')[0].payload).toEqual({
+      baseDocumentId: 'doc-1',
+      title: 'An argument',
+      signature: SIGNATURE,
+      premises: [{ item: { itemId: 'a', versionId: 'a-v' } }, { item: { itemId: 'b', versionId: 'b-v' } }],
+      goal: { item: { itemId: 'c', versionId: 'c-v' } },
+    });
+
+    await click(page, 'Truth table');
+    await click(page, 'Build truth table');
+    await until('the table', () => page.querySelectorAll('.logic-truth-table tbody tr').length === 2);
+    expect(service.calls('run_math_operation')[0]).toMatchObject({ item: { itemId: 'c', versionId: 'c-v' }, operation: { id: 'truth_table', version: 1 } });
+    expect(page.querySelector('.logic-sentence')?.textContent).toBe('An assignment makes the premises true and the goal false.');
+  });
+});

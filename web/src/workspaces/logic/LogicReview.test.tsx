@@ -1,0 +1,95 @@
+import { describe, expect, it } from 'vitest';
+import { useSyncExternalStore } from 'react';
+import { NotebookController } from '../../notebook/controller/controller';
+import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
+import { LogicReview } from './LogicReview';
+
+// A pending batch b1 of three drafted lines; the third does not read.
+function reviewService() {
+  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
+  const view = {
+    notebook: summary,
+    messages: [],
+    history: [],
+    mathReviewBatchId: 'b1',
+    mathDocument: { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
+  };
+  const row = (index: number, text: string, reads: boolean) => ({
+    index,
+    text,
+    meaning: reads ? { kind: 'logic-v1' } : null,
+    notation: reads ? text : null,
+    diagnostic: reads ? null : { code: 'parse_error', message: 'This formula does not read.' },
+  });
+  const respond = (name: string, args: Record<string, unknown>): unknown => {
+    switch (name) {
+      case 'open_notebook':
+        return view;
+      case 'list_notebooks':
+        return [summary];
+      case 'global_tutor_activity':
+      case 'provider_status':
+        return null;
+      case 'review_math_items': {
+        const texts = (args.choices as { text: string }[]).map((choice) => choice.text);
+        return { batchId: 'b1', items: [row(0, texts[0] ?? 'P', true), row(1, texts[1] ?? 'P -> Q', true), row(2, texts[2] ?? 'Q(', false)] };
+      }
+    }
+    return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: {} };
+  };
+  return {
+    invoke: async (name: string, given: object = {}) => {
+      calls.push({ name, args: given as Record<string, unknown> });
+      return respond(name, given as Record<string, unknown>);
+    },
+    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+  };
+}
+
+function Review({ controller }: { controller: NotebookController }) {
+  useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
+  return <LogicReview controller={controller} notebookId="n1" />;
+}
+
+describe('the logic review', () => {
+  it('reviews under the signature, defaults the roles of an argument, and accepts only the reading it showed', async () => {
+    const service = reviewService();
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Review controller={controller} />);
+    enter(labelled(page, 'Name'), 'P');
+    enter(labelled(page, 'Arity'), '0');
+    await click(page, 'Review');
+    await until('the rows', () => page.querySelectorAll('.logic-review-rows .logic-signature').length === 3);
+    expect(service.calls('review_math_items')[0]).toMatchObject({ batchId: 'b1', family: 'logic-v1', choices: [] });
+    expect([1, 2, 3].map((n) => labelled(page, `Role of formula ${n}`).value)).toEqual(['premise', 'goal', 'keepText']);
+
+    // A corrected text must be read again before it is accepted.
+    enter(labelled(page, 'Formula 3'), 'Q');
+    await click(page, 'Accept');
+    expect(page.querySelector('[role="alert"]')?.textContent).toBe('The reading changed. Review it before accepting.');
+    expect(service.calls('accept_math_items')).toEqual([]);
+
+    await click(page, 'Review');
+    await until('the second review', () => service.calls('review_math_items').length === 2);
+    expect(service.calls('review_math_items')[1].choices).toEqual([{ text: 'P' }, { text: 'P -> Q' }, { text: 'Q' }]);
+    await until('the rows again', () => button(page, 'Accept')?.disabled === false);
+    await click(page, 'Accept');
+    await until('the accept', () => service.calls('accept_math_items').length === 1);
+    expect(service.calls('accept_math_items')[0].payload).toEqual({
+      baseDocumentId: 'doc-1',
+      batchId: 'b1',
+      family: 'logic-v1',
+      signature: [{ id: expect.any(String), name: 'P', role: 'predicate', arity: 0 }],
+      argument: true,
+      choices: [
+        { mode: 'premise', text: 'P' },
+        { mode: 'goal', text: 'P -> Q' },
+        { mode: 'keepText', text: 'Q' },
+      ],
+    });
+  });
+});

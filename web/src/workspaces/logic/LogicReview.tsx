@@ -1,0 +1,143 @@
+// The "Logic" tab of the interpretation area: the drafted formulas read
+// under a declared signature, one corrected text and one role each, and
+// accepted as formula items (an argument when they form one).
+import { useMemo, useState } from 'react';
+import { logicWords as words } from '../../texts/logic-words';
+import { Button } from '../../ui/button';
+import type { NotebookController } from '../../notebook/controller/controller';
+import { prepareReview } from '../../notebook/document/commands';
+import { readMathDocument } from '../../notebook/document/types';
+import { MathText } from '../../math/MathText';
+import { canonicalKey, isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
+import { FailureLine, useWork } from '../connected/parts';
+import { SignatureFields, newSymbol } from './ArgumentEditor';
+import { defaultRoles, signatureOf, type SymbolDraft } from './model';
+import './logic.css';
+
+const FAMILY = 'logic-v1';
+const ROLES = ['premise', 'goal', 'formula', 'keepText', 'retainDraft'];
+
+interface ReviewedRow {
+  text: string;
+  notation: string | null;
+  diagnostic: string | null;
+  hasMeaning: boolean;
+}
+
+// The rows of a logic review answer.
+export function readLogicRows(answer: unknown): ReviewedRow[] {
+  const rows = isRecord(answer) ? listOf<unknown>(answer.items) : [];
+  return rows.filter(isRecord).map((row) => ({
+    text: textOr(row.text),
+    notation: textOrNull(row.notation),
+    diagnostic: isRecord(row.diagnostic) ? textOrNull(row.diagnostic.message) : null,
+    hasMeaning: isRecord(row.meaning),
+  }));
+}
+
+export function LogicReview({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+  const view = controller.viewOf(notebookId);
+  const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
+  const [symbols, setSymbols] = useState<SymbolDraft[]>(() => [newSymbol()]);
+  const [argument, setArgument] = useState(true);
+  const [texts, setTexts] = useState<string[]>([]);
+  const [roles, setRoles] = useState<string[] | null>(null);
+  const [reviewed, setReviewed] = useState<{ batchId: string; key: string; rows: ReviewedRow[] } | null>(null);
+  const { busy, failure, setFailure, work } = useWork();
+  const signature = signatureOf(symbols);
+  const keyOf = (shownTexts: string[]) => canonicalKey({ signature, texts: shownTexts });
+
+  const review = () =>
+    work(async () => {
+      let batchId = controller.viewOf(notebookId)?.mathReviewBatchId ?? null;
+      const pendingOwn = batchId !== null && batchId !== (document?.document.reviewBatchId ?? null);
+      if (!pendingOwn) {
+        await prepareReview(controller, notebookId);
+        batchId = controller.viewOf(notebookId)?.mathReviewBatchId ?? null;
+      }
+      if (!batchId) return;
+      const sameBatch = reviewed?.batchId === batchId;
+      const choices = sameBatch ? texts.map((text) => ({ text })) : [];
+      const answer = await controller.call('review_math_items', { notebookId, batchId, family: FAMILY, signature, choices });
+      const rows = readLogicRows(answer);
+      const shownTexts = sameBatch ? texts : rows.map((row) => row.text);
+      setTexts(shownTexts);
+      setRoles(null);
+      setReviewed({ batchId, key: keyOf(shownTexts), rows });
+    });
+
+  const rows = reviewed?.rows ?? [];
+  const shownRoles = roles ?? defaultRoles(rows.map((row) => row.hasMeaning), argument);
+
+  const accept = () => {
+    if (!reviewed || !document) return;
+    if (reviewed.key !== keyOf(texts)) {
+      setFailure(words.reviewAgain);
+      return;
+    }
+    void work(() =>
+      controller.mutateFor(
+        notebookId,
+        'accept_math_items',
+        {
+          baseDocumentId: document.document.id,
+          batchId: reviewed.batchId,
+          family: FAMILY,
+          signature,
+          argument,
+          choices: rows.map((_, index) => ({ mode: shownRoles[index], text: texts[index] })),
+        },
+        true,
+      ),
+    );
+  };
+
+  return (
+    <section className="logic-editor" aria-label={words.logic}>
+      <SignatureFields symbols={symbols} onSymbols={setSymbols} />
+      <label className="check-field">
+        <input
+          type="checkbox"
+          checked={argument}
+          onChange={(event) => {
+            setArgument(event.target.checked);
+            setRoles(null);
+          }}
+        />
+        {words.formsArgument}
+      </label>
+      <Button size="sm" variant="outline" disabled={busy} onClick={() => void review()}>
+        {busy ? words.reviewing : words.review}
+      </Button>
+      {reviewed ? (
+        <fieldset className="logic-review-rows">
+          <legend>{words.reviewedFormulas}</legend>
+          {rows.map((row, index) => (
+            <div key={index} className="logic-signature">
+              <label className="field">
+                <span>{words.correctedText(index + 1)}</span>
+                <input type="text" value={texts[index] ?? ''} onChange={(event) => setTexts(texts.map((text, at) => (at === index ? event.target.value : text)))} />
+              </label>
+              {row.notation ? <MathText text={row.notation} /> : null}
+              {row.diagnostic ? <span className="foundation-error">{row.diagnostic}</span> : null}
+              <label className="field">
+                <span>{words.itemRole(index + 1)}</span>
+                <select value={shownRoles[index]} onChange={(event) => setRoles(shownRoles.map((role, at) => (at === index ? event.target.value : role)))}>
+                  {ROLES.map((role) => (
+                    <option key={role} value={role}>
+                      {words.itemRoles[role]}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            </div>
+          ))}
+          <Button size="sm" disabled={busy || rows.length === 0} onClick={accept}>
+            {words.accept}
+          </Button>
+        </fieldset>
+      ) : null}
+      <FailureLine text={failure} />
+    </section>
+  );
+}
