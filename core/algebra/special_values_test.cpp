@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/algebra/angle_forms.h"
 #include "core/budget.h"
 #include "core/expression/plain_text.h"
+#include "core/rational_forms/expr_rational_form.h"
 #include "core/testing/expr_trees.h"
 #include "core/testing/manual_budget_clock.h"
 
@@ -114,6 +117,59 @@ TEST(SpecialValues, FirstZeroingRowAndRowLimit) {
   std::vector<SpecialValue> too_many = rows;
   too_many.push_back(rows.back());
   EXPECT_FALSE(first_zeroing_special_value(too_many, difference, budget));
+}
+
+TEST(SpecialValues, FirstZeroingRowReplacesOnlyTheTrigSymbol) {
+  const Expr t = make_symbol(std::string(kTrigValueSymbol));
+  const SpecialValue half{test_support::read_test_expression("1/2"), rational_fraction(1, 6)};
+  const SpecialValue one{test_support::n(1), rational_fraction(1, 2)};
+  // √y has no rational form: the row is passed over.
+  const SpecialValue unreadable{Expr(expr::Root{make_symbol("s:y")}), rational_fraction(7, 1)};
+  const auto minus_one = [](Expr value) {
+    return Expr(expr::Add{{std::move(value), test_support::neg(test_support::n(1))}});
+  };
+  struct Case {
+    const char* name;
+    Expr difference;
+    std::vector<SpecialValue> rows;
+    std::optional<BoundedRational> angle;
+  };
+  const Case cases[] = {
+      {"the row that vanishes", minus_one(t), {half, one}, rational_fraction(1, 2)},
+      {"an unreadable row passed over", minus_one(t), {unreadable, one}, rational_fraction(1, 2)},
+      {"a longer id", minus_one(make_symbol("trig:values")), {one}, std::nullopt},
+      {"a shorter id", minus_one(make_symbol("trig:valu")), {one}, std::nullopt},
+      {"no symbol, zero", test_support::n(0), {half, one}, rational_fraction(1, 6)},
+      {"no symbol, not zero", test_support::n(1), {half, one}, std::nullopt},
+      {"no rows", test_support::n(0), {}, std::nullopt},
+  };
+  ComputationBudget reading = start_computation_budget();
+  ASSERT_FALSE(expr_to_rational_form(unreadable.value, reading));
+  for (const Case& entry : cases) {
+    ComputationBudget budget = start_computation_budget();
+    const auto row = first_zeroing_special_value(entry.rows, entry.difference, budget);
+    EXPECT_EQ(row ? std::optional(row->angle) : std::nullopt, entry.angle) << entry.name;
+    if (entry.rows.empty()) {
+      EXPECT_EQ(budget.steps, 0u) << entry.name;
+    }
+  }
+
+  // The rows after a match are never reduced: both vanish, and the work is
+  // that of the first alone.
+  const Expr vanishing = expr::Multiply{{test_support::sum({t, test_support::neg(half.value)}), minus_one(t)}};
+  ComputationBudget first_only = start_computation_budget();
+  ASSERT_TRUE(first_zeroing_special_value(std::vector{half}, vanishing, first_only));
+  ComputationBudget both = start_computation_budget();
+  const auto row = first_zeroing_special_value(std::vector{half, one}, vanishing, both);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->angle, rational_fraction(1, 6));
+  EXPECT_GT(first_only.steps, 0u);
+  EXPECT_EQ(both.steps, first_only.steps);
+
+  test_support::ManualBudgetClock clock;
+  ComputationBudget spent = start_computation_budget(clock);
+  clock.pass_deadline();
+  EXPECT_FALSE(first_zeroing_special_value(std::vector{half, one}, test_support::n(0), spent));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/parser/ellipsis.h"
 #include "core/text/unicode_classes.h"
 #include "core/weigh.h"
+#include "core/working/expression_steps.h"
 
 namespace kelvra::core {
 namespace {
@@ -70,16 +71,10 @@ MathOutcome<Expr> finish_sum(std::vector<EllipsisEntry> entries, bool ellipsis, 
   if (ellipsis) {
     auto list = scalar_expand_ellipsis(entries);
     if (!list) return std::unexpected(list.error());
-    std::vector<Expr> terms;
+    std::vector<FlaggedTerm> terms;
     terms.reserve(list->size());
-    for (auto& entry : *list) {
-      if (entry.negative) {
-        terms.push_back(expr::Negate{std::move(*entry.term)});
-      } else {
-        terms.push_back(std::move(*entry.term));
-      }
-    }
-    return Expr(expr::Add{std::move(terms)});
+    for (auto& entry : *list) terms.push_back({entry.negative, std::move(*entry.term)});
+    return Expr(expr::Add{negate_flagged_terms(std::move(terms))});
   }
   Expr sum = std::move(*entries.front().term);
   for (std::size_t i = 1; i < entries.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "core/rational_forms/expr_rational_form.h"
 #include "core/slips/line_slips.h"
 #include "core/slips/normal_forms.h"
+#include "core/working/expression_steps.h"
 
 namespace kelvra::core {
 
@@ -255,7 +256,7 @@ std::uint16_t course_power_of_letter(const Monomial& monomial, std::string_view 
 }  // namespace
 
 Expr polynomial_to_sorted_sum(const Polynomial& polynomial, std::string_view letter) {
-  using Entry = std::pair<const Monomial*, const BoundedRational*>;
+  using Entry = PolynomialTermRef;
   std::vector<Entry> entries;
   entries.reserve(polynomial.size());
   for (const auto& [monomial, coefficient] : polynomial.terms()) entries.emplace_back(&monomial, &coefficient);
@@ -265,24 +266,7 @@ Expr polynomial_to_sorted_sum(const Polynomial& polynomial, std::string_view let
     if (first_power != second_power) return first_power > second_power;
     return MonomialLess{}(*first.first, *second.first);
   });
-  std::vector<Expr> terms;
-  terms.reserve(entries.size());
-  for (const auto& [monomial, coefficient] : entries) {
-    const BoundedRational magnitude = rational_abs(*coefficient);
-    std::vector<Expr> factors;
-    if (!rational_is_one(magnitude) || monomial->empty()) factors.push_back(make_rational(magnitude));
-    for (const MonomialFactor& factor : *monomial) {
-      Expr symbol = make_symbol(factor.name);
-      if (factor.exponent == 1) {
-        factors.push_back(std::move(symbol));
-      } else {
-        factors.push_back(expr::IntegerPower{std::move(symbol), static_cast<std::int32_t>(factor.exponent)});
-      }
-    }
-    Expr term = flatten_product_factors(std::move(factors));
-    terms.push_back(rational_is_negative(*coefficient) ? Expr(expr::Negate{std::move(term)}) : std::move(term));
-  }
-  return flatten_sum_terms(std::move(terms));
+  return flatten_sum_terms(polynomial_terms_to_signed_exprs(entries));
 }
 
 }  // namespace kelvra::core

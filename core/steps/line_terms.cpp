@@ -252,13 +252,7 @@ std::optional<std::vector<Expr>> collect_like_terms_in_x(const std::vector<Expr>
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const LetterMonomial& a, const LetterMonomial& b) { return a.power > b.power; });
-  std::vector<Expr> collected;
-  for (const LetterMonomial& entry : entries) {
-    if (!rational_is_zero(entry.coefficient)) {
-      collected.push_back(expr_from_monomial(entry.coefficient, entry.power, kWorkingUnknownId));
-    }
-  }
-  return terms_or_zero(std::move(collected));
+  return terms_or_zero(nonzero_x_terms_to_exprs(std::move(entries)));
 }
 
 bool has_crossed_term(const std::vector<Expr>& before, const std::vector<Expr>& after) {
@@ -439,12 +433,7 @@ Expr polynomial_to_x_expr(const Polynomial& polynomial) {
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const LetterMonomial& a, const LetterMonomial& b) { return a.power > b.power; });
-  std::vector<Expr> terms;
-  terms.reserve(entries.size());
-  for (const LetterMonomial& entry : entries) {
-    terms.push_back(expr_from_monomial(entry.coefficient, entry.power, kWorkingUnknownId));
-  }
-  return flatten_sum_terms(std::move(terms));
+  return flatten_sum_terms(x_terms_to_exprs(std::move(entries)));
 }
 
 std::size_t count_bracket_terms(const WorkingLine& line) {

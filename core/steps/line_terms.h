@@ -15,11 +15,9 @@
 #include "core/expr.h"
 #include "core/rational.h"
 #include "core/rational_forms/polynomial.h"
+#include "core/working/expression_steps.h"
 
 namespace kelvra::core {
-
-// The unknown of every line of working: the letter x read under the prefix "s".
-inline constexpr std::string_view kWorkingUnknownId = "s:x";
 
 // One line of working: an equation whose sides are lists of terms in
 // written order. An empty side stands for 0.

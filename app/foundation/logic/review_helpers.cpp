@@ -9,6 +9,7 @@
 #include "core/logic/formula_display.h"
 #include "core/logic/formula_reader.h"
 #include "core/value_json/math_error_json.h"
+#include "core/wire/proof_json.h"
 
 namespace kelvra::app {
 
@@ -33,6 +34,36 @@ Result<core::logic::Citation> read_one_line_citation(const nlohmann::json& citat
     return core::logic::citation::Step{std::move(*step_id)};
   }
   return std::unexpected(invalid_request_error("Unknown citation kind."));
+}
+
+// A guide case's citation: a premise by its exact version, any other kind
+// as the stored record.
+Result<core::logic::Citation> read_one_guide_citation(const nlohmann::json& citation) {
+  const std::string* kind = core::json_text_member(citation, "kind");
+  if (kind != nullptr && *kind == "premise") {
+    const std::string* version_id = core::json_text_member(core::json_member_or_null(citation, "itemRef"), "versionId");
+    if (version_id == nullptr) {
+      return std::unexpected(new_app_error("invalid_guide_format", "Cite an exact premise version."));
+    }
+    return core::logic::citation::Premise{*version_id};
+  }
+  auto stored = core::wire_read_citation_value(citation);
+  if (!stored) return std::unexpected(invalid_data_error());
+  return std::move(*stored);
+}
+
+// Each citation read by `read_one`, in order; the first failure is answered.
+template <typename ReadOne>
+Result<std::vector<core::logic::Citation>> read_each_citation(std::span<const nlohmann::json> citations,
+                                                              ReadOne read_one) {
+  std::vector<core::logic::Citation> read;
+  read.reserve(citations.size());
+  for (const nlohmann::json& citation : citations) {
+    auto one = read_one(citation);
+    if (!one) return std::unexpected(std::move(one.error()));
+    read.push_back(std::move(*one));
+  }
+  return read;
 }
 
 }  // namespace
@@ -77,14 +108,11 @@ std::vector<std::pair<nlohmann::json, std::string>> logic_pair_proposals_with_ch
 }
 
 Result<std::vector<core::logic::Citation>> read_line_citations(std::span<const nlohmann::json> citations) {
-  std::vector<core::logic::Citation> read;
-  read.reserve(citations.size());
-  for (const nlohmann::json& citation : citations) {
-    auto one = read_one_line_citation(citation);
-    if (!one) return std::unexpected(std::move(one.error()));
-    read.push_back(std::move(*one));
-  }
-  return read;
+  return read_each_citation(citations, read_one_line_citation);
+}
+
+Result<std::vector<core::logic::Citation>> logic_guide_read_citations(std::span<const nlohmann::json> citations) {
+  return read_each_citation(citations, read_one_guide_citation);
 }
 
 Result<std::vector<std::pair<std::string, core::logic::Formula>>> logic_premise_formulas(

@@ -1,8 +1,8 @@
 #pragma once
 
 // The per-element work of reviewing logic lines and reading proofs: one row
-// of a batch review, the citations of a line as the front end sends them,
-// the premise formulas of a proof, and a list edit of item references.
+// of a batch review, the citations of a line as the front end sends them and
+// as a guide case proposes them, the premise formulas of a proof, and a list edit of item references.
 
 #include <cstddef>
 #include <span>
@@ -45,6 +45,13 @@ std::vector<std::pair<nlohmann::json, std::string>> logic_pair_proposals_with_ch
 // <name>."); any other kind, or one that is no text, is invalid_request
 // "Unknown citation kind.". The first failure is answered.
 Result<std::vector<core::logic::Citation>> read_line_citations(std::span<const nlohmann::json> citations);
+
+// The kernel's citations of a guide case's proposed line, in order: a
+// "premise" names its premise by the `versionId` of its `itemRef`, which
+// must be a text (invalid_guide_format "Cite an exact premise version.");
+// any other citation is read whole as a stored citation, and one that does
+// not read is invalid_data. The first failure is answered.
+Result<std::vector<core::logic::Citation>> logic_guide_read_citations(std::span<const nlohmann::json> citations);
 
 // (premise version id, formula) for each premise in order, each found in the
 // state and read as a logic item; the first failure is answered.

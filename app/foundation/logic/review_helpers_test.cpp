@@ -102,6 +102,36 @@ TEST(LogicLineCitations, ReadInOrderWithTheirOwnRefusals) {
   }
 }
 
+TEST(LogicGuideCitations, PremisesByExactVersionAndTheRestAsStored) {
+  const std::vector<json> good{testing::premise_citation(ItemRef{"a", "a@1"}), testing::assumption_citation("blk"),
+                               testing::step_citation("s1")};
+  const auto read = logic_guide_read_citations(good);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (std::vector<core::logic::Citation>{core::logic::citation::Premise{"a@1"},
+                                                        core::logic::citation::Assumption{"blk"},
+                                                        core::logic::citation::Step{"s1"}}));
+  const AppError inexact = new_app_error("invalid_guide_format", "Cite an exact premise version.");
+  const struct {
+    json citation;
+    AppError error;
+  } cases[] = {
+      {{{"kind", "premise"}, {"itemRef", {{"itemId", "a"}, {"versionId", 1}}}}, inexact},
+      {{{"kind", "premise"}}, inexact},
+      // The stored form of a premise names no exact item version.
+      {{{"kind", "premise"}, {"id", "a@1"}}, inexact},
+      {{{"kind", "Premise"}, {"itemRef", {{"itemId", "a"}, {"versionId", "a@1"}}}}, invalid_data_error()},
+      {{{"kind", "step"}}, invalid_data_error()},
+      {{{"kind", "step"}, {"stepId", "s1"}, {"blockId", "blk"}}, invalid_data_error()},
+      {{{"kind", "assumption"}, {"blockId", 3}}, invalid_data_error()},
+  };
+  for (const auto& c : cases) {
+    const std::vector<json> citations{testing::step_citation("s1"), c.citation, {{"kind", "premise"}}};
+    const auto refused = logic_guide_read_citations(citations);
+    ASSERT_FALSE(refused) << c.citation.dump();
+    EXPECT_EQ(refused.error(), c.error) << c.citation.dump();
+  }
+}
+
 TEST(LogicPremiseFormulas, EachPremiseInOrderOrTheFirstFailure) {
   auto chain = testing::chain_proof();
   const auto formulas = logic_premise_formulas(chain.proof.premises, chain.state);
