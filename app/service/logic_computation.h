@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/logic_context_json.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_service.h"
 #include "app/store/item_review_store.h"
@@ -40,6 +41,14 @@ inline constexpr std::size_t kLogicReplyMaxBytes = 245'760;
 // {"outcome", "result": {"kind": "logicProof", "outcome"}, "diagnostic":
 // {"code": outcome, "message"}}.
 nlohmann::json logic_outcome_reply(std::string_view outcome, std::string_view message);
+
+// The answer as it is sent and recorded: the keys "contextVersionId",
+// "proofRef" and "dependencyVersions" it lacks copied from the echo (the
+// envelope of a wait lacks them), and a reply whose text is longer than
+// kLogicReplyMaxBytes replaced by a limitExceeded envelope (code
+// "result_limit") keeping its context and dependencies. A reply that
+// cannot be written is invalid_data.
+Result<nlohmann::json> logic_reply_within_allowance(nlohmann::json reply, const std::optional<nlohmann::json>& echo);
 
 // Everything the blocking body works on, moved to the worker whole.
 struct LogicOperationInput {
