@@ -50,10 +50,11 @@ json line_action(const json& proof, const char* conclusion, const char* rule, js
           {"citations", std::move(citations)}};
 }
 
-// P ⊢ P with `lines` lines P, each citing the premise.
+// The argument from P, with no goal (a document holds 100 items: the
+// premise and one conclusion a line), and `lines` lines P citing it.
 struct LongProof {
   explicit LongProof(int lines) {
-    notebook.create_argument({"P"}, "P");
+    notebook.create_argument({"P"}, nullptr);
     proof = (*notebook.read_proof())["proof"];
     for (int i = 0; i < lines; ++i) {
       auto appended = notebook.edit_proof(line_action(proof, "P", "premise", {premise_citation(proof, 0)}));
