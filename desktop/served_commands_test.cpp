@@ -172,6 +172,10 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     "review_function_specification", "accept_function_specification", "review_geometry_construction",
     "accept_geometry_construction", "set_geometry_inputs", "remove_geometry_object", "read_geometry_construction",
     "preview_geometry_inputs", "branch_geometry_construction",
+    // Arguments made, proved line by line, checked, read and given models
+    // through the service by the tests of their own.
+    "create_logic_proof", "edit_logic_proof", "remove_logic_proof", "read_logic_proof", "check_logic_proof",
+    "save_logic_model", "read_logic_model", "list_logic_models",
 };
 
 using nlohmann::json;

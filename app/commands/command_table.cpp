@@ -15,6 +15,7 @@
 #include "app/service/copy_commands.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
+#include "app/service/logic_computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
 #include "app/service/tutor_activity.h"
@@ -152,9 +153,9 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"accept_algebra_system", item_edit_path},
     {"remove_algebra_system", item_edit_path},
     {"set_algebra_context", item_edit_path},
-    {"create_logic_proof", nullptr},
-    {"edit_logic_proof", nullptr},
-    {"remove_logic_proof", nullptr},
+    {"create_logic_proof", item_edit_path},
+    {"edit_logic_proof", item_edit_path},
+    {"remove_logic_proof", item_edit_path},
     // Domain workspaces: reviews on a computation permit.
     {"review_probability", nullptr},
     {"prepare_probability_copy", nullptr},
@@ -181,15 +182,15 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_data_original", nullptr},
     {"read_data_import", nullptr},
     {"read_data_cell_origin", nullptr},
-    {"list_logic_models", nullptr},
-    {"read_logic_model", nullptr},
-    {"read_logic_proof", nullptr},
+    {"list_logic_models", logic_store_read_arm},
+    {"read_logic_model", logic_store_read_arm},
+    {"read_logic_proof", logic_store_read_arm},
     // Domain workspaces: requests tracked by their own handlers.
     {"review_data", nullptr},
     {"read_data_rows", nullptr},
     {"preview_geometry_inputs", preview_geometry_inputs_arm},
-    {"check_logic_proof", nullptr},
-    {"save_logic_model", nullptr},
+    {"check_logic_proof", run_logic_computation},
+    {"save_logic_model", run_logic_computation},
     // Domain workspaces: profile documents.
     {"algebra_definitions", algebra_definitions_arm},
     {"logic_definitions", logic_definitions_arm},

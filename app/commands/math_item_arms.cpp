@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
@@ -14,11 +15,14 @@
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
+#include "app/service/logic_computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/logic.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_item_reads.h"
 #include "app/store/receipts.h"
+#include "app/store/view_common.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -82,8 +86,11 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto review =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  // A logical edit also needs the proof versions it works on.
+  const bool logic = is_logic_edit(name, args);
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto change = co_await prepare_document_change(*service, name, args, std::move(review->state));
   if (!change) co_return std::unexpected(std::move(change.error()));
@@ -108,6 +115,14 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
     co_return with_store_reading(
         *service, [&](NotebookStore& store) { return store_read_connected_item(store.connection, name, args); });
   }
+  // A logic item is read as its workspace, inside a proof when one is named.
+  auto logic =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_logic_item(store.connection, args); });
+  if (!logic) co_return std::unexpected(std::move(logic.error()));
+  if (*logic) {
+    co_return with_store_reading(
+        *service, [&](NotebookStore& store) { return store_read_logic_item_workspace(store.connection, args); });
+  }
   // A function item is read as the functions workspace reads it.
   auto function =
       with_store_reading(*service, [&](NotebookStore& store) { return names_function_item(store.connection, args); });
@@ -124,9 +139,14 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   auto review =
       with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
-  // No logic review input is loaded in this build.
-  if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == "logic-v1") {
-    co_return std::unexpected(new_app_error("not_found", "Prepare a review."));
+  // Proposed logic lines are read over the request's signature.
+  if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == kLogicProfile) {
+    auto segment = [batch = std::move(review->state.batch), args = std::move(args)]() -> CommandAnswer {
+      if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
+      const json* payload = core::json_member(args, "payload");
+      return segment_logic_batch(*batch, payload != nullptr ? *payload : args);
+    };
+    co_return co_await run_blocking_computation(*service, std::move(segment));
   }
   std::vector<json> choices;
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {
@@ -139,8 +159,9 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
+Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   if (const auto domain = requested_domain(args)) {
+    if (*domain == kLogicProfile) co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
     // A domain whose computation is not built refuses rather than letting
     // the scalar operations give a wrong answer on its items.
     const DomainComputationMember* member = find_domain_computation(*domain);
@@ -150,10 +171,13 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  // Items of the domain workspaces will be sent to their own computations
-  // from here; until then every item takes the registered operations, whose
-  // checks refuse what they cannot read.
-  if (auto item = find_document_item(**loaded, args); !item) co_return std::unexpected(std::move(item.error()));
+  // A logic item runs in the logic computation; every other item takes the
+  // registered operations, whose checks refuse what they cannot read.
+  auto item = find_document_item(**loaded, args);
+  if (!item) co_return std::unexpected(std::move(item.error()));
+  if (item_has_family_id(**item, kLogicProfile)) {
+    co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
+  }
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
     return run_operation_in_notation(*state, args);
   };

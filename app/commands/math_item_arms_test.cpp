@@ -301,8 +301,9 @@ TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
       {{{"constructionRef", nullptr}}, "invalid_request", "Missing requestId."},
       {{{"profile", "functions-geometry"}, {"notebookId", "no-such-notebook"}}, "not_found",
        "This notebook is unavailable."},
-      {{{"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}}, "family_unavailable",
-       "This mathematical family needs a compatible reader."},
+      // The logic computation: its answer is recorded, so the command's
+      // receipt is looked up before anything else.
+      {{{"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}}, "invalid_request", "Missing commandId."},
       // The connected computation: the group named is read before the ids.
       {{{"scope", {{"scopeId", "s"}, {"versionId", "v"}}}}, "not_found",
        "This record does not belong to the notebook."},

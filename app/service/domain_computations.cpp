@@ -69,42 +69,6 @@ AppError permit_wait_error(PermitWaitEnd end) {
   return new_app_error("computation_unavailable", "Computation permits are unavailable.");
 }
 
-// One request's entry in the computation table, removed when the request
-// ends however it ends. A table broken meanwhile keeps it: nothing reads a
-// broken table again.
-class ComputationRegistration {
- public:
-  ComputationRegistration(NotebookService& service, std::string key, core::CancelFlag flag)
-      : service_(&service), key_(std::move(key)), flag_(std::move(flag)) {}
-  ComputationRegistration(ComputationRegistration&& other) noexcept
-      : service_(std::exchange(other.service_, nullptr)), key_(std::move(other.key_)), flag_(std::move(other.flag_)) {}
-  ComputationRegistration(const ComputationRegistration&) = delete;
-  ComputationRegistration& operator=(const ComputationRegistration&) = delete;
-  ComputationRegistration& operator=(ComputationRegistration&&) = delete;
-  ~ComputationRegistration() {
-    if (service_ == nullptr) return;
-    if (auto table = service_->computations.lock()) (*table)->erase(key_);
-  }
-
-  const core::CancelFlag& flag() const { return flag_; }
-
- private:
-  NotebookService* service_;
-  std::string key_;
-  core::CancelFlag flag_;
-};
-
-Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
-                                                     std::string_view in_progress_message) {
-  auto table = service.computations.lock();
-  if (!table) return std::unexpected(new_app_error("request_unavailable", "Computation tracking is unavailable."));
-  core::CancelFlag flag = core::make_cancel_flag();
-  if (!(*table)->try_emplace(key, flag).second) {
-    return std::unexpected(new_app_error("request_in_progress", in_progress_message));
-  }
-  return ComputationRegistration(service, std::move(key), std::move(flag));
-}
-
 // The member's body with its snapshot, read under the store guard.
 Result<DomainComputationBody> bind_body(const DomainComputationMember& member, NotebookStore& store,
                                         const nlohmann::json& args, NotebookService& service) {
@@ -119,6 +83,22 @@ Result<DomainComputationBody> bind_body(const DomainComputationMember& member, N
 }
 
 }  // namespace
+
+ComputationRegistration::~ComputationRegistration() {
+  if (service_ == nullptr) return;
+  if (auto table = service_->computations.lock()) (*table)->erase(key_);
+}
+
+Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
+                                                     std::string_view in_progress_message) {
+  auto table = service.computations.lock();
+  if (!table) return std::unexpected(new_app_error("request_unavailable", "Computation tracking is unavailable."));
+  core::CancelFlag flag = core::make_cancel_flag();
+  if (!(*table)->try_emplace(key, flag).second) {
+    return std::unexpected(new_app_error("request_in_progress", in_progress_message));
+  }
+  return ComputationRegistration(service, std::move(key), std::move(flag));
+}
 
 const DomainComputationMember* find_domain_computation(std::string_view profile) {
   for (const DomainComputationRow& row : kDomainComputations) {

@@ -19,7 +19,9 @@
 //   5. the registration is removed whatever the outcome.
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +55,34 @@ struct DomainComputationMember {
   // answers): reads its snapshot under the store guard and binds the body.
   std::function<Result<DomainComputationBody>(StoreConnection&, const nlohmann::json& args, NotebookService&)> bind{};
 };
+
+// One request's entry in the computation table, removed when the request
+// ends however it ends. A table broken meanwhile keeps it: nothing reads a
+// broken table again.
+class ComputationRegistration {
+ public:
+  ComputationRegistration(NotebookService& service, std::string key, core::CancelFlag flag)
+      : service_(&service), key_(std::move(key)), flag_(std::move(flag)) {}
+  ComputationRegistration(ComputationRegistration&& other) noexcept
+      : service_(std::exchange(other.service_, nullptr)), key_(std::move(other.key_)), flag_(std::move(other.flag_)) {}
+  ComputationRegistration(const ComputationRegistration&) = delete;
+  ComputationRegistration& operator=(const ComputationRegistration&) = delete;
+  ComputationRegistration& operator=(ComputationRegistration&&) = delete;
+  ~ComputationRegistration();
+
+  const core::CancelFlag& flag() const { return flag_; }
+
+ private:
+  NotebookService* service_;
+  std::string key_;
+  core::CancelFlag flag_;
+};
+
+// Registers `key` with a fresh cancel flag: request_unavailable
+// "Computation tracking is unavailable." when the table is broken,
+// request_in_progress with the message given while the key is registered.
+Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
+                                                     std::string_view in_progress_message);
 
 // The profile id of the connected-algebra member.
 inline constexpr std::string_view kConnectedAlgebraProfile = "connected-algebra-v1";

@@ -10,7 +10,7 @@ namespace kelvra::app {
 
 namespace {
 
-// The math-item, algebra group, function and construction commands: their mathematics was computed before the
+// The math-item, algebra group, function, construction and proof commands: their mathematics was computed before the
 // transaction; here the prepared change is only committed. Each records an
 // undoable action under its own name, except preparing items for review,
 // which changes nothing the person would undo.
@@ -39,7 +39,7 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
   return BranchOutcome{};
 }
 
-constexpr std::array<CommandKind, 21> kDomainCommandKinds = {{
+constexpr std::array<CommandKind, 24> kDomainCommandKinds = {{
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
@@ -57,6 +57,9 @@ constexpr std::array<CommandKind, 21> kDomainCommandKinds = {{
     {"reorder_math_items", &commit_prepared_change},
     {"append_working_step", &commit_prepared_change},
     {"remove_working_step", &commit_prepared_change},
+    {"create_logic_proof", &commit_prepared_change},
+    {"edit_logic_proof", &commit_prepared_change},
+    {"remove_logic_proof", &commit_prepared_change},
     {"begin_data_import", &stage_data_import},
     {"write_data_import_chunk", &stage_data_import},
     {"finish_data_import", &stage_data_import},

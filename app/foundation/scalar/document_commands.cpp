@@ -530,10 +530,10 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   if (name == "accept_math_items" && replaces_group_member(state, payload)) {
     return std::unexpected(invalid_request_error("Review this replacement in its connected group."));
   }
-  // Logic documents are edited by their own foundation, where the router
-  // sends their commands; reaching this applier, they are refused as a
-  // family it cannot read and change nothing.
-  if (is_logic_document_command(name, payload)) return std::unexpected(family_unavailable_error());
+  // Logic documents are edited by their own foundation; the router sends
+  // their commands there first, and one reaching this applier goes the same
+  // way, unchanged.
+  if (is_logic_document_command(name, payload)) return edit_logic_document(name, arguments, state);
 
   const std::optional<std::string> base =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;

@@ -263,7 +263,6 @@ TEST(ScalarDocumentCommands, EntryChecksTheBaseDocumentAndHandsOverOtherFamilies
       {"The document changed; reopen the review.", json{{"baseDocumentId", "document-0"}}},
       {"Unknown connected algebra edit.", json{{"system", {{"systemId", "s"}, {"versionId", "s@1"}}}}},
       {"Unknown connected algebra edit.", json{{"scope", {{"scopeId", "g"}, {"versionId", "g@1"}}}}},
-      {"This mathematical family needs a compatible reader.", json{{"family", "logic-v1"}}},
   };
   for (const auto& [message, payload] : refused) {
     auto change = notebook.run("accept_math_items", payload);
@@ -275,9 +274,18 @@ TEST(ScalarDocumentCommands, EntryChecksTheBaseDocumentAndHandsOverOtherFamilies
   auto group_command = notebook.run("set_algebra_context", json{{"baseDocumentId", "document-0"}});
   ASSERT_FALSE(group_command);
   EXPECT_EQ(group_command.error().message, "The document changed. Reopen this review.");
-  auto logic = notebook.run("edit_logic_proof", json::object());
+  // Logic commands are the logic editor's: its own stale check, and an
+  // argument made over the document.
+  auto logic = notebook.run("accept_math_items", json{{"family", "logic-v1"}, {"baseDocumentId", "document-0"}});
   ASSERT_FALSE(logic);
-  EXPECT_EQ(logic.error().code, "family_unavailable");
+  EXPECT_EQ(logic.error().message, "The document changed. Review its current version.");
+  const json signature = json::parse(R"([{"id": "s:A", "name": "A", "role": "predicate", "arity": 0}])");
+  auto argument = notebook.run("create_logic_proof", json{{"baseDocumentId", nullptr},
+                                                          {"signature", signature},
+                                                          {"premises", {"A"}},
+                                                          {"goal", "A"}});
+  ASSERT_TRUE(argument) << argument.error().message;
+  EXPECT_EQ(argument->proof_versions.size(), 1u);
   auto unknown = notebook.run("rename_math_item", json::object());
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message, "Unknown mathematical edit.");

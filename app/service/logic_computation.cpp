@@ -1,0 +1,390 @@
+#include "app/service/logic_computation.h"
+
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/logic/logic_contexts.h"
+#include "app/foundation/logic/logic_items.h"
+#include "app/foundation/logic/profile.h"
+#include "app/foundation/request_readers.h"
+#include "app/json/command_arguments.h"
+#include "app/service/computation.h"
+#include "app/service/domain_computations.h"
+#include "app/service/service_helpers.h"
+#include "app/store/domains/logic.h"
+#include "app/store/receipts.h"
+#include "core/json/member.h"
+#include "core/logic/countermodel_search.h"
+#include "core/logic/model_evaluation.h"
+#include "core/logic/proof_kernel.h"
+#include "core/logic/truth_table.h"
+#include "core/wire/logic_json.h"
+#include "core/wire/proof_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// The formulas an operation works on, in the signature of one context.
+struct LogicArgument {
+  const LogicContext* context = nullptr;
+  std::vector<core::logic::Formula> premises;
+  std::optional<core::logic::Formula> goal;
+  std::optional<core::logic::ProofInput> proof_input;
+};
+
+// A refusal answered as an envelope; its own code replaces the outcome's.
+json refusal_reply(const AppError& error) {
+  std::string_view outcome = "prerequisiteMissing";
+  if (error.code == "canceled") outcome = "canceled";
+  if (error.code == "logic_limit" || error.code == "limit_exceeded") outcome = "limitExceeded";
+  return set_diagnostic_code(logic_outcome_reply(outcome, error.message), error.code);
+}
+
+json engine_refusal(const core::MathError& error) { return refusal_reply(math_error_to_app_error(error)); }
+
+Result<LogicArgument> read_logic_argument(const LogicOperationInput& input) {
+  const MathDocumentState& state = input.review.state;
+  LogicArgument argument;
+  if (input.proof) {
+    auto loaded = load_item_logic_context(state, *input.proof);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    argument.context = find_named_entry(state.logic_contexts, input.proof->context_version_id);
+    if (argument.context == nullptr) {
+      return std::unexpected(new_app_error("not_found", "This logic context is unavailable."));
+    }
+    // In the proof's own order: the kernel keys them by version id.
+    for (const ItemRef& premise : input.proof->premises) {
+      if (const auto found = loaded->premises.find(premise.version_id); found != loaded->premises.end()) {
+        argument.premises.push_back(found->second);
+      }
+    }
+    argument.goal = loaded->goal;
+    argument.proof_input = std::move(*loaded);
+    return argument;
+  }
+  if (input.command == "save_logic_model") {
+    const std::string* id = core::json_text_member(input.args, "contextVersionId");
+    argument.context = id != nullptr ? find_named_entry(state.logic_contexts, *id) : nullptr;
+    if (argument.context == nullptr) {
+      return std::unexpected(new_app_error("not_found", "Select an existing logic signature."));
+    }
+    return argument;
+  }
+  auto item = find_document_item(state, input.args);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const std::optional<std::string>& context_id = (*item)->context_version_id;
+  argument.context = context_id ? find_named_entry(state.logic_contexts, *context_id) : nullptr;
+  if (argument.context == nullptr) {
+    return std::unexpected(new_app_error("not_found", "This logic context is unavailable."));
+  }
+  auto goal = read_logic_item_formula(**item);
+  if (!goal) return std::unexpected(std::move(goal.error()));
+  argument.goal = std::move(*goal);
+  return argument;
+}
+
+// The operation's id, or the AppError of a request that names none.
+Result<std::string> read_operation_id(const LogicOperationInput& input) {
+  if (input.command == "check_logic_proof") return std::string("check_proof");
+  if (input.command == "save_logic_model") return std::string("save_model");
+  const json& operation = core::json_member_or_null(input.args, "operation");
+  const std::string* id = core::json_text_member(operation, "id");
+  if (id == nullptr) return std::unexpected(invalid_request_error("Missing id."));
+  const json& version = core::json_member_or_null(operation, "version");
+  if (!version.is_number_integer() || version != 1) {
+    return std::unexpected(new_app_error("operation_unavailable", "This operation version is unavailable."));
+  }
+  return *id;
+}
+
+// The interpretation of the value given or read: a saved model's record
+// must belong to the context's signature.
+Result<core::Interpretation> read_interpretation(const std::optional<json>& value, const LogicContext& context) {
+  if (!value) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
+  if (const json* owner = core::json_member(*value, "contextVersionId"); owner != nullptr) {
+    if (!owner->is_string() || *owner != context.id) {
+      return std::unexpected(
+          new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
+    }
+  }
+  const json* inner = core::json_member(*value, "interpretation");
+  auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : *value);
+  if (!read) return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
+  return std::move(*read);
+}
+
+std::string_view completed_outcome(std::string_view id, const json& result) {
+  if (id == "check_proof" || id == "check_step") {
+    const json& outcome = core::json_member_or_null(result, "outcome");
+    if (outcome == "complete") return "established";
+    if (outcome == "ruleRejected") return "prerequisiteMissing";
+    return "unchecked";
+  }
+  if (id == "truth_table") {
+    if (const std::string* outcome = core::json_text_member(result, "outcome")) return *outcome;
+    return "evaluated";
+  }
+  if (id == "evaluate_model") return core::json_member_or_null(result, "countermodel") == true ? "refuted" : "evaluated";
+  if (id == "find_countermodel") {
+    const json& stop = core::json_member_or_null(result, "stopReason");
+    if (stop == "canceled") return "canceled";
+    if (stop == "no_countermodel_within_bounds") return "unavailable";
+    if (stop == "countermodel") return "refuted";
+    return "limitExceeded";
+  }
+  return "evaluated";
+}
+
+json describe_argument(const LogicArgument& argument) {
+  json signature = json::array();
+  for (const core::logic::Symbol& symbol : argument.context->signature) {
+    signature.push_back(core::wire_write_symbol_value(symbol));
+  }
+  json premises = json::array();
+  for (const core::logic::Formula& premise : argument.premises) premises.push_back(core::wire_write_formula_value(premise));
+  return json::object({{"kind", "logicMeaning"},
+                       {"profile", argument.context->profile},
+                       {"domain", argument.context->domain},
+                       {"signature", std::move(signature)},
+                       {"correspondence", argument.context->correspondence},
+                       {"premises", std::move(premises)},
+                       {"goal", argument.goal ? core::wire_write_formula_value(*argument.goal) : json()},
+                       {"rules", core::json_member_or_null(load_logic_profile(), "rules")}});
+}
+
+// The result of a completed operation, or the envelope of its refusal.
+struct OperationEnd {
+  std::optional<json> result;
+  json envelope;
+};
+
+OperationEnd refused(json envelope) { return OperationEnd{std::nullopt, std::move(envelope)}; }
+
+OperationEnd run_operation(std::string_view id, const LogicOperationInput& input, const LogicArgument& argument,
+                           core::VisitBudget& budget) {
+  const std::vector<core::logic::Symbol>& signature = argument.context->signature;
+  if (id == "describe") return {describe_argument(argument), {}};
+  if (id == "check_proof" || id == "check_step") {
+    if (!input.dependencies_current) {
+      return {json::object({{"kind", "logicProof"},
+                            {"outcome", "incomplete"},
+                            {"diagnostic",
+                             {{"code", "source_review_required"},
+                              {"message", "A premise or source needs review. Historical checks remain available."}}}}),
+              {}};
+    }
+    if (!argument.proof_input) {
+      return refused(refusal_reply(
+          new_app_error("proof_required", "Open an argument before checking its derivation.")));
+    }
+    auto checked = core::logic::logic_check_proof(*argument.proof_input, budget);
+    if (!checked) return refused(engine_refusal(checked.error()));
+    return {core::wire_write_proof_check_value(*checked), {}};
+  }
+  if (id == "truth_table") {
+    auto table = core::logic::logic_truth_table(argument.premises, argument.goal, signature, budget);
+    if (!table) return refused(engine_refusal(table.error()));
+    return {core::wire_write_truth_table_value(*table), {}};
+  }
+  if (id == "find_countermodel") {
+    if (!argument.goal) {
+      return refused(refusal_reply(
+          new_app_error("goal_required", "Give the argument a goal before looking for countermodels.")));
+    }
+    auto search = core::logic::logic_find_countermodel(argument.premises, argument.goal, signature, budget);
+    if (!search) return refused(engine_refusal(search.error()));
+    return {core::wire_write_model_search_value(*search), {}};
+  }
+  if (id == "evaluate_model" || id == "save_model") {
+    auto interpretation = read_interpretation(input.interpretation, *argument.context);
+    if (!interpretation) return refused(refusal_reply(interpretation.error()));
+    if (auto valid = core::logic::logic_validate_interpretation(signature, *interpretation); !valid) {
+      return refused(engine_refusal(valid.error()));
+    }
+    if (id == "save_model") {
+      return {json::object({{"kind", "logicModel"},
+                            {"interpretation", core::wire_write_interpretation_value(*interpretation)}}),
+              {}};
+    }
+    auto evaluation =
+        core::logic::logic_evaluate_model(argument.premises, argument.goal, signature, *interpretation, budget);
+    if (!evaluation) return refused(engine_refusal(evaluation.error()));
+    return {core::wire_write_logic_countermodel_value(*evaluation), {}};
+  }
+  return refused(set_diagnostic_code(
+      logic_outcome_reply("prerequisiteMissing", "Choose an operation in the logic profile."), "operation_unavailable"));
+}
+
+// The dependency keys of an answer: those of the proof version, or only the
+// context without one.
+void add_dependency_keys(json& reply, const LogicOperationInput& input, const LogicContext& context) {
+  if (auto echo = logic_proof_dependency_value(input.proof)) {
+    reply.update(*echo);
+    return;
+  }
+  reply["contextVersionId"] = context.id;
+  reply["proofRef"] = nullptr;
+  reply["dependencyVersions"] =
+      json::object({{"contextVersionId", context.id}, {"goal", nullptr}, {"premises", nullptr}});
+}
+
+// The AppError of a wait that ended without a permit, or its envelope.
+Result<json> end_of_wait(PermitWaitEnd end) {
+  switch (end) {
+    case PermitWaitEnd::Canceled:
+      return logic_outcome_reply("canceled", "The computation was canceled.");
+    case PermitWaitEnd::DeadlineReached:
+      return logic_outcome_reply("limitExceeded", "The computation deadline was reached while waiting.");
+    case PermitWaitEnd::Closed:
+      break;
+  }
+  return std::unexpected(new_app_error("computation_unavailable", "Computation permits are unavailable."));
+}
+
+// What the request knows before it is registered, read under the store
+// guard.
+Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, const std::string& command,
+                                                const json& args) {
+  LogicOperationInput input;
+  auto review = store_load_logic_item_review(connection, args);
+  if (!review) return std::unexpected(std::move(review.error()));
+  input.review = std::move(*review);
+  const json* reference = core::json_member(args, "proofRef");
+  const bool no_proof = reference == nullptr || reference->is_null();
+  auto proof = find_proof_version(no_proof ? std::nullopt : std::optional<json>(*reference),
+                                  input.review.state.proof_versions);
+  if (!proof) return std::unexpected(std::move(proof.error()));
+  input.proof = std::move(*proof);
+  if (input.proof) {
+    auto read = store_read_logic_models(connection, "read_logic_proof", args);
+    if (!read) return std::unexpected(std::move(read.error()));
+    input.dependencies_current = core::json_member_or_null(*read, "dependenciesCurrent") == true;
+  }
+  const json* model_ref = core::json_member(args, "modelRef");
+  if (command != "save_logic_model" && model_ref != nullptr) {
+    const json read_args = {{"notebookId", core::json_member_or_null(args, "notebookId")},
+                            {"versionId", core::json_member_or_null(*model_ref, "versionId")}};
+    auto model = store_read_logic_models(connection, "read_logic_model", read_args);
+    if (!model) return std::unexpected(std::move(model.error()));
+    if (core::json_member_or_null(*model, "modelId") != core::json_member_or_null(*model_ref, "modelId")) {
+      return std::unexpected(new_app_error("invalid_reference", "The model identity differs from its version."));
+    }
+    input.interpretation = std::move(*model);
+  } else if (const json* given = core::json_member(args, "interpretation")) {
+    input.interpretation = *given;
+  }
+  input.command = command;
+  input.args = args;
+  return input;
+}
+
+}  // namespace
+
+Result<json> logic_reply_within_allowance(json reply, const std::optional<json>& echo) {
+  if (echo) {
+    for (const char* key : {"contextVersionId", "proofRef", "dependencyVersions"}) {
+      if (!reply.contains(key)) reply[key] = core::json_member_or_null(*echo, key);
+    }
+  }
+  std::string text;
+  try {
+    text = reply.dump();
+  } catch (const json::exception&) {
+    return std::unexpected(invalid_data_error());
+  }
+  if (text.size() <= kLogicReplyMaxBytes) return reply;
+  json limited = set_diagnostic_code(
+      logic_outcome_reply("limitExceeded", "The result exceeds the 256 KiB record allowance."), "result_limit");
+  limited["contextVersionId"] = core::json_member_or_null(reply, "contextVersionId");
+  limited["dependencyVersions"] = core::json_member_or_null(reply, "dependencyVersions");
+  if (const json* proof_ref = core::json_member(reply, "proofRef")) limited["proofRef"] = *proof_ref;
+  return limited;
+}
+
+json logic_outcome_reply(std::string_view outcome, std::string_view message) {
+  return json::object({{"outcome", outcome},
+                       {"result", {{"kind", "logicProof"}, {"outcome", outcome}}},
+                       {"diagnostic", {{"code", outcome}, {"message", message}}}});
+}
+
+Result<json> run_logic_operation(const LogicOperationInput& input, core::VisitBudget& budget) {
+  auto argument = read_logic_argument(input);
+  if (!argument) return std::unexpected(std::move(argument.error()));
+  auto id = read_operation_id(input);
+  if (!id) return std::unexpected(std::move(id.error()));
+  OperationEnd end = run_operation(*id, input, *argument, budget);
+  json reply = std::move(end.envelope);
+  if (end.result) {
+    std::string outcome(completed_outcome(*id, *end.result));
+    reply = json::object({{"result", std::move(*end.result)}, {"outcome", std::move(outcome)}, {"diagnostic", nullptr}});
+  }
+  add_dependency_keys(reply, input, *argument->context);
+  return reply;
+}
+
+Task<CommandAnswer> run_logic_computation(ServiceHandle service, std::string command, json args) {
+  auto replayed =
+      with_store(*service, [&](NotebookStore& store) { return replay_command_receipt(store.connection, command, args); });
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
+  auto request_id = require_text_field(args, "requestId");
+  if (!request_id) co_return std::unexpected(std::move(request_id.error()));
+
+  auto admitted = with_store_reading(
+      *service, [&](NotebookStore& store) { return admit_logic_request(store.connection, command, args); });
+  if (!admitted) co_return std::unexpected(std::move(admitted.error()));
+  auto registered = register_computation(*service, *notebook_id + ":" + *request_id, "This computation is already running.");
+  if (!registered) co_return std::unexpected(std::move(registered.error()));
+  std::optional<ComputationRegistration> registration(std::move(*registered));
+  const std::optional<json> echo = logic_proof_dependency_value(admitted->proof);
+
+  // Started before the wait: the two seconds cover waiting and computing.
+  core::VisitBudget budget = core::start_cancelable_visit_budget(registration->flag());
+  const auto wait_deadline = std::chrono::steady_clock::now() + kPermitWaitAllowance;
+  auto canceled = [flag = registration->flag()] { return flag->load(); };
+  auto permit = co_await wait_for_computation_permit(service->computation_permits, canceled, wait_deadline);
+  Result<json> reply = permit ? Result<json>(json()) : end_of_wait(permit.error());
+  if (permit) {
+    // The permit returns to the semaphore when the job is dropped on the
+    // blocking thread, whatever the operation answered.
+    auto job = [input = std::move(*admitted), budget = std::move(budget), permit = std::move(*permit)]() mutable {
+      return run_logic_operation(input, budget);
+    };
+    auto outcome = co_await run_service_job(*service, std::move(job));
+    reply = outcome ? std::move(*outcome)
+                    : Result<json>(std::unexpected(new_app_error("computation_error",
+                                                                 "The logical computation could not finish.")));
+  }
+  registration.reset();
+  if (!reply) co_return std::unexpected(std::move(reply.error()));
+
+  auto finished = logic_reply_within_allowance(std::move(*reply), echo);
+  if (!finished) co_return std::unexpected(std::move(finished.error()));
+  if (command == "save_logic_model" && core::json_member_or_null(*finished, "outcome") != "evaluated") {
+    const std::string* message = core::json_text_member(core::json_member_or_null(*finished, "diagnostic"), "message");
+    co_return std::unexpected(new_app_error(
+        "needs_interpretation", message != nullptr ? *message : "Complete the interpretation before saving."));
+  }
+  // A canceled operation is not kept, but a canceled check is: it shows
+  // that the version was not checked to the end.
+  if (core::json_member_or_null(*finished, "outcome") == "canceled" && command != "check_logic_proof") {
+    co_return std::move(*finished);
+  }
+  co_return with_store(*service, [&](NotebookStore& store) {
+    return store_record_logic_command(store.connection, command, args, std::move(*finished));
+  });
+}
+
+Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, json args) {
+  co_return with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_logic_models(store.connection, command, args); });
+}
+
+}  // namespace kelvra::app

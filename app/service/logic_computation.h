@@ -1,0 +1,79 @@
+#pragma once
+
+// The logic computations: check_logic_proof, save_logic_model and
+// run_math_operation on a logic proof or a logic item. Each is a tracked
+// request (cancelable by its request id) that waits up to two seconds for a
+// computation permit, runs the exact classical-logic engine on a blocking
+// worker under a two-second visit budget, and always answers an outcome
+// word, also when the engine or a precondition refuses. The answer is then
+// recorded with the command's receipt, so the same command sent again gets
+// the recorded answer without computing.
+//
+// The store reads of the logic workspace (read_logic_proof,
+// read_logic_model, list_logic_models) are answered here too: they hold the
+// store guard and no permit.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/logic_context_json.h"
+#include "app/service/command_runner.h"
+#include "app/service/notebook_service.h"
+#include "app/store/item_review_store.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// The outcome words of every logic answer.
+inline constexpr std::string_view kLogicOutcomes[] = {
+    "established", "refuted",       "evaluated",          "unchecked", "unavailable",
+    "canceled",    "limitExceeded", "prerequisiteMissing"};
+
+// A serialised answer longer than this is replaced by a limitExceeded
+// envelope: what is stored next to it must still fit its 256 KiB record.
+inline constexpr std::size_t kLogicReplyMaxBytes = 245'760;
+
+// The envelope of a refusal that is not an AppError:
+// {"outcome", "result": {"kind": "logicProof", "outcome"}, "diagnostic":
+// {"code": outcome, "message"}}.
+nlohmann::json logic_outcome_reply(std::string_view outcome, std::string_view message);
+
+// The answer as it is sent and recorded: the keys "contextVersionId",
+// "proofRef" and "dependencyVersions" it lacks copied from the echo (the
+// envelope of a wait lacks them), and a reply whose text is longer than
+// kLogicReplyMaxBytes replaced by a limitExceeded envelope (code
+// "result_limit") keeping its context and dependencies. A reply that
+// cannot be written is invalid_data.
+Result<nlohmann::json> logic_reply_within_allowance(nlohmann::json reply, const std::optional<nlohmann::json>& echo);
+
+// Everything the blocking body works on, moved to the worker whole.
+struct LogicOperationInput {
+  ItemReviewInput review;
+  std::optional<Proof> proof;
+  // The interpretation given or read from a saved model (the whole model
+  // record, then), none when the request has none.
+  std::optional<nlohmann::json> interpretation;
+  std::string command;
+  nlohmann::json args;
+  bool dependencies_current = true;
+};
+
+// The blocking body: the logic context, the operation and its engine, the
+// answer (a completed result or an envelope) with the context and
+// dependency keys. AppErrors only for a request that cannot name its
+// operation, context or item.
+Result<nlohmann::json> run_logic_operation(const LogicOperationInput& input, core::VisitBudget& budget);
+
+// The tracked request of `command` (check_logic_proof, save_logic_model or
+// run_math_operation) from admission to the recorded answer.
+Task<CommandAnswer> run_logic_computation(ServiceHandle service, std::string command, nlohmann::json args);
+
+// read_logic_proof, read_logic_model and list_logic_models: one read under
+// the store guard.
+Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);
+
+}  // namespace kelvra::app
