@@ -147,9 +147,15 @@ TEST_F(ModusPonens, ModelsAreSavedListedReadAndEvaluated) {
   ASSERT_TRUE(saved) << saved.error().message;
   ASSERT_TRUE((*saved)["modelId"].is_string());
 
+  // Saved on the proof alone, a model still belongs to the proof's context.
+  auto on_proof = notebook_.test.run(
+      "save_logic_model", notebook_.request({{"proofRef", notebook_.proof_ref()}, {"interpretation", interpretation}}));
+  ASSERT_TRUE(on_proof) << on_proof.error().message;
+  EXPECT_EQ((*on_proof)["contextVersionId"], context);
+
   auto page = notebook_.test.run("list_logic_models", {{"notebookId", notebook_.id}});
   ASSERT_TRUE(page) << page.error().message;
-  ASSERT_EQ((*page)["items"].size(), 1u);
+  ASSERT_EQ((*page)["items"].size(), 2u);
   EXPECT_FALSE((*page)["items"][0].contains("interpretation"));
   EXPECT_EQ((*page)["nextCursor"], json());
   auto model = notebook_.test.run("read_logic_model", {{"notebookId", notebook_.id}, {"versionId", (*saved)["id"]}});
@@ -187,7 +193,7 @@ TEST_F(ModusPonens, ModelsAreSavedListedReadAndEvaluated) {
       notebook_.test.run("save_logic_model",
                          notebook_.request({{"contextVersionId", "nowhere"}, {"interpretation", interpretation}})),
       "not_found", "Select an existing logic signature.");
-  EXPECT_EQ(notebook_.count("SELECT count(*) FROM logic_models WHERE notebook_id=?1"), 1);
+  EXPECT_EQ(notebook_.count("SELECT count(*) FROM logic_models WHERE notebook_id=?1"), 2);
 }
 
 TEST(LogicCountermodel, AFoundCountermodelIsKeptAndCited) {

@@ -302,8 +302,11 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
   }
 
   if (command == "save_logic_model") {
-    json record = new_model_record(*notebook_id, copy_or_null(args, "contextVersionId"),
-                                   copy_or_null(args, "interpretation"));
+    // Saved on a proof, the model belongs to the proof's context, which the
+    // computation resolved when the request named none.
+    json context = copy_or_null(args, "contextVersionId");
+    if (context.is_null()) context = copy_or_null(answer, "contextVersionId");
+    json record = new_model_record(*notebook_id, std::move(context), copy_or_null(args, "interpretation"));
     if (auto saved = store_insert_capped_record(connection, "logic_models", *notebook_id,
                                                 record.at("id").get_ref<const std::string&>(), record);
         !saved) {
