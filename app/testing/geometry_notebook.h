@@ -16,19 +16,8 @@
 namespace kelvra::app::testing {
 
 struct GeometryNotebook : GeometryStoreNotebook {
-  std::string query_text(const char* sql) {
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard) return {};
-    auto value = store_query_value<std::string>(guard->connection(), sql, {id});
-    return value ? *value : std::string();
-  }
-
-  std::int64_t count(const char* sql) {
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard) return -1;
-    auto value = store_query_value<std::int64_t>(guard->connection(), sql, {id});
-    return value ? *value : -1;
-  }
+  std::string query_text(const char* sql) { return test.query_text(id, sql); }
+  std::int64_t count(const char* sql) { return test.count(id, sql); }
 
   std::int64_t revision() { return count("SELECT revision FROM notebooks WHERE id=?1"); }
 

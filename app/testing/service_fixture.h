@@ -53,6 +53,21 @@ class TestService {
     return (*created)["notebook"]["id"].get<std::string>();
   }
 
+  // One value of a query whose ?1 is the notebook id: -1 or an empty text
+  // when the store cannot be reached or the query answers nothing.
+  std::int64_t count(const std::string& notebook_id, const char* sql) {
+    auto guard = lock_notebook_store(*service);
+    if (!guard) return -1;
+    auto value = store_query_value<std::int64_t>(guard->connection(), sql, {notebook_id});
+    return value ? *value : -1;
+  }
+  std::string query_text(const std::string& notebook_id, const char* sql) {
+    auto guard = lock_notebook_store(*service);
+    if (!guard) return {};
+    auto value = store_query_value<std::string>(guard->connection(), sql, {notebook_id});
+    return value ? *value : std::string();
+  }
+
   // The envelope of a notebook edit at the notebook's current revision.
   nlohmann::json edit(const std::string& notebook_id, nlohmann::json payload) {
     auto guard = lock_notebook_store(*service);
