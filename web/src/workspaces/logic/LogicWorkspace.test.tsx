@@ -241,6 +241,7 @@ describe('the logic workspace', () => {
     await until('the save', () => service.calls('save_logic_model').length === 1);
     expect(service.calls('save_logic_model')[0]).toMatchObject({ proofRef: { proofId: 'p', versionId: 'p-v1' }, contextVersionId: 'ctx-1', interpretation: COUNTERMODEL });
 
+    await until('the saved model listed', () => page.querySelector('.logic-saved li[data-model-id="m-v1"]') !== null);
     const savedModel = page.querySelector('.logic-saved li[data-model-id="m-v1"]') as HTMLElement;
     await click(savedModel, 'Show');
     await until('the saved model', () => savedModel.querySelector('.logic-model') !== null);
@@ -250,6 +251,7 @@ describe('the logic workspace', () => {
     await until('the evaluation', () => service.calls('run_math_operation').length === 2);
     expect(service.calls('run_math_operation')[1]).toMatchObject({ operation: { id: 'evaluate_model', version: 1 }, modelRef: { modelId: 'm', versionId: 'm-v1' } });
 
+    await until('the attach button', () => button(page, 'Attach to argument') !== null);
     await click(page, 'Attach to argument');
     await until('the attach', () => service.calls('edit_logic_proof').length === 1);
     expect(service.calls('edit_logic_proof')[0].payload).toMatchObject({ action: { kind: 'attachModel', modelRef: { modelId: 'm', versionId: 'm-v1' } } });
