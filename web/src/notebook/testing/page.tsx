@@ -26,11 +26,15 @@ export async function mount(element: ReactElement): Promise<HTMLElement> {
 }
 
 // Lets the page run (timers, the lazily loaded renderer) until `check` holds.
+// The limit is time on the clock, generous enough for a test run sharing a
+// busy machine: a lazily loaded module can take seconds to arrive there.
+const kUntilLimitMs = 10_000;
 export async function until(what: string, check: () => boolean): Promise<void> {
-  for (let waited = 0; ; waited += 10) {
+  const start = Date.now();
+  for (;;) {
     await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
     if (check()) return;
-    if (waited > 3000) throw new Error(`waited for ${what}`);
+    if (Date.now() - start > kUntilLimitMs) throw new Error(`waited for ${what}`);
   }
 }
 
