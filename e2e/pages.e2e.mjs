@@ -63,6 +63,9 @@ runWalk('pages', 'kelvra-e2e-pages-', 'notebook', async ({ page, folders, addres
   await capture.getByText('REPLACE THIS PAGE').waitFor();
   await capture.locator('[data-testid="upload-images"]').setInputFiles(jpegFile('retake.jpg', await drawnJpeg(page, 400, 300, 11)));
   await expectTiles('the retaken page', capture, ['1. retake.jpg']);
+  // The tile shows the new original while it is still being kept; until
+  // then the capture replaces that page, so the next image waits for it.
+  await capture.getByText('REPLACE THIS PAGE').waitFor({ state: 'hidden' });
 
   step('a second page is added');
   await capture.locator('[data-testid="upload-images"]').setInputFiles(jpegFile('second.jpg', await drawnJpeg(page, 300, 400, 13)));
