@@ -10,7 +10,6 @@
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/guides/guide_family.h"
-#include "app/json/command_arguments.h"
 #include "app/json/guide_json.h"
 #include "app/json/logic_context_json.h"
 #include "app/json/question_context_json.h"
@@ -19,7 +18,6 @@
 #include "app/store/command_applier.h"
 #include "app/store/domains/logic.h"
 #include "app/store/record_readers.h"
-#include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/wire/proof_json.h"
 
