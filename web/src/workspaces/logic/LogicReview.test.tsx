@@ -4,8 +4,9 @@ import { NotebookController } from '../../notebook/controller/controller';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { LogicReview } from './LogicReview';
 
-// A pending batch b1 of three drafted lines; the third does not read.
-function reviewService() {
+// A pending batch b1 of three drafted lines; the third does not read. A
+// notebook `withoutDocument` has accepted nothing yet.
+function reviewService({ withoutDocument = false } = {}) {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const view = {
@@ -13,7 +14,9 @@ function reviewService() {
     messages: [],
     history: [],
     mathReviewBatchId: 'b1',
-    mathDocument: { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
+    mathDocument: withoutDocument
+      ? null
+      : { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
   };
   const row = (index: number, text: string, reads: boolean) => ({
     index,
@@ -91,5 +94,21 @@ describe('the logic review', () => {
         { mode: 'keepText', text: 'Q' },
       ],
     });
+  });
+
+  it('accepts the first items of a notebook, which has no document yet', async () => {
+    const service = reviewService({ withoutDocument: true });
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Review controller={controller} />);
+    enter(labelled(page, 'Name'), 'P');
+    enter(labelled(page, 'Arity'), '0');
+    await click(page, 'Review');
+    await until('the rows', () => button(page, 'Accept')?.disabled === false);
+    await click(page, 'Accept');
+    await until('the accept', () => service.calls('accept_math_items').length === 1);
+    expect(service.calls('accept_math_items')[0].payload).toMatchObject({ baseDocumentId: null, batchId: 'b1', argument: true });
   });
 });
