@@ -457,6 +457,9 @@ function ModelsLens({
   const [shapeFailure, setShapeFailure] = useState<string | null>(null);
   const result = answer && isRecord(answer.answer.result) ? answer.answer.result : null;
   const found = answer?.operation === 'find_countermodel' && result && isRecord(result.model) ? result.model : null;
+  // The service keeps every model a search finds; saving it again would
+  // list the same interpretation twice.
+  const foundKept = found !== null && isRecord(result?.modelRef);
   const parsed = (): unknown => {
     try {
       const value = JSON.parse(typed);
@@ -477,9 +480,13 @@ function ModelsLens({
       {found ? (
         <>
           <pre className="logic-model">{JSON.stringify(found, null, 2)}</pre>
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
-            {words.saveModel}
-          </Button>
+          {foundKept ? (
+            <p className="muted">{words.modelKept}</p>
+          ) : (
+            <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
+              {words.saveModel}
+            </Button>
+          )}
         </>
       ) : null}
       <label className="field">
@@ -599,6 +606,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
       if (!proof) return;
       const reply = await operations.run('run_math_operation', { proofRef: proof.ref, operation: { id: operation, version: 1 }, ...extra });
       if (reply && answerForVersion(reply, proof.ref)) setAnswer({ versionId: proof.ref.versionId, operation, answer: reply });
+      if (reply && isRecord(reply.result) && isRecord(reply.result.modelRef)) await listModels();
     });
 
   const contextVersionId = (() => {
