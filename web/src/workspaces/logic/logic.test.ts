@@ -156,18 +156,22 @@ describe('the checks and sentences', () => {
     [truthSentence({ outcome: 'established' }), 'Every premise-satisfying assignment satisfies the goal.'],
     [truthSentence({ outcome: 'refuted' }), 'An assignment makes the premises true and the goal false.'],
     [searchSentence({ completedSizes: [1, 2, 3], model: null, stopReason: null }), 'No countermodel within domain sizes 1, 2, 3.'],
+    [searchSentence({ completedSizes: [1, 2, 3], model: null, stopReason: 'no_countermodel_within_bounds' }), 'No countermodel within domain sizes 1, 2, 3.'],
     [searchSentence({ completedSizes: [1], model: null, stopReason: 'node budget' }), 'Search stopped: node budget.'],
   ])('says %j', (said, expected) => {
     expect(said).toBe(expected);
   });
 
-  it('draws the truth table with one column a subformula and the premise and goal columns marked, from bits as text or a list', () => {
+  // The service writes each column as hexadecimal digits, four assignments
+  // a digit with the lowest bit first; the first atom is the most
+  // significant bit of an assignment's number.
+  it('draws the truth table from hexadecimal bits, one column a subformula and the premise and goal columns marked', () => {
     const result = {
       atoms: ['p', 'q'],
       columns: [
-        { label: 'p', bits: '0101' },
-        { label: 'q', bits: [false, false, true, true] },
-        { label: 'p -> q', bits: '1101' },
+        { label: 'p', bits: 'c' },
+        { label: 'q', bits: 'a' },
+        { label: 'p -> q', bits: 'b' },
       ],
       premiseColumns: [2, 0],
       goalColumn: 1,
@@ -178,12 +182,15 @@ describe('the checks and sentences', () => {
       roles: ['premise', 'goal', 'premise'],
       rows: [
         [false, false, true],
-        [true, false, true],
-        [false, true, false],
+        [false, true, true],
+        [true, false, false],
         [true, true, true],
       ],
     });
     expect(truthGrid(result, 2)?.rows).toHaveLength(2);
+    // Three atoms: two digits, the second holding assignments 4 to 7.
+    const three = truthGrid({ columns: [{ label: 'p', bits: '0f' }, { label: 'r', bits: 'aa' }], premiseColumns: [], goalColumn: 1, assignmentCount: 8 });
+    expect(three?.rows.map((row) => row.map(Number).join(''))).toEqual(['00', '01', '00', '01', '10', '11', '10', '11']);
   });
 
   it('gives an argument’s last formula with a meaning the goal, the others premises; outside an argument each is a formula', () => {

@@ -381,29 +381,37 @@ export interface TruthGrid {
   rows: boolean[][];
 }
 
+// Whether a column is true in assignment `row`: its bits are hexadecimal
+// digits, digit k holding assignments 4k to 4k + 3, the lowest bit first.
+function columnTrueAt(bits: string, row: number): boolean {
+  const digit = Number.parseInt(bits.charAt(Math.floor(row / 4)), 16);
+  return Number.isInteger(digit) && (digit & (1 << row % 4)) !== 0;
+}
+
 // The truth table as a grid: one column a subformula, one row an
-// assignment, at most `limit` rows.
+// assignment (the first atom the most significant), at most `limit` rows.
 export function truthGrid(result: unknown, limit = 64): TruthGrid | null {
   if (!isRecord(result)) return null;
   const columns = listOf<unknown>(result.columns).filter(isRecord);
   const premises = new Set(listOf<unknown>(result.premiseColumns));
   const count = typeof result.assignmentCount === 'number' ? Math.min(result.assignmentCount, limit) : 0;
-  const bitsOf = (column: Record<string, unknown>): boolean[] =>
-    typeof column.bits === 'string' ? [...column.bits].map((bit) => bit === '1') : listOf<unknown>(column.bits).map((bit) => bit === true || bit === 1);
-  const bits = columns.map(bitsOf);
+  const bits = columns.map((column) => textOr(column.bits));
   return {
     labels: columns.map((column) => textOr(column.label)),
     roles: columns.map((_, index) => (index === result.goalColumn ? 'goal' : premises.has(index) ? 'premise' : null)),
-    rows: Array.from({ length: count }, (_, row) => bits.map((column) => column[row] === true)),
+    rows: Array.from({ length: count }, (_, row) => bits.map((column) => columnTrueAt(column, row))),
   };
 }
+
+const NO_COUNTERMODEL = 'no_countermodel_within_bounds';
 
 // The sentence of a countermodel search.
 export function searchSentence(result: unknown): string | null {
   if (!isRecord(result)) return null;
   if (isRecord(result.model)) return words.countermodelFound;
+  // A search that went through every size it tries stops for no other reason.
   const reason = textOrNull(result.stopReason);
-  if (reason) return words.searchStopped(reason);
+  if (reason && reason !== NO_COUNTERMODEL) return words.searchStopped(reason);
   const sizes = listOf<unknown>(result.completedSizes).map(String);
   return words.noCountermodel(sizes.join(', '));
 }
