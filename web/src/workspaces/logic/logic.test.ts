@@ -110,6 +110,19 @@ describe('the line action', () => {
   });
 });
 
+describe('revising a line that discharges an object', () => {
+  it('shows the object by the name it was opened with, not by its stored id', () => {
+    const answer = proofAnswer();
+    const object = { id: 'b2', kind: 'arbitrary', parameter: { id: 'obj-1', displayName: 'a' }, entries: [] };
+    const read = readProof({
+      ...answer,
+      proof: { ...answer.proof, root: { ...answer.proof.root, entries: [...answer.proof.root.entries, object, 's4'] } },
+      steps: [...answer.steps, { id: 's4', conclusion: { ref: ref('s3f') }, rule: { id: 'forall_intro' }, logic: { citations: [], subproofs: [{ blockId: 'b2' }], arguments: { parameterId: 'obj-1' } } }],
+    })!;
+    expect(draftOfLine(read, 's4').parameterId).toBe('a');
+  });
+});
+
 describe('the citable formulas of a scope', () => {
   it('offers the premises, the enclosing assumptions and the visible lines, numbered in document order', () => {
     expect(citables(proof, 'root').map((entry) => entry.label)).toEqual([

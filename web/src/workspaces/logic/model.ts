@@ -301,6 +301,18 @@ export function lineAction(read: ProofRead, draft: LineDraft, blockId: string): 
   return { ok: true, value: action };
 }
 
+// An object as the student named it when opening its scope; the service
+// stores the object's id, and reads the name back as that id.
+function parameterNameOf(root: ProofBlock, parameterId: string): string {
+  for (const entry of root.entries) {
+    if (typeof entry === 'string') continue;
+    if (isRecord(entry.parameter) && entry.parameter.id === parameterId && typeof entry.parameter.displayName === 'string') return entry.parameter.displayName;
+    const inner = parameterNameOf(entry, parameterId);
+    if (inner !== parameterId) return inner;
+  }
+  return parameterId;
+}
+
 // The draft that revises a line: its formula, rule, citations and arguments.
 export function draftOfLine(read: ProofRead, stepId: string): LineDraft {
   const step = read.steps.get(stepId);
@@ -319,7 +331,7 @@ export function draftOfLine(read: ProofRead, stepId: string): LineDraft {
     citations: step.citations.map(keyOf),
     subproofs: step.subproofs.filter(isRecord).map((entry) => textOr(entry.blockId)),
     term: args.term === undefined ? '' : typeof args.term === 'string' ? args.term : JSON.stringify(args.term),
-    parameterId: textOr(args.parameterId),
+    parameterId: parameterNameOf(read.root, textOr(args.parameterId)),
     occurrences: Array.isArray(args.occurrences) ? args.occurrences.map((path) => listOf<number>(path).join('.')).join(';') : draft.occurrences,
     direction: args.direction === 'reverse' ? 'reverse' : 'forward',
     revising: stepId,
