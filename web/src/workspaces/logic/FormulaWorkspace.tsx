@@ -39,8 +39,9 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   }, [controller, notebookId, item.itemId, item.versionId, setFailure]);
 
   const shown = read && read.versionId === item.versionId ? read.answer : null;
-  const workspace = shown && isRecord(shown.workspace) ? shown.workspace : shown;
-  const views = listOf<unknown>(workspace?.availableViews).filter((view): view is string => typeof view === 'string');
+  // What the formula supports: a first-order formula has no truth table.
+  const capability = shown && isRecord(shown.capability) ? shown.capability : null;
+  const views = listOf<unknown>(capability?.availableViews).filter((view): view is string => typeof view === 'string');
   const lenses = views.length > 0 ? views : ALL_VIEWS;
   const itemRef = { itemId: item.itemId, versionId: item.versionId };
   const shownAnswer = answer && answer.versionId === item.versionId ? answer : null;
