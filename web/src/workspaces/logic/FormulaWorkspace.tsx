@@ -11,7 +11,7 @@ import type { ItemSummary, MathDocumentView } from '../../notebook/document/type
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { CheckList, FailureLine, useWork } from '../connected/parts';
 import { TruthTable, useRuns } from './LogicWorkspace';
-import { searchSentence, truthSentence } from './model';
+import { refusalOf, searchSentence, truthSentence } from './model';
 import './logic.css';
 
 const ALL_VIEWS = ['meaning', 'working', 'truth', 'models'];
@@ -50,7 +50,9 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   const operate = (operation: string) =>
     void work(async () => {
       const reply = await run('run_math_operation', { item: itemRef, operation: { id: operation, version: 1 } });
-      if (reply) setAnswer({ versionId: item.versionId, operation, reply });
+      const reason = refusalOf(reply);
+      if (reason) setFailure(reason);
+      else if (reply) setAnswer({ versionId: item.versionId, operation, reply });
     });
 
   const refOf = (itemId: string) => {
