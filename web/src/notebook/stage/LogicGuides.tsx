@@ -1,0 +1,6 @@
+// The steps of a guide about an argument.
+import type { GeometryStepProps } from './GeometryGuides';
+
+export function LogicGuideStep(_props: GeometryStepProps) {
+  return null;
+}

@@ -1,0 +1,4 @@
+// The saved models of the notebook, page by page.
+export function SavedModels() {
+  return null;
+}
