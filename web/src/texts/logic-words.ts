@@ -5,6 +5,53 @@ import { effectiveWords, type WordTable } from './overlay';
 import { currentLocale, wordTableOf } from './locales';
 
 const english = {
+  // The drawing of models, the saved models' pages, the earlier versions of
+  // a proof and the symbols read from the draft.
+  logicPartsWords: {
+    declareFromDraft: 'Declare the symbols the draft uses',
+    nothingToDeclare: 'The draft uses no symbol that is not declared yet.',
+    objects: 'Objects',
+    constants: 'Constants',
+    variables: 'Free variables',
+    predicates: 'Predicates',
+    functions: 'Functions',
+    holdsOfNothing: 'holds of nothing',
+    truthValues: { true: 'true', false: 'false' } as Record<string, string>,
+    modelUnreadable: 'This model cannot be drawn.',
+    moreModels: 'Load more models',
+    modelLabel: (objects: number) => `${objects} ${objects === 1 ? 'object' : 'objects'}`,
+    versions: 'Earlier versions',
+    showVersions: 'Show earlier versions',
+    earlierVersion: 'Load an earlier version',
+    firstVersion: 'This is the first version of the argument.',
+    versionLabel: (id: string) => `Version ${id.slice(0, 8)}`,
+    lineCount: (count: number) => `${count} ${count === 1 ? 'line' : 'lines'}`,
+    checkOfVersion: (id: string) => `Check of version ${id.slice(0, 8)}`,
+    noCheckOfVersion: 'No check of this version.',
+    checkOutcomes: { complete: 'complete', incomplete: 'incomplete', ruleRejected: 'a line is rejected' } as Record<string, string>,
+    showLines: 'Show its lines',
+    hideLines: 'Hide its lines',
+  },
+  // The cards and cases of a guide about an argument.
+  logicGuideWords: {
+    reviewProposedCase: 'Review the proposed case',
+    reviewProposedCaseDescription: 'Applying this case creates a successor argument and retains your previous proof.',
+    applyReviewedCase: 'Apply reviewed case',
+    keepsEarlierArgument: 'This guide keeps its earlier argument.',
+    symbols: 'Symbols',
+    premises: 'Premises',
+    goal: 'Goal',
+    noGoal: 'No goal',
+    noPremises: 'No premises',
+    interpretation: 'Interpretation',
+    premiseValue: (n: number, value: string) => `Premise ${n}: ${value}`,
+    goalValue: (value: string) => `Goal: ${value}`,
+    countermodel: 'This interpretation makes the premises true and the goal false.',
+    notCountermodel: 'This interpretation is not a countermodel.',
+    proposedLine: 'Proposed line',
+    ruleOf: (rule: string) => `by ${rule}`,
+    lineEstablished: 'The proposed line checks against the captured proof.',
+  },
   logicWords: {
     newArgument: 'New argument',
     defaultTitle: 'An argument',
@@ -105,5 +152,5 @@ export function logicWordsFor(tableName: string): LogicWords {
 
 const words = logicWordsFor(wordTableOf(currentLocale()));
 
-export const { logicWords } = words;
+export const { logicWords, logicPartsWords, logicGuideWords } = words;
 export default words;

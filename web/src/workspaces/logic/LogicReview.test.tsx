@@ -5,7 +5,7 @@ import { button, click, enter, labelled, mount, until } from '../../notebook/tes
 import { LogicReview } from './LogicReview';
 
 // A pending batch b1 of three drafted lines; the third does not read.
-function reviewService() {
+function reviewService(draftText = '') {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const view = {
@@ -13,6 +13,7 @@ function reviewService() {
     messages: [],
     history: [],
     mathReviewBatchId: 'b1',
+    draft: draftText ? { id: 'd1', text: draftText } : null,
     mathDocument: { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
   };
   const row = (index: number, text: string, reads: boolean) => ({
@@ -45,6 +46,15 @@ function reviewService() {
     },
     calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
   };
+}
+
+async function openReview(draftText = '') {
+  const service = reviewService(draftText);
+  const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+  await controller.start();
+  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.setCurrent('n1');
+  return { service, page: await mount(<Review controller={controller} />) };
 }
 
 function Review({ controller }: { controller: NotebookController }) {
@@ -91,5 +101,23 @@ describe('the logic review', () => {
         { mode: 'keepText', text: 'Q' },
       ],
     });
+  });
+
+  it('declares the symbols the draft uses, after those already declared, and reviews under them', async () => {
+    const { service, page } = await openReview('∀x (P(x) → Q(x))\nP(c)\nQ(c)');
+    enter(labelled(page, 'Name'), 'Q');
+    enter(labelled(page, 'Arity'), '2');
+    await click(page, 'Declare the symbols the draft uses');
+    expect([...page.querySelectorAll<HTMLInputElement>('.logic-signature-list input[type="text"]')].map((input) => input.value)).toEqual(['Q', '2', 'P', '1', 'c', '0']);
+    await click(page, 'Review');
+    await until('the review', () => service.calls('review_math_items').length === 1);
+    expect(service.calls('review_math_items')[0].signature).toEqual([
+      { id: expect.any(String), name: 'Q', role: 'predicate', arity: 2 },
+      { id: expect.any(String), name: 'P', role: 'predicate', arity: 1 },
+      { id: expect.any(String), name: 'c', role: 'constant', arity: 0 },
+    ]);
+
+    await click(page, 'Declare the symbols the draft uses');
+    expect(page.querySelector('[role="alert"]')?.textContent).toBe('The draft uses no symbol that is not declared yet.');
   });
 });

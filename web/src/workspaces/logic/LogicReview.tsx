@@ -2,7 +2,7 @@
 // under a declared signature, one corrected text and one role each, and
 // accepted as formula items (an argument when they form one).
 import { useMemo, useState } from 'react';
-import { logicWords as words } from '../../texts/logic-words';
+import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { prepareReview } from '../../notebook/document/commands';
@@ -12,6 +12,7 @@ import { canonicalKey, isRecord, listOf, textOr, textOrNull } from '../../notebo
 import { FailureLine, useWork } from '../connected/parts';
 import { SignatureFields, newSymbol } from './ArgumentEditor';
 import { defaultRoles, signatureOf, type SymbolDraft } from './model';
+import { readDeclarations } from './signature-draft';
 import './logic.css';
 
 const FAMILY = 'logic-v1';
@@ -66,6 +67,14 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
       setReviewed({ batchId, key: keyOf(shownTexts), rows });
     });
 
+  // The symbols the expression draft uses and the signature lacks join it.
+  const declareFromDraft = () => {
+    const next = readDeclarations(controller.draft(notebookId, 'expression')?.text ?? '', symbols);
+    const added = next.some((symbol) => !symbols.includes(symbol));
+    setFailure(added ? null : logicPartsWords.nothingToDeclare);
+    if (added) setSymbols(next);
+  };
+
   const rows = reviewed?.rows ?? [];
   const shownRoles = roles ?? defaultRoles(rows.map((row) => row.hasMeaning), argument);
 
@@ -95,6 +104,9 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
   return (
     <section className="logic-editor" aria-label={words.logic}>
       <SignatureFields symbols={symbols} onSymbols={setSymbols} />
+      <Button size="sm" variant="ghost" onClick={declareFromDraft}>
+        {logicPartsWords.declareFromDraft}
+      </Button>
       <label className="check-field">
         <input
           type="checkbox"
