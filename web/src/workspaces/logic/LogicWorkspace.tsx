@@ -12,7 +12,7 @@ import { useAskAbout } from '../../notebook/companion/ask';
 import { logicProofContext, logicStepContext } from '../../notebook/companion/question';
 import { proofIdOf } from '../../notebook/document/select';
 import { readMathDocument, type MathDocumentView } from '../../notebook/document/types';
-import { isRecord, listOf, textOr } from '../../notebook/service-values';
+import { isRecord, textOr } from '../../notebook/service-values';
 import { FailureLine, useWork } from '../connected/parts';
 import {
   LENSES,
@@ -41,6 +41,8 @@ import {
   type ProofRef,
   type Verdict,
 } from './model';
+import { EvaluationView, ModelView } from './ModelView';
+import { SavedModels, useSavedModels, type ModelPage } from './SavedModels';
 import './logic.css';
 
 export interface LogicWorkspaceProps {
@@ -440,6 +442,7 @@ function ModelsLens({
   onShow,
   shownModel,
   saved,
+  onMore,
 }: {
   read: ProofRead;
   answer: RunAnswer | null;
@@ -451,7 +454,8 @@ function ModelsLens({
   onEvaluateSaved: (modelRef: Record<string, unknown>) => void;
   onShow: (versionId: string) => void;
   shownModel: { versionId: string; model: unknown } | null;
-  saved: Record<string, unknown>[];
+  saved: ModelPage;
+  onMore: () => void;
 }) {
   const [typed, setTyped] = useState('');
   const [shapeFailure, setShapeFailure] = useState<string | null>(null);
@@ -476,7 +480,7 @@ function ModelsLens({
       {answer?.operation === 'find_countermodel' ? <p className="logic-sentence">{searchSentence(result)}</p> : null}
       {found ? (
         <>
-          <pre className="logic-model">{JSON.stringify(found, null, 2)}</pre>
+          <ModelView interpretation={found} symbols={read.symbols} />
           <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
             {words.saveModel}
           </Button>
@@ -498,34 +502,18 @@ function ModelsLens({
       >
         {words.evaluateModel}
       </Button>
-      {answer?.operation === 'evaluate_model' && result ? <pre className="logic-model">{JSON.stringify(result, null, 2)}</pre> : null}
-      <p className="nb-eyebrow">{words.savedModels}</p>
-      {saved.length === 0 ? <p className="muted">{words.noModels}</p> : null}
-      <ul className="logic-saved">
-        {saved.map((model) => {
-          const versionId = textOr(model.id, textOr(model.versionId));
-          const modelRef = { modelId: textOr(model.modelId, versionId), versionId };
-          return (
-            <li key={versionId} data-model-id={versionId}>
-              <code>{versionId}</code>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(versionId)}>
-                {words.showModel}
-              </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluateSaved(modelRef)}>
-                {words.evaluateModel}
-              </Button>
-              {shownModel?.versionId === versionId ? <pre className="logic-model">{JSON.stringify(shownModel.model, null, 2)}</pre> : null}
-              {attached.has(versionId) ? (
-                <span className="muted"> {words.attached}</span>
-              ) : (
-                <Button size="sm" variant="ghost" disabled={busy} onClick={() => onAttach(modelRef)}>
-                  {words.attachModel}
-                </Button>
-              )}
-            </li>
-          );
-        })}
-      </ul>
+      {answer?.operation === 'evaluate_model' && result ? <EvaluationView evaluation={result} /> : null}
+      <SavedModels
+        page={saved}
+        busy={busy}
+        attached={attached}
+        shown={shownModel}
+        symbols={read.symbols}
+        onMore={onMore}
+        onShow={onShow}
+        onEvaluate={onEvaluateSaved}
+        onAttach={onAttach}
+      />
     </section>
   );
 }
@@ -541,7 +529,6 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const operations = useRuns(controller, notebookId);
   const [checked, setChecked] = useState<{ versionId: string; check: Record<string, unknown> } | null>(null);
   const [answer, setAnswer] = useState<RunAnswer | null>(null);
-  const [saved, setSaved] = useState<Record<string, unknown>[]>([]);
   const [shownModel, setShownModel] = useState<{ versionId: string; model: unknown } | null>(null);
   const view = proofView(controller, notebookId, proofId);
   const [draft, setDraftState] = useState<LineDraft>(() => readDraft(view.draft));
@@ -606,14 +593,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
     return typeof entry?.contextVersionId === 'string' ? entry.contextVersionId : null;
   })();
 
-  const listModels = useCallback(
-    () =>
-      controller.call('list_logic_models', { notebookId }).then(
-        (page) => setSaved(isRecord(page) ? listOf<unknown>(page.items).filter(isRecord) : []),
-        (refusal) => setFailure(errorText(refusal)),
-      ),
-    [controller, notebookId, setFailure],
-  );
+  const { page: saved, reload: listModels, more: moreModels } = useSavedModels(controller, notebookId, setFailure);
   useEffect(() => {
     if (lens === 'models') void listModels();
   }, [lens, listModels]);
@@ -725,6 +705,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               answer={shownAnswer}
               busy={busy}
               saved={saved}
+              onMore={() => void moreModels()}
               onFind={() => void runOperation('find_countermodel')}
               onEvaluate={(interpretation) => void runOperation('evaluate_model', { interpretation })}
               onSave={(interpretation) =>
