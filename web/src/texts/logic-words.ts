@@ -29,6 +29,7 @@ const english = {
     showVersions: 'Show earlier versions',
     earlierVersion: 'Load an earlier version',
     firstVersion: 'This is the first version of the argument.',
+    noEarlierVersion: 'No earlier version.',
     versionLabel: (id: string) => `Version ${id.slice(0, 8)}`,
     lineCount: (count: number) => `${count} ${count === 1 ? 'line' : 'lines'}`,
     checkOfVersion: (id: string) => `Check of version ${id.slice(0, 8)}`,

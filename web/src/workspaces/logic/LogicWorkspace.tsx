@@ -43,6 +43,7 @@ import {
 } from './model';
 import { EvaluationView, ModelView } from './ModelView';
 import { SavedModels, useSavedModels, type ModelPage } from './SavedModels';
+import { CheckNames, ProofVersions } from './ProofVersions';
 import './logic.css';
 
 export interface LogicWorkspaceProps {
@@ -653,6 +654,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
                 </p>
               ) : null}
               {check?.outcome === 'complete' ? <p className="logic-complete">{words.complete}</p> : null}
+              <CheckNames read={shown} />
               <BlockView
                 read={shown}
                 block={shown.root}
@@ -684,6 +686,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               <Button size="sm" variant="outline" disabled={busy} onClick={() => void work(() => runCheck(shown.ref))}>
                 {words.check}
               </Button>
+              <ProofVersions key={shown.ref.versionId} controller={controller} notebookId={notebookId} read={shown} />
             </section>
           ) : null}
           {lens === 'truth' ? (
