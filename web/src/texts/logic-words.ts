@@ -9,6 +9,8 @@ const english = {
   // a proof and the symbols read from the draft.
   logicPartsWords: {
     declareFromDraft: 'Declare the symbols the draft uses',
+    arityOf: (arity: number) => `arity ${arity}`,
+    formulaMeaning: 'Formula as read',
     nothingToDeclare: 'The draft uses no symbol that is not declared yet.',
     objects: 'Objects',
     constants: 'Constants',

@@ -14,6 +14,7 @@ import { guideWords } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import { TruthTable } from '../../workspaces/logic/LogicWorkspace';
 import { EvaluationView, ModelView } from '../../workspaces/logic/ModelView';
+import { SignatureView } from '../../workspaces/logic/MeaningView';
 import { formulaText, readSymbols, type NamedSymbol } from '../../workspaces/logic/formula-text';
 import { searchSentence, truthSentence } from '../../workspaces/logic/model';
 import { readMathDocument } from '../document/types';
@@ -104,13 +105,7 @@ function CardEvidence({ card, ruleId, entry }: { card: MathCard; ruleId: string;
         <div>
           <dt>{words.symbols}</dt>
           <dd>
-            <ul>
-              {symbols.map((symbol) => (
-                <li key={symbol.id}>
-                  <code>{symbol.name}</code> · {symbol.role} · {symbol.arity}
-                </li>
-              ))}
-            </ul>
+            <SignatureView symbols={symbols} />
           </dd>
         </div>
         <div>

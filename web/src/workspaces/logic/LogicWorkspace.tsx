@@ -44,6 +44,7 @@ import {
 import { EvaluationView, ModelView } from './ModelView';
 import { SavedModels, useSavedModels, type ModelPage } from './SavedModels';
 import { CheckNames, ProofVersions } from './ProofVersions';
+import { SignatureView } from './MeaningView';
 import './logic.css';
 
 export interface LogicWorkspaceProps {
@@ -634,6 +635,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
           </div>
           {lens === 'meaning' ? (
             <section className="logic-meaning" aria-label={words.lenses.meaning}>
+              <SignatureView symbols={shown.symbols} />
               <ol>
                 {shown.premises.map((premise, index) => (
                   <li key={premise.versionId}>{words.premiseLabel(index + 1, formulaOf(shown, premise))}</li>
