@@ -129,6 +129,7 @@ const english = {
     savedModels: 'Saved models',
     noModels: 'No saved models.',
     attached: 'Attached',
+    modelKept: 'Saved with the search: listed among the saved models.',
     domainSize: (n: number) => `Domain of ${n}`,
     removeArgument: 'Remove argument',
     logic: 'Logic',

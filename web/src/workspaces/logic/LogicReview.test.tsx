@@ -4,8 +4,10 @@ import { NotebookController } from '../../notebook/controller/controller';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { LogicReview } from './LogicReview';
 
-// A pending batch b1 of three drafted lines; the third does not read.
-function reviewService(draftText = '') {
+// A pending batch b1 of three drafted lines; the third does not read. A
+// notebook `withoutDocument` has accepted nothing yet; `draftText` is the
+// expression draft.
+function reviewService({ withoutDocument = false, draftText = '' } = {}) {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const view = {
@@ -14,7 +16,9 @@ function reviewService(draftText = '') {
     history: [],
     mathReviewBatchId: 'b1',
     draft: draftText ? { id: 'd1', text: draftText } : null,
-    mathDocument: { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
+    mathDocument: withoutDocument
+      ? null
+      : { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
   };
   const row = (index: number, text: string, reads: boolean) => ({
     index,
@@ -49,7 +53,7 @@ function reviewService(draftText = '') {
 }
 
 async function openReview(draftText = '') {
-  const service = reviewService(draftText);
+  const service = reviewService({ draftText });
   const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
   await controller.start();
   controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
@@ -119,5 +123,21 @@ describe('the logic review', () => {
 
     await click(page, 'Declare the symbols the draft uses');
     expect(page.querySelector('[role="alert"]')?.textContent).toBe('The draft uses no symbol that is not declared yet.');
+  });
+
+  it('accepts the first items of a notebook, which has no document yet', async () => {
+    const service = reviewService({ withoutDocument: true });
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Review controller={controller} />);
+    enter(labelled(page, 'Name'), 'P');
+    enter(labelled(page, 'Arity'), '0');
+    await click(page, 'Review');
+    await until('the rows', () => button(page, 'Accept')?.disabled === false);
+    await click(page, 'Accept');
+    await until('the accept', () => service.calls('accept_math_items').length === 1);
+    expect(service.calls('accept_math_items')[0].payload).toMatchObject({ baseDocumentId: null, batchId: 'b1', argument: true });
   });
 });

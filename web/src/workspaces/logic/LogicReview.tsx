@@ -79,7 +79,7 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
   const shownRoles = roles ?? defaultRoles(rows.map((row) => row.hasMeaning), argument);
 
   const accept = () => {
-    if (!reviewed || !document) return;
+    if (!reviewed) return;
     if (reviewed.key !== keyOf(texts)) {
       setFailure(words.reviewAgain);
       return;
@@ -89,7 +89,8 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
         notebookId,
         'accept_math_items',
         {
-          baseDocumentId: document.document.id,
+          // A notebook's first items make its document: there is none to name yet.
+          baseDocumentId: document?.document.id ?? null,
           batchId: reviewed.batchId,
           family: FAMILY,
           signature,

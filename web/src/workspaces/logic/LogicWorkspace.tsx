@@ -463,6 +463,9 @@ function ModelsLens({
   const [shapeFailure, setShapeFailure] = useState<string | null>(null);
   const result = answer && isRecord(answer.answer.result) ? answer.answer.result : null;
   const found = answer?.operation === 'find_countermodel' && result && isRecord(result.model) ? result.model : null;
+  // The service keeps every model a search finds; saving it again would
+  // list the same interpretation twice.
+  const foundKept = found !== null && isRecord(result?.modelRef);
   const parsed = (): unknown => {
     try {
       const value = JSON.parse(typed);
@@ -483,9 +486,13 @@ function ModelsLens({
       {found ? (
         <>
           <ModelView interpretation={found} symbols={read.symbols} />
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
-            {words.saveModel}
-          </Button>
+          {foundKept ? (
+            <p className="muted">{words.modelKept}</p>
+          ) : (
+            <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
+              {words.saveModel}
+            </Button>
+          )}
         </>
       ) : null}
       <label className="field">
@@ -588,6 +595,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
       if (!proof) return;
       const reply = await operations.run('run_math_operation', { proofRef: proof.ref, operation: { id: operation, version: 1 }, ...extra });
       if (reply && answerForVersion(reply, proof.ref)) setAnswer({ versionId: proof.ref.versionId, operation, answer: reply });
+      if (reply && isRecord(reply.result) && isRecord(reply.result.modelRef)) await listModels();
     });
 
   const contextVersionId = (() => {
