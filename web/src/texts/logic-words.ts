@@ -26,6 +26,7 @@ const english = {
     isCountermodel: 'This interpretation makes the premises true and the goal false.',
     notCountermodel: 'This interpretation is not a countermodel.',
     moreModels: 'Load more models',
+    attachedModels: 'Models attached to this argument',
     modelLabel: (objects: number) => `${objects} ${objects === 1 ? 'object' : 'objects'}`,
     versions: 'Earlier versions',
     showVersions: 'Show earlier versions',

@@ -42,7 +42,7 @@ import {
   type Verdict,
 } from './model';
 import { EvaluationView, ModelView } from './ModelView';
-import { SavedModels, useSavedModels, type ModelPage } from './SavedModels';
+import { AttachedModels, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
 import { CheckNames, ProofVersions } from './ProofVersions';
 import { SignatureView } from './MeaningView';
 import './logic.css';
@@ -512,6 +512,7 @@ function ModelsLens({
         {words.evaluateModel}
       </Button>
       {answer?.operation === 'evaluate_model' && result ? <EvaluationView evaluation={result} /> : null}
+      <AttachedModels refs={read.models} busy={busy} shown={shownModel} symbols={read.symbols} onShow={onShow} onEvaluate={onEvaluateSaved} />
       <SavedModels
         page={saved}
         busy={busy}

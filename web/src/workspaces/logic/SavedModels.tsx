@@ -90,7 +90,8 @@ export function SavedModels({
               <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluate(modelRef)}>
                 {words.evaluateModel}
               </Button>
-              {shown?.versionId === versionId ? <ModelView interpretation={shown.model} symbols={symbols} /> : null}
+              {/* An attached model is drawn in the list of attached models. */}
+              {shown?.versionId === versionId && !attached.has(versionId) ? <ModelView interpretation={shown.model} symbols={symbols} /> : null}
               {attached.has(versionId) ? (
                 <span className="muted"> {words.attached}</span>
               ) : (
@@ -107,6 +108,46 @@ export function SavedModels({
           {logicPartsWords.moreModels}
         </Button>
       ) : null}
+    </>
+  );
+}
+
+// The models attached to the argument, whichever page of the saved models
+// holds them: each can be shown and evaluated.
+export function AttachedModels({
+  refs,
+  busy,
+  shown,
+  symbols,
+  onShow,
+  onEvaluate,
+}: {
+  refs: readonly unknown[];
+  busy: boolean;
+  shown: { versionId: string; model: unknown } | null;
+  symbols: readonly NamedSymbol[];
+  onShow: (versionId: string) => void;
+  onEvaluate: (modelRef: Record<string, unknown>) => void;
+}) {
+  const attached = refs.filter(isRecord).map((ref) => ({ modelId: textOr(ref.modelId), versionId: textOr(ref.versionId) }));
+  if (attached.length === 0) return null;
+  return (
+    <>
+      <p className="nb-eyebrow">{logicPartsWords.attachedModels}</p>
+      <ul className="logic-attached">
+        {attached.map((modelRef) => (
+          <li key={modelRef.versionId} data-model-id={modelRef.versionId}>
+            <code>{modelRef.versionId}</code>
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(modelRef.versionId)}>
+              {words.showModel}
+            </Button>
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluate(modelRef)}>
+              {words.evaluateModel}
+            </Button>
+            {shown?.versionId === modelRef.versionId ? <ModelView interpretation={shown.model} symbols={symbols} /> : null}
+          </li>
+        ))}
+      </ul>
     </>
   );
 }
