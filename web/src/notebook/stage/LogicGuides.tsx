@@ -29,7 +29,8 @@ const member = (value: unknown, key: string): Record<string, unknown> => {
 
 // The argument a case proposes, read from its snapshot's proof input
 // ("kernel"): the signature, the premises in the order of their keys, the
-// goal, and the interpretation the case gives, if any.
+// goal, and the interpretation the case gives, if any. The meaning card of
+// a step holds the same three entries.
 export interface ProposedArgument {
   symbols: NamedSymbol[];
   premises: string[];
@@ -98,36 +99,12 @@ function CardEvidence({ card, ruleId, entry }: { card: MathCard; ruleId: string;
   const evidence = isRecord(card.evidence) ? card.evidence : null;
   if (!evidence) return null;
   if (evidence.kind === 'logicMeaning') {
-    const symbols = readSymbols(evidence.signature);
-    const premises = isRecord(evidence.premises) ? evidence.premises : {};
+    const meaning = readProposedArgument({ kernel: evidence });
     return (
-      <dl className="guide-case-context logic-meaning-card">
-        <div>
-          <dt>{words.symbols}</dt>
-          <dd>
-            <SignatureView symbols={symbols} />
-          </dd>
-        </div>
-        <div>
-          <dt>{words.premises}</dt>
-          <dd>
-            {Object.keys(premises).length === 0 ? words.noPremises : null}
-            <ol>
-              {Object.keys(premises)
-                .sort()
-                .map((key) => (
-                  <li key={key}>
-                    <code>{formulaText(premises[key], symbols)}</code>
-                  </li>
-                ))}
-            </ol>
-          </dd>
-        </div>
-        <div>
-          <dt>{words.goal}</dt>
-          <dd>{isRecord(evidence.goal) ? <code>{formulaText(evidence.goal, symbols)}</code> : words.noGoal}</dd>
-        </div>
-      </dl>
+      <div className="logic-meaning-card">
+        <SignatureView symbols={meaning.symbols} />
+        <ArgumentView argument={meaning} />
+      </div>
     );
   }
   if (evidence.kind === 'logicProposal') {
