@@ -12,6 +12,7 @@ const english = {
     arityOf: (arity: number) => `arity ${arity}`,
     formulaMeaning: 'Formula as read',
     nothingToDeclare: 'The draft uses no symbol that is not declared yet.',
+    reviewDraftAgain: 'Review the current draft again',
     objects: 'Objects',
     constants: 'Constants',
     variables: 'Free variables',
