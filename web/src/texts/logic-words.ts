@@ -13,6 +13,7 @@ const english = {
     formulaMeaning: 'Formula as read',
     nothingToDeclare: 'The draft uses no symbol that is not declared yet.',
     reviewDraftAgain: 'Review the current draft again',
+    declareFromFormulas: 'Declare the symbols these formulas use',
     objects: 'Objects',
     constants: 'Constants',
     variables: 'Free variables',
