@@ -11,7 +11,7 @@
 // is complete. Line 1 revised to the same formula in ASCII keeps line 2
 // checked, and after a reload the proof and its check are back. A second
 // argument, ∃x P(x) ⊢ ∀x P(x), made with "New argument", has a countermodel
-// of two objects, which is shown and saved.
+// of two objects, which is shown, saved once and attached.
 import { documentOf, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
 
 const CHECKED = 'Rule checked for this proof version.';
@@ -68,11 +68,12 @@ async function expectVerdict(workspace, n, wanted) {
   await expectText(`line ${n}: ${wanted}`, lineOf(workspace, n).locator('.logic-verdict'), wanted);
 }
 
+// The shown proof's current version, as the document lists it.
 async function proofOf(page, token) {
+  const proofId = await workspaceOf(page).getAttribute('data-proof-id');
   const { notebookId, view } = await documentOf(page, token);
-  const selected = view.mathDocument.logic.selection?.proofId;
-  const entry = view.mathDocument.logic.proofs.find((proof) => (proof.proofId ?? proof.ref?.proofId) === selected);
-  return { notebookId, proofRef: { proofId: selected, versionId: entry.versionId ?? entry.ref?.versionId } };
+  const entry = view.mathDocument.logic.proofs.find((proof) => proof.proofId === proofId);
+  return { notebookId, proofRef: { proofId, versionId: entry.versionId } };
 }
 
 async function firstArgument(page, token) {
@@ -160,15 +161,36 @@ async function countermodel(page, token) {
   const shown = JSON.parse(await models.locator('pre.logic-model').first().textContent());
   const size = Array.isArray(shown.domain) ? shown.domain.length : shown.domainSize;
   if (size !== 2) throw new Error(`the countermodel has ${JSON.stringify(shown)}`);
-  await models.getByRole('button', { name: 'Save model', exact: true }).click();
-  await until('one saved model', async () => (await models.locator('.logic-saved li').count()) === 1 || 'none listed');
+  // The search keeps the model it finds: it is listed once among the saved
+  // models, reads back as the one shown, and is attached to the argument.
+  await expectText('the model kept by the search', models, 'Saved with the search');
+  const saved = models.locator('.logic-saved li');
+  await until('one saved model', async () => (await saved.count()) === 1 || `${await saved.count()} listed`);
+  await saved.first().getByRole('button', { name: 'Show', exact: true }).click();
+  await until('the saved model read back', async () => {
+    const text = await saved.first().locator('pre.logic-model').textContent().catch(() => null);
+    return (text !== null && JSON.stringify(JSON.parse(text)) === JSON.stringify(shown)) || `found ${text}`;
+  });
+  await saved.first().getByRole('button', { name: 'Attach to argument', exact: true }).click();
+  await expectText('the attached model', saved.first(), 'Attached');
   const { notebookId } = await documentOf(page, token);
-  const page1 = await ipc(page, token, 'list_logic_models', { notebookId });
-  if (page1.items.length !== 1) throw new Error(`list_logic_models answers ${JSON.stringify(page1)}`);
+  const listed = await ipc(page, token, 'list_logic_models', { notebookId });
+  if (listed.items.length !== 1) throw new Error(`list_logic_models answers ${JSON.stringify(listed)}`);
 }
 
 runWalk('logic', 'kelvra-logic-', 'notebook', async ({ page, folders, address }) => {
   const token = folders.token;
+  // KELVRA_E2E_TRACE=1 prints every command the page sends and its answer
+  // (KELVRA_E2E_TRACE=full: whole answers).
+  if (process.env.KELVRA_E2E_TRACE) {
+    const limit = process.env.KELVRA_E2E_TRACE === 'full' ? Infinity : 1200;
+    page.on('response', async (response) => {
+      if (!response.url().includes('/ipc/')) return;
+      const sent = response.request().postData() ?? '';
+      const answer = await response.text().catch(() => '');
+      console.log(`${response.status()} ${response.url().split('/ipc/')[1]} ${sent.slice(0, limit)}\n  → ${answer.slice(0, limit)}`);
+    });
+  }
   await page.goto(address);
   await page.getByRole('button', { name: 'Start thinking' }).click();
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
