@@ -77,7 +77,7 @@ function Stage({ controller }: { controller: NotebookController }) {
 const drawn = (within: Element) => [...within.querySelectorAll('.logic-model-view li[data-symbol-id]')].map((entry) => entry.textContent);
 
 describe('the models of an argument', () => {
-  it('draws a countermodel and a saved model in the names of the signature, and pages the saved models', async () => {
+  it('draws a countermodel and a saved model in the names of the signature, builds on the countermodel, and pages the saved models', async () => {
     const service = modelsService();
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
@@ -90,6 +90,12 @@ describe('the models of an argument', () => {
     await click(page, 'Find a countermodel');
     await until('the countermodel', () => page.querySelector('.logic-models > .logic-model-view') !== null);
     expect(drawn(page.querySelector('.logic-models > .logic-model-view')!)).toEqual(['c ↦ b', 'P = {a}']);
+
+    // The model found is where a model built by hand starts.
+    await click(page, 'Edit this model');
+    await click(page.querySelector('.logic-model-editor') as HTMLElement, 'Evaluate model');
+    await until('the evaluation', () => service.calls('run_math_operation').length === 2);
+    expect(service.calls('run_math_operation')[1]).toMatchObject({ operation: { id: 'evaluate_model', version: 1 }, interpretation: MODEL });
 
     // The attached model is at hand before its page is listed.
     const attached = page.querySelector('.logic-attached li[data-model-id="m1"]') as HTMLElement;

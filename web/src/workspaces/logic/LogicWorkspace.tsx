@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { newUuid } from '../../bridge/ids';
 import { errorText } from '../../texts/errors';
-import { logicWords as words } from '../../texts/logic-words';
+import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { useAskAbout } from '../../notebook/companion/ask';
@@ -42,6 +42,7 @@ import {
   type Verdict,
 } from './model';
 import { EvaluationView, ModelView } from './ModelView';
+import { ModelEditor } from './ModelEditor';
 import { AttachedModels, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
 import { CheckNames, ProofVersions } from './ProofVersions';
 import { SignatureView } from './MeaningView';
@@ -459,23 +460,13 @@ function ModelsLens({
   saved: ModelPage;
   onMore: () => void;
 }) {
-  const [typed, setTyped] = useState('');
-  const [shapeFailure, setShapeFailure] = useState<string | null>(null);
+  // The model the editor starts from: none, or one shown here.
+  const [seed, setSeed] = useState<unknown>(null);
   const result = answer && isRecord(answer.answer.result) ? answer.answer.result : null;
   const found = answer?.operation === 'find_countermodel' && result && isRecord(result.model) ? result.model : null;
   // The service keeps every model a search finds; saving it again would
   // list the same interpretation twice.
   const foundKept = found !== null && isRecord(result?.modelRef);
-  const parsed = (): unknown => {
-    try {
-      const value = JSON.parse(typed);
-      setShapeFailure(null);
-      return value;
-    } catch {
-      setShapeFailure(words.interpretationShape);
-      return undefined;
-    }
-  };
   const attached = new Set(read.models.filter(isRecord).map((model) => textOr(model.versionId)));
   return (
     <section className="logic-models" aria-label={words.lenses.models}>
@@ -486,6 +477,9 @@ function ModelsLens({
       {found ? (
         <>
           <ModelView interpretation={found} symbols={read.symbols} />
+          <Button size="sm" variant="ghost" onClick={() => setSeed(found)}>
+            {logicPartsWords.editModel}
+          </Button>
           {foundKept ? (
             <p className="muted">{words.modelKept}</p>
           ) : (
@@ -495,22 +489,7 @@ function ModelsLens({
           )}
         </>
       ) : null}
-      <label className="field">
-        <span>{words.interpretation}</span>
-        <textarea rows={4} value={typed} onChange={(event) => setTyped(event.target.value)} />
-      </label>
-      <FailureLine text={shapeFailure} />
-      <Button
-        size="sm"
-        variant="outline"
-        disabled={busy}
-        onClick={() => {
-          const value = parsed();
-          if (value !== undefined) onEvaluate(value);
-        }}
-      >
-        {words.evaluateModel}
-      </Button>
+      <ModelEditor symbols={read.symbols} seed={seed} busy={busy} onEvaluate={onEvaluate} onSave={onSave} />
       {answer?.operation === 'evaluate_model' && result ? <EvaluationView evaluation={result} /> : null}
       <AttachedModels refs={read.models} busy={busy} shown={shownModel} symbols={read.symbols} onShow={onShow} onEvaluate={onEvaluateSaved} />
       <SavedModels

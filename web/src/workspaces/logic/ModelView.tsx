@@ -24,7 +24,7 @@ export interface DrawnModel {
 
 // Every tuple of `arity` object indices below `size`, in lexicographic
 // order: the order of a function's table.
-function argumentTuples(size: number, arity: number): number[][] {
+export function argumentTuples(size: number, arity: number): number[][] {
   let tuples: number[][] = [[]];
   for (let place = 0; place < arity; place += 1) tuples = tuples.flatMap((tuple) => Array.from({ length: size }, (_, object) => [...tuple, object]));
   return tuples;
