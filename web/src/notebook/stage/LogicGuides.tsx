@@ -20,6 +20,7 @@ import { searchSentence, truthSentence } from '../../workspaces/logic/model';
 import { readMathDocument } from '../document/types';
 import { isRecord, textOr, textOrNull } from '../service-values';
 import { CURRENT_CASE, anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from './guide';
+import type { NotebookView } from '../controller/view';
 import type { GeometryStepProps } from './GeometryGuides';
 
 const member = (value: unknown, key: string): Record<string, unknown> => {
@@ -55,7 +56,7 @@ export function readProposedArgument(snapshot: unknown): ProposedArgument {
 
 // A case applies to the proof version the guide captured: once the
 // argument has moved on, the guide belongs to its earlier version.
-export function capturedProofIsCurrent(view: GeometryStepProps['view'], record: GuideRecord): boolean {
+export function capturedProofIsCurrent(view: NotebookView, record: GuideRecord): boolean {
   const captured = member(record.anchor.snapshot, 'proofRef');
   if (typeof captured.versionId !== 'string') return anchorIsCurrent(view, record);
   return readMathDocument(view.mathDocument)?.logic.proofs.some((proof) => proof.versionId === captured.versionId) ?? false;

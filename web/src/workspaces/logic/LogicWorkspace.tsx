@@ -44,7 +44,7 @@ import {
 import { EvaluationView, ModelView } from './ModelView';
 import { ModelEditor } from './ModelEditor';
 import { AttachedModels, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
-import { CheckNames, ProofVersions } from './ProofVersions';
+import { CheckOfVersion, ProofVersions } from './ProofVersions';
 import { SignatureView } from './MeaningView';
 import './logic.css';
 
@@ -644,7 +644,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
                 </p>
               ) : null}
               {check?.outcome === 'complete' ? <p className="logic-complete">{words.complete}</p> : null}
-              <CheckNames read={shown} />
+              <CheckOfVersion read={shown} />
               <BlockView
                 read={shown}
                 block={shown.root}

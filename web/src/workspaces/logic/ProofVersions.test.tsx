@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { button, click, mount, until } from '../../notebook/testing/page';
 import { readProof } from './model';
-import { CheckNames, ProofVersions } from './ProofVersions';
+import { CheckOfVersion, ProofVersions } from './ProofVersions';
 
 const ref = (id: string) => ({ itemId: id, versionId: `${id}-v` });
 const WRONG = 'The conclusion, citations or discharged scope do not satisfy this rule.';
@@ -68,8 +68,8 @@ describe('the earlier versions of an argument', () => {
     const own = { ...answerOf('v3'), check: { proofRef: { proofId: 'p', versionId: 'v3' }, result: { outcome: 'complete', lines: [] } } };
     const page = await mount(
       <>
-        <CheckNames read={readProof(other)!} />
-        <CheckNames read={readProof(own)!} />
+        <CheckOfVersion read={readProof(other)!} />
+        <CheckOfVersion read={readProof(own)!} />
       </>,
     );
     expect([...page.querySelectorAll('.logic-check-version')].map((line) => line.textContent)).toEqual(['No check of this version.', 'Check of version v3: complete']);

@@ -20,7 +20,7 @@ export function checkedVersionOf(value: unknown): string | null {
 }
 
 // "Check of version …" with the check's outcome, for a check of this version.
-export function CheckNames({ read }: { read: ProofRead }) {
+export function CheckOfVersion({ read }: { read: ProofRead }) {
   const check = checkOf(read.check, read.ref);
   if (!check) return <p className="muted logic-check-version">{words.noCheckOfVersion}</p>;
   const outcome = textOr(check.outcome);
@@ -104,7 +104,7 @@ export function ProofVersions({ controller, notebookId, read }: { controller: No
             <p>
               <strong>{words.versionLabel(version.ref.versionId)}</strong> · {version.title} · {words.lineCount(lineNumbers(version.root).size)}
             </p>
-            <CheckNames read={version} />
+            <CheckOfVersion read={version} />
             <Button size="sm" variant="ghost" onClick={() => setShownLines(shownLines === version.ref.versionId ? null : version.ref.versionId)}>
               {shownLines === version.ref.versionId ? words.hideLines : words.showLines}
             </Button>
