@@ -12,6 +12,9 @@ import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { CheckList, FailureLine, useWork } from '../connected/parts';
 import { TruthTable, useRuns } from './LogicWorkspace';
 import { refusalOf, searchSentence, truthSentence } from './model';
+import { readSymbols } from './formula-text';
+import { FormulaMeaning, SignatureView } from './MeaningView';
+import { ModelView } from './ModelView';
 import './logic.css';
 
 const ALL_VIEWS = ['meaning', 'working', 'truth', 'models'];
@@ -60,6 +63,8 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
     return found ? { item: { itemId: found.itemId, versionId: found.versionId } } : null;
   };
   const context = shown && isRecord(shown.context) ? shown.context : null;
+  const symbols = readSymbols(context?.signature);
+  const meaning = shown && isRecord(shown.item) ? shown.item.meaning : null;
 
   return (
     <article className="logic-workspace" data-item-id={item.itemId}>
@@ -98,7 +103,13 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
             {words.findCountermodel}
           </Button>
           {shownAnswer?.operation === 'find_countermodel' ? <p className="logic-sentence">{searchSentence(result)}</p> : null}
-          {result && isRecord(result.model) ? <pre className="logic-model">{JSON.stringify(result.model, null, 2)}</pre> : null}
+          {result && isRecord(result.model) ? <ModelView interpretation={result.model} symbols={symbols} /> : null}
+        </section>
+      ) : null}
+      {lens === 'meaning' ? (
+        <section className="logic-meaning" aria-label={words.lenses.meaning}>
+          <FormulaMeaning meaning={meaning} symbols={symbols} />
+          <SignatureView symbols={symbols} />
         </section>
       ) : null}
       {lens === 'meaning' || lens === 'working' ? (

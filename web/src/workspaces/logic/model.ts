@@ -5,6 +5,7 @@
 import { logicWords as words } from '../../texts/logic-words';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
+import { readSymbols, type NamedSymbol } from './formula-text';
 
 export const RULE_PROFILE = 'logic-classical-v1';
 export const LENSES = ['meaning', 'working', 'truth', 'models'] as const;
@@ -41,6 +42,7 @@ export interface ProofStep {
 
 export interface ProofRead {
   ref: ProofRef;
+  parentVersionId: string | null;
   title: string;
   premises: ItemRef[];
   goal: ItemRef | null;
@@ -50,6 +52,8 @@ export interface ProofRead {
   steps: Map<string, ProofStep>;
   texts: Map<string, string>;
   rules: RuleDefinition[];
+  // The signature of the proof's context.
+  symbols: NamedSymbol[];
   check: Record<string, unknown> | null;
   dependenciesCurrent: boolean;
   viewState: Record<string, unknown>;
@@ -144,6 +148,7 @@ export function readProof(answer: unknown): ProofRead | null {
   }
   return {
     ref: { proofId: textOr(proof.proofId), versionId: textOr(proof.id) },
+    parentVersionId: textOrNull(proof.parentVersionId),
     title: textOr(proof.title),
     premises: listOf<unknown>(proof.premises).filter(isItemRef),
     goal: isItemRef(proof.goal) ? proof.goal : null,
@@ -153,6 +158,7 @@ export function readProof(answer: unknown): ProofRead | null {
     steps,
     texts,
     rules: readRules(answer.definitions),
+    symbols: readSymbols(isRecord(answer.context) ? answer.context.signature : null),
     check: isRecord(answer.check) ? answer.check : null,
     dependenciesCurrent: answer.dependenciesCurrent !== false,
     viewState: isRecord(answer.viewState) ? answer.viewState : {},
