@@ -279,12 +279,11 @@ describe('the logic workspace', () => {
     expect(service.calls('save_logic_model')).toEqual([]);
   });
 
-  it('shows why the service refused to evaluate a typed interpretation, and no result', async () => {
+  it('shows why the service refused to evaluate a model, and no result', async () => {
     const { page } = await open();
     await click(page, 'Models');
-    enter(labelled(page, 'Interpretation (JSON)'), '{"domain": ["o1"]}');
     await click(page.querySelector('.logic-models') as HTMLElement, 'Evaluate model');
     await until('the reason', () => page.querySelector('[role="alert"]')?.textContent === 'Supply all finite interpretation fields.');
-    expect(page.querySelector('.logic-models pre.logic-model')).toBeNull();
+    expect(page.querySelector('.logic-models .logic-evaluation')).toBeNull();
   });
 });
