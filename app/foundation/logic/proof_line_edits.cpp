@@ -72,6 +72,20 @@ void complete_binder(json& arguments, const std::optional<json>& rule,
   }
 }
 
+// The rules that discharge an object's scope name its object; the student
+// knows it by the name written when the scope was opened, the kernel by its
+// id. A name that is the object of the line's first subproof becomes that
+// object's id; anything else stays as given, for the checker to judge.
+void complete_parameter(json& arguments, const ProofBlock& root, const json& subproofs) {
+  const std::string* name = core::json_text_member(arguments, "parameterId");
+  if (name == nullptr || !subproofs.is_array() || subproofs.empty()) return;
+  const std::string* block_id = core::json_text_member(subproofs.front(), "blockId");
+  if (block_id == nullptr) return;
+  const auto found = find_block_scope(root, *block_id);
+  if (!found || !found->block->parameter || found->block->parameter->display_name != *name) return;
+  arguments["parameterId"] = found->block->parameter->id;
+}
+
 }  // namespace
 
 Result<void> edit_proof_line(ProofEdit& edit, const proof_edit::LineEdit& line) {
@@ -101,6 +115,7 @@ Result<void> edit_proof_line(ProofEdit& edit, const proof_edit::LineEdit& line) 
   json arguments = line.arguments;
   complete_term(arguments, edit.context, scope);
   complete_binder(arguments, line.rule, formula);
+  complete_parameter(arguments, edit.proof.root, line.subproofs);
   auto premises = resolve_logic_citations(edit.state, edit.proof, line.citations, edit.change.steps);
   if (!premises) return std::unexpected(std::move(premises.error()));
 

@@ -162,6 +162,58 @@ TEST(AppendLine, ALocalObjectIsInScopeInsideItsBlock) {
   EXPECT_EQ((*last_step(line).logic)["arguments"]["term"]["kind"], "parameter");
 }
 
+// The state and proof as the next command sees them after `change`.
+void advance(ChainProof& chain, const MathDocumentChange& change) {
+  chain.state = testing::state_after_change(chain.state, change);
+  chain.proof = change.proof_versions[0];
+  chain.state.document->id = "doc@1";
+}
+
+TEST(AppendLine, AnObjectNamedAsItWasOpenedIsTheDischargedScopesObject) {
+  ChainProof chain = typed_chain_proof();
+  auto opened = edit(chain, {{"kind", "openBlock"}, {"blockId", "root"}, {"blockKind", "arbitrary"}, {"parameter", "d"}});
+  ASSERT_TRUE(opened) << opened.error().message;
+  advance(chain, *opened);
+  const ProofBlock& block = std::get<ProofBlock>(chain.proof.root.entries.back());
+  const std::string block_id = block.id;
+  const std::string object_id = block.parameter->id;
+  auto inner = edit(chain, {{"kind", "appendLine"}, {"blockId", block_id}, {"conclusion", "⊤"}, {"rule", rule("truth_intro")}});
+  ASSERT_TRUE(inner) << inner.error().message;
+  advance(chain, *inner);
+  const json subproofs = json::array({{{"blockId", block_id}, {"conclusionStepId", last_step(inner).id}}});
+
+  const struct {
+    const char* what;
+    json arguments;
+    json subproofs;
+    std::string stored;
+  } cases[]{
+      {"the object's name", {{"parameterId", "d"}}, subproofs, object_id},
+      {"the object's id", {{"parameterId", object_id}}, subproofs, object_id},
+      {"a name no scope opened", {{"parameterId", "e"}}, subproofs, "e"},
+      {"a name without a subproof", {{"parameterId", "d"}}, json::array(), "d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto line = edit(chain, {{"kind", "appendLine"}, {"blockId", "root"}, {"conclusion", "∀x ⊤"},
+                             {"rule", rule("forall_intro")}, {"subproofs", c.subproofs}, {"arguments", c.arguments}});
+    ASSERT_TRUE(line) << line.error().message;
+    EXPECT_EQ((*last_step(line).logic)["arguments"]["parameterId"], c.stored);
+  }
+
+  // Named as the student wrote it, the introduction checks.
+  auto named = edit(chain, {{"kind", "appendLine"}, {"blockId", "root"}, {"conclusion", "∀x ⊤"},
+                            {"rule", rule("forall_intro")}, {"subproofs", subproofs},
+                            {"arguments", {{"parameterId", "d"}}}});
+  ASSERT_TRUE(named) << named.error().message;
+  const std::string line_id = last_step(named).id;
+  advance(chain, *named);
+  const core::logic::ProofCheck checked = check(chain.state, chain.proof);
+  const auto verdict = std::ranges::find_if(checked.lines, [&](const auto& each) { return each.step_id == line_id; });
+  ASSERT_NE(verdict, checked.lines.end());
+  EXPECT_EQ(verdict->outcome, "established") << (verdict->diagnostic ? verdict->diagnostic->message : "");
+}
+
 TEST(ReviseLine, DependentLinesFollowTheRevisedOne) {
   const ChainProof chain = typed_chain_proof();
   auto change = edit(chain, {{"kind", "reviseLine"}, {"blockId", "root"}, {"stepId", "s2"}, {"conclusion", "B"},

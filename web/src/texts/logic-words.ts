@@ -5,6 +5,64 @@ import { effectiveWords, type WordTable } from './overlay';
 import { currentLocale, wordTableOf } from './locales';
 
 const english = {
+  // The drawing of models, the saved models' pages, the earlier versions of
+  // a proof and the symbols read from the draft.
+  logicPartsWords: {
+    declareFromDraft: 'Declare the symbols the draft uses',
+    arityOf: (arity: number) => `arity ${arity}`,
+    formulaMeaning: 'Formula as read',
+    nothingToDeclare: 'The draft uses no symbol that is not declared yet.',
+    reviewDraftAgain: 'Review the current draft again',
+    declareFromFormulas: 'Declare the symbols these formulas use',
+    modelEditor: 'Build a model',
+    objectLabels: 'Objects (labels separated by commas)',
+    domainShape: 'Give the domain 1–16 distinct object labels.',
+    saveInterpretation: 'Save this model',
+    editModel: 'Edit this model',
+    noSymbols: 'The argument declares no symbols.',
+    objects: 'Objects',
+    constants: 'Constants',
+    variables: 'Free variables',
+    predicates: 'Predicates',
+    functions: 'Functions',
+    holdsOfNothing: 'holds of nothing',
+    truthValues: { true: 'true', false: 'false' } as Record<string, string>,
+    modelUnreadable: 'This model cannot be drawn.',
+    asJson: 'As JSON',
+    premiseTruth: (n: number, value: boolean) => `Premise ${n}: ${value ? 'true' : 'false'}`,
+    goalTruth: (value: boolean) => `Goal: ${value ? 'true' : 'false'}`,
+    isCountermodel: 'This interpretation makes the premises true and the goal false.',
+    notCountermodel: 'This interpretation is not a countermodel.',
+    moreModels: 'Load more models',
+    attachedModels: 'Models attached to this argument',
+    versions: 'Earlier versions',
+    showVersions: 'Show earlier versions',
+    earlierVersion: 'Load an earlier version',
+    firstVersion: 'This is the first version of the argument.',
+    noEarlierVersion: 'No earlier version.',
+    versionLabel: (id: string) => `Version ${id.slice(0, 8)}`,
+    lineCount: (count: number) => `${count} ${count === 1 ? 'line' : 'lines'}`,
+    checkOfVersion: (id: string) => `Check of version ${id.slice(0, 8)}`,
+    noCheckOfVersion: 'No check of this version.',
+    checkOutcomes: { complete: 'complete', incomplete: 'incomplete', ruleRejected: 'a line is rejected' } as Record<string, string>,
+    showLines: 'Show its lines',
+    hideLines: 'Hide its lines',
+  },
+  // The cards and cases of a guide about an argument.
+  logicGuideWords: {
+    reviewProposedCase: 'Review the proposed case',
+    reviewProposedCaseDescription: 'Applying this case creates a successor argument and retains your previous proof.',
+    applyReviewedCase: 'Apply reviewed case',
+    keepsEarlierArgument: 'This guide keeps its earlier argument.',
+    premises: 'Premises',
+    goal: 'Goal',
+    noGoal: 'No goal',
+    noPremises: 'No premises',
+    interpretation: 'Interpretation',
+    proposedLine: 'Proposed line',
+    ruleOf: (rule: string) => `by ${rule}`,
+    lineEstablished: 'The proposed line checks against the captured proof.',
+  },
   logicWords: {
     newArgument: 'New argument',
     defaultTitle: 'An argument',
@@ -78,6 +136,7 @@ const english = {
     savedModels: 'Saved models',
     noModels: 'No saved models.',
     attached: 'Attached',
+    modelKept: 'Saved with the search: listed among the saved models.',
     domainSize: (n: number) => `Domain of ${n}`,
     removeArgument: 'Remove argument',
     logic: 'Logic',
@@ -105,5 +164,5 @@ export function logicWordsFor(tableName: string): LogicWords {
 
 const words = logicWordsFor(wordTableOf(currentLocale()));
 
-export const { logicWords } = words;
+export const { logicWords, logicPartsWords, logicGuideWords } = words;
 export default words;

@@ -1,8 +1,8 @@
 // A saved guide in the stage: its steps one at a time, the checked cards of
 // each step, and the step's cases seen through the polynomial lenses, with
 // the one that may be applied to the notebook. Guides about a connected
-// group, a plain item, a function or a construction show their steps in
-// viewers of their own.
+// group, a plain item, a function, a construction or an argument show their
+// steps in viewers of their own.
 import { useState } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { MathText } from '../../math/MathText';
@@ -17,6 +17,7 @@ import type { LatestRead } from '../latest-read';
 import type { Lens } from '../routes';
 import { ConnectedGuideStep, ScalarGuideStep } from './AlgebraGuides';
 import { GeometryGuideStep } from './GeometryGuides';
+import { LogicGuideStep } from './LogicGuides';
 import { LensPanel, LensTabs } from './CurrentMath';
 import {
   anchorIsCurrent,
@@ -250,6 +251,8 @@ function GuideViewer({
           <ScalarGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'geometry' ? (
           <GeometryGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+        ) : kind === 'logic' ? (
+          <LogicGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : (
           <>
             <GuideCards step={step} cases={cases} polynomial={polynomial} />

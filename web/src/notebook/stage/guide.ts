@@ -19,6 +19,7 @@ export const CONNECTED_PROFILE = 'connected-algebra-v1';
 export const SCALAR_PROFILE = 'scalar-algebra-v1';
 // Guides about a function item and about a construction share one viewer.
 export const GEOMETRY_PROFILES = new Set(['real-functions-v1', 'euclidean-plane-v1']);
+export const LOGIC_PROFILE = 'logic-classical-v1';
 // The case that holds the captured context unchanged.
 export const CURRENT_CASE = 'current';
 
@@ -266,12 +267,13 @@ export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEv
 
 // ---- Connected groups and plain items ---------------------------------------
 
-export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'cards';
+export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'cards';
 
 export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === CONNECTED_PROFILE) return 'connected';
   if (record.anchor.profile.id === SCALAR_PROFILE) return 'scalar';
   if (GEOMETRY_PROFILES.has(record.anchor.profile.id)) return 'geometry';
+  if (record.anchor.profile.id === LOGIC_PROFILE) return 'logic';
   return 'cards';
 }
 

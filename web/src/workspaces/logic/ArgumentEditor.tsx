@@ -3,12 +3,13 @@
 import { useState } from 'react';
 import { newUuid } from '../../bridge/ids';
 import { Dialog } from '../../frame/Dialog';
-import { logicWords as words } from '../../texts/logic-words';
+import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
 import { premiseTexts, signatureOf, type SymbolDraft } from './model';
+import { readDeclarations } from './signature-draft';
 import './logic.css';
 
 const ROLES = ['predicate', 'constant', 'function', 'freeVariable'];
@@ -105,6 +106,9 @@ export function ArgumentEditor({
         <span>{words.goal}</span>
         <input type="text" value={goal} onChange={(event) => setGoal(event.target.value)} />
       </label>
+      <Button size="sm" variant="ghost" onClick={() => setSymbols(readDeclarations(`${premises}\n${goal}`, symbols))}>
+        {logicPartsWords.declareFromFormulas}
+      </Button>
       <FailureLine text={failure} />
       <div className="dialog-actions">
         <Button size="sm" variant="ghost" onClick={onDone}>

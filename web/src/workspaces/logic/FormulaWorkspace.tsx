@@ -11,7 +11,10 @@ import type { ItemSummary, MathDocumentView } from '../../notebook/document/type
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { CheckList, FailureLine, useWork } from '../connected/parts';
 import { TruthTable, useRuns } from './LogicWorkspace';
-import { searchSentence, truthSentence } from './model';
+import { refusalOf, searchSentence, truthSentence } from './model';
+import { readSymbols } from './formula-text';
+import { FormulaMeaning, SignatureView } from './MeaningView';
+import { ModelView } from './ModelView';
 import './logic.css';
 
 const ALL_VIEWS = ['meaning', 'working', 'truth', 'models'];
@@ -39,8 +42,9 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   }, [controller, notebookId, item.itemId, item.versionId, setFailure]);
 
   const shown = read && read.versionId === item.versionId ? read.answer : null;
-  const workspace = shown && isRecord(shown.workspace) ? shown.workspace : shown;
-  const views = listOf<unknown>(workspace?.availableViews).filter((view): view is string => typeof view === 'string');
+  // What the formula supports: a first-order formula has no truth table.
+  const capability = shown && isRecord(shown.capability) ? shown.capability : null;
+  const views = listOf<unknown>(capability?.availableViews).filter((view): view is string => typeof view === 'string');
   const lenses = views.length > 0 ? views : ALL_VIEWS;
   const itemRef = { itemId: item.itemId, versionId: item.versionId };
   const shownAnswer = answer && answer.versionId === item.versionId ? answer : null;
@@ -49,7 +53,9 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   const operate = (operation: string) =>
     void work(async () => {
       const reply = await run('run_math_operation', { item: itemRef, operation: { id: operation, version: 1 } });
-      if (reply) setAnswer({ versionId: item.versionId, operation, reply });
+      const reason = refusalOf(reply);
+      if (reason) setFailure(reason);
+      else if (reply) setAnswer({ versionId: item.versionId, operation, reply });
     });
 
   const refOf = (itemId: string) => {
@@ -57,6 +63,8 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
     return found ? { item: { itemId: found.itemId, versionId: found.versionId } } : null;
   };
   const context = shown && isRecord(shown.context) ? shown.context : null;
+  const symbols = readSymbols(context?.signature);
+  const meaning = shown && isRecord(shown.item) ? shown.item.meaning : null;
 
   return (
     <article className="logic-workspace" data-item-id={item.itemId}>
@@ -95,7 +103,13 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
             {words.findCountermodel}
           </Button>
           {shownAnswer?.operation === 'find_countermodel' ? <p className="logic-sentence">{searchSentence(result)}</p> : null}
-          {result && isRecord(result.model) ? <pre className="logic-model">{JSON.stringify(result.model, null, 2)}</pre> : null}
+          {result && isRecord(result.model) ? <ModelView interpretation={result.model} symbols={symbols} /> : null}
+        </section>
+      ) : null}
+      {lens === 'meaning' ? (
+        <section className="logic-meaning" aria-label={words.lenses.meaning}>
+          <FormulaMeaning meaning={meaning} symbols={symbols} />
+          <SignatureView symbols={symbols} />
         </section>
       ) : null}
       {lens === 'meaning' || lens === 'working' ? (

@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { useSyncExternalStore } from 'react';
+import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { LogicReview } from './LogicReview';
 
-// A pending batch b1 of three drafted lines; the third does not read.
-function reviewService() {
+// A pending batch b1 of three drafted lines; the third does not read. A
+// notebook `withoutDocument` has accepted nothing yet; `draftText` is the
+// expression draft.
+function reviewService({ withoutDocument = false, draftText = '' } = {}) {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const view = {
@@ -13,7 +15,10 @@ function reviewService() {
     messages: [],
     history: [],
     mathReviewBatchId: 'b1',
-    mathDocument: { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
+    draft: draftText ? { id: 'd1', text: draftText } : null,
+    mathDocument: withoutDocument
+      ? null
+      : { document: { id: 'doc-1', reviewBatchId: null, items: [], workingStepIds: [] }, items: [], nextItemCursor: null, selectedItemId: null },
   };
   const row = (index: number, text: string, reads: boolean) => ({
     index,
@@ -22,6 +27,10 @@ function reviewService() {
     notation: reads ? text : null,
     diagnostic: reads ? null : { code: 'parse_error', message: 'This formula does not read.' },
   });
+  let drafts = 1;
+  let batches = 1;
+  let draft = draftText ? { id: 'd1', text: draftText } : null;
+  let batch = { batchId: 'b1', draftVersionId: draft?.id ?? null };
   const respond = (name: string, args: Record<string, unknown>): unknown => {
     switch (name) {
       case 'open_notebook':
@@ -31,9 +40,17 @@ function reviewService() {
       case 'global_tutor_activity':
       case 'provider_status':
         return null;
+      // A saved draft is a new draft version; a prepared review a new batch of it.
+      case 'save_expression_draft': {
+        draft = { id: `d${++drafts}`, text: String((args.payload as { expression: string }).expression) };
+        return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: { draft } };
+      }
+      case 'prepare_math_items':
+        batch = { batchId: `b${++batches}`, draftVersionId: draft?.id ?? null };
+        return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: { mathReviewBatchId: batch.batchId } };
       case 'review_math_items': {
         const texts = (args.choices as { text: string }[]).map((choice) => choice.text);
-        return { batchId: 'b1', items: [row(0, texts[0] ?? 'P', true), row(1, texts[1] ?? 'P -> Q', true), row(2, texts[2] ?? 'Q(', false)] };
+        return { ...batch, baseDocumentId: withoutDocument ? null : 'doc-1', items: [row(0, texts[0] ?? 'P', true), row(1, texts[1] ?? 'P -> Q', true), row(2, texts[2] ?? 'Q(', false)] };
       }
     }
     return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: {} };
@@ -45,6 +62,16 @@ function reviewService() {
     },
     calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
   };
+}
+
+async function openReview(draftText = '') {
+  const service = reviewService({ draftText });
+  let id = 0;
+  const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
+  await controller.start();
+  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.setCurrent('n1');
+  return { service, controller, page: await mount(<Review controller={controller} />) };
 }
 
 function Review({ controller }: { controller: NotebookController }) {
@@ -91,5 +118,62 @@ describe('the logic review', () => {
         { mode: 'keepText', text: 'Q' },
       ],
     });
+  });
+
+  it('declares the symbols the draft uses, after those already declared, and reviews under them', async () => {
+    const { service, page } = await openReview('∀x (P(x) → Q(x))\nP(c)\nQ(c)');
+    enter(labelled(page, 'Name'), 'Q');
+    enter(labelled(page, 'Arity'), '2');
+    await click(page, 'Declare the symbols the draft uses');
+    expect([...page.querySelectorAll<HTMLInputElement>('.logic-signature-list input[type="text"]')].map((input) => input.value)).toEqual(['Q', '2', 'P', '1', 'c', '0']);
+    await click(page, 'Review');
+    await until('the review', () => service.calls('review_math_items').length === 1);
+    expect(service.calls('review_math_items')[0].signature).toEqual([
+      { id: expect.any(String), name: 'Q', role: 'predicate', arity: 2 },
+      { id: expect.any(String), name: 'P', role: 'predicate', arity: 1 },
+      { id: expect.any(String), name: 'c', role: 'constant', arity: 0 },
+    ]);
+
+    await click(page, 'Declare the symbols the draft uses');
+    expect(page.querySelector('[role="alert"]')?.textContent).toBe('The draft uses no symbol that is not declared yet.');
+  });
+
+  it('accepts the first items of a notebook, which has no document yet', async () => {
+    const service = reviewService({ withoutDocument: true });
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Review controller={controller} />);
+    enter(labelled(page, 'Name'), 'P');
+    enter(labelled(page, 'Arity'), '0');
+    await click(page, 'Review');
+    await until('the rows', () => button(page, 'Accept')?.disabled === false);
+    await click(page, 'Accept');
+    await until('the accept', () => service.calls('accept_math_items').length === 1);
+    expect(service.calls('accept_math_items')[0].payload).toMatchObject({ baseDocumentId: null, batchId: 'b1', argument: true });
+  });
+
+  it('reviews a new batch of the draft once the draft changed, or when asked to', async () => {
+    const { service, controller, page } = await openReview('P\nP -> Q\nQ(');
+    enter(labelled(page, 'Name'), 'P');
+    enter(labelled(page, 'Arity'), '0');
+    await click(page, 'Review');
+    await until('the rows', () => button(page, 'Accept')?.disabled === false);
+    expect(service.calls('prepare_math_items')).toEqual([]);
+
+    act(() => controller.editExpression('P\nP -> Q\nQ'));
+    await until('the stale review', () => page.textContent?.includes('The text or document changed. Review the current material again.') === true);
+    expect(button(page, 'Accept')?.disabled).toBe(true);
+    await click(page, 'Review');
+    await until('the new batch', () => service.calls('review_math_items').length === 2);
+    expect(service.calls('prepare_math_items')[0].payload).toEqual({ draftVersionId: 'd2', baseDocumentId: 'doc-1' });
+    expect(service.calls('review_math_items')[1]).toMatchObject({ batchId: 'b2', choices: [] });
+    await until('the fresh rows', () => button(page, 'Accept')?.disabled === false);
+    expect(page.textContent).not.toContain('The text or document changed.');
+
+    await click(page, 'Review the current draft again');
+    await until('a batch on request', () => service.calls('review_math_items').length === 3);
+    expect(service.calls('review_math_items')[2]).toMatchObject({ batchId: 'b3' });
   });
 });

@@ -2,16 +2,19 @@
 // under a declared signature, one corrected text and one role each, and
 // accepted as formula items (an argument when they form one).
 import { useMemo, useState } from 'react';
-import { logicWords as words } from '../../texts/logic-words';
+import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { prepareReview } from '../../notebook/document/commands';
-import { readMathDocument } from '../../notebook/document/types';
+import { readMathDocument, readReviewBatch } from '../../notebook/document/types';
+import { batchIsStale } from '../../notebook/document/review';
+import { mathReviewWords } from '../../texts/notebook-words';
 import { MathText } from '../../math/MathText';
 import { canonicalKey, isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { FailureLine, useWork } from '../connected/parts';
 import { SignatureFields, newSymbol } from './ArgumentEditor';
 import { defaultRoles, signatureOf, type SymbolDraft } from './model';
+import { readDeclarations } from './signature-draft';
 import './logic.css';
 
 const FAMILY = 'logic-v1';
@@ -42,16 +45,36 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
   const [argument, setArgument] = useState(true);
   const [texts, setTexts] = useState<string[]>([]);
   const [roles, setRoles] = useState<string[] | null>(null);
-  const [reviewed, setReviewed] = useState<{ batchId: string; key: string; rows: ReviewedRow[] } | null>(null);
+  // The batch shown, with the draft and document it was made from and the
+  // draft text then, when it was made from the draft on the page.
+  const [reviewed, setReviewed] = useState<{
+    batchId: string;
+    key: string;
+    rows: ReviewedRow[];
+    draftVersionId: string | null;
+    baseDocumentId: string | null;
+    rememberedText: string | null;
+  } | null>(null);
   const { busy, failure, setFailure, work } = useWork();
   const signature = signatureOf(symbols);
   const keyOf = (shownTexts: string[]) => canonicalKey({ signature, texts: shownTexts });
 
-  const review = () =>
+  const draftText = () => controller.draft(notebookId, 'expression')?.text ?? '';
+  // A batch made before the draft or the document changed reads old material.
+  const stale =
+    reviewed !== null &&
+    batchIsStale(
+      { batchId: reviewed.batchId, draftVersionId: reviewed.draftVersionId, baseDocumentId: reviewed.baseDocumentId, items: [] },
+      { draftId: view?.draft?.id ?? null, documentId: document?.document.id ?? null, draftText: draftText(), rememberedText: reviewed.rememberedText },
+    );
+
+  // A new batch is prepared from the current draft when none is pending,
+  // when the shown one is stale, or when the student asks for it.
+  const review = (fresh = false) =>
     work(async () => {
       let batchId = controller.viewOf(notebookId)?.mathReviewBatchId ?? null;
       const pendingOwn = batchId !== null && batchId !== (document?.document.reviewBatchId ?? null);
-      if (!pendingOwn) {
+      if (!pendingOwn || fresh || (stale && reviewed?.batchId === batchId)) {
         await prepareReview(controller, notebookId);
         batchId = controller.viewOf(notebookId)?.mathReviewBatchId ?? null;
       }
@@ -60,17 +83,34 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
       const choices = sameBatch ? texts.map((text) => ({ text })) : [];
       const answer = await controller.call('review_math_items', { notebookId, batchId, family: FAMILY, signature, choices });
       const rows = readLogicRows(answer);
+      const batch = readReviewBatch(answer);
+      const fromDraft = batch?.draftVersionId != null && batch.draftVersionId === (controller.viewOf(notebookId)?.draft?.id ?? null);
       const shownTexts = sameBatch ? texts : rows.map((row) => row.text);
       setTexts(shownTexts);
       setRoles(null);
-      setReviewed({ batchId, key: keyOf(shownTexts), rows });
+      setReviewed({
+        batchId,
+        key: keyOf(shownTexts),
+        rows,
+        draftVersionId: batch?.draftVersionId ?? null,
+        baseDocumentId: batch?.baseDocumentId ?? null,
+        rememberedText: fromDraft ? draftText() : null,
+      });
     });
+
+  // The symbols the expression draft uses and the signature lacks join it.
+  const declareFromDraft = () => {
+    const next = readDeclarations(controller.draft(notebookId, 'expression')?.text ?? '', symbols);
+    const added = next.some((symbol) => !symbols.includes(symbol));
+    setFailure(added ? null : logicPartsWords.nothingToDeclare);
+    if (added) setSymbols(next);
+  };
 
   const rows = reviewed?.rows ?? [];
   const shownRoles = roles ?? defaultRoles(rows.map((row) => row.hasMeaning), argument);
 
   const accept = () => {
-    if (!reviewed || !document) return;
+    if (!reviewed) return;
     if (reviewed.key !== keyOf(texts)) {
       setFailure(words.reviewAgain);
       return;
@@ -80,7 +120,8 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
         notebookId,
         'accept_math_items',
         {
-          baseDocumentId: document.document.id,
+          // A notebook's first items make its document: there is none to name yet.
+          baseDocumentId: document?.document.id ?? null,
           batchId: reviewed.batchId,
           family: FAMILY,
           signature,
@@ -95,6 +136,9 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
   return (
     <section className="logic-editor" aria-label={words.logic}>
       <SignatureFields symbols={symbols} onSymbols={setSymbols} />
+      <Button size="sm" variant="ghost" onClick={declareFromDraft}>
+        {logicPartsWords.declareFromDraft}
+      </Button>
       <label className="check-field">
         <input
           type="checkbox"
@@ -109,6 +153,12 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
       <Button size="sm" variant="outline" disabled={busy} onClick={() => void review()}>
         {busy ? words.reviewing : words.review}
       </Button>
+      {reviewed ? (
+        <Button size="sm" variant="ghost" disabled={busy} onClick={() => void review(true)}>
+          {logicPartsWords.reviewDraftAgain}
+        </Button>
+      ) : null}
+      {stale ? <p className="muted">{mathReviewWords.reviewStale}</p> : null}
       {reviewed ? (
         <fieldset className="logic-review-rows">
           <legend>{words.reviewedFormulas}</legend>
@@ -132,7 +182,7 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
               </label>
             </div>
           ))}
-          <Button size="sm" disabled={busy || rows.length === 0} onClick={accept}>
+          <Button size="sm" disabled={busy || stale || rows.length === 0} onClick={accept}>
             {words.accept}
           </Button>
         </fieldset>

@@ -12,8 +12,11 @@ const COUNTERMODEL = { domain: ['o1', 'o2'], predicates: { P: [['o1']] } };
 
 // ∀x (P(x) → Q(x)), P(c) ⊢ Q(c), at version p-v1 with line s1 checked. An
 // edit makes the next version with line s2 (when the edit adds or revises
-// it); a check rejects s2 until it cites s1 before the premise P(c).
-function logicService() {
+// it); a check rejects s2 until it cites s1 before the premise P(c). With
+// `keepsFound` a countermodel search keeps the model it finds, as the real
+// store does, and answers its reference.
+function logicService({ keepsFound = false } = {}) {
+  let searched = false;
   let revision = 1;
   let version = 1;
   let line2: { citations: unknown[] } | null = null;
@@ -61,7 +64,10 @@ function logicService() {
       case 'cancel_math_operation':
         return null;
       case 'list_logic_models':
-        return { items: [{ id: 'm-v1', modelId: 'm', contextVersionId: 'ctx-1' }], nextCursor: null };
+        return {
+          items: [...(keepsFound && searched ? [{ id: 'm-v3', modelId: 'm3', contextVersionId: 'ctx-1' }] : []), { id: 'm-v1', modelId: 'm', contextVersionId: 'ctx-1' }],
+          nextCursor: null,
+        };
       case 'read_logic_proof': {
         const asked = (args.proofRef as { versionId: string }).versionId;
         return {
@@ -92,10 +98,14 @@ function logicService() {
       case 'check_logic_proof':
         return checkReply((args.proofRef as { versionId: string }).versionId);
       case 'run_math_operation':
+        if (args.interpretation !== undefined) {
+          return { proofRef: args.proofRef, outcome: 'prerequisiteMissing', result: { kind: 'logicProof', outcome: 'prerequisiteMissing' }, diagnostic: { code: 'needs_interpretation', message: 'Supply all finite interpretation fields.' } };
+        }
+        searched = true;
         return {
           proofRef: args.proofRef,
           outcome: 'refuted',
-          result: { kind: 'logicModelSearch', completedSizes: [1], model: COUNTERMODEL, stopReason: null },
+          result: { kind: 'logicModelSearch', completedSizes: [1], model: COUNTERMODEL, stopReason: null, ...(keepsFound ? { modelRef: { modelId: 'm3', versionId: 'm-v3' } } : {}) },
         };
       case 'read_logic_model':
         return { id: 'm-v1', modelId: 'm', contextVersionId: 'ctx-1', interpretation: COUNTERMODEL };
@@ -130,8 +140,8 @@ function Stage({ controller }: { controller: NotebookController }) {
   return <DocumentStage controller={controller} notebookId="n1" />;
 }
 
-async function open() {
-  const service = logicService();
+async function open(options: { keepsFound?: boolean } = {}) {
+  const service = logicService(options);
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
@@ -256,5 +266,24 @@ describe('the logic workspace', () => {
     await until('the attach', () => service.calls('edit_logic_proof').length === 1);
     expect(service.calls('edit_logic_proof')[0].payload).toMatchObject({ action: { kind: 'attachModel', modelRef: { modelId: 'm', versionId: 'm-v1' } } });
     expect(button(page, 'Models')).not.toBeNull();
+  });
+
+  it('lists the model a search kept instead of saving it a second time', async () => {
+    const { service, page } = await open({ keepsFound: true });
+    await click(page, 'Models');
+    await until('the saved models', () => page.querySelectorAll('.logic-saved li').length === 1);
+    await click(page, 'Find a countermodel');
+    await until('the kept model listed', () => page.querySelector('.logic-saved li[data-model-id="m-v3"]') !== null);
+    expect(button(page, 'Save model')).toBeNull();
+    expect(page.querySelector('.logic-models')?.textContent).toContain('Saved with the search: listed among the saved models.');
+    expect(service.calls('save_logic_model')).toEqual([]);
+  });
+
+  it('shows why the service refused to evaluate a model, and no result', async () => {
+    const { page } = await open();
+    await click(page, 'Models');
+    await click(page.querySelector('.logic-models') as HTMLElement, 'Evaluate model');
+    await until('the reason', () => page.querySelector('[role="alert"]')?.textContent === 'Supply all finite interpretation fields.');
+    expect(page.querySelector('.logic-models .logic-evaluation')).toBeNull();
   });
 });

@@ -5,14 +5,14 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { newUuid } from '../../bridge/ids';
 import { errorText } from '../../texts/errors';
-import { logicWords as words } from '../../texts/logic-words';
+import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { logicProofContext, logicStepContext } from '../../notebook/companion/question';
 import { proofIdOf } from '../../notebook/document/select';
 import { readMathDocument, type MathDocumentView } from '../../notebook/document/types';
-import { isRecord, listOf, textOr } from '../../notebook/service-values';
+import { isRecord, textOr } from '../../notebook/service-values';
 import { FailureLine, useWork } from '../connected/parts';
 import {
   LENSES,
@@ -29,6 +29,7 @@ import {
   moveAction,
   readDraft,
   readProof,
+  refusalOf,
   searchSentence,
   subproofChoices,
   truthGrid,
@@ -41,6 +42,11 @@ import {
   type ProofRef,
   type Verdict,
 } from './model';
+import { EvaluationView, ModelView } from './ModelView';
+import { ModelEditor } from './ModelEditor';
+import { AttachedModels, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
+import { CheckOfVersion, ProofVersions } from './ProofVersions';
+import { SignatureView } from './MeaningView';
 import './logic.css';
 
 export interface LogicWorkspaceProps {
@@ -440,6 +446,7 @@ function ModelsLens({
   onShow,
   shownModel,
   saved,
+  onMore,
 }: {
   read: ProofRead;
   answer: RunAnswer | null;
@@ -451,22 +458,16 @@ function ModelsLens({
   onEvaluateSaved: (modelRef: Record<string, unknown>) => void;
   onShow: (versionId: string) => void;
   shownModel: { versionId: string; model: unknown } | null;
-  saved: Record<string, unknown>[];
+  saved: ModelPage;
+  onMore: () => void;
 }) {
-  const [typed, setTyped] = useState('');
-  const [shapeFailure, setShapeFailure] = useState<string | null>(null);
+  // The model the editor starts from: none, or one shown here.
+  const [seed, setSeed] = useState<unknown>(null);
   const result = answer && isRecord(answer.answer.result) ? answer.answer.result : null;
   const found = answer?.operation === 'find_countermodel' && result && isRecord(result.model) ? result.model : null;
-  const parsed = (): unknown => {
-    try {
-      const value = JSON.parse(typed);
-      setShapeFailure(null);
-      return value;
-    } catch {
-      setShapeFailure(words.interpretationShape);
-      return undefined;
-    }
-  };
+  // The service keeps every model a search finds; saving it again would
+  // list the same interpretation twice.
+  const foundKept = found !== null && isRecord(result?.modelRef);
   const attached = new Set(read.models.filter(isRecord).map((model) => textOr(model.versionId)));
   return (
     <section className="logic-models" aria-label={words.lenses.models}>
@@ -476,56 +477,33 @@ function ModelsLens({
       {answer?.operation === 'find_countermodel' ? <p className="logic-sentence">{searchSentence(result)}</p> : null}
       {found ? (
         <>
-          <pre className="logic-model">{JSON.stringify(found, null, 2)}</pre>
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
-            {words.saveModel}
+          <ModelView interpretation={found} symbols={read.symbols} />
+          <Button size="sm" variant="ghost" onClick={() => setSeed(found)}>
+            {logicPartsWords.editModel}
           </Button>
+          {foundKept ? (
+            <p className="muted">{words.modelKept}</p>
+          ) : (
+            <Button size="sm" variant="outline" disabled={busy} onClick={() => onSave(found)}>
+              {words.saveModel}
+            </Button>
+          )}
         </>
       ) : null}
-      <label className="field">
-        <span>{words.interpretation}</span>
-        <textarea rows={4} value={typed} onChange={(event) => setTyped(event.target.value)} />
-      </label>
-      <FailureLine text={shapeFailure} />
-      <Button
-        size="sm"
-        variant="outline"
-        disabled={busy}
-        onClick={() => {
-          const value = parsed();
-          if (value !== undefined) onEvaluate(value);
-        }}
-      >
-        {words.evaluateModel}
-      </Button>
-      {answer?.operation === 'evaluate_model' && result ? <pre className="logic-model">{JSON.stringify(result, null, 2)}</pre> : null}
-      <p className="nb-eyebrow">{words.savedModels}</p>
-      {saved.length === 0 ? <p className="muted">{words.noModels}</p> : null}
-      <ul className="logic-saved">
-        {saved.map((model) => {
-          const versionId = textOr(model.id, textOr(model.versionId));
-          const modelRef = { modelId: textOr(model.modelId, versionId), versionId };
-          return (
-            <li key={versionId} data-model-id={versionId}>
-              <code>{versionId}</code>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(versionId)}>
-                {words.showModel}
-              </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEvaluateSaved(modelRef)}>
-                {words.evaluateModel}
-              </Button>
-              {shownModel?.versionId === versionId ? <pre className="logic-model">{JSON.stringify(shownModel.model, null, 2)}</pre> : null}
-              {attached.has(versionId) ? (
-                <span className="muted"> {words.attached}</span>
-              ) : (
-                <Button size="sm" variant="ghost" disabled={busy} onClick={() => onAttach(modelRef)}>
-                  {words.attachModel}
-                </Button>
-              )}
-            </li>
-          );
-        })}
-      </ul>
+      <ModelEditor symbols={read.symbols} seed={seed} busy={busy} onEvaluate={onEvaluate} onSave={onSave} />
+      {answer?.operation === 'evaluate_model' && result ? <EvaluationView evaluation={result} /> : null}
+      <AttachedModels refs={read.models} busy={busy} shown={shownModel} symbols={read.symbols} onShow={onShow} onEvaluate={onEvaluateSaved} />
+      <SavedModels
+        page={saved}
+        busy={busy}
+        attached={attached}
+        shown={shownModel}
+        symbols={read.symbols}
+        onMore={onMore}
+        onShow={onShow}
+        onEvaluate={onEvaluateSaved}
+        onAttach={onAttach}
+      />
     </section>
   );
 }
@@ -541,7 +519,6 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const operations = useRuns(controller, notebookId);
   const [checked, setChecked] = useState<{ versionId: string; check: Record<string, unknown> } | null>(null);
   const [answer, setAnswer] = useState<RunAnswer | null>(null);
-  const [saved, setSaved] = useState<Record<string, unknown>[]>([]);
   const [shownModel, setShownModel] = useState<{ versionId: string; model: unknown } | null>(null);
   const view = proofView(controller, notebookId, proofId);
   const [draft, setDraftState] = useState<LineDraft>(() => readDraft(view.draft));
@@ -565,7 +542,10 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const runCheck = async (proofRef: ProofRef) => {
     const reply = await checks.run('check_logic_proof', { proofRef, operation: { id: 'check_proof', version: 1 } });
     // An answer for another proof version is dropped.
-    if (reply && answerForVersion(reply, proofRef)) setChecked({ versionId: proofRef.versionId, check: reply });
+    if (!reply || !answerForVersion(reply, proofRef)) return;
+    setChecked({ versionId: proofRef.versionId, check: reply });
+    const reason = refusalOf(reply);
+    if (reason) setFailure(reason);
   };
 
   // Answers whether the edit was admitted; a refused one leaves its reason
@@ -598,7 +578,15 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
     work(async () => {
       if (!proof) return;
       const reply = await operations.run('run_math_operation', { proofRef: proof.ref, operation: { id: operation, version: 1 }, ...extra });
-      if (reply && answerForVersion(reply, proof.ref)) setAnswer({ versionId: proof.ref.versionId, operation, answer: reply });
+      if (!reply || !answerForVersion(reply, proof.ref)) return;
+      // A refused run has no result to show, only its reason.
+      const reason = refusalOf(reply);
+      if (reason) {
+        setFailure(reason);
+        return;
+      }
+      setAnswer({ versionId: proof.ref.versionId, operation, answer: reply });
+      if (isRecord(reply.result) && isRecord(reply.result.modelRef)) await listModels();
     });
 
   const contextVersionId = (() => {
@@ -606,14 +594,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
     return typeof entry?.contextVersionId === 'string' ? entry.contextVersionId : null;
   })();
 
-  const listModels = useCallback(
-    () =>
-      controller.call('list_logic_models', { notebookId }).then(
-        (page) => setSaved(isRecord(page) ? listOf<unknown>(page.items).filter(isRecord) : []),
-        (refusal) => setFailure(errorText(refusal)),
-      ),
-    [controller, notebookId, setFailure],
-  );
+  const { page: saved, reload: listModels, more: moreModels } = useSavedModels(controller, notebookId, setFailure);
   useEffect(() => {
     if (lens === 'models') void listModels();
   }, [lens, listModels]);
@@ -653,6 +634,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
           </div>
           {lens === 'meaning' ? (
             <section className="logic-meaning" aria-label={words.lenses.meaning}>
+              <SignatureView symbols={shown.symbols} />
               <ol>
                 {shown.premises.map((premise, index) => (
                   <li key={premise.versionId}>{words.premiseLabel(index + 1, formulaOf(shown, premise))}</li>
@@ -673,6 +655,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
                 </p>
               ) : null}
               {check?.outcome === 'complete' ? <p className="logic-complete">{words.complete}</p> : null}
+              <CheckOfVersion read={shown} />
               <BlockView
                 read={shown}
                 block={shown.root}
@@ -704,6 +687,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               <Button size="sm" variant="outline" disabled={busy} onClick={() => void work(() => runCheck(shown.ref))}>
                 {words.check}
               </Button>
+              <ProofVersions key={shown.ref.versionId} controller={controller} notebookId={notebookId} read={shown} />
             </section>
           ) : null}
           {lens === 'truth' ? (
@@ -725,6 +709,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               answer={shownAnswer}
               busy={busy}
               saved={saved}
+              onMore={() => void moreModels()}
               onFind={() => void runOperation('find_countermodel')}
               onEvaluate={(interpretation) => void runOperation('evaluate_model', { interpretation })}
               onSave={(interpretation) =>

@@ -110,6 +110,19 @@ describe('the line action', () => {
   });
 });
 
+describe('revising a line that discharges an object', () => {
+  it('shows the object by the name it was opened with, not by its stored id', () => {
+    const answer = proofAnswer();
+    const object = { id: 'b2', kind: 'arbitrary', parameter: { id: 'obj-1', displayName: 'a' }, entries: [] };
+    const read = readProof({
+      ...answer,
+      proof: { ...answer.proof, root: { ...answer.proof.root, entries: [...answer.proof.root.entries, object, 's4'] } },
+      steps: [...answer.steps, { id: 's4', conclusion: { ref: ref('s3f') }, rule: { id: 'forall_intro' }, logic: { citations: [], subproofs: [{ blockId: 'b2' }], arguments: { parameterId: 'obj-1' } } }],
+    })!;
+    expect(draftOfLine(read, 's4').parameterId).toBe('a');
+  });
+});
+
 describe('the citable formulas of a scope', () => {
   it('offers the premises, the enclosing assumptions and the visible lines, numbered in document order', () => {
     expect(citables(proof, 'root').map((entry) => entry.label)).toEqual([
@@ -156,18 +169,22 @@ describe('the checks and sentences', () => {
     [truthSentence({ outcome: 'established' }), 'Every premise-satisfying assignment satisfies the goal.'],
     [truthSentence({ outcome: 'refuted' }), 'An assignment makes the premises true and the goal false.'],
     [searchSentence({ completedSizes: [1, 2, 3], model: null, stopReason: null }), 'No countermodel within domain sizes 1, 2, 3.'],
+    [searchSentence({ completedSizes: [1, 2, 3], model: null, stopReason: 'no_countermodel_within_bounds' }), 'No countermodel within domain sizes 1, 2, 3.'],
     [searchSentence({ completedSizes: [1], model: null, stopReason: 'node budget' }), 'Search stopped: node budget.'],
   ])('says %j', (said, expected) => {
     expect(said).toBe(expected);
   });
 
-  it('draws the truth table with one column a subformula and the premise and goal columns marked, from bits as text or a list', () => {
+  // The service writes each column as hexadecimal digits, four assignments
+  // a digit with the lowest bit first; the first atom is the most
+  // significant bit of an assignment's number.
+  it('draws the truth table from hexadecimal bits, one column a subformula and the premise and goal columns marked', () => {
     const result = {
       atoms: ['p', 'q'],
       columns: [
-        { label: 'p', bits: '0101' },
-        { label: 'q', bits: [false, false, true, true] },
-        { label: 'p -> q', bits: '1101' },
+        { label: 'p', bits: 'c' },
+        { label: 'q', bits: 'a' },
+        { label: 'p -> q', bits: 'b' },
       ],
       premiseColumns: [2, 0],
       goalColumn: 1,
@@ -178,12 +195,15 @@ describe('the checks and sentences', () => {
       roles: ['premise', 'goal', 'premise'],
       rows: [
         [false, false, true],
-        [true, false, true],
-        [false, true, false],
+        [false, true, true],
+        [true, false, false],
         [true, true, true],
       ],
     });
     expect(truthGrid(result, 2)?.rows).toHaveLength(2);
+    // Three atoms: two digits, the second holding assignments 4 to 7.
+    const three = truthGrid({ columns: [{ label: 'p', bits: '0f' }, { label: 'r', bits: 'aa' }], premiseColumns: [], goalColumn: 1, assignmentCount: 8 });
+    expect(three?.rows.map((row) => row.map(Number).join(''))).toEqual(['00', '01', '00', '01', '10', '11', '10', '11']);
   });
 
   it('gives an argument’s last formula with a meaning the goal, the others premises; outside an argument each is a formula', () => {

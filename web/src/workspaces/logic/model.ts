@@ -5,6 +5,7 @@
 import { logicWords as words } from '../../texts/logic-words';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
+import { readSymbols, type NamedSymbol } from './formula-text';
 
 export const RULE_PROFILE = 'logic-classical-v1';
 export const LENSES = ['meaning', 'working', 'truth', 'models'] as const;
@@ -41,6 +42,7 @@ export interface ProofStep {
 
 export interface ProofRead {
   ref: ProofRef;
+  parentVersionId: string | null;
   title: string;
   premises: ItemRef[];
   goal: ItemRef | null;
@@ -50,6 +52,8 @@ export interface ProofRead {
   steps: Map<string, ProofStep>;
   texts: Map<string, string>;
   rules: RuleDefinition[];
+  // The signature of the proof's context.
+  symbols: NamedSymbol[];
   check: Record<string, unknown> | null;
   dependenciesCurrent: boolean;
   viewState: Record<string, unknown>;
@@ -144,6 +148,7 @@ export function readProof(answer: unknown): ProofRead | null {
   }
   return {
     ref: { proofId: textOr(proof.proofId), versionId: textOr(proof.id) },
+    parentVersionId: textOrNull(proof.parentVersionId),
     title: textOr(proof.title),
     premises: listOf<unknown>(proof.premises).filter(isItemRef),
     goal: isItemRef(proof.goal) ? proof.goal : null,
@@ -153,6 +158,7 @@ export function readProof(answer: unknown): ProofRead | null {
     steps,
     texts,
     rules: readRules(answer.definitions),
+    symbols: readSymbols(isRecord(answer.context) ? answer.context.signature : null),
     check: isRecord(answer.check) ? answer.check : null,
     dependenciesCurrent: answer.dependenciesCurrent !== false,
     viewState: isRecord(answer.viewState) ? answer.viewState : {},
@@ -301,6 +307,18 @@ export function lineAction(read: ProofRead, draft: LineDraft, blockId: string): 
   return { ok: true, value: action };
 }
 
+// An object as the student named it when opening its scope; the service
+// stores the object's id, and reads the name back as that id.
+function parameterNameOf(root: ProofBlock, parameterId: string): string {
+  for (const entry of root.entries) {
+    if (typeof entry === 'string') continue;
+    if (isRecord(entry.parameter) && entry.parameter.id === parameterId && typeof entry.parameter.displayName === 'string') return entry.parameter.displayName;
+    const inner = parameterNameOf(entry, parameterId);
+    if (inner !== parameterId) return inner;
+  }
+  return parameterId;
+}
+
 // The draft that revises a line: its formula, rule, citations and arguments.
 export function draftOfLine(read: ProofRead, stepId: string): LineDraft {
   const step = read.steps.get(stepId);
@@ -319,7 +337,7 @@ export function draftOfLine(read: ProofRead, stepId: string): LineDraft {
     citations: step.citations.map(keyOf),
     subproofs: step.subproofs.filter(isRecord).map((entry) => textOr(entry.blockId)),
     term: args.term === undefined ? '' : typeof args.term === 'string' ? args.term : JSON.stringify(args.term),
-    parameterId: textOr(args.parameterId),
+    parameterId: parameterNameOf(read.root, textOr(args.parameterId)),
     occurrences: Array.isArray(args.occurrences) ? args.occurrences.map((path) => listOf<number>(path).join('.')).join(';') : draft.occurrences,
     direction: args.direction === 'reverse' ? 'reverse' : 'forward',
     revising: stepId,
@@ -364,6 +382,16 @@ export function checkOf(value: unknown, ref: ProofRef): Record<string, unknown> 
   return Array.isArray(value.lines) ? value : null;
 }
 
+// Why the service did not carry out a run: the reason of a refused one,
+// or of a check it could not make (its result then has no lines).
+export function refusalOf(reply: unknown): string | null {
+  if (!isRecord(reply)) return null;
+  const own = isRecord(reply.diagnostic) ? textOrNull(reply.diagnostic.message) : null;
+  if (own) return own;
+  const result = isRecord(reply.result) ? reply.result : null;
+  return result && isRecord(result.diagnostic) ? textOrNull(result.diagnostic.message) : null;
+}
+
 export const answerForVersion = (answer: unknown, ref: ProofRef): boolean =>
   !isRecord(answer) || !isRecord(answer.proofRef) || textOr(answer.proofRef.versionId) === ref.versionId;
 
@@ -381,29 +409,37 @@ export interface TruthGrid {
   rows: boolean[][];
 }
 
+// Whether a column is true in assignment `row`: its bits are hexadecimal
+// digits, digit k holding assignments 4k to 4k + 3, the lowest bit first.
+function columnTrueAt(bits: string, row: number): boolean {
+  const digit = Number.parseInt(bits.charAt(Math.floor(row / 4)), 16);
+  return Number.isInteger(digit) && (digit & (1 << row % 4)) !== 0;
+}
+
 // The truth table as a grid: one column a subformula, one row an
-// assignment, at most `limit` rows.
+// assignment (the first atom the most significant), at most `limit` rows.
 export function truthGrid(result: unknown, limit = 64): TruthGrid | null {
   if (!isRecord(result)) return null;
   const columns = listOf<unknown>(result.columns).filter(isRecord);
   const premises = new Set(listOf<unknown>(result.premiseColumns));
   const count = typeof result.assignmentCount === 'number' ? Math.min(result.assignmentCount, limit) : 0;
-  const bitsOf = (column: Record<string, unknown>): boolean[] =>
-    typeof column.bits === 'string' ? [...column.bits].map((bit) => bit === '1') : listOf<unknown>(column.bits).map((bit) => bit === true || bit === 1);
-  const bits = columns.map(bitsOf);
+  const bits = columns.map((column) => textOr(column.bits));
   return {
     labels: columns.map((column) => textOr(column.label)),
     roles: columns.map((_, index) => (index === result.goalColumn ? 'goal' : premises.has(index) ? 'premise' : null)),
-    rows: Array.from({ length: count }, (_, row) => bits.map((column) => column[row] === true)),
+    rows: Array.from({ length: count }, (_, row) => bits.map((column) => columnTrueAt(column, row))),
   };
 }
+
+const NO_COUNTERMODEL = 'no_countermodel_within_bounds';
 
 // The sentence of a countermodel search.
 export function searchSentence(result: unknown): string | null {
   if (!isRecord(result)) return null;
   if (isRecord(result.model)) return words.countermodelFound;
+  // A search that went through every size it tries stops for no other reason.
   const reason = textOrNull(result.stopReason);
-  if (reason) return words.searchStopped(reason);
+  if (reason && reason !== NO_COUNTERMODEL) return words.searchStopped(reason);
   const sizes = listOf<unknown>(result.completedSizes).map(String);
   return words.noCountermodel(sizes.join(', '));
 }

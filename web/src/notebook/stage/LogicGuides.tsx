@@ -1,0 +1,241 @@
+// The steps of a guide about an argument: each step's checked cards (the
+// meaning of the argument, its truth table, a model evaluated or searched
+// for, or a proposed proof line checked against the captured proof), and
+// the guide's cases as the arguments they propose. A case is applied only
+// from the dialog "Review the proposed case", which shows the argument it
+// makes; applying it makes a successor argument, and the proof it replaces
+// stays among the argument's earlier versions.
+import { useState } from 'react';
+import { Dialog } from '../../frame/Dialog';
+import { MarkdownText } from '../../math/MarkdownText';
+import { errorText } from '../../texts/errors';
+import { logicGuideWords as words } from '../../texts/logic-words';
+import { guideWords } from '../../texts/notebook-words';
+import { Button } from '../../ui/button';
+import { TruthTable } from '../../workspaces/logic/LogicWorkspace';
+import { EvaluationView, ModelView } from '../../workspaces/logic/ModelView';
+import { SignatureView } from '../../workspaces/logic/MeaningView';
+import { formulaText, readSymbols, type NamedSymbol } from '../../workspaces/logic/formula-text';
+import { searchSentence, truthSentence } from '../../workspaces/logic/model';
+import { readMathDocument } from '../document/types';
+import { isRecord, textOr, textOrNull } from '../service-values';
+import { CURRENT_CASE, anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from './guide';
+import type { NotebookView } from '../controller/view';
+import type { GeometryStepProps } from './GeometryGuides';
+
+const member = (value: unknown, key: string): Record<string, unknown> => {
+  const found = isRecord(value) ? value[key] : undefined;
+  return isRecord(found) ? found : {};
+};
+
+// The argument a case proposes, read from its snapshot's proof input
+// ("kernel"): the signature, the premises in the order of their keys, the
+// goal, and the interpretation the case gives, if any. The meaning card of
+// a step holds the same three entries.
+export interface ProposedArgument {
+  symbols: NamedSymbol[];
+  premises: string[];
+  goal: string | null;
+  interpretation: unknown;
+}
+
+export function readProposedArgument(snapshot: unknown): ProposedArgument {
+  const kernel = member(snapshot, 'kernel');
+  const symbols = readSymbols(kernel.signature);
+  const premises = member(kernel, 'premises');
+  const values = member(snapshot, 'values');
+  return {
+    symbols,
+    premises: Object.keys(premises)
+      .sort()
+      .map((key) => formulaText(premises[key], symbols)),
+    goal: isRecord(kernel.goal) ? formulaText(kernel.goal, symbols) : null,
+    interpretation: 'interpretation' in values ? values.interpretation : null,
+  };
+}
+
+// A case applies to the proof version the guide captured: once the
+// argument has moved on, the guide belongs to its earlier version.
+export function capturedProofIsCurrent(view: NotebookView, record: GuideRecord): boolean {
+  const captured = member(record.anchor.snapshot, 'proofRef');
+  if (typeof captured.versionId !== 'string') return anchorIsCurrent(view, record);
+  return readMathDocument(view.mathDocument)?.logic.proofs.some((proof) => proof.versionId === captured.versionId) ?? false;
+}
+
+function ArgumentView({ argument }: { argument: ProposedArgument }) {
+  return (
+    <dl className="guide-case-context logic-proposed">
+      <div>
+        <dt>{words.premises}</dt>
+        <dd>
+          {argument.premises.length === 0 ? words.noPremises : null}
+          <ol>
+            {argument.premises.map((premise, index) => (
+              <li key={index}>
+                <code>{premise}</code>
+              </li>
+            ))}
+          </ol>
+        </dd>
+      </div>
+      <div>
+        <dt>{words.goal}</dt>
+        <dd>{argument.goal !== null ? <code>{argument.goal}</code> : words.noGoal}</dd>
+      </div>
+      {argument.interpretation !== null ? (
+        <div>
+          <dt>{words.interpretation}</dt>
+          <dd>
+            <ModelView interpretation={argument.interpretation} symbols={argument.symbols} />
+          </dd>
+        </div>
+      ) : null}
+    </dl>
+  );
+}
+
+// What a card's evidence shows, by its kind (the engines' own records for
+// the truth table, the model evaluation and the search).
+function CardEvidence({ card, ruleId, entry }: { card: MathCard; ruleId: string; entry: ProposedArgument }) {
+  const evidence = isRecord(card.evidence) ? card.evidence : null;
+  if (!evidence) return null;
+  if (evidence.kind === 'logicMeaning') {
+    const meaning = readProposedArgument({ kernel: evidence });
+    return (
+      <div className="logic-meaning-card">
+        <SignatureView symbols={meaning.symbols} />
+        <ArgumentView argument={meaning} />
+      </div>
+    );
+  }
+  if (evidence.kind === 'logicProposal') {
+    const action = isRecord(evidence.action) ? evidence.action : {};
+    const check = isRecord(evidence.check) ? evidence.check : {};
+    const diagnostic = isRecord(check.diagnostic) ? textOrNull(check.diagnostic.message) : null;
+    return (
+      <div className="logic-proposal">
+        <p className="nb-eyebrow">{words.proposedLine}</p>
+        <p>
+          <code>{textOr(action.conclusion)}</code> <span className="muted">{words.ruleOf(textOr(member(action, 'rule').id))}</span>
+        </p>
+        <p className={check.outcome === 'established' ? 'muted' : 'guide-diagnostic'}>{check.outcome === 'established' ? words.lineEstablished : (diagnostic ?? textOr(check.outcome))}</p>
+      </div>
+    );
+  }
+  if (ruleId === 'truth_table') {
+    return (
+      <>
+        <p className="logic-sentence">{truthSentence(evidence)}</p>
+        <TruthTable result={evidence} />
+      </>
+    );
+  }
+  if (ruleId === 'find_countermodel') {
+    return (
+      <>
+        <p className="logic-sentence">{searchSentence(evidence)}</p>
+        {isRecord(evidence.model) ? <ModelView interpretation={evidence.model} symbols={entry.symbols} /> : null}
+        {isRecord(evidence.evaluation) ? <EvaluationView evaluation={evidence.evaluation} /> : null}
+      </>
+    );
+  }
+  if (ruleId === 'evaluate_model') {
+    return (
+      <>
+        {entry.interpretation !== null ? <ModelView interpretation={entry.interpretation} symbols={entry.symbols} /> : null}
+        <EvaluationView evaluation={evidence} />
+      </>
+    );
+  }
+  return null;
+}
+
+export function LogicGuideStep({ controller, view, record, guide, step, guideId }: GeometryStepProps) {
+  const [reviewed, setReviewed] = useState<GuideCase | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const current = capturedProofIsCurrent(view, record);
+  const captured = readProposedArgument(record.anchor.snapshot);
+  // A card is labelled with its case's label.
+  const argumentOfCard = (card: MathCard) => {
+    const entry = guide.cases.find((candidate) => candidate.label === card.label);
+    return entry ? readProposedArgument(entry.snapshot) : captured;
+  };
+
+  const apply = async (entry: GuideCase) => {
+    setReviewed(null);
+    setBusy(true);
+    setFailure(null);
+    try {
+      await controller.mutateFor(view.notebook.id, 'apply_guided_case', { guideId, caseId: entry.id }, true);
+    } catch (refusal) {
+      setFailure(errorText(refusal));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <>
+      {step.cards.length > 0 ? (
+        <ol className="guide-cards">
+          {step.cards.map((card, index) => (
+            <li key={index} className="guide-card" data-status={card.status}>
+              <p className="guide-card-head">
+                <span className="guide-card-label">{card.label}</span>
+                <span className="guide-card-status">{guideWords.cardStatuses[card.status] ?? card.status}</span>
+              </p>
+              {card.text ? <MarkdownText text={card.text} /> : null}
+              <CardEvidence card={card} ruleId={step.operation.ruleId} entry={argumentOfCard(card)} />
+            </li>
+          ))}
+        </ol>
+      ) : null}
+      <section className="guide-logic-cases" aria-label={guideWords.guideCases}>
+        <ul className="guide-case-list">
+          {guide.cases.map((entry) => (
+            <li key={entry.id} className="guide-case" data-case-id={entry.id}>
+              <p className="guide-card-label">{entry.label}</p>
+              <ArgumentView argument={readProposedArgument(entry.snapshot)} />
+              {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
+              {entry.id !== CURRENT_CASE ? (
+                <Button
+                  size="sm"
+                  variant="outline"
+                  disabled={!current || busy || controller.saving || entry.diagnostic !== null}
+                  onClick={() => setReviewed(entry)}
+                >
+                  {words.reviewProposedCase}
+                </Button>
+              ) : null}
+            </li>
+          ))}
+        </ul>
+        {!current ? <p className="muted">{words.keepsEarlierArgument}</p> : null}
+        {failure ? (
+          <p className="guide-error" role="alert">
+            {failure}
+          </p>
+        ) : null}
+      </section>
+      <Dialog
+        open={reviewed !== null}
+        onOpenChange={(next) => (next ? null : setReviewed(null))}
+        title={words.reviewProposedCase}
+        description={words.reviewProposedCaseDescription}
+        footer={
+          <Button disabled={busy || !current || reviewed === null} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
+            {words.applyReviewedCase}
+          </Button>
+        }
+      >
+        {reviewed ? (
+          <div className="logic-case-review" data-case-id={reviewed.id}>
+            <p className="guide-card-label">{reviewed.label}</p>
+            <ArgumentView argument={readProposedArgument(reviewed.snapshot)} />
+          </div>
+        ) : null}
+      </Dialog>
+    </>
+  );
+}

@@ -1,0 +1,32 @@
+import { describe, expect, it } from 'vitest';
+import type { NotebookController } from '../../notebook/controller/controller';
+import type { MathDocumentView } from '../../notebook/document/types';
+import { click, enter, labelled, mount, until } from '../../notebook/testing/page';
+import { ArgumentEditor } from './ArgumentEditor';
+
+describe('the argument editor', () => {
+  it('declares the symbols its premises and goal use and creates the argument under them', async () => {
+    const sent: Record<string, unknown>[] = [];
+    const controller = {
+      mutateFor: async (_notebookId: string, _command: string, payload: Record<string, unknown>) => void sent.push(payload),
+    } as unknown as NotebookController;
+    const document = { document: { id: 'doc-1' } } as unknown as MathDocumentView;
+    const page = await mount(<ArgumentEditor controller={controller} notebookId="n1" document={document} onDone={() => {}} />);
+    enter(labelled(page, 'Premises'), '∀x (P(x) → Q(x))\nP(c)');
+    enter(labelled(page, 'Goal'), 'Q(c)');
+    await click(page, 'Declare the symbols these formulas use');
+    await click(page, 'Create argument');
+    await until('the argument', () => sent.length === 1);
+    expect(sent[0]).toEqual({
+      baseDocumentId: 'doc-1',
+      title: 'An argument',
+      signature: [
+        { id: expect.any(String), name: 'P', role: 'predicate', arity: 1 },
+        { id: expect.any(String), name: 'Q', role: 'predicate', arity: 1 },
+        { id: expect.any(String), name: 'c', role: 'constant', arity: 0 },
+      ],
+      premises: ['∀x (P(x) → Q(x))', 'P(c)'],
+      goal: 'Q(c)',
+    });
+  });
+});
