@@ -14,6 +14,7 @@
 
 #include "app/commands/connected_guides.h"
 #include "app/commands/geometry_guides.h"
+#include "app/commands/logic_guides.h"
 #include "app/commands/reply_pieces.h"
 #include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
@@ -47,10 +48,10 @@ AppError guide_recovery_unavailable() {
   return new_app_error("request_unavailable", "Guide recovery is unavailable.");
 }
 
-// The payload members that name a captured item, group or proof of a
-// family this build does not have yet.
+// The payload members that name a captured item or group of a family this
+// build does not have yet.
 bool names_domain_target(const nlohmann::json& payload) {
-  static constexpr std::array<std::string_view, 4> kTargets = {"item", "scope", "system", "proofRef"};
+  static constexpr std::array<std::string_view, 3> kTargets = {"item", "scope", "system"};
   for (std::string_view key : kTargets) {
     const nlohmann::json* member = core::json_member(payload, key);
     if (member != nullptr && member->is_object()) return true;
@@ -83,11 +84,13 @@ Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::s
                                                    std::string notebook_id, const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
   if (name != "retry_guide") {
-    // A construction or a function item comes before the groups and the
-    // plain items: a function item is an item too.
+    // A construction or a function item comes before the groups, the proofs
+    // and the plain items: a function item is an item too.
     auto geometry = names_geometry_guide_target(*service, args);
     if (!geometry) co_return std::unexpected(std::move(geometry.error()));
     if (*geometry) co_return co_await capture_geometry_guide(service, args, view);
+    if (names_connected_group(payload)) co_return co_await capture_connected_guide(service, std::move(args), view);
+    if (names_logic_proof(payload)) co_return co_await capture_logic_guide(service, std::move(args), view);
     if (names_scalar_guide_item(payload)) co_return co_await capture_scalar_item_guide(service, args, view);
   }
   if (name == "retry_guide") {
@@ -104,7 +107,6 @@ Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::s
         {"guideAnchor", anchor},
         {"mathematicalRevisionId", polynomial ? core::json_member_or_null(anchor, "mathRevisionId") : nullptr}};
   }
-  if (names_connected_group(payload)) co_return co_await capture_connected_guide(service, std::move(args), view);
   if (names_domain_target(payload)) {
     co_return std::unexpected(new_app_error("unsupported_guide_profile",
                                             "This mathematical profile is unavailable in this version of Kelvra."));
@@ -328,10 +330,11 @@ struct GuidedCaseBranch {
   std::string_view profile;
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
-constexpr std::array<GuidedCaseBranch, 4> kGuidedCaseBranches{{
+constexpr std::array<GuidedCaseBranch, 5> kGuidedCaseBranches{{
     {"real-functions-v1", &apply_geometry_guided_case},
     {"euclidean-plane-v1", &apply_geometry_guided_case},
     {"connected-algebra-v1", &apply_connected_guided_case},
+    {"logic-classical-v1", &apply_logic_guided_case},
     {"scalar-algebra-v1", &apply_scalar_guided_case},
 }};
 

@@ -282,9 +282,10 @@ TEST_F(GuideRequestsTest, AGuideNeedsMathematicsItsFamilyAndATrackedTask) {
                                 "Accept mathematics before requesting a guide.");
   const std::string revision = accept("p(x) = x^2 - c");
   json item = start_args(revision);
+  // A proof goes to the logic family, which reads it from the notebook.
   item["payload"]["proofRef"] = {{"proofId", "p-1"}, {"versionId", "v-1"}};
-  testing::expect_command_error(test.run("start_guide", item), "unsupported_guide_profile",
-                                "This mathematical profile is unavailable in this version of Kelvra.");
+  testing::expect_command_error(test.run("start_guide", item), "not_found",
+                                "This record does not belong to the notebook.");
   {
     auto guard = lock_notebook_store(*test.service);
     ASSERT_TRUE(guard);

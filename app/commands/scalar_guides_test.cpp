@@ -248,9 +248,10 @@ TEST_F(ScalarGuidesTest, AnItemGuideNeedsTheItemAsTheDocumentHoldsIt) {
        "Missing versionId."},
       {"another version", {{"item", {{"itemId", item["itemId"]}, {"versionId", "gone"}}}}, "stale_item",
        "This item version is absent from the selected document."},
-      // A proof beside the item is the logic family's, not built here.
+      // A proof beside the item is the logic family's, which reads the
+      // proof from the notebook.
       {"an item with a proof", {{"item", item}, {"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}},
-       "unsupported_guide_profile", "This mathematical profile is unavailable in this version of Kelvra."},
+       "not_found", "This record does not belong to the notebook."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "app/guides/connected_family.h"
 #include "app/guides/function_family.h"
+#include "app/guides/logic_family.h"
 #include "app/guides/polynomial_family.h"
 #include "app/guides/scalar_family.h"
 #include "core/json/format.h"
@@ -39,10 +40,11 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 5> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 6> kRegisteredProfiles{{
     {"real-functions-v1", &real_functions_guide_family},
     {"euclidean-plane-v1", &euclidean_plane_guide_family},
     {"connected-algebra-v1", &connected_guide_family},
+    {"logic-classical-v1", &logic_guide_family},
     {"scalar-algebra-v1", &scalar_guide_family},
     {"polynomial-guide-v1", &polynomial_guide_family},
 }};

@@ -42,8 +42,8 @@ constexpr std::string_view kLogicProfile = "logic-classical-v1";
 constexpr std::string_view kScalarAlgebraProfile = "scalar-algebra-v1";
 constexpr std::string_view kPolynomialProfile = "polynomial-guide-v1";
 constexpr std::string_view kConnectedAlgebraGuide = "connected-algebra-v1";
-constexpr std::array<std::string_view, 4> kVersionAnchoredProfiles = {kScalarAlgebraProfile, kConnectedAlgebraGuide,
-                                                                     "real-functions-v1", "euclidean-plane-v1"};
+constexpr std::array<std::string_view, 5> kVersionAnchoredProfiles = {
+    kScalarAlgebraProfile, kConnectedAlgebraGuide, kLogicProfile, "real-functions-v1", "euclidean-plane-v1"};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -218,8 +218,8 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question = std::move(*question);
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
-  // The scalar, connected, function and plane anchors name an item, group
-  // or construction version, no math revision.
+  // The scalar, connected, logic, function and plane anchors name an item,
+  // group, proof or construction version, no math revision.
   const std::optional<std::string> profile = anchor_profile_id(anchor);
   const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);
   admission.math_id = names_no_revision ? std::nullopt : text_member(anchor, "mathRevisionId");

@@ -22,13 +22,22 @@ Block* find_block_in(Block& block, std::string_view id) {
   return nullptr;
 }
 
+// The block an entry holds, of the stored tree or of the kernel's; null for
+// a line.
+const ProofBlock* nested_block_of(const ProofEntry& entry) { return std::get_if<ProofBlock>(&entry); }
+ProofBlock* nested_block_of(ProofEntry& entry) { return std::get_if<ProofBlock>(&entry); }
+core::logic::Block* nested_block_of(core::logic::Entry& entry) {
+  auto* nested = std::get_if<core::logic::entry::Block>(&entry);
+  return nested == nullptr ? nullptr : &nested->block;
+}
+
 template <typename Block>
 std::optional<BlockScopeOf<Block>> find_scope_in(Block& block, std::string_view id,
                                                  core::logic::ParameterIdsByName scope) {
   if (block.parameter) scope.insert_or_assign(block.parameter->display_name, block.parameter->id);
   if (block.id == id) return BlockScopeOf<Block>{&block, std::move(scope)};
   for (auto& entry : block.entries) {
-    if (auto* nested = std::get_if<ProofBlock>(&entry)) {
+    if (auto* nested = nested_block_of(entry)) {
       if (auto found = find_scope_in<Block>(*nested, id, scope)) return found;
     }
   }
@@ -73,6 +82,10 @@ std::optional<ConstBlockScope> find_block_scope(const ProofBlock& root, std::str
 
 std::optional<BlockScope> find_block_scope(ProofBlock& root, std::string_view id) {
   return find_scope_in<ProofBlock>(root, id, {});
+}
+
+std::optional<KernelBlockScope> find_block_scope(core::logic::Block& root, std::string_view id) {
+  return find_scope_in<core::logic::Block>(root, id, {});
 }
 
 std::vector<ItemRef> collect_proof_item_refs(const ProofBlock& block) {

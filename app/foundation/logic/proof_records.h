@@ -42,11 +42,14 @@ struct BlockScopeOf {
 };
 using BlockScope = BlockScopeOf<ProofBlock>;
 using ConstBlockScope = BlockScopeOf<const ProofBlock>;
+using KernelBlockScope = BlockScopeOf<core::logic::Block>;
 
 // The block with this id, searched as `find_proof_block` searches, with its
 // scope; none when no block has it.
 std::optional<ConstBlockScope> find_block_scope(const ProofBlock& root, std::string_view id);
 std::optional<BlockScope> find_block_scope(ProofBlock& root, std::string_view id);
+// The same search in the kernel's form of the tree.
+std::optional<KernelBlockScope> find_block_scope(core::logic::Block& root, std::string_view id);
 
 // The assumption references of the block and of every block nested in it,
 // in pre-order: a block's own assumption first, then its nested blocks'.

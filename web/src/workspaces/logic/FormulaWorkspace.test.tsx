@@ -8,7 +8,8 @@ import { FormulaWorkspace } from './FormulaWorkspace';
 const formula = (id: string, text: string) => ({ itemId: id, versionId: `${id}-v`, authoredText: text, kind: 'formula', functionDomain: null, contextVersionId: 'ctx-1' });
 const SIGNATURE = [{ id: 'p', name: 'p', role: 'predicate', arity: 0 }];
 
-function formulaService() {
+// The formula c is propositional unless `views` says what it supports.
+function formulaService(views = ['meaning', 'working', 'truth', 'models']) {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const items = [formula('a', 'p -> q'), formula('b', 'p'), formula('c', 'q')];
@@ -29,7 +30,7 @@ function formulaService() {
       case 'cancel_math_operation':
         return null;
       case 'read_math_item':
-        return { item: { authoredText: 'q' }, context: { id: 'ctx-1', signature: SIGNATURE }, workspace: { status: 'ready', availableViews: ['meaning', 'working', 'truth', 'models'] } };
+        return { item: { authoredText: 'q' }, context: { id: 'ctx-1', signature: SIGNATURE }, capability: { status: 'ready', availableViews: views } };
       case 'run_math_operation':
         return { outcome: 'refuted', result: { kind: 'logicTruthTable', columns: [{ label: 'q', bits: '01' }], premiseColumns: [], goalColumn: 0, assignmentCount: 2, outcome: 'refuted' } };
     }
@@ -81,5 +82,16 @@ describe('the formula workspace', () => {
     await until('the table', () => page.querySelectorAll('.logic-truth-table tbody tr').length === 2);
     expect(service.calls('run_math_operation')[0]).toMatchObject({ item: { itemId: 'c', versionId: 'c-v' }, operation: { id: 'truth_table', version: 1 } });
     expect(page.querySelector('.logic-sentence')?.textContent).toBe('An assignment makes the premises true and the goal false.');
+  });
+
+  it('offers only the lenses the formula supports', async () => {
+    const service = formulaService(['meaning', 'working', 'models']);
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Workspace controller={controller} service={service} />);
+    await until('the lenses read', () => page.querySelectorAll('.logic-lenses [role="tab"]').length === 3);
+    expect([...page.querySelectorAll('.logic-lenses [role="tab"]')].map((tab) => tab.textContent)).toEqual(['Meaning', 'Working', 'Models']);
   });
 });

@@ -11,7 +11,7 @@ import type { ItemSummary, MathDocumentView } from '../../notebook/document/type
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { CheckList, FailureLine, useWork } from '../connected/parts';
 import { TruthTable, useRuns } from './LogicWorkspace';
-import { searchSentence, truthSentence } from './model';
+import { refusalOf, searchSentence, truthSentence } from './model';
 import { readSymbols } from './formula-text';
 import { FormulaMeaning, SignatureView } from './MeaningView';
 import { ModelView } from './ModelView';
@@ -42,8 +42,9 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   }, [controller, notebookId, item.itemId, item.versionId, setFailure]);
 
   const shown = read && read.versionId === item.versionId ? read.answer : null;
-  const workspace = shown && isRecord(shown.workspace) ? shown.workspace : shown;
-  const views = listOf<unknown>(workspace?.availableViews).filter((view): view is string => typeof view === 'string');
+  // What the formula supports: a first-order formula has no truth table.
+  const capability = shown && isRecord(shown.capability) ? shown.capability : null;
+  const views = listOf<unknown>(capability?.availableViews).filter((view): view is string => typeof view === 'string');
   const lenses = views.length > 0 ? views : ALL_VIEWS;
   const itemRef = { itemId: item.itemId, versionId: item.versionId };
   const shownAnswer = answer && answer.versionId === item.versionId ? answer : null;
@@ -52,7 +53,9 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   const operate = (operation: string) =>
     void work(async () => {
       const reply = await run('run_math_operation', { item: itemRef, operation: { id: operation, version: 1 } });
-      if (reply) setAnswer({ versionId: item.versionId, operation, reply });
+      const reason = refusalOf(reply);
+      if (reason) setFailure(reason);
+      else if (reply) setAnswer({ versionId: item.versionId, operation, reply });
     });
 
   const refOf = (itemId: string) => {

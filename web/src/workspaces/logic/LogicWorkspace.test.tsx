@@ -98,6 +98,9 @@ function logicService({ keepsFound = false } = {}) {
       case 'check_logic_proof':
         return checkReply((args.proofRef as { versionId: string }).versionId);
       case 'run_math_operation':
+        if (args.interpretation !== undefined) {
+          return { proofRef: args.proofRef, outcome: 'prerequisiteMissing', result: { kind: 'logicProof', outcome: 'prerequisiteMissing' }, diagnostic: { code: 'needs_interpretation', message: 'Supply all finite interpretation fields.' } };
+        }
         searched = true;
         return {
           proofRef: args.proofRef,
@@ -274,5 +277,13 @@ describe('the logic workspace', () => {
     expect(button(page, 'Save model')).toBeNull();
     expect(page.querySelector('.logic-models')?.textContent).toContain('Saved with the search: listed among the saved models.');
     expect(service.calls('save_logic_model')).toEqual([]);
+  });
+
+  it('shows why the service refused to evaluate a model, and no result', async () => {
+    const { page } = await open();
+    await click(page, 'Models');
+    await click(page.querySelector('.logic-models') as HTMLElement, 'Evaluate model');
+    await until('the reason', () => page.querySelector('[role="alert"]')?.textContent === 'Supply all finite interpretation fields.');
+    expect(page.querySelector('.logic-models .logic-evaluation')).toBeNull();
   });
 });

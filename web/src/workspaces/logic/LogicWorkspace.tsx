@@ -29,6 +29,7 @@ import {
   moveAction,
   readDraft,
   readProof,
+  refusalOf,
   searchSentence,
   subproofChoices,
   truthGrid,
@@ -541,7 +542,10 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
   const runCheck = async (proofRef: ProofRef) => {
     const reply = await checks.run('check_logic_proof', { proofRef, operation: { id: 'check_proof', version: 1 } });
     // An answer for another proof version is dropped.
-    if (reply && answerForVersion(reply, proofRef)) setChecked({ versionId: proofRef.versionId, check: reply });
+    if (!reply || !answerForVersion(reply, proofRef)) return;
+    setChecked({ versionId: proofRef.versionId, check: reply });
+    const reason = refusalOf(reply);
+    if (reason) setFailure(reason);
   };
 
   // Answers whether the edit was admitted; a refused one leaves its reason
@@ -574,8 +578,15 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
     work(async () => {
       if (!proof) return;
       const reply = await operations.run('run_math_operation', { proofRef: proof.ref, operation: { id: operation, version: 1 }, ...extra });
-      if (reply && answerForVersion(reply, proof.ref)) setAnswer({ versionId: proof.ref.versionId, operation, answer: reply });
-      if (reply && isRecord(reply.result) && isRecord(reply.result.modelRef)) await listModels();
+      if (!reply || !answerForVersion(reply, proof.ref)) return;
+      // A refused run has no result to show, only its reason.
+      const reason = refusalOf(reply);
+      if (reason) {
+        setFailure(reason);
+        return;
+      }
+      setAnswer({ versionId: proof.ref.versionId, operation, answer: reply });
+      if (isRecord(reply.result) && isRecord(reply.result.modelRef)) await listModels();
     });
 
   const contextVersionId = (() => {

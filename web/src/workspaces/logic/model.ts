@@ -382,6 +382,16 @@ export function checkOf(value: unknown, ref: ProofRef): Record<string, unknown> 
   return Array.isArray(value.lines) ? value : null;
 }
 
+// Why the service did not carry out a run: the reason of a refused one,
+// or of a check it could not make (its result then has no lines).
+export function refusalOf(reply: unknown): string | null {
+  if (!isRecord(reply)) return null;
+  const own = isRecord(reply.diagnostic) ? textOrNull(reply.diagnostic.message) : null;
+  if (own) return own;
+  const result = isRecord(reply.result) ? reply.result : null;
+  return result && isRecord(result.diagnostic) ? textOrNull(result.diagnostic.message) : null;
+}
+
 export const answerForVersion = (answer: unknown, ref: ProofRef): boolean =>
   !isRecord(answer) || !isRecord(answer.proofRef) || textOr(answer.proofRef.versionId) === ref.versionId;
 
