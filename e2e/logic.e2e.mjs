@@ -127,9 +127,10 @@ async function firstArgument(page, token) {
 
   step('after a reload the proof and its check are back');
   const { notebookId, proofRef } = await proofOf(page, token);
+  // The check kept with the proof names the version it checked: this one.
   const stored = await ipc(page, token, 'read_logic_proof', { notebookId, proofRef });
-  if (stored.check?.proofRef?.versionId !== undefined && stored.check.proofRef.versionId !== proofRef.versionId) {
-    throw new Error(`the stored check names ${stored.check.proofRef.versionId}, the proof is ${proofRef.versionId}`);
+  if (stored.check?.proof?.versionId !== proofRef.versionId || stored.check.outcome !== 'complete') {
+    throw new Error(`the stored check ${JSON.stringify(stored.check?.proof)} (${stored.check?.outcome}), the proof is ${proofRef.versionId}`);
   }
   await page.reload();
   await openLatestNotebook(page);
