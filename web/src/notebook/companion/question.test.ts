@@ -6,6 +6,7 @@ import { groupDocument } from '../testing/guide-fixture';
 import {
   algebraItemContext,
   algebraSystemContext,
+  algebraTargetRead,
   algebraTargetText,
   canContinue,
   contextForEdit,
@@ -13,6 +14,8 @@ import {
   guideOffer,
   guideStepContext,
   itemContext,
+  logicProofContext,
+  logicStepContext,
   messageEnding,
   offersSelection,
   sameContext,
@@ -120,8 +123,14 @@ describe('the question context of a connected group', () => {
       { equations: [{ authoredText: 'x + y = a' }, null, { authoredText: 'x - y = 1' }] },
       'x + y = a; Removed equation; x - y = 1',
     ],
+    ['an argument by its title', logicProofContext({ proofId: 'p', versionId: 'pv' }), { proof: { title: 'Some but not all' } }, 'Some but not all'],
+    ['a line by its argument', logicStepContext({ proofId: 'p', versionId: 'pv' }, 's1'), { proof: { title: 'Some but not all' } }, 'Some but not all'],
   ])('names %s', (_, context, answer, text) => {
     expect(algebraTargetText(context, answer)).toBe(text);
+  });
+
+  it('reads an argument at the proof version asked about', () => {
+    expect(algebraTargetRead(logicStepContext({ proofId: 'p', versionId: 'pv' }, 's1'), 'n1')).toEqual(['read_logic_proof', { notebookId: 'n1', proofRef: { proofId: 'p', versionId: 'pv' } }]);
   });
 });
 

@@ -169,9 +169,10 @@ export function contextTargetKind(context: QuestionContext): string {
   return words.targetKinds[context.kind] ?? words.savedItem;
 }
 
-// The read that names a connected or geometry target in the context line: a
-// member is read at its group version, a system with its equations, a
-// construction object with its construction; null for the other contexts.
+// The read that names a connected, geometry or logic target in the context
+// line: a member is read at its group version, a system with its equations,
+// a construction object with its construction, an argument (or a line of
+// it) at its proof version; null for the other contexts.
 export function algebraTargetRead(context: QuestionContext, notebookId: string): [string, Record<string, unknown>] | null {
   if (context.kind === 'algebraItem' && isItemRef(context.itemRef)) {
     return ['read_math_item', { notebookId, itemId: context.itemRef.itemId, versionId: context.itemRef.versionId, scope: context.scopeRef }];
@@ -180,12 +181,14 @@ export function algebraTargetRead(context: QuestionContext, notebookId: string):
   if (context.kind === 'geometryObject' && isRecord(context.constructionRef)) {
     return ['read_geometry_construction', { notebookId, constructionRef: context.constructionRef }];
   }
+  if (PROOF_CONTEXTS.includes(context.kind) && isRecord(context.proofRef)) return ['read_logic_proof', { notebookId, proofRef: context.proofRef }];
   return null;
 }
 
 // The target's text from that read's answer: the member's text (a function
 // specification by its left side), the system's equations joined by "; ",
-// or the object's label (else the construction's title).
+// the object's label (else the construction's title), or the argument's
+// title.
 export function algebraTargetText(context: QuestionContext, answer: unknown): string {
   const record = isRecord(answer) ? answer : {};
   if (context.kind === 'geometryObject') {
@@ -194,6 +197,7 @@ export function algebraTargetText(context: QuestionContext, answer: unknown): st
     const construction = isRecord(record.construction) ? record.construction : {};
     return textOr(object?.label, textOr(construction.title));
   }
+  if (PROOF_CONTEXTS.includes(context.kind)) return isRecord(record.proof) ? textOr(record.proof.title) : '';
   if (context.kind === 'algebraSystem') {
     return listOf<unknown>(record.equations)
       .map((equation) => (isRecord(equation) && typeof equation.authoredText === 'string' ? equation.authoredText : words.removedEquation))

@@ -1,33 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { useRef, useSyncExternalStore } from 'react';
-import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspace-layout';
-import type { NotebookController } from '../controller/controller';
 import { button, click, mount, until } from '../testing/page';
 import { openController, payloadOf, tutorService } from '../testing/tutor-service';
-import { Workspace, type WorkspaceHandle } from '../Workspace';
-
-function Page({ controller }: { controller: NotebookController }) {
-  useSyncExternalStore(controller.subscribe, controller.getVersion);
-  const layout = useWorkspaceLayout();
-  const handle = useRef<WorkspaceHandle | null>(null);
-  return (
-    <WorkspaceLayoutProvider value={layout}>
-      <Workspace
-        controller={controller}
-        notebookId="n1"
-        lens="graph"
-        onLens={() => {}}
-        layout={layout}
-        handleRef={handle}
-        compareOpen={false}
-        onCompareOpen={() => {}}
-        onUndo={() => {}}
-        onRedo={() => {}}
-        onOpenNotebook={() => {}}
-      />
-    </WorkspaceLayoutProvider>
-  );
-}
+import { WorkspacePage as Page } from '../testing/workspace-page';
 
 // The construction k1 at version cv1: A, B and the circle c about A, with
 // the shared symbol r = 2 of its group.

@@ -4,19 +4,17 @@
 // objects, inputs and shared symbols of the case as the guide bound them,
 // and "Use this case" sends the student's confirmation once that review is
 // on the screen.
-import { useEffect, useState } from 'react';
-import { Dialog } from '../../frame/Dialog';
+import { useEffect } from 'react';
 import { MathText } from '../../math/MathText';
-import { errorText } from '../../texts/errors';
 import { geometryGuideWords as words, geometryWords } from '../../texts/geometry-words';
 import { guideWords } from '../../texts/notebook-words';
-import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
 import type { NotebookView } from '../controller/view';
 import { domainText } from '../../workspaces/functions/model';
 import { readMathDocument } from '../document/types';
 import { isRecord, listOf, textOr } from '../service-values';
-import { CURRENT_CASE, anchorIsCurrent, type GuideCase, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
+import { anchorIsCurrent, type GuideCase, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
+import { ReviewedCases } from './ReviewedCases';
 
 export interface GeometryStepProps {
   controller: NotebookController;
@@ -204,73 +202,19 @@ function GeometryCards({ step }: { step: GuideStep }) {
 }
 
 export function GeometryGuideStep({ controller, view, record, guide, step, guideId }: GeometryStepProps) {
-  const [reviewed, setReviewed] = useState<GuideCase | null>(null);
-  const [shown, setShown] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
-  const current = capturedDocumentIsCurrent(view, record);
-
-  const open = (entry: GuideCase | null) => {
-    setShown(null);
-    setReviewed(entry);
-  };
-
-  const apply = async (entry: GuideCase) => {
-    open(null);
-    setBusy(true);
-    setFailure(null);
-    try {
-      await controller.applyGuidedCase(guideId, entry.id, record.anchor.mathRevisionId, true);
-    } catch (refusal) {
-      setFailure(errorText(refusal));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   return (
     <>
       <GeometryCards step={step} />
-      <section className="guide-geometry-cases" aria-label={guideWords.guideCases}>
-        <ul className="guide-case-list">
-          {guide.cases.map((entry) => (
-            <li key={entry.id} className="guide-case" data-case-id={entry.id}>
-              <p className="guide-card-label">{entry.label}</p>
-              <ProposedInputs proposed={readProposedCase(entry)} />
-              {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
-              {entry.id !== CURRENT_CASE ? (
-                <Button
-                  size="sm"
-                  variant="outline"
-                  disabled={!current || busy || controller.saving || entry.diagnostic !== null}
-                  onClick={() => open(entry)}
-                >
-                  {words.reviewProposedInputs}
-                </Button>
-              ) : null}
-            </li>
-          ))}
-        </ul>
-        {!current ? <p className="muted">{words.earlierInputs}</p> : null}
-        {failure ? (
-          <p className="guide-error" role="alert">
-            {failure}
-          </p>
-        ) : null}
-      </section>
-      <Dialog
-        open={reviewed !== null}
-        onOpenChange={(next) => (next ? null : open(null))}
-        title={words.reviewProposedInputs}
-        description={words.reviewProposedInputsDescription}
-        footer={
-          <Button disabled={busy || !current || reviewed === null || shown !== reviewed.id} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
-            {words.useThisCase}
-          </Button>
-        }
-      >
-        {reviewed ? <CaseReview key={reviewed.id} entry={reviewed} onShown={() => setShown(reviewed.id)} /> : null}
-      </Dialog>
+      <ReviewedCases
+        cases={guide.cases}
+        className="guide-geometry-cases"
+        current={capturedDocumentIsCurrent(view, record)}
+        saving={controller.saving}
+        texts={{ review: words.reviewProposedInputs, description: words.reviewProposedInputsDescription, apply: words.useThisCase, earlier: words.earlierInputs }}
+        proposal={(entry) => <ProposedInputs proposed={readProposedCase(entry)} />}
+        review={(entry, onShown) => <CaseReview key={entry.id} entry={entry} onShown={onShown} />}
+        onApply={(entry) => controller.applyGuidedCase(guideId, entry.id, record.anchor.mathRevisionId, true)}
+      />
     </>
   );
 }

@@ -1,7 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { act, useRef, useSyncExternalStore } from 'react';
-import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspace-layout';
-import type { NotebookController } from '../controller/controller';
+import { act } from 'react';
 import { button, click, mount, until } from '../testing/page';
 import {
   GUIDE_STEPS,
@@ -15,31 +13,7 @@ import {
 } from '../testing/guide-fixture';
 import { settle } from '../testing/promises';
 import { openController, payloadOf, tutorService, type ServiceOptions } from '../testing/tutor-service';
-import { Workspace, type WorkspaceHandle } from '../Workspace';
-
-// The whole workspace, as the notebook page lays it out.
-function Page({ controller }: { controller: NotebookController }) {
-  useSyncExternalStore(controller.subscribe, controller.getVersion);
-  const layout = useWorkspaceLayout();
-  const handle = useRef<WorkspaceHandle | null>(null);
-  return (
-    <WorkspaceLayoutProvider value={layout}>
-      <Workspace
-        controller={controller}
-        notebookId="n1"
-        lens="graph"
-        onLens={() => {}}
-        layout={layout}
-        handleRef={handle}
-        compareOpen={false}
-        onCompareOpen={() => {}}
-        onUndo={() => {}}
-        onRedo={() => {}}
-        onOpenNotebook={() => {}}
-      />
-    </WorkspaceLayoutProvider>
-  );
-}
+import { WorkspacePage as Page } from '../testing/workspace-page';
 
 const GUIDE_MESSAGE = { id: 't1', role: 'tutor', text: 'A guide in two steps.', status: 'complete', guideId: 'g1' };
 

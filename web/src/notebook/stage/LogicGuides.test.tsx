@@ -1,33 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { useRef, useSyncExternalStore } from 'react';
-import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspace-layout';
-import type { NotebookController } from '../controller/controller';
 import { button, click, mount, until } from '../testing/page';
 import { openController, payloadOf, tutorService } from '../testing/tutor-service';
-import { Workspace, type WorkspaceHandle } from '../Workspace';
-
-function Page({ controller }: { controller: NotebookController }) {
-  useSyncExternalStore(controller.subscribe, controller.getVersion);
-  const layout = useWorkspaceLayout();
-  const handle = useRef<WorkspaceHandle | null>(null);
-  return (
-    <WorkspaceLayoutProvider value={layout}>
-      <Workspace
-        controller={controller}
-        notebookId="n1"
-        lens="graph"
-        onLens={() => {}}
-        layout={layout}
-        handleRef={handle}
-        compareOpen={false}
-        onCompareOpen={() => {}}
-        onUndo={() => {}}
-        onRedo={() => {}}
-        onOpenNotebook={() => {}}
-      />
-    </WorkspaceLayoutProvider>
-  );
-}
+import { WorkspacePage as Page } from '../testing/workspace-page';
 
 // A guide on the argument ∃x P(x) ⊢ P(c) at proof version pv1, with the
 // case "weaker" proposing the goal ∃x P(x) instead.
@@ -131,5 +105,60 @@ describe('the viewer of a guide about an argument', { timeout: 20_000 }, () => {
     // The argument moved on: the guide keeps its earlier version.
     await until('the earlier argument', () => button(stage().querySelectorAll('.guide-case')[1], 'Review the proposed case')?.disabled === true);
     expect(stage().querySelector('.guide-logic-cases')?.textContent).toContain('This guide keeps its earlier argument.');
+  });
+
+  it('shows a truth table, a model evaluated in the case’s interpretation and a proposed line with its verdict', async () => {
+    const Q = { kind: 'predicate', symbolId: 's:Q', arguments: [] };
+    const propositional = [{ id: 's:Q', name: 'Q', role: 'predicate', arity: 0 }, ...SIGNATURE];
+    const INTERPRETATION = { domain: ['a'], constants: { 's:c': 0 }, variables: {}, predicates: { 's:P': [], 's:Q': [[]] }, functions: {} };
+    const snapshot = { ...captured, kernel: { ...kernel(Q), signature: propositional }, values: { interpretation: INTERPRETATION } };
+    const card = (text: string, status: string, evidence: unknown) => ({ label: 'model', latex: null, text, status, prerequisites: [], evidence });
+    const stepOf = (id: string, ruleId: string, evidence: unknown, status = 'passed', text = '') => ({
+      id,
+      title: ruleId,
+      explanation: '',
+      lens: 'working',
+      operation: { ruleId, ruleVersion: 1, caseIds: ['model'], arguments: {} },
+      cards: [card(text, status, evidence)],
+      status,
+      diagnostic: null,
+    });
+    const WRONG = 'The conclusion, citations or discharged scope do not satisfy this rule.';
+    const record = {
+      ...attempt,
+      result: {
+        ...attempt.result,
+        cases: [{ id: 'model', label: 'model', snapshot, diagnostic: null }],
+        steps: [
+          stepOf('t', 'truth_table', { kind: 'logicTruthTable', columns: [{ label: 'Q', bits: '2' }], premiseColumns: [], goalColumn: 0, assignmentCount: 2, outcome: 'refuted' }),
+          stepOf('e', 'evaluate_model', { kind: 'logicModel', premises: [false], goal: true, countermodel: false }),
+          stepOf(
+            'p',
+            'propose_step',
+            { kind: 'logicProposal', action: { blockId: 'root', conclusion: 'P(c)', rule: { profile: 'logic-classical-v1', id: 'exists_elim', version: 1 }, citations: [] }, check: { stepId: 'proposal:p', outcome: 'ruleRejected', diagnostic: { code: 'rule_mismatch', message: WRONG } }, proofRef: captured.proofRef },
+            'unavailable',
+            WRONG,
+          ),
+        ],
+      },
+    };
+    const service = tutorService({ attempts: { g1: record }, guides: [{ id: 'g1', checkStatus: 'passed' }], guideView: { guideId: 'g1', open: true, stepId: 't' }, mathDocument: documentAt('pv1') });
+    const container = await mount(<Page controller={await openController(service)} />);
+    const stage = () => container.querySelector('#math-stage') as HTMLElement;
+    await until('the truth table', () => stage().querySelectorAll('.guide-card .logic-truth-table tbody tr').length === 2);
+    expect([...stage().querySelectorAll('.guide-card .logic-truth-table td')].map((cell) => cell.textContent)).toEqual(['F', 'T']);
+    expect(stage().querySelector('.guide-card .logic-sentence')?.textContent).toBe('An assignment makes the premises true and the goal false.');
+
+    await click(stage(), 'Next');
+    await until('the evaluation', () => stage().querySelector('.guide-card .logic-evaluation') !== null);
+    expect(stage().querySelector('.guide-card .logic-evaluation')?.textContent).toBe('Premise 1: falseGoal: trueThis interpretation is not a countermodel.');
+    expect([...stage().querySelectorAll('.guide-card .logic-model-view li[data-symbol-id]')].map((entry) => entry.textContent)).toEqual(['c ↦ a', 'Q: true', 'P holds of nothing']);
+
+    await click(stage(), 'Next');
+    await until('the proposed line', () => stage().querySelector('.guide-card .logic-proposal') !== null);
+    const proposal = stage().querySelector('.guide-card .logic-proposal') as HTMLElement;
+    expect(proposal.querySelector('code')?.textContent).toBe('P(c)');
+    expect(proposal.textContent).toContain('by exists_elim');
+    expect(proposal.querySelector('.guide-diagnostic')?.textContent).toBe(WRONG);
   });
 });

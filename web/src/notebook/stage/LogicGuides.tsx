@@ -5,13 +5,10 @@
 // from the dialog "Review the proposed case", which shows the argument it
 // makes; applying it makes a successor argument, and the proof it replaces
 // stays among the argument's earlier versions.
-import { useState } from 'react';
-import { Dialog } from '../../frame/Dialog';
+import { useEffect } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
-import { errorText } from '../../texts/errors';
 import { logicGuideWords as words } from '../../texts/logic-words';
 import { guideWords } from '../../texts/notebook-words';
-import { Button } from '../../ui/button';
 import { TruthTable } from '../../workspaces/logic/LogicWorkspace';
 import { EvaluationView, ModelView } from '../../workspaces/logic/ModelView';
 import { SignatureView } from '../../workspaces/logic/MeaningView';
@@ -19,7 +16,8 @@ import { formulaText, readSymbols, type NamedSymbol } from '../../workspaces/log
 import { searchSentence, truthSentence } from '../../workspaces/logic/model';
 import { readMathDocument } from '../document/types';
 import { isRecord, textOr, textOrNull } from '../service-values';
-import { CURRENT_CASE, anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from './guide';
+import { anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from './guide';
+import { ReviewedCases } from './ReviewedCases';
 import type { NotebookView } from '../controller/view';
 import type { GeometryStepProps } from './GeometryGuides';
 
@@ -150,31 +148,27 @@ function CardEvidence({ card, ruleId, entry }: { card: MathCard; ruleId: string;
   return null;
 }
 
+// The whole review of a case in its dialog. `onShown` runs once it is on
+// the screen.
+function CaseReview({ entry, onShown }: { entry: GuideCase; onShown: () => void }) {
+  useEffect(() => {
+    onShown();
+  }, [onShown]);
+  return (
+    <div className="logic-case-review" data-case-id={entry.id}>
+      <p className="guide-card-label">{entry.label}</p>
+      <ArgumentView argument={readProposedArgument(entry.snapshot)} />
+    </div>
+  );
+}
+
 export function LogicGuideStep({ controller, view, record, guide, step, guideId }: GeometryStepProps) {
-  const [reviewed, setReviewed] = useState<GuideCase | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
-  const current = capturedProofIsCurrent(view, record);
   const captured = readProposedArgument(record.anchor.snapshot);
   // A card is labelled with its case's label.
   const argumentOfCard = (card: MathCard) => {
     const entry = guide.cases.find((candidate) => candidate.label === card.label);
     return entry ? readProposedArgument(entry.snapshot) : captured;
   };
-
-  const apply = async (entry: GuideCase) => {
-    setReviewed(null);
-    setBusy(true);
-    setFailure(null);
-    try {
-      await controller.mutateFor(view.notebook.id, 'apply_guided_case', { guideId, caseId: entry.id }, true);
-    } catch (refusal) {
-      setFailure(errorText(refusal));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   return (
     <>
       {step.cards.length > 0 ? (
@@ -191,51 +185,18 @@ export function LogicGuideStep({ controller, view, record, guide, step, guideId 
           ))}
         </ol>
       ) : null}
-      <section className="guide-logic-cases" aria-label={guideWords.guideCases}>
-        <ul className="guide-case-list">
-          {guide.cases.map((entry) => (
-            <li key={entry.id} className="guide-case" data-case-id={entry.id}>
-              <p className="guide-card-label">{entry.label}</p>
-              <ArgumentView argument={readProposedArgument(entry.snapshot)} />
-              {entry.diagnostic ? <p className="guide-diagnostic">{errorText(entry.diagnostic)}</p> : null}
-              {entry.id !== CURRENT_CASE ? (
-                <Button
-                  size="sm"
-                  variant="outline"
-                  disabled={!current || busy || controller.saving || entry.diagnostic !== null}
-                  onClick={() => setReviewed(entry)}
-                >
-                  {words.reviewProposedCase}
-                </Button>
-              ) : null}
-            </li>
-          ))}
-        </ul>
-        {!current ? <p className="muted">{words.keepsEarlierArgument}</p> : null}
-        {failure ? (
-          <p className="guide-error" role="alert">
-            {failure}
-          </p>
-        ) : null}
-      </section>
-      <Dialog
-        open={reviewed !== null}
-        onOpenChange={(next) => (next ? null : setReviewed(null))}
-        title={words.reviewProposedCase}
-        description={words.reviewProposedCaseDescription}
-        footer={
-          <Button disabled={busy || !current || reviewed === null} onClick={() => (reviewed ? void apply(reviewed) : undefined)}>
-            {words.applyReviewedCase}
-          </Button>
-        }
-      >
-        {reviewed ? (
-          <div className="logic-case-review" data-case-id={reviewed.id}>
-            <p className="guide-card-label">{reviewed.label}</p>
-            <ArgumentView argument={readProposedArgument(reviewed.snapshot)} />
-          </div>
-        ) : null}
-      </Dialog>
+      <ReviewedCases
+        cases={guide.cases}
+        className="guide-logic-cases"
+        current={capturedProofIsCurrent(view, record)}
+        saving={controller.saving}
+        texts={{ review: words.reviewProposedCase, description: words.reviewProposedCaseDescription, apply: words.applyReviewedCase, earlier: words.keepsEarlierArgument }}
+        proposal={(entry) => <ArgumentView argument={readProposedArgument(entry.snapshot)} />}
+        review={(entry, onShown) => <CaseReview key={entry.id} entry={entry} onShown={onShown} />}
+        // A logic case is applied by its guide and case alone: the service
+        // checks it against the proof version the guide captured.
+        onApply={(entry) => controller.mutateFor(view.notebook.id, 'apply_guided_case', { guideId, caseId: entry.id }, true)}
+      />
     </>
   );
 }

@@ -154,7 +154,7 @@ describe('the logic review', () => {
     expect(service.calls('accept_math_items')[0].payload).toMatchObject({ baseDocumentId: null, batchId: 'b1', argument: true });
   });
 
-  it('reviews a new batch of the draft once the draft changed, or when asked to', async () => {
+  it('reviews a new batch of the draft once the draft changed, or when asked to, and clears it once accepted', async () => {
     const { service, controller, page } = await openReview('P\nP -> Q\nQ(');
     enter(labelled(page, 'Name'), 'P');
     enter(labelled(page, 'Arity'), '0');
@@ -175,5 +175,11 @@ describe('the logic review', () => {
     await click(page, 'Review the current draft again');
     await until('a batch on request', () => service.calls('review_math_items').length === 3);
     expect(service.calls('review_math_items')[2]).toMatchObject({ batchId: 'b3' });
+
+    // Accepted, the batch is used up and nothing of it is offered again.
+    await until('the third review', () => button(page, 'Accept')?.disabled === false);
+    await click(page, 'Accept');
+    await until('the review cleared', () => page.querySelector('.logic-review-rows') === null);
+    expect(service.calls('accept_math_items')[0].payload).toMatchObject({ batchId: 'b3' });
   });
 });

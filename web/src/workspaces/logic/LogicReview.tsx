@@ -115,8 +115,8 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
       setFailure(words.reviewAgain);
       return;
     }
-    void work(() =>
-      controller.mutateFor(
+    void work(async () => {
+      await controller.mutateFor(
         notebookId,
         'accept_math_items',
         {
@@ -129,8 +129,11 @@ export function LogicReview({ controller, notebookId }: { controller: NotebookCo
           choices: rows.map((_, index) => ({ mode: shownRoles[index], text: texts[index] })),
         },
         true,
-      ),
-    );
+      );
+      // The accepted batch is used up: the tab waits for the next review.
+      setReviewed(null);
+      setTexts([]);
+    });
   };
 
   return (

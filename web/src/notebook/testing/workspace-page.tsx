@@ -1,0 +1,29 @@
+// The whole notebook workspace, as the notebook page lays it out, for tests
+// that drive the stage and the companion together.
+import { useRef, useSyncExternalStore } from 'react';
+import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspace-layout';
+import type { NotebookController } from '../controller/controller';
+import { Workspace, type WorkspaceHandle } from '../Workspace';
+
+export function WorkspacePage({ controller }: { controller: NotebookController }) {
+  useSyncExternalStore(controller.subscribe, controller.getVersion);
+  const layout = useWorkspaceLayout();
+  const handle = useRef<WorkspaceHandle | null>(null);
+  return (
+    <WorkspaceLayoutProvider value={layout}>
+      <Workspace
+        controller={controller}
+        notebookId="n1"
+        lens="graph"
+        onLens={() => {}}
+        layout={layout}
+        handleRef={handle}
+        compareOpen={false}
+        onCompareOpen={() => {}}
+        onUndo={() => {}}
+        onRedo={() => {}}
+        onOpenNotebook={() => {}}
+      />
+    </WorkspaceLayoutProvider>
+  );
+}
