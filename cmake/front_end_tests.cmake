@@ -69,6 +69,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_connected_guide PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  add_test(NAME e2e_logic_guide
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/logic_guide.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_logic_guide PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   add_test(NAME e2e_pages
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/pages.e2e.mjs"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
