@@ -152,7 +152,9 @@ TEST(PageMarker, TwoPagesAndMarkLinesRunAtOnce) {
   auto first_page = first.get();
   auto second_page = second.get();
   auto marked_lines = third.get();
-  ASSERT_TRUE(first_page && second_page && marked_lines);
+  ASSERT_TRUE(first_page) << first_page.error().code << ": " << first_page.error().message;
+  ASSERT_TRUE(second_page) << second_page.error().code << ": " << second_page.error().message;
+  ASSERT_TRUE(marked_lines) << marked_lines.error().code << ": " << marked_lines.error().message;
   EXPECT_EQ(exercises_of(*first_page), json::array({json::array({{0, 1}, {"given", "ok", "ok"}})}));
   EXPECT_EQ(exercises_of(*second_page), json::array({json::array({{0, 1}, {"ok problem", "ok", "ok"}})}));
   EXPECT_EQ((*marked_lines)["lines"].size(), 2u);

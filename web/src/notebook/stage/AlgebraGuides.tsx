@@ -18,6 +18,7 @@ import { EvidenceLine } from '../document/WorkingLens';
 import { isRecord, listOf, textOr } from '../service-values';
 import { connectedResultLatex } from '../../workspaces/connected/results';
 import { GraphView } from './GraphView';
+import { GuideCardHead } from './GuideCardHead';
 import type { Curve, GraphMode } from './graph';
 import {
   CURRENT_CASE,
@@ -72,15 +73,6 @@ function ViewerError({ failure }: { failure: string | null }) {
       {failure}
     </p>
   ) : null;
-}
-
-function CardHead({ card }: { card: MathCard }) {
-  return (
-    <p className="guide-card-head">
-      <span className="guide-card-label">{card.label}</span>
-      <span className="guide-card-status">{words.cardStatuses[card.status] ?? card.status}</span>
-    </p>
-  );
 }
 
 const evidenceOf = (card: MathCard): Record<string, unknown> => (isRecord(card.evidence) ? card.evidence : {});
@@ -143,7 +135,7 @@ function ConnectedCards({ step }: { step: GuideStep }) {
         const diagnostic = isRecord(evidence.diagnostic) ? evidence.diagnostic : null;
         return (
           <li key={index} className="guide-card" data-status={card.status}>
-            <CardHead card={card} />
+            <GuideCardHead card={card} />
             {latex ? <MathText text={latex} display /> : null}
             {diagnostic ? <p className="guide-diagnostic">{errorText(diagnostic)}</p> : null}
           </li>
@@ -279,7 +271,7 @@ export function ScalarGuideStep({ controller, view, record, guide, step, guideId
             const { outcome, lines } = evidenceLines(evidence, symbolNames(guide.cases.find((entry) => entry.label === card.label)));
             return (
               <li key={index} className="guide-card" data-status={card.status}>
-                <CardHead card={card} />
+                <GuideCardHead card={card} />
                 {card.latex ? <MathText text={card.latex} display /> : null}
                 {card.text ? <MarkdownText text={card.text} /> : null}
                 {result ? (

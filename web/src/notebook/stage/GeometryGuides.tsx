@@ -7,7 +7,6 @@
 import { useEffect } from 'react';
 import { MathText } from '../../math/MathText';
 import { geometryGuideWords as words, geometryWords } from '../../texts/geometry-words';
-import { guideWords } from '../../texts/notebook-words';
 import type { NotebookController } from '../controller/controller';
 import type { NotebookView } from '../controller/view';
 import { domainText } from '../../workspaces/functions/model';
@@ -15,6 +14,7 @@ import { readMathDocument } from '../document/types';
 import { isRecord, listOf, textOr } from '../service-values';
 import { anchorIsCurrent, type GuideCase, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
 import { ReviewedCases } from './ReviewedCases';
+import { GuideCardHead } from './GuideCardHead';
 
 export interface GeometryStepProps {
   controller: NotebookController;
@@ -190,10 +190,7 @@ function GeometryCards({ step }: { step: GuideStep }) {
     <ol className="guide-cards">
       {step.cards.map((card, index) => (
         <li key={index} className="guide-card" data-status={card.status}>
-          <p className="guide-card-head">
-            <span className="guide-card-label">{card.label}</span>
-            <span className="guide-card-status">{guideWords.cardStatuses[card.status] ?? card.status}</span>
-          </p>
+          <GuideCardHead card={card} />
           {card.latex ? <MathText text={card.latex} display /> : null}
         </li>
       ))}

@@ -35,6 +35,7 @@ import {
 } from './guide';
 import type { GraphMode } from './graph';
 import './guide.css';
+import { GuideCardHead } from './GuideCardHead';
 
 // The lenses a saved case is seen through (its connections are the
 // current mathematics' own).
@@ -85,10 +86,7 @@ function GuideCards({ step, cases, polynomial }: { step: GuideStep; cases: Guide
     <ol className="guide-cards">
       {step.cards.map((card, index) => (
         <li key={index} className="guide-card" data-status={card.status}>
-          <p className="guide-card-head">
-            <span className="guide-card-label">{card.label}</span>
-            <span className="guide-card-status">{words.cardStatuses[card.status] ?? card.status}</span>
-          </p>
+          <GuideCardHead card={card} />
           {card.status === 'passed' ? <p className="nb-eyebrow">{words.checkedRelation}</p> : null}
           {card.latex ? <MathText text={card.latex} display /> : null}
           {card.text ? <MarkdownText text={card.text} /> : null}

@@ -8,7 +8,6 @@
 import { useEffect } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { logicGuideWords as words } from '../../texts/logic-words';
-import { guideWords } from '../../texts/notebook-words';
 import { TruthTable } from '../../workspaces/logic/LogicWorkspace';
 import { EvaluationView, ModelView } from '../../workspaces/logic/ModelView';
 import { SignatureView } from '../../workspaces/logic/MeaningView';
@@ -20,6 +19,7 @@ import { anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from
 import { ReviewedCases } from './ReviewedCases';
 import type { NotebookView } from '../controller/view';
 import type { GeometryStepProps } from './GeometryGuides';
+import { GuideCardHead } from './GuideCardHead';
 
 const member = (value: unknown, key: string): Record<string, unknown> => {
   const found = isRecord(value) ? value[key] : undefined;
@@ -175,10 +175,7 @@ export function LogicGuideStep({ controller, view, record, guide, step, guideId 
         <ol className="guide-cards">
           {step.cards.map((card, index) => (
             <li key={index} className="guide-card" data-status={card.status}>
-              <p className="guide-card-head">
-                <span className="guide-card-label">{card.label}</span>
-                <span className="guide-card-status">{guideWords.cardStatuses[card.status] ?? card.status}</span>
-              </p>
+              <GuideCardHead card={card} />
               {card.text ? <MarkdownText text={card.text} /> : null}
               <CardEvidence card={card} ruleId={step.operation.ruleId} entry={argumentOfCard(card)} />
             </li>

@@ -5,6 +5,7 @@ import { selectWorkspace } from '../../notebook/document/select';
 import { readMathDocument } from '../../notebook/document/types';
 import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { ConnectedWorkspace } from './ConnectedWorkspace';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 const q = (numerator: string, denominator = '1') => ({ numerator, denominator });
 const SCOPE = { scopeId: 'g', versionId: 'gv-1' };
@@ -21,7 +22,7 @@ const member = (itemId: string, authoredText: string) => ({
 // x, y; the selection names the system or the first member.
 function connectedService(selection: Record<string, unknown>, operationDraft: Record<string, unknown> = {}) {
   let revision = 1;
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Pair', revision, updatedAt: '2024-01-01' });
   const view = () => ({
     notebook: summary(),
@@ -91,11 +92,7 @@ function connectedService(selection: Record<string, unknown>, operationDraft: Re
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return {
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name, given as Record<string, unknown>);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+    ...recordingService(respond, calls),
   };
 }
 

@@ -7,6 +7,7 @@ import { button, click, enter, labelled, mount, unmountAll, until } from '../../
 import { deferred } from '../../notebook/testing/promises';
 import { FunctionEditor } from './FunctionEditor';
 import { FunctionWorkspace } from './FunctionWorkspace';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 const q = (numerator: string, denominator = '1') => ({ kind: 'rational', value: { numerator, denominator } });
 const FROM_ZERO = { intervals: [{ lower: q('0'), upper: null, lowerClosed: true, upperClosed: false }], excludedPoints: [], periodicExclusions: [] };
@@ -25,7 +26,7 @@ const FUNCTION = { itemId: 'fn', versionId: 'fv-1' };
 // the plain item it was studied from. `evaluate` answers when the test says.
 function functionService() {
   let revision = 1;
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
   const summary = () => ({ id: 'n1', title: 'Functions', revision, updatedAt: '2024-01-01' });
   let documentId = 'doc-1';
@@ -119,12 +120,7 @@ function functionService() {
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return {
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name, given as Record<string, unknown>);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
-    names: () => calls.map((call) => call.name),
+    ...recordingService(respond, calls),
     evaluations,
   };
 }

@@ -4,6 +4,7 @@ import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
 import { mount, until } from '../../notebook/testing/page';
 import { GeometryWorkspace } from './GeometryWorkspace';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 const REF = { constructionId: 'k', versionId: 'kv-1' };
 const point = (id: string, x: number, y: number) => ({ id, label: id.toUpperCase(), status: 'exact', value: { kind: 'point', point: { x, y } }, diagnostic: null, dependencies: [] });
@@ -12,7 +13,7 @@ const free = (id: string, x: string, y: string) => ({ id, label: id.toUpperCase(
 // A(0, 0) and B(1, 1), both free, in the construction k at kv-1.
 function geometryService() {
   let revision = 1;
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const previews: { args: Record<string, unknown>; resolve: (value: unknown) => void }[] = [];
   const summary = () => ({ id: 'n1', title: 'Plane', revision, updatedAt: '2024-01-01' });
   const view = () => ({
@@ -64,11 +65,7 @@ function geometryService() {
   };
   return {
     previews,
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name, given as Record<string, unknown>);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+    ...recordingService(respond, calls),
   };
 }
 

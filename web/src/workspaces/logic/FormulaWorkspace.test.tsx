@@ -4,13 +4,14 @@ import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
 import { click, labelled, mount, until } from '../../notebook/testing/page';
 import { FormulaWorkspace } from './FormulaWorkspace';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 const formula = (id: string, text: string) => ({ itemId: id, versionId: `${id}-v`, authoredText: text, kind: 'formula', functionDomain: null, contextVersionId: 'ctx-1' });
 const SIGNATURE = [{ id: 'p', name: 'p', role: 'predicate', arity: 0 }];
 
 // The formula c is propositional unless `views` says what it supports.
 function formulaService(views = ['meaning', 'working', 'truth', 'models']) {
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const items = [formula('a', 'p -> q'), formula('b', 'p'), formula('c', 'q')];
   const view = {
@@ -38,11 +39,7 @@ function formulaService(views = ['meaning', 'working', 'truth', 'models']) {
   };
   return {
     items,
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+    ...recordingService(respond, calls),
   };
 }
 

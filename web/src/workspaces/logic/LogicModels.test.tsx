@@ -3,6 +3,7 @@ import { useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { DocumentStage } from '../../notebook/document/DocumentStage';
 import { button, click, mount, until } from '../../notebook/testing/page';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 // ∃x P(x) ⊢ P(c) under the signature of context ctx-1, with the model m1
 // attached and three saved models on two pages.
@@ -14,7 +15,7 @@ const MODEL = { domain: ['a', 'b'], constants: { 's:c': 1 }, variables: {}, pred
 const saved = (id: string) => ({ id, modelId: `${id}-m`, contextVersionId: 'ctx-1' });
 
 function modelsService() {
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const view = {
     notebook: summary,
@@ -61,11 +62,7 @@ function modelsService() {
     return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: {} };
   };
   return {
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name, given as Record<string, unknown>);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+    ...recordingService(respond, calls),
   };
 }
 

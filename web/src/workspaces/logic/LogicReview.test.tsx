@@ -3,12 +3,13 @@ import { act, useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { LogicReview } from './LogicReview';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 // A pending batch b1 of three drafted lines; the third does not read. A
 // notebook `withoutDocument` has accepted nothing yet; `draftText` is the
 // expression draft.
 function reviewService({ withoutDocument = false, draftText = '' } = {}) {
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const summary = { id: 'n1', title: 'Logic', revision: 1, updatedAt: '2024-01-01' };
   const view = {
     notebook: summary,
@@ -56,11 +57,7 @@ function reviewService({ withoutDocument = false, draftText = '' } = {}) {
     return { kind: 'notebookMutation', notebook: summary, baseRevision: 1, changes: {} };
   };
   return {
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name, given as Record<string, unknown>);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+    ...recordingService(respond, calls),
   };
 }
 

@@ -5,6 +5,7 @@ import { derivedQuestionContext } from '../../notebook/companion/question';
 import { DocumentStage } from '../../notebook/document/DocumentStage';
 import { readMathDocument } from '../../notebook/document/types';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
 const ref = (id: string) => ({ itemId: id, versionId: `${id}-v` });
 const WRONG = 'The conclusion, citations or discharged scope do not satisfy this rule.';
@@ -21,7 +22,7 @@ function logicService({ keepsFound = false } = {}) {
   let version = 1;
   let line2: { citations: unknown[] } | null = null;
   let goalStepId: string | null = null;
-  const calls: { name: string; args: Record<string, unknown> }[] = [];
+  const calls: RecordedCall[] = [];
   const versionId = () => `p-v${version}`;
   const summary = () => ({ id: 'n1', title: 'Logic', revision, updatedAt: '2024-01-01' });
   const view = () => ({
@@ -127,11 +128,7 @@ function logicService({ keepsFound = false } = {}) {
     return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
   };
   return {
-    invoke: async (name: string, given: object = {}) => {
-      calls.push({ name, args: given as Record<string, unknown> });
-      return respond(name, given as Record<string, unknown>);
-    },
-    calls: (name: string) => calls.filter((call) => call.name === name).map((call) => call.args),
+    ...recordingService(respond, calls),
   };
 }
 
