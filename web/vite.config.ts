@@ -65,5 +65,9 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    // The run shares the machine with the C++ tests and the walks: a test
+    // that waits for the page (at most ten seconds a wait, see
+    // src/notebook/testing/page.tsx) must not be cut off first.
+    testTimeout: 30_000,
   },
 });
