@@ -22,6 +22,8 @@ function logicService({ keepsFound = false } = {}) {
   let version = 1;
   let line2: { citations: unknown[] } | null = null;
   let goalStepId: string | null = null;
+  // The proof's stored view state, as set_logic_view leaves it.
+  let proofState: Record<string, unknown> = {};
   const calls: RecordedCall[] = [];
   const versionId = () => `p-v${version}`;
   const summary = () => ({ id: 'n1', title: 'Logic', revision, updatedAt: '2024-01-01' });
@@ -36,7 +38,7 @@ function logicService({ keepsFound = false } = {}) {
       selectedItemId: null,
       logic: {
         proofs: [{ proofId: 'p', versionId: versionId(), title: 'An argument', contextVersionId: 'ctx-1', premiseCount: 2, hasGoal: true }],
-        viewState: { generation: 0, selection: { kind: 'proof', proofId: 'p' } },
+        viewState: { generation: 0, selection: { kind: 'proof', proofId: 'p' }, proofs: { p: proofState } },
       },
     },
   });
@@ -112,6 +114,15 @@ function logicService({ keepsFound = false } = {}) {
         return { id: 'm-v1', modelId: 'm', contextVersionId: 'ctx-1', interpretation: COUNTERMODEL };
       case 'save_logic_model':
         return { id: 'm-v2', modelId: 'm2', contextVersionId: 'ctx-1' };
+      case 'set_logic_view': {
+        // The service answers a view change with the math view it stored,
+        // so a lens chosen stays chosen once the patch is sent.
+        const { proofId: _proof, generation: _generation, ...patch } = (args.payload ?? {}) as Record<string, unknown>;
+        proofState = { ...proofState, ...patch };
+        const baseRevision = revision;
+        revision += 1;
+        return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: { mathDocument: view().mathDocument } };
+      }
       case 'edit_logic_proof': {
         const action = (args.payload as { action: Record<string, unknown> }).action;
         if (action.conclusion === 'Q(') throw { code: 'invalid_request', message: 'This formula does not read.' };
