@@ -30,6 +30,8 @@ function functionService() {
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
   const summary = () => ({ id: 'n1', title: 'Functions', revision, updatedAt: '2024-01-01' });
   let documentId = 'doc-1';
+  // The geometry view state as set_geometry_view leaves it.
+  let geometryState: Record<string, unknown> = { generation: 0, selection: null };
   const view = () => ({
     notebook: summary(),
     messages: [],
@@ -42,7 +44,7 @@ function functionService() {
       ],
       nextItemCursor: null,
       selectedItemId: 'fn',
-      geometry: { constructions: [], viewState: { generation: 0, selection: null } },
+      geometry: { constructions: [], viewState: geometryState },
       connected: { groups: [{ ref: { scopeId: 's', versionId: 'sv-2' }, title: 'Functions and geometry', members: [] }], systems: [], viewState: { generation: 0, selection: null } },
     },
   });
@@ -50,6 +52,13 @@ function functionService() {
     switch (name) {
       case 'open_notebook':
         return view();
+      case 'set_geometry_view': {
+        // The service answers a view change with the math view it stored,
+        // so a lens chosen stays chosen once the patch is sent.
+        geometryState = { ...geometryState, ...((args.payload ?? {}) as Record<string, unknown>) };
+        revision += 1;
+        return { kind: 'notebookMutation', notebook: summary(), baseRevision: revision - 1, changes: { mathDocument: view().mathDocument } };
+      }
       case 'list_notebooks':
         return [summary()];
       case 'global_tutor_activity':

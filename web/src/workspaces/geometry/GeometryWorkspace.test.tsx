@@ -16,6 +16,8 @@ function geometryService() {
   const calls: RecordedCall[] = [];
   const previews: { args: Record<string, unknown>; resolve: (value: unknown) => void }[] = [];
   const summary = () => ({ id: 'n1', title: 'Plane', revision, updatedAt: '2024-01-01' });
+  // The geometry view state as set_geometry_view leaves it.
+  let geometryState: Record<string, unknown> = { generation: 0, selection: { constructionId: 'k', objectId: 'a' } };
   const view = () => ({
     notebook: summary(),
     messages: [],
@@ -27,7 +29,7 @@ function geometryService() {
       selectedItemId: null,
       geometry: {
         constructions: [{ ref: REF, title: 'Two points', members: [{ itemId: 'a', versionId: 'av' }, { itemId: 'b', versionId: 'bv' }] }],
-        viewState: { generation: 0, selection: { constructionId: 'k', objectId: 'a' } },
+        viewState: geometryState,
       },
     },
   });
@@ -35,6 +37,12 @@ function geometryService() {
     switch (name) {
       case 'open_notebook':
         return view();
+      case 'set_geometry_view': {
+        // The service answers a view change with the math view it stored.
+        geometryState = { ...geometryState, ...((args.payload ?? {}) as Record<string, unknown>) };
+        revision += 1;
+        return { kind: 'notebookMutation', notebook: summary(), baseRevision: revision - 1, changes: { mathDocument: view().mathDocument } };
+      }
       case 'list_notebooks':
         return [summary()];
       case 'global_tutor_activity':
