@@ -1,5 +1,5 @@
 // The marked page: heading, strip, exercise list and every line with its mark.
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { NotationProvider, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
@@ -180,10 +180,10 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
   }, [marking, w, shell.learningHelp]);
   const heads = useRef(new Map<number, HTMLElement>());
   const section = useRef<HTMLElement>(null);
-  // Watched as the rows are committed, so that the first frame that draws
-  // them also tells which are in view; watching later would ask for a frame
-  // of its own.
-  useLayoutEffect(() => fitLongLinesWhenSeen(section.current), [model, revealed, shell.wide]);
+  // Watched as soon as the rows are committed, so that the first frame that
+  // draws them also tells which are in view; waiting for a frame to start
+  // watching would ask for a frame of its own.
+  useEffect(() => fitLongLinesWhenSeen(section.current), [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
   const notation = marking.notation || null;
