@@ -95,6 +95,24 @@ describe('the marked page', () => {
     expect(texts('.cx-mk-title')).toEqual(['The mistake is on line 3.']);
   });
 
+  it('holds back the rows below the view until the first frame is painted', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    try {
+      vi.stubGlobal('innerHeight', 280); // ten rows of the shortest height, the lines starting at the top
+      const lines = Array.from({ length: 14 }, (_, i) => (i === 0 ? ln('2x = 4', 'given', { thread: 0 }) : ln('x = 2', 'ok', { thread: 0, against: i - 1 })));
+      show(marking([{ label: 'a)', lines: lines.slice(0, 7) }, { label: 'b)', lines: lines.slice(7) }]), shellWith(scriptedCommands()));
+      const held = () => [...container.querySelectorAll('.cx-mk-row')].map((row) => row.classList.contains('cx-mk-row-held'));
+      expect(held()).toEqual([...Array(10).fill(false), ...Array(4).fill(true)]);
+      act(() => vi.advanceTimersToNextFrame());
+      expect(held().filter(Boolean)).toHaveLength(4);
+      act(() => vi.runOnlyPendingTimers());
+      expect(held()).toEqual(Array(14).fill(false));
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
+  });
+
   it('scrolls to an exercise chosen in the list and focuses its heading', () => {
     const scrolled = vi.fn();
     Element.prototype.scrollIntoView = scrolled;

@@ -1,5 +1,5 @@
 // The marked page: heading, strip, exercise list and every line with its mark.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { NotationProvider, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
@@ -78,6 +78,37 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
   });
   rows.forEach((row) => observer.observe(row));
   return () => observer.disconnect();
+}
+
+// The first frame of a page draws the rows that can be in view; those below
+// join a frame later. Chromium lays out rows kept by content-visibility: auto
+// as far as one and a half screens below the view, which on a long page is
+// more than twice the rows in view. A row is at least this tall, so no row
+// past the screen's height over it, counted from the first, is in view.
+const SHORTEST_ROW_PX = 28;
+const HELD = 'cx-mk-row-held';
+
+// Holds back the rows below the view (their layout boxes keep their place)
+// until the page's first frame has been painted. Measuring where the lines
+// start lays out the page without the rows, which are not laid out before
+// their first frame in any case.
+function holdRowsBelowView(lines: HTMLElement): () => void {
+  if (typeof requestAnimationFrame !== 'function') return () => {};
+  const inView = Math.ceil((window.innerHeight - lines.getBoundingClientRect().top) / SHORTEST_ROW_PX);
+  const held = [...lines.querySelectorAll<HTMLElement>('.cx-mk-row')].slice(Math.max(0, inView));
+  for (const row of held) row.classList.add(HELD);
+  const release = () => {
+    for (const row of held) row.classList.remove(HELD);
+  };
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(release, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+    release();
+  };
 }
 
 function Tick() {
@@ -178,18 +209,18 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
       total: marking.exercises.reduce((n, e) => n + e.lines.length, 0),
     };
   }, [marking, w, shell.learningHelp]);
+  // Set on the lines as they are first committed, before the first frame.
+  const release = useRef<() => void>(() => {});
+  const holdBack = useCallback((lines: HTMLDivElement | null) => {
+    release.current();
+    release.current = lines ? holdRowsBelowView(lines) : () => {};
+  }, []);
   const heads = useRef(new Map<number, HTMLElement>());
   const section = useRef<HTMLElement>(null);
-  useEffect(() => {
-    let stop = () => {};
-    const frame = requestAnimationFrame(() => {
-      stop = fitLongLinesWhenSeen(section.current);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      stop();
-    };
-  }, [model, revealed, shell.wide]);
+  // Watched as soon as the rows are committed, so that the first frame that
+  // draws them also tells which are in view; waiting for a frame to start
+  // watching would ask for a frame of its own.
+  useEffect(() => fitLongLinesWhenSeen(section.current), [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
   const notation = marking.notation || null;
@@ -277,7 +308,9 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
           </ul>
         </nav>
       )}
-      <div className="cx-lines">{sheet ?? lines}</div>
+      <div className="cx-lines" ref={holdBack}>
+        {sheet ?? lines}
+      </div>
     </div>
   );
 
