@@ -100,6 +100,27 @@ Result<ProofRef> read_proof_ref_member(const json& args) {
   return parse_record_value<ProofRef>(core::json_member_or_null(args, "proofRef"));
 }
 
+// The review a request names and the proof version of its `proofRef` in it.
+// The proof points into the review's own versions, which a move of the
+// record keeps in place.
+struct RequestedProof {
+  ItemReviewInput review;
+  ProofRef ref;
+  const Proof* proof = nullptr;
+};
+
+Result<RequestedProof> load_requested_proof(StoreConnection& connection, const json& args) {
+  auto review = store_load_logic_item_review(connection, args);
+  if (!review) return std::unexpected(std::move(review.error()));
+  auto ref = read_proof_ref_member(args);
+  if (!ref) return std::unexpected(std::move(ref.error()));
+  RequestedProof loaded{std::move(*review), std::move(*ref)};
+  auto found = find_loaded_proof(loaded.review.state, loaded.ref);
+  if (!found) return std::unexpected(std::move(found.error()));
+  loaded.proof = *found;
+  return loaded;
+}
+
 Result<json> latest_check_or_null(StoreConnection& connection, std::string_view notebook_id, const ProofRef& ref) {
   auto check = store_read_latest_logic_check(connection, notebook_id, ref);
   if (!check) return std::unexpected(std::move(check.error()));
@@ -127,14 +148,10 @@ Result<bool> proof_dependencies_current(StoreConnection& connection, std::string
 }
 
 Result<json> read_proof(StoreConnection& connection, const std::string& notebook_id, const json& args) {
-  auto review = store_load_logic_item_review(connection, args);
-  if (!review) return std::unexpected(std::move(review.error()));
-  const MathDocumentState& state = review->state;
-  auto ref = read_proof_ref_member(args);
-  if (!ref) return std::unexpected(std::move(ref.error()));
-  auto found = find_loaded_proof(state, *ref);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const Proof& proof = **found;
+  auto loaded = load_requested_proof(connection, args);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  const MathDocumentState& state = loaded->review.state;
+  const Proof& proof = *loaded->proof;
 
   const LogicContext* context = find_named_entry(state.logic_contexts, proof.context_version_id);
   const std::vector<std::string> line_ids = collect_proof_step_ids(proof.root);
@@ -154,7 +171,7 @@ Result<json> read_proof(StoreConnection& connection, const std::string& notebook
 
   auto current = proof_dependencies_current(connection, notebook_id, proof);
   if (!current) return std::unexpected(std::move(current.error()));
-  auto check = latest_check_or_null(connection, notebook_id, *ref);
+  auto check = latest_check_or_null(connection, notebook_id, loaded->ref);
   if (!check) return std::unexpected(std::move(check.error()));
   auto view = store_read_logic_view(connection, notebook_id);
   if (!view) return std::unexpected(std::move(view.error()));
@@ -505,21 +522,15 @@ Result<json> store_read_logic_item_workspace(StoreConnection& connection, const 
   const bool scope_mismatch = code != nullptr && *code == "scope_mismatch";
 
   if (core::json_member(args, "proofRef") != nullptr) {
-    auto review = store_load_logic_item_review(connection, args);
-    if (!review) return std::unexpected(std::move(review.error()));
-    const MathDocumentState& state = review->state;
-    auto ref = read_proof_ref_member(args);
-    if (!ref) return std::unexpected(std::move(ref.error()));
-    auto found = find_loaded_proof(state, *ref);
-    if (!found) return std::unexpected(std::move(found.error()));
-    const Proof& proof = **found;
+    auto loaded = load_requested_proof(connection, args);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    const MathDocumentState& state = loaded->review.state;
+    const Proof& proof = *loaded->proof;
     auto input = load_item_logic_context(state, proof);
     if (!input) return std::unexpected(std::move(input.error()));
 
     const ItemRef own{item.item_id, item.id};
-    std::vector<ItemRef> heads = collect_proof_item_refs(proof.root);
-    heads.insert(heads.end(), proof.premises.begin(), proof.premises.end());
-    if (proof.goal) heads.push_back(*proof.goal);
+    const std::vector<ItemRef> heads = proof_head_refs(proof);
     bool belongs = std::ranges::find(heads, own) != heads.end();
     if (!belongs) {
       const json own_value = core::write_json_value(own);
@@ -539,7 +550,7 @@ Result<json> store_read_logic_item_workspace(StoreConnection& connection, const 
       capability["availableViews"] = json::array({"meaning", "working"});
     }
     capability["proofContext"] = json::object(
-        {{"proofRef", wire_write_proof_ref_value(*ref)}, {"scope", core::wire_write_block_value(input->root)}});
+        {{"proofRef", wire_write_proof_ref_value(loaded->ref)}, {"scope", core::wire_write_block_value(input->root)}});
   } else if (scope_mismatch) {
     capability["diagnostic"] = json::object(
         {{"code", "proof_context_required"},
