@@ -65,12 +65,7 @@ class TrackedComputation : public ::testing::Test {
     return table && (*table)->contains(key);
   }
 
-  // Waits until the request is in the computation table.
-  void wait_until_registered(const std::string& key) {
-    const auto until = steady_clock::now() + std::chrono::seconds(10);
-    while (!registered(key) && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
-    ASSERT_TRUE(registered(key)) << key;
-  }
+  void wait_until_registered(const std::string& key) { test_.wait_until_registered(key); }
 
   void hold_permits() {
     first_ = test_.service->computation_permits->try_acquire();

@@ -242,14 +242,7 @@ class HeldPermits : public ::testing::Test {
   }
 
   void wait_until_registered(const std::string& request_id) {
-    const std::string key = notebook_.id + ":" + request_id;
-    const auto until = steady_clock::now() + std::chrono::seconds(10);
-    auto registered = [&] {
-      auto table = notebook_.test.service->computations.lock();
-      return table && (*table)->contains(key);
-    };
-    while (!registered() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
-    ASSERT_TRUE(registered()) << key;
+    notebook_.test.wait_until_registered(notebook_.id + ":" + request_id);
   }
 
   LogicNotebook notebook_;

@@ -46,6 +46,20 @@ class TestService {
     return run_time.run(run_service_command(service, std::move(name), std::move(args)));
   }
 
+  // Waits (at most ten seconds) until a tracked request, keyed
+  // "<notebook id>:<request id>", is in the service's computation table.
+  void wait_until_registered(const std::string& key) {
+    auto registered = [&] {
+      auto table = service->computations.lock();
+      return table && (*table)->contains(key);
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!registered() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(registered()) << key;
+  }
+
   // Creates a notebook through the service and answers its id.
   std::string create_notebook(const std::string& title = "Test notebook") {
     auto created = run("create_notebook", {{"commandId", "create-" + std::to_string(++commands_)}, {"title", title}});
