@@ -4,6 +4,7 @@
 // the document lists; a drag previews every grid position it passes and
 // stores the one it is released at.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLatestRun } from '../../notebook/latest-run';
 import { newUuid } from '../../bridge/ids';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
@@ -86,32 +87,16 @@ function displayLatex(value: unknown): string | null {
   return null;
 }
 
-// Runs the construction operations of the workspace: one at a time, each
-// with a new request id; a new run, a new construction version and leaving
-// cancel the running one.
+// Runs the construction operations of the workspace one at a time (see
+// useLatestRun); a new construction version cancels the running one too.
 function useOperations(controller: NotebookController, notebookId: string) {
-  const running = useRef<string | null>(null);
-  const cancel = useCallback(() => {
-    const requestId = running.current;
-    running.current = null;
-    if (requestId) void controller.call('cancel_math_operation', { notebookId, requestId }).catch(() => {});
-  }, [controller, notebookId]);
-  useEffect(() => cancel, [cancel]);
-  const run = useCallback(
-    async (constructionRef: ConstructionRef, request: Record<string, unknown>): Promise<Record<string, unknown> | null> => {
-      cancel();
-      const requestId = newUuid();
-      running.current = requestId;
-      try {
-        const answer = await controller.call('run_math_operation', { notebookId, requestId, profile: PROFILE, constructionRef, ...request });
-        return running.current === requestId && isRecord(answer) ? answer : null;
-      } finally {
-        if (running.current === requestId) running.current = null;
-      }
-    },
-    [controller, notebookId, cancel],
+  const { run, cancel } = useLatestRun(controller, notebookId);
+  const runOperation = useCallback(
+    (constructionRef: ConstructionRef, request: Record<string, unknown>) =>
+      run('run_math_operation', { profile: PROFILE, constructionRef, ...request }),
+    [run],
   );
-  return { run, cancel };
+  return { run: runOperation, cancel };
 }
 
 // The exact coordinates of the construction's points, measured one after

@@ -2,7 +2,8 @@
 // line by line in nested scopes and checked by the service, the truth table
 // and the finite models. The proof is read at the version the document
 // lists; every edit makes a new version, which is read and checked again.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatestRun } from '../../notebook/latest-run';
 import { newUuid } from '../../bridge/ids';
 import { errorText } from '../../texts/errors';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
@@ -91,31 +92,15 @@ function useProof(controller: NotebookController, notebookId: string, ref: Proof
   return read;
 }
 
-// Runs the service's computations on the proof, one at a time: each with a
-// new request id and command id; a new run and leaving cancel the running one.
+// Runs the service's computations on the proof, one at a time (see
+// useLatestRun); each is also a command of its own, with a new command id.
 export function useRuns(controller: NotebookController, notebookId: string) {
-  const running = useRef<string | null>(null);
-  const cancel = useCallback(() => {
-    const requestId = running.current;
-    running.current = null;
-    if (requestId) void controller.call('cancel_math_operation', { notebookId, requestId }).catch(() => {});
-  }, [controller, notebookId]);
-  useEffect(() => cancel, [cancel]);
-  const run = useCallback(
-    async (command: string, args: Record<string, unknown>): Promise<Record<string, unknown> | null> => {
-      cancel();
-      const requestId = newUuid();
-      running.current = requestId;
-      try {
-        const answer = await controller.call(command, { notebookId, requestId, commandId: newUuid(), ...args });
-        return running.current === requestId && isRecord(answer) ? answer : null;
-      } finally {
-        if (running.current === requestId) running.current = null;
-      }
-    },
-    [controller, notebookId, cancel],
+  const { run, cancel } = useLatestRun(controller, notebookId);
+  const runCommand = useCallback(
+    (command: string, args: Record<string, unknown>) => run(command, { commandId: newUuid(), ...args }),
+    [run],
   );
-  return { run, cancel };
+  return { run: runCommand, cancel };
 }
 
 function verdictText(verdict: Verdict | undefined): string {
