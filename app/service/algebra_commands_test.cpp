@@ -61,12 +61,7 @@ struct ConnectedNotebook {
     return group();
   }
 
-  std::string query_text(const char* sql) {
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard) return {};
-    auto value = store_query_value<std::string>(guard->connection(), sql, {id});
-    return value ? *value : std::string();
-  }
+  std::string query_text(const char* sql) { return test.query_text(id, sql); }
 
   std::int64_t revision() { return revision_of(test, id); }
 
@@ -75,11 +70,7 @@ struct ConnectedNotebook {
   }
 
   // The current document as stored.
-  json document() {
-    const std::string text = query_text(
-        "SELECT data FROM math_documents WHERE id=(SELECT document_id FROM math_document_heads WHERE notebook_id=?1)");
-    return text.empty() ? json() : json::parse(text);
-  }
+  json document() { return test.current_document(id); }
 
   // The reference of the document's first group: the group's current version.
   json group() {

@@ -5,17 +5,21 @@
 // built from them that the kernel accepts.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/logic/logic_contexts.h"
 #include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
+#include "core/budget.h"
 #include "core/logic/formula.h"
+#include "core/logic/proof_kernel.h"
 #include "core/logic/testing/formula_builders.h"
 #include "core/wire/logic_json.h"
 
@@ -188,6 +192,17 @@ inline ChainProof typed_chain_proof() {
 
 // The command envelope of a logic edit.
 inline nlohmann::json logic_command(nlohmann::json payload) { return {{"payload", std::move(payload)}}; }
+
+// The kernel's check of a proof version of the state (a proof that does not
+// load or check throws: the test fails where it is used).
+inline core::logic::ProofCheck check_proof_of(const MathDocumentState& state, const Proof& proof) {
+  auto input = load_item_logic_context(state, proof);
+  if (!input) throw std::logic_error(input.error().message);
+  core::VisitBudget budget = core::start_visit_budget();
+  auto checked = core::logic::logic_check_proof(*input, budget);
+  if (!checked) throw std::logic_error(checked.error().message);
+  return *checked;
+}
 
 // The state as it will read once the change is stored: its items, steps,
 // contexts, proof versions and document.

@@ -36,11 +36,7 @@ struct LogicNotebook {
   std::int64_t count(const char* sql) { return test.count(id, sql); }
 
   // The current document as stored, null before the first.
-  nlohmann::json document() {
-    const std::string text = query_text(
-        "SELECT data FROM math_documents WHERE id=(SELECT document_id FROM math_document_heads WHERE notebook_id=?1)");
-    return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
-  }
+  nlohmann::json document() { return test.current_document(id); }
 
   nlohmann::json document_id() {
     const nlohmann::json current = document();

@@ -83,6 +83,14 @@ class TestService {
   }
 
   // The envelope of a notebook edit at the notebook's current revision.
+  // The notebook's current math document as stored, null before the first.
+  nlohmann::json current_document(const std::string& notebook_id) {
+    const std::string text = query_text(
+        notebook_id,
+        "SELECT data FROM math_documents WHERE id=(SELECT document_id FROM math_document_heads WHERE notebook_id=?1)");
+    return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
+  }
+
   nlohmann::json edit(const std::string& notebook_id, nlohmann::json payload) {
     auto guard = lock_notebook_store(*service);
     if (!guard) std::abort();

@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/testing/logic_documents.h"
-#include "core/budget.h"
 #include "core/logic/proof_kernel.h"
 
 namespace kelvra::app::proof_line_edits_test {
@@ -22,6 +19,7 @@ namespace {
 
 using nlohmann::json;
 using testing::ChainProof;
+using testing::check_proof_of;
 using testing::premise_citation;
 using testing::ref_of;
 using testing::step_citation;
@@ -37,15 +35,6 @@ Result<MathDocumentChange> edit(const ChainProof& chain, json action) {
 }
 
 const Step& last_step(const Result<MathDocumentChange>& change) { return change->steps.back(); }
-
-core::logic::ProofCheck check(const MathDocumentState& state, const Proof& proof) {
-  auto input = load_item_logic_context(state, proof);
-  if (!input) throw std::logic_error(input.error().message);
-  core::VisitBudget budget = core::start_visit_budget();
-  auto checked = core::logic::logic_check_proof(*input, budget);
-  if (!checked) throw std::logic_error(checked.error().message);
-  return *checked;
-}
 
 TEST(AppendLine, TheStepAndItsEvidence) {
   const ChainProof chain = typed_chain_proof();
@@ -208,7 +197,7 @@ TEST(AppendLine, AnObjectNamedAsItWasOpenedIsTheDischargedScopesObject) {
   ASSERT_TRUE(named) << named.error().message;
   const std::string line_id = last_step(named).id;
   advance(chain, *named);
-  const core::logic::ProofCheck checked = check(chain.state, chain.proof);
+  const core::logic::ProofCheck checked = check_proof_of(chain.state, chain.proof);
   const auto verdict = std::ranges::find_if(checked.lines, [&](const auto& each) { return each.step_id == line_id; });
   ASSERT_NE(verdict, checked.lines.end());
   EXPECT_EQ(verdict->outcome, "established") << (verdict->diagnostic ? verdict->diagnostic->message : "");
@@ -241,7 +230,7 @@ TEST(ReviseLine, DependentLinesFollowTheRevisedOne) {
   EXPECT_EQ(std::ranges::count(document.items, ref_of(chain.l4)), 1);
 
   const MathDocumentState after = testing::state_after_change(chain.state, *change);
-  const core::logic::ProofCheck checked = check(after, proof);
+  const core::logic::ProofCheck checked = check_proof_of(after, proof);
   EXPECT_EQ(checked.outcome, "complete");
   for (const auto& line : checked.lines) EXPECT_EQ(line.outcome, "established") << line.step_id;
 

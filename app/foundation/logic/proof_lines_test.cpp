@@ -12,11 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/testing/logic_documents.h"
-#include "core/budget.h"
 #include "core/logic/proof_kernel.h"
 #include "core/logic/testing/formula_builders.h"
 
@@ -26,6 +24,7 @@ namespace {
 using nlohmann::json;
 using namespace core::logic::testing;
 using testing::ChainProof;
+using testing::check_proof_of;
 using testing::chain_proof;
 using testing::ref_of;
 
@@ -47,15 +46,6 @@ const core::logic::Line& line_at(const core::logic::Block& block, std::size_t in
   return std::get<core::logic::entry::Line>(block.entries.at(index)).line;
 }
 
-core::logic::ProofCheck check(const MathDocumentState& state, const Proof& proof) {
-  auto input = load_item_logic_context(state, proof);
-  if (!input) throw std::logic_error(input.error().message);
-  core::VisitBudget budget = core::start_visit_budget();
-  auto checked = core::logic::logic_check_proof(*input, budget);
-  if (!checked) throw std::logic_error(checked.error().message);
-  return *checked;
-}
-
 TEST(ProofBlockBuild, TheChainBuildsLineByLineAndChecksComplete) {
   const ChainProof chain = chain_proof();
   const auto block = logic_build_proof_block(chain.state, chain.proof.root);
@@ -70,7 +60,7 @@ TEST(ProofBlockBuild, TheChainBuildsLineByLineAndChecksComplete) {
   EXPECT_EQ(second.citations, (std::vector<core::logic::Citation>{core::logic::citation::Premise{"ab@1"},
                                                                    core::logic::citation::Step{"s1"}}));
   EXPECT_EQ(second.arguments, json::object());
-  EXPECT_EQ(check(chain.state, chain.proof).outcome, "complete");
+  EXPECT_EQ(check_proof_of(chain.state, chain.proof).outcome, "complete");
 }
 
 TEST(ProofBlockBuild, WhatALineStepCarriesBecomesTheKernelsLine) {
@@ -170,7 +160,7 @@ TEST(ProofBlockBuild, TheKernelJudgesWhatTheBuildLeavesOpen) {
   }
   step_named(chain.state, "s5").logic->erase("arguments");
   chain.proof.goal_step_id.reset();
-  const core::logic::ProofCheck checked = check(chain.state, chain.proof);
+  const core::logic::ProofCheck checked = check_proof_of(chain.state, chain.proof);
   ASSERT_EQ(checked.lines.size(), 6u);
   const struct {
     const char* code;
@@ -263,7 +253,7 @@ TEST(RetainedSteps, ARebaseCopiesEveryLineOntoTheNewPremise) {
       testing::state_after(r.chain.state, r.change.items, r.change.steps, r.document, r.proof);
   MathDocumentState with_context = after;
   with_context.logic_contexts.push_back(r.chain.context);
-  EXPECT_EQ(check(with_context, r.proof).outcome, "complete");
+  EXPECT_EQ(check_proof_of(with_context, r.proof).outcome, "complete");
 }
 
 TEST(RetainedSteps, SubproofConclusionsAndNestedLinesFollow) {
@@ -351,7 +341,7 @@ TEST(RetainedSteps, LinesRestingOnARevisedLineFollowIt) {
   // Stored and checked, every line is established again.
   const MathDocumentState after =
       testing::state_after(r.chain.state, r.change.items, r.change.steps, r.document, r.proof);
-  const core::logic::ProofCheck checked = check(after, r.proof);
+  const core::logic::ProofCheck checked = check_proof_of(after, r.proof);
   EXPECT_EQ(checked.outcome, "complete");
   for (const auto& line : checked.lines) EXPECT_EQ(line.outcome, "established") << line.step_id;
   // The superseded line is refused as a citation of this version.
