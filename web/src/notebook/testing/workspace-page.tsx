@@ -1,8 +1,9 @@
 // The whole notebook workspace, as the notebook page lays it out, for tests
-// that drive the stage and the companion together.
+// that drive the stage and the companion together; and the stage alone.
 import { useRef, useSyncExternalStore } from 'react';
 import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspace-layout';
 import type { NotebookController } from '../controller/controller';
+import { DocumentStage } from '../document/DocumentStage';
 import { Workspace, type WorkspaceHandle } from '../Workspace';
 
 export function WorkspacePage({ controller }: { controller: NotebookController }) {
@@ -26,4 +27,10 @@ export function WorkspacePage({ controller }: { controller: NotebookController }
       />
     </WorkspaceLayoutProvider>
   );
+}
+
+// The document stage of notebook n1, drawn again whenever the controller changes.
+export function StagePage({ controller }: { controller: NotebookController }) {
+  useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
+  return <DocumentStage controller={controller} notebookId="n1" />;
 }

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
-import { DocumentStage } from '../../notebook/document/DocumentStage';
+import { StagePage as Stage } from '../../notebook/testing/workspace-page';
 import { button, click, mount, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 
@@ -64,11 +63,6 @@ function modelsService() {
   return {
     ...recordingService(respond, calls),
   };
-}
-
-function Stage({ controller }: { controller: NotebookController }) {
-  useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
-  return <DocumentStage controller={controller} notebookId="n1" />;
 }
 
 const drawn = (within: Element) => [...within.querySelectorAll('.logic-model-view li[data-symbol-id]')].map((entry) => entry.textContent);

@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useSyncExternalStore } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import { derivedQuestionContext } from '../../notebook/companion/question';
-import { DocumentStage } from '../../notebook/document/DocumentStage';
+import { StagePage as Stage } from '../../notebook/testing/workspace-page';
 import { readMathDocument } from '../../notebook/document/types';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
@@ -141,11 +140,6 @@ function logicService({ keepsFound = false } = {}) {
   return {
     ...recordingService(respond, calls),
   };
-}
-
-function Stage({ controller }: { controller: NotebookController }) {
-  useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
-  return <DocumentStage controller={controller} notebookId="n1" />;
 }
 
 async function open(options: { keepsFound?: boolean } = {}) {
