@@ -2,7 +2,7 @@
 // text has its own option set and its own fallback when a formula cannot be
 // typeset, and text that did not come from the program is never inserted as
 // markup.
-import { Fragment, createContext, useContext, useMemo, type ReactNode } from 'react';
+import { Fragment, createContext, useCallback, useContext, useMemo, useSyncExternalStore, type ReactNode } from 'react';
 import katex, { type KatexOptions } from 'katex';
 import 'katex/dist/katex.min.css';
 import './math.css';
@@ -48,6 +48,38 @@ function render(latex: string, options: KatexOptions): string | null {
   return html;
 }
 
+// The parsed markup of the formulas typeset above, kept as long as they are:
+// a page of many lines often repeats a formula, and copying a parsed tree
+// costs a third of parsing its markup again.
+const parsed = new Map<string, HTMLTemplateElement>();
+
+function parsedTypeset(html: string): DocumentFragment {
+  let template = parsed.get(html);
+  if (template === undefined) {
+    if (parsed.size >= TYPESET_KEPT) parsed.delete(parsed.keys().next().value as string);
+    template = document.createElement('template');
+    template.innerHTML = html;
+    parsed.set(html, template);
+  }
+  return template.content.cloneNode(true) as DocumentFragment;
+}
+
+const noChanges = () => () => {};
+
+// KaTeX's markup in a span. In the page the span's children are copied from
+// the parsed markup; a server rendering (static markup) writes the markup.
+function Typeset({ html, className }: { html: string; className?: string }) {
+  const onServer = useSyncExternalStore(noChanges, () => false, () => true);
+  const fill = useCallback(
+    (span: HTMLSpanElement | null) => {
+      span?.replaceChildren(parsedTypeset(html));
+    },
+    [html],
+  );
+  if (onServer) return <span className={className} dangerouslySetInnerHTML={{ __html: html }} />;
+  return <span className={className} ref={fill} />;
+}
+
 // An option set as a key; the book's trust rule is one fixed function, named
 // by its source.
 const optionKey = (options: KatexOptions): string =>
@@ -80,7 +112,7 @@ export function MathText({ text, display = false, className = '' }: MathTextProp
     [text, display],
   );
   if (html === null) return <span className={joinClasses('notebook-math', className)}>{text}</span>;
-  return <span className={joinClasses('notebook-math', className)} dangerouslySetInnerHTML={{ __html: html }} />;
+  return <Typeset className={joinClasses('notebook-math', className)} html={html} />;
 }
 
 export function draftLatex(text: string): string {
@@ -92,7 +124,7 @@ export function draftLatex(text: string): string {
 export function DraftMath({ text }: { text: string }) {
   const html = useMemo(() => render(draftLatex(text), DRAFT_OPTIONS), [text]);
   if (html === null) return <pre className="nb-draft-fallback">{text}</pre>;
-  return <span className="notebook-math" dangerouslySetInnerHTML={{ __html: html }} />;
+  return <Typeset className="notebook-math" html={html} />;
 }
 
 export interface InlineMathProps {
@@ -116,7 +148,7 @@ export function InlineMath({ text, latex, className = '', notation, source = fal
   if (html === null) {
     return <span className={joinClasses('cx-plain', className)}>{latexToPlain(text ?? latex ?? '')}</span>;
   }
-  return <span className={joinClasses('notebook-math', className)} dangerouslySetInnerHTML={{ __html: html }} />;
+  return <Typeset className={joinClasses('notebook-math', className)} html={html} />;
 }
 
 export interface BookFormulaProps {
@@ -130,7 +162,7 @@ export interface BookFormulaProps {
 export function BookFormula({ latex, display = false, className }: BookFormulaProps) {
   const html = useMemo(() => render(latex, { ...BOOK_OPTIONS, displayMode: display }), [latex, display]);
   if (html === null) return <span className={className}>{latex}</span>;
-  return <span className={className} dangerouslySetInnerHTML={{ __html: html }} />;
+  return <Typeset className={className} html={html} />;
 }
 
 // A segment list; punctuation that follows a formula stays on its line.
