@@ -82,8 +82,17 @@ function Typeset({ html, className }: { html: string; className?: string }) {
 
 // An option set as a key; the book's trust rule is one fixed function, named
 // by its source.
-const optionKey = (options: KatexOptions): string =>
-  JSON.stringify(options, (_name, value: unknown) => (typeof value === 'function' ? String(value) : value));
+// Each fixed option set is written out once.
+const optionKeys = new WeakMap<KatexOptions, string>();
+
+function optionKey(options: KatexOptions): string {
+  let key = optionKeys.get(options);
+  if (key === undefined) {
+    key = JSON.stringify(options, (_name, value: unknown) => (typeof value === 'function' ? String(value) : value));
+    optionKeys.set(options, key);
+  }
+  return key;
+}
 
 const joinClasses = (...names: (string | undefined)[]) => names.filter((name) => name).join(' ');
 
@@ -135,16 +144,27 @@ export interface InlineMathProps {
   source?: boolean;
 }
 
+// The LaTeX of an inline formula, kept like its typesetting: the lines of a
+// page are read into LaTeX once.
+const inlineFormulas = new Map<string, string>();
+
+function inlineFormula(text: string | undefined, latex: string | undefined, row: NotationRow, source: boolean): string {
+  if (latex !== undefined) return localizeLatex(latex, row);
+  const key = `${row.id}\u0000${source ? 1 : 0}\u0000${text ?? ''}`;
+  let formula = inlineFormulas.get(key);
+  if (formula === undefined) {
+    formula = typedToLatex(source ? convertTypedNotation(text ?? '', row) : (text ?? ''), row);
+    if (inlineFormulas.size >= TYPESET_KEPT) inlineFormulas.delete(inlineFormulas.keys().next().value as string);
+    inlineFormulas.set(key, formula);
+  }
+  return formula;
+}
+
 // An inline formula in a notation row: from LaTeX written in the source
 // notation, or from a typed line.
 export function InlineMath({ text, latex, className = '', notation, source = false }: InlineMathProps) {
   const row = useRow(notation);
-  const html = useMemo(() => {
-    let formula: string;
-    if (latex !== undefined) formula = localizeLatex(latex, row);
-    else formula = typedToLatex(source ? convertTypedNotation(text ?? '', row) : (text ?? ''), row);
-    return render(formula, INLINE_OPTIONS);
-  }, [text, latex, row, source]);
+  const html = useMemo(() => render(inlineFormula(text, latex, row, source), INLINE_OPTIONS), [text, latex, row, source]);
   if (html === null) {
     return <span className={joinClasses('cx-plain', className)}>{latexToPlain(text ?? latex ?? '')}</span>;
   }

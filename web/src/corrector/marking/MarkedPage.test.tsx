@@ -97,17 +97,27 @@ describe('the marked page', () => {
 
   it('holds back the rows below the view until the first frame is painted', () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    // The lines start 40px down; a row is 40px tall once it is laid out.
+    const box = vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      const rows = [...document.querySelectorAll('.cx-mk-row')];
+      const at = rows.indexOf(this);
+      const top = at < 0 ? 40 : 40 + 40 * at;
+      return { top, bottom: at < 0 ? top : top + 40, left: 0, right: 0, width: 0, height: 0, x: 0, y: top, toJSON: () => null } as DOMRect;
+    });
     try {
-      vi.stubGlobal('innerHeight', 280); // ten rows of the shortest height, the lines starting at the top
+      vi.stubGlobal('innerHeight', 300); // the seventh row reaches the bottom of the view
       const lines = Array.from({ length: 14 }, (_, i) => (i === 0 ? ln('2x = 4', 'given', { thread: 0 }) : ln('x = 2', 'ok', { thread: 0, against: i - 1 })));
       show(marking([{ label: 'a)', lines: lines.slice(0, 7) }, { label: 'b)', lines: lines.slice(7) }]), shellWith(scriptedCommands()));
-      const held = () => [...container.querySelectorAll('.cx-mk-row')].map((row) => row.classList.contains('cx-mk-row-held'));
-      expect(held()).toEqual([...Array(10).fill(false), ...Array(4).fill(true)]);
+      const rows = () => [...container.querySelectorAll('.cx-mk-row')];
+      const held = () => rows().map((row) => row.classList.contains('cx-mk-row-held'));
+      expect(held()).toEqual([...Array(7).fill(false), ...Array(7).fill(true)]);
+      expect(rows().map((row) => row.classList.contains('cx-mk-row-shown'))).toEqual([...Array(7).fill(true), ...Array(7).fill(false)]);
       act(() => vi.advanceTimersToNextFrame());
-      expect(held().filter(Boolean)).toHaveLength(4);
+      expect(held().filter(Boolean)).toHaveLength(7);
       act(() => vi.runOnlyPendingTimers());
       expect(held()).toEqual(Array(14).fill(false));
     } finally {
+      box.mockRestore();
       vi.unstubAllGlobals();
       vi.useRealTimers();
     }

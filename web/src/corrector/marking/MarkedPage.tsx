@@ -80,23 +80,34 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
   return () => observer.disconnect();
 }
 
-// The first frame of a page draws the rows that can be in view; those below
-// join a frame later. Chromium lays out rows kept by content-visibility: auto
-// as far as one and a half screens below the view, which on a long page is
-// more than twice the rows in view. A row is at least this tall, so no row
-// past the screen's height over it, counted from the first, is in view.
-const SHORTEST_ROW_PX = 28;
+// The first frame of a page draws the rows in view; those below join a frame
+// later. Chromium lays out rows kept by content-visibility: auto as far as one
+// and a half screens below the view, and on a page of tall rows that is
+// several times the rows in view; a row costs about a millisecond to lay out.
+// So the rows in view are found by laying them out while the page is
+// committed, a few at a time, until one reaches the bottom of the view, and
+// the rows below keep their place undrawn until the first frame is painted.
+// A first batch is sized for rows of this height; later ones for the rows
+// laid out so far.
+const TYPICAL_ROW_PX = 72;
 const HELD = 'cx-mk-row-held';
+const SHOWN = 'cx-mk-row-shown';
 
-// Holds back the rows below the view (their layout boxes keep their place)
-// until the page's first frame has been painted. Measuring where the lines
-// start lays out the page without the rows, which are not laid out before
-// their first frame in any case.
 function holdRowsBelowView(lines: HTMLElement): () => void {
   if (typeof requestAnimationFrame !== 'function') return () => {};
-  const inView = Math.ceil((window.innerHeight - lines.getBoundingClientRect().top) / SHORTEST_ROW_PX);
-  const held = [...lines.querySelectorAll<HTMLElement>('.cx-mk-row')].slice(Math.max(0, inView));
-  for (const row of held) row.classList.add(HELD);
+  const rows = [...lines.querySelectorAll<HTMLElement>('.cx-mk-row')];
+  for (const row of rows) row.classList.add(HELD);
+  const top = lines.getBoundingClientRect().top;
+  let bottom = top;
+  let shown = 0;
+  while (shown < rows.length && bottom < window.innerHeight) {
+    const each = shown === 0 ? TYPICAL_ROW_PX : Math.max(1, (bottom - top) / shown);
+    const batch = Math.max(1, Math.ceil((window.innerHeight - bottom) / each));
+    for (const row of rows.slice(shown, shown + batch)) row.classList.replace(HELD, SHOWN);
+    shown = Math.min(rows.length, shown + batch);
+    bottom = rows[shown - 1].getBoundingClientRect().bottom;
+  }
+  const held = rows.slice(shown);
   const release = () => {
     for (const row of held) row.classList.remove(HELD);
   };
