@@ -87,8 +87,9 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
 // So the rows in view are found by laying them out while the page is
 // committed, a few at a time, until one reaches the bottom of the view, and
 // the rows below keep their place undrawn until the first frame is painted.
-// A first batch is sized for rows of this height; later ones for the rows
-// laid out so far.
+// Where the lines start is known only once the page is laid out, so the first
+// batch fills half the view with rows of a typical height; later batches are
+// sized by the rows laid out so far. Each batch is a layout of its own.
 const TYPICAL_ROW_PX = 72;
 const HELD = 'cx-mk-row-held';
 const SHOWN = 'cx-mk-row-shown';
@@ -96,16 +97,18 @@ const SHOWN = 'cx-mk-row-shown';
 function holdRowsBelowView(lines: HTMLElement): () => void {
   if (typeof requestAnimationFrame !== 'function') return () => {};
   const rows = [...lines.querySelectorAll<HTMLElement>('.cx-mk-row')];
-  for (const row of rows) row.classList.add(HELD);
-  const top = lines.getBoundingClientRect().top;
-  let bottom = top;
+  const view = window.innerHeight;
+  let top: number | null = null;
+  let bottom = 0;
   let shown = 0;
-  while (shown < rows.length && bottom < window.innerHeight) {
-    const each = shown === 0 ? TYPICAL_ROW_PX : Math.max(1, (bottom - top) / shown);
-    const batch = Math.max(1, Math.ceil((window.innerHeight - bottom) / each));
+  let batch = Math.ceil(view / 2 / TYPICAL_ROW_PX);
+  for (const row of rows) row.classList.add(HELD);
+  while (shown < rows.length && batch > 0) {
     for (const row of rows.slice(shown, shown + batch)) row.classList.replace(HELD, SHOWN);
     shown = Math.min(rows.length, shown + batch);
+    top ??= lines.getBoundingClientRect().top;
     bottom = rows[shown - 1].getBoundingClientRect().bottom;
+    batch = bottom < view ? Math.ceil((view - bottom) / Math.max(1, (bottom - top) / shown)) : 0;
   }
   const held = rows.slice(shown);
   const release = () => {
