@@ -105,15 +105,15 @@ describe('the marked page', () => {
       return { top, bottom: at < 0 ? top : top + 40, left: 0, right: 0, width: 0, height: 0, x: 0, y: top, toJSON: () => null } as DOMRect;
     });
     try {
-      vi.stubGlobal('innerHeight', 300); // the seventh row reaches the bottom of the view
+      vi.stubGlobal('innerHeight', 300); // the seventh row reaches the bottom of the view; the last batch takes one more
       const lines = Array.from({ length: 14 }, (_, i) => (i === 0 ? ln('2x = 4', 'given', { thread: 0 }) : ln('x = 2', 'ok', { thread: 0, against: i - 1 })));
       show(marking([{ label: 'a)', lines: lines.slice(0, 7) }, { label: 'b)', lines: lines.slice(7) }]), shellWith(scriptedCommands()));
       const rows = () => [...container.querySelectorAll('.cx-mk-row')];
       const held = () => rows().map((row) => row.classList.contains('cx-mk-row-held'));
-      expect(held()).toEqual([...Array(7).fill(false), ...Array(7).fill(true)]);
-      expect(rows().map((row) => row.classList.contains('cx-mk-row-shown'))).toEqual([...Array(7).fill(true), ...Array(7).fill(false)]);
+      expect(held()).toEqual([...Array(8).fill(false), ...Array(6).fill(true)]);
+      expect(rows().map((row) => row.classList.contains('cx-mk-row-shown'))).toEqual([...Array(8).fill(true), ...Array(6).fill(false)]);
       act(() => vi.advanceTimersToNextFrame());
-      expect(held().filter(Boolean)).toHaveLength(7);
+      expect(held().filter(Boolean)).toHaveLength(6);
       act(() => vi.runOnlyPendingTimers());
       expect(held()).toEqual(Array(14).fill(false));
     } finally {

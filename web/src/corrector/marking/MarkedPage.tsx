@@ -108,7 +108,9 @@ function holdRowsBelowView(lines: HTMLElement): () => void {
     shown = Math.min(rows.length, shown + batch);
     top ??= lines.getBoundingClientRect().top;
     bottom = rows[shown - 1].getBoundingClientRect().bottom;
-    batch = bottom < view ? Math.ceil((view - bottom) / Math.max(1, (bottom - top) / shown)) : 0;
+    // One row more than the rows so far say: a layout for a last row costs
+    // more than laying out one row too many.
+    batch = bottom < view ? Math.ceil((view - bottom) / Math.max(1, (bottom - top) / shown)) + 1 : 0;
   }
   const held = rows.slice(shown);
   const release = () => {
