@@ -140,6 +140,14 @@ export async function expectTex(what, locator, tex) {
   });
 }
 
+// Waits until the text of `locator` contains `wanted`.
+export async function expectText(what, locator, wanted) {
+  await until(what, async () => {
+    const text = (await locator.textContent().catch(() => null)) ?? '';
+    return text.includes(wanted) || `found ${JSON.stringify(text)}`;
+  });
+}
+
 export function step(name) {
   console.log(`• ${name}`);
 }

@@ -12,7 +12,7 @@
 // checked, and after a reload the proof and its check are back. A second
 // argument, ∃x P(x) ⊢ ∀x P(x), made with "New argument", has a countermodel
 // of two objects, which is shown, saved once and attached.
-import { documentOf, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
 
 const CHECKED = 'Rule checked for this proof version.';
 const NOT_APPLICABLE = 'The conclusion, citations or discharged scope do not satisfy this rule.';
@@ -24,13 +24,6 @@ function workspaceOf(page) {
 // The line numbered `n` (from 1) of the shown proof.
 function lineOf(workspace, n) {
   return workspace.locator('.logic-line').nth(n - 1);
-}
-
-async function expectText(what, locator, wanted) {
-  await until(what, async () => {
-    const text = (await locator.textContent().catch(() => null)) ?? '';
-    return text.includes(wanted) || `found ${JSON.stringify(text)}`;
-  });
 }
 
 // Fills the rows of a signature, one row a symbol: [name, role, arity].

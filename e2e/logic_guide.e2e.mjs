@@ -10,7 +10,7 @@
 // countermodel cards of the captured case and of a weaker goal, and the
 // weaker case is applied from its review as the argument's own edit.
 import { ChatFake } from './chat_fake.mjs';
-import { documentOf, ipc, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectText, ipc, runWalk, step, until } from './harness.mjs';
 
 const rule = (ruleId, caseIds, args = {}) => ({ ruleId, ruleVersion: 1, caseIds, arguments: args });
 const PLAN = {
@@ -25,13 +25,6 @@ const PLAN = {
 };
 const chat = new ChatFake();
 const origin = await chat.listen();
-
-async function expectText(what, locator, wanted) {
-  await until(what, async () => {
-    const text = (await locator.textContent().catch(() => null)) ?? '';
-    return text.includes(wanted) || `found ${JSON.stringify(text)}`;
-  });
-}
 
 runWalk('logic guide', 'kelvra-logic-guide-', 'notebook', async ({ page, folders, restart }) => {
   folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;

@@ -28,6 +28,14 @@ const BOOK_OPTIONS: KatexOptions = {
 const TYPESET_KEPT = 2000;
 const typeset = new Map<string, string | null>();
 
+// Keeps `value` under `key` in one of the caches below, the oldest entry
+// leaving once the cache holds TYPESET_KEPT.
+function keep<V>(cache: Map<string, V>, key: string, value: V): V {
+  if (cache.size >= TYPESET_KEPT) cache.delete(cache.keys().next().value as string);
+  cache.set(key, value);
+  return value;
+}
+
 function render(latex: string, options: KatexOptions): string | null {
   const key = `${optionKey(options)}\u0000${latex}`;
   const kept = typeset.get(key);
@@ -43,9 +51,7 @@ function render(latex: string, options: KatexOptions): string | null {
   } catch {
     html = null;
   }
-  if (typeset.size >= TYPESET_KEPT) typeset.delete(typeset.keys().next().value as string);
-  typeset.set(key, html);
-  return html;
+  return keep(typeset, key, html);
 }
 
 // The parsed markup of the formulas typeset above, kept as long as they are:
@@ -56,10 +62,8 @@ const parsed = new Map<string, HTMLTemplateElement>();
 function parsedTypeset(html: string): DocumentFragment {
   let template = parsed.get(html);
   if (template === undefined) {
-    if (parsed.size >= TYPESET_KEPT) parsed.delete(parsed.keys().next().value as string);
-    template = document.createElement('template');
+    template = keep(parsed, html, document.createElement('template'));
     template.innerHTML = html;
-    parsed.set(html, template);
   }
   return template.content.cloneNode(true) as DocumentFragment;
 }
@@ -80,9 +84,8 @@ function Typeset({ html, className }: { html: string; className?: string }) {
   return <span className={className} ref={fill} />;
 }
 
-// An option set as a key; the book's trust rule is one fixed function, named
-// by its source.
-// Each fixed option set is written out once.
+// An option set as a key, written out once for each set; the book's trust
+// rule is one fixed function, named by its source.
 const optionKeys = new WeakMap<KatexOptions, string>();
 
 function optionKey(options: KatexOptions): string {
@@ -151,13 +154,7 @@ const inlineFormulas = new Map<string, string>();
 function inlineFormula(text: string | undefined, latex: string | undefined, row: NotationRow, source: boolean): string {
   if (latex !== undefined) return localizeLatex(latex, row);
   const key = `${row.id}\u0000${source ? 1 : 0}\u0000${text ?? ''}`;
-  let formula = inlineFormulas.get(key);
-  if (formula === undefined) {
-    formula = typedToLatex(source ? convertTypedNotation(text ?? '', row) : (text ?? ''), row);
-    if (inlineFormulas.size >= TYPESET_KEPT) inlineFormulas.delete(inlineFormulas.keys().next().value as string);
-    inlineFormulas.set(key, formula);
-  }
-  return formula;
+  return inlineFormulas.get(key) ?? keep(inlineFormulas, key, typedToLatex(source ? convertTypedNotation(text ?? '', row) : (text ?? ''), row));
 }
 
 // An inline formula in a notation row: from LaTeX written in the source
