@@ -2,7 +2,7 @@
 // text has its own option set and its own fallback when a formula cannot be
 // typeset, and text that did not come from the program is never inserted as
 // markup.
-import { Fragment, createContext, useCallback, useContext, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import { Fragment, createContext, useContext, useMemo, type ReactNode } from 'react';
 import katex, { type KatexOptions } from 'katex';
 import 'katex/dist/katex.min.css';
 import './math.css';
@@ -56,32 +56,33 @@ function render(latex: string, options: KatexOptions): string | null {
 
 // The parsed markup of the formulas typeset above, kept as long as they are:
 // a page of many lines often repeats a formula, and copying a parsed tree
-// costs a third of parsing its markup again.
-const parsed = new Map<string, HTMLTemplateElement>();
+// costs a third of parsing its markup again. Each is kept as the ref that
+// fills a span with a copy; one ref for each formula keeps a span that is
+// drawn again with the same formula from being filled again.
+const fills = new Map<string, (span: HTMLSpanElement | null) => void>();
 
-function parsedTypeset(html: string): DocumentFragment {
-  let template = parsed.get(html);
-  if (template === undefined) {
-    template = keep(parsed, html, document.createElement('template'));
-    template.innerHTML = html;
+function fillWith(html: string): (span: HTMLSpanElement | null) => void {
+  let fill = fills.get(html);
+  if (fill === undefined) {
+    let template: HTMLTemplateElement | undefined;
+    fill = (span) => {
+      if (!span) return;
+      if (template === undefined) {
+        template = document.createElement('template');
+        template.innerHTML = html;
+      }
+      span.replaceChildren(template.content.cloneNode(true));
+    };
+    keep(fills, html, fill);
   }
-  return template.content.cloneNode(true) as DocumentFragment;
+  return fill;
 }
 
-const noChanges = () => () => {};
-
-// KaTeX's markup in a span. In the page the span's children are copied from
-// the parsed markup; a server rendering (static markup) writes the markup.
-function Typeset({ html, className }: { html: string; className?: string }) {
-  const onServer = useSyncExternalStore(noChanges, () => false, () => true);
-  const fill = useCallback(
-    (span: HTMLSpanElement | null) => {
-      span?.replaceChildren(parsedTypeset(html));
-    },
-    [html],
-  );
-  if (onServer) return <span className={className} dangerouslySetInnerHTML={{ __html: html }} />;
-  return <span className={className} ref={fill} />;
+// KaTeX's markup in a span, copied in as the span is committed. A plain
+// function rather than a component: a page draws a formula for each of its
+// lines, and each component costs React more than the span itself.
+function typesetSpan(html: string, className?: string) {
+  return <span className={className} ref={fillWith(html)} />;
 }
 
 // An option set as a key, written out once for each set; the book's trust
@@ -124,7 +125,7 @@ export function MathText({ text, display = false, className = '' }: MathTextProp
     [text, display],
   );
   if (html === null) return <span className={joinClasses('notebook-math', className)}>{text}</span>;
-  return <Typeset className={joinClasses('notebook-math', className)} html={html} />;
+  return typesetSpan(html, joinClasses('notebook-math', className));
 }
 
 export function draftLatex(text: string): string {
@@ -136,7 +137,7 @@ export function draftLatex(text: string): string {
 export function DraftMath({ text }: { text: string }) {
   const html = useMemo(() => render(draftLatex(text), DRAFT_OPTIONS), [text]);
   if (html === null) return <pre className="nb-draft-fallback">{text}</pre>;
-  return <Typeset className="notebook-math" html={html} />;
+  return typesetSpan(html, 'notebook-math');
 }
 
 export interface InlineMathProps {
@@ -165,7 +166,7 @@ export function InlineMath({ text, latex, className = '', notation, source = fal
   if (html === null) {
     return <span className={joinClasses('cx-plain', className)}>{latexToPlain(text ?? latex ?? '')}</span>;
   }
-  return <Typeset className={joinClasses('notebook-math', className)} html={html} />;
+  return typesetSpan(html, joinClasses('notebook-math', className));
 }
 
 export interface BookFormulaProps {
@@ -179,7 +180,7 @@ export interface BookFormulaProps {
 export function BookFormula({ latex, display = false, className }: BookFormulaProps) {
   const html = useMemo(() => render(latex, { ...BOOK_OPTIONS, displayMode: display }), [latex, display]);
   if (html === null) return <span className={className}>{latex}</span>;
-  return <Typeset className={className} html={html} />;
+  return typesetSpan(html, className);
 }
 
 // A segment list; punctuation that follows a formula stays on its line.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { renderToStaticMarkup } from 'react-dom/server';
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
 import {
   AnswerTextView,
   DraftMath,
@@ -16,7 +17,17 @@ import {
   rewriteMacros,
 } from './MathText';
 
-const html = (element: JSX.Element) => renderToStaticMarkup(element);
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// The markup a formula component leaves in the page.
+function html(element: JSX.Element): string {
+  const holder = document.createElement('div');
+  const root = createRoot(holder);
+  act(() => root.render(element));
+  const markup = holder.innerHTML;
+  act(() => root.unmount());
+  return markup;
+}
 
 describe('formulas and their fallbacks', () => {
   it.each([
