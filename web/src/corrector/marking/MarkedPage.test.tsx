@@ -105,17 +105,30 @@ describe('the marked page', () => {
       return { top, bottom: at < 0 ? top : top + 40, left: 0, right: 0, width: 0, height: 0, x: 0, y: top, toJSON: () => null } as DOMRect;
     });
     try {
-      vi.stubGlobal('innerHeight', 300); // the seventh row reaches the bottom of the view; the last batch takes one more
-      const lines = Array.from({ length: 14 }, (_, i) => (i === 0 ? ln('2x = 4', 'given', { thread: 0 }) : ln('x = 2', 'ok', { thread: 0, against: i - 1 })));
-      show(marking([{ label: 'a)', lines: lines.slice(0, 7) }, { label: 'b)', lines: lines.slice(7) }]), shellWith(scriptedCommands()));
+      vi.stubGlobal('innerHeight', 300); // the seventh row reaches the bottom of the view
+      const lines = Array.from({ length: 21 }, (_, i) => (i === 0 ? ln('2x = 4', 'given', { thread: 0 }) : ln('x = 2', 'ok', { thread: 0, against: i - 1 })));
+      show(
+        marking([
+          { label: 'a)', lines: lines.slice(0, 5) },
+          { label: 'b)', lines: lines.slice(5, 14) },
+          { label: 'c)', lines: lines.slice(14) },
+        ]),
+        shellWith(scriptedCommands()),
+      );
       const rows = () => [...container.querySelectorAll('.cx-mk-row')];
-      const held = () => rows().map((row) => row.classList.contains('cx-mk-row-held'));
-      expect(held()).toEqual([...Array(8).fill(false), ...Array(6).fill(true)]);
-      expect(rows().map((row) => row.classList.contains('cx-mk-row-shown'))).toEqual([...Array(8).fill(true), ...Array(6).fill(false)]);
+      const exercises = () => [...container.querySelectorAll<HTMLElement>('.cx-exercise')];
+      const drawn = () => rows().map((row) => !row.closest('.cx-mk-held'));
+      // Three rows, the two left in a), then three (one more than the rows so
+      // far say) reach the bottom; the rest of b) waits row by row, c) whole.
+      expect(drawn()).toEqual([...Array(8).fill(true), ...Array(13).fill(false)]);
+      expect(rows().map((row) => row.classList.contains('cx-mk-row-shown'))).toEqual([...Array(8).fill(true), ...Array(13).fill(false)]);
+      expect(exercises().map((exercise) => exercise.classList.contains('cx-mk-held'))).toEqual([false, false, true]);
+      expect(exercises()[2].style.containIntrinsicBlockSize).toBe('auto 252px');
       act(() => vi.advanceTimersToNextFrame());
-      expect(held().filter(Boolean)).toHaveLength(6);
+      expect(drawn().filter((d) => !d)).toHaveLength(13);
       act(() => vi.runOnlyPendingTimers());
-      expect(held()).toEqual(Array(14).fill(false));
+      expect(drawn()).toEqual(Array(21).fill(true));
+      expect(exercises()[2].style.containIntrinsicBlockSize).toBe('');
     } finally {
       box.mockRestore();
       vi.unstubAllGlobals();

@@ -86,35 +86,66 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
 // several times the rows in view; a row costs about a millisecond to lay out.
 // So the rows in view are found by laying them out while the page is
 // committed, a few at a time, until one reaches the bottom of the view, and
-// the rows below keep their place undrawn until the first frame is painted.
-// Where the lines start is known only once the page is laid out, so the first
-// batch fills half the view with rows of a typical height; later batches are
-// sized by the rows laid out so far. Each batch is a layout of its own.
+// what lies below keeps its place undrawn until the first frame is painted:
+// the rest of the exercise that reaches the bottom row by row, and each later
+// exercise as a whole, which spares styling its rows and giving each a layer
+// of its own to paint. Where the lines start is known only once the page is
+// laid out, so the first batch fills half the view with rows of a typical
+// height; later batches are sized by the rows laid out so far. Each batch is
+// a layout of its own.
 const TYPICAL_ROW_PX = 72;
-const HELD = 'cx-mk-row-held';
+// The height a row is taken for until it is laid out (see marking.css).
+const UNDRAWN_ROW_PX = 36;
+const HELD = 'cx-mk-held';
 const SHOWN = 'cx-mk-row-shown';
 
 function holdRowsBelowView(lines: HTMLElement): () => void {
   if (typeof requestAnimationFrame !== 'function') return () => {};
-  const rows = [...lines.querySelectorAll<HTMLElement>('.cx-mk-row')];
+  const exercises = [...lines.querySelectorAll<HTMLElement>(':scope > .cx-exercise')];
   const view = window.innerHeight;
+  const held: HTMLElement[] = [];
+  const hold = (box: HTMLElement) => {
+    box.classList.add(HELD);
+    held.push(box);
+  };
   let top: number | null = null;
   let bottom = 0;
-  let shown = 0;
+  let laidOut = 0;
   let batch = Math.ceil(view / 2 / TYPICAL_ROW_PX);
-  for (const row of rows) row.classList.add(HELD);
-  while (shown < rows.length && batch > 0) {
-    for (const row of rows.slice(shown, shown + batch)) row.classList.replace(HELD, SHOWN);
-    shown = Math.min(rows.length, shown + batch);
-    top ??= lines.getBoundingClientRect().top;
-    bottom = rows[shown - 1].getBoundingClientRect().bottom;
-    // One row more than the rows so far say: a layout for a last row costs
-    // more than laying out one row too many.
-    batch = bottom < view ? Math.ceil((view - bottom) / Math.max(1, (bottom - top) / shown)) + 1 : 0;
+  const rowsOf = exercises.map((exercise) => [...exercise.querySelectorAll<HTMLElement>('.cx-mk-row')]);
+  exercises.forEach((exercise, e) => {
+    exercise.style.containIntrinsicBlockSize = `auto ${rowsOf[e].length * UNDRAWN_ROW_PX}px`;
+    exercise.classList.add(HELD);
+  });
+  // Each exercise down to the one that reaches the bottom is drawn, with its
+  // rows held until a batch shows them.
+  for (const [e, exercise] of exercises.entries()) {
+    if (batch === 0) {
+      held.push(...exercises.slice(e));
+      break;
+    }
+    exercise.classList.remove(HELD);
+    exercise.style.containIntrinsicBlockSize = '';
+    const rows = rowsOf[e];
+    rows.forEach(hold);
+    let shown = 0;
+    while (shown < rows.length && batch > 0) {
+      for (const row of rows.slice(shown, shown + batch)) row.classList.replace(HELD, SHOWN);
+      const added = Math.min(rows.length, shown + batch) - shown;
+      shown += added;
+      laidOut += added;
+      top ??= lines.getBoundingClientRect().top;
+      bottom = rows[shown - 1].getBoundingClientRect().bottom;
+      // One row more than the rows so far say: a layout for a last row costs
+      // more than laying out one row too many.
+      batch = bottom < view ? Math.ceil((view - bottom) / Math.max(1, (bottom - top) / laidOut)) + 1 : 0;
+    }
   }
-  const held = rows.slice(shown);
   const release = () => {
-    for (const row of held) row.classList.remove(HELD);
+    for (const box of held) {
+      box.classList.remove(HELD);
+      box.style.containIntrinsicBlockSize = '';
+    }
   };
   let timer: ReturnType<typeof setTimeout> | undefined;
   const frame = requestAnimationFrame(() => {

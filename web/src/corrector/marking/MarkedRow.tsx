@@ -96,12 +96,12 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions
       </div>
       {actions?.steps && actionWords && (
         <button type="button" className="cx-mk-open" aria-label={actionWords.openSteps(row.number)} onClick={actions.steps}>
-          <span aria-hidden="true">›</span>
+          ›
         </button>
       )}
       {actions?.pencil && actionWords && (
         <button type="button" className="cx-mk-pencil" aria-label={actionWords.pencil(row.number)} onClick={actions.pencil}>
-          <span aria-hidden="true">✎</span>
+          ✎
         </button>
       )}
     </li>

@@ -67,7 +67,7 @@ export function MarginNote({ marks, said, notation, actionsOf }: MarginNoteProps
         {lines.map(({ row, actions }) =>
           actions?.steps ? (
             <button key={row.index} type="button" className="cx-mk-open" aria-label={lw.openSteps(row.number)} onClick={actions.steps}>
-              <span aria-hidden="true">›</span>
+              ›
             </button>
           ) : null,
         )}
