@@ -102,49 +102,46 @@ const SHOWN = 'cx-mk-row-shown';
 function holdRowsBelowView(lines: HTMLElement): () => void {
   if (typeof requestAnimationFrame !== 'function') return () => {};
   const exercises = [...lines.querySelectorAll<HTMLElement>(':scope > .cx-exercise')];
-  const view = window.innerHeight;
-  const held: HTMLElement[] = [];
-  const hold = (box: HTMLElement) => {
-    box.classList.add(HELD);
-    held.push(box);
-  };
-  let top: number | null = null;
-  let bottom = 0;
-  let laidOut = 0;
-  let batch = Math.ceil(view / 2 / TYPICAL_ROW_PX);
   const rowsOf = exercises.map((exercise) => [...exercise.querySelectorAll<HTMLElement>('.cx-mk-row')]);
+  const view = window.innerHeight;
   exercises.forEach((exercise, e) => {
     exercise.style.containIntrinsicBlockSize = `auto ${rowsOf[e].length * UNDRAWN_ROW_PX}px`;
     exercise.classList.add(HELD);
   });
-  // Each exercise down to the one that reaches the bottom is drawn, with its
-  // rows held until a batch shows them.
+  let heldExercises = exercises;
+  const heldRows: HTMLElement[] = [];
+  let top: number | null = null;
+  let bottom = 0;
+  let laidOut = 0;
+  let batch = Math.ceil(view / 2 / TYPICAL_ROW_PX);
+  // Each exercise down to the one that reaches the bottom is drawn, its rows
+  // held until a batch shows them.
   for (const [e, exercise] of exercises.entries()) {
-    if (batch === 0) {
-      held.push(...exercises.slice(e));
-      break;
-    }
+    if (batch === 0) break;
+    heldExercises = exercises.slice(e + 1);
     exercise.classList.remove(HELD);
     exercise.style.containIntrinsicBlockSize = '';
     const rows = rowsOf[e];
-    rows.forEach(hold);
+    for (const row of rows) row.classList.add(HELD);
     let shown = 0;
     while (shown < rows.length && batch > 0) {
-      for (const row of rows.slice(shown, shown + batch)) row.classList.replace(HELD, SHOWN);
-      const added = Math.min(rows.length, shown + batch) - shown;
-      shown += added;
-      laidOut += added;
+      const added = rows.slice(shown, shown + batch);
+      for (const row of added) row.classList.replace(HELD, SHOWN);
+      shown += added.length;
+      laidOut += added.length;
       top ??= lines.getBoundingClientRect().top;
       bottom = rows[shown - 1].getBoundingClientRect().bottom;
       // One row more than the rows so far say: a layout for a last row costs
       // more than laying out one row too many.
       batch = bottom < view ? Math.ceil((view - bottom) / Math.max(1, (bottom - top) / laidOut)) + 1 : 0;
     }
+    heldRows.push(...rows.slice(shown));
   }
   const release = () => {
-    for (const box of held) {
-      box.classList.remove(HELD);
-      box.style.containIntrinsicBlockSize = '';
+    for (const row of heldRows) row.classList.remove(HELD);
+    for (const exercise of heldExercises) {
+      exercise.classList.remove(HELD);
+      exercise.style.containIntrinsicBlockSize = '';
     }
   };
   let timer: ReturnType<typeof setTimeout> | undefined;
