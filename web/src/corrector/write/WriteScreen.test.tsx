@@ -26,10 +26,12 @@ const markingOf = (texts: string[], verdicts: string[] = texts.map(() => 'ok'), 
 
 const opened = { notebook: { id: 'nb', revision: 3 } };
 
+// The keys in one burst, however slow the machine: a pause between two keys
+// as long as the wait before a check would check the line midway.
 async function typeKeys(keys: string[]): Promise<void> {
-  for (const key of keys) {
-    await act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true })));
-  }
+  await act(async () => {
+    for (const key of keys) window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
+  });
 }
 
 describe('write screen, keyboard form', () => {
