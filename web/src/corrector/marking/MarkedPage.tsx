@@ -108,6 +108,10 @@ function holdRowsBelowView(lines: HTMLElement): () => void {
     exercise.style.containIntrinsicBlockSize = `auto ${rowsOf[e].length * UNDRAWN_ROW_PX}px`;
     exercise.classList.add(HELD);
   });
+  const drawExercise = (exercise: HTMLElement) => {
+    exercise.classList.remove(HELD);
+    exercise.style.containIntrinsicBlockSize = '';
+  };
   let heldExercises = exercises;
   const heldRows: HTMLElement[] = [];
   let top: number | null = null;
@@ -119,8 +123,7 @@ function holdRowsBelowView(lines: HTMLElement): () => void {
   for (const [e, exercise] of exercises.entries()) {
     if (batch === 0) break;
     heldExercises = exercises.slice(e + 1);
-    exercise.classList.remove(HELD);
-    exercise.style.containIntrinsicBlockSize = '';
+    drawExercise(exercise);
     const rows = rowsOf[e];
     for (const row of rows) row.classList.add(HELD);
     let shown = 0;
@@ -139,10 +142,7 @@ function holdRowsBelowView(lines: HTMLElement): () => void {
   }
   const release = () => {
     for (const row of heldRows) row.classList.remove(HELD);
-    for (const exercise of heldExercises) {
-      exercise.classList.remove(HELD);
-      exercise.style.containIntrinsicBlockSize = '';
-    }
+    heldExercises.forEach(drawExercise);
   };
   let timer: ReturnType<typeof setTimeout> | undefined;
   const frame = requestAnimationFrame(() => {
