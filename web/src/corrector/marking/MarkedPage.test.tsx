@@ -106,6 +106,9 @@ describe('the marked page', () => {
     });
     try {
       vi.stubGlobal('innerHeight', 300); // the seventh row reaches the bottom of the view
+      const idle: { work: () => void; timeout?: number }[] = [];
+      vi.stubGlobal('requestIdleCallback', (work: () => void, options?: { timeout?: number }) => idle.push({ work, timeout: options?.timeout }));
+      vi.stubGlobal('cancelIdleCallback', () => {});
       const lines = Array.from({ length: 21 }, (_, i) => (i === 0 ? ln('2x = 4', 'given', { thread: 0 }) : ln('x = 2', 'ok', { thread: 0, against: i - 1 })));
       show(
         marking([
@@ -126,7 +129,12 @@ describe('the marked page', () => {
       expect(exercises()[2].style.containIntrinsicBlockSize).toBe('auto 252px');
       act(() => vi.advanceTimersToNextFrame());
       expect(drawn().filter((d) => !d)).toHaveLength(13);
+      // After the first frame, the release waits for the page to be idle.
       act(() => vi.runOnlyPendingTimers());
+      expect(drawn().filter((d) => !d)).toHaveLength(13);
+      expect(idle).toHaveLength(1);
+      expect(idle[0].timeout).toBeGreaterThan(0);
+      act(() => idle[0].work());
       expect(drawn()).toEqual(Array(21).fill(true));
       expect(exercises()[2].style.containIntrinsicBlockSize).toBe('');
     } finally {

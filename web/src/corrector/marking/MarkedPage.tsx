@@ -1,5 +1,5 @@
 // The marked page: heading, strip, exercise list and every line with its mark.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { NotationProvider, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
@@ -86,10 +86,10 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
 // several times the rows in view; a row costs about a millisecond to lay out.
 // So the rows in view are found by laying them out while the page is
 // committed, a few at a time, until one reaches the bottom of the view, and
-// what lies below keeps its place undrawn until the first frame is painted:
-// the rest of the exercise that reaches the bottom row by row, and each later
-// exercise as a whole, which spares styling its rows and giving each a layer
-// of its own to paint. Where the lines start is known only once the page is
+// what lies below keeps its place undrawn until the first frame is painted
+// and the page is idle: the rest of the exercise that reaches the bottom row
+// by row, and each later exercise as a whole, which spares styling its rows
+// and giving each a layer of its own to paint. Where the lines start is known only once the page is
 // laid out, so the first batch fills half the view with rows of a typical
 // height; later batches are sized by the rows laid out so far. Each batch is
 // a layout of its own.
@@ -144,15 +144,32 @@ function holdRowsBelowView(lines: HTMLElement): () => void {
     for (const row of heldRows) row.classList.remove(HELD);
     heldExercises.forEach(drawExercise);
   };
-  let timer: ReturnType<typeof setTimeout> | undefined;
+  let cancelRelease = () => {};
   const frame = requestAnimationFrame(() => {
-    timer = setTimeout(release, 0);
+    cancelRelease = whenIdle(release);
   });
   return () => {
     cancelAnimationFrame(frame);
-    clearTimeout(timer);
+    cancelRelease();
     release();
   };
+}
+
+// Releasing what was held lays out the rows near the view, a frame of its
+// own that costs about what the first one did. Run as soon as the first frame
+// is painted, it asks for that frame at once, and the browser may draw it
+// ahead of work already waiting on the first; so it waits until the page is
+// idle, and no longer than a few frames.
+const RELEASE_WITHIN_MS = 100;
+
+function whenIdle(work: () => void): () => void {
+  if (typeof requestIdleCallback === 'function') {
+    const id = requestIdleCallback(work, { timeout: RELEASE_WITHIN_MS });
+    const cancel = cancelIdleCallback;
+    return () => cancel(id);
+  }
+  const id = setTimeout(work, 0);
+  return () => clearTimeout(id);
 }
 
 function Tick() {
@@ -261,10 +278,11 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
   }, []);
   const heads = useRef(new Map<number, HTMLElement>());
   const section = useRef<HTMLElement>(null);
-  // Watched as soon as the rows are committed, so that the first frame that
-  // draws them also tells which are in view; waiting for a frame to start
-  // watching would ask for a frame of its own.
-  useEffect(() => fitLongLinesWhenSeen(section.current), [model, revealed, shell.wide]);
+  // Watched as the rows are committed, so that the first frame that draws
+  // them also tells which are in view. An ordinary effect runs only after
+  // that frame is painted, and a watch started then asks for a frame of its
+  // own.
+  useLayoutEffect(() => fitLongLinesWhenSeen(section.current), [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
   const notation = marking.notation || null;
