@@ -80,8 +80,8 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
   return () => observer.disconnect();
 }
 
-// The first frame of a page draws the rows in view; those below join a frame
-// later. Chromium lays out rows kept by content-visibility: auto as far as one
+// The first frame of a page draws the rows in view; those below join soon
+// after. Chromium lays out rows kept by content-visibility: auto as far as one
 // and a half screens below the view, and on a page of tall rows that is
 // several times the rows in view; a row costs about a millisecond to lay out.
 // So the rows in view are found by laying them out while the page is
@@ -89,10 +89,10 @@ function fitLongLinesWhenSeen(within: HTMLElement | null): () => void {
 // what lies below keeps its place undrawn until the first frame is painted
 // and the page is idle: the rest of the exercise that reaches the bottom row
 // by row, and each later exercise as a whole, which spares styling its rows
-// and giving each a layer of its own to paint. Where the lines start is known only once the page is
-// laid out, so the first batch fills half the view with rows of a typical
-// height; later batches are sized by the rows laid out so far. Each batch is
-// a layout of its own.
+// and giving each a layer of its own to paint. Where the lines start is
+// known only once the page is laid out, so the first batch fills half the
+// view with rows of a typical height; later batches are sized by the rows
+// laid out so far. Each batch is a layout of its own.
 const TYPICAL_ROW_PX = 72;
 // The height a row is taken for until it is laid out (see marking.css).
 const UNDRAWN_ROW_PX = 36;
