@@ -144,8 +144,12 @@ describe('the marked page', () => {
     }
   });
 
-  it('scrolls to an exercise chosen in the list and focuses its heading', () => {
-    const scrolled = vi.fn();
+  it('scrolls to an exercise chosen in the list, with every row laid out, and focuses its heading', () => {
+    // Rows still taken for their placeholder height would move the heading
+    // after the jump: the lines must be laid out when the jump is made.
+    const scrolled = vi.fn(function (this: Element) {
+      expect(this.closest('.cx-lines')?.classList.contains('cx-mk-laid-out')).toBe(true);
+    });
     Element.prototype.scrollIntoView = scrolled;
     const page = marking(
       [

@@ -97,6 +97,7 @@ const TYPICAL_ROW_PX = 72;
 // The height a row is taken for until it is laid out (see marking.css).
 const UNDRAWN_ROW_PX = 36;
 const HELD = 'cx-mk-held';
+const LAID_OUT = 'cx-mk-laid-out';
 const SHOWN = 'cx-mk-row-shown';
 
 function holdRowsBelowView(lines: HTMLElement): () => void {
@@ -289,6 +290,10 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
 
   const choose = (exercise: number) => {
     const head = heads.current.get(exercise);
+    // Rows not yet drawn are taken for 36px, and rows with notes are taller:
+    // drawn on the way, they would push the heading away from where the jump
+    // put it. So every row is laid out before the jump, once for the page.
+    head?.closest('.cx-lines')?.classList.add(LAID_OUT);
     head?.scrollIntoView?.({ block: 'start', behavior: shell.reducedMotion ? 'auto' : 'smooth' });
     head?.focus({ preventScroll: true });
   };
