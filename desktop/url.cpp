@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/text/hex.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
 
@@ -52,12 +53,6 @@ const SpecialScheme* find_special_scheme(std::string_view scheme) {
 bool is_ascii_alpha(char32_t c) { return core::is_ascii_letter(c); }
 bool is_ascii_digit(char32_t c) { return core::is_ascii_digit(c); }
 bool is_ascii_hex_digit(char32_t c) { return is_ascii_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); }
-
-int hex_value(char32_t c) {
-  if (is_ascii_digit(c)) return static_cast<int>(c - U'0');
-  if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a' + 10);
-  return static_cast<int>(c - U'A' + 10);
-}
 
 char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c; }
 
@@ -120,8 +115,8 @@ std::string percent_decode(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '%' && i + 2 < bytes.size() && is_ascii_hex_digit(static_cast<unsigned char>(bytes[i + 1])) &&
         is_ascii_hex_digit(static_cast<unsigned char>(bytes[i + 2]))) {
-      out.push_back(static_cast<char>(hex_value(static_cast<unsigned char>(bytes[i + 1])) * 16 +
-                                      hex_value(static_cast<unsigned char>(bytes[i + 2]))));
+      out.push_back(static_cast<char>(core::hex_digit_value(static_cast<unsigned char>(bytes[i + 1])) * 16 +
+                                      core::hex_digit_value(static_cast<unsigned char>(bytes[i + 2]))));
       i += 2;
     } else {
       out.push_back(bytes[i]);
@@ -192,7 +187,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
     const auto c = static_cast<unsigned char>(byte);
     const bool digit = radix == 16 ? is_ascii_hex_digit(c) : (c >= '0' && c < '0' + radix);
     if (!digit) return std::nullopt;
-    value = std::min(value * radix + static_cast<std::uint64_t>(hex_value(c)), kIpv4PartCeiling);
+    value = std::min(value * radix + static_cast<std::uint64_t>(core::hex_digit_value(c)), kIpv4PartCeiling);
   }
   return value;
 }
@@ -254,7 +249,7 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::u32string_view input
     std::uint32_t value = 0;
     std::size_t length = 0;
     while (length < 4 && is_ascii_hex_digit(at(pointer))) {
-      value = value * 0x10 + static_cast<std::uint32_t>(hex_value(at(pointer)));
+      value = value * 0x10 + static_cast<std::uint32_t>(core::hex_digit_value(at(pointer)));
       ++pointer;
       ++length;
     }

@@ -45,18 +45,13 @@ nlohmann::json coefficients_value(const Snapshot& snapshot) {
   return core::write_json_value(snapshot.result.coefficients);
 }
 
-std::optional<std::string> text_member(const nlohmann::json& value, std::string_view key) {
-  const std::string* text = core::json_text_member(value, key);
-  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
-}
-
 // A form primitive names its form directly or through an argument of the
 // step's operation.
 std::optional<std::string> form_name_of(const nlohmann::json& primitive, const Operation& operation) {
-  if (auto form = text_member(primitive, "form")) return form;
-  const std::optional<std::string> argument = text_member(primitive, "fromArgument");
+  if (auto form = core::json_optional_text(primitive, "form")) return form;
+  const std::optional<std::string> argument = core::json_optional_text(primitive, "fromArgument");
   if (!argument) return std::nullopt;
-  return text_member(operation.arguments, *argument);
+  return core::json_optional_text(operation.arguments, *argument);
 }
 
 Result<std::vector<MathCard>> form_card(const nlohmann::json& primitive, const Operation& operation,
@@ -144,7 +139,7 @@ Result<std::vector<MathCard>> root_card(const Snapshot& snapshot) {
   auto evidence = polynomial_root_evidence(snapshot);
   if (!evidence) return std::unexpected(std::move(evidence.error()));
   std::vector<std::string> prerequisites =
-      with_prerequisite(polynomial_base_prerequisites(snapshot), text_member(*evidence, "prerequisite").value_or(""));
+      with_prerequisite(polynomial_base_prerequisites(snapshot), core::json_optional_text(*evidence, "prerequisite").value_or(""));
   return std::vector<MathCard>{make_math_card("Roots in the selected domain", root_set_latex(snapshot.result),
                                               std::nullopt, kPassed, std::move(prerequisites), std::move(*evidence))};
 }
@@ -171,7 +166,7 @@ Result<std::vector<MathCard>> template_card(const nlohmann::json& primitive, con
   auto b_squared_over_4a = from_engine(core::rational_divide(*b_squared, *four_a));
   if (!b_squared_over_4a) return std::unexpected(std::move(b_squared_over_4a.error()));
 
-  std::string filled = text_member(primitive, "template").value_or("");
+  std::string filled = core::json_optional_text(primitive, "template").value_or("");
   const std::array<std::pair<std::string_view, const BoundedRational*>, 6> placeholders{{
       {"{a}", &coefficients.a},
       {"{b}", &coefficients.b},
@@ -191,7 +186,7 @@ Result<std::vector<MathCard>> template_card(const nlohmann::json& primitive, con
                              {"right", filled},
                              {"coefficients", coefficients_value(snapshot)}};
   return std::vector<MathCard>{make_math_card(
-      text_member(primitive, "label").value_or("Identity"), std::move(filled), std::nullopt,
+      core::json_optional_text(primitive, "label").value_or("Identity"), std::move(filled), std::nullopt,
       *matches ? kPassed : kFailed,
       with_prerequisite(polynomial_base_prerequisites(snapshot), nonzero_coefficient_prerequisite(snapshot)),
       std::move(evidence))};
@@ -200,8 +195,8 @@ Result<std::vector<MathCard>> template_card(const nlohmann::json& primitive, con
 Result<std::vector<MathCard>> identity_card(const Operation& operation, const Snapshot& snapshot,
                                             GuideComputation& computation) {
   // The plan check has made sure both sides are texts.
-  const std::string left = text_member(operation.arguments, "left").value_or("");
-  const std::string right = text_member(operation.arguments, "right").value_or("");
+  const std::string left = core::json_optional_text(operation.arguments, "left").value_or("");
+  const std::string right = core::json_optional_text(operation.arguments, "right").value_or("");
   auto left_matches = polynomial_text_matches(left, snapshot, computation);
   if (!left_matches) return std::unexpected(std::move(left_matches.error()));
   auto right_matches = polynomial_text_matches(right, snapshot, computation);
@@ -358,7 +353,7 @@ Result<std::vector<MathCard>> polynomial_check_primitive(const nlohmann::json& p
                                                          const Snapshot& snapshot,
                                                          std::span<const GuideCase* const> cases,
                                                          GuideComputation& computation) {
-  const std::string kind = text_member(primitive, "primitive").value_or("");
+  const std::string kind = core::json_optional_text(primitive, "primitive").value_or("");
   if (kind == "form") return form_card(primitive, operation, snapshot);
   if (kind == "comparison") return polynomial_case_cards(cases);
   if (kind == "evaluation") return evaluation_card(snapshot, computation);

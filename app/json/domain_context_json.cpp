@@ -62,11 +62,6 @@ namespace {
 // Draft texts not sent are empty, and an array form may stop early.
 constexpr JsonFieldOptions kDraftText = core::kJsonDefaulted;
 
-template <typename T>
-std::size_t skipping_field_position(std::string_view key) {
-  return *core::match_json_record_field<T>(key);
-}
-
 }  // namespace
 
 const core::JsonTaggedFamily<ValueBinding>& json_tagged(core::JsonType<ValueBinding>) {
@@ -263,11 +258,11 @@ core::JsonResult<ViewPatch> wire_read_view_patch_value(const nlohmann::json& val
 }
 
 std::size_t wire_read_integer_context_field(std::string_view key) {
-  return skipping_field_position<IntegerContext>(key);
+  return core::skipping_record_field<IntegerContext>(key);
 }
 
 std::size_t wire_read_sequence_context_field(std::string_view key) {
-  return skipping_field_position<SequenceContext>(key);
+  return core::skipping_record_field<SequenceContext>(key);
 }
 
 core::JsonResult<std::size_t> wire_read_input_binding_field(std::string_view key) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/json/member.h"
+
 namespace kelvra::app {
 
 using core::JsonFieldOptions;
@@ -213,17 +215,11 @@ std::optional<bool> boolean_member(const nlohmann::json& object, const char* key
   return value.get_ref<const nlohmann::json::boolean_t&>();
 }
 
-std::optional<std::string> text_member(const nlohmann::json& object, const char* key) {
-  const nlohmann::json& value = member_of(object, key);
-  if (!value.is_string()) return std::nullopt;
-  return value.get_ref<const nlohmann::json::string_t&>();
-}
-
 // One row per relation object; members of the wrong type read as their empty
 // defaults (an empty operator, null sides, not holding).
 RelationRow relation_row_of(const nlohmann::json& relation) {
   RelationRow row;
-  row.relation = text_member(relation, "operator").value_or(std::string());
+  row.relation = core::json_optional_text(relation, "operator").value_or(std::string());
   row.left = member_of(relation, "left");
   row.right = member_of(relation, "right");
   row.holds = boolean_member(relation, "holds").value_or(false);
@@ -275,8 +271,8 @@ RelationCheck build_relation_check(const nlohmann::json& marker, const nlohmann:
     check.relations.reserve(relations.size());
     for (const auto& relation : relations) check.relations.push_back(relation_row_of(relation));
   }
-  check.joiner = text_member(sides, "joiner");
-  check.notation = text_member(sides, "notation");
+  check.joiner = core::json_optional_text(sides, "joiner");
+  check.notation = core::json_optional_text(sides, "notation");
   // The raw fallback is tested, not the merged residual: a side the engine
   // could not evaluate comes with premise sides and no residual of its own.
   if (const auto defined = boolean_member(sides, "defined")) {

@@ -44,11 +44,6 @@ std::int64_t read_before_ordinal(const json& value) {
   return kNewestOrdinal;
 }
 
-std::optional<std::string> text_or_none(const json& payload, std::string_view key) {
-  const std::string* text = core::json_text_member(payload, key);
-  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
-}
-
 // A record the payload carries whole; whatever does not read as one is the
 // stored-record refusal, as for every malformed notebook command.
 template <typename T>
@@ -110,25 +105,25 @@ PageReadArguments read_page_read_arguments(std::string_view command, const json&
 DeletePageArguments read_delete_page_arguments(const json& args) { return {require_text_field(args, "notebookId")}; }
 
 SavePageReadingArguments read_save_page_reading_arguments(const json& payload) {
-  return {require_text_field(payload, "pageVersionId"), text_or_none(payload, "baseReadingId"),
+  return {require_text_field(payload, "pageVersionId"), core::json_optional_text(payload, "baseReadingId"),
           require_text_field(payload, "text")};
 }
 
 AdoptPageExtractionArguments read_adopt_page_extraction_arguments(const json& payload) {
-  return {require_text_field(payload, "pageVersionId"), text_or_none(payload, "baseReadingId"),
+  return {require_text_field(payload, "pageVersionId"), core::json_optional_text(payload, "baseReadingId"),
           require_text_field(payload, "extractionId")};
 }
 
 SavePageReviewStateArguments read_save_page_review_state_arguments(const json& payload) {
   const json* state = core::json_member(payload, "state");
   if (state == nullptr) {
-    return {text_or_none(payload, "baseStateId"), std::unexpected(invalid_request_error("Supply the page view."))};
+    return {core::json_optional_text(payload, "baseStateId"), std::unexpected(invalid_request_error("Supply the page view."))};
   }
-  return {text_or_none(payload, "baseStateId"), read_whole<PageReviewState>(*state)};
+  return {core::json_optional_text(payload, "baseStateId"), read_whole<PageReviewState>(*state)};
 }
 
 PreparePageDraftArguments read_prepare_page_draft_arguments(const json& payload) {
-  return {text_or_none(payload, "baseDraftId"), text_or_none(payload, "collectionRevisionId"),
+  return {core::json_optional_text(payload, "baseDraftId"), core::json_optional_text(payload, "collectionRevisionId"),
           read_whole<std::vector<PagePassage>>(core::json_member_or_null(payload, "passages"))};
 }
 

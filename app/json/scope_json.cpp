@@ -7,16 +7,6 @@ namespace kelvra::app {
 using core::json_field;
 using core::JsonUnknownKeys;
 
-namespace {
-
-// The records here skip unknown keys, so matching never fails.
-template <typename T>
-std::size_t skipping_field_position(std::string_view key) {
-  return *core::match_json_record_field<T>(key);
-}
-
-}  // namespace
-
 const core::JsonRecord<ScopeBinding>& json_record(core::JsonType<ScopeBinding>) {
   static const core::JsonRecord<ScopeBinding> record(
       "Binding", JsonUnknownKeys::Skip,
@@ -66,12 +56,12 @@ core::JsonResult<System> wire_read_system_value(const nlohmann::json& value) {
   return core::read_json_value<System>(value);
 }
 
-std::size_t wire_read_scope_field(std::string_view key) { return skipping_field_position<Scope>(key); }
+std::size_t wire_read_scope_field(std::string_view key) { return core::skipping_record_field<Scope>(key); }
 
-std::size_t wire_read_system_field(std::string_view key) { return skipping_field_position<System>(key); }
+std::size_t wire_read_system_field(std::string_view key) { return core::skipping_record_field<System>(key); }
 
-std::size_t wire_read_scope_ref_field(std::string_view key) { return skipping_field_position<ScopeRef>(key); }
+std::size_t wire_read_scope_ref_field(std::string_view key) { return core::skipping_record_field<ScopeRef>(key); }
 
-std::size_t wire_read_system_ref_field(std::string_view key) { return skipping_field_position<SystemRef>(key); }
+std::size_t wire_read_system_ref_field(std::string_view key) { return core::skipping_record_field<SystemRef>(key); }
 
 }  // namespace kelvra::app

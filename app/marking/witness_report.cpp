@@ -12,11 +12,6 @@ namespace kelvra::app {
 
 namespace {
 
-std::optional<std::string> witness_text_member(const nlohmann::json& witness, std::string_view key) {
-  const std::string* text = core::json_text_member(witness, key);
-  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
-}
-
 // The witness says which line the value solves in the notebook's words; the
 // verdict names the lines by where they stand.
 std::optional<std::string> witness_solves_side(const nlohmann::json& witness) {
@@ -54,9 +49,9 @@ WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann:
     report.values.reserve(values.size());
     for (const nlohmann::json& entry : values) report.values.push_back(read_witness_value_entry(entry));
   }
-  report.notation = witness_text_member(witness, "notation");
+  report.notation = core::json_optional_text(witness, "notation");
   report.solves = witness_solves_side(witness);
-  report.outside = witness_text_member(witness, "outside");
+  report.outside = core::json_optional_text(witness, "outside");
   const nlohmann::json& near = core::json_member_or_null(witness, "near");
   report.near = near.is_boolean() && near.get<bool>();
   return report;

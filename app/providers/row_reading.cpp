@@ -31,11 +31,6 @@ AppError hand_unreadable_error() {
   return new_app_error("hand_unreadable", "The row could not be read. Write it again, or use the keys.");
 }
 
-std::optional<std::string> optional_text(const nlohmann::json& args, std::string_view key) {
-  const std::string* text = core::json_text_member(args, key);
-  return text == nullptr ? std::nullopt : std::optional<std::string>(*text);
-}
-
 std::optional<std::string> row_above(const nlohmann::json& args) {
   const std::string* text = core::json_text_member(args, "above");
   if (text == nullptr) return std::nullopt;
@@ -145,7 +140,7 @@ Task<Result<HandRecognition>> read_row_through_mathpix(const ProviderSettings& s
 Result<HandRowArguments> read_hand_row_arguments(const nlohmann::json& args) {
   auto strokes = read_hand_strokes(args);
   if (!strokes) return std::unexpected(std::move(strokes.error()));
-  return HandRowArguments{std::move(*strokes), optional_text(args, "notebookId"), row_above(args)};
+  return HandRowArguments{std::move(*strokes), core::json_optional_text(args, "notebookId"), row_above(args)};
 }
 
 std::string mathpix_strokes_address(std::string_view page_reading_endpoint) {

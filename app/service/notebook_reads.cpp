@@ -23,13 +23,6 @@ namespace kelvra::app {
 
 namespace {
 
-std::optional<std::string> optional_text(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto found = args.find(key);
-  if (found == args.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 // The parameter and domain a preview or evaluation is asked for: both
 // required, each refused with its own sentence when absent.
 struct PreviewInputs {
@@ -120,7 +113,7 @@ Task<CommandAnswer> list_notebook_summaries_arm(ServiceHandle service, std::stri
       limit = static_cast<std::uint64_t>(given->get<std::int64_t>());
     }
   }
-  const auto before = optional_text(args, "beforeUpdatedAt");
+  const auto before = core::json_optional_text(args, "beforeUpdatedAt");
   co_return with_store(*service, [&](NotebookStore& store) {
     return store_list_notebook_summaries(store.connection, limit, before);
   });
@@ -130,7 +123,7 @@ Task<CommandAnswer> list_draft_versions_arm(ServiceHandle service, std::string, 
   co_return with_store(*service, [&](NotebookStore& store) -> CommandAnswer {
     auto notebook_id = require_text_field(args, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-    return store_list_draft_versions(store.connection, *notebook_id, optional_text(args, "beforeVersionId"));
+    return store_list_draft_versions(store.connection, *notebook_id, core::json_optional_text(args, "beforeVersionId"));
   });
 }
 
@@ -138,8 +131,8 @@ Task<CommandAnswer> open_notebook_arm(ServiceHandle service, std::string, nlohma
   auto view = with_store_reading(*service, [&](NotebookStore& store) -> Result<OpenNotebookView> {
     auto notebook_id = require_text_field(args, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-    return store_open_notebook(store.connection, *notebook_id, optional_text(args, "beforeMessageId"),
-                               optional_text(args, "beforeRevisionId"));
+    return store_open_notebook(store.connection, *notebook_id, core::json_optional_text(args, "beforeMessageId"),
+                               core::json_optional_text(args, "beforeRevisionId"));
   });
   if (!view) co_return std::unexpected(std::move(view.error()));
   auto completed = co_await complete_view_math_result(service, std::move(*view));

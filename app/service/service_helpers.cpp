@@ -4,13 +4,11 @@
 #include <array>
 
 #include "app/foundation/logic/proof_records.h"
+#include "app/store/math_document_store.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
 namespace {
-
-// The family id that marks a payload for the logic computation path.
-constexpr std::string_view kLogicFamilyId = "logic-v1";
 
 // Members of a geometry request that frame the request itself and so are not
 // arguments of the operation.
@@ -55,7 +53,7 @@ AppError guide_without_checked_cases_error() {
 bool is_logic_family_payload(const std::optional<nlohmann::json>& payload) {
   if (!payload) return false;
   const nlohmann::json& id = member_of(member_of(*payload, "family"), "id");
-  return id.is_string() && id.get_ref<const nlohmann::json::string_t&>() == kLogicFamilyId;
+  return id.is_string() && id.get_ref<const nlohmann::json::string_t&>() == kLogicFamily;
 }
 
 Result<std::optional<Proof>> find_proof_version(const std::optional<nlohmann::json>& reference,

@@ -14,6 +14,7 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/undo_redo.h"
+#include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/text/utf8.h"
 
@@ -53,14 +54,6 @@ std::size_t scalar_count(std::string_view text) {
   return count;
 }
 
-// An optional text key of the payload; present but not text counts as absent.
-const std::string* optional_text(const nlohmann::json& payload, std::string_view key) {
-  if (!payload.is_object()) return nullptr;
-  const auto found = payload.find(key);
-  if (found == payload.end() || !found->is_string()) return nullptr;
-  return found->get_ptr<const std::string*>();
-}
-
 // Marks an origin as edited by the person; typed and legacy text have no
 // recognised text to differ from.
 void mark_corrected(InputOrigin& origin) {
@@ -71,7 +64,7 @@ void mark_corrected(InputOrigin& origin) {
 enum class DraftIntent { UserEdit, Detach, AdoptCandidate };
 
 Result<DraftIntent> read_intent(const nlohmann::json& payload) {
-  const std::string* intent = optional_text(payload, "intent");
+  const std::string* intent = core::json_text_member(payload, "intent");
   if (intent == nullptr || *intent == "user-edit") return DraftIntent::UserEdit;
   if (*intent == "detach") return DraftIntent::Detach;
   if (*intent == "adopt-candidate") return DraftIntent::AdoptCandidate;
@@ -104,7 +97,7 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
     auto expression = require_text_field(payload, "expression");
     if (!expression) return std::unexpected(std::move(expression.error()));
     text = std::move(*expression);
-    if (const std::string* origin_id = optional_text(payload, "originDraftVersionId")) {
+    if (const std::string* origin_id = core::json_text_member(payload, "originDraftVersionId")) {
       auto version = store_read_draft_version(connection, "draft_versions", notebook_id, *origin_id);
       if (!version) return std::unexpected(std::move(version.error()));
       origin = take_draft_origin(std::move(*version));
@@ -294,7 +287,7 @@ Result<void> store_switch_current_draft(StoreConnection& connection, std::string
 InputOrigin take_draft_origin(DraftVersion&& draft) { return std::move(draft.origin); }
 
 Result<void> store_check_base_draft(const nlohmann::json& payload, std::string_view current_id) {
-  const std::string* base = optional_text(payload, "baseDraftId");
+  const std::string* base = core::json_text_member(payload, "baseDraftId");
   if (base == nullptr || *base == current_id) return {};
   return std::unexpected(new_app_error("draft_conflict", kDraftConflictMessage));
 }

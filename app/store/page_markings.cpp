@@ -380,10 +380,7 @@ Result<json> store_save_page_marking(StoreConnection& connection, std::string_vi
 }
 
 ReadPageMarkingArguments read_page_marking_arguments(const json& args) {
-  auto text = [&](std::string_view key) -> std::optional<std::string> {
-    const std::string* member = core::json_text_member(args, key);
-    return member != nullptr ? std::optional<std::string>(*member) : std::nullopt;
-  };
+  auto text = [&](std::string_view key) { return core::json_optional_text(args, key); };
   return {.notebook_id = require_text_field(args, "notebookId"),
           .marking_id = text("markingId"),
           .page_version_id = text("pageVersionId")};

@@ -52,12 +52,6 @@ bool is_one_of(std::string_view text, const std::array<std::string_view, N>& nam
   return std::find(names.begin(), names.end(), text) != names.end();
 }
 
-std::optional<std::string> text_member(const nlohmann::json& value, std::string_view key) {
-  const auto& found = core::json_member_or_null(value, key);
-  if (!found.is_string()) return std::nullopt;
-  return found.get<std::string>();
-}
-
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
 
 // The text without leading and trailing Unicode white space.
@@ -105,7 +99,7 @@ struct Admission {
 
 // The profile id of a guide anchor given as JSON, when it has one.
 std::optional<std::string> anchor_profile_id(const nlohmann::json& anchor) {
-  return text_member(core::json_member_or_null(anchor, "profile"), "id");
+  return core::json_optional_text(core::json_member_or_null(anchor, "profile"), "id");
 }
 
 // Whether a question draft's context may start a guide: the contexts that
@@ -146,7 +140,7 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
       return std::unexpected(new_app_error("stale_math_revision", kStaleMathMessage));
     }
   } else {
-    admission.math_id = text_member(**resolved, "mathematicalRevisionId");
+    admission.math_id = core::json_optional_text(**resolved, "mathematicalRevisionId");
     if (optional_text_differs(admission.math_id, payload_math) ||
         core::json_member_or_null(admission.tutor_context, "questionContext") != wire_write_question_context_value(*context)) {
       return std::unexpected(new_app_error("stale_math_revision", kStaleStepMessage));
@@ -222,7 +216,7 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   // group, proof or construction version, no math revision.
   const std::optional<std::string> profile = anchor_profile_id(anchor);
   const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);
-  admission.math_id = names_no_revision ? std::nullopt : text_member(anchor, "mathRevisionId");
+  admission.math_id = names_no_revision ? std::nullopt : core::json_optional_text(anchor, "mathRevisionId");
   admission.retry_of = std::move(*guide_id);
   return {};
 }
@@ -341,7 +335,7 @@ Result<void> insert_tutor_messages(CommandFrame& frame, StoreConnection& connect
   user.text = admission.question;
   user.status = "complete";
   user.request_id = admission.request_id;
-  user.continuation_of = text_member(frame.payload(), "messageId");
+  user.continuation_of = core::json_optional_text(frame.payload(), "messageId");
   if (is_guide(admission.kind)) user.guide_id = admission.request_id;
   user.question_context = std::move(question_context);
 
@@ -681,7 +675,7 @@ Result<bool> store_finish_request(StoreConnection& connection, std::string_view 
       // An answer cut off after some text is kept as incomplete, so the
       // person can ask for the rest.
       if (final_status == "failed" && !is_blank(message->text)) final_status = "incomplete";
-      const std::string reason = request_terminal_reason(text_member(metadata, "terminalReason"), status);
+      const std::string reason = request_terminal_reason(core::json_optional_text(metadata, "terminalReason"), status);
       std::optional<TransportDetails> transport;
       if (const auto& value = core::json_member_or_null(core::json_member_or_null(metadata, "error"), "transport"); !value.is_null()) {
         auto read = core::read_json_value<TransportDetails>(value);

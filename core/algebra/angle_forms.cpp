@@ -10,22 +10,22 @@
 namespace kelvra::core {
 namespace {
 
-using Coefficients = std::array<BoundedRational*, 5>;
-using ConstCoefficients = std::array<const BoundedRational*, 5>;
+using FormCoefficients = std::array<BoundedRational*, 5>;
+using ConstFormCoefficients = std::array<const BoundedRational*, 5>;
 
-Coefficients coefficients_of(LinearAngleForm& form) {
+FormCoefficients coefficients_of(LinearAngleForm& form) {
   return {&form.constantTerm, &form.piCoefficient, &form.unknownCoefficient, &form.parameterCoefficient,
           &form.parameterPiCoefficient};
 }
 
-ConstCoefficients coefficients_of(const LinearAngleForm& form) {
+ConstFormCoefficients coefficients_of(const LinearAngleForm& form) {
   return {&form.constantTerm, &form.piCoefficient, &form.unknownCoefficient, &form.parameterCoefficient,
           &form.parameterPiCoefficient};
 }
 
 // Only the coefficient at `index` may be nonzero, and it is.
 bool has_only_coefficient(const LinearAngleForm& form, std::size_t index) {
-  const ConstCoefficients parts = coefficients_of(form);
+  const ConstFormCoefficients parts = coefficients_of(form);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (rational_is_zero(*parts[i]) == (i == index)) return false;
   }
@@ -50,8 +50,8 @@ std::optional<LinearAngleForm> scale_form(const LinearAngleForm& form, const Bou
 
 std::optional<LinearAngleForm> add_forms(const LinearAngleForm& a, const LinearAngleForm& b) {
   LinearAngleForm result = a;
-  const ConstCoefficients addends = coefficients_of(b);
-  const Coefficients parts = coefficients_of(result);
+  const ConstFormCoefficients addends = coefficients_of(b);
+  const FormCoefficients parts = coefficients_of(result);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     MathOutcome<BoundedRational> total = rational_add(*parts[i], *addends[i]);
     if (!total) return std::nullopt;

@@ -299,6 +299,8 @@ std::string format_expr_text(const Expr& expression, std::int32_t context) {
 
 std::string expr_text(const Expr& expression) { return format_expr_text(expression, 0); }
 
+std::string rational_text(const BoundedRational& value) { return expr_text(expr_from_rational(value)); }
+
 std::string format_relation_text(std::string_view op, const Expr& left, const Expr& right) {
   std::string out;
   write_relation(op, left, right, out);

@@ -23,6 +23,9 @@ std::string format_expr_text(const Expr& expression, std::int32_t context);
 // The tree at the top level: no outer brackets.
 std::string expr_text(const Expr& expression);
 
+// The number as a tree at the top level: 3/4, -2.
+std::string rational_text(const BoundedRational& value);
+
 // The sign of a relation code: "=", "≠", "<", "≤", ">" for eq, ne, lt, le,
 // gt; every other code, "ge" and unknown ones alike, is written "≥".
 std::string_view relation_symbol(std::string_view code);

@@ -39,6 +39,12 @@ inline const std::string* json_text_member(const nlohmann::json& value, std::str
   return member != nullptr && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
 }
 
+// A copy of the member `key` when it is a JSON string, else nothing.
+inline std::optional<std::string> json_optional_text(const nlohmann::json& value, std::string_view key) {
+  const std::string* text = json_text_member(value, key);
+  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 namespace member_detail {
 inline void add_members(nlohmann::json::object_t&) {}
 template <typename Value, typename... Rest>

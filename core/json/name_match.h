@@ -28,6 +28,12 @@ JsonResult<std::size_t> match_json_record_field(std::string_view key) {
   return match_json_field(JsonCodec<T>::ops(), key);
 }
 
+// The same for a record that skips unknown keys, where matching never fails.
+template <JsonDeclaredRecord T>
+std::size_t skipping_record_field(std::string_view key) {
+  return *match_json_record_field<T>(key);
+}
+
 template <JsonDeclaredFamily T>
 JsonResult<std::size_t> match_json_variant(std::string_view name) {
   return match_json_name(JsonCodec<T>::ops().tags, name);

@@ -18,10 +18,6 @@ namespace kelvra::core {
 
 namespace {
 
-std::string absolute_number_text(const BoundedRational& value) {
-  return format_expr_text(expr_from_rational(value), 0);
-}
-
 // letter − root, written as letter + (−root).
 Expr absolute_root_factor(std::string_view letter, const BoundedRational& root) {
   std::vector<Expr> terms;
@@ -42,13 +38,13 @@ void push_absolute_one_case(const Expr& p, const BoundedRational& k, const Bound
   const ScalarItem right = item::Relation{"eq", flatten_product_factors(std::move(factors)), make_integer(0)};
   const std::string name(symbol_display_name(letter));
   const std::string solution =
-      name + "=" + absolute_number_text(r1) + " \u2228 " + name + "=" + absolute_number_text(r2);
+      name + "=" + rational_text(r1) + " \u2228 " + name + "=" + rational_text(r2);
   const BoundedRational minus_k = rational_negate(k);
   for (const auto& [a, b] : {std::pair{&k, &minus_k}, std::pair{&minus_k, &k}}) {
     const ScalarItem wrong = relation_to_rational("eq", p, *a);
     findings.push_back({.slots = {{"case", format_scalar_item_text(wrong)},
                                   {"other", format_scalar_item_text(relation_to_rational("eq", p, *b))},
-                                  {"k", absolute_number_text(k)},
+                                  {"k", rational_text(k)},
                                   {"solution", solution}},
                         .right_text = solution,
                         .wrong_line = wrong,

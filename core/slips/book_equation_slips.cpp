@@ -47,12 +47,6 @@ ScalarItem book_equation_in_member_order(std::size_t member, Expr side, Expr oth
   return make_equation(std::move(other), std::move(side));
 }
 
-std::string book_equation_text(const Expr& expression) { return format_expr_text(expression, 0); }
-
-std::string book_equation_number_text(const BoundedRational& value) {
-  return book_equation_text(expr_from_rational(value));
-}
-
 // unknown = r, or r = unknown when the unknown stood on the right.
 ScalarItem unknown_equals_value(bool swap, const Expr& e, const BoundedRational& r) {
   if (swap) return make_equation(expr_from_rational(r), e);
@@ -121,10 +115,10 @@ void book_term_not_multiplied(const BookEquationLine& line, std::vector<LineSlip
         worked.push_back(j == i ? terms[j] : scale_expr(*multiple, terms[j], line.unknown));
       }
       LineSlipCandidate finding;
-      finding.slots = {{"k", book_equation_number_text(*multiple)},
-                       {"left", book_equation_text(terms[i])},
+      finding.slots = {{"k", rational_text(*multiple)},
+                       {"left", expr_text(terms[i])},
                        {"form", "equation"},
-                       {"place", book_equation_text(terms[i])}};
+                       {"place", expr_text(terms[i])}};
       finding.wrong_line =
           book_equation_in_member_order(member.member, flatten_sum_terms(std::move(worked)), scaled_other);
       finding.right_line = clone_scalar_item(right_line);
@@ -152,7 +146,7 @@ void book_coefficient_slips(const BookEquationLine& line, const BookEquationMemb
 
   if (rational_is_negative(k)) {
     if (const MathOutcome<BoundedRational> unsigned_solution = rational_divide(v, rational_abs(k))) {
-      out.push_back({.slots = {{"coefficient", book_equation_number_text(k)},
+      out.push_back({.slots = {{"coefficient", rational_text(k)},
                                {"equation", line.text},
                                {"unknown", line.name},
                                {"place", line.text}},
@@ -170,8 +164,8 @@ void book_coefficient_slips(const BookEquationLine& line, const BookEquationMemb
   // With k² = v² the reversed quotient is the quotient itself.
   if (!reversed || !k_squared || !v_squared || *k_squared == *v_squared) return;
   out.push_back({.slots = {{"equation", line.text},
-                           {"given", book_equation_number_text(*reversed)},
-                           {"value", book_equation_number_text(*solution)},
+                           {"given", rational_text(*reversed)},
+                           {"value", rational_text(*solution)},
                            {"unknown", line.name},
                            {"place", line.text}},
                  .right_text = std::nullopt,
@@ -204,7 +198,7 @@ void book_product_quotient_reversed(const BookEquationLine& line, const BookEqua
     right_factors.push_back(rational_is_zero(root) ? x
                                                    : flatten_sum_terms({x, expr_from_rational(rational_negate(root))}));
     if (!right_text.empty()) right_text += " \u2228 ";
-    right_text.append(line.name).append("=").append(book_equation_number_text(root));
+    right_text.append(line.name).append("=").append(rational_text(root));
   }
   const ScalarItem right_line =
       book_equation_in_member_order(member.member, flatten_product_factors(std::move(right_factors)), make_integer(0));
@@ -218,11 +212,11 @@ void book_product_quotient_reversed(const BookEquationLine& line, const BookEqua
     if (!given || !b_squared || !c_squared || *b_squared == *c_squared) continue;
     std::vector<Expr> wrong_factors = product->factors;
     wrong_factors[i] = flatten_sum_terms({expr_from_monomial(factor.c, 1, line.unknown), expr_from_rational(factor.b)});
-    const std::string factor_text = book_equation_text(product->factors[i]);
+    const std::string factor_text = expr_text(product->factors[i]);
     LineSlipCandidate finding;
     finding.slots = {{"equation", factor_text + "=0"},
-                     {"given", book_equation_number_text(*given)},
-                     {"value", book_equation_number_text(roots[i])},
+                     {"given", rational_text(*given)},
+                     {"value", rational_text(roots[i])},
                      {"unknown", line.name},
                      {"place", factor_text}};
     finding.right_text = right_text;
@@ -246,7 +240,7 @@ void book_term_inside_fraction(const BookEquationLine& line, const BookEquationM
   const ScalarItem right_line = book_equation_in_member_order(member.member, *quotient->numerator,
                                                               scale_sum_terms(member.other, *divisor, line.unknown));
   const std::optional<BoundedRational> other_value = evaluate_constant_expr(member.other);
-  const std::string side_text = book_equation_text(member.side);
+  const std::string side_text = expr_text(member.side);
   for (std::size_t j = 0; j < terms.size(); ++j) {
     const std::optional<BoundedRational> taken = evaluate_constant_expr(terms[j]);
     if (!taken || rational_is_zero(*taken)) continue;
@@ -263,8 +257,8 @@ void book_term_inside_fraction(const BookEquationLine& line, const BookEquationM
     }
     if (!moved) moved = flatten_sum_terms({member.other, expr_from_rational(rational_negate(*taken))});
     LineSlipCandidate finding;
-    finding.slots = {{"term", book_equation_text(terms[j])},
-                     {"d", book_equation_text(*quotient->denominator)},
+    finding.slots = {{"term", expr_text(terms[j])},
+                     {"d", expr_text(*quotient->denominator)},
                      {"place", side_text}};
     finding.wrong_line = book_equation_in_member_order(
         member.member, expr::Divide{flatten_sum_terms(std::move(rest)), *quotient->denominator}, std::move(*moved));
@@ -299,7 +293,7 @@ void book_divided_by_unknown(const BookEquationLine& line, std::vector<LineSlipC
   finding.right_line =
       make_equation(flatten_product_factors({x, flatten_sum_terms({x, expr_from_rational(rational_negate(*root))})}),
                     make_integer(0));
-  finding.right_text = line.name + "=0 \u2228 " + line.name + "=" + book_equation_number_text(*root);
+  finding.right_text = line.name + "=0 \u2228 " + line.name + "=" + rational_text(*root);
   finding.wrong_line = make_equation(book_equation_side_over_unknown(line.left, line.unknown),
                                      book_equation_side_over_unknown(line.right, line.unknown));
   finding.slots = {{"lost", "0"},
@@ -328,7 +322,7 @@ void book_product_not_zero(const BookEquationLine& line, const BookEquationMembe
   expanded.push_back(expr_from_rational(rational_negate(*value)));
 
   LineSlipCandidate finding;
-  finding.slots = {{"k", book_equation_number_text(*value)}, {"place", line.text}};
+  finding.slots = {{"k", rational_text(*value)}, {"place", line.text}};
   finding.wrong_line =
       book_equation_in_member_order(member.member,
                                     flatten_product_factors({subtract_and_combine(first, *value, line.unknown),

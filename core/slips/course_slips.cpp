@@ -226,7 +226,7 @@ void course_remainder_dropped(const expr::Divide& quotient, const Expr& node, st
   if (rational_is_negative(*r)) fraction = negate_expr(std::move(fraction));
   Expr right = flatten_sum_terms({written, std::move(fraction)});
   const SlipSlot slots[] = {{"quotient", format_expr_text(written, 0)},
-                            {"remainder", format_expr_text(expr_from_rational(*r), 0)},
+                            {"remainder", rational_text(*r)},
                             {"divisor", format_expr_text(*quotient.denominator, 0)}};
   push_expr_slip_finding(Slip::RemainderDropped, std::move(written), std::move(right), slots, node, findings);
 }

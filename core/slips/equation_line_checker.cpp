@@ -30,10 +30,6 @@
 namespace kelvra::core {
 namespace {
 
-std::string text_of(const Expr& expression) { return format_expr_text(expression, 0); }
-
-std::string text_of_number(const BoundedRational& value) { return text_of(expr_from_rational(value)); }
-
 // Moved terms: every term that crosses the equals sign is proposed once
 // keeping its sign, all the others moved correctly.
 void propose_moved_terms(const Expr& left, const Expr& right, std::string_view unknown, const ScalarItem& line,
@@ -48,7 +44,7 @@ void propose_moved_terms(const Expr& left, const Expr& right, std::string_view u
   const ScalarItem right_line = gather_terms_equation(lu, ru, rc, lc, std::nullopt);
   const std::string right_text = format_scalar_item_text(right_line);
   const auto propose = [&](const Expr& moved, KeptTerm kept) {
-    const std::string term = text_of(moved);
+    const std::string term = expr_text(moved);
     push_line_slip(line, slips, Slip::MovedKeepsSign, gather_terms_equation(lu, ru, rc, lc, kept), right_line,
                    right_text, {{"term", term}, {"place", term}}, std::nullopt);
   };
@@ -70,11 +66,11 @@ void propose_one_member_multiplied(const Expr& left, const Expr& right, std::str
   Expr scaled_right = scale_sum_terms(right, *multiplier, unknown);
   const ScalarItem right_line = make_equation(scaled_left, scaled_right);
   const std::string right_text = format_scalar_item_text(right_line);
-  const std::string k = text_of_number(*multiplier);
+  const std::string k = rational_text(*multiplier);
   push_line_slip(line, slips, Slip::OneMember, make_equation(std::move(scaled_left), right), right_line, right_text,
-                 {{"k", k}, {"member", "1"}, {"op", "multiply"}, {"place", text_of(right)}}, std::nullopt);
+                 {{"k", k}, {"member", "1"}, {"op", "multiply"}, {"place", expr_text(right)}}, std::nullopt);
   push_line_slip(line, slips, Slip::OneMember, make_equation(left, std::move(scaled_right)), right_line, right_text,
-                 {{"k", k}, {"member", "2"}, {"op", "multiply"}, {"place", text_of(left)}}, std::nullopt);
+                 {{"k", k}, {"member", "2"}, {"op", "multiply"}, {"place", expr_text(left)}}, std::nullopt);
 }
 
 // One member divided by the coefficient of the unknown, the other left as
@@ -103,10 +99,10 @@ void propose_one_member_divided(const Expr& left, const Expr& right, std::string
     ScalarItem right_line = member.on_left ? make_equation(power, expr_from_rational(*quotient))
                                            : make_equation(expr_from_rational(*quotient), power);
     push_line_slip(line, slips, Slip::OneMember, std::move(wrong_line), std::move(right_line), std::nullopt,
-                   {{"k", text_of_number(coefficient)},
+                   {{"k", rational_text(coefficient)},
                     {"member", member.on_left ? "1" : "2"},
                     {"op", "divide"},
-                    {"place", text_of(member.other)}},
+                    {"place", expr_text(member.other)}},
                    std::nullopt);
   }
 }
@@ -126,7 +122,7 @@ void propose_proportion_in_line(const Expr& left, const Expr& right, std::string
       line, slips, Slip::ProportionInLine,
       make_equation(multiply_exprs_folding_constants(a, c, unknown), multiply_exprs_folding_constants(b, d, unknown)),
       make_equation(multiply_exprs_folding_constants(a, d, unknown), multiply_exprs_folding_constants(b, c, unknown)),
-      std::nullopt, {{"a", text_of(a)}, {"b", text_of(b)}, {"c", text_of(c)}, {"d", text_of(d)}, {"place", place}},
+      std::nullopt, {{"a", expr_text(a)}, {"b", expr_text(b)}, {"c", expr_text(c)}, {"d", expr_text(d)}, {"place", place}},
       std::nullopt);
 }
 
@@ -155,8 +151,8 @@ void propose_root_lost(const Expr& left, const Expr& right, std::string_view unk
                                              flatten_sum_terms({x, expr_from_rational(*root)})}),
                     make_integer(0));
   const std::string name(symbol_display_name(unknown));
-  const std::string root_text = text_of_number(*root);
-  const std::string negative_root_text = text_of_number(negative_root);
+  const std::string root_text = rational_text(*root);
+  const std::string negative_root_text = rational_text(negative_root);
   const std::string right_text = name + "=" + root_text + " \u2228 " + name + "=" + negative_root_text;
   const std::string equation = format_scalar_item_text(line);
   const auto propose = [&](const BoundedRational& kept, const std::string& kept_text, const std::string& lost_text) {

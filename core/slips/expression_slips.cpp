@@ -187,7 +187,7 @@ void minus_square(const Expr& node, const expr::Negate& negation, std::vector<Sl
     if (rational_sign(literal->value) < 0) return;
     auto square = rational_multiply(literal->value, literal->value);
     if (!square) return;
-    const std::array slots{SlipSlot{"a", expr_text(base)}, SlipSlot{"square", expr_text(expr_from_rational(*square))}};
+    const std::array slots{SlipSlot{"a", expr_text(base)}, SlipSlot{"square", rational_text(*square)}};
     out.push_back(make_slip_candidate(Slip::MinusSquare, expr_from_rational(*square),
                                       expr_from_rational(rational_negate(*square)), true, slots, node));
   } else if (base.as<expr::Symbol>() != nullptr) {

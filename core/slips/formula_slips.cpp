@@ -17,21 +17,19 @@ namespace kelvra::core {
 
 namespace {
 
-std::string formula_number_text(const BoundedRational& value) { return format_expr_text(expr_from_rational(value), 0); }
-
 // b²−4ac as the student fills it in: "25-24", or "4+12" when 4ac is negative.
 std::string formula_discriminant_text(const BoundedRational& square, const BoundedRational& product) {
   if (rational_is_negative(product)) {
-    return formula_number_text(square) + "+" + formula_number_text(rational_abs(product));
+    return rational_text(square) + "+" + rational_text(rational_abs(product));
   }
-  return formula_number_text(square) + "-" + formula_number_text(product);
+  return rational_text(square) + "-" + rational_text(product);
 }
 
 // 2a after the formula's "/": a fraction in brackets, since .../1/2 would
 // read as divided by 1 and then by 2.
 std::string formula_divisor_text(const BoundedRational& two_a) {
-  if (is_integer_rational(two_a)) return formula_number_text(two_a);
-  return "(" + formula_number_text(two_a) + ")";
+  if (is_integer_rational(two_a)) return rational_text(two_a);
+  return "(" + rational_text(two_a) + ")";
 }
 
 // The numerator N of the equation read as a fraction N/D = 0 (or the two
@@ -91,7 +89,7 @@ std::vector<LineSlipCandidate> detect_quadratic_formula_slips(const Expr& left, 
   const BoundedRational minus_c = rational_negate(c);
   std::string formula(symbol_display_name(letter));
   formula.append("=(")
-      .append(formula_number_text(minus_b))
+      .append(rational_text(minus_b))
       .append("\u00B1\u221A(")
       .append(formula_discriminant_text(*square, *product))
       .append("))/")
@@ -101,7 +99,7 @@ std::vector<LineSlipCandidate> detect_quadratic_formula_slips(const Expr& left, 
 
   if (!rational_is_zero(b)) {
     LineSlipCandidate finding;
-    finding.slots = {{"b", formula_number_text(b)}, {"minus_b", formula_number_text(minus_b)}};
+    finding.slots = {{"b", rational_text(b)}, {"minus_b", rational_text(minus_b)}};
     finding.right_text = formula;
     finding.wrong_line = quadratic_equation_from_coefficients(a, letter, minus_b, c);
     finding.right_line = right_line;
@@ -110,7 +108,7 @@ std::vector<LineSlipCandidate> detect_quadratic_formula_slips(const Expr& left, 
   }
   if (!rational_is_zero(c) && rational_sign(*product) > 0) {
     LineSlipCandidate finding;
-    finding.slots = {{"square", formula_number_text(*square)}, {"product", formula_number_text(*product)}};
+    finding.slots = {{"square", rational_text(*square)}, {"product", rational_text(*product)}};
     finding.right_text = formula;
     finding.wrong_line = quadratic_equation_from_coefficients(a, letter, b, minus_c);
     finding.right_line = right_line;
@@ -148,7 +146,7 @@ std::vector<LineSlipCandidate> detect_excluded_value_slips(const Expr& left, con
 
   LineSlipCandidate finding;
   finding.right_line = make_equation(make_symbol(std::string(letter)), expr_from_rational(*valid));
-  finding.slots = {{"excluded", formula_number_text(*kept)},
+  finding.slots = {{"excluded", rational_text(*kept)},
                    {"denominator", format_expr_text(*shape->denominator, 0)},
                    {"letter", std::string(symbol_display_name(letter))},
                    {"solution", format_scalar_item_text(finding.right_line)}};

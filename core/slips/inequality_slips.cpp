@@ -17,10 +17,6 @@ namespace {
 
 bool is_inequality_code(std::string_view code) { return inequality_symbol(code).has_value(); }
 
-std::string inequality_number_text(const BoundedRational& value) {
-  return format_expr_text(expr_from_rational(value), 0);
-}
-
 }  // namespace
 
 std::optional<LinearSideCoefficients> read_linear_side(const Expr& side, std::string_view letter) {
@@ -65,7 +61,7 @@ std::vector<LineSlipCandidate> detect_inequality_sign_slips(std::string_view cod
                       .code = Slip::SignBecameEquals});
 
   if (turned) {
-    findings.push_back({.slots = {{"k", inequality_number_text(*a)},
+    findings.push_back({.slots = {{"k", rational_text(*a)},
                                   {"letter", std::string(symbol_display_name(letter))},
                                   {"sign", sign},
                                   {"turned", std::string(inequality_symbol(solved_code).value_or(sign))}},
@@ -103,8 +99,8 @@ std::vector<LineSlipCandidate> detect_quadratic_inequality_slips(std::string_vie
   InequalitySolution other = roots_inequality_solution(!less, closed, r1, r2, letter);
 
   findings.push_back({.slots = {{"wrote", less ? "outside" : "between"},
-                                {"r1", inequality_number_text(r1)},
-                                {"r2", inequality_number_text(r2)},
+                                {"r1", rational_text(r1)},
+                                {"r2", rational_text(r2)},
                                 {"written", std::move(other.text)},
                                 {"solution", solution.text}},
                       .right_text = solution.text,

@@ -52,7 +52,7 @@ void push_period_not_divided(std::vector<LineSlipCandidate>& out, const Periodic
   auto divided = periodic_check_period_text(line, divided_period ? rational_abs(*divided_period) : period, in_degrees);
   if (!written || !divided) return;
   push_periodic_candidate(out, Slip::PeriodNotDivided, std::move(wrong_line), right_line,
-                          {{"a", format_expr_text(expr_from_rational(a), 0)},
+                          {{"a", rational_text(a)},
                            {"period", std::move(*written)},
                            {"divided", std::move(*divided)},
                            {"place", line.place}});

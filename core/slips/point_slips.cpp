@@ -31,8 +31,6 @@ std::optional<PointCoordinate> point_coordinate_of(const ScalarRelation& relatio
   return PointCoordinate{symbol->id, std::move(*value)};
 }
 
-std::string point_number_text(const BoundedRational& value) { return format_expr_text(expr_from_rational(value), 0); }
-
 // The first id of the solution whose letter is `suffix` (":x" or ":y").
 const std::pair<const std::string, BoundedRational>* point_solution_entry(
     const std::map<std::string, BoundedRational>& values, std::string_view suffix) {
@@ -45,7 +43,7 @@ const std::pair<const std::string, BoundedRational>* point_solution_entry(
 }  // namespace
 
 std::string format_point_text(const BoundedRational& u, const BoundedRational& w) {
-  return "(" + point_number_text(u) + ";" + point_number_text(w) + ")";
+  return "(" + rational_text(u) + ";" + rational_text(w) + ")";
 }
 
 ScalarItem point_relations_item(std::string_view id0, std::string_view id1, const BoundedRational& p,

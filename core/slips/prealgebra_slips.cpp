@@ -19,8 +19,6 @@ namespace {
 // Module-local names: other slip modules have their own decimal texts.
 namespace prealgebra_rules {
 
-std::string prealgebra_text(const Expr& expression) { return format_expr_text(expression, 0); }
-
 // The last finding's "place" text replaced: some rules show the place as the
 // student wrote it (a ÷ b, 20% de 50) rather than as the tree reads.
 void replace_place_slot(std::vector<SlipCandidate>& findings, std::string text) {
@@ -142,7 +140,7 @@ void exponents_added(const expr::IntegerPower& power, const Expr& node, std::vec
 void exponent_rules(const expr::IntegerPower& power, const Expr& node, std::vector<SlipCandidate>& findings) {
   const auto base = evaluate_constant_expr(*power.base);
   if (!base || rational_is_zero(*base)) return;
-  std::vector<SlipSlot> slots{{"power", prealgebra_text(node)}, {"base", prealgebra_text(*power.base)}};
+  std::vector<SlipSlot> slots{{"power", expr_text(node)}, {"base", expr_text(*power.base)}};
   if (power.exponent == 0) {
     push_expr_slip_finding(Slip::ZeroPowerZero, make_integer(0), make_integer(1), slots, node, findings);
     return;
@@ -155,7 +153,7 @@ void exponent_rules(const expr::IntegerPower& power, const Expr& node, std::vect
   const auto inverse = rational_divide(rational_one(), *raised);
   if (!inverse) return;
   slots.push_back({"n", std::to_string(k)});
-  slots.push_back({"raised", prealgebra_text(expr_from_rational(*raised))});
+  slots.push_back({"raised", expr_text(expr_from_rational(*raised))});
   push_expr_slip_finding(Slip::NegativePowerNegative, expr_from_rational(rational_negate(*raised)),
                          expr_from_rational(*inverse), slots, node, findings);
 }
@@ -187,7 +185,7 @@ void root_of_sum(const Expr& radicand_node, const expr::Add& radicand, const Exp
   if (!whole || roots < 0) return;
   const auto [k, m] = largest_square_factor(*whole);
   Expr wrong = flatten_sum_terms(std::move(parts));
-  const SlipSlot slots[] = {{"root", prealgebra_text(node)}, {"parts", prealgebra_text(wrong)}};
+  const SlipSlot slots[] = {{"root", expr_text(node)}, {"parts", expr_text(wrong)}};
   push_expr_slip_finding(Slip::RootOfSum, std::move(wrong), root_multiple_expr(k, m), slots, node, findings);
 }
 
@@ -200,7 +198,7 @@ void square_not_rooted(const Expr& radicand, const Expr& node, std::vector<SlipC
   const auto [n, q] = largest_square_factor(*whole);
   if (n < 2) return;
   const SlipSlot slots[] = {
-      {"root", prealgebra_text(node)}, {"square", std::to_string(n * n)}, {"k", std::to_string(n)}};
+      {"root", expr_text(node)}, {"square", std::to_string(n * n)}, {"k", std::to_string(n)}};
   push_expr_slip_finding(Slip::SquareNotRooted, root_multiple_expr(n * n, q), root_multiple_expr(n, q), slots, node,
                          findings);
 }
@@ -230,10 +228,10 @@ void simplified_one_part(const Expr& node, std::vector<SlipCandidate>& findings)
   const std::pair<std::string_view, Expr> variants[] = {{"numerator", integer_fraction_expr(top / g, bottom)},
                                                         {"denominator", integer_fraction_expr(top, bottom / g)}};
   for (const auto& [part, wrong] : variants) {
-    const SlipSlot slots[] = {{"fraction", prealgebra_text(node)},
+    const SlipSlot slots[] = {{"fraction", expr_text(node)},
                               {"g", std::to_string(g)},
                               {"part", std::string(part)},
-                              {"simplest", prealgebra_text(simplest)}};
+                              {"simplest", expr_text(simplest)}};
     push_expr_slip_finding(Slip::SimplifiedOnePart, wrong, simplest, slots, node, findings);
   }
 }
@@ -246,12 +244,12 @@ void divisor_not_inverted(const expr::Divide& quotient, const Expr& node, std::v
   const auto [a, b] = *dividend;
   const auto [c, d] = *divisor;
   if (c == d) return;
-  const SlipSlot slots[] = {{"divisor", prealgebra_text(*quotient.denominator)},
-                            {"inverse", prealgebra_text(integer_fraction_expr(d, c))}};
+  const SlipSlot slots[] = {{"divisor", expr_text(*quotient.denominator)},
+                            {"inverse", expr_text(integer_fraction_expr(d, c))}};
   push_expr_slip_finding(Slip::DivisorNotInverted, integer_fraction_expr(a * c, b * d),
                          integer_fraction_expr(a * d, b * c), slots, node, findings);
   replace_place_slot(findings,
-                     prealgebra_text(*quotient.numerator) + "\u00f7" + prealgebra_text(*quotient.denominator));
+                     expr_text(*quotient.numerator) + "\u00f7" + expr_text(*quotient.denominator));
 }
 
 // 6 ÷ 0,5 = 12, written 3.
@@ -270,7 +268,7 @@ void division_as_product(const expr::Divide& quotient, const Expr& node, const N
   const auto product = rational_multiply(*dividend, d);
   const auto exact = rational_divide(*dividend, d);
   if (!product || !exact || *product == *exact) return;
-  std::string dividend_text = format_decimal_text(*dividend, notation).value_or(prealgebra_text(*quotient.numerator));
+  std::string dividend_text = format_decimal_text(*dividend, notation).value_or(expr_text(*quotient.numerator));
   const SlipSlot slots[] = {{"divisor", *divisor_text}, {"dividend", dividend_text}};
   push_expr_slip_finding(Slip::DivisionAsProduct, expr_from_rational(*product), expr_from_rational(*exact), slots, node,
                          findings);
@@ -289,7 +287,7 @@ void denominator_kept(const expr::Multiply& product, const Expr& node, std::vect
   push_expr_slip_finding(Slip::DenominatorKept, integer_fraction_expr(a * c, b), integer_fraction_expr(a * c, b * b),
                          slots, node, findings);
   replace_place_slot(
-      findings, "(" + prealgebra_text(product.factors[0]) + ")\u00b7(" + prealgebra_text(product.factors[1]) + ")");
+      findings, "(" + expr_text(product.factors[0]) + ")\u00b7(" + expr_text(product.factors[1]) + ")");
 }
 
 // 20% of 50 = 10, written 1000.
@@ -310,12 +308,12 @@ void percent_as_whole(const expr::Multiply& product, const Expr& node, const Not
   const auto exact = rational_divide(*whole, rational_from_integer(100));
   if (!exact) return;
   const std::string percent_text =
-      format_decimal_text(*percent, notation).value_or(prealgebra_text(expr_from_rational(*percent)));
-  const SlipSlot slots[] = {{"percent", percent_text}, {"of", prealgebra_text(quantity)}};
+      format_decimal_text(*percent, notation).value_or(expr_text(expr_from_rational(*percent)));
+  const SlipSlot slots[] = {{"percent", percent_text}, {"of", expr_text(quantity)}};
   push_expr_slip_finding(Slip::PercentAsWhole, expr_from_rational(*whole), expr_from_rational(*exact), slots, node,
                          findings);
-  replace_place_slot(findings, percent_first ? percent_text + "% de " + prealgebra_text(quantity)
-                                             : prealgebra_text(quantity) + "\u00b7" + percent_text + "%");
+  replace_place_slot(findings, percent_first ? percent_text + "% de " + expr_text(quantity)
+                                             : expr_text(quantity) + "\u00b7" + percent_text + "%");
 }
 
 // mmc(4, 6) = 12, written 24 (the product) or 2 (the mdc).
@@ -332,7 +330,7 @@ void common_rules(const expr::Common& common, const Expr& node, std::vector<Slip
   if (!asked || !other) return;
   std::vector<std::string> texts;
   texts.reserve(common.of.size());
-  for (const Expr& argument : common.of) texts.push_back(prealgebra_text(argument));
+  for (const Expr& argument : common.of) texts.push_back(expr_text(argument));
 
   if (!common.greatest && values.size() == 2) {
     const auto product = rational_multiply(values[0], values[1]);
@@ -340,7 +338,7 @@ void common_rules(const expr::Common& common, const Expr& node, std::vector<Slip
       Expr wrong = expr_from_rational(*product);
       Expr right = expr_from_rational(*asked);
       const SlipSlot slots[] = {
-          {"a", texts[0]}, {"b", texts[1]}, {"product", prealgebra_text(wrong)}, {"lcm", prealgebra_text(right)}};
+          {"a", texts[0]}, {"b", texts[1]}, {"product", expr_text(wrong)}, {"lcm", expr_text(right)}};
       push_expr_slip_finding(Slip::LcmAsProduct, std::move(wrong), std::move(right), slots, node, findings);
     }
   }
@@ -354,8 +352,8 @@ void common_rules(const expr::Common& common, const Expr& node, std::vector<Slip
   Expr right = expr_from_rational(*asked);
   const SlipSlot slots[] = {{"asked", common.greatest ? "mdc" : "mmc"},
                             {"numbers", std::move(numbers)},
-                            {"given", prealgebra_text(wrong)},
-                            {"right", prealgebra_text(right)}};
+                            {"given", expr_text(wrong)},
+                            {"right", expr_text(right)}};
   push_expr_slip_finding(Slip::LcmGcdSwapped, std::move(wrong), std::move(right), slots, node, findings);
 }
 

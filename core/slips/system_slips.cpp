@@ -103,9 +103,9 @@ void push_members_not_alike(std::string_view op, const BoundedRational& m, const
     LineSlipCandidate finding;
     finding.slots = {{"op", std::string(op)},
                      {"first", format_expr_text(kept_term, 0)},
-                     {"kept", format_expr_text(expr_from_rational(*kept), 0)},
+                     {"kept", rational_text(*kept)},
                      {"sum", sum_text},
-                     {"total", format_expr_text(expr_from_rational(*total), 0)}};
+                     {"total", rational_text(*total)}};
     finding.wrong_line = make_equation(kept_term, expr_from_rational(*kept));
     finding.right_line = make_equation(kept_term, expr_from_rational(*total));
     finding.code = Slip::MembersNotAlike;

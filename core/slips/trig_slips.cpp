@@ -21,10 +21,6 @@ namespace kelvra::core {
 
 namespace {
 
-std::string text_of(const Expr& expression) { return format_expr_text(expression, 0); }
-
-std::string text_of_number(const BoundedRational& value) { return text_of(expr_from_rational(value)); }
-
 // The special value of the function at a whole angle, when the table has one
 // (the undefined tangent of 90° is no value).
 std::optional<Expr> special_value(std::string_view function, std::int64_t degrees) {
@@ -42,7 +38,7 @@ void push_trig_swapped(const Expr& node, const expr::Trig& call, std::vector<Sli
   const std::vector<SlipSlot> slots{
       {"function", call.function},
       {"other", std::string(other)},
-      {"angle", degrees ? text_of_number(*degrees) + "\u00B0" : text_of(*call.angle)}};
+      {"angle", degrees ? rational_text(*degrees) + "\u00B0" : expr_text(*call.angle)}};
   out.push_back(make_slip_candidate(Slip::TrigSwapped, expr::Trig{std::string(other), *call.angle}, node,
                                     /*with_parts=*/true, slots, node));
 }
@@ -56,9 +52,9 @@ void push_value_swapped(const Expr& node, const expr::Trig& call, std::vector<Sl
     std::optional<Expr> right = special_value(call.function, angle);
     std::optional<Expr> wrong = special_value(call.function, swapped);
     if (!right || !wrong) continue;
-    const std::vector<SlipSlot> slots{{"function", text_of(node)},
-                                      {"value", text_of(*right)},
-                                      {"wrong", text_of(*wrong)},
+    const std::vector<SlipSlot> slots{{"function", expr_text(node)},
+                                      {"value", expr_text(*right)},
+                                      {"wrong", expr_text(*wrong)},
                                       {"other", call.function + " " + std::to_string(swapped) + "\u00B0"}};
     out.push_back(make_slip_candidate(Slip::TrigValueSwapped, std::move(*wrong), std::move(*right),
                                       /*with_parts=*/true, slots, node));
@@ -77,9 +73,9 @@ void push_ratio_inverted(const ScalarItem& line, std::size_t trig_member, const 
   if (!inverted) return;
   const std::size_t number_member = trig_member == kLeftMember ? kRightMember : kLeftMember;
   LineSlipCandidate finding;
-  finding.slots = {{"function", text_of(trig_side)},
-                   {"ratio", text_of_number(*ratio)},
-                   {"wrong", text_of_number(*inverted)},
+  finding.slots = {{"function", expr_text(trig_side)},
+                   {"ratio", rational_text(*ratio)},
+                   {"wrong", rational_text(*inverted)},
                    {"place", format_scalar_item_text(line)}};
   finding.wrong_line = equation_with_side(number_member, trig_side, expr_from_rational(*inverted));
   finding.right_line = line;
@@ -105,8 +101,8 @@ std::optional<std::string> angle_letter(const Expr& left, const Expr& right) {
 void detect_trig_expression_slips(const Expr& node, std::vector<SlipCandidate>& out) {
   if (const auto* quotient = node.as<expr::Divide>()) {
     if (!quotient->denominator->is<expr::Trig>()) return;
-    const std::vector<SlipSlot> slots{{"side", text_of(*quotient->numerator)},
-                                      {"function", text_of(*quotient->denominator)}};
+    const std::vector<SlipSlot> slots{{"side", expr_text(*quotient->numerator)},
+                                      {"function", expr_text(*quotient->denominator)}};
     out.push_back(make_slip_candidate(Slip::TimesForDivide,
                                       flatten_product_factors({*quotient->numerator, *quotient->denominator}), node,
                                       /*with_parts=*/true, slots, node));

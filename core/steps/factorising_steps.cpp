@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::string_view kFactorisedWay = "factorised";
 
-std::string factorising_text(const Expr& expression) { return format_expr_text(expression, 0); }
-
 StepChain factorising_chain(std::string_view rule, std::vector<StepLink> links) {
   StepChain chain;
   chain.way = kFactorisedWay;
@@ -62,7 +60,7 @@ std::optional<StepChain> factorising_common_factor(const std::vector<Expr>& old_
     parts.push_back(factorising_text_part(format_expr_text(old_terms[j], 1),
                                           steps::format_product_text(multiplier, bracket_terms[j])));
   }
-  return factorising_chain("common-factor", {make_step_link("common", {{"factor", factorising_text(multiplier)}},
+  return factorising_chain("common-factor", {make_step_link("common", {{"factor", expr_text(multiplier)}},
                                                             std::move(parts), new_line)});
 }
 
@@ -78,8 +76,8 @@ std::optional<StepChain> factorising_grouping(const std::vector<Expr>& old_terms
     return std::nullopt;
   }
   std::vector<StepPart> parts;
-  parts.push_back(part_from_text(factorising_text(first_group), new_terms[0]));
-  parts.push_back(part_from_text(factorising_text(second_group), new_terms[1]));
+  parts.push_back(part_from_text(expr_text(first_group), new_terms[0]));
+  parts.push_back(part_from_text(expr_text(second_group), new_terms[1]));
   return factorising_chain("common-factor", {make_step_link("group", {}, std::move(parts), new_line)});
 }
 
@@ -105,7 +103,7 @@ std::optional<StepChain> factorising_common_bracket(const std::vector<Expr>& old
   }
   return factorising_chain(
       "common-factor",
-      {make_step_link("common-bracket", {{"factor", "(" + factorising_text(*first_bracket) + ")"}}, {}, new_line)});
+      {make_step_link("common-bracket", {{"factor", "(" + expr_text(*first_bracket) + ")"}}, {}, new_line)});
 }
 
 // a² − b² as (a + b)(a − b), the squares first written as squares where
@@ -128,7 +126,7 @@ std::optional<StepChain> factorising_difference_of_squares(const std::vector<Exp
   std::vector<StepPart> parts;
   for (const auto& [term, root] : {std::pair<const Expr&, const Expr&>{old_terms[0], *first_root},
                                    std::pair<const Expr&, const Expr&>{subtracted, *second_root}}) {
-    std::string term_text = factorising_text(term);
+    std::string term_text = expr_text(term);
     std::string root_square = square_text(root);
     if (term_text != root_square) parts.push_back(factorising_text_part(std::move(term_text), std::move(root_square)));
   }
@@ -139,7 +137,7 @@ std::optional<StepChain> factorising_difference_of_squares(const std::vector<Exp
         format_text_relation(context, square_text(*first_root) + "-" + square_text(*second_root))));
   }
   links.push_back(make_step_link(
-      "difference", {{"first", factorising_text(*first_root)}, {"second", factorising_text(*second_root)}}, {},
+      "difference", {{"first", expr_text(*first_root)}, {"second", expr_text(*second_root)}}, {},
       new_line));
   return factorising_chain("difference-of-squares", std::move(links));
 }
@@ -210,7 +208,7 @@ FactorisingSquareAnswer factorising_square_of_sum(const std::vector<Expr>& old_t
   links.push_back(
       make_step_link("square-parts", {}, std::move(parts), format_text_relation(context, join_term_texts(line_texts))));
   links.push_back(make_step_link(
-      "square-back", {{"first", factorising_text(first)}, {"second", factorising_text(second_size)}}, {}, new_line));
+      "square-back", {{"first", expr_text(first)}, {"second", expr_text(second_size)}}, {}, new_line));
   return {.decided = true,
           .chain = factorising_chain(expr_is_negative(second) ? "square-of-difference" : "square-of-sum",
                                      std::move(links))};
@@ -260,16 +258,16 @@ std::optional<StepChain> factorising_two_numbers(const Expr& old_side, const std
     links.push_back(std::move(found->pairs));
     links.push_back(make_step_link("part-with", {{"term", middle_term}},
                                    {part_from_text(middle_term, flatten_sum_terms({split_terms[1], split_terms[2]}))},
-                                   format_text_relation(context, factorising_text(split_side))));
+                                   format_text_relation(context, expr_text(split_side))));
     std::vector<StepPart> group_parts;
     group_parts.push_back(
-        part_from_text(factorising_text(flatten_sum_terms({split_terms[0], split_terms[1]})), grouped_first));
+        part_from_text(expr_text(flatten_sum_terms({split_terms[0], split_terms[1]})), grouped_first));
     group_parts.push_back(
-        part_from_text(factorising_text(flatten_sum_terms({split_terms[2], split_terms[3]})), grouped_second));
+        part_from_text(expr_text(flatten_sum_terms({split_terms[2], split_terms[3]})), grouped_second));
     links.push_back(make_step_link("group", {}, std::move(group_parts),
-                                   format_text_relation(context, factorising_text(grouped_side))));
+                                   format_text_relation(context, expr_text(grouped_side))));
     links.push_back(
-        make_step_link("common-bracket", {{"factor", "(" + factorising_text(bracket) + ")"}}, {}, new_line));
+        make_step_link("common-bracket", {{"factor", "(" + expr_text(bracket) + ")"}}, {}, new_line));
     return factorising_chain("two-numbers", std::move(links));
   }
   return std::nullopt;
@@ -323,7 +321,7 @@ std::optional<TwoNumbers> two_numbers_search(const QuadraticCoefficients& coeffi
   return TwoNumbers{
       .wanted = make_step_link(
           "wanted",
-          {{"member", factorising_text(side)}, {"product", std::to_string(product)}, {"sum", std::to_string(*b)}}, {},
+          {{"member", expr_text(side)}, {"product", std::to_string(product)}, {"sum", std::to_string(*b)}}, {},
           std::nullopt),
       .pairs = std::move(pairs),
       .p = found->first,
@@ -335,7 +333,7 @@ std::optional<StepChain> factorise_side_steps(const Expr& old_side, const Expr& 
   if (!exprs_equal_in_value(old_side, new_side)) return std::nullopt;
   const std::vector<Expr> old_terms = collect_sum_terms(old_side);
   const std::vector<Expr> new_terms = collect_sum_terms(new_side);
-  const std::string new_line = format_text_relation(context, factorising_text(new_side));
+  const std::string new_line = format_text_relation(context, expr_text(new_side));
 
   if (auto chain = factorising_common_factor(old_terms, new_terms, letter, new_line)) return chain;
   if (auto chain = factorising_grouping(old_terms, new_terms, new_line)) return chain;

@@ -43,7 +43,7 @@ std::optional<SolutionCheck> check_solution_line(const WorkingLine& equation, co
   if (!right) return std::nullopt;
   // The LaTeX of an exact value is unique, so equal texts are equal values.
   const bool holds = left->value_latex == right->value_latex;
-  return SolutionCheck{format_expr_text(expr_from_rational(*c), 0),
+  return SolutionCheck{rational_text(*c),
                        format_rational_text(*c),
                        std::move(left->latex),
                        std::move(left->value_latex),

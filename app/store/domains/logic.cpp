@@ -15,6 +15,7 @@
 #include "app/store/domain_record_inserts.h"
 #include "app/store/ids.h"
 #include "app/store/item_grounding.h"
+#include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -31,7 +32,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kLogicFamilyId = "logic-v1";
 constexpr std::string_view kCheckerVersion = "logic-classical-v1.1";
 // What the tutor is told of the proof records it is given.
 constexpr std::string_view kLogicFactsPolicy =
@@ -58,7 +58,7 @@ std::optional<ItemRef> line_conclusion_ref(const Step& step) {
   return std::move(*read);
 }
 
-bool is_logic_family_item(const Item& item) { return item_has_family_id(item, kLogicFamilyId); }
+bool is_logic_family_item(const Item& item) { return item_has_family_id(item, kLogicFamily); }
 
 bool state_has_item(const MathDocumentState& state, std::string_view version_id) {
   return std::ranges::any_of(state.items, [&](const Item& held) { return held.id == version_id; });
