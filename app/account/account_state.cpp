@@ -27,7 +27,9 @@ bool file_exists(const fs::path& path) {
 
 }  // namespace
 
-AccountState open_account_state(const fs::path& data_folder) { return AccountState(data_folder); }
+AccountState open_account_state(const fs::path& data_folder, AccountFiles files) {
+  return AccountState(data_folder, files);
+}
 
 nlohmann::json account_state_value(const AccountState& account) {
   return nlohmann::json{{"account", account.name()}, {"shown", ""}};
@@ -48,7 +50,7 @@ fs::path resolve_app_file(const fs::path& folder, std::string_view name) {
 }
 
 bool has_carried_mark(const AccountState& account) {
-  if (account.kind() != AccountKind::Device) return false;
+  if (account.kind() != AccountKind::Device || account.files() == AccountFiles::None) return false;
   const auto folder = current_account_folder(account);
   return folder && file_exists(resolve_app_file(*folder, kCarriedMarkFile));
 }

@@ -19,10 +19,17 @@ namespace kelvra::app {
 
 enum class AccountKind { Device, Named };
 
+// Whether the state looks at the account files of its folder (the carry-up
+// mark and question). A scratch store's state has no account files: its
+// folder is the scratch folder itself, and checking them on every command
+// would only cost the file system a lookup.
+enum class AccountFiles { Read, None };
+
 class AccountState {
  public:
   // The device's state over its data folder.
-  explicit AccountState(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  explicit AccountState(std::filesystem::path folder, AccountFiles files = AccountFiles::Read)
+      : folder_(std::move(folder)), files_(files) {}
   // A state with a name of its own over the store in `folder`.
   static AccountState named(std::string name, std::filesystem::path folder) {
     AccountState state(std::move(folder));
@@ -32,6 +39,7 @@ class AccountState {
   }
 
   AccountKind kind() const { return kind_; }
+  AccountFiles files() const { return files_; }
   const std::filesystem::path& folder() const { return folder_; }
   // Empty for the device's state.
   const std::string& name() const { return name_; }
@@ -39,6 +47,7 @@ class AccountState {
  private:
   AccountKind kind_ = AccountKind::Device;
   std::filesystem::path folder_;
+  AccountFiles files_ = AccountFiles::Read;
   std::string name_;
 };
 
@@ -60,8 +69,10 @@ inline constexpr std::string_view kCarryQuestionFile = "carry-ask";
 // The folder, under the copies' base folder, of named states' copy records.
 inline constexpr std::string_view kNamedCopyPlacesFolder = "kelvra-contas";
 
-// The account state over the application data folder.
-AccountState open_account_state(const std::filesystem::path& data_folder);
+// The account state over the application data folder; with
+// AccountFiles::None, over a scratch folder whose account files are never
+// looked at.
+AccountState open_account_state(const std::filesystem::path& data_folder, AccountFiles files = AccountFiles::Read);
 
 // The state as a JSON object: "account" (the account's id) and "shown" (its
 // shown name), both empty texts on the device; a named state's "account" is

@@ -17,10 +17,12 @@ TEST(AccountState, TheCarriedMarkIsTheFileInTheDeviceFolder) {
   const TempFolder folder;
   const AccountState device = open_account_state(folder.path());
   const AccountState named = AccountState::named("scratch", folder.path());
+  const AccountState scratch = open_account_state(folder.path(), AccountFiles::None);
   EXPECT_FALSE(has_carried_mark(device));
   std::ofstream(folder.path() / "carried.json") << "{}";
   EXPECT_TRUE(has_carried_mark(device));
   EXPECT_FALSE(has_carried_mark(named));
+  EXPECT_FALSE(has_carried_mark(scratch));
   EXPECT_FALSE(is_carry_pending(device));
   EXPECT_FALSE(account_snapshot_state(device).session_token.has_value());
 }

@@ -26,8 +26,10 @@ Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesyst
   ScratchFolder folder(std::move(folder_path));
   // No provider keys, and every event is dropped: the scratch notebook
   // never speaks to the front end. Nothing of its store outlives the run,
-  // so its commits need not wait for the disk.
-  auto nested = new_notebook_service(ProviderSettings{}, EventSink(), open_account_state(folder.path()), run_time,
+  // so its commits need not wait for the disk, and its folder holds no
+  // account files to look for.
+  auto nested = new_notebook_service(ProviderSettings{}, EventSink(),
+                                     open_account_state(folder.path(), AccountFiles::None), run_time,
                                      StoreDurability::Scratch);
   if (!nested) co_return std::unexpected(std::move(nested.error()));
   // Every command is awaited on the lane's own thread, which may block.

@@ -176,7 +176,9 @@ Result<void> settle_geometry_links(const MathDocumentState& input, DocumentEdit&
   Document document = *edit.document;
   for (std::size_t pass = 1;; ++pass) {
     bool changed = false;
-    {
+    // Laying the edit over the input copies the state: a document with no
+    // construction (every scalar working) needs one copy a pass, not two.
+    if (!document.constructions.empty()) {
       const MathDocumentState context = overlay_proposed_records(input, edit);
       const std::vector<ConstructionRef> constructions = document.constructions;
       for (const ConstructionRef& reference : constructions) {
