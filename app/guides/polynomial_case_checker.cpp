@@ -139,7 +139,8 @@ Result<std::vector<MathCard>> root_card(const Snapshot& snapshot) {
   auto evidence = polynomial_root_evidence(snapshot);
   if (!evidence) return std::unexpected(std::move(evidence.error()));
   std::vector<std::string> prerequisites =
-      with_prerequisite(polynomial_base_prerequisites(snapshot), core::json_optional_text(*evidence, "prerequisite").value_or(""));
+      with_prerequisite(polynomial_base_prerequisites(snapshot),
+                        core::json_optional_text(*evidence, "prerequisite").value_or(""));
   return std::vector<MathCard>{make_math_card("Roots in the selected domain", root_set_latex(snapshot.result),
                                               std::nullopt, kPassed, std::move(prerequisites), std::move(*evidence))};
 }

@@ -117,7 +117,8 @@ AdoptPageExtractionArguments read_adopt_page_extraction_arguments(const json& pa
 SavePageReviewStateArguments read_save_page_review_state_arguments(const json& payload) {
   const json* state = core::json_member(payload, "state");
   if (state == nullptr) {
-    return {core::json_optional_text(payload, "baseStateId"), std::unexpected(invalid_request_error("Supply the page view."))};
+    return {core::json_optional_text(payload, "baseStateId"),
+            std::unexpected(invalid_request_error("Supply the page view."))};
   }
   return {core::json_optional_text(payload, "baseStateId"), read_whole<PageReviewState>(*state)};
 }

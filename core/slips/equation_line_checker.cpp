@@ -122,7 +122,8 @@ void propose_proportion_in_line(const Expr& left, const Expr& right, std::string
       line, slips, Slip::ProportionInLine,
       make_equation(multiply_exprs_folding_constants(a, c, unknown), multiply_exprs_folding_constants(b, d, unknown)),
       make_equation(multiply_exprs_folding_constants(a, d, unknown), multiply_exprs_folding_constants(b, c, unknown)),
-      std::nullopt, {{"a", expr_text(a)}, {"b", expr_text(b)}, {"c", expr_text(c)}, {"d", expr_text(d)}, {"place", place}},
+      std::nullopt,
+      {{"a", expr_text(a)}, {"b", expr_text(b)}, {"c", expr_text(c)}, {"d", expr_text(d)}, {"place", place}},
       std::nullopt);
 }
 

@@ -153,7 +153,7 @@ void exponent_rules(const expr::IntegerPower& power, const Expr& node, std::vect
   const auto inverse = rational_divide(rational_one(), *raised);
   if (!inverse) return;
   slots.push_back({"n", std::to_string(k)});
-  slots.push_back({"raised", expr_text(expr_from_rational(*raised))});
+  slots.push_back({"raised", rational_text(*raised)});
   push_expr_slip_finding(Slip::NegativePowerNegative, expr_from_rational(rational_negate(*raised)),
                          expr_from_rational(*inverse), slots, node, findings);
 }
@@ -308,7 +308,7 @@ void percent_as_whole(const expr::Multiply& product, const Expr& node, const Not
   const auto exact = rational_divide(*whole, rational_from_integer(100));
   if (!exact) return;
   const std::string percent_text =
-      format_decimal_text(*percent, notation).value_or(expr_text(expr_from_rational(*percent)));
+      format_decimal_text(*percent, notation).value_or(rational_text(*percent));
   const SlipSlot slots[] = {{"percent", percent_text}, {"of", expr_text(quantity)}};
   push_expr_slip_finding(Slip::PercentAsWhole, expr_from_rational(*whole), expr_from_rational(*exact), slots, node,
                          findings);

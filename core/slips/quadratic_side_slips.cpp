@@ -120,7 +120,7 @@ void detect_square_not_offset(const Expr& side, std::string_view unknown, std::v
   std::vector<Expr> right_terms = terms_with_constant(square, *kept);
   SlipCandidate candidate;
   candidate.code = Slip::SquareNotOffset;
-  candidate.slots = {{"added", expr_text(expr_from_rational(*added))}, {"place", expr_text(side)}};
+  candidate.slots = {{"added", rational_text(*added)}, {"place", expr_text(side)}};
   candidate.wrong = flatten_sum_terms(wrong_terms);
   candidate.right = flatten_sum_terms(right_terms);
   candidate.parts = SlipParts{std::move(wrong_terms), std::move(right_terms)};
@@ -147,8 +147,8 @@ void detect_factor_signs(const Expr& side, bool factoring_allowed, std::string_v
   Expr wrong = flatten_product_factors({add_constant_to_expr(x, r1), add_constant_to_expr(x, r2)});
   SlipCandidate candidate;
   candidate.code = Slip::FactorSigns;
-  candidate.slots = push_place_slot({{"r1", expr_text(expr_from_rational(r1))},
-                                     {"r2", expr_text(expr_from_rational(r2))},
+  candidate.slots = push_place_slot({{"r1", rational_text(r1)},
+                                     {"r2", rational_text(r2)},
                                      {"factors", expr_text(right)}},
                                     side);
   candidate.parts = SlipParts{{wrong}, {right}};

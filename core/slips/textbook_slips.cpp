@@ -249,7 +249,7 @@ void detect_difference_reversed(const Expr& node, std::vector<SlipCandidate>& ou
                        SlipParts{{expr_from_rational(*reversed_value)}, {expr_from_rational(*value)}},
                        {{"difference", written},
                         {"reversed", expr_text(reversed)},
-                        {"value", expr_text(expr_from_rational(*value))},
+                        {"value", rational_text(*value)},
                         {"place", written}});
 }
 
@@ -275,8 +275,8 @@ void detect_minus_times_minus(const Expr& node, std::vector<SlipCandidate>& out)
   if (!result) return;
   Expr wrong = expr_from_rational(rational_negate(*result));
   Expr right = expr_from_rational(*result);
-  const std::string a_text = expr_text(expr_from_rational(*a));
-  const std::string b_text = expr_text(expr_from_rational(*b));
+  const std::string a_text = rational_text(*a);
+  const std::string b_text = rational_text(*b);
   push_built_candidate(out, Slip::MinusTimesMinus, wrong, right, SlipParts{{wrong}, {right}},
                        {{"a", a_text},
                         {"b", b_text},

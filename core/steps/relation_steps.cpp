@@ -145,7 +145,7 @@ std::string operation_side_text(const Expr& side, MemberOperation operation, con
 
 StepLink scale_step_link(bool turns, MemberOperation operation, const BoundedRational& m, const Expr& left,
                          const Expr& right, std::string_view code) {
-  std::vector<std::pair<std::string, std::string>> values{{"by", expr_text(expr_from_rational(m))}};
+  std::vector<std::pair<std::string, std::string>> values{{"by", rational_text(m)}};
   if (turns) values.emplace_back("turns", "yes");
   return make_step_link(member_operation_name(operation), std::move(values), {},
                         join_relation_text(operation_side_text(left, operation, m),
