@@ -9,13 +9,19 @@
 namespace kelvra::app {
 
 Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
-  if (!item.meaning) return std::unexpected(new_app_error("interpretation_needed", "This item needs an interpretation."));
+  return read_scalar_meaning(item.meaning ? &*item.meaning : nullptr);
+}
+
+Result<core::ScalarItem> read_scalar_meaning(const nlohmann::json* meaning) {
+  if (meaning == nullptr) {
+    return std::unexpected(new_app_error("interpretation_needed", "This item needs an interpretation."));
+  }
   // Exact JSON equality: an extra key or another version is another reader's.
-  const nlohmann::json* family = core::json_member(*item.meaning, "family");
+  const nlohmann::json* family = core::json_member(*meaning, "family");
   if (family == nullptr || !core::json_strictly_equal(*family, scalar_meaning_family())) {
     return std::unexpected(family_unavailable_error());
   }
-  const nlohmann::json* payload = core::json_member(*item.meaning, "payload");
+  const nlohmann::json* payload = core::json_member(*meaning, "payload");
   if (payload == nullptr) return std::unexpected(invalid_data_error());
   auto read = core::wire_read_scalar_item_value(*payload);
   if (!read) return std::unexpected(invalid_data_error());

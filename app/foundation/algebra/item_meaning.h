@@ -13,6 +13,10 @@ namespace kelvra::app {
 // {"id":"scalar-v1","version":1}, invalid_data when its payload does not read.
 Result<core::ScalarItem> read_scalar_item_meaning(const Item& item);
 
+// The same reading of a meaning value held apart from its item; null is an
+// item without a meaning.
+Result<core::ScalarItem> read_scalar_meaning(const nlohmann::json* meaning);
+
 // An equation is a relation whose operator is "eq"; expressions,
 // inequalities, joined relations and definitions are not.
 bool scalar_item_is_equation(const core::ScalarItem& item);

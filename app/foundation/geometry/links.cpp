@@ -1,6 +1,7 @@
 #include "app/foundation/geometry/links.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -168,6 +169,35 @@ Result<bool> link_settle_function_item(const MathDocumentState& context, Documen
   return true;
 }
 
+// Whether settling the function items would find every item the document
+// lists and none of them a function item, so that the pass can leave them
+// without laying the edit over the state. An item is found as the overlay
+// finds it: the edit's last version with its id, or a recorded version the
+// edit does not replace.
+bool lists_no_function_item(const MathDocumentState& input, const DocumentEdit& edit, const Document& document) {
+  if (std::ranges::any_of(input.items, is_scalar_family_v3) || std::ranges::any_of(edit.items, is_scalar_family_v3)) {
+    return false;
+  }
+  const auto proposed_with_id = [&](std::size_t from, const std::string& id) {
+    return std::any_of(edit.items.begin() + static_cast<std::ptrdiff_t>(from), edit.items.end(),
+                       [&](const Item& item) { return item.id == id; });
+  };
+  for (const ItemRef& reference : document.items) {
+    bool found = false;
+    for (std::size_t index = 0; index < edit.items.size() && !found; ++index) {
+      const Item& item = edit.items[index];
+      found = item.id == reference.version_id && item.item_id == reference.item_id &&
+              !proposed_with_id(index + 1, item.id);
+    }
+    for (std::size_t index = 0; index < input.items.size() && !found; ++index) {
+      const Item& item = input.items[index];
+      found = item.id == reference.version_id && item.item_id == reference.item_id && !proposed_with_id(0, item.id);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<void> settle_geometry_links(const MathDocumentState& input, DocumentEdit& edit,
@@ -188,7 +218,8 @@ Result<void> settle_geometry_links(const MathDocumentState& input, DocumentEdit&
       }
       edit.document = document;
     }
-    {
+    // A scalar working lists no function item: nothing there to settle.
+    if (!lists_no_function_item(input, edit, document)) {
       const MathDocumentState context = overlay_proposed_records(input, edit);
       const std::vector<ItemRef> items = document.items;
       for (const ItemRef& reference : items) {

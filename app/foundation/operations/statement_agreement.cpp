@@ -95,10 +95,10 @@ Result<bool> statements_agree(const ScalarEvaluation& premise, const ScalarEvalu
 
 Result<ScalarEvaluation> evaluate_in_scalar_context(const Item& item, const Context& context,
                                                     const core::ScalarItem& statement) {
-  Item as_meaning = item;
-  as_meaning.meaning = scalar_context_meaning_value(statement);
   std::uint64_t counter = 0;
-  return prepare_scalar_evaluation(as_meaning, context, counter);
+  auto shared = share_scalar_evaluation(item, scalar_context_meaning_value(statement), context, counter);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
 }
 
 nlohmann::json wire_write_item_residual_value(const ItemValueAt& value) {

@@ -58,19 +58,18 @@ struct PreparedEvaluation {
 // so a hit costs no copy of them.
 class PreparedEvaluationMemo {
  public:
-  std::optional<PreparedEvaluation> find(const Item& item, const Context& context) {
-    const std::size_t hash = hash_of(item, context);
+  // `meaning` is null for an item without one.
+  std::optional<PreparedEvaluation> find(const nlohmann::json* meaning, const Context& context, std::size_t hash) {
     const std::lock_guard lock(mutex_);
     const auto [first, last] = kept_.equal_range(hash);
     for (auto entry = first; entry != last; ++entry) {
-      if (entry->second.key.matches(item, context)) return entry->second.prepared;
+      if (entry->second.key.matches(meaning, context)) return entry->second.prepared;
     }
     return std::nullopt;
   }
 
-  void keep(const Item& item, const Context& context, PreparedEvaluation prepared) {
-    const std::size_t hash = hash_of(item, context);
-    Entry entry{Key::of(item, context), std::move(prepared)};
+  void keep(const nlohmann::json* meaning, const Context& context, std::size_t hash, PreparedEvaluation prepared) {
+    Entry entry{Key::of(meaning, context), std::move(prepared)};
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= core::kTextMemoSize) kept_.clear();
     kept_.emplace(hash, std::move(entry));
@@ -84,12 +83,13 @@ class PreparedEvaluationMemo {
     std::optional<std::string> target_symbol_id;
     core::Domain domain = core::Domain::Real;
 
-    static Key of(const Item& item, const Context& context) {
-      return Key{item.meaning, context.given_values, context.evaluation_argument, context.target_symbol_id,
-                 context.domain};
+    static Key of(const nlohmann::json* meaning, const Context& context) {
+      return Key{meaning != nullptr ? std::optional<nlohmann::json>(*meaning) : std::nullopt, context.given_values,
+                 context.evaluation_argument, context.target_symbol_id, context.domain};
     }
-    bool matches(const Item& item, const Context& context) const {
-      return domain == context.domain && target_symbol_id == context.target_symbol_id && meaning == item.meaning &&
+    bool matches(const nlohmann::json* other, const Context& context) const {
+      const bool same_meaning = other != nullptr ? meaning && *meaning == *other : !meaning;
+      return domain == context.domain && target_symbol_id == context.target_symbol_id && same_meaning &&
              given_values == context.given_values && evaluation_argument == context.evaluation_argument;
     }
   };
@@ -139,9 +139,13 @@ class PreparedEvaluationMemo {
     }
   }
 
-  static std::size_t hash_of(const Item& item, const Context& context) {
+  std::mutex mutex_;
+  std::unordered_multimap<std::size_t, Entry> kept_;
+
+ public:
+  static std::size_t hash_of(const nlohmann::json* meaning, const Context& context) {
     std::size_t hash = 0;
-    if (item.meaning) mix_json(hash, *item.meaning);
+    if (meaning != nullptr) mix_json(hash, *meaning);
     for (const nlohmann::json& value : context.given_values) mix_json(hash, value);
     if (context.evaluation_argument) {
       mix_json(hash, *context.evaluation_argument);
@@ -152,13 +156,42 @@ class PreparedEvaluationMemo {
     mix(hash, static_cast<std::size_t>(context.domain));
     return hash;
   }
-
-  std::mutex mutex_;
-  std::unordered_multimap<std::size_t, Entry> kept_;
 };
 
 // The preparation proper, after the refusals that need no computation.
-Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& context, std::uint64_t& counter);
+Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const Context& context,
+                                          std::uint64_t& counter);
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
+                                                                   const Context& context, std::uint64_t& counter) {
+  if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
+    return std::unexpected(*item.interpretation_diagnostic);
+  }
+  if (!context.assumptions.empty()) {
+    return std::unexpected(new_app_error("constraint_unavailable",
+                                         "Constraint-aware solving requires a later profile; the assumptions remain "
+                                         "attached."));
+  }
+  // The preparation is a pure function of the meaning and the context's
+  // values, domain and target, and the working checker prepares the same
+  // item in the same context for every question it asks. A prepared
+  // evaluation is kept with the work it cost, and that work is charged to
+  // the run each time it is used, so the run's limit falls as it would.
+  static PreparedEvaluationMemo memo;
+  const std::size_t hash = PreparedEvaluationMemo::hash_of(meaning, context);
+  std::optional<PreparedEvaluation> prepared = memo.find(meaning, context, hash);
+  if (!prepared) {
+    std::uint64_t work = 0;
+    auto evaluation = solve_in_context(meaning, context, work);
+    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+    prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
+    memo.keep(meaning, context, hash, *prepared);
+  }
+  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  return std::move(prepared->evaluation);
+}
 
 }  // namespace
 
@@ -188,31 +221,13 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter) {
-  if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
-    return std::unexpected(*item.interpretation_diagnostic);
-  }
-  if (!context.assumptions.empty()) {
-    return std::unexpected(new_app_error(
-        "constraint_unavailable", "Constraint-aware solving requires a later profile; the assumptions remain attached."));
-  }
-  // The preparation is a pure function of the meaning and the context's
-  // values, domain and target, and the working checker prepares the same
-  // item in the same context for every question it asks. A prepared
-  // evaluation is kept with the work it cost, and that work is charged to
-  // the run each time it is used, so the run's limit falls as it would.
-  static PreparedEvaluationMemo memo;
-  std::optional<PreparedEvaluation> prepared = memo.find(item, context);
-  if (!prepared) {
-    std::uint64_t work = 0;
-    auto evaluation = solve_in_context(item, context, work);
-    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
-    prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
-    memo.keep(item, context, *prepared);
-  }
-  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
-    return std::unexpected(math_error_to_app_error(charged.error()));
-  }
-  return std::move(prepared->evaluation);
+  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, context, counter);
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+                                                                        const Context& context,
+                                                                        std::uint64_t& counter) {
+  return share_evaluation_of(item, &meaning, context, counter);
 }
 
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
@@ -223,7 +238,8 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
 
 namespace {
 
-Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& context, std::uint64_t& counter) {
+Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning_value, const Context& context,
+                                          std::uint64_t& counter) {
   auto values = read_given_values(context.given_values);
   if (!values) return std::unexpected(std::move(values.error()));
   std::optional<core::BoundedRational> argument;
@@ -234,7 +250,7 @@ Result<ScalarEvaluation> solve_in_context(const Item& item, const Context& conte
     if (!exact) return std::unexpected(invalid_data_error());
     argument = std::move(*exact);
   }
-  auto meaning = read_scalar_item_meaning(item);
+  auto meaning = read_scalar_meaning(meaning_value);
   if (!meaning) return std::unexpected(std::move(meaning.error()));
   auto solved = core::scalar_solve_equation(*meaning, context.target_symbol_id.value_or(std::string()), *values,
                                             context.domain, argument, counter);

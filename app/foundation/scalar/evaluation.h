@@ -42,6 +42,12 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter);
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter);
+// The evaluation of another meaning value in the item's place, as if the
+// item held it: the item gives only its refusals, so a question about a
+// statement the student wrote copies nothing of the item.
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+                                                                        const Context& context,
+                                                                        std::uint64_t& counter);
 
 // `items` are the document's item versions, where the assumptions are found.
 Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
