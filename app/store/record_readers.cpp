@@ -358,7 +358,7 @@ Result<Document> store_read_math_document(StoreConnection& connection, std::stri
 }
 Result<DraftVersion> store_read_draft_version(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<DraftVersion>(connection, table, notebook_id, record_id);
+  return read_memoized_copy<DraftVersion>(connection, "draft", table, notebook_id, record_id);
 }
 Result<MathRevision> store_read_math_revision(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id) {

@@ -6,6 +6,7 @@
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/text/text_memo.h"
 
 namespace kelvra::app {
 
@@ -14,7 +15,10 @@ Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::str
   auto row = store_query_row_if_any<std::string>(connection, select_sql, {notebook_id});
   if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
   if (!*row) return default_state;
-  return parse_stored_json(std::get<0>(**row));
+  // Every command reads the views of its notebook again, and they change
+  // far less often than they are read.
+  static core::TextMemo<nlohmann::json> memo;
+  return memo.parse(std::get<0>(**row), [](std::string_view text) { return parse_stored_json(text); });
 }
 
 Result<void> store_upsert_view_row(StoreConnection& connection, std::string_view upsert_sql,
