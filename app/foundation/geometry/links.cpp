@@ -1,7 +1,6 @@
 #include "app/foundation/geometry/links.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -171,31 +170,12 @@ Result<bool> link_settle_function_item(const MathDocumentState& context, Documen
 
 // Whether settling the function items would find every item the document
 // lists and none of them a function item, so that the pass can leave them
-// without laying the edit over the state. An item is found as the overlay
-// finds it: the edit's last version with its id, or a recorded version the
-// edit does not replace.
+// without laying the edit over the state.
 bool lists_no_function_item(const MathDocumentState& input, const DocumentEdit& edit, const Document& document) {
-  if (std::ranges::any_of(input.items, is_scalar_family_v3) || std::ranges::any_of(edit.items, is_scalar_family_v3)) {
-    return false;
-  }
-  const auto proposed_with_id = [&](std::size_t from, const std::string& id) {
-    return std::any_of(edit.items.begin() + static_cast<std::ptrdiff_t>(from), edit.items.end(),
-                       [&](const Item& item) { return item.id == id; });
-  };
-  for (const ItemRef& reference : document.items) {
-    bool found = false;
-    for (std::size_t index = 0; index < edit.items.size() && !found; ++index) {
-      const Item& item = edit.items[index];
-      found = item.id == reference.version_id && item.item_id == reference.item_id &&
-              !proposed_with_id(index + 1, item.id);
-    }
-    for (std::size_t index = 0; index < input.items.size() && !found; ++index) {
-      const Item& item = input.items[index];
-      found = item.id == reference.version_id && item.item_id == reference.item_id && !proposed_with_id(0, item.id);
-    }
-    if (!found) return false;
-  }
-  return true;
+  return std::ranges::all_of(document.items, [&](const ItemRef& reference) {
+    const Item* item = find_overlaid_item(input, edit, reference);
+    return item != nullptr && !is_scalar_family_v3(*item);
+  });
 }
 
 }  // namespace

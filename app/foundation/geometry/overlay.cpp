@@ -51,4 +51,18 @@ MathDocumentState overlay_proposed_records(const MathDocumentState& input, const
   return overlaid;
 }
 
+const Item* find_overlaid_item(const MathDocumentState& input, const DocumentEdit& edit, const ItemRef& reference) {
+  const auto named = [&](const Item& item) {
+    return item.id == reference.version_id && item.item_id == reference.item_id;
+  };
+  for (const Item& item : input.items) {
+    if (named(item) && !overlay_has_item_id(edit.items, 0, item.id)) return &item;
+  }
+  for (std::size_t index = 0; index < edit.items.size(); ++index) {
+    const Item& item = edit.items[index];
+    if (named(item) && !overlay_has_item_id(edit.items, index + 1, item.id)) return &item;
+  }
+  return nullptr;
+}
+
 }  // namespace kelvra::app

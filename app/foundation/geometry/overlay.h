@@ -17,4 +17,8 @@ namespace kelvra::app {
 // context of a reused id). Neither argument changes.
 MathDocumentState overlay_proposed_records(const MathDocumentState& input, const DocumentEdit& edit);
 
+// The item version the overlay lists under the reference's version and item
+// ids, found without laying the edit over the state; null when it lists none.
+const Item* find_overlaid_item(const MathDocumentState& input, const DocumentEdit& edit, const ItemRef& reference);
+
 }  // namespace kelvra::app

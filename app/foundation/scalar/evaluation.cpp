@@ -58,6 +58,21 @@ struct PreparedEvaluation {
 // so a hit costs no copy of them.
 class PreparedEvaluationMemo {
  public:
+  // Computed once per question and handed to both `find` and `keep`.
+  static std::size_t hash_of(const nlohmann::json* meaning, const Context& context) {
+    std::size_t hash = 0;
+    if (meaning != nullptr) mix_json(hash, *meaning);
+    for (const nlohmann::json& value : context.given_values) mix_json(hash, value);
+    if (context.evaluation_argument) {
+      mix_json(hash, *context.evaluation_argument);
+    } else {
+      mix(hash, 1);
+    }
+    mix(hash, context.target_symbol_id ? std::hash<std::string>{}(*context.target_symbol_id) : 2);
+    mix(hash, static_cast<std::size_t>(context.domain));
+    return hash;
+  }
+
   // `meaning` is null for an item without one.
   std::optional<PreparedEvaluation> find(const nlohmann::json* meaning, const Context& context, std::size_t hash) {
     const std::lock_guard lock(mutex_);
@@ -141,21 +156,6 @@ class PreparedEvaluationMemo {
 
   std::mutex mutex_;
   std::unordered_multimap<std::size_t, Entry> kept_;
-
- public:
-  static std::size_t hash_of(const nlohmann::json* meaning, const Context& context) {
-    std::size_t hash = 0;
-    if (meaning != nullptr) mix_json(hash, *meaning);
-    for (const nlohmann::json& value : context.given_values) mix_json(hash, value);
-    if (context.evaluation_argument) {
-      mix_json(hash, *context.evaluation_argument);
-    } else {
-      mix(hash, 1);
-    }
-    mix(hash, context.target_symbol_id ? std::hash<std::string>{}(*context.target_symbol_id) : 2);
-    mix(hash, static_cast<std::size_t>(context.domain));
-    return hash;
-  }
 };
 
 // The preparation proper, after the refusals that need no computation.
