@@ -274,6 +274,9 @@ Result<DraftVersion> store_save_draft_version(StoreConnection& connection, std::
   if (auto done = point_current_draft(connection, notebook_id, draft.id, core::utf8_lossy(draft.text)); !done) {
     return std::unexpected(std::move(done.error()));
   }
+  // The version reads back as written unless its text had to be stored as
+  // its lossy reading.
+  if (core::is_valid_utf8(draft.text)) store_keep_current_draft(connection, notebook_id, draft);
   return draft;
 }
 

@@ -54,6 +54,13 @@ InputOrigin ink_origin(std::string source, std::optional<std::string> candidate,
   return input_origin::Ink{std::move(source), std::move(candidate), corrected};
 }
 
+// The current draft as a connection that has kept nothing reads it.
+DraftVersion stored_current_draft(TestNotebook& fixture) {
+  auto connection = store_open_connection(fixture.folder.file(kNotebookDatabaseFileName));
+  if (!connection) std::abort();
+  return store_read_current_draft(*connection, fixture.notebook_id).value();
+}
+
 // ---------------------------------------------------------------------------
 // Store operations
 
@@ -87,6 +94,13 @@ TEST(DraftStoreTest, SaveAppendsOnlyWhenTextOrOriginDiffers) {
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(again->id, inked->id);
   EXPECT_EQ(draft_version_count(fixture), 4);
+
+  // What the saving connection goes on to read is what is stored.
+  const InputOrigin paged = input_origin::Pages{"c", {{"p", "r", 0, 3}}, true};
+  for (const InputOrigin& origin : {ink_origin("s", "c", true), paged, InputOrigin(input_origin::Typed{})}) {
+    ASSERT_TRUE(store_save_draft_version(connection, fixture.notebook_id, "\u00e9 = x", origin, 3));
+    EXPECT_EQ(store_read_current_draft(connection, fixture.notebook_id).value(), stored_current_draft(fixture));
+  }
 
   // A malformed text is mirrored as the version stores it.
   auto malformed = store_save_draft_version(connection, fixture.notebook_id, "x\xff", input_origin::Typed{}, 4);

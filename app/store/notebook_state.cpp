@@ -89,11 +89,14 @@ Result<NotebookSummary> summary_of_row(NotebookRow row) {
 }  // namespace
 
 Result<NotebookSummary> store_read_notebook(StoreConnection& connection, std::string_view notebook_id) {
-  auto row = store_query_row_if_any<std::string, std::string, std::int64_t, std::optional<std::string>, std::string,
-                                    std::string>(connection, kSelectNotebook, {notebook_id});
-  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
-  if (!*row) return std::unexpected(notebook_unavailable_error());
-  return summary_of_row(std::move(**row));
+  return store_read_kept<NotebookSummary>(
+      connection, {"notebooks"}, store_kept_key("notebook", notebook_id), [&]() -> Result<NotebookSummary> {
+        auto row = store_query_row_if_any<std::string, std::string, std::int64_t, std::optional<std::string>,
+                                          std::string, std::string>(connection, kSelectNotebook, {notebook_id});
+        if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+        if (!*row) return std::unexpected(notebook_unavailable_error());
+        return summary_of_row(std::move(**row));
+      });
 }
 
 Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& connection) {
@@ -115,9 +118,13 @@ Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& c
 }
 
 Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id) {
-  auto text = read_required_text(connection, kSelectCurrentSource, notebook_id);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return parse_source_revision(*text);
+  return store_read_kept<SourceRevision>(
+      connection, {"sources", "notebooks"}, store_kept_key("current source", notebook_id),
+      [&]() -> Result<SourceRevision> {
+        auto text = read_required_text(connection, kSelectCurrentSource, notebook_id);
+        if (!text) return std::unexpected(std::move(text.error()));
+        return parse_source_revision(*text);
+      });
 }
 
 Result<SourceRevision> store_save_source_revision(StoreConnection& connection, std::string_view notebook_id,
@@ -150,32 +157,60 @@ Result<Surface> store_read_paper_extent(StoreConnection& connection, std::string
   return Surface{std::get<0>(*row), std::get<1>(*row)};
 }
 
+namespace {
+
+std::string current_draft_key(std::string_view notebook_id) { return store_kept_key("current draft", notebook_id); }
+
+void keep_current_draft(StoreConnection& connection, std::string_view notebook_id,
+                        std::shared_ptr<const DraftVersion> draft) {
+  store_keep_read(connection, {"draft_versions", "current_drafts"}, current_draft_key(notebook_id), std::move(draft));
+}
+
+}  // namespace
+
 Result<DraftVersion> store_read_current_draft(StoreConnection& connection, std::string_view notebook_id) {
+  if (auto kept = store_find_unchanged_as<DraftVersion>(connection, current_draft_key(notebook_id))) return *kept;
   auto text = read_required_text(connection, kSelectCurrentDraft, notebook_id);
   if (!text) return std::unexpected(std::move(text.error()));
-  return parse_draft_version(*text);
+  auto draft = parse_draft_version(*text);
+  if (draft) keep_current_draft(connection, notebook_id, std::make_shared<const DraftVersion>(*draft));
+  return draft;
+}
+
+void store_keep_current_draft(StoreConnection& connection, std::string_view notebook_id, const DraftVersion& draft) {
+  keep_current_draft(connection, notebook_id, std::make_shared<const DraftVersion>(draft));
 }
 
 Result<QuestionDraftVersion> store_read_current_question(StoreConnection& connection, std::string_view notebook_id) {
-  auto text = read_required_text(connection, kSelectCurrentQuestion, notebook_id);
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto question = parse_question_draft_version(*text);
-  if (!question) return question;
-  // The question_contexts row is the authority; the copy inside the version
-  // text only says what the version was written with.
-  auto context = store_read_question_context(connection, notebook_id, question->id);
-  if (!context) return std::unexpected(std::move(context.error()));
-  question->context = std::move(*context);
-  return question;
+  auto read = [&]() -> Result<QuestionDraftVersion> {
+    auto text = read_required_text(connection, kSelectCurrentQuestion, notebook_id);
+    if (!text) return std::unexpected(std::move(text.error()));
+    auto question = parse_question_draft_version(*text);
+    if (!question) return question;
+    // The question_contexts row is the authority; the copy inside the version
+    // text only says what the version was written with.
+    auto context = store_read_question_context(connection, notebook_id, question->id);
+    if (!context) return std::unexpected(std::move(context.error()));
+    question->context = std::move(*context);
+    return question;
+  };
+  return store_read_kept<QuestionDraftVersion>(
+      connection, {"question_draft_versions", "current_questions", "question_contexts"},
+      store_kept_key("current question", notebook_id), read);
 }
 
 Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std::string_view notebook_id) {
-  auto row = store_query_row<std::optional<std::string>, std::string>(connection, kSelectEditingHead, {notebook_id});
-  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
-  auto& [head_id, redo_text] = *row;
-  auto redo = wire_parse_redo_frame_list(redo_text);
-  if (!redo) return std::unexpected(invalid_data_error());
-  return EditingPosition{std::move(head_id), std::move(*redo)};
+  auto read = [&]() -> Result<EditingPosition> {
+    auto row =
+        store_query_row<std::optional<std::string>, std::string>(connection, kSelectEditingHead, {notebook_id});
+    if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+    auto& [head_id, redo_text] = *row;
+    auto redo = wire_parse_redo_frame_list(redo_text);
+    if (!redo) return std::unexpected(invalid_data_error());
+    return EditingPosition{std::move(head_id), std::move(*redo)};
+  };
+  return store_read_kept<EditingPosition>(connection, {"editing_heads"}, store_kept_key("editing head", notebook_id),
+                                          read);
 }
 
 namespace {
@@ -292,11 +327,7 @@ Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
 
 namespace {
 
-std::string selection_key(std::string_view notebook_id) {
-  std::string key = "notebook selection\x1f";
-  key.append(notebook_id);
-  return key;
-}
+std::string selection_key(std::string_view notebook_id) { return store_kept_key("notebook selection", notebook_id); }
 
 Result<Selection> read_notebook_selection(StoreConnection& connection, std::string_view notebook_id) {
   auto notebook = store_read_notebook(connection, notebook_id);
@@ -305,7 +336,11 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
   if (!geometry) return std::unexpected(std::move(geometry.error()));
   auto algebra = store_read_algebra_view(connection, notebook_id);
   if (!algebra) return std::unexpected(std::move(algebra.error()));
-  auto document = store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
+  using DocumentHead = std::optional<std::tuple<std::optional<std::string>>>;
+  auto document = store_read_kept<DocumentHead>(
+      connection, {"math_document_heads"}, store_kept_key("document head", notebook_id), [&]() {
+        return store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
+      });
   if (!document) return std::unexpected(storage_error_to_app_error(std::move(document.error())));
   auto source = store_read_current_source(connection, notebook_id);
   if (!source) return std::unexpected(std::move(source.error()));

@@ -48,6 +48,9 @@ Result<SourceRevision> store_save_source_revision(StoreConnection& connection, s
                                                   std::int64_t ordinal);
 Result<Surface> store_read_paper_extent(StoreConnection& connection, std::string_view notebook_id);
 Result<DraftVersion> store_read_current_draft(StoreConnection& connection, std::string_view notebook_id);
+// After the notebook's current draft was written as `draft`: what reading it
+// would answer, kept as if it had been read.
+void store_keep_current_draft(StoreConnection& connection, std::string_view notebook_id, const DraftVersion& draft);
 // The current question draft with its authoritative context.
 Result<QuestionDraftVersion> store_read_current_question(StoreConnection& connection, std::string_view notebook_id);
 Result<EditingPosition> store_read_editing_head(StoreConnection& connection, std::string_view notebook_id);

@@ -98,18 +98,25 @@ AppError passage_mismatch_error() {
 // Current records and their versions.
 
 Result<PageCollection> store_read_page_collection(StoreConnection& connection, std::string_view notebook_id) {
-  return read_current_record<PageCollection>(
-      connection,
-      "SELECT p.data FROM page_collections p JOIN page_collection_heads h ON h.collection_id=p.id "
-      "WHERE h.notebook_id=?1",
-      notebook_id, parse_page_collection);
+  return store_read_kept<PageCollection>(
+      connection, {"page_collections", "page_collection_heads"}, store_kept_key("page collection", notebook_id), [&] {
+        return read_current_record<PageCollection>(
+            connection,
+            "SELECT p.data FROM page_collections p JOIN page_collection_heads h ON h.collection_id=p.id "
+            "WHERE h.notebook_id=?1",
+            notebook_id, parse_page_collection);
+      });
 }
 
 Result<PageReviewState> store_read_page_review_state(StoreConnection& connection, std::string_view notebook_id) {
-  return read_current_record<PageReviewState>(
-      connection,
-      "SELECT p.data FROM page_review_state p JOIN page_review_heads h ON h.state_id=p.id WHERE h.notebook_id=?1",
-      notebook_id, parse_page_review_state);
+  return store_read_kept<PageReviewState>(
+      connection, {"page_review_state", "page_review_heads"}, store_kept_key("page review state", notebook_id), [&] {
+        return read_current_record<PageReviewState>(
+            connection,
+            "SELECT p.data FROM page_review_state p JOIN page_review_heads h ON h.state_id=p.id "
+            "WHERE h.notebook_id=?1",
+            notebook_id, parse_page_review_state);
+      });
 }
 
 Result<std::optional<std::string>> store_read_page_reading_head(StoreConnection& connection,

@@ -34,13 +34,31 @@ struct StoreConnection::StatementCache {
   // The derived values and the tables they were read from.
   std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> derived;
   std::unordered_set<std::string, TextHash, std::equal_to<>> derived_tables;
-  // The values that hold while nothing at all changes, with the data
-  // version (moved by other connections' commits) and the count of rows this
-  // connection had changed when the first of them was kept. The count sees
-  // what the row reports do not: a whole table emptied at once.
-  std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> unchanged;
+  // The values read from the database as it stands, each with the tables
+  // it was read from; one kept without tables goes with any change at all.
+  struct KeptRead {
+    std::shared_ptr<const void> value;
+    std::vector<std::string> tables;
+  };
+  std::unordered_map<std::string, KeptRead, TextHash, std::equal_to<>> unchanged;
+  // The tables some kept read names (perhaps a few more), and how many
+  // reads were kept without tables.
+  std::unordered_set<std::string, TextHash, std::equal_to<>> unchanged_tables;
+  std::size_t unchanged_without_tables = 0;
+  // The data version (moved by other connections' commits) when the first
+  // read was kept. SQLite's count of changed rows runs ahead of the row
+  // reports when rows change unreported (a whole table emptied at once): the
+  // gap between the two is noted at the same time, and a wider gap drops
+  // every kept read.
   std::int64_t unchanged_data_version = 0;
-  sqlite3_int64 unchanged_total_changes = 0;
+  sqlite3_int64 reported_changes = 0;
+  sqlite3_int64 unreported_changes = 0;
+  // While a transaction of the layer is open its serial is here (0 when
+  // none is), and the data version read in it stays true until it ends: the
+  // transaction reads one snapshot of the database.
+  std::uint64_t transaction_serial = 0;
+  std::uint64_t last_serial = 0;
+  std::uint64_t version_read_in = 0;
 
   // A held connection sits in a transaction of its own that is never
   // committed; the layer's transactions are savepoints inside it.
@@ -63,18 +81,46 @@ struct StoreConnection::StatementCache {
   }
 
   void forget_unchanged() {
-    if (!unchanged.empty()) unchanged.clear();
+    if (unchanged.empty()) return;
+    unchanged.clear();
+    unchanged_tables.clear();
+    unchanged_without_tables = 0;
+  }
+
+  // Drops the kept reads that a changed row of `table` may have changed.
+  void forget_changed(const char* table) {
+    if (unchanged.empty()) return;
+    if (unchanged_without_tables > 0) {
+      std::erase_if(unchanged, [](const auto& entry) { return entry.second.tables.empty(); });
+      unchanged_without_tables = 0;
+    }
+    if (table == nullptr) {
+      forget_unchanged();
+      return;
+    }
+    const auto watched = unchanged_tables.find(std::string_view(table));
+    if (watched == unchanged_tables.end()) return;
+    std::erase_if(unchanged, [&](const auto& entry) {
+      const auto& tables = entry.second.tables;
+      return std::find(tables.begin(), tables.end(), *watched) != tables.end();
+    });
+    unchanged_tables.erase(watched);
   }
 
   // SQLite reports every row it inserts, changes or deletes, and every
   // rollback, on the connection's own thread.
   static void on_row_change(void* self, int operation, const char*, const char* table, sqlite3_int64) {
     auto& cache = *static_cast<StatementCache*>(self);
-    cache.forget_unchanged();
+    ++cache.reported_changes;
+    cache.forget_changed(table);
     if (operation == SQLITE_INSERT || cache.derived_tables.empty() || table == nullptr) return;
     if (cache.derived_tables.contains(std::string_view(table))) cache.forget_derived();
   }
-  static void on_rollback(void* self) { static_cast<StatementCache*>(self)->forget_derived(); }
+  static void on_rollback(void* self) {
+    auto& cache = *static_cast<StatementCache*>(self);
+    cache.version_read_in = 0;
+    cache.forget_derived();
+  }
 };
 
 // The one place that reaches inside connections, queries and transactions.
@@ -311,7 +357,9 @@ StoreResult<StoreTransaction> begin_with(StoreConnection& connection, std::strin
   const bool held = connection.is_open() && SqlAccess::cache(connection).held;
   auto begun = store_execute(connection, held ? "SAVEPOINT kelvra_transaction" : sql);
   if (!begun) return std::unexpected(std::move(begun.error()));
-  if (held) SqlAccess::cache(connection).layer_transaction_open = true;
+  auto& cache = SqlAccess::cache(connection);
+  if (held) cache.layer_transaction_open = true;
+  cache.transaction_serial = ++cache.last_serial;
   return SqlAccess::make_transaction(connection);
 }
 
@@ -762,6 +810,7 @@ StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection)
 StoreResult<void> store_commit(StoreTransaction transaction) {
   SqlAccess::finished(transaction) = true;
   StoreConnection* connection = SqlAccess::connection(transaction);
+  if (connection->is_open()) SqlAccess::cache(*connection).transaction_serial = 0;
   if (connection->is_open() && SqlAccess::cache(*connection).held) {
     auto released = end_held_transaction(*connection, true);
     if (!released) return std::unexpected(std::move(released.error()));
@@ -781,6 +830,7 @@ void store_rollback_unfinished(StoreTransaction& transaction) {
   finished = true;
   StoreConnection* connection = SqlAccess::connection(transaction);
   if (connection == nullptr) return;
+  if (connection->is_open()) SqlAccess::cache(*connection).transaction_serial = 0;
   if (connection->is_open() && SqlAccess::cache(*connection).held) {
     (void)end_held_transaction(*connection, false);
     return;
@@ -831,34 +881,76 @@ std::optional<std::int64_t> read_data_version(StoreConnection& connection) {
 
 }  // namespace
 
+namespace {
+
+// Whether no other connection has committed since the first read was kept.
+// Inside a transaction of the layer the answer is read once: its snapshot
+// does not move.
+bool data_version_holds(StoreConnection& connection) {
+  auto& cache = SqlAccess::cache(connection);
+  const bool in_transaction =
+      cache.transaction_serial != 0 && sqlite3_get_autocommit(SqlAccess::db(connection)) == 0;
+  if (in_transaction && cache.version_read_in == cache.transaction_serial) return true;
+  const auto version = read_data_version(connection);
+  if (!version || *version != cache.unchanged_data_version) return false;
+  if (in_transaction) cache.version_read_in = cache.transaction_serial;
+  return true;
+}
+
+sqlite3_int64 unreported_changes(StoreConnection& connection) {
+  return sqlite3_total_changes64(SqlAccess::db(connection)) - SqlAccess::cache(connection).reported_changes;
+}
+
+void keep_read(StoreConnection& connection, std::vector<std::string> tables, std::string key,
+               std::shared_ptr<const void> value) {
+  if (!connection.is_open() || value == nullptr) return;
+  auto& cache = SqlAccess::cache(connection);
+  const sqlite3_int64 unreported = unreported_changes(connection);
+  if (cache.unchanged.empty() || unreported != cache.unreported_changes ||
+      cache.unchanged.size() >= kStoreDerivedValueLimit) {
+    const auto version = read_data_version(connection);
+    if (!version) return;
+    cache.forget_unchanged();
+    cache.unchanged_data_version = *version;
+    cache.unreported_changes = unreported;
+    cache.version_read_in = cache.transaction_serial;
+  }
+  if (const auto found = cache.unchanged.find(key); found != cache.unchanged.end() && found->second.tables.empty()) {
+    --cache.unchanged_without_tables;
+  }
+  if (tables.empty()) ++cache.unchanged_without_tables;
+  for (const std::string& table : tables) {
+    if (!cache.unchanged_tables.contains(table)) cache.unchanged_tables.emplace(table);
+  }
+  using KeptRead = decltype(cache.unchanged)::mapped_type;
+  cache.unchanged.insert_or_assign(std::move(key), KeptRead{std::move(value), std::move(tables)});
+}
+
+}  // namespace
+
 std::shared_ptr<const void> store_find_unchanged(StoreConnection& connection, std::string_view key) {
   if (!connection.is_open()) return nullptr;
   auto& cache = SqlAccess::cache(connection);
   if (cache.unchanged.empty()) return nullptr;
   const auto found = cache.unchanged.find(key);
   if (found == cache.unchanged.end()) return nullptr;
-  const auto version = read_data_version(connection);
-  if (!version || *version != cache.unchanged_data_version ||
-      sqlite3_total_changes64(SqlAccess::db(connection)) != cache.unchanged_total_changes) {
+  if (unreported_changes(connection) != cache.unreported_changes || !data_version_holds(connection)) {
     cache.forget_unchanged();
     return nullptr;
   }
-  return found->second;
+  return found->second.value;
 }
 
 void store_keep_unchanged(StoreConnection& connection, std::string key, std::shared_ptr<const void> value) {
-  if (!connection.is_open() || value == nullptr) return;
-  auto& cache = SqlAccess::cache(connection);
-  const sqlite3_int64 changes = sqlite3_total_changes64(SqlAccess::db(connection));
-  if (cache.unchanged.empty() || changes != cache.unchanged_total_changes ||
-      cache.unchanged.size() >= kStoreDerivedValueLimit) {
-    const auto version = read_data_version(connection);
-    if (!version) return;
-    cache.forget_unchanged();
-    cache.unchanged_data_version = *version;
-    cache.unchanged_total_changes = changes;
-  }
-  cache.unchanged.insert_or_assign(std::move(key), std::move(value));
+  keep_read(connection, {}, std::move(key), std::move(value));
+}
+
+void store_keep_read(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
+                     std::shared_ptr<const void> value) {
+  std::vector<std::string> names;
+  names.reserve(tables.size());
+  for (const std::string_view table : tables) names.emplace_back(table);
+  keep_read(connection, std::move(names), std::move(key), std::move(value));
 }
 
 }  // namespace kelvra::app

@@ -495,4 +495,28 @@ std::shared_ptr<const T> store_find_unchanged_as(StoreConnection& connection, st
   return std::static_pointer_cast<const T>(store_find_unchanged(connection, key));
 }
 
+// The same for a value read from `tables` alone: a row inserted, changed or
+// deleted in any other table leaves it kept. Found with
+// store_find_unchanged.
+void store_keep_read(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
+                     std::shared_ptr<const void> value);
+
+// A key for a kept value: what it is, then whose.
+inline std::string store_kept_key(std::string_view kind, std::string_view id) {
+  std::string key(kind);
+  key.append(1, '\x1f').append(id);
+  return key;
+}
+
+// What `read` answers (an expected value), read once while none of `tables`
+// changes; failures are not kept.
+template <typename T, typename Read>
+auto store_read_kept(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
+                     Read&& read) -> decltype(read()) {
+  if (auto kept = store_find_unchanged_as<T>(connection, key)) return *kept;
+  auto value = read();
+  if (value) store_keep_read(connection, tables, std::move(key), std::make_shared<const T>(*value));
+  return value;
+}
+
 }  // namespace kelvra::app

@@ -144,6 +144,81 @@ TEST_F(SqlTest, UnchangedValuesLastUntilAnythingChanges) {
   }
   EXPECT_FALSE(kept());
 }
+// A value kept with the tables it was read from lasts through writes to any
+// other table, which drop a value kept without tables; a row written in one
+// of its tables, however, drops it, and so does everything that drops the
+// others.
+TEST_F(SqlTest, ReadsKeptByTableLastUntilTheirTablesChange) {
+  StoreConnection connection = open();
+  StoreConnection other = open();
+  ASSERT_TRUE(store_execute_batch(connection, "PRAGMA journal_mode=WAL;"
+                                              "CREATE TABLE kept(id TEXT PRIMARY KEY, data TEXT);"
+                                              "CREATE TABLE heads(id TEXT PRIMARY KEY, data TEXT);"
+                                              "CREATE TABLE elsewhere(id TEXT PRIMARY KEY, data TEXT);"
+                                              "INSERT INTO kept VALUES('a','1');"
+                                              "INSERT INTO heads VALUES('a','1');"));
+  const auto keep = [&] {
+    store_keep_read(connection, {"kept", "heads"}, "read", std::make_shared<const int>(7));
+    store_keep_unchanged(connection, "whole", std::make_shared<const int>(8));
+  };
+  const auto kept = [&](std::string_view key) { return store_find_unchanged_as<int>(connection, key) != nullptr; };
+
+  keep();
+  for (const char* sql : {"INSERT INTO elsewhere VALUES('b','2')", "UPDATE elsewhere SET data='3' WHERE id='b'",
+                          "DELETE FROM elsewhere WHERE id='b'"}) {
+    SCOPED_TRACE(sql);
+    ASSERT_TRUE(store_execute(connection, sql));
+    EXPECT_FALSE(kept("whole"));
+    ASSERT_TRUE(kept("read"));
+    EXPECT_EQ(*store_find_unchanged_as<int>(connection, "read"), 7);
+    store_keep_unchanged(connection, "whole", std::make_shared<const int>(8));
+  }
+
+  // The last of these empties a table at once, which no row report shows.
+  for (const char* sql : {"INSERT INTO kept VALUES('b','2')", "UPDATE heads SET data='3' WHERE id='a'",
+                          "DELETE FROM kept WHERE id='b'", "DELETE FROM heads"}) {
+    SCOPED_TRACE(sql);
+    keep();
+    ASSERT_TRUE(store_execute(connection, sql));
+    EXPECT_FALSE(kept("read"));
+  }
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO heads VALUES('a','1')"));
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO elsewhere VALUES('b','2')"));
+
+  // A table emptied at once is not known to be another one.
+  keep();
+  ASSERT_TRUE(store_execute(connection, "DELETE FROM elsewhere"));
+  EXPECT_FALSE(kept("read"));
+
+  {
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO elsewhere VALUES('e','6')"));
+    keep();
+  }  // rolled back
+  EXPECT_FALSE(kept("read"));
+
+  keep();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE more(x);"));
+  EXPECT_FALSE(kept("read"));
+
+  keep();
+  ASSERT_TRUE(store_execute(other, "INSERT INTO elsewhere VALUES('c','4')"));
+  EXPECT_FALSE(kept("read"));
+  {
+    // Once a transaction has found the value, another connection's commit
+    // changes nothing the transaction reads.
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    keep();
+    ASSERT_TRUE(kept("read"));
+    ASSERT_TRUE(store_execute(other, "INSERT INTO kept VALUES('d','5')"));
+    EXPECT_TRUE(kept("read"));
+    ASSERT_TRUE(store_commit(std::move(*transaction)));
+  }
+  EXPECT_FALSE(kept("read"));
+}
+
 TEST_F(SqlTest, WriteThroughReadOnlyConnectionIsUnwritable) {
   {
     StoreConnection writer = open();

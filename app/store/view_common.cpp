@@ -10,15 +10,19 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::string_view select_sql,
-                                           std::string_view notebook_id, nlohmann::json default_state) {
-  auto row = store_query_row_if_any<std::string>(connection, select_sql, {notebook_id});
-  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
-  if (!*row) return default_state;
+Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::string_view table,
+                                           std::string_view notebook_id, const nlohmann::json& default_state) {
   // Every command reads the views of its notebook again, and they change
   // far less often than they are read.
-  static core::TextMemo<nlohmann::json> memo;
-  return memo.parse(std::get<0>(**row), [](std::string_view text) { return parse_stored_json(text); });
+  std::string key = store_kept_key(table, notebook_id);
+  return store_read_kept<nlohmann::json>(connection, {table}, std::move(key), [&]() -> Result<nlohmann::json> {
+    const std::string select_sql = "SELECT data FROM " + std::string(table) + " WHERE notebook_id=?1";
+    auto row = store_query_row_if_any<std::string>(connection, select_sql, {notebook_id});
+    if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+    if (!*row) return default_state;
+    static core::TextMemo<nlohmann::json> memo;
+    return memo.parse(std::get<0>(**row), [](std::string_view text) { return parse_stored_json(text); });
+  });
 }
 
 Result<void> store_upsert_view_row(StoreConnection& connection, std::string_view upsert_sql,

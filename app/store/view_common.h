@@ -19,10 +19,11 @@
 
 namespace kelvra::app {
 
-// The stored view row parsed as JSON, or `default_state` when the notebook
-// has none. `select_sql` takes the notebook id as ?1.
-Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::string_view select_sql,
-                                           std::string_view notebook_id, nlohmann::json default_state);
+// The notebook's row of the view table `table` (keyed by notebook_id, its
+// state in `data`) parsed as JSON, or `default_state` when the notebook has
+// none.
+Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::string_view table,
+                                           std::string_view notebook_id, const nlohmann::json& default_state);
 
 // Writes `state` as compact text with sorted keys through `upsert_sql`
 // (?1 the notebook id, ?2 the text).

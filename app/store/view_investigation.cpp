@@ -327,7 +327,7 @@ bool read_sequence_member(std::string_view name, const nlohmann::json& value, bo
 // The shared save of the probability, integers, counting and sequence views.
 
 struct InvestigationWorkspace {
-  std::string_view select_sql;
+  std::string_view table;
   std::string_view upsert_sql;
   std::size_t review_draft_max_bytes;
   std::string_view review_draft_refused;
@@ -342,7 +342,7 @@ struct InvestigationWorkspace {
 };
 
 constexpr InvestigationWorkspace kProbabilityView{
-    "SELECT data FROM probability_view_state WHERE notebook_id=?1",
+    "probability_view_state",
     "INSERT INTO probability_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data",
     kProbabilityViewDraftMaxBytes,
     "Keep the review draft within 128 KiB.",
@@ -355,7 +355,7 @@ constexpr InvestigationWorkspace kProbabilityView{
     "Keep each probability view draft within 128 KiB.",
     "The probability view state exceeds 512 KiB."};
 constexpr InvestigationWorkspace kIntegerView{
-    "SELECT data FROM integer_view_state WHERE notebook_id=?1",
+    "integer_view_state",
     "INSERT INTO integer_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data",
     kInvestigationViewDraftMaxBytes,
     "Keep the review draft within 32 KiB.",
@@ -368,7 +368,7 @@ constexpr InvestigationWorkspace kIntegerView{
     "Keep each integer view draft within 32 KiB.",
     "The integer view state exceeds 512 KiB."};
 constexpr InvestigationWorkspace kCountingView{
-    "SELECT data FROM counting_view_state WHERE notebook_id=?1",
+    "counting_view_state",
     "INSERT INTO counting_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data",
     kInvestigationViewDraftMaxBytes,
     "Keep the review draft within 32 KiB.",
@@ -381,7 +381,7 @@ constexpr InvestigationWorkspace kCountingView{
     "Keep each counting view draft within 32 KiB.",
     "The counting view state exceeds 512 KiB."};
 constexpr InvestigationWorkspace kSequenceView{
-    "SELECT data FROM sequence_view_state WHERE notebook_id=?1",
+    "sequence_view_state",
     "INSERT INTO sequence_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data",
     kInvestigationViewDraftMaxBytes,
     "Keep the review draft within 32 KiB.",
@@ -394,7 +394,7 @@ constexpr InvestigationWorkspace kSequenceView{
     "Keep each sequence view draft within 32 KiB.",
     "The sequence view state exceeds 512 KiB."};
 
-constexpr std::string_view kSelectDataView = "SELECT data FROM data_view_state WHERE notebook_id=?1";
+constexpr std::string_view kDataViewTable = "data_view_state";
 constexpr std::string_view kUpsertDataView =
     "INSERT INTO data_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
 constexpr std::array<std::string_view, 17> kDataViewMembers = {
@@ -405,9 +405,9 @@ constexpr std::array<std::string_view, 17> kDataViewMembers = {
 // The stored state ready for a merge. A state that is not an object is never
 // written by a save; one that arrives from outside is read as the default
 // rather than crashing the merge.
-Result<nlohmann::json> read_mergeable_state(StoreConnection& connection, std::string_view select_sql,
+Result<nlohmann::json> read_mergeable_state(StoreConnection& connection, std::string_view table,
                                             std::string_view notebook_id) {
-  auto state = store_read_view_row(connection, select_sql, notebook_id, default_investigation_state());
+  auto state = store_read_view_row(connection, table, notebook_id, default_investigation_state());
   if (!state) return state;
   if (!state->is_object()) return default_investigation_state();
   return state;
@@ -445,7 +445,7 @@ nlohmann::json& item_entry(nlohmann::json& state, const std::string& item_id) {
 
 Result<void> save_investigation_view(const InvestigationWorkspace& workspace, StoreConnection& connection,
                                      std::string_view notebook_id, const nlohmann::json& payload) {
-  auto state = read_mergeable_state(connection, workspace.select_sql, notebook_id);
+  auto state = read_mergeable_state(connection, workspace.table, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   const auto* generation_member = core::json_member(payload, "generation");
   const auto generation = generation_member ? core::json_as_unsigned(*generation_member) : std::nullopt;
@@ -486,7 +486,7 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
 // Reads.
 
 Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kProbabilityView.select_sql, notebook_id, default_investigation_state());
+  return store_read_view_row(connection, kProbabilityView.table, notebook_id, default_investigation_state());
 }
 
 Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection, const nlohmann::json& args) {
@@ -499,19 +499,19 @@ Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& conn
 }
 
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kIntegerView.select_sql, notebook_id, default_investigation_state());
+  return store_read_view_row(connection, kIntegerView.table, notebook_id, default_investigation_state());
 }
 
 Result<nlohmann::json> store_read_counting_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kCountingView.select_sql, notebook_id, default_investigation_state());
+  return store_read_view_row(connection, kCountingView.table, notebook_id, default_investigation_state());
 }
 
 Result<nlohmann::json> store_read_data_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kSelectDataView, notebook_id, default_investigation_state());
+  return store_read_view_row(connection, kDataViewTable, notebook_id, default_investigation_state());
 }
 
 Result<nlohmann::json> store_read_sequence_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kSequenceView.select_sql, notebook_id, default_investigation_state());
+  return store_read_view_row(connection, kSequenceView.table, notebook_id, default_investigation_state());
 }
 
 // ---------------------------------------------------------------------------
@@ -539,7 +539,7 @@ Result<void> store_save_sequence_view(StoreConnection& connection, std::string_v
 
 Result<void> store_save_data_view(StoreConnection& connection, std::string_view notebook_id,
                                   const nlohmann::json& payload) {
-  auto state = read_mergeable_state(connection, kSelectDataView, notebook_id);
+  auto state = read_mergeable_state(connection, kDataViewTable, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   const auto* generation_member = core::json_member(payload, "generation");
   const auto generation = generation_member ? core::json_as_unsigned(*generation_member) : std::nullopt;

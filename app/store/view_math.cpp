@@ -17,7 +17,7 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kSelectMathView = "SELECT data FROM math_view_state WHERE notebook_id=?1";
+constexpr std::string_view kMathViewTable = "math_view_state";
 constexpr std::string_view kUpsertMathView =
     "INSERT INTO math_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
 constexpr std::string_view kSelectRun = "SELECT data FROM probability_runs WHERE notebook_id=?1 AND id=?2";
@@ -160,7 +160,7 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
   if (!*current) return std::optional<nlohmann::json>();
   const Document& document = **current;
 
-  auto view_state = store_read_view_row(connection, kSelectMathView, notebook_id, nlohmann::json::object());
+  auto view_state = store_read_view_row(connection, kMathViewTable, notebook_id, nlohmann::json::object());
   if (!view_state) return std::unexpected(std::move(view_state.error()));
 
   const auto concluded = concluded_item_ids(connection, notebook_id, document);
@@ -232,7 +232,7 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
 
 Result<void> store_save_math_view(StoreConnection& connection, std::string_view notebook_id,
                                   const nlohmann::json& patch) {
-  auto read = store_read_view_row(connection, kSelectMathView, notebook_id, nlohmann::json::object());
+  auto read = store_read_view_row(connection, kMathViewTable, notebook_id, nlohmann::json::object());
   if (!read) return std::unexpected(std::move(read.error()));
   // No save writes anything but an object; another stored shape cannot take
   // the patch and is read as the empty state.

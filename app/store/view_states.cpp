@@ -19,13 +19,13 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kSelectGeometryView = "SELECT data FROM geometry_view_state WHERE notebook_id=?1";
+constexpr std::string_view kGeometryViewTable = "geometry_view_state";
 constexpr std::string_view kUpsertGeometryView =
     "INSERT INTO geometry_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
-constexpr std::string_view kSelectAlgebraView = "SELECT data FROM algebra_view_state WHERE notebook_id=?1";
+constexpr std::string_view kAlgebraViewTable = "algebra_view_state";
 constexpr std::string_view kUpsertAlgebraView =
     "INSERT INTO algebra_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
-constexpr std::string_view kSelectLogicView = "SELECT data FROM logic_view_state WHERE notebook_id=?1";
+constexpr std::string_view kLogicViewTable = "logic_view_state";
 constexpr std::string_view kUpsertLogicView =
     "INSERT INTO logic_view_state VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET data=excluded.data";
 
@@ -204,7 +204,7 @@ Result<void> save_selection_view(StoreConnection& connection, std::string_view n
 // Geometry.
 
 Result<nlohmann::json> store_read_geometry_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kSelectGeometryView, notebook_id, default_selection_state());
+  return store_read_view_row(connection, kGeometryViewTable, notebook_id, default_selection_state());
 }
 
 Result<void> store_save_geometry_view(StoreConnection& connection, std::string_view notebook_id,
@@ -275,7 +275,7 @@ Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection
 // Connected algebra.
 
 Result<nlohmann::json> store_read_algebra_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kSelectAlgebraView, notebook_id, default_selection_state());
+  return store_read_view_row(connection, kAlgebraViewTable, notebook_id, default_selection_state());
 }
 
 Result<void> store_save_algebra_view(StoreConnection& connection, std::string_view notebook_id,
@@ -363,7 +363,7 @@ Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection,
 // Logic.
 
 Result<nlohmann::json> store_read_logic_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kSelectLogicView, notebook_id, nlohmann::json::object({{"generation", 0}}));
+  return store_read_view_row(connection, kLogicViewTable, notebook_id, nlohmann::json::object({{"generation", 0}}));
 }
 
 Result<void> store_save_logic_view(StoreConnection& connection, std::string_view notebook_id,
