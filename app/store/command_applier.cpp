@@ -21,6 +21,7 @@
 #include "app/store/math_document_store.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_creation.h"
+#include "app/store/notebook_state.h"
 #include "app/store/notebook_views.h"
 #include "app/store/page_commands.h"
 #include "app/store/page_store.h"
@@ -366,11 +367,7 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
     if (!recorded) return std::unexpected(std::move(recorded.error()));
   }
   if (outcome->changed) {
-    if (auto raised = store_execute_mapped(connection,
-                              "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') "
-                              "WHERE id=?2",
-                              {frame.new_revision, frame.notebook_id()});
-        !raised) {
+    if (auto raised = store_raise_notebook_revision(connection, frame.notebook_id(), frame.new_revision); !raised) {
       return std::unexpected(std::move(raised.error()));
     }
   }
@@ -398,9 +395,13 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
 Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command, nlohmann::json args,
                                               PreparedInputs prepared) {
   StoreConnection& connection = store.connection;
+  // The replay check reads in the command's own transaction: one snapshot
+  // for the whole command.
+  auto transaction = store_begin(connection);
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
   auto replayed = replay_command_receipt(connection, command, args);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
-  if (*replayed) return std::move(**replayed);
+  if (*replayed) return std::move(**replayed);  // the guard ends the transaction, which wrote nothing
 
   CommandFrame frame;
   frame.command = std::string(command);
@@ -412,9 +413,6 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
   frame.payload_hash = std::move(*payload_hash);
   frame.prepared = std::move(prepared);
-
-  auto transaction = store_begin(connection);
-  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
 
   if (command == kCreateNotebookKind) {
     auto created = store_create_notebook(connection, args, frame.command_id, frame.payload_hash);

@@ -210,9 +210,9 @@ Result<void> cancel_queued_extraction_attempts(StoreConnection& connection, std:
 
 Result<void> raise_notebook_revision(StoreConnection& connection, std::string_view notebook_id,
                                      std::int64_t revision) {
-  return store_execute_mapped(
-      connection, "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
-      {revision, notebook_id});
+  auto raised = store_raise_notebook_revision(connection, notebook_id, revision);
+  if (!raised) return std::unexpected(std::move(raised.error()));
+  return {};
 }
 
 

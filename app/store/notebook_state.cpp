@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view kSelectNotebook =
     "SELECT id,title,revision,current_math_id,updated_at,notation FROM notebooks WHERE id=?1";
+constexpr std::string_view kRaiseRevision =
+    "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2";
 constexpr std::string_view kSelectAllNotebooks =
     "SELECT id,title,revision,current_math_id,updated_at,notation FROM notebooks ORDER BY updated_at DESC,id";
 constexpr std::string_view kSelectCurrentSource =
@@ -88,15 +90,55 @@ Result<NotebookSummary> summary_of_row(NotebookRow row) {
 
 }  // namespace
 
+namespace {
+
+std::string notebook_key(std::string_view notebook_id) { return store_kept_key("notebook", notebook_id); }
+std::string current_source_key(std::string_view notebook_id) {
+  return store_kept_key("current source", notebook_id);
+}
+
+void keep_notebook(StoreConnection& connection, const NotebookSummary& notebook) {
+  store_keep_read(connection, {"notebooks"}, notebook_key(notebook.id),
+                  std::make_shared<const NotebookSummary>(notebook));
+}
+
+// The current source is found through its notebook's row.
+void keep_current_source(StoreConnection& connection, std::string_view notebook_id,
+                         std::shared_ptr<const SourceRevision> source) {
+  store_keep_read(connection, {"sources", "notebooks"}, current_source_key(notebook_id), std::move(source));
+}
+
+// The one notebook row that `sql` answers.
+Result<NotebookSummary> notebook_by(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
+  auto row = store_query_row_if_any<std::string, std::string, std::int64_t, std::optional<std::string>, std::string,
+                                    std::string>(connection, sql, params);
+  if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
+  if (!*row) return std::unexpected(notebook_unavailable_error());
+  return summary_of_row(std::move(**row));
+}
+
+}  // namespace
+
 Result<NotebookSummary> store_read_notebook(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_kept<NotebookSummary>(
-      connection, {"notebooks"}, store_kept_key("notebook", notebook_id), [&]() -> Result<NotebookSummary> {
-        auto row = store_query_row_if_any<std::string, std::string, std::int64_t, std::optional<std::string>,
-                                          std::string, std::string>(connection, kSelectNotebook, {notebook_id});
-        if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
-        if (!*row) return std::unexpected(notebook_unavailable_error());
-        return summary_of_row(std::move(**row));
-      });
+  if (auto kept = store_find_unchanged_as<NotebookSummary>(connection, notebook_key(notebook_id))) return *kept;
+  auto notebook = notebook_by(connection, kSelectNotebook, {notebook_id});
+  if (notebook) keep_notebook(connection, *notebook);
+  return notebook;
+}
+
+Result<NotebookSummary> store_raise_notebook_revision(StoreConnection& connection, std::string_view notebook_id,
+                                                      std::int64_t revision) {
+  // The raise changes no column the current source is found by: a current
+  // source kept before it is still the current source after it.
+  auto source = store_find_unchanged_as<SourceRevision>(connection, current_source_key(notebook_id));
+  auto changed = store_execute(connection, kRaiseRevision, {revision, notebook_id});
+  if (!changed) return std::unexpected(storage_error_to_app_error(std::move(changed.error())));
+  if (*changed == 0) return std::unexpected(notebook_unavailable_error());
+  auto raised = notebook_by(connection, kSelectNotebook, {notebook_id});
+  if (!raised) return raised;
+  keep_notebook(connection, *raised);
+  if (source) keep_current_source(connection, notebook_id, std::move(source));
+  return raised;
 }
 
 Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& connection) {
@@ -118,13 +160,12 @@ Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& c
 }
 
 Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_kept<SourceRevision>(
-      connection, {"sources", "notebooks"}, store_kept_key("current source", notebook_id),
-      [&]() -> Result<SourceRevision> {
-        auto text = read_required_text(connection, kSelectCurrentSource, notebook_id);
-        if (!text) return std::unexpected(std::move(text.error()));
-        return parse_source_revision(*text);
-      });
+  if (auto kept = store_find_unchanged_as<SourceRevision>(connection, current_source_key(notebook_id))) return *kept;
+  auto text = read_required_text(connection, kSelectCurrentSource, notebook_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto source = parse_source_revision(*text);
+  if (source) keep_current_source(connection, notebook_id, std::make_shared<const SourceRevision>(*source));
+  return source;
 }
 
 Result<SourceRevision> store_save_source_revision(StoreConnection& connection, std::string_view notebook_id,

@@ -37,6 +37,10 @@ struct StoredMathResult {
 
 // The notebook row; not_found "This notebook is unavailable." when absent.
 Result<NotebookSummary> store_read_notebook(StoreConnection& connection, std::string_view notebook_id);
+// Sets the notebook's revision and stamps it as updated now; answers the
+// notebook as it then stands.
+Result<NotebookSummary> store_raise_notebook_revision(StoreConnection& connection, std::string_view notebook_id,
+                                                      std::int64_t revision);
 // Every notebook row, most recently updated first (ties by id).
 Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& connection);
 Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id);

@@ -293,6 +293,34 @@ TEST_F(NotebookStateTest, QuestionContextRowIsAuthoritative) {
   EXPECT_EQ(read->context, context);
 }
 
+// What this connection reads after a raise is what any connection reads.
+TEST_F(NotebookStateTest, RaisingTheRevisionStampsTheNotebook) {
+  auto fresh = [&] {
+    auto other = store_open_connection(fixture.folder.file(kNotebookDatabaseFileName));
+    if (!other) std::abort();
+    return std::pair(store_read_notebook(*other, notebook()).value(),
+                     store_read_current_source(*other, notebook()).value());
+  };
+  const NotebookSummary before = store_read_notebook(connection(), notebook()).value();
+  ASSERT_TRUE(store_read_current_source(connection(), notebook()));
+  ASSERT_TRUE(store_save_source_revision(connection(), notebook(), {"a"}, 2));
+  ASSERT_TRUE(store_read_current_source(connection(), notebook()));
+
+  auto raised = store_raise_notebook_revision(connection(), notebook(), 7);
+  ASSERT_TRUE(raised) << raised.error().message;
+  EXPECT_EQ(raised->revision, 7U);
+  EXPECT_EQ(raised->title, before.title);
+  const auto [notebook_row, source] = fresh();
+  EXPECT_EQ(*raised, notebook_row);
+  EXPECT_EQ(store_read_notebook(connection(), notebook()).value(), notebook_row);
+  EXPECT_EQ(store_read_current_source(connection(), notebook()).value(), source);
+  EXPECT_EQ(source.active_stroke_ids, std::vector<std::string>{"a"});
+
+  auto missing = store_raise_notebook_revision(connection(), "00000000-0000-4000-8000-000000000000", 2);
+  ASSERT_FALSE(missing);
+  expect_error(missing.error(), "not_found", "This notebook is unavailable.");
+}
+
 TEST_F(NotebookStateTest, SelectionCopiesTheHeadsOfTheNotebook) {
   auto selection = store_read_notebook_selection(connection(), notebook());
   ASSERT_TRUE(selection) << selection.error().message;

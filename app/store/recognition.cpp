@@ -6,6 +6,7 @@
 
 #include "app/store/ids.h"
 #include "app/store/math_revisions.h"
+#include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/requests.h"
 #include "core/json/format.h"
@@ -117,12 +118,8 @@ Result<Candidate> store_complete_recognition(StoreConnection& connection, std::s
       !updated) {
     return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
   }
-  if (auto raised = store_execute(
-          connection,
-          "UPDATE notebooks SET revision=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
-          {new_revision, row->notebook_id});
-      !raised) {
-    return std::unexpected(storage_error_to_app_error(std::move(raised.error())));
+  if (auto raised = store_raise_notebook_revision(connection, row->notebook_id, new_revision); !raised) {
+    return std::unexpected(std::move(raised.error()));
   }
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
     return std::unexpected(storage_error_to_app_error(std::move(committed.error())));

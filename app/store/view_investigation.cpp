@@ -18,8 +18,10 @@ namespace kelvra::app {
 
 namespace {
 
-nlohmann::json default_investigation_state() {
-  return nlohmann::json::object({{"generation", 0}, {"items", nlohmann::json::object()}});
+const nlohmann::json& default_investigation_state() {
+  static const nlohmann::json state =
+      nlohmann::json::object({{"generation", 0}, {"items", nlohmann::json::object()}});
+  return state;
 }
 
 bool text_is_one_of(const nlohmann::json& value, std::span<const std::string_view> names) {

@@ -40,8 +40,9 @@ constexpr std::array<std::string_view, 5> kLogicProofMembers = {"lens", "expande
                                                                 "blockId"};
 constexpr std::array<std::string_view, 4> kLogicLenses = {"truth", "models", "meaning", "working"};
 
-nlohmann::json default_selection_state() {
-  return nlohmann::json::object({{"generation", 0}, {"selection", nullptr}});
+const nlohmann::json& default_selection_state() {
+  static const nlohmann::json state = nlohmann::json::object({{"generation", 0}, {"selection", nullptr}});
+  return state;
 }
 
 // A stored state that is not an object cannot take a merge; no save writes
