@@ -6,7 +6,6 @@
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
-#include "core/text/text_memo.h"
 
 namespace kelvra::app {
 
@@ -20,8 +19,7 @@ Result<nlohmann::json> store_read_view_row(StoreConnection& connection, std::str
     auto row = store_query_row_if_any<std::string>(connection, select_sql, {notebook_id});
     if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));
     if (!*row) return default_state;
-    static core::TextMemo<nlohmann::json> memo;
-    return memo.parse(std::get<0>(**row), [](std::string_view text) { return parse_stored_json(text); });
+    return parse_stored_json(std::get<0>(**row));
   });
 }
 
