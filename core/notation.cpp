@@ -41,7 +41,7 @@ const JsonRecord<Notation>& json_record(JsonType<Notation>) {
        json_field<&Notation::point_separator>("pointSeparator"), json_field<&Notation::interval>("interval"),
        json_field<&Notation::functions>("functions"), json_field<&Notation::truth>("truth"),
        json_field<&Notation::greek>("greek"), json_field<&Notation::words>("words"),
-       json_field<&Notation::keys>("keys"), json_field<&Notation::counting>("counting")});
+       json_field<&Notation::answers>("answers"), json_field<&Notation::keys>("keys"), json_field<&Notation::counting>("counting")});
   return record;
 }
 
@@ -69,6 +69,13 @@ const JsonRecord<Truth>& json_record(JsonType<Truth>) {
 const JsonRecord<Greek>& json_record(JsonType<Greek>) {
   static const JsonRecord<Greek> record(
       "Greek", JsonUnknownKeys::Refuse, {json_field<&Greek::alpha>("alpha"), json_field<&Greek::beta>("beta")});
+  return record;
+}
+
+const JsonRecord<Answers>& json_record(JsonType<Answers>) {
+  static const JsonRecord<Answers> record("Answers", JsonUnknownKeys::Refuse,
+                                          {json_field<&Answers::or_word>("or"), json_field<&Answers::and_word>("and"),
+                                           json_field<&Answers::no_solution>("noSolution")});
   return record;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/codec.h"
 
@@ -58,6 +59,15 @@ struct Words {
   std::string remainder;  // the remainder of a division
 };
 
+// How an answer is written in the row's language: the words that join
+// relations (x = 2 or x = 3) and the sentences that say an equation has no
+// solution, matched whole and without regard to case.
+struct Answers {
+  std::string or_word;
+  std::string and_word;
+  std::vector<std::string> no_solution;
+};
+
 struct Keys {
   std::optional<std::string> of;  // the key letter that types the row's "of" word, where it has one
 };
@@ -82,6 +92,7 @@ struct Notation {
   notation::Truth truth;
   notation::Greek greek;
   notation::Words words;
+  notation::Answers answers;
   notation::Keys keys;
   notation::Counting counting;
 };
@@ -168,6 +179,7 @@ const JsonRecord<Functions>& json_record(JsonType<Functions>);
 const JsonRecord<Truth>& json_record(JsonType<Truth>);
 const JsonRecord<Greek>& json_record(JsonType<Greek>);
 const JsonRecord<Words>& json_record(JsonType<Words>);
+const JsonRecord<Answers>& json_record(JsonType<Answers>);
 const JsonRecord<Keys>& json_record(JsonType<Keys>);
 const JsonRecord<Counting>& json_record(JsonType<Counting>);
 const JsonRecord<File>& json_record(JsonType<File>);

@@ -115,7 +115,8 @@ constexpr std::string_view kRowBody =
                      "cosecant": "cosec", "arcsine": "arcsen", "arccosine": "arccos", "arctangent": "arctg",
                      "lcm": "mmc", "gcd": "mdc"},
        "truth": {"true": "V", "false": "F"}, "greek": {"alpha": "alfa", "beta": "beta"},
-       "words": {"of": "de", "remainder": "resto"})";
+       "words": {"of": "de", "remainder": "resto"},
+       "answers": {"or": "ou", "and": "e", "noSolution": ["sem solução"]})";
 
 std::string row_text(std::string_view keys, std::string_view tail) {
   return "{" + std::string(kRowBody) + ", \"keys\": " + std::string(keys) + std::string(tail) + "}";
@@ -141,7 +142,7 @@ TEST(NotationTable, RowReaderRules) {
   ASSERT_FALSE(extra);
   EXPECT_EQ(extra.error().message.rfind(
                 "unknown field `name`, expected one of `decimal`, `thousands`, `pointSeparator`, `interval`, "
-                "`functions`, `truth`, `greek`, `words`, `keys`, `counting`",
+                "`functions`, `truth`, `greek`, `words`, `answers`, `keys`, `counting`",
                 0),
             0U)
       << extra.error().message;

@@ -10,9 +10,11 @@
 // photograph is chosen, kept, read and marked one line after another; the
 // page list filters both; after a restart the photographed page opens marked
 // without a second reading; a slip found on the page is practised on a
-// sample exercise; the typed page is deleted. No account, copy or update
+// sample exercise; an answer typed with "or" is right, and a page that keeps
+// one root of two says which root was lost; the typed page is deleted. No
+// account, copy or update
 // command ever leaves the page.
-import { drawnJpeg, expectTex, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
+import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const LINES = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
@@ -25,6 +27,9 @@ const PREVIEW = { width: 3072, height: 2304 };
 // The first sample exercise of the slip the photographed page shows.
 const PRACTICE = { slip: 'moved-keeps-sign', title: 'Moving a term to the other side', exercise: 'sample-moved-keeps-sign-1' };
 const PRACTICE_LINES = ['3x+5=20', '3x=15', 'x=5'];
+// A quadratic split into two cases, typed on the keys; its answer is typed
+// with "or", or one root is left behind.
+const SPLIT_LINES = ['x^2-5x+6=0', '(x-2)(x-3)=0'];
 // Commands of what this build does not have: none may be sent.
 const ABSENT_COMMANDS = /^(account_|update_)/;
 
@@ -167,6 +172,43 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await until('the practice page listed with its practice', async () => {
       const practised = (await summaries(page, folders.token)).find((summary) => summary.practice?.slip === PRACTICE.slip);
       return practised?.practice?.exercise === PRACTICE.exercise || `listed ${JSON.stringify(practised?.practice)}`;
+    });
+
+    step('"x = 2 or x = 3" after the two cases: "It is right." while typed, "Right" once kept');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
+    await page.keyboard.type('x = 2 or x = 3');
+    await expectTex('the joining word set apart', page.getByLabel('Line 3 · writing'), 'x = 2 \\text{ or } x = 3');
+    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
+
+    step('a typed page that keeps only "x = 2": "x = 3 was lost.", never "I found no mistakes."');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    for (const [at, line] of [...SPLIT_LINES, 'x = 2'].entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+    await page.getByRole('heading', { name: 'x = 3 was lost.' }).waitFor();
+    await page.getByText('Every step is right, but from line 2 on only').waitFor();
+    await expectTex('the whole answer', page.locator('.cx-explanation'), 'x = 2 \\lor x = 3');
+    if ((await shownAt(page, 'I found no mistakes.')) !== null) throw new Error('"I found no mistakes." was shown for a lost root');
+    const lostPage = (await summaries(page, folders.token)).find((summary) => summary.verdict?.code === 'root_lost');
+    if (!lostPage) throw new Error(`no page with a lost root: ${JSON.stringify(await summaries(page, folders.token))}`);
+
+    step('the page list counts the lost root among the pages with mistakes: "x = 3 was lost"');
+    await places(page).getByRole('button', { name: /^Notebook/ }).click();
+    await page.getByRole('group', { name: 'Which pages to show' }).getByRole('button', { name: 'With mistakes' }).click();
+    await until('the page with the lost root', async () => {
+      const rows = await page.locator('.cx-list li:visible').allTextContents();
+      return rows.some((row) => row.includes('x = 3 was lost')) || `rows ${JSON.stringify(rows)}`;
     });
 
     step('the typed page is deleted, and list_page_markings agrees');

@@ -190,7 +190,8 @@ const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>) 
       "MarkerAnswer", JsonUnknownKeys::Skip,
       {json_field<&MarkerAnswer::marker>("marker"),
        json_field<&MarkerAnswer::questions, core::JsonUsizeCodec>("questions"),
-       json_field<&MarkerAnswer::lines>("lines")});
+       json_field<&MarkerAnswer::lines>("lines"),
+       json_field<&MarkerAnswer::lost>("lost", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

@@ -171,6 +171,9 @@ struct MarkerAnswer {
   std::uint32_t marker = 0;
   std::uint64_t questions = 0;
   std::vector<Mark> lines;
+  // A root the working left behind: a line split into cases and a case was
+  // never taken. The "root-lost" slip with the case line's index.
+  std::optional<nlohmann::json> lost = std::nullopt;
   bool operator==(const MarkerAnswer&) const = default;
 };
 

@@ -210,7 +210,8 @@ TEST(MarkingJson, SweepOfTheDeclarations) {
                   {"steps", 3},       {"problem", true},   {"system", true},     {"formula", 4},
                   {"triangle", true}, {"remainder", 5},    {"proof", 6},         {"putIn", {put_in}}};
   sweep_json_record<Mark>(mark, {"slip", "worth", "steps"});
-  sweep_json_record<MarkerAnswer>(json{{"marker", 22}, {"questions", 0}, {"lines", {mark}}});
+  sweep_json_record<MarkerAnswer>(
+      json{{"marker", 22}, {"questions", 0}, {"lines", {mark}}, {"lost", {{"kind", "root-lost"}, {"line", 0}}}});
 }
 
 TEST(MarkingJson, RelationCheckFromTheEngineAnswer) {

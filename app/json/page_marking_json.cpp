@@ -79,7 +79,8 @@ const core::JsonRecord<Verdict>& json_record(core::JsonType<Verdict>) {
        json_field<&Verdict::line>("line"), json_field<&Verdict::returns_at>("returnsAt"),
        json_field<&Verdict::checked>("checked"), json_field<&Verdict::right>("right"),
        json_field<&Verdict::wrong>("wrong"), json_field<&Verdict::unchecked>("unchecked"),
-       json_field<&Verdict::first_unchecked>("firstUnchecked")});
+       json_field<&Verdict::first_unchecked>("firstUnchecked"),
+       json_field<&Verdict::lost>("lost", core::kJsonLeftOutWhenAbsent)});
   return record;
 }
 

@@ -52,6 +52,8 @@ struct Verdict {
   std::uint64_t wrong = 0;
   std::uint64_t unchecked = 0;
   std::optional<UncheckedLine> first_unchecked;
+  // The root a right working lost (code "root_lost"), as the marker named it.
+  std::optional<nlohmann::json> lost = std::nullopt;
   bool operator==(const Verdict&) const = default;
 };
 

@@ -143,7 +143,7 @@ TEST(PageMarkingJson, Sweeps) {
   line.box = ReadBox{0.1, 0.2, 0.5, 0.05};
   line.row = 1;
   line.name = "a";
-  const Verdict verdict{"faults", 1, 2, 3, 1, 0, 1, 1, UncheckedLine{0, "c"}};
+  const Verdict verdict{"faults", 1, 2, 3, 1, 0, 1, 1, UncheckedLine{0, "c"}, nlohmann::json{{"kind", "root-lost"}}};
   const MarkedExercise exercise{"1", {line}, {}, {ExerciseStep{"a", 0}}, verdict, ExerciseStatement{true}};
   sweep_json_record<ExerciseStatement>(wire_write_exercise_statement_value(ExerciseStatement{true}));
   sweep_json_record<ExerciseStep>(wire_write_exercise_step_value(ExerciseStep{"a", 1}));

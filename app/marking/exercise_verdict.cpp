@@ -32,7 +32,8 @@ void name_single_fault(const std::vector<LineVerdict>& marks, std::size_t wrong,
 
 }  // namespace
 
-Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t exercise) {
+Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t exercise,
+                         const std::optional<nlohmann::json>& lost) {
   Verdict verdict;
   verdict.exercise = exercise;
   std::optional<std::size_t> last_judged;
@@ -54,6 +55,12 @@ Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t ex
     verdict.code = "empty";
   } else if (verdict.checked == 0) {
     verdict.code = "none_checked";
+  } else if (verdict.wrong == 0 && lost && lost->is_object()) {
+    verdict.code = "root_lost";
+    if (const auto line = lost->find("line"); line != lost->end() && line->is_number_integer() && *line >= 0) {
+      verdict.line = line->get<std::uint64_t>();
+    }
+    verdict.lost = *lost;
   } else if (verdict.wrong == 0 && verdict.unchecked == 0) {
     verdict.code = "clean";
   } else if (verdict.wrong == 0) {
@@ -75,7 +82,7 @@ Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t ex
 
 Verdict page_verdict(const std::vector<MarkedExercise>& exercises) {
   for (const MarkedExercise& exercise : exercises) {
-    if (exercise.verdict.wrong > 0) return exercise.verdict;
+    if (exercise.verdict.wrong > 0 || exercise.verdict.lost) return exercise.verdict;
   }
   for (const MarkedExercise& exercise : exercises) {
     if (!exercise.statement && !exercise.lines.empty()) return exercise.verdict;

@@ -14,18 +14,24 @@
 //   is judged, else "faults".
 // - More wrong lines: "faults".
 // `line` is the first wrong line and `firstUnchecked` the first unchecked.
+// - No wrong line, but the working left a root behind (the marker's `lost`):
+//   "root_lost", `line` the line that split into cases, `lost` the slip.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/json/page_marking_json.h"
 #include "app/marking/marker_records.h"
 
 namespace kelvra::app {
 
-Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t exercise);
+Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t exercise,
+                         const std::optional<nlohmann::json>& lost = std::nullopt);
 
-// The page speaks of its first exercise with a wrong line, else of its
+// The page speaks of its first exercise with a wrong line or a lost root, else of its
 // first exercise with lines that is not a statement, else of exercise 0
 // (an empty page's verdict is "empty").
 Verdict page_verdict(const std::vector<MarkedExercise>& exercises);

@@ -53,6 +53,28 @@ TEST(ExerciseVerdict, OneRowPerCode) {
   }
 }
 
+// A right working that left a root behind names it; a wrong line still
+// speaks first.
+TEST(ExerciseVerdict, ALostRootIsNamedUnlessALineIsWrong) {
+  const nlohmann::json lost{{"kind", "root-lost"}, {"line", 1}, {"values", {{"lost", "3"}}}};
+  const Verdict named = exercise_verdict(marks("goo"), 0, lost);
+  EXPECT_EQ(named.code, "root_lost");
+  EXPECT_EQ(named.line, 1u);
+  EXPECT_EQ(named.lost, lost);
+  EXPECT_EQ(named.right, 2u);
+  EXPECT_EQ(exercise_verdict(marks("gou"), 0, lost).code, "root_lost");
+  EXPECT_EQ(exercise_verdict(marks("gwc"), 0, lost).code, "fault_carried");
+  EXPECT_FALSE(exercise_verdict(marks("gwc"), 0, lost).lost);
+
+  // The page speaks of the exercise that lost a root before a clean one.
+  std::vector<MarkedExercise> exercises(2);
+  exercises[0].lines.resize(1);
+  exercises[0].verdict = exercise_verdict(marks("goo"), 0);
+  exercises[1].lines.resize(1);
+  exercises[1].verdict = exercise_verdict(marks("goo"), 1, lost);
+  EXPECT_EQ(page_verdict(exercises).exercise, 1u);
+}
+
 TEST(ExerciseVerdict, CountsAndPositions) {
   const Verdict verdict = exercise_verdict(marks("gowuwcr"), 3);
   EXPECT_EQ(verdict.exercise, 3u);

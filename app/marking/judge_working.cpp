@@ -10,6 +10,7 @@
 #include "app/marking/drawn_curves.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/long_division.h"
+#include "app/marking/lost_roots.h"
 #include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/scratch_calls.h"
@@ -159,6 +160,8 @@ bool scratch_document_full(const JudgingState& state) {
 
 Task<Result<void>> judge_line(JudgingState& state) {
   state.context.answer = false;
+  state.context.says_no_solution = false;
+  state.whole_answer = false;
   state.context.statement_in_force = statement_in_force_at(state.statements, state.index);
   note_premise_of_line_before(state);
   const WrittenLine& line = state.line();
@@ -181,9 +184,15 @@ Task<Result<void>> judge_line(JudgingState& state) {
   if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
     co_return co_await judge_drawn_curve(state, std::move(*curve));
   }
-  state.expression = written_line_to_expression(line.text, state.context.notation);
+  const std::optional<AnswerLineReading> answer =
+      read_answer_line(line.text, state.context.notation, state.answer_unknown);
+  state.whole_answer = answer && answer->whole_answer;
+  state.context.says_no_solution = answer && answer->empty;
+  state.expression = written_line_to_expression(line.text, state.context.notation, state.answer_unknown);
   LineVerdict fresh;
-  if (state.expression != line.text) fresh.reading = state.expression;
+  // "No solution" is read as a relation that holds nowhere, which says
+  // nothing the student would recognise.
+  if (state.expression != line.text && !(answer && answer->empty)) fresh.reading = state.expression;
   state.verdicts.push_back(std::move(fresh));
   if (state.system_pair) {
     auto settled = co_await run_system_stage(state);
@@ -253,6 +262,12 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   const std::optional<std::string> derivative_answer = text_without_and_sign(answer);
   state.derivatives = prepare_derivative_lines(prepared, derivative_answer, notation);
   state.lines = state.derivatives.lines;
+  for (const WrittenLine& line : state.lines) {
+    if (auto letter = single_unknown_of(line.text)) {
+      state.answer_unknown = std::move(*letter);
+      break;
+    }
+  }
   prepare_answer_forms(state, answer);
   if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {
     co_return std::unexpected(std::move(accepted.error()));
@@ -265,10 +280,13 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
     if (auto judged = co_await judge_line(state); !judged) co_return std::unexpected(std::move(judged.error()));
   }
   end_pass(state.verdicts);
+  auto lost = co_await find_lost_root(state);
+  if (!lost) co_return std::unexpected(std::move(lost.error()));
 
   JudgedWorking judged;
   judged.marking.lines = std::move(state.verdicts);
   judged.marking.questions = state.context.questions;
+  judged.marking.lost = std::move(*lost);
   judged.marking.marker = kMarkerStamp;
   judged.notebook_id = read_notebook_id_value(state.context.scratch_state);
   co_return judged;

@@ -68,14 +68,12 @@ TEST(JudgeWorking, JudgesEachLineAgainstTheThreadItContinues) {
        json::array({{{"verdict", "given"}, {"thread", 0}},
                     {{"verdict", "ok"}, {"thread", 1}, {"against", 0}, {"case", 0}},
                     {{"verdict", "ok"}, {"thread", 2}, {"against", 0}, {"case", 0}}})},
-      // Both roots written as one line are two joined equations, which the
-      // line comparison does not weigh: the line opens a thread of its own
-      // and says why it was not judged.
+      // Both roots written as one line: the square's two cases, compared as
+      // the set of values they give.
       {"both roots after a square",
        lines_of({"x^2 = 9", "x = ±3"}),
        std::nullopt,
-       json::array({{{"verdict", "given"}, {"thread", 0}},
-                    {{"verdict", "unjudged"}, {"thread", 1}, {"code", "check_unavailable"}}})},
+       json::array({{{"verdict", "given"}, {"thread", 0}}, {{"verdict", "ok"}, {"thread", 0}, {"against", 0}}})},
       {"a derivative claim keeping the exponent",
        lines_of({"f(x) = x^3", "f'(x) = 3x^3"}),
        std::nullopt,

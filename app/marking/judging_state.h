@@ -20,6 +20,7 @@
 #include "app/marking/derivative_pass.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/points_and_pairs.h"
+#include "app/marking/written_lines.h"
 
 namespace kelvra::app {
 
@@ -53,6 +54,13 @@ struct SystemPair {
 struct NamedPoint {
   std::size_t line = 0;
   nlohmann::json item;
+};
+
+// The cases a product line split into that the working took: the product's
+// factor items and the index of each factor a line took as its case.
+struct ProductCases {
+  FactorItems product;
+  std::set<std::size_t> taken;
 };
 
 // At most this many threads are tried for one line.
@@ -96,9 +104,17 @@ struct JudgingState {
   std::vector<std::size_t> point_lines;
   std::map<std::string, NamedPoint> named_points;
 
+  // The letter the working solves for, which a set written without one
+  // (S = {2, 3}) gives its values to.
+  std::string answer_unknown{kAnswerUnknown};
+  // Each product line whose cases the working took, by line index.
+  std::map<std::uint64_t, ProductCases> product_cases;
   // The line being judged.
   std::size_t index = 0;
   std::string expression;
+  // The line claims to give every solution (a set, an interval, "no
+  // solution"), so it is never taken as one case of a product.
+  bool whole_answer = false;
   bool relation = false;
   std::optional<std::size_t> joined_thread;
   std::vector<std::size_t> candidates;

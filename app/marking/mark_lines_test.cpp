@@ -5,6 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
@@ -68,6 +71,138 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   first.reset();
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_TRUE(pending.get());
+}
+
+
+struct AnswerCase {
+  std::vector<const char*> working;
+  const char* notation;
+  const char* last;
+  const char* verdict;
+};
+
+json lines_of(const AnswerCase& c) {
+  json lines = json::array();
+  for (const char* text : c.working) {
+    // A leading "+" joins the line to the one above, as a system's second
+    // equation is written.
+    if (text[0] == '+') {
+      lines.push_back({{"text", text + 1}, {"joined", true}});
+    } else {
+      lines.push_back(line(text));
+    }
+  }
+  lines.push_back(line(c.last));
+  return lines;
+}
+
+// The last line of a worked exercise, in the forms students write it, judged
+// as a whole answer: the set of values it gives against the line it follows.
+TEST(MarkLines, JudgesTheAnswerFormsOfTheLastLine) {
+  testing::TestService test;
+  const std::vector<const char*> quadratic{"x² − 5x + 6 = 0", "(x − 2)(x − 3) = 0"};
+  const std::vector<const char*> square{"x² = 9"};
+  const std::vector<const char*> inside{"x² − 9 < 0"};
+  const std::vector<const char*> no_root{"x² + 1 = 0"};
+  const std::vector<const char*> system{"x + y = 4", "+x − y = 2", "2x = 6"};
+  const AnswerCase cases[] = {
+      {quadratic, "en", "x = 2 or x = 3", "ok"},
+      {quadratic, "pt", "x = 2 ou x = 3", "ok"},
+      {quadratic, "en", "x = 2 \\lor x = 3", "ok"},
+      {quadratic, "en", "x = 2, x = 3", "ok"},
+      {quadratic, "en", "x ∈ {2, 3}", "ok"},
+      {quadratic, "pt", "S = {2; 3}", "ok"},
+      {quadratic, "en", "x = 2 or x = 4", "wrong"},
+      {quadratic, "en", "x = 2 or x = 3 or x = 5", "wrong"},
+      // A set claims every solution: one value is not one case.
+      {quadratic, "en", "S = {2}", "wrong"},
+      {square, "en", "x = ±3", "ok"},
+      {square, "en", "x = 3 ∨ x = −3", "ok"},
+      {square, "pt", "S = {3}", "wrong"},
+      {inside, "en", "−3 < x < 3", "ok"},
+      {inside, "pt", "x ∈ ]−3, 3[", "ok"},
+      {inside, "en", "x ∈ (−3, 3)", "ok"},
+      {inside, "en", "x < −3 or x > 3", "wrong"},
+      {no_root, "en", "S = ∅", "ok"},
+      {no_root, "en", "no solution", "ok"},
+      {no_root, "pt", "sem solução", "ok"},
+      {no_root, "en", "x = 1 or x = −1", "wrong"},
+      {{"x² − 4 = 0"}, "en", "no solution", "wrong"},
+      {system, "en", "x = 3 and y = 1", "ok"},
+      {system, "pt", "x = 3 e y = 1", "ok"},
+      {system, "en", "(3, 1)", "ok"},
+      {system, "en", "x = 3, y = 2", "wrong"},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + c.last);
+    auto marked = test.run("mark_lines", {{"lines", lines_of(c)}, {"notation", c.notation}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& last = (*marked)["lines"].back();
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_FALSE(marked->contains("lost"));
+    if (std::string_view(c.verdict) == "wrong") {
+      EXPECT_TRUE(last["witness"].is_object()) << last.dump();
+    }
+  }
+}
+
+// The cases evidence of a right answer, and no slip made up for a line that
+// says there is no solution.
+TEST(MarkLines, ARightAnswerShowsItsCasesAndNoSolutionNoSlip) {
+  testing::TestService test;
+  auto cases = test.run("mark_lines", {{"lines", {line("(x − 2)(x − 3) = 0"), line("x = 2 or x = 3")}},
+                                       {"notation", "en"}});
+  ASSERT_TRUE(cases) << cases.error().message;
+  const json& steps = (*cases)["lines"][1]["steps"];
+  EXPECT_EQ(steps["rule"], "zero-product");
+  EXPECT_EQ(steps["links"][1]["line"], "x = 2 ∨ x = 3");
+  EXPECT_EQ((*cases)["lines"][1]["reading"], "x = 2 ∨ x = 3");
+
+  auto none = test.run("mark_lines", {{"lines", {line("x² − 4 = 0"), line("no solution")}}, {"notation", "en"}});
+  ASSERT_TRUE(none) << none.error().message;
+  EXPECT_EQ((*none)["lines"][1]["verdict"], "wrong");
+  EXPECT_TRUE((*none)["lines"][1]["slip"].is_null());
+  EXPECT_TRUE((*none)["lines"][1]["reading"].is_null());
+}
+
+// A working that takes one case of a product and stops there keeps every
+// line right, and the group names the root it lost.
+TEST(MarkLines, NamesTheRootACaseLeftOpenLost) {
+  testing::TestService test;
+  const auto mark = [&test](std::vector<const char*> texts) {
+    json lines = json::array();
+    for (const char* text : texts) lines.push_back(line(text));
+    auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+    EXPECT_TRUE(marked) << marked.error().message;
+    return marked ? *marked : json();
+  };
+  const json lost = mark({"x² − 5x + 6 = 0", "(x − 2)(x − 3) = 0", "x = 2"});
+  EXPECT_EQ(lost["lines"][2]["verdict"], "ok");
+  EXPECT_EQ(lost["lines"][2]["case"], 1);
+  EXPECT_EQ(lost["lost"], (json{{"kind", "root-lost"},
+                                {"line", 1},
+                                {"right", "x=2 ∨ x=3"},
+                                {"symbol", "x"},
+                                {"values",
+                                 {{"equation", "(x − 2)(x − 3) = 0"},
+                                  {"kept", "2"},
+                                  {"lost", "3"},
+                                  {"place", "(x − 2)(x − 3) = 0"}}}}));
+  // The case taken through its own equation loses the other root too.
+  EXPECT_EQ(mark({"(x + 1)(x − 4) = 0", "x − 4 = 0", "x = 4"})["lost"]["values"]["lost"], "-1");
+
+  // Both cases, the whole answer after a case, a factor without a real root
+  // and an unchecked step before the product lose nothing.
+  for (const std::vector<const char*>& whole :
+       {std::vector<const char*>{"(x − 2)(x − 3) = 0", "x = 2", "x = 3"},
+        std::vector<const char*>{"(x − 2)(x − 3) = 0", "x = 2", "S = {2, 3}"},
+        std::vector<const char*>{"(x − 2)(x² + 1) = 0", "x = 2"},
+        std::vector<const char*>{"√(x + 2) = x", "x + 2 = x²", "x² − x − 2 = 0", "(x − 2)(x + 1) = 0", "x = 2"}}) {
+    SCOPED_TRACE(whole.back());
+    const json marked = mark(whole);
+    EXPECT_FALSE(marked.contains("lost")) << marked.dump();
+    EXPECT_EQ(marked["lines"].back()["verdict"], "ok");
+  }
 }
 
 }  // namespace

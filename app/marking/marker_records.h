@@ -91,6 +91,8 @@ struct LineStatement {
 // The factors of a product line saved as items of the scratch document.
 struct FactorItems {
   std::vector<nlohmann::json> factors;
+  // The factor equations the items were accepted from, in the same order.
+  std::vector<std::string> texts;
   nlohmann::json source;
   std::uint64_t line_index = 0;
   std::uint64_t thread_index = 0;
@@ -133,6 +135,10 @@ struct MarkerContext {
   bool answer = false;
   // The exercise's answer is an item and its facts are not empty.
   bool has_facts = false;
+  // The current line says there is no solution. Typical mistakes are ways
+  // of rewriting a relation, and such a line rewrites none: no slip is
+  // looked for.
+  bool says_no_solution = false;
 };
 
 // The thread of the nearest earlier line reached back through joined lines:

@@ -202,8 +202,8 @@ MarkedLine written_marked_line(const WrittenPageLine& written, LineVerdict mark)
 
 // The judged lines of one group, one group's worth of marks: the marker's
 // for the lines it was sent, "too_long" for the rest.
-Task<Result<std::vector<LineVerdict>>> mark_one_group(ServiceHandle service, std::vector<WrittenLine> lines,
-                                                      std::vector<std::string> facts, const core::Notation& notation) {
+Task<Result<GroupMarking>> mark_one_group(ServiceHandle service, std::vector<WrittenLine> lines,
+                                          std::vector<std::string> facts, const core::Notation& notation) {
   const std::size_t count = lines.size();
   if (lines.size() > kMarkedLineLimit) lines.resize(kMarkedLineLimit);
   std::vector<std::vector<WrittenLine>> groups;
@@ -211,11 +211,11 @@ Task<Result<std::vector<LineVerdict>>> mark_one_group(ServiceHandle service, std
   auto exercises = co_await mark_page_task(std::move(service), std::move(groups), std::move(facts), notation,
                                            std::nullopt);
   if (!exercises) co_return std::unexpected(std::move(exercises.error()));
-  std::vector<LineVerdict> marks;
-  if (!exercises->empty()) marks = std::move(exercises->front().marking.lines);
-  marks.resize(std::min(marks.size(), count));
-  mark_unsent(marks, count);
-  co_return marks;
+  GroupMarking marking;
+  if (!exercises->empty()) marking = std::move(exercises->front().marking);
+  marking.lines.resize(std::min(marking.lines.size(), count));
+  mark_unsent(marking.lines, count);
+  co_return marking;
 }
 
 PageMarking new_marking() {
@@ -288,6 +288,9 @@ bool statement_is_solvable(const ReadExercise& exercise, const core::Notation& n
 struct PageExerciseDraft {
   std::size_t read_exercise = 0;
   MarkedExercise exercise;
+  // The root the exercise's working lost, its line counted in the
+  // exercise's lines.
+  std::optional<nlohmann::json> lost = std::nullopt;
 };
 
 PageExerciseDraft statement_exercise(const ReadExercise& read, std::size_t index, const core::Notation& notation) {
@@ -326,8 +329,12 @@ PageExerciseDraft marked_exercise(const ExerciseMarking& marking, const std::vec
     }
     previous = group.exercise;
     for (std::size_t k = 0; k < group.lines.size(); ++k) {
-      LineVerdict mark = k < group.sent && next_mark < marks.size() ? marks[next_mark++]
-                                                                    : verdict_with_code(std::string(kTooLongCode));
+      const bool sent = k < group.sent && next_mark < marks.size();
+      if (sent && marking.marking.lost && core::json_member_or_null(*marking.marking.lost, "line") == next_mark) {
+        draft.lost = marking.marking.lost;
+        (*draft.lost)["line"] = draft.exercise.lines.size();
+      }
+      LineVerdict mark = sent ? marks[next_mark++] : verdict_with_code(std::string(kTooLongCode));
       draft.exercise.lines.push_back(reading_marked_line(group.lines[k], k > 0, std::move(mark)));
     }
   }
@@ -341,8 +348,12 @@ std::vector<MarkedExercise> order_exercises(std::vector<PageExerciseDraft> draft
   std::stable_sort(drafts.begin(), drafts.end(),
                    [](const auto& a, const auto& b) { return a.read_exercise < b.read_exercise; });
   std::vector<MarkedExercise> exercises;
+  std::vector<std::optional<nlohmann::json>> lost;
   exercises.reserve(drafts.size() + 1);
-  for (PageExerciseDraft& draft : drafts) exercises.push_back(std::move(draft.exercise));
+  for (PageExerciseDraft& draft : drafts) {
+    exercises.push_back(std::move(draft.exercise));
+    lost.push_back(std::move(draft.lost));
+  }
   if (photos > 0) {
     auto working = std::ranges::find_if(exercises, [](const MarkedExercise& e) { return !e.statement; });
     if (working == exercises.end()) working = exercises.insert(exercises.end(), MarkedExercise{});
@@ -352,7 +363,7 @@ std::vector<MarkedExercise> order_exercises(std::vector<PageExerciseDraft> draft
     std::vector<LineVerdict> marks;
     marks.reserve(exercises[k].lines.size());
     for (const MarkedLine& line : exercises[k].lines) marks.push_back(line.mark);
-    exercises[k].verdict = exercise_verdict(marks, k);
+    exercises[k].verdict = exercise_verdict(marks, k, k < lost.size() ? lost[k] : std::nullopt);
   }
   return exercises;
 }
@@ -499,8 +510,10 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
 
   PageMarking marking = new_marking();
   MarkedExercise exercise;
-  for (std::size_t k = 0; k < written.size(); ++k) exercise.lines.push_back(written_marked_line(written[k], (*marks)[k]));
-  exercise.verdict = exercise_verdict(*marks, 0);
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    exercise.lines.push_back(written_marked_line(written[k], marks->lines[k]));
+  }
+  exercise.verdict = exercise_verdict(marks->lines, 0, marks->lost);
   marking.exercises.push_back(std::move(exercise));
   marking.verdict = page_verdict(marking.exercises);
   marking.practice = std::move(givens.practice);
@@ -612,8 +625,8 @@ Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::strin
   const PracticeGivens givens = read_practice_givens({{"practice", marking.practice}});
   auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation_of(checked->notation));
   if (!marks) co_return std::unexpected(std::move(marks.error()));
-  for (std::size_t k = 0; k < exercise.lines.size(); ++k) exercise.lines[k].mark = (*marks)[k];
-  exercise.verdict = exercise_verdict(*marks, change->exercise);
+  for (std::size_t k = 0; k < exercise.lines.size(); ++k) exercise.lines[k].mark = marks->lines[k];
+  exercise.verdict = exercise_verdict(marks->lines, change->exercise, marks->lost);
   marking.verdict = page_verdict(marking.exercises);
   marking.rules = kPageMarkingRules;
   marking.marker = kMarkerStamp;

@@ -110,6 +110,32 @@ TEST(PageMarkingCommands, WritePageJudgesEveryLineAndReplaysItsCommand) {
   EXPECT_FALSE(scratch_folders_left(test));
 }
 
+// A page whose working took one case of a product and stopped says which
+// root it lost; with both cases it has no mistakes.
+TEST(PageMarkingCommands, AWrittenPageNamesTheRootItsWorkingLost) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  const json lost = answered(
+      test.run("write_page", test.edit(notebook, {{"lines", {"x² − 5x + 6 = 0", "(x − 2)(x − 3) = 0", "x = 2"}}})));
+  ASSERT_EQ(lost["exercises"].size(), 1u);
+  EXPECT_EQ(verdicts(lost["exercises"][0]), (std::vector<std::string>{"given", "ok", "ok"}));
+  const json& verdict = lost["verdict"];
+  EXPECT_EQ(verdict["code"], "root_lost");
+  EXPECT_EQ(verdict["line"], 1);
+  EXPECT_EQ(verdict["lost"]["values"]["lost"], "3");
+  EXPECT_EQ(verdict["lost"]["right"], "x=2 ∨ x=3");
+  EXPECT_EQ(lost["exercises"][0]["verdict"], verdict);
+  const json listed = answered(test.run("list_page_markings", {{"notebookId", notebook}}));
+  EXPECT_NE(listed.dump().find("root_lost"), std::string::npos);
+
+  const std::string other = test.create_notebook();
+  const json both = answered(test.run(
+      "write_page", test.edit(other, {{"lines", {"x² − 5x + 6 = 0", "(x − 2)(x − 3) = 0", "x = 2", "x = 3"}}})));
+  EXPECT_EQ(both["verdict"]["code"], "clean");
+  EXPECT_FALSE(both["verdict"].contains("lost"));
+  EXPECT_FALSE(scratch_folders_left(test));
+}
+
 TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();

@@ -64,6 +64,7 @@ Task<ScratchRelation> check_equivalent(MarkerContext& context, const nlohmann::j
 
 Task<std::optional<nlohmann::json>> find_scratch_slip(MarkerContext& context, const nlohmann::json& item,
                                                       std::string conclusion, std::string relation, bool formula) {
+  if (context.says_no_solution) co_return std::nullopt;
   // Arguments are built before each co_await: GCC 12 cannot keep a braced
   // list's array inside a co_await expression.
   nlohmann::json arguments{{"conclusion", std::move(conclusion)}, {"formula", formula}};

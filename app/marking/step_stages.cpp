@@ -62,7 +62,11 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
       co_return std::optional<std::size_t>(product_thread);
     }
   }
-  for (const nlohmann::json& factor : product.factors) {
+  // A set or an interval gives every solution: it is the whole answer or
+  // wrong, never one case among others.
+  const std::size_t cases = state.whole_answer ? 0 : product.factors.size();
+  for (std::size_t k = 0; k < cases; ++k) {
+    const nlohmann::json& factor = product.factors[k];
     ScratchRelation one = co_await check_equivalent(state.context, factor, state.expression);
     if (one.outcome != "established") continue;
     auto recorded = co_await append_equivalent_step(state.context, factor, state.expression);
@@ -78,6 +82,8 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
     if (const std::string outcome = recorded_step_outcome(step); outcome != "established") {
       co_return std::unexpected(marking_inconsistent_error(state.index, state.line(), "a case", outcome));
     }
+    ProductCases& taken = state.product_cases.try_emplace(product.line_index, ProductCases{product, {}}).first->second;
+    taken.taken.insert(k);
     LineVerdict& mark = state.verdict();
     mark.verdict = "ok";
     mark.case_line = product.line_index;

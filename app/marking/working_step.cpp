@@ -148,9 +148,12 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
 
   mark.verdict = "ok";
   if (!passes && !has_put_in) {
-    if (line.text.find(kOrSignText) != std::string::npos) {
-      mark.steps =
-          (co_await checked_cases_evidence(context, item, request.lines[against].text, line.text, false)).value_or(nullptr);
+    // The cases as the checker read them: a line written with words or as a
+    // set shows its "∨" only once read.
+    if (request.expression.find(kOrSignText) != std::string::npos) {
+      mark.steps = (co_await checked_cases_evidence(context, item, request.lines[against].text, request.expression,
+                                                    false))
+                       .value_or(nullptr);
     } else {
       mark.rule = co_await name_working_step(context, item, request.expression);
       mark.steps = (co_await find_small_steps(context, item, request.expression, std::nullopt)).value_or(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/marking/answer_lines.h"
 #include "app/marking/line_patterns.h"
 #include "core/parser/tokenizer.h"
 #include "core/rational.h"
@@ -236,6 +237,11 @@ std::u32string with_one_sign(std::u32string_view chars, bool plus) {
 }  // namespace
 
 std::string written_line_to_expression(std::string_view text, const core::Notation& notation) {
+  return written_line_to_expression(text, notation, kAnswerUnknown);
+}
+
+std::string written_line_to_expression(std::string_view text, const core::Notation& notation,
+                                       std::string_view unknown) {
   if (const auto point = read_point_text(text, notation)) {
     std::string x = point->x;
     std::string y = point->y;
@@ -245,7 +251,8 @@ std::string written_line_to_expression(std::string_view text, const core::Notati
     }
     return "x = " + x + " \xE2\x88\xA7 y = " + y;
   }
-  std::u32string chars = core::utf8_to_scalars(text);
+  const std::optional<AnswerLineReading> answer = read_answer_line(text, notation, unknown);
+  std::u32string chars = core::utf8_to_scalars(answer ? std::string_view(answer->text) : text);
   if (notation.decimal == ",") write_decimal_points(chars);
   chars = split_relation_chain(write_explicit_products(chars));
   if (chars.find(kLinePlusMinus) != std::u32string::npos) {

@@ -56,8 +56,18 @@ struct CheckLineReading {
 //   by ∧ (1 < x ≤ 3 gives 1 < x ∧ x ≤ 3);
 // - a line with "±" becomes the line with "+" and the line with "-" joined by
 //   ∨ (x = ±3 gives x = 3 ∨ x = -3).
+// - an answer written with the notation's words, commas, a set, an interval
+//   or a sentence of no solution is read as its relations first
+//   (app/marking/answer_lines.h): x = 2 or x = 3 gives x = 2 ∨ x = 3;
+//   a set without a letter of its own (S = {2, 3}) gives its values to
+//   `unknown`, x unless the caller knows the working's letter.
 // Everything else stays as written.
 std::string written_line_to_expression(std::string_view text, const core::Notation& notation);
+std::string written_line_to_expression(std::string_view text, const core::Notation& notation,
+                                       std::string_view unknown);
+
+// The letter a set of values gives values to when the working names none.
+inline constexpr std::string_view kAnswerUnknown = "x";
 
 // A point: a capital letter, "=" and a pair of coordinates in brackets, or the
 // pair alone; the two coordinates parted by ";" or ",". A coordinate is a

@@ -11,6 +11,7 @@
 #include "core/comparison/equation_lines.h"
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/periodic_comparison.h"
+#include "core/comparison/solution_set_lines.h"
 #include "core/comparison/value_set_lines.h"
 #include "core/expression/expression_builders.h"
 #include "core/rational_forms/polynomial.h"
@@ -92,6 +93,14 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
         compare_single_equations(previous, next, target_unknown, complex_domain, notation, budget));
   }
   if (previous_kind == LineKind::inequality && next_kind == LineKind::inequality) {
+    return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));
+  }
+  // A list of values (x = 2 ∨ x = 3) or the empty-set line beside an
+  // equation or another list: compared as sets of real values.
+  if (is_solution_set_pair(previous, next)) {
+    return unavailable_for_known_errors(compare_solution_set_lines(previous, next, budget));
+  }
+  if (is_joined_equations_pair(previous, next)) {
     return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));
   }
   const bool equation_beside_inequality =

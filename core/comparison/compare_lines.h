@@ -3,7 +3,8 @@
 // The one entry that judges whether the next line of a working says the same
 // as the previous one: the same expression, or the same set of values of its
 // unknown. It routes the pair to the trigonometric, bar, expression,
-// equation or value-set comparison, and turns the failures a comparison is
+// equation, value-set or solution-set comparison (a list of values beside an
+// equation), and turns the failures a comparison is
 // expected to meet (no exact root, the budget spent, a missing definition,
 // an undefined value) into an unavailable outcome; a canceled request stays
 // an error.

@@ -11,6 +11,7 @@ import {
   type NotationRow,
 } from './rows';
 import { functionLatex } from './latex';
+import { tokenizeTyped } from './tokenize';
 
 const LETTER = /\p{L}/u;
 const isLetter = (ch: string | undefined) => ch !== undefined && LETTER.test(ch);
@@ -53,6 +54,8 @@ export function convertTypedNotation(line: string, to: NotationRow, from: Notati
   const fromSeparator = from.pointSeparator.trim();
   const toSeparator = to.pointSeparator.trim();
   const fromGroupsWithSpace = /\s/u.test(from.thousands);
+  // The joining words ("ou" → "or") by where they start, read as the line is.
+  const joins = new Map(tokenizeTyped(line, from).filter((token) => token.kind === 'join').map((token) => [token.start, token]));
   const stack: { closer: string; argumentList: boolean }[] = [];
   let lastWord: string | null = null;
   let out = '';
@@ -64,6 +67,13 @@ export function convertTypedNotation(line: string, to: NotationRow, from: Notati
     if (end >= 0) {
       out += line.slice(i, end);
       i = end;
+      lastWord = null;
+      continue;
+    }
+    const join = joins.get(i);
+    if (join) {
+      out += join.text === from.answers.or ? to.answers.or : to.answers.and;
+      i = join.end;
       lastWord = null;
       continue;
     }

@@ -1,8 +1,8 @@
 // Building LaTeX from a typed line: a recursive descent over its tokens, with
 // a flat token-by-token form for lines that do not parse, so that every
 // typed line gives some LaTeX.
-import { OF_WORDS, REMAINDER_WORDS, SOURCE_ROW, type NotationRow } from './rows';
-import { STRUCTURE_COMMANDS, isFunctionName, isLcmGcd, tokenizeTyped, type MathToken } from './tokenize';
+import { NO_SOLUTION_WORDS, OF_WORDS, REMAINDER_WORDS, SOURCE_ROW, type NotationRow } from './rows';
+import { RELATION_SIGNS, STRUCTURE_COMMANDS, isFunctionName, isLcmGcd, tokenizeTyped, type MathToken } from './tokenize';
 
 // Functions LaTeX has commands for; every other name is an operator name.
 const LATEX_FUNCTIONS: ReadonlySet<string> = new Set([
@@ -15,15 +15,17 @@ export function functionLatex(name: string): string {
 
 const CLOSER: Record<string, string> = { '(': ')', '[': ']', '{': '}', '|': '|' };
 const ALTERNATIVE_SIGNS: Record<string, string> = { '∨': '\\lor', '∧': '\\land', ',': ',\\;', ';': ';\\;' };
-const RELATION_SIGNS: Record<string, string> = {
-  '=': '=', '<': '<', '>': '>', '≤': '\\le', '≥': '\\ge', '≠': '\\ne', '<=': '\\le', '>=': '\\ge',
-};
+// Brackets that may pair without matching, as the ends of an interval.
+const INTERVAL_OPENERS = new Set(['(', '[', ']']);
+const INTERVAL_CLOSERS = new Set([')', ']', '[']);
 const SUM_SIGNS: Record<string, string> = { '+': '+', '-': '-', '−': '-', '±': '\\pm', '∓': '\\mp' };
 const TIMES_SIGNS = new Set(['·', '×', '*']);
 const GATHERING_COMMANDS = new Set(['text', 'mathrm', 'operatorname', 'mathbf']);
 const RAW_REMOVED = /[\\{}$&#^_%~]/g;
 
 const has = (table: Record<string, string>, key: string) => Object.prototype.hasOwnProperty.call(table, key);
+// A word set upright with a blank on each side, as in "x = 2 or x = 3".
+const wordLatex = (word: string) => `\\text{ ${word} }`;
 // A sign written as a command needs a blank before what follows it.
 const spaced = (written: string) => (written.startsWith('\\') ? `${written} ` : written);
 
@@ -74,11 +76,18 @@ class LineParser {
 
   private alternatives(): Node {
     let node = this.relation();
-    while (this.signIs((text) => has(ALTERNATIVE_SIGNS, text))) {
-      const sign = ALTERNATIVE_SIGNS[this.take().text];
-      node = { latex: joined(node.latex, sign, this.relation().latex) };
+    for (;;) {
+      const token = this.peek();
+      if (token?.kind === 'join') {
+        this.take();
+        node = { latex: joined(node.latex, wordLatex(token.text), this.relation().latex) };
+      } else if (token?.kind === 'sign' && has(ALTERNATIVE_SIGNS, token.text)) {
+        this.take();
+        node = { latex: joined(node.latex, ALTERNATIVE_SIGNS[token.text], this.relation().latex) };
+      } else {
+        return node;
+      }
     }
-    return node;
   }
 
   private relation(): Node {
@@ -119,7 +128,7 @@ class LineParser {
         node = { latex: joined(node.latex, sign, this.divisor().latex) };
       } else if (OF_WORDS.includes(token.text)) {
         this.take();
-        node = { latex: joined(node.latex, `\\text{ ${token.text} }`, this.juxtaposition().latex) };
+        node = { latex: joined(node.latex, wordLatex(token.text), this.juxtaposition().latex) };
       } else if (token.text === '/') {
         node = this.fraction(node);
       } else {
@@ -232,17 +241,23 @@ class LineParser {
     }
   }
 
-  private groupInside(): { open: MathToken; inner: Node } {
+  // A bracketed group; with `interval`, also brackets that pair as the ends
+  // of an interval ("[0, 1)", "]−3, 3[").
+  private groupInside(interval = false): { open: MathToken; inner: Node; close: MathToken } {
     const open = this.take();
     const inner = this.alternatives();
     const close = this.take();
-    if (close.kind !== 'close' || close.text !== CLOSER[open.text]) throw new Unparsed();
-    return { open, inner };
+    const pairs =
+      close.text === CLOSER[open.text] || (interval && INTERVAL_OPENERS.has(open.text) && INTERVAL_CLOSERS.has(close.text));
+    if (close.kind !== 'close' || !pairs) throw new Unparsed();
+    return { open, inner, close };
   }
 
   private group(inScript: boolean): Node & { braced?: boolean } {
-    const { open, inner } = this.groupInside();
+    const { open, inner, close } = this.groupInside(!inScript);
     const latex = inner.latex;
+    // Sized, so that KaTeX spaces an outward bracket as an opening or a closing one.
+    if (close.text !== CLOSER[open.text]) return { latex: `\\left${open.text}${latex}\\right${close.text}` };
     if (open.text === '|') return { latex: `\\left|${latex}\\right|` };
     if (inScript) return open.text === '{' ? { latex: `{${latex}}`, braced: true } : { latex };
     const sized = /\\(?:[dt]?frac|sqrt)/.test(latex);
@@ -382,9 +397,11 @@ function flatToken(token: MathToken): string {
     case 'open':
     case 'close':
       return token.text === '{' || token.text === '}' ? `\\${token.text}` : token.text;
+    case 'join':
+      return wordLatex(token.text);
     case 'sign':
       if (has(FLAT_SIGNS, token.text)) return FLAT_SIGNS[token.text];
-      if (OF_WORDS.includes(token.text)) return `\\text{ ${token.text} }`;
+      if (OF_WORDS.includes(token.text)) return wordLatex(token.text);
       return `\\text{${token.text.replace(RAW_REMOVED, '')}}`;
   }
 }
@@ -410,6 +427,7 @@ const VERTEX = /(?<![\p{L}\\])([xy])V(?!\p{L})/gu;
 export function typedToLatex(line: string, row: NotationRow = SOURCE_ROW): string {
   const text = line.trim();
   if (text === '') return '';
+  if (NO_SOLUTION_WORDS.has(text.toLowerCase())) return `\\text{${text}}`;
   const remainder = REMAINDER_LINE.exec(text);
   if (remainder) {
     const digits = remainder[2].replace(/\s+/g, '');

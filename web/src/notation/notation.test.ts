@@ -1,3 +1,4 @@
+import katex from 'katex';
 import { describe, expect, it } from 'vitest';
 import { NOTATION_ROWS, notationById } from './rows';
 import { lettersOf, typedToLatex } from './latex';
@@ -43,6 +44,36 @@ describe('typedToLatex', () => {
     ['pt', '30°', '30^\\circ'],
     ['pt', 'n!', 'n!'],
     ['pt', 'x = 1 ∨ x = 2', 'x = 1 \\lor x = 2'],
+    // Answer lines: joining words, sets, intervals and the empty set.
+    ['en', 'x = 2 or x = 3', 'x = 2 \\text{ or } x = 3'],
+    ['en', 'x = 2 and y = 3', 'x = 2 \\text{ and } y = 3'],
+    ['pt', 'x = 2 ou x = 3', 'x = 2 \\text{ ou } x = 3'],
+    ['pt', 'x = 2 e y = 3', 'x = 2 \\text{ e } y = 3'],
+    ['pt', 'x = 2 ou', 'x = 2 \\text{ ou }'],
+    ['en', 'color = 2', 'color = 2'],
+    ['en', 'x = 2or x = 3', 'x = 2orx = 3'],
+    ['pt', 'y = e^x', 'y = {e}^{x}'],
+    ['pt', '2 e ^x = 2', '2{e}^{x} = 2'],
+    ['pt', 'x = 2 e', 'x = 2e'],
+    // Only the row's own words join: Spanish "y" is a letter elsewhere.
+    ['es', 'x = 2 o x = 3', 'x = 2 \\text{ o } x = 3'],
+    ['es', '2 y + 1 = 3', '2y + 1 = 3'],
+    ['en', 'x = 2 ou x = 3', 'x = 2oux = 3'],
+    ['pt', 'x = 2 ∨ x = 3', 'x = 2 \\lor x = 3'],
+    ['en', 'x = 2 \\lor x = 3', 'x = 2 \\lor x = 3'],
+    ['en', 'x = 2, x = 3', 'x = 2 ,\\; x = 3'],
+    ['en', 'x ∈ {2, 3}', 'x \\in \\{2 ,\\; 3\\}'],
+    ['pt', 'S = {2; 3}', 'S = \\{2 ;\\; 3\\}'],
+    ['pt', 'x ∉ \\{2\\}', 'x \\notin \\{2\\}'],
+    ['pt', 'S = ∅', 'S = \\emptyset'],
+    ['pt', 'x ∈ ]−3, 3[', 'x \\in \\left]-3 ,\\; 3\\right['],
+    ['pt', 'x ∈ [−3, 3[', 'x \\in \\left[-3 ,\\; 3\\right['],
+    ['en', 'x ∈ [−3, 3)', 'x \\in \\left[-3 ,\\; 3\\right)'],
+    ['en', 'x ∈ (−3, 3)', 'x \\in (-3 ,\\; 3)'],
+    ['pt', 'x ∈ ]1/2, 3]', 'x \\in \\left]\\frac{1}{2} ,\\; 3\\right]'],
+    ['en', 'no solution', '\\text{no solution}'],
+    ['pt', 'sem solução', '\\text{sem solução}'],
+    ['pt', 'Impossível', '\\text{Impossível}'],
     ['pt', 'xV = 2', '{x}_{V} = 2'],
     ['pt', '\\text{área} = 2', '\\text{área} = 2'],
     ['pt', 'ñ', '\\text{ñ}'],
@@ -58,6 +89,11 @@ describe('typedToLatex', () => {
     ['x^', 'x \\text{}'],
   ])('falls back to the flat form for %j', (line, latex) => {
     expect(typedToLatex(line, pt)).toBe(latex);
+  });
+
+  it('typesets every answer line in KaTeX', () => {
+    const lines = ['x = 2 or x = 3', 'x ∈ {2, 3}', 'S = {2; 3}', 'S = ∅', 'x ∈ ]−3, 3[', 'x ∈ [−3, 3[', 'x ∈ ]1/2, 3]', 'sem solução'];
+    for (const line of lines) expect(() => katex.renderToString(typedToLatex(line, pt), { throwOnError: true })).not.toThrow();
   });
 
   it('lists the letters of a line in order of first use', () => {
@@ -77,6 +113,9 @@ describe('convertTypedNotation', () => {
     ['17 : 5 = 3, resto 2', en, pt, '17 : 5 = 3, remainder 2'],
     ['1\u202f000 + \\text{(sen)}', en, pt, '1,000 + \\text{(sen)}'],
     ['sen x', pt, pt, 'sen x'],
+    ['x = 2 ou x = 3', en, pt, 'x = 2 or x = 3'],
+    ['x = 2 and y = 3', pt, en, 'x = 2 e y = 3'],
+    ['y = 2 e ^x', en, pt, 'y = 2 e ^x'],
   ])('converts %j', (line, to, from, expected) => {
     expect(convertTypedNotation(line, to, from)).toBe(expected);
   });

@@ -18,6 +18,8 @@ export interface NotationRow {
   greek: { alpha: string; beta: string };
   counting: { combinations: string; arrangements: string };
   words: { of: string; remainder: string };
+  // The words that join relations and the sentences that say "no solution".
+  answers: { or: string; and: string; noSolution: string[] };
   keys: { of: string | null };
   truth: { true: string; false: string };
 }
@@ -57,6 +59,15 @@ export const LCM_GCD_NAMES: ReadonlySet<string> = new Set(
 
 export const OF_WORDS: readonly string[] = [...new Set(rows.map((row) => row.words.of))];
 export const REMAINDER_WORDS: readonly string[] = [...new Set(rows.map((row) => row.words.remainder))];
+
+// Every row's sentences for no solution, in lower case: a line that is one of
+// them is words, whichever notation shows it.
+export const NO_SOLUTION_WORDS: ReadonlySet<string> = new Set(rows.flatMap((row) => row.answers.noSolution.map((s) => s.toLowerCase())));
+
+// The row's own joining words only: another row's ("y", "o") may be a letter here.
+export function joiningWords(row: NotationRow): readonly string[] {
+  return [row.answers.or, row.answers.and];
+}
 
 const COUNTING_LETTERS: Record<string, CountingKind> = { C: 'combination', P: 'arrangement', A: 'arrangement', V: 'arrangement' };
 

@@ -6,11 +6,13 @@ import {
   SOURCE_ROW,
   countingKind,
   countingLetter,
+  joiningWords,
   rowSpelling,
   type NotationRow,
 } from './rows';
 
-export type TokenKind = 'number' | 'letter' | 'symbol' | 'command' | 'sign' | 'open' | 'close';
+// A `join` is a word joining two relations ("or").
+export type TokenKind = 'number' | 'letter' | 'symbol' | 'command' | 'sign' | 'open' | 'close' | 'join';
 
 export interface MathToken {
   kind: TokenKind;
@@ -35,14 +37,20 @@ const SKIPPED_COMMANDS = new Set([
 const SIGN_COMMANDS: Record<string, string> = {
   cdot: '·', times: '×', div: '÷', pm: '±', mp: '∓',
   le: '≤', leq: '≤', leqslant: '≤', ge: '≥', geq: '≥', geqslant: '≥', ne: '≠', neq: '≠',
-  lor: '∨', vee: '∨', land: '∧', wedge: '∧', lt: '<', gt: '>',
+  lor: '∨', vee: '∨', land: '∧', wedge: '∧', lt: '<', gt: '>', in: '∈', notin: '∉',
 };
+// The signs that relate two sides, with their LaTeX.
+export const RELATION_SIGNS: Record<string, string> = {
+  '=': '=', '<': '<', '>': '>', '≤': '\\le', '≥': '\\ge', '≠': '\\ne', '<=': '\\le', '>=': '\\ge', '∈': '\\in', '∉': '\\notin',
+};
+const isRelation = (token: MathToken) => token.kind === 'sign' && Object.prototype.hasOwnProperty.call(RELATION_SIGNS, token.text);
 export const STRUCTURE_COMMANDS: ReadonlySet<string> = new Set([
   'sqrt', 'frac', 'dfrac', 'tfrac', 'text', 'mathrm', 'operatorname', 'mathbf', 'overline', 'bar', 'vec', 'hat',
 ]);
 const GREEK_SYMBOLS: Record<string, string> = {
   α: 'alpha', β: 'beta', γ: 'gamma', δ: 'delta', ε: 'varepsilon', θ: 'theta', λ: 'lambda', μ: 'mu', ν: 'nu',
   π: 'pi', ρ: 'rho', σ: 'sigma', τ: 'tau', φ: 'varphi', ω: 'omega', Δ: 'Delta', Σ: 'Sigma', Ω: 'Omega', '∞': 'infty',
+  '∅': 'emptyset',
 };
 const SUPERSCRIPT_DIGITS = '⁰¹²³⁴⁵⁶⁷⁸⁹';
 const SUBSCRIPT_DIGITS = '₀₁₂₃₄₅₆₇₈₉';
@@ -52,6 +60,15 @@ export const isLcmGcd = (name: string) => LCM_GCD_NAMES.has(name);
 
 const LETTER = /\p{L}/u;
 const isLetter = (ch: string | undefined) => ch !== undefined && LETTER.test(ch);
+const isBlank = (ch: string | undefined) => ch !== undefined && /\s/u.test(ch);
+
+// The row's joining word that starts at `at`: a whole word with a blank
+// before it and a blank or the end of the line after it.
+function joiningWordAt(line: string, at: number, row: NotationRow): string | null {
+  if (!isBlank(line[at - 1])) return null;
+  const ends = (word: string) => at + word.length === line.length || isBlank(line[at + word.length]);
+  return joiningWords(row).find((word) => line.startsWith(word, at) && ends(word)) ?? null;
+}
 
 const SPACING = /(?:\s+|\\[,;:! ]|\\\\)+/y;
 const LCM_GCD =
@@ -215,6 +232,12 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
       continue;
     }
 
+    const joining = tokens.length > 0 ? joiningWordAt(line, i, row) : null;
+    if (joining !== null) {
+      push('join', joining, start, start + joining.length);
+      continue;
+    }
+
     if (!afterLetter(i)) {
       const fn = BARE_FUNCTIONS.find((name) => line.startsWith(name, i) && !isLetter(line[i + name.length]));
       if (fn) {
@@ -244,5 +267,40 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
     else if (char === ';' && semicolonIsComma) push('sign', ',', start, end);
     else push('sign', char, start, end);
   }
+  keepLettersUnjoined(tokens);
+  turnIntervalBrackets(tokens);
   return tokens;
+}
+
+// A joining word of one letter (Portuguese "e", also Euler's number) joins
+// only between two relations; elsewhere ("2 e ^x") it stays the letter.
+function keepLettersUnjoined(tokens: MathToken[]): void {
+  tokens.forEach((token, i) => {
+    if (token.kind !== 'join' || [...token.text].length !== 1) return;
+    const between = tokens.slice(0, i).some(isRelation) && tokens.slice(i + 1).some(isRelation);
+    if (!between) tokens[i] = { ...token, kind: 'letter' };
+  });
+}
+
+const VALUE_ENDS: readonly TokenKind[] = ['number', 'letter', 'symbol', 'close'];
+
+// Intervals may be written with a bracket turned outwards ("]−3, 3[",
+// "[0, 1["): a "]" that closes nothing opens an interval, and a "[" left open
+// right after a value closes one. Which brackets pair is the parser's to judge.
+function turnIntervalBrackets(tokens: MathToken[]): void {
+  const opened: number[] = [];
+  tokens.forEach((token, i) => {
+    if (token.kind === 'open') opened.push(i);
+    else if (token.kind === 'close') {
+      if (opened.length > 0) opened.pop();
+      else if (token.text === ']') {
+        tokens[i] = { ...token, kind: 'open' };
+        opened.push(i);
+      }
+    }
+  });
+  for (const i of opened) {
+    const before = tokens[i - 1];
+    if (tokens[i].text === '[' && before !== undefined && VALUE_ENDS.includes(before.kind)) tokens[i] = { ...tokens[i], kind: 'close' };
+  }
 }

@@ -52,6 +52,9 @@ describe('row state', () => {
     [verdict('result_holds'), 'right', 'No mistakes', null, 'Sem erros'],
     [verdict('empty'), 'open', 'No lines of mathematics', null, 'Sem linhas de matemática'],
     [verdict('none_checked'), 'open', 'Not checked', null, 'Por conferir'],
+    [verdict('root_lost', { lost: { line: 1, symbol: 'x', right: 'x=2 ∨ x=3', values: { kept: '2', lost: '3' } } }), 'wrong', 'x = 3 was lost', null, 'Perdeu-se x = 3'],
+    // A lost root the record does not name gives nothing to say about it.
+    [verdict('root_lost', { lost: { line: 1, symbol: 'x', values: {} } }), 'open', 'Not checked', null, 'Por conferir'],
   ])('%o → %s %s', (fields, tone, text, detail, portuguese) => {
     const page = summary(fields);
     expect(rowState(page, rowWords.en)).toEqual({ tone, text, detail });
@@ -63,12 +66,12 @@ describe('row state', () => {
 describe('filters', () => {
   const pages = [
     summary({ notebookId: 'unread' }),
-    ...['fault_carried', 'fault_last', 'fault_returned', 'faults', 'clean', 'answer_holds', 'result_holds', 'clean_in_part', 'empty', 'none_checked'].map(
+    ...['fault_carried', 'fault_last', 'fault_returned', 'faults', 'root_lost', 'clean', 'answer_holds', 'result_holds', 'clean_in_part', 'empty', 'none_checked'].map(
       (code) => summary({ notebookId: code, verdict: { code, line: 0, wrong: 1, unchecked: 0 } }),
     ),
   ];
   it.each<[PageFilter, string[]]>([
-    ['faults', ['fault_carried', 'fault_last', 'fault_returned', 'faults']],
+    ['faults', ['fault_carried', 'fault_last', 'fault_returned', 'faults', 'root_lost']],
     ['clean', ['clean', 'answer_holds', 'result_holds', 'clean_in_part']],
     ['unread', ['unread']],
     ['all', pages.map((p) => p.notebookId)],

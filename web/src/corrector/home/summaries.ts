@@ -8,12 +8,27 @@ export type MarkKind = 'wrong' | 'open' | 'carried' | 'right' | 'given';
 
 const MARK_KINDS: readonly MarkKind[] = ['wrong', 'open', 'carried', 'right', 'given'];
 
+// The root an exercise lost (verdict "root_lost"): every step is right, but
+// after the line that split into cases only some of them were followed.
+export interface RootLost {
+  // The index, within the exercise, of the line that split into cases.
+  line: number | null;
+  // The unknown, a root that was followed and the first root lost, as texts.
+  symbol: string;
+  kept: string;
+  lost: string;
+  // The whole right answer ("x=2 ∨ x=3").
+  right: string;
+}
+
 export interface SummaryVerdict {
   code: string;
   exercise: number;
   line: number | null;
   wrong: number;
   unchecked: number;
+  // Absent or null on every verdict but "root_lost".
+  lost: RootLost | null;
 }
 
 export interface PracticeLink {
@@ -50,6 +65,20 @@ function index(value: unknown): number | null {
   return typeof value === 'number' && Number.isInteger(value) && value >= 0 ? value : null;
 }
 
+// Null when it names no unknown or no lost root: then there is nothing to say.
+export function readRootLost(value: unknown): RootLost | null {
+  if (!isRecord(value) || !isRecord(value.values)) return null;
+  const valueText = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
+  const lost: RootLost = {
+    line: index(value.line),
+    symbol: textOr(value.symbol),
+    kept: valueText(value.values.kept),
+    lost: valueText(value.values.lost),
+    right: textOr(value.right),
+  };
+  return lost.symbol !== '' && lost.lost !== '' ? lost : null;
+}
+
 function readVerdict(value: unknown): SummaryVerdict | null {
   if (!isRecord(value) || typeof value.code !== 'string') return null;
   return {
@@ -58,6 +87,7 @@ function readVerdict(value: unknown): SummaryVerdict | null {
     line: index(value.line),
     wrong: count(value.wrong),
     unchecked: count(value.unchecked),
+    lost: readRootLost(value.lost),
   };
 }
 
@@ -107,10 +137,9 @@ export function readPageSummaries(value: unknown): PageSummary[] {
     .sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0));
 }
 
-export const FAULT_CODES: readonly string[] = ['fault_carried', 'fault_last', 'fault_returned', 'faults'];
+// A lost root is a fault: the working is right, the answer is not whole.
+export const FAULT_CODES: readonly string[] = ['fault_carried', 'fault_last', 'fault_returned', 'faults', 'root_lost'];
 export const CLEAN_CODES: readonly string[] = ['clean', 'answer_holds', 'result_holds', 'clean_in_part'];
-const SINGLE_FAULT_CODES: readonly string[] = ['fault_carried', 'fault_last', 'fault_returned'];
-const PARTLY_CHECKED_CODES: readonly string[] = ['answer_holds', 'result_holds', 'clean_in_part'];
 
 export function isFaultSummary(summary: PageSummary): boolean {
   return summary.verdict !== null && FAULT_CODES.includes(summary.verdict.code);
@@ -139,6 +168,7 @@ export interface RowWords {
   onlyStatements: string;
   mistakeOnLine: (line: number) => string;
   mistakes: (count: number, line: number) => string;
+  rootLost: (symbol: string, root: string) => string;
   noMistakes: string;
   notCheckedLines: (count: number) => string;
   noMathLines: string;
@@ -151,6 +181,7 @@ export const rowWords: Record<'en' | 'pt', RowWords> = {
     onlyStatements: 'Only statements',
     mistakeOnLine: (line) => `Mistake on line ${line}`,
     mistakes: (n, line) => `${n} mistakes · the first on line ${line}`,
+    rootLost: (symbol, root) => `${symbol} = ${root} was lost`,
     noMistakes: 'No mistakes',
     notCheckedLines: (n) => `${n} ${n === 1 ? 'line' : 'lines'} not checked`,
     noMathLines: 'No lines of mathematics',
@@ -161,6 +192,7 @@ export const rowWords: Record<'en' | 'pt', RowWords> = {
     onlyStatements: 'Só enunciados',
     mistakeOnLine: (line) => `Erro na linha ${line}`,
     mistakes: (n, line) => `${n} erros · o primeiro na linha ${line}`,
+    rootLost: (symbol, root) => `Perdeu-se ${symbol} = ${root}`,
     noMistakes: 'Sem erros',
     notCheckedLines: (n) => `${n} ${n === 1 ? 'linha' : 'linhas'} por conferir`,
     noMathLines: 'Sem linhas de matemática',
@@ -168,24 +200,39 @@ export const rowWords: Record<'en' | 'pt', RowWords> = {
   },
 };
 
+type RowStateOf = (summary: PageSummary & { verdict: SummaryVerdict }, words: RowWords) => RowState;
+
+const oneMistake: RowStateOf = (summary, words) => ({ tone: 'wrong', text: words.mistakeOnLine(shownLineNumber(summary)), detail: null });
+const partlyChecked: RowStateOf = ({ verdict }, words) => ({
+  tone: 'right',
+  text: words.noMistakes,
+  detail: verdict.unchecked > 0 ? words.notCheckedLines(verdict.unchecked) : null,
+});
+const notChecked: RowStateOf = (_, words) => ({ tone: 'open', text: words.notChecked, detail: null });
+
+// The row's state by verdict code; a code not listed is not checked.
+const ROW_STATES: Record<string, RowStateOf> = {
+  fault_carried: oneMistake,
+  fault_last: oneMistake,
+  fault_returned: oneMistake,
+  faults: (summary, words) => ({ tone: 'wrong', text: words.mistakes(summary.verdict.wrong, shownLineNumber(summary)), detail: null }),
+  root_lost: (summary, words) => {
+    const lost = summary.verdict.lost;
+    return lost ? { tone: 'wrong', text: words.rootLost(lost.symbol, lost.lost), detail: null } : notChecked(summary, words);
+  },
+  clean: (_, words) => ({ tone: 'right', text: words.noMistakes, detail: null }),
+  answer_holds: partlyChecked,
+  result_holds: partlyChecked,
+  clean_in_part: partlyChecked,
+  empty: (_, words) => ({ tone: 'open', text: words.noMathLines, detail: null }),
+};
+
 export function rowState(summary: PageSummary, words: RowWords): RowState {
   const verdict = summary.verdict;
   if (verdict === null) return { tone: 'open', text: words.notRead, detail: null };
   if (summary.statements) return { tone: 'given', text: words.onlyStatements, detail: null };
-  const code = verdict.code;
-  if (SINGLE_FAULT_CODES.includes(code)) {
-    return { tone: 'wrong', text: words.mistakeOnLine(shownLineNumber(summary)), detail: null };
-  }
-  if (code === 'faults') {
-    return { tone: 'wrong', text: words.mistakes(verdict.wrong, shownLineNumber(summary)), detail: null };
-  }
-  if (code === 'clean') return { tone: 'right', text: words.noMistakes, detail: null };
-  if (PARTLY_CHECKED_CODES.includes(code)) {
-    const detail = verdict.unchecked > 0 ? words.notCheckedLines(verdict.unchecked) : null;
-    return { tone: 'right', text: words.noMistakes, detail };
-  }
-  if (code === 'empty') return { tone: 'open', text: words.noMathLines, detail: null };
-  return { tone: 'open', text: words.notChecked, detail: null };
+  const stateOf = Object.prototype.hasOwnProperty.call(ROW_STATES, verdict.code) ? ROW_STATES[verdict.code] : notChecked;
+  return stateOf({ ...summary, verdict }, words);
 }
 
 export type PageFilter = 'all' | 'faults' | 'clean' | 'unread';

@@ -17,6 +17,8 @@ export interface ExerciseSpec {
   label?: string;
   statement?: { solvable: boolean };
   code?: string;
+  // The root lost, on a "root_lost" exercise.
+  lost?: Record<string, unknown>;
   steps?: Array<{ at: number; label: string }>;
   lines: LineSpec[];
 }
@@ -43,7 +45,7 @@ export function marking(
     exercises: exercises.map((e) => ({
       label: e.label ?? '',
       ...(e.statement ? { statement: e.statement } : {}),
-      verdict: { code: e.code ?? 'clean', right: 0, wrong: 0, unchecked: 0 },
+      verdict: { code: e.code ?? 'clean', right: 0, wrong: 0, unchecked: 0, ...(e.lost ? { lost: e.lost } : {}) },
       steps: e.steps ?? [],
       lines: e.lines,
     })),

@@ -14,6 +14,17 @@ const start = ln('2x + 1 = 5', 'given', { thread: 0 });
 const one = (code: string, lines: ReturnType<typeof ln>[], verdict: Record<string, unknown> = {}) =>
   marking([{ code, lines }], { code, ...verdict });
 
+// x² − 5x + 6 = 0 split into two cases on line 2, and only x = 2 followed.
+const lostRoot = {
+  kind: 'root-lost',
+  line: 1,
+  right: 'x=2 ∨ x=3',
+  symbol: 'x',
+  values: { equation: '(x − 2)(x − 3) = 0', kept: '2', lost: '3', place: '(x − 2)(x − 3) = 0' },
+};
+const splitLines = [ln('x² − 5x + 6 = 0', 'given'), ln('(x − 2)(x − 3) = 0', 'ok'), ln('x − 2 = 0', 'ok'), ln('x = 2', 'ok')];
+const rootLostVerdict = { line: 1, checked: 3, right: 3, wrong: 0, unchecked: 0, firstUnchecked: null, returnsAt: null, lost: lostRoot };
+
 describe('the heading of a marked page', () => {
   const cases: Array<[string, Marking, string, string]> = [
     ['no lines', marking([], { code: 'empty' }), 'I found no lines of mathematics in this photograph.', 'One exercise per page and good light help me read.'],
@@ -115,6 +126,13 @@ describe('the heading of a marked page', () => {
       'The mistake is in the curve.',
       'The lines above are right. The mistake is in the last step.',
     ],
+    [
+      'a root lost',
+      one('root_lost', splitLines, rootLostVerdict),
+      'x = 3 was lost.',
+      'Every step is right, but from line 2 on only x = 2 is followed. The answer is x = 2 \\lor x = 3.',
+    ],
+    ['a root lost, sent without the root', one('root_lost', splitLines, { ...rootLostVerdict, lost: null }), "I can't check this page yet.", ''],
     ['an unknown code', one('something_new', [start]), "I can't check this page yet.", ''],
   ];
 
@@ -150,6 +168,23 @@ describe('the heading of a marked page', () => {
     // Lines left unchecked on a page with a mistake get a quiet line.
     expect(pageHeading(page('fault_last', 1), en, slipWordsFor('en')).quiet).toBe('1 line was left unchecked.');
     expect(pageHeading(page('fault_last', 1), pt, slipWordsFor('pt')).quiet).toBe('1 linha ficou por conferir.');
+  });
+
+  it.each([
+    [en, 'x = 3 was lost.', 'Every step is right, but from line 2 on only ', ' is followed. The answer is ', 'In exercise b, x = 3 was lost.'],
+    [pt, 'Perdeu-se x = 3.', 'Todos os passos estão certos, mas a partir da linha 2 só se segue ', '. A resposta é ', 'No exercício b, perdeu-se x = 3.'],
+  ])('names the root lost, with the answer set as mathematics (%#)', (words, title, before, between, inExercise) => {
+    const heading = pageHeading(one('root_lost', splitLines, rootLostVerdict), words, slipWordsFor('en'));
+    expect(heading).toMatchObject({ title, tick: false, quiet: null });
+    expect(heading.explanation).toEqual([{ text: before }, { math: 'x = 2' }, { text: between }, { math: 'x = 2 \\lor x = 3' }, { text: '.' }]);
+    const second = marking(
+      [
+        { code: 'clean', lines: [start, ln('2x = 4', 'ok')] },
+        { label: 'b)', code: 'root_lost', lost: lostRoot, lines: splitLines },
+      ],
+      { code: 'root_lost', exercise: 1, ...rootLostVerdict },
+    );
+    expect(pageHeading(second, words, slipWordsFor('en')).title).toBe(inExercise);
   });
 
   it('says so when the page holds only statements, and ticks a clean page', () => {
@@ -207,6 +242,7 @@ describe('the exercise list', () => {
       { label: 'f)', code: 'none_checked', lines: [start, ln('y', 'unjudged')] },
       { label: 'g)', statement: { solvable: true }, code: 'none_checked', lines: [start] },
       { label: 'h)', code: 'empty', lines: [] },
+      { label: 'i)', code: 'root_lost', lost: lostRoot, lines: splitLines },
     ]);
     expect(exerciseList(page, en).map((e) => [e.name, e.mark, e.state])).toEqual([
       ['a', 'wrong', '1 mistake, on line 2'],
@@ -216,7 +252,9 @@ describe('the exercise list', () => {
       ['e', 'open', 'Still to check: 2 variables'],
       ['f', 'open', 'Not checked yet'],
       ['g', null, 'Statement'],
+      ['i', 'right', 'x = 3 was lost'],
     ]);
+    expect(exerciseList(page, pt).at(-1)?.state).toBe('Perdeu-se x = 3');
     expect(exerciseList(one('clean', [start]), en)).toEqual([]);
   });
 });

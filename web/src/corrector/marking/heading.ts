@@ -5,7 +5,7 @@ import type { SlipTable } from '../../texts/slips';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { FAULT_CODES, stripSegments, type StripSegment } from '../home/summaries';
 import { exerciseName, exercisesWithLines, lineNumbers } from './numbering';
-import { disprovingLine, drawnShape, lineNote, neededVariables, openReason, type NoteContext } from './notes';
+import { disprovingLine, drawnShape, lineNote, neededVariables, openReason, valueSegment, type NoteContext } from './notes';
 import { gravest, markKind, type Marking, type MarkKind } from './record';
 
 export interface Heading {
@@ -59,26 +59,38 @@ export function pageHeading(marking: Marking, words: MarkingWords, slips: SlipTa
   const wrongAt = verdict.line ?? lines.findIndex((l) => l.mark.verdict === 'wrong');
 
   const loneGiven = shown.length === 1 && lines.length === 1 && code === 'none_checked' && markKind(lines[0]) === 'given';
+  const lost = verdict.lost;
   let title: string;
-  if (loneGiven) {
-    title = words.onlyFirstLine;
-  } else if (code === 'fault_returned') {
-    title = words.mistakeStayed(num(wrongAt));
-  } else if (code === 'faults') {
-    const wrong = [...new Set(lines.flatMap((l, i) => (l.mark.verdict === 'wrong' ? [num(i)] : [])))];
-    title = wrong.length <= 1 ? words.mistakesOnLine(wrong[0] ?? num(wrongAt)) : words.mistakesOnLines(wrong);
-  } else if (code === 'fault_carried' || code === 'fault_last') {
-    const line = lines[wrongAt];
-    if (line?.kind === 'drawn') {
-      const shape = drawnShape(line);
-      if (shape === 'point') title = words.mistakeAtPoint(line.name ?? line.text);
-      else if (shape === 'line') title = words.mistakeInLine(line.name ?? line.text);
-      else title = words.mistakeInCurve;
-    } else {
-      title = words.mistakeOnLine(num(wrongAt));
+  switch (loneGiven ? 'lone_given' : code) {
+    case 'lone_given':
+      title = words.onlyFirstLine;
+      break;
+    case 'fault_returned':
+      title = words.mistakeStayed(num(wrongAt));
+      break;
+    case 'faults': {
+      const wrong = [...new Set(lines.flatMap((l, i) => (l.mark.verdict === 'wrong' ? [num(i)] : [])))];
+      title = wrong.length <= 1 ? words.mistakesOnLine(wrong[0] ?? num(wrongAt)) : words.mistakesOnLines(wrong);
+      break;
     }
-  } else {
-    title = words.titles[code] ?? words.titles.none_checked;
+    case 'fault_carried':
+    case 'fault_last': {
+      const line = lines[wrongAt];
+      if (line?.kind === 'drawn') {
+        const shape = drawnShape(line);
+        if (shape === 'point') title = words.mistakeAtPoint(line.name ?? line.text);
+        else if (shape === 'line') title = words.mistakeInLine(line.name ?? line.text);
+        else title = words.mistakeInCurve;
+      } else {
+        title = words.mistakeOnLine(num(wrongAt));
+      }
+      break;
+    }
+    case 'root_lost':
+      title = lost ? words.rootLost(lost.symbol, lost.lost) : words.titles.none_checked;
+      break;
+    default:
+      title = words.titles[code] ?? words.titles.none_checked;
   }
 
   if (shown.length > 1 && !loneGiven) {
@@ -132,6 +144,11 @@ export function pageHeading(marking: Marking, words: MarkingWords, slips: SlipTa
     case 'faults':
       explanation = [t(words.startWith(num(wrongAt))), t(' '), ...(lineNote(ctx, wrongAt) ?? [])];
       break;
+    case 'root_lost':
+      explanation = lost
+        ? words.rootLostExplained(num(lost.line ?? verdict.line ?? 0), valueSegment(`${lost.symbol} = ${lost.kept}`), valueSegment(lost.right))
+        : [];
+      break;
     default:
       explanation = loneGiven ? [t(words.onlyFirstLineExplained)] : (reason ?? []);
   }
@@ -180,17 +197,36 @@ export function exerciseList(marking: Marking, words: MarkingWords): ExerciseEnt
     const exercise = marking.exercises[e];
     const num = (i: number) => numbers[e][i] ?? i + 1;
     const wrong = [...new Set(exercise.lines.flatMap((l, i) => (l.mark.verdict === 'wrong' ? [num(i)] : [])))];
-    const code = exercise.verdict.code;
+    const { code, lost } = exercise.verdict;
     let state: string;
-    if (exercise.statement) state = words.statement;
-    else if (code === 'fault_carried' || code === 'fault_last' || code === 'fault_returned') state = words.oneMistakeOnLine(wrong[0] ?? 1);
-    else if (code === 'faults') state = words.mistakesOnLinesShort(wrong);
-    else if (code === 'clean') state = words.noMistakes;
-    else if (code === 'answer_holds' || code === 'result_holds' || code === 'clean_in_part') state = words.noMistakesInChecked;
-    else {
-      const open = exercise.lines.find((l) => l.mark.verdict === 'unjudged');
-      const variables = open ? neededVariables(open) : [];
-      state = variables.length >= 2 ? words.stillToCheck(variables.length) : words.notCheckedYet;
+    switch (exercise.statement ? 'statement' : code) {
+      case 'statement':
+        state = words.statement;
+        break;
+      case 'fault_carried':
+      case 'fault_last':
+      case 'fault_returned':
+        state = words.oneMistakeOnLine(wrong[0] ?? 1);
+        break;
+      case 'faults':
+        state = words.mistakesOnLinesShort(wrong);
+        break;
+      case 'root_lost':
+        state = lost ? words.rootLostShort(lost.symbol, lost.lost) : words.notCheckedYet;
+        break;
+      case 'clean':
+        state = words.noMistakes;
+        break;
+      case 'answer_holds':
+      case 'result_holds':
+      case 'clean_in_part':
+        state = words.noMistakesInChecked;
+        break;
+      default: {
+        const open = exercise.lines.find((l) => l.mark.verdict === 'unjudged');
+        const variables = open ? neededVariables(open) : [];
+        state = variables.length >= 2 ? words.stillToCheck(variables.length) : words.notCheckedYet;
+      }
     }
     return {
       exercise: e,

@@ -2,9 +2,9 @@
 // read_page_marking): read defensively, since a reading of a photograph is
 // outside input and older markings may lack newer keys. Only the keys the
 // screens use are typed; the rest of a mark stays reachable as `extra`.
-import type { MarkKind } from '../home/summaries';
+import { readRootLost, type MarkKind, type RootLost } from '../home/summaries';
 
-export type { MarkKind };
+export type { MarkKind, RootLost };
 
 export interface Box {
   x: number;
@@ -58,6 +58,8 @@ export interface ExerciseVerdict {
   wrong: number;
   unchecked: number;
   code: string;
+  // The root the exercise lost, on a "root_lost" verdict only.
+  lost: RootLost | null;
   extra: Record<string, unknown>;
 }
 
@@ -78,6 +80,8 @@ export interface PageVerdict {
   firstUnchecked: { line: number; code: string } | null;
   returnsAt: number | null;
   wrong: number;
+  // The root the exercise lost, on a "root_lost" verdict only.
+  lost: RootLost | null;
 }
 
 export interface WrittenRow {
@@ -195,7 +199,14 @@ function readExercise(v: unknown): MarkedExercise {
   return {
     label: text(e.label),
     statement: isObject(e.statement) ? { solvable: e.statement.solvable === true } : null,
-    verdict: { right: count(verdict.right), wrong: count(verdict.wrong), unchecked: count(verdict.unchecked), code: text(verdict.code), extra: verdict },
+    verdict: {
+      right: count(verdict.right),
+      wrong: count(verdict.wrong),
+      unchecked: count(verdict.unchecked),
+      code: text(verdict.code),
+      lost: readRootLost(verdict.lost),
+      extra: verdict,
+    },
     steps: list(e.steps)
       .filter(isObject)
       .map((s) => ({ at: count(s.at), label: text(s.label) })),
@@ -235,6 +246,7 @@ export function readMarking(value: unknown): Marking | null {
       firstUnchecked: first && index(first.line) !== null ? { line: index(first.line)!, code: text(first.code) } : null,
       returnsAt: index(v.returnsAt),
       wrong: count(v.wrong),
+      lost: readRootLost(v.lost),
     },
     exercises: value.exercises.map(readExercise),
   };

@@ -92,6 +92,8 @@ describe('key pad', () => {
     ['↵', { kind: 'next' }],
     ['a/b', { kind: 'chunk', chunk: '/' }],
     ['sen', { kind: 'chunk', chunk: 'sen' }],
+    // The "or" sign keeps a blank on each side, so both relations show apart.
+    ['∨', { kind: 'chunk', chunk: ' ∨ ' }],
   ])('the face %s', (face, action) => {
     expect(actionOfFace(face)).toEqual(action);
   });

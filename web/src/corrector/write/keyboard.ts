@@ -27,11 +27,13 @@ export type KeyAction =
   | { kind: 'back' }
   | { kind: 'next' };
 
-// The signs the keyboard types for a few key faces.
+// The signs the keyboard types for a few key faces. "∨" comes with a blank
+// on each side, as it stands between two whole relations.
 const FACE_CHUNKS: Record<string, string> = {
   'a/b': '/',
   'xⁿ': '^',
   'x²': '²',
+  '∨': ' ∨ ',
 };
 
 export function chunkOfFace(face: string): string {

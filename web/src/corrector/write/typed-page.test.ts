@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { MARK_DELAY_MS, PAGE_LINE_LIMIT, TypedPage, type Marking, type Timer } from './typed-page';
 import { readMarking } from '../marking/record';
 import { keepProblemText } from './words';
+import { actionOfFace } from './keyboard';
 
 // A timer moved by hand.
 function manualTimer() {
@@ -108,6 +109,21 @@ describe('live check', () => {
     advance(MARK_DELAY_MS);
     await settle();
     expect(calls).toEqual([]);
+  });
+});
+
+describe('the typed line as mathematics', () => {
+  it.each([
+    ['typed with words', (page: TypedPage) => [...'x = 2 ou x = 3'].forEach((chunk) => page.press({ kind: 'chunk', chunk })), 'x = 2 \\text{ ou } x = 3'],
+    [
+      'with the ∨ key between the relations',
+      (page: TypedPage) => ['x', '=', '2', '∨', 'x', '=', '3'].forEach((face) => page.press(actionOfFace(face))),
+      'x = 2 \\lor x = 3',
+    ],
+  ])('shows an answer %s', (_, typeIt, latex) => {
+    const { page } = makePage({});
+    typeIt(page);
+    expect(page.latex).toBe(latex);
   });
 });
 

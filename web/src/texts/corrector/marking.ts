@@ -55,6 +55,7 @@ export const english = {
   mistakeInLine: (name: string) => `The mistake is in the line ${name}.`,
   mistakeInCurve: 'The mistake is in the curve.',
   mistakeOnLine: (line: number) => `The mistake is on line ${line}.`,
+  rootLost: (symbol: string, root: string) => `${symbol} = ${root} was lost.`,
   titles: {
     empty: 'I found no lines of mathematics in this photograph.',
     none_checked: "I can't check this page yet.",
@@ -94,6 +95,14 @@ export const english = {
   returnedSystemExplained: (line: number) =>
     `Line ${line} is true again for the solution of the system, and from there down it is right.`,
   startWith: (line: number) => `Start with line ${line}:`,
+  // `kept` is the root followed ("x = 2"), `right` the whole answer.
+  rootLostExplained: (line: number, kept: Seg, right: Seg): TextSegments => [
+    t(`Every step is right, but from line ${line} on only `),
+    kept,
+    t(' is followed. The answer is '),
+    right,
+    t('.'),
+  ],
   leftUnchecked: (n: number) => `${n} ${n === 1 ? 'line was' : 'lines were'} left unchecked.`,
 
   // The counts under the strip; the first group names the steps in full.
@@ -110,6 +119,7 @@ export const english = {
   exercisesLabel: 'Exercises',
   statement: 'Statement',
   oneMistakeOnLine: (line: number) => `1 mistake, on line ${line}`,
+  rootLostShort: (symbol: string, root: string) => `${symbol} = ${root} was lost`,
   mistakesOnLinesShort: (lines: number[]) =>
     lines.length === 1 ? `1 mistake, on line ${lines[0]}` : `${lines.length} mistakes, on lines ${joinEn(lines.map(String))}`,
   noMistakes: 'No mistakes',
@@ -264,6 +274,7 @@ export const portuguese: Partial<typeof english> = {
   mistakeInLine: (name) => `O erro está na reta ${name}.`,
   mistakeInCurve: 'O erro está na curva.',
   mistakeOnLine: (line) => `O erro está na linha ${line}.`,
+  rootLost: (symbol, root) => `Perdeu-se ${symbol} = ${root}.`,
   titles: {
     empty: 'Não encontrei linhas de matemática nesta fotografia.',
     none_checked: 'Ainda não consigo conferir esta página.',
@@ -302,6 +313,13 @@ export const portuguese: Partial<typeof english> = {
   returnedSystemExplained: (line) =>
     `A linha ${line} volta a ser verdadeira para a solução do sistema, e daí para baixo está certo.`,
   startWith: (line) => `Começa pela linha ${line}:`,
+  rootLostExplained: (line, kept, right) => [
+    t(`Todos os passos estão certos, mas a partir da linha ${line} só se segue `),
+    kept,
+    t('. A resposta é '),
+    right,
+    t('.'),
+  ],
   leftUnchecked: (n) => `${n} ${n === 1 ? 'linha ficou' : 'linhas ficaram'} por conferir.`,
 
   stripCounts: {
@@ -318,6 +336,7 @@ export const portuguese: Partial<typeof english> = {
   exercisesLabel: 'Exercícios',
   statement: 'Enunciado',
   oneMistakeOnLine: (line) => `1 erro, na linha ${line}`,
+  rootLostShort: (symbol, root) => `Perdeu-se ${symbol} = ${root}`,
   mistakesOnLinesShort: (lines) =>
     lines.length === 1 ? `1 erro, na linha ${lines[0]}` : `${lines.length} erros, nas linhas ${joinPt(lines.map(String))}`,
   noMistakes: 'Sem erros',

@@ -1,0 +1,410 @@
+#include "app/marking/answer_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "app/marking/written_lines.h"
+#include "core/text/trim.h"
+#include "core/text/unicode_classes.h"
+
+namespace kelvra::app {
+namespace {
+
+constexpr std::u32string_view kOrSign = U"\u2228";      // ∨
+constexpr std::u32string_view kAndSign = U"\u2227";     // ∧
+constexpr std::u32string_view kElementOf = U"\u2208";   // ∈
+constexpr std::u32string_view kEmptySet = U"\u2205";    // ∅
+constexpr std::u32string_view kInfinity = U"\u221E";    // ∞
+constexpr std::u32string_view kUnion = U"\u222A";       // ∪
+constexpr std::u32string_view kNotEqual = U"\u2260";    // ≠
+constexpr std::u32string_view kLessEqual = U"\u2264";   // ≤
+
+// The LaTeX a keyboard or a reader writes for the signs of an answer, as the
+// signs themselves. A command is replaced only where no letter follows it, so
+// \in is not the start of \infty.
+struct AnswerCommand {
+  std::u32string_view command;
+  std::u32string_view sign;
+};
+constexpr std::array<AnswerCommand, 12> kAnswerCommands{{
+    {U"\\lor", U" \u2228 "},
+    {U"\\vee", U" \u2228 "},
+    {U"\\land", U" \u2227 "},
+    {U"\\wedge", U" \u2227 "},
+    {U"\\infty", U"\u221E"},
+    {U"\\emptyset", U"\u2205"},
+    {U"\\varnothing", U"\u2205"},
+    {U"\\cup", U" \u222A "},
+    {U"\\in", U" \u2208 "},
+    {U"\\{", U"{"},
+    {U"\\}", U"}"},
+    {U"\\,", U" "},
+}};
+
+bool is_relation_sign(char32_t c) {
+  return c == U'=' || c == U'<' || c == U'>' || c == U'≤' || c == U'≥' || c == U'≠';
+}
+
+bool holds_relation(std::u32string_view text) { return std::ranges::any_of(text, is_relation_sign); }
+
+bool is_opening(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
+bool is_closing(char32_t c) { return c == U')' || c == U']' || c == U'}'; }
+
+std::u32string lower_ascii(std::u32string_view text) {
+  std::u32string out(text);
+  for (char32_t& c : out) {
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+  }
+  return out;
+}
+
+std::u32string with_signs_for_commands(std::u32string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    if (text[at] == U'\\') {
+      for (const AnswerCommand& entry : kAnswerCommands) {
+        if (text.substr(at, entry.command.size()) != entry.command) continue;
+        const std::size_t end = at + entry.command.size();
+        const bool word_command = core::is_ascii_letter(entry.command.back());
+        if (word_command && end < text.size() && core::is_ascii_letter(text[end])) continue;
+        out.append(entry.sign);
+        at = end;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out.push_back(text[at++]);
+  }
+  return out;
+}
+
+// The letters that stand alone in a text (x in 2x + 1, not the letters of
+// sen or mdc), each once, in the order met.
+std::u32string lone_letters(std::u32string_view text) {
+  std::u32string letters;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!core::is_ascii_letter(text[at])) continue;
+    if (at > 0 && core::is_ascii_letter(text[at - 1])) continue;
+    if (at + 1 < text.size() && core::is_ascii_letter(text[at + 1])) continue;
+    if (letters.find(text[at]) == std::u32string::npos) letters.push_back(text[at]);
+  }
+  return letters;
+}
+
+// The pieces of a text parted by a separator outside brackets. A comma
+// between two digits is a decimal mark where the notation writes one.
+std::vector<std::u32string_view> split_outside_brackets(std::u32string_view text, char32_t separator,
+                                                        bool decimal_comma) {
+  std::vector<std::u32string_view> pieces;
+  std::size_t depth = 0;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char32_t c = text[at];
+    if (is_opening(c)) {
+      ++depth;
+    } else if (is_closing(c)) {
+      if (depth > 0) --depth;
+    } else if (c == separator && depth == 0) {
+      const bool decimal = separator == U',' && decimal_comma && at > 0 && at + 1 < text.size() &&
+                           core::is_ascii_digit(text[at - 1]) && core::is_ascii_digit(text[at + 1]);
+      if (decimal) continue;
+      pieces.push_back(text.substr(from, at - from));
+      from = at + 1;
+    }
+  }
+  pieces.push_back(text.substr(from));
+  return pieces;
+}
+
+std::u32string join_pieces(const std::vector<std::u32string>& pieces, std::u32string_view sign) {
+  std::u32string out;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (k > 0) {
+      out.push_back(U' ');
+      out.append(sign);
+      out.push_back(U' ');
+    }
+    out.append(pieces[k]);
+  }
+  return out;
+}
+
+// Runs of white space as one space: a command replaced by its spaced sign
+// leaves two around it.
+std::u32string single_spaced(std::u32string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (const char32_t c : text) {
+    const bool space = core::is_unicode_white_space(c);
+    if (space && !out.empty() && out.back() == U' ') continue;
+    out.push_back(space ? U' ' : c);
+  }
+  return out;
+}
+
+AnswerLineReading whole(std::u32string_view text) {
+  return AnswerLineReading{core::scalars_to_utf8(text), true, false};
+}
+
+AnswerLineReading no_solution(std::u32string_view unknown) {
+  std::u32string text(unknown);
+  text.append(U" ");
+  text.append(kNotEqual);
+  text.append(U" ");
+  text.append(unknown);
+  return AnswerLineReading{core::scalars_to_utf8(text), true, true};
+}
+
+bool is_no_solution_sentence(std::u32string_view line, const core::Notation& notation) {
+  std::u32string_view sentence = line;
+  while (!sentence.empty() && (sentence.back() == U'.' || sentence.back() == U'!')) sentence.remove_suffix(1);
+  const std::u32string folded = lower_ascii(core::trim_unicode_white_space(sentence));
+  return std::ranges::any_of(notation.answers.no_solution, [&](const std::string& words) {
+    return lower_ascii(core::utf8_to_scalars(words)) == folded;
+  });
+}
+
+// The values of a set, {2, 3} or {2; 3}: x = 2 ∨ x = 3; a single pair, {(3, 1)},
+// gives x = 3 ∧ y = 1. None for a set with a relation, an empty value or
+// several pairs.
+std::optional<AnswerLineReading> read_set_values(std::u32string_view inside, const core::Notation& notation,
+                                                 std::u32string_view unknown) {
+  const std::u32string_view content = core::trim_unicode_white_space(inside);
+  if (content.empty()) return no_solution(unknown);
+  const bool semicolons = content.find(U';') != std::u32string_view::npos &&
+                          split_outside_brackets(content, U';', false).size() > 1;
+  const std::vector<std::u32string_view> values =
+      split_outside_brackets(content, semicolons ? U';' : U',', notation.decimal == ",");
+  if (values.size() > kAnswerSetValueLimit) return std::nullopt;
+  if (values.size() == 1) {
+    if (const auto point = read_point_text(core::scalars_to_utf8(content), notation)) {
+      return whole(core::utf8_to_scalars("x = " + point->x + " \xE2\x88\xA7 y = " + point->y));
+    }
+  }
+  std::vector<std::u32string> relations;
+  for (const std::u32string_view value : values) {
+    const std::u32string_view trimmed = core::trim_unicode_white_space(value);
+    if (trimmed.empty() || holds_relation(trimmed) || trimmed.front() == U'(') return std::nullopt;
+    std::u32string relation(unknown);
+    relation.append(U" = ");
+    relation.append(trimmed);
+    relations.push_back(std::move(relation));
+  }
+  return whole(join_pieces(relations, kOrSign));
+}
+
+bool is_minus(char32_t c) { return c == U'-' || c == U'\u2212'; }
+
+// −∞ and +∞ (or ∞) as an interval writes them.
+bool is_infinite_bound(std::u32string_view bound, bool lower) {
+  if (bound.empty()) return false;
+  if (lower) return bound.size() >= 2 && is_minus(bound.front()) && bound.substr(1) == kInfinity;
+  if (bound.front() == U'+') bound.remove_prefix(1);
+  return bound == kInfinity;
+}
+
+// One interval as relations of the unknown: ]−3, 3[ gives −3 < x ∧ x < 3,
+// [2, +∞[ gives 2 ≤ x. The brackets of both notations are read: ] or ( opens
+// without its end, [ with it; [ or ) closes without its end, ] with it.
+std::optional<std::vector<std::u32string>> read_interval(std::u32string_view text, std::u32string_view unknown) {
+  const std::u32string_view interval = core::trim_unicode_white_space(text);
+  if (interval.size() < 5) return std::nullopt;
+  const char32_t open = interval.front();
+  const char32_t close = interval.back();
+  if ((open != U']' && open != U'[' && open != U'(') || (close != U'[' && close != U']' && close != U')')) {
+    return std::nullopt;
+  }
+  const std::u32string_view inside = interval.substr(1, interval.size() - 2);
+  std::vector<std::u32string_view> bounds = split_outside_brackets(inside, U';', false);
+  if (bounds.size() != 2) {
+    bounds = split_outside_brackets(inside, U',', false);
+    if (bounds.size() > 2) {
+      // 2,5, 3 in a notation with a decimal comma: the bounds part at the
+      // comma a space follows.
+      const std::size_t parted = inside.find(U", ");
+      if (parted == std::u32string_view::npos || inside.find(U", ", parted + 1) != std::u32string_view::npos) {
+        return std::nullopt;
+      }
+      bounds = {inside.substr(0, parted), inside.substr(parted + 1)};
+    }
+  }
+  if (bounds.size() != 2) return std::nullopt;
+  const std::u32string_view lower = core::trim_unicode_white_space(bounds[0]);
+  const std::u32string_view upper = core::trim_unicode_white_space(bounds[1]);
+  if (lower.empty() || upper.empty() || holds_relation(lower) || holds_relation(upper)) return std::nullopt;
+  std::vector<std::u32string> relations;
+  if (!is_infinite_bound(lower, true)) {
+    if (lower.find(kInfinity) != std::u32string_view::npos) return std::nullopt;
+    std::u32string relation(lower);
+    relation.append(open == U'[' ? std::u32string(U" ") + std::u32string(kLessEqual) + U" " : U" < ");
+    relation.append(unknown);
+    relations.push_back(std::move(relation));
+  }
+  if (!is_infinite_bound(upper, false)) {
+    if (upper.find(kInfinity) != std::u32string_view::npos) return std::nullopt;
+    std::u32string relation(unknown);
+    relation.append(close == U']' ? std::u32string(U" ") + std::u32string(kLessEqual) + U" " : U" < ");
+    relation.append(upper);
+    relations.push_back(std::move(relation));
+  }
+  if (relations.empty()) return std::nullopt;
+  return relations;
+}
+
+// An interval, or a union of half-lines (]−∞, −3[ ∪ ]3, +∞[): joining two
+// bounded intervals would mix ∧ and ∨, which one line cannot say.
+std::optional<AnswerLineReading> read_intervals(std::u32string_view body, std::u32string_view unknown) {
+  std::vector<std::u32string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = body.find(kUnion, from);
+    parts.push_back(body.substr(from, at == std::u32string_view::npos ? std::u32string_view::npos : at - from));
+    if (at == std::u32string_view::npos) break;
+    from = at + kUnion.size();
+  }
+  if (parts.size() > kAnswerSetValueLimit) return std::nullopt;
+  std::vector<std::u32string> relations;
+  for (const std::u32string_view part : parts) {
+    auto interval = read_interval(part, unknown);
+    if (!interval) return std::nullopt;
+    if (parts.size() > 1 && interval->size() != 1) return std::nullopt;
+    for (std::u32string& relation : *interval) relations.push_back(std::move(relation));
+  }
+  return whole(join_pieces(relations, parts.size() > 1 ? kOrSign : kAndSign));
+}
+
+// S = {2, 3}, x ∈ {2, 3}, x ∈ ]−3, 3[, S = ∅: the letter before ∈ is the
+// unknown; "S =" gives values to the working's unknown.
+std::optional<AnswerLineReading> read_set_line(std::u32string_view line, const core::Notation& notation,
+                                               std::u32string_view unknown) {
+  std::u32string letter;
+  std::u32string_view body;
+  bool named_set = false;
+  if (const std::size_t member = line.find(kElementOf); member != std::u32string_view::npos) {
+    const std::u32string_view before = core::trim_unicode_white_space(line.substr(0, member));
+    if (before.size() != 1 || !core::is_ascii_letter(before.front())) return std::nullopt;
+    letter = std::u32string(before);
+    body = core::trim_unicode_white_space(line.substr(member + kElementOf.size()));
+  } else {
+    const std::size_t equals = line.find(U'=');
+    if (equals == std::u32string_view::npos) return std::nullopt;
+    if (core::trim_unicode_white_space(line.substr(0, equals)) != U"S") return std::nullopt;
+    letter = std::u32string(unknown);
+    body = core::trim_unicode_white_space(line.substr(equals + 1));
+    named_set = true;
+  }
+  if (body.empty()) return std::nullopt;
+  if (body == kEmptySet) return no_solution(letter);
+  if (body.front() == U'{') {
+    if (body.back() != U'}') return std::nullopt;
+    return read_set_values(body.substr(1, body.size() - 2), notation, letter);
+  }
+  // S = (3, 1) where intervals open with "]" is the pair of a system's answer.
+  if (named_set && body.front() == U'(' && notation.interval.open != "(") {
+    if (const auto point = read_point_text(core::scalars_to_utf8(body), notation)) {
+      return whole(core::utf8_to_scalars("x = " + point->x + " \xE2\x88\xA7 y = " + point->y));
+    }
+  }
+  return read_intervals(body, letter);
+}
+
+// The relations of a line parted by the notation's joining words (x = 2 or
+// x = 3, x = 2 ou x = 3): a word counts only between white space and only
+// when every part it leaves is a relation, so that no name is cut.
+std::optional<std::u32string> read_joining_words(std::u32string_view line, const core::Notation& notation) {
+  const std::u32string or_word = lower_ascii(core::utf8_to_scalars(notation.answers.or_word));
+  const std::u32string and_word = lower_ascii(core::utf8_to_scalars(notation.answers.and_word));
+  std::vector<std::u32string> pieces;
+  std::vector<std::u32string_view> signs;
+  std::size_t from = 0;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (!core::is_unicode_white_space(line[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t word_start = at;
+    while (word_start < line.size() && core::is_unicode_white_space(line[word_start])) ++word_start;
+    std::size_t word_end = word_start;
+    while (word_end < line.size() && !core::is_unicode_white_space(line[word_end])) ++word_end;
+    const bool spaced_after = word_end < line.size();
+    const std::u32string word = lower_ascii(line.substr(word_start, word_end - word_start));
+    if (spaced_after && !word.empty() && (word == or_word || word == and_word)) {
+      pieces.emplace_back(core::trim_unicode_white_space(line.substr(from, at - from)));
+      signs.push_back(word == or_word ? kOrSign : kAndSign);
+      from = word_end;
+    }
+    at = word_end;
+  }
+  if (signs.empty()) return std::nullopt;
+  pieces.emplace_back(core::trim_unicode_white_space(line.substr(from)));
+  if (!std::ranges::all_of(pieces, [](const std::u32string& piece) { return holds_relation(piece); })) {
+    return std::nullopt;
+  }
+  std::u32string out = pieces.front();
+  for (std::size_t k = 0; k < signs.size(); ++k) {
+    out.push_back(U' ');
+    out.append(signs[k]);
+    out.push_back(U' ');
+    out.append(pieces[k + 1]);
+  }
+  return out;
+}
+
+// x = 2, x = 3 reads as x = 2 ∨ x = 3 (values of one unknown); x = 3, y = 1
+// as x = 3 ∧ y = 1 (the answer of a system). A part without a relation
+// belongs to the part before it (x = 2,5 in a notation with a decimal comma).
+std::optional<std::u32string> read_parting_commas(std::u32string_view line, const core::Notation& notation) {
+  std::vector<std::u32string> pieces;
+  for (const std::u32string_view part : split_outside_brackets(line, U',', notation.decimal == ",")) {
+    if (!pieces.empty() && !holds_relation(part)) {
+      pieces.back().push_back(U',');
+      pieces.back().append(part);
+      continue;
+    }
+    pieces.emplace_back(part);
+  }
+  if (pieces.size() < 2 || !holds_relation(pieces.front())) return std::nullopt;
+  std::u32string letters;
+  bool one_unknown = true;
+  for (std::u32string& piece : pieces) {
+    piece = std::u32string(core::trim_unicode_white_space(piece));
+    const std::u32string own = lone_letters(piece);
+    if (own.size() != 1 || (!letters.empty() && own != letters)) one_unknown = false;
+    if (letters.empty()) letters = own;
+  }
+  return join_pieces(pieces, one_unknown ? kOrSign : kAndSign);
+}
+
+}  // namespace
+
+std::optional<std::string> single_unknown_of(std::string_view text) {
+  const std::u32string letters = lone_letters(core::utf8_to_scalars(text));
+  if (letters.size() != 1) return std::nullopt;
+  return core::scalars_to_utf8(letters);
+}
+
+std::optional<AnswerLineReading> read_answer_line(std::string_view text, const core::Notation& notation,
+                                                  std::string_view unknown) {
+  const std::u32string unknown_letter = core::utf8_to_scalars(unknown.empty() ? std::string_view("x") : unknown);
+  const std::u32string written = core::utf8_to_scalars(text);
+  const std::u32string signs = with_signs_for_commands(written);
+  const std::u32string_view line = core::trim_unicode_white_space(signs);
+  if (line.empty()) return std::nullopt;
+  if (is_no_solution_sentence(line, notation) || line == kEmptySet) return no_solution(unknown_letter);
+  if (auto set = read_set_line(line, notation, unknown_letter)) return set;
+  if (line.find(kElementOf) != std::u32string_view::npos) return std::nullopt;
+  std::optional<std::u32string> joined = read_joining_words(line, notation);
+  if (!joined && line.find(kOrSign) == std::u32string_view::npos && line.find(kAndSign) == std::u32string_view::npos) {
+    joined = read_parting_commas(line, notation);
+  }
+  if (joined) return AnswerLineReading{core::scalars_to_utf8(*joined), false, false};
+  // The signs a LaTeX command wrote, spaced as the cases of a line are.
+  if (signs != written) return AnswerLineReading{core::scalars_to_utf8(single_spaced(line)), false, false};
+  return std::nullopt;
+}
+
+}  // namespace kelvra::app

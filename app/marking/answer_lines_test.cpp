@@ -1,0 +1,117 @@
+#include "app/marking/answer_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/marking/written_lines.h"
+#include "core/parser/item_reader.h"
+
+namespace kelvra::app::answer_lines_test {
+namespace {
+
+const core::Notation& pt() { return core::lookup_notation("pt"); }
+const core::Notation& en() { return core::lookup_notation("en"); }
+
+struct AnswerCase {
+  const core::Notation& notation;
+  std::string_view written;
+  // The expression the checker reads; empty when the line is no answer form
+  // and stays as written.
+  std::string_view expression;
+  bool whole = false;
+};
+
+// Every form an answer is written in, as the item reader then reads it; each
+// expression is read back to be sure the reader takes it.
+TEST(AnswerLines, ReadsEveryWrittenFormOfAnAnswer) {
+  const AnswerCase cases[] = {
+      // The notation's own words, and the signs in LaTeX.
+      {en(), "x = 2 or x = 3", "x = 2 ∨ x = 3"},
+      {en(), "x = 2 OR x = 3", "x = 2 ∨ x = 3"},
+      {pt(), "x = 2 ou x = 3", "x = 2 ∨ x = 3"},
+      {en(), "x = 2 \\lor x = 3", "x = 2 ∨ x = 3"},
+      {en(), "x = 2 \\vee x = -3", "x = 2 ∨ x = -3"},
+      {en(), "x = 3 and y = 1", "x = 3 ∧ y = 1"},
+      {pt(), "x = 3 e y = 1", "x = 3 ∧ y = 1"},
+      {en(), "x = 3 \\land y = 1", "x = 3 ∧ y = 1"},
+      // Commas: values of one unknown, or the answer of a system.
+      {en(), "x = 2, x = 3", "x = 2 ∨ x = 3"},
+      {en(), "x = 3, y = 1", "x = 3 ∧ y = 1"},
+      {pt(), "x = 2,5, x = 3", "x = 2.5 ∨ x = 3"},
+      // Sets, with either separator and in LaTeX; S names the working's letter.
+      {en(), "x ∈ {2, 3}", "x = 2 ∨ x = 3", true},
+      {en(), "x \\in \\{2, 3\\}", "x = 2 ∨ x = 3", true},
+      {en(), "S = {2, 3}", "x = 2 ∨ x = 3", true},
+      {pt(), "S = {2; 3}", "x = 2 ∨ x = 3", true},
+      {pt(), "S = {2,5; −1}", "x = 2.5 ∨ x = −1", true},
+      {en(), "S = {2}", "x = 2", true},
+      {en(), "S = {(3, 1)}", "x = 3 ∧ y = 1", true},
+      {pt(), "S = (3; 1)", "x = 3 ∧ y = 1", true},
+      // Intervals in both notations, bounded or not, and unions of half-lines.
+      {pt(), "x ∈ ]−3, 3[", "−3 < x ∧ x < 3", true},
+      {en(), "x ∈ (−3, 3)", "−3 < x ∧ x < 3", true},
+      {en(), "x ∈ [−3, 3)", "−3 ≤ x ∧ x < 3", true},
+      {pt(), "x ∈ ]2,5; 4]", "2.5 < x ∧ x ≤ 4", true},
+      {pt(), "S = [2, +∞[", "2 ≤ x", true},
+      {en(), "x \\in (-\\infty, 3]", "x ≤ 3", true},
+      {pt(), "x ∈ ]−∞, −3[ ∪ ]3, +∞[", "x < −3 ∨ 3 < x", true},
+      // No solution, however it is said.
+      {en(), "S = ∅", "x ≠ x", true},
+      {en(), "x \\in \\emptyset", "x ≠ x", true},
+      {en(), "S = { }", "x ≠ x", true},
+      {en(), "No solution.", "x ≠ x", true},
+      {pt(), "sem solução", "x ≠ x", true},
+      {pt(), "Impossível", "x ≠ x", true},
+      {pt(), "equação impossível", "x ≠ x", true},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(std::string(c.written));
+    const std::optional<AnswerLineReading> reading = read_answer_line(c.written, c.notation, "x");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->whole_answer, c.whole);
+    EXPECT_EQ(reading->empty, c.expression == "x ≠ x");
+    const std::string expression = written_line_to_expression(c.written, c.notation);
+    EXPECT_EQ(expression, c.expression);
+    EXPECT_TRUE(core::read_scalar_item(expression, "s")) << expression;
+  }
+}
+
+// A word is a joiner only between relations and in the line's own notation;
+// nothing inside a name, a call or a decimal is cut.
+TEST(AnswerLines, LeavesEverythingElseAsWritten) {
+  const AnswerCase cases[] = {
+      {en(), "x = 2 ou x = 3", ""},
+      {pt(), "x = 2 or x = 3", ""},
+      {en(), "2 or 3", ""},
+      {pt(), "e^x = 1", ""},
+      {pt(), "x = 2 e 3", ""},
+      {en(), "x = 2 ∨ x = 3", ""},
+      {pt(), "x = 2,5", ""},
+      {pt(), "mdc(12, 18) = 6", ""},
+      {en(), "f(x) = x², x ∈ ℝ", ""},
+      {en(), "A = {2, 3}", ""},
+      {en(), "x ∈ ]−∞, +∞[", ""},
+      {en(), "x ∈ ]1, 2[ ∪ ]3, 4[", ""},
+      {en(), "the solution", ""},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(std::string(c.written));
+    EXPECT_FALSE(read_answer_line(c.written, c.notation, "x"));
+  }
+}
+
+TEST(AnswerLines, ASetWithoutItsLetterTakesTheWorkingsUnknown) {
+  EXPECT_EQ(written_line_to_expression("S = {1; 4}", pt(), "t"), "t = 1 ∨ t = 4");
+  EXPECT_EQ(written_line_to_expression("sem solução", pt(), "t"), "t ≠ t");
+  EXPECT_EQ(written_line_to_expression("y ∈ {0}", pt(), "t"), "y = 0");
+  EXPECT_EQ(single_unknown_of("x² − 5x + 6 = 0"), "x");
+  EXPECT_EQ(single_unknown_of("sen t = 1/2"), "t");
+  EXPECT_FALSE(single_unknown_of("x + y = 4"));
+  EXPECT_FALSE(single_unknown_of("2 + 3 = 5"));
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_lines_test

@@ -1,0 +1,112 @@
+#include "app/marking/lost_roots.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/marking/scratch_operations.h"
+#include "core/json/member.h"
+#include "core/expression/plain_text.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+namespace {
+
+// The cases of one factor: its roots as plain texts with the unknown's
+// name, or none when the notebook gave no rational solution set.
+struct FactorRoots {
+  std::string symbol;
+  std::vector<std::string> values;
+};
+
+Task<std::optional<FactorRoots>> factor_roots(MarkerContext& context, const nlohmann::json& factor) {
+  const std::optional<nlohmann::json> solved = co_await solve_or_expand(context, factor, true);
+  if (!solved) co_return std::nullopt;
+  const std::string* symbol = core::json_text_member(*solved, "symbol");
+  const nlohmann::json& values = core::json_member_or_null(*solved, "values");
+  if (symbol == nullptr || !values.is_array()) co_return std::nullopt;
+  FactorRoots roots{*symbol, {}};
+  for (const nlohmann::json& value : values) {
+    auto rational = core::wire_read_rational_struct_value(value);
+    if (!rational) co_return std::nullopt;
+    roots.values.push_back(core::rational_text(*rational));
+  }
+  co_return roots;
+}
+
+bool working_checked_up_to(const std::vector<LineVerdict>& verdicts, std::uint64_t line) {
+  for (std::uint64_t k = 0; k < line && k < verdicts.size(); ++k) {
+    if (verdicts[k].verdict != "ok" && verdicts[k].verdict != "given") return false;
+  }
+  return true;
+}
+
+bool listed(const std::vector<std::string>& values, const std::string& value) {
+  for (const std::string& known : values) {
+    if (known == value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) {
+  // No structured bindings here: GCC 12 loses them across a suspension.
+  for (auto entry = state.product_cases.begin(); entry != state.product_cases.end(); ++entry) {
+    const std::uint64_t line = entry->first;
+    const ProductCases& cases = entry->second;
+    const FactorItems& product = cases.product;
+    if (cases.taken.size() >= product.factors.size()) continue;
+    // The product's own thread went on (the student carried on from the
+    // product as a whole): its cases are not where the working ends.
+    if (product.thread_index < state.threads.size() && state.threads[product.thread_index].latest_line != line) {
+      continue;
+    }
+    // The cases are the whole answer only when the product says what the
+    // working started from: a step before it left unchecked (squaring both
+    // sides of a root, say) may have brought in roots that solve nothing.
+    if (!working_checked_up_to(state.verdicts, line)) continue;
+    std::string symbol;
+    std::vector<std::string> kept;
+    std::vector<std::string> lost;
+    std::vector<std::string> every;
+    for (std::size_t k = 0; k < product.factors.size(); ++k) {
+      const bool taken = cases.taken.contains(k);
+      const std::optional<FactorRoots> roots = co_await factor_roots(state.context, product.factors[k]);
+      if (!roots) {
+        // A case the notebook cannot list by its values is named by its
+        // equation.
+        if (!taken && k < product.texts.size()) lost.push_back(product.texts[k]);
+        continue;
+      }
+      if (symbol.empty()) symbol = roots->symbol;
+      for (const std::string& value : roots->values) {
+        if (!listed(every, value)) every.push_back(value);
+        if (taken && !listed(kept, value)) kept.push_back(value);
+      }
+      if (!taken) {
+        for (const std::string& value : roots->values) lost.push_back(value);
+      }
+    }
+    std::erase_if(lost, [&](const std::string& value) { return listed(kept, value); });
+    if (lost.empty() || kept.empty() || symbol.empty()) continue;
+    std::string right;
+    for (const std::string& value : every) {
+      if (!right.empty()) right += " \xE2\x88\xA8 ";  // ∨
+      right += symbol + "=" + value;
+    }
+    const std::string& place = state.lines[line].text;
+    nlohmann::json values{{"equation", place}, {"kept", kept.front()}, {"lost", lost.front()}, {"place", place}};
+    nlohmann::json slip{{"kind", "root-lost"},
+                        {"line", line},
+                        {"right", std::move(right)},
+                        {"symbol", symbol},
+                        {"values", std::move(values)}};
+    std::optional<nlohmann::json> found(std::move(slip));
+    co_return found;
+  }
+  std::optional<nlohmann::json> none;
+  co_return none;
+}
+
+}  // namespace kelvra::app

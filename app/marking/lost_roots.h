@@ -1,0 +1,30 @@
+#pragma once
+
+// A root a working left behind. A product set to zero splits into cases, one
+// per factor; a working that took some of them as lines and went no further
+// with the product as a whole has lost the others' roots, even though every
+// line it wrote is right. The end of a group names the first such root as the
+// slip "root-lost".
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/marking/judging_state.h"
+#include "app/run_time/run_time.h"
+
+namespace kelvra::app {
+
+// The "root-lost" slip of the first product line (in line order) whose cases
+// were taken only in part: {"kind", "line" (the product line's index),
+// "right" (every case, x=2 ∨ x=3), "symbol", "values" {"equation", "kept",
+// "lost", "place"}}. None when every product's cases were all taken, when
+// the product's own thread went on past it, or when the cases left have no
+// root the taken ones lack, or when a line before the product is not right
+// (a step left unchecked may have brought in roots). Solving the factors is
+// asked of the scratch notebook; a factor it cannot solve to rational values
+// gives its equation.
+Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state);
+
+}  // namespace kelvra::app

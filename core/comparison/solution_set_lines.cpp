@@ -1,0 +1,405 @@
+#include "core/comparison/solution_set_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/algebra/quadratic_roots.h"
+#include "core/algebra/real_roots.h"
+#include "core/algebra/relation_sets.h"
+#include "core/algebra/root_latex.h"
+#include "core/algebra/solving_helpers.h"
+#include "core/comparison/expression_lines.h"
+#include "core/comparison/surd_values.h"
+#include "core/comparison/value_set_lines.h"
+#include "core/expression/expression_builders.h"
+#include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/polynomial.h"
+#include "core/rational_forms/rational_form.h"
+#include "core/weigh.h"
+
+namespace kelvra::core {
+namespace {
+
+using Comparison = MathOutcome<LineComparison>;
+
+LineComparison unavailable(std::string_view code) { return line_comparison::Unavailable{code}; }
+
+// The value side of `symbol = value` or `value = symbol`; none for any other
+// relation.
+const Expr* listed_value(std::string_view op, const Expr& left, const Expr& right) {
+  if (op != "eq") return nullptr;
+  if (left.as<expr::Symbol>() != nullptr && expr_symbol_names(right).empty()) return &right;
+  if (right.as<expr::Symbol>() != nullptr && expr_symbol_names(left).empty()) return &left;
+  return nullptr;
+}
+
+const item::Joined* joined_equations(const ScalarItem& line) {
+  const auto* joined = std::get_if<item::Joined>(&line);
+  if (joined == nullptr || joined->joiner != "or" || joined->relations.empty()) return nullptr;
+  const bool all_equations = std::ranges::all_of(
+      joined->relations, [](const ScalarRelation& relation) { return relation.op == "eq"; });
+  return all_equations ? joined : nullptr;
+}
+
+bool is_equation_set(const ScalarItem& line) {
+  return line_kind(line) == LineKind::equation || joined_equations(line) != nullptr || is_empty_set_line(line);
+}
+
+// The values a listing line holds at, distinct, in the order written; or the
+// code of why one of them cannot be tested exactly.
+struct ListedValues {
+  std::vector<RealRoot> values;
+  std::optional<std::string_view> refusal;
+};
+
+MathOutcome<bool> root_listed(const std::vector<RealRoot>& values, const RealRoot& root,
+                              ComputationBudget& budget) {
+  for (const RealRoot& value : values) {
+    auto order = compare_real_roots(value, root, budget);
+    if (!order) return std::unexpected(std::move(order.error()));
+    if (*order == 0) return true;
+  }
+  return false;
+}
+
+// A constant as an exact real root: r + s·√d with at most one square root;
+// none for any other number.
+MathOutcome<std::optional<RealRoot>> constant_root(const Expr& value, ComputationBudget& budget) {
+  auto form = expr_to_rational_form(value, budget);
+  if (failed_with_real_value(form)) return std::nullopt;
+  if (!form) return std::unexpected(std::move(form.error()));
+  // Surds are cleared from a denominator, so a constant's is a rational.
+  const std::optional<BoundedRational> denominator = polynomial_constant_value(form->denominator);
+  if (!denominator) return std::nullopt;
+  auto reciprocal = rational_divide(rational_from_integer(1), *denominator);
+  if (!reciprocal) return std::unexpected(std::move(reciprocal.error()));
+  auto scaled = polynomial_scale(form->numerator, *reciprocal, budget);
+  if (!scaled) return std::unexpected(std::move(scaled.error()));
+  auto read = read_surd_value(*scaled);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return std::nullopt;
+  auto root = surd_root(**read);
+  if (!root) return std::unexpected(std::move(root.error()));
+  return std::optional<RealRoot>(std::move(*root));
+}
+
+MathOutcome<ListedValues> read_listed_values(const ScalarItem& line, ComputationBudget& budget) {
+  ListedValues listed;
+  const item::Joined* joined = joined_equations(line);
+  if (joined == nullptr) return listed;  // the empty-set line
+  for (const ScalarRelation& relation : joined->relations) {
+    auto root = constant_root(*listed_value(relation.op, relation.left, relation.right), budget);
+    if (!root) return std::unexpected(std::move(root.error()));
+    if (!*root) {
+      listed.refusal = kCodeRootUnavailable;
+      return listed;
+    }
+    auto known = root_listed(listed.values, **root, budget);
+    if (!known) return std::unexpected(std::move(known.error()));
+    if (!*known) listed.values.push_back(std::move(**root));
+  }
+  return listed;
+}
+
+std::size_t listed_relation_count(const ScalarItem& line) {
+  const item::Joined* joined = joined_equations(line);
+  return joined == nullptr ? 0 : joined->relations.size();
+}
+
+// Every polynomial of the relations, the definedness conditions included.
+template <typename Visit>
+bool all_polynomials(const RelationValueSets& sets, Visit visit) {
+  for (const RelationSet& relation : sets.relations) {
+    if (!visit(relation.form.numerator) || !visit(relation.form.denominator)) return false;
+    if (!std::ranges::all_of(relation.form.conditions, visit)) return false;
+  }
+  return true;
+}
+
+bool degrees_at_most(const RelationValueSets& sets, std::string_view unknown, std::uint16_t limit) {
+  return all_polynomials(
+      sets, [&](const Polynomial& polynomial) { return polynomial_degree_in(polynomial, unknown) <= limit; });
+}
+
+// The degree of the union of the equations' solutions, at most.
+std::size_t total_numerator_degree(const RelationValueSets& sets, std::string_view unknown) {
+  std::size_t total = 0;
+  for (const RelationSet& relation : sets.relations) total += polynomial_degree_in(relation.form.numerator, unknown);
+  return total;
+}
+
+// One line of the pair: a listing line's values, or an equation line's
+// relations.
+struct SolutionSetLine {
+  bool previous = false;
+  std::optional<std::vector<RealRoot>> values;
+  RelationValueSets sets;
+};
+
+// Reads the line, or gives the unavailable outcome that stops the comparison.
+MathOutcome<std::optional<LineComparison>> read_line(const ScalarItem& item, std::string_view unknown,
+                                                     SolutionSetLine& line, ComputationBudget& budget) {
+  if (is_solution_list(item) || is_empty_set_line(item)) {
+    auto listed = read_listed_values(item, budget);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    if (listed->refusal) return std::optional<LineComparison>(unavailable(*listed->refusal));
+    line.values = std::move(listed->values);
+    return std::nullopt;
+  }
+  auto sets = relation_value_sets(item, budget);
+  if (!sets && sets.error().code == kCodeRealValue) {
+    return std::optional<LineComparison>(unavailable(kCodeCheckUnavailable));
+  }
+  if (!sets) return std::unexpected(std::move(sets.error()));
+  const bool surd = std::ranges::any_of(
+      sets->relations, [](const RelationSet& relation) { return rational_form_mentions_surd(relation.form); });
+  if (surd) return std::optional<LineComparison>(unavailable(kCodeRootUnavailable));
+  if (!degrees_at_most(*sets, unknown, kSolutionSetDegreeLimit) ||
+      total_numerator_degree(*sets, unknown) > kSolutionSetDegreeLimit) {
+    return std::optional<LineComparison>(unavailable(kCodeDegreeUnavailable));
+  }
+  line.sets = std::move(*sets);
+  return std::nullopt;
+}
+
+MathOutcome<bool> line_holds_at(const SolutionSetLine& line, const RealRoot& root, std::string_view unknown,
+                                ComputationBudget& budget) {
+  if (line.values) return root_listed(*line.values, root, budget);
+  return relation_sets_hold_at_root(line.sets, root, unknown, budget);
+}
+
+// The lines differ at the root: both evaluated there when it is rational,
+// else the root itself with the line that holds at it.
+Comparison differs_at(const ScalarItem& previous, const ScalarItem& next, std::string_view unknown,
+                      const RealRoot& root, bool previous_holds, ComputationBudget& budget) {
+  if (const auto* rational = std::get_if<real_root::Rational>(&root)) {
+    return line_difference_witness(previous, next, unknown, rational->value, budget);
+  }
+  auto latex = real_root_latex(root);
+  if (!latex) return std::unexpected(std::move(latex.error()));
+  return line_comparison::Differs{
+      line_witness::RootPoint{std::string(unknown), std::move(*latex), root, previous_holds}};
+}
+
+// Convolution of the coefficients; one budget step per term of the first.
+MathOutcome<CoefficientList> multiply_coefficients(const CoefficientList& a, const CoefficientList& b,
+                                                   ComputationBudget& budget) {
+  if (a.empty() || b.empty()) return CoefficientList{};
+  CoefficientList product(a.size() + b.size() - 1, rational_zero());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (auto step = check_computation_budget(budget, 1); !step) return std::unexpected(std::move(step.error()));
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      auto term = rational_multiply(a[i], b[j]);
+      if (!term) return std::unexpected(std::move(term.error()));
+      auto sum = rational_add(product[i + j], *term);
+      if (!sum) return std::unexpected(std::move(sum.error()));
+      product[i + j] = std::move(*sum);
+    }
+  }
+  return product;
+}
+
+// The monic square-free polynomial whose real roots are exactly the values
+// where at least one equation of the line holds: each equation's admissible
+// roots, a factor shared with those already taken divided out first.
+MathOutcome<CoefficientList> solution_polynomial(const RelationValueSets& sets, std::string_view unknown,
+                                                 ComputationBudget& budget) {
+  CoefficientList solutions = {rational_from_integer(1)};
+  for (const RelationSet& relation : sets.relations) {
+    auto admissible = admissible_root_polynomial(unknown, relation.form, budget);
+    if (!admissible) return admissible;
+    auto shared = coefficients_gcd(solutions, *admissible, budget);
+    if (!shared) return shared;
+    auto fresh = divide_out_factor(*admissible, *shared, budget);
+    if (!fresh) return fresh;
+    auto product = multiply_coefficients(solutions, *fresh, budget);
+    if (!product) return product;
+    solutions = std::move(*product);
+  }
+  return make_monic(solutions);
+}
+
+struct CountedLines {
+  const ScalarItem& previous;
+  const ScalarItem& next;
+  const SolutionSetLine& equation;
+  const std::vector<RealRoot>& values;
+  const std::string& unknown;
+};
+
+// An equation of the line holds wherever it is defined, so the line has
+// infinitely many solutions: the first sample integer not listed where it
+// holds.
+Comparison unlisted_sample_solution(const CountedLines& lines, ComputationBudget& budget) {
+  for (const std::int64_t sample : kLineSampleIntegers) {
+    const RealRoot point{real_root::Rational{rational_from_integer(sample)}};
+    auto listed = root_listed(lines.values, point, budget);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    if (*listed) continue;
+    auto holds = relation_sets_hold_at_root(lines.equation.sets, point, lines.unknown, budget);
+    if (!holds) return std::unexpected(std::move(holds.error()));
+    if (*holds) return differs_at(lines.previous, lines.next, lines.unknown, point, lines.equation.previous, budget);
+  }
+  return unavailable(kCodeCheckUnavailable);
+}
+
+// The polynomial has more real roots than the listed values, all of which
+// are among them: one it has and the list lacks. The listed rational values
+// and listed pairs of conjugates are divided out, so a rational root of what
+// remains, else the conjugate of a listed quadratic root, else a quadratic
+// remainder's root, else the smallest remaining real root approximately.
+Comparison unlisted_solution(const CountedLines& lines, CoefficientList remaining, ComputationBudget& budget) {
+  std::optional<RealRoot> lost_conjugate;
+  for (const RealRoot& value : lines.values) {
+    std::optional<CoefficientList> factor;
+    if (const auto* rational = std::get_if<real_root::Rational>(&value)) {
+      factor = CoefficientList{rational_negate(rational->value), rational_from_integer(1)};
+    } else {
+      const auto& quadratic = std::get<real_root::QuadraticRoot>(value);
+      real_root::QuadraticRoot other = quadratic;
+      other.branch = quadratic.branch == "minus" ? "plus" : "minus";
+      const RealRoot conjugate{other};
+      auto listed = root_listed(lines.values, conjugate, budget);
+      if (!listed) return std::unexpected(std::move(listed.error()));
+      if (!*listed) {
+        if (!lost_conjugate) lost_conjugate = conjugate;
+      } else if (quadratic.branch == "minus") {
+        factor = CoefficientList{quadratic.c, quadratic.b, quadratic.a};
+      }
+    }
+    if (!factor) continue;
+    auto quotient = divide_out_factor(remaining, *factor, budget);
+    if (!quotient) return std::unexpected(std::move(quotient.error()));
+    remaining = std::move(*quotient);
+  }
+  const bool previous_solves = lines.equation.previous;
+
+  auto rational = find_rational_root(remaining, budget);
+  if (!rational) return std::unexpected(std::move(rational.error()));
+  if (*rational) {
+    return differs_at(lines.previous, lines.next, lines.unknown, RealRoot{real_root::Rational{**rational}},
+                      previous_solves, budget);
+  }
+  if (lost_conjugate) {
+    return differs_at(lines.previous, lines.next, lines.unknown, *lost_conjugate, previous_solves, budget);
+  }
+  auto monic = make_monic(remaining);
+  if (!monic) return std::unexpected(std::move(monic.error()));
+  if (monic->size() == 3) {
+    // No rational root and a real one: both roots are real and irrational.
+    const RealRoot root{real_root::QuadraticRoot{rational_from_integer(1), (*monic)[1], (*monic)[0], "minus"}};
+    return differs_at(lines.previous, lines.next, lines.unknown, root, previous_solves, budget);
+  }
+  auto approximation = approximate_smallest_real_root(*monic, budget);
+  if (!approximation) return std::unexpected(std::move(approximation.error()));
+  if (!*approximation) return unavailable(kCodeCheckUnavailable);
+  return line_comparison::Differs{
+      line_witness::ApproximateRoot{lines.unknown, format_approximate_root(**approximation), previous_solves}};
+}
+
+// Every listed value solves the equation line: the two agree exactly when it
+// has no other real solution.
+Comparison compare_by_solution_count(const CountedLines& lines, ComputationBudget& budget) {
+  const RelationValueSets& sets = lines.equation.sets;
+  const bool every_value = std::ranges::any_of(
+      sets.relations, [](const RelationSet& relation) { return relation.form.numerator.is_zero(); });
+  if (every_value) return unlisted_sample_solution(lines, budget);
+
+
+  auto solutions = solution_polynomial(sets, lines.unknown, budget);
+  if (!solutions) return std::unexpected(std::move(solutions.error()));
+  auto count = count_distinct_real_roots(*solutions, budget);
+  if (!count) return std::unexpected(std::move(count.error()));
+  if (*count == lines.values.size()) return line_comparison::Equivalent{};
+  return unlisted_solution(lines, std::move(*solutions), budget);
+}
+
+// The sign chart decides: every polynomial of degree at most two and every
+// listed value rational.
+bool charted_by_value_sets(const SolutionSetLine& equation, const std::vector<RealRoot>& values,
+                           std::string_view unknown) {
+  const bool rational_values = std::ranges::all_of(
+      values, [](const RealRoot& value) { return std::holds_alternative<real_root::Rational>(value); });
+  return rational_values && degrees_at_most(equation.sets, unknown, kExactSolveDegreeLimit);
+}
+
+}  // namespace
+
+bool is_solution_list(const ScalarItem& line) {
+  const item::Joined* joined = joined_equations(line);
+  return joined != nullptr && std::ranges::all_of(joined->relations, [](const ScalarRelation& relation) {
+           return listed_value(relation.op, relation.left, relation.right) != nullptr;
+         });
+}
+
+bool is_empty_set_line(const ScalarItem& line) {
+  const auto* relation = std::get_if<item::Relation>(&line);
+  if (relation == nullptr || relation->op != "ne") return false;
+  const auto* left = relation->left.as<expr::Symbol>();
+  const auto* right = relation->right.as<expr::Symbol>();
+  return left != nullptr && right != nullptr && left->id == right->id;
+}
+
+bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next) {
+  const auto lists = [](const ScalarItem& line) { return is_solution_list(line) || is_empty_set_line(line); };
+  return (lists(previous) || lists(next)) && is_equation_set(previous) && is_equation_set(next);
+}
+
+bool is_joined_equations_pair(const ScalarItem& previous, const ScalarItem& next) {
+  if (is_solution_set_pair(previous, next)) return false;
+  const auto equations = [](const ScalarItem& line) {
+    return line_kind(line) == LineKind::equation || joined_equations(line) != nullptr;
+  };
+  return equations(previous) && equations(next) &&
+         (joined_equations(previous) != nullptr || joined_equations(next) != nullptr);
+}
+
+MathOutcome<LineComparison> compare_solution_set_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                       ComputationBudget& budget) {
+  if (!is_solution_set_pair(previous, next)) return unavailable(kCodeCheckUnavailable);
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() > 1 || !lines_use_same_symbols(previous, next)) return unavailable(kCodeNeedsContext);
+  if (unknowns.empty()) return unavailable(kCodeCheckUnavailable);
+  if (listed_relation_count(previous) > kSolutionSetValueLimit ||
+      listed_relation_count(next) > kSolutionSetValueLimit) {
+    return unavailable(kCodeComputationLimit);
+  }
+  const std::string& unknown = unknowns.front();
+
+  SolutionSetLine previous_line;
+  previous_line.previous = true;
+  SolutionSetLine next_line;
+  for (const auto& [item, line] : {std::pair{&previous, &previous_line}, std::pair{&next, &next_line}}) {
+    auto refusal = read_line(*item, unknown, *line, budget);
+    if (!refusal) return std::unexpected(std::move(refusal.error()));
+    if (*refusal) return std::move(**refusal);
+  }
+
+  // A listed value the other line does not hold at, the next line's (the
+  // student's new claim) first.
+  const auto listings = {std::pair{&next_line, &previous_line}, std::pair{&previous_line, &next_line}};
+  for (const auto& [listing, other] : listings) {
+    if (!listing->values) continue;
+    for (const RealRoot& value : *listing->values) {
+      auto holds = line_holds_at(*other, value, unknown, budget);
+      if (!holds) return std::unexpected(std::move(holds.error()));
+      if (!*holds) return differs_at(previous, next, unknown, value, listing->previous, budget);
+    }
+  }
+  // Each list lies within the other.
+  if (previous_line.values && next_line.values) return line_comparison::Equivalent{};
+
+  const SolutionSetLine& equation = previous_line.values ? next_line : previous_line;
+  const std::vector<RealRoot>& values = previous_line.values ? *previous_line.values : *next_line.values;
+  if (charted_by_value_sets(equation, values, unknown)) return compare_inequality_lines(previous, next, budget);
+  return compare_by_solution_count(CountedLines{previous, next, equation, values, unknown}, budget);
+}
+
+}  // namespace kelvra::core

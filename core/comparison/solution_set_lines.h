@@ -1,0 +1,73 @@
+#pragma once
+
+// Whether two lines of a working hold at the same real values of their one
+// unknown when one of them lists those values outright: an equation followed
+// by its roots (x² − 5x + 6 = 0, then x = 2 ∨ x = 3), the roots followed by
+// an equation, two lists, or the empty-set line x ≠ x (how "no solution" is
+// read) beside an equation. A list holds exactly at its values; an equation
+// at the roots of its numerator where it is defined. Every listed value is
+// tested exactly against the other line first, so a wrong value is what the
+// student is shown; then, up to degree two, the sign chart of the value-set
+// comparison decides, and above it the distinct real solutions are counted
+// with a Sturm chain and matched against the number of values listed.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/budget.h"
+#include "core/comparison/line_comparison.h"
+#include "core/comparison/real_root_lines.h"
+#include "core/errors.h"
+#include "core/expr.h"
+
+namespace kelvra::core {
+
+// The highest degree in the unknown, of any numerator, denominator or
+// condition and of the equations of one line together, decided by counting
+// roots. It bounds every Sturm chain, division and bisection, and matches
+// the comparison of two equations so that an answer line is judged wherever
+// the step before it was.
+inline constexpr std::uint16_t kSolutionSetDegreeLimit = kRealRootComparisonDegreeLimit;
+// Most relations in one listing line. Each value is tested exactly against
+// the other line, an irrational one by arithmetic modulo its quadratic; an
+// answer lists a handful of values, and no equation within the degree limit
+// has more than twelve real solutions.
+inline constexpr std::size_t kSolutionSetValueLimit = 16;
+
+// True for x = 2 ∨ x = 3 (and 3 = x): relations joined by "or", each an
+// equation with a bare symbol on one side and no symbol on the other.
+bool is_solution_list(const ScalarItem& line);
+
+// True for x ≠ x: one "ne" relation between the same bare symbol, a line
+// that holds nowhere.
+bool is_empty_set_line(const ScalarItem& line);
+
+// True when both lines are equations, equations joined by "or" or the
+// empty-set line, and at least one of them is a solution list or the
+// empty-set line: the pairs compare_solution_set_lines judges.
+bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next);
+
+// True when both lines are equations or equations joined by "or" and at
+// least one is joined, with no list of values among them: the cases of a
+// product beside it, (x − 2)(x − 3) = 0 and x − 2 = 0 ∨ x − 3 = 0. The
+// value-set comparison charts such pairs up to degree two.
+bool is_joined_equations_pair(const ScalarItem& previous, const ScalarItem& next);
+
+// Equivalent when both lines hold at exactly the same real values (a value
+// where a line is undefined solves nothing). Differs, with the witness:
+// a listed value the other line does not hold at (a values witness when it
+// is rational, else a root point), then a solution the list lacks (a values
+// witness at a rational one, a root point at a quadratic root, else an
+// approximate root flagged with the line that has it). Unavailable with
+// needs_context (more than one unknown, or the lines use different symbols),
+// check_unavailable (no unknown, a pair this comparison does not judge, an
+// equation with values known only approximately, such as ln 2),
+// root_unavailable (a listed value not of the form r + s·√d, such as π or
+// √2 + √3, or an equation holding a square root of a number),
+// degree_unavailable (past kSolutionSetDegreeLimit) or computation_limit
+// (past kSolutionSetValueLimit). Failures of the exact steps, the budget's
+// included, are errors.
+MathOutcome<LineComparison> compare_solution_set_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                       ComputationBudget& budget);
+
+}  // namespace kelvra::core
