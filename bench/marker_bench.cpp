@@ -5,7 +5,8 @@
 // slow run shows whether the store or the checks cost. Last, a page of 5
 // groups of 4 lines that all continue one exercise, against mark_lines on
 // the same 20 lines: every group that joins re-judges the exercise from its
-// first line, so the page judges about 3.4 times the lines.
+// first line, so the page judges about 3.4 times the lines. And the answer
+// lines: a disjunction and an interval at the end of a short working.
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +87,32 @@ BENCHMARK(BM_mark_lines)
     ->Arg(1)
     ->Arg(5)
     ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95", percentile_95)
+    ->ReportAggregatesOnly(true);
+
+// The common last lines of a worked exercise: a quadratic factored and
+// answered with "or", and a quadratic inequality answered with an interval.
+// Each working is timed with and without its answer line; the difference is
+// what the answer costs (the goal: at most 3 ms at the 95th percentile).
+json answer_working(std::int64_t which) {
+  const bool interval = which >= 2;
+  const bool answered = which % 2 == 1;
+  json out = interval ? json::array({{{"text", "x² − 9 < 0"}}, {{"text", "(x − 3)(x + 3) < 0"}}})
+                      : json::array({{{"text", "x² − 5x + 6 = 0"}}, {{"text", "(x − 2)(x − 3) = 0"}}});
+  if (answered) out.push_back({{"text", interval ? "x ∈ ]−3, 3[" : "x = 2 or x = 3"}});
+  return out;
+}
+
+void BM_answer_line(benchmark::State& state) {
+  const std::int64_t which = state.range(0);
+  time_mark_lines(state, json{{"lines", answer_working(which)}, {"notation", which >= 2 ? "pt" : "en"}});
+}
+// 0, 1: the quadratic without and with "x = 2 or x = 3"; 2, 3: the
+// inequality without and with "x ∈ ]−3, 3[".
+BENCHMARK(BM_answer_line)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("p95", percentile_95)

@@ -70,13 +70,14 @@ Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) 
     std::vector<std::string> kept;
     std::vector<std::string> lost;
     std::vector<std::string> every;
-    for (std::size_t k = 0; k < product.factors.size(); ++k) {
+    bool listed_by_values = true;
+    for (std::size_t k = 0; k < product.factors.size() && listed_by_values; ++k) {
       const bool taken = cases.taken.contains(k);
       const std::optional<FactorRoots> roots = co_await factor_roots(state.context, product.factors[k]);
+      // A case whose roots are not rational values (x² = 2) cannot be named
+      // by them: the product is left unjudged rather than half named.
       if (!roots) {
-        // A case the notebook cannot list by its values is named by its
-        // equation.
-        if (!taken && k < product.texts.size()) lost.push_back(product.texts[k]);
+        listed_by_values = false;
         continue;
       }
       if (symbol.empty()) symbol = roots->symbol;
@@ -89,7 +90,7 @@ Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) 
       }
     }
     std::erase_if(lost, [&](const std::string& value) { return listed(kept, value); });
-    if (lost.empty() || kept.empty() || symbol.empty()) continue;
+    if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
     std::string right;
     for (const std::string& value : every) {
       if (!right.empty()) right += " \xE2\x88\xA8 ";  // ∨

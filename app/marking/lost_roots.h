@@ -22,9 +22,9 @@ namespace kelvra::app {
 // "lost", "place"}}. None when every product's cases were all taken, when
 // the product's own thread went on past it, or when the cases left have no
 // root the taken ones lack, or when a line before the product is not right
-// (a step left unchecked may have brought in roots). Solving the factors is
-// asked of the scratch notebook; a factor it cannot solve to rational values
-// gives its equation.
+// (a step left unchecked may have brought in roots), or when a factor's roots
+// are not all rational (they could not be named). Solving the factors is
+// asked of the scratch notebook.
 Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state);
 
 }  // namespace kelvra::app

@@ -191,17 +191,44 @@ TEST(MarkLines, NamesTheRootACaseLeftOpenLost) {
   // The case taken through its own equation loses the other root too.
   EXPECT_EQ(mark({"(x + 1)(x − 4) = 0", "x − 4 = 0", "x = 4"})["lost"]["values"]["lost"], "-1");
 
-  // Both cases, the whole answer after a case, a factor without a real root
-  // and an unchecked step before the product lose nothing.
+  // Both cases, the whole answer after a case and a factor without a real
+  // root lose nothing.
   for (const std::vector<const char*>& whole :
        {std::vector<const char*>{"(x − 2)(x − 3) = 0", "x = 2", "x = 3"},
         std::vector<const char*>{"(x − 2)(x − 3) = 0", "x = 2", "S = {2, 3}"},
-        std::vector<const char*>{"(x − 2)(x² + 1) = 0", "x = 2"},
-        std::vector<const char*>{"√(x + 2) = x", "x + 2 = x²", "x² − x − 2 = 0", "(x − 2)(x + 1) = 0", "x = 2"}}) {
+        std::vector<const char*>{"(x − 2)(x² + 1) = 0", "x = 2"}}) {
     SCOPED_TRACE(whole.back());
     const json marked = mark(whole);
     EXPECT_FALSE(marked.contains("lost")) << marked.dump();
     EXPECT_EQ(marked["lines"].back()["verdict"], "ok");
+  }
+}
+
+// Squaring both sides of √(x + 2) = x is a step the checker leaves unweighed,
+// and it brings in −1, which solves the lines after it but not the problem:
+// an answer is held against the first line, and no root counts as lost.
+TEST(MarkLines, AnAnswerAfterSquaringIsHeldAgainstTheProblem) {
+  testing::TestService test;
+  const char* working[] = {"√(x + 2) = x", "x + 2 = x²", "x² − x − 2 = 0", "(x − 2)(x + 1) = 0"};
+  const struct {
+    const char* last;
+    const char* verdict;
+  } cases[] = {{"x = 2", "ok"}, {"S = {2}", "ok"}, {"x = 2 or x = −1", "wrong"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    json lines = json::array();
+    for (const char* text : working) lines.push_back(line(text));
+    lines.push_back(line(c.last));
+    auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    EXPECT_EQ((*marked)["lines"][1]["verdict"], "unjudged");
+    const json& last = (*marked)["lines"][4];
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_FALSE(marked->contains("lost"));
+    if (std::string_view(c.verdict) == "wrong") {
+      EXPECT_EQ(last["against"], 0);
+      EXPECT_EQ(last["witness"]["symbol"], "x") << last["witness"].dump();
+    }
   }
 }
 

@@ -91,8 +91,6 @@ struct LineStatement {
 // The factors of a product line saved as items of the scratch document.
 struct FactorItems {
   std::vector<nlohmann::json> factors;
-  // The factor equations the items were accepted from, in the same order.
-  std::vector<std::string> texts;
   nlohmann::json source;
   std::uint64_t line_index = 0;
   std::uint64_t thread_index = 0;

@@ -95,12 +95,12 @@ Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, con
 }
 
 Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& context, const nlohmann::json& item,
-                                                           nlohmann::json result) {
+                                                           nlohmann::json result, std::string_view established) {
   const nlohmann::json& links = core::json_member_or_null(result, "links");
   if (!links.is_array() || links.empty()) co_return std::nullopt;
   for (const nlohmann::json& link : links) {
     const std::string* line = core::json_text_member(link, "line");
-    if (line == nullptr) continue;
+    if (line == nullptr || (!established.empty() && *line == established)) continue;
     ScratchRelation checked = co_await check_equivalent(context, item, written_line_to_expression(*line, context.notation));
     if (checked.outcome != "established") co_return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -50,8 +51,10 @@ Task<nlohmann::json> check_scratch_value(MarkerContext& context, const nlohmann:
 // the item; none otherwise or when it has no links.
 Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const nlohmann::json& item,
                                                      std::string conclusion, std::optional<std::string> student);
+// A link whose line is `established`, a text already established against
+// the item, is not asked again.
 Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& context, const nlohmann::json& item,
-                                                           nlohmann::json result);
+                                                           nlohmann::json result, std::string_view established = {});
 
 // {kind "solutions", set, symbol, values} from solve, or {kind
 // "expression", latex} from expand; none when the result lacks its parts.

@@ -57,10 +57,7 @@ Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& contex
   for (const std::string& factor : factors) {
     auto accepted = co_await accept_scratch_expression(context, factor + "=0");
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-    if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) {
-      saved.factors.push_back(item->item);
-      saved.texts.push_back(factor + "=0");
-    }
+    if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) saved.factors.push_back(item->item);
   }
   if (saved.factors.empty()) co_return std::optional<FactorItems>();
   saved.source = source;

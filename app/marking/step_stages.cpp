@@ -134,7 +134,36 @@ void detect_line_relation(JudgingState& state) {
   state.letter_changed = false;
 }
 
+// The thread of the working's first line, when the current line gives a
+// whole answer (a set, or values joined by ∨) and the step after the first
+// line could not be weighed: squaring both sides of √(x + 2) = x brings in
+// roots that solve the line after it and not the problem, so such an answer
+// is held against the first line itself.
+std::optional<std::size_t> first_line_thread_for_answer(const JudgingState& state) {
+  if (!state.relation || state.index == 0) return std::nullopt;
+  if (!state.whole_answer && state.expression.find(kOrSignText) == std::string::npos) return std::nullopt;
+  const auto first = state.line_threads.find(0);
+  if (first == state.line_threads.end() || state.threads[first->second].latest_line != 0) return std::nullopt;
+  const bool unweighed = std::ranges::any_of(state.verdicts.begin(), state.verdicts.end() - 1,
+                                             [](const LineVerdict& mark) { return mark.verdict == "unjudged"; });
+  if (!unweighed) return std::nullopt;
+  return first->second;
+}
+
 Task<Result<void>> continue_thread(JudgingState& state) {
+  if (const std::optional<std::size_t> first = first_line_thread_for_answer(state)) {
+    ScratchRelation checked =
+        co_await check_equivalent(state.context, state.threads[*first].latest_item, state.expression);
+    if (checked.outcome == "refuted" || checked.outcome == "established") {
+      auto marked = co_await mark_against_thread(state, *first, checked.outcome, std::move(checked.reply));
+      if (!marked) co_return std::unexpected(std::move(marked.error()));
+      state.current_thread = *first;
+      move_to_recent(state, state.current_thread);
+      state.line_threads[state.index] = state.current_thread;
+      state.judged = true;
+      co_return Result<void>{};
+    }
+  }
   const std::size_t tries = std::min(state.candidates.size(), kThreadCandidateLimit);
   for (std::size_t k = 0; k < tries; ++k) {
     const std::size_t thread = state.candidates[k];

@@ -28,7 +28,10 @@ Task<std::optional<nlohmann::json>> checked_cases_evidence(MarkerContext& contex
     const nlohmann::json& links = core::json_member_or_null(*evidence, "links");
     (*evidence)["failed"] = links.is_array() && !links.empty() ? links.size() - 1 : 0;
   }
-  co_return co_await check_small_step_links(context, item, std::move(*evidence));
+  // A right line's cases were just established against the item: its own
+  // link is not asked again.
+  co_return co_await check_small_step_links(context, item, std::move(*evidence),
+                                            mark_failed_link ? std::string_view() : std::string_view(cases));
 }
 
 }  // namespace

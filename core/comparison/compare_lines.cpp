@@ -83,6 +83,9 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
     return unavailable_for_known_errors(compare_lines_with_bars(previous, next, notation, budget));
   }
 
+  if (auto radical = compare_radical_answer_lines(previous, next, budget)) {
+    return unavailable_for_known_errors(std::move(*radical));
+  }
   const LineKind previous_kind = line_kind(previous);
   const LineKind next_kind = line_kind(next);
   if (previous_kind == LineKind::expression && next_kind == LineKind::expression) {

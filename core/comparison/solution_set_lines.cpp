@@ -352,6 +352,30 @@ bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next) {
   return (lists(previous) || lists(next)) && is_equation_set(previous) && is_equation_set(next);
 }
 
+std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const ScalarItem& previous,
+                                                                        const ScalarItem& next,
+                                                                        ComputationBudget& budget) {
+  const auto* equation = std::get_if<item::Relation>(&previous);
+  if (equation == nullptr || equation->op != "eq") return std::nullopt;
+  const auto* single = std::get_if<item::Relation>(&next);
+  const bool values = is_solution_list(next) || is_empty_set_line(next) ||
+                      (single != nullptr && listed_value(single->op, single->left, single->right) != nullptr);
+  if (!values) return std::nullopt;
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() != 1) return std::nullopt;
+  const bool root_left = equation->left.is<expr::Root>();
+  const bool root_right = equation->right.is<expr::Root>();
+  if (root_left == root_right) return std::nullopt;
+  const expr::Root& root = root_left ? *equation->left.as<expr::Root>() : *equation->right.as<expr::Root>();
+  const Expr& other = root_left ? equation->right : equation->left;
+  if (!expr_mentions_symbol(*root.radicand, unknowns.front())) return std::nullopt;
+  item::Joined squared;
+  squared.joiner = "and";
+  squared.relations.push_back(ScalarRelation{"eq", *root.radicand, flatten_product_factors({other, other})});
+  squared.relations.push_back(ScalarRelation{"ge", other, expr_from_small_integer(0)});
+  return compare_inequality_lines(ScalarItem{std::move(squared)}, next, budget);
+}
+
 bool is_joined_equations_pair(const ScalarItem& previous, const ScalarItem& next) {
   if (is_solution_set_pair(previous, next)) return false;
   const auto equations = [](const ScalarItem& line) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/budget.h"
 #include "core/comparison/line_comparison.h"
@@ -52,6 +53,18 @@ bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next);
 // product beside it, (x − 2)(x − 3) = 0 and x − 2 = 0 ∨ x − 3 = 0. The
 // value-set comparison charts such pairs up to degree two.
 bool is_joined_equations_pair(const ScalarItem& previous, const ScalarItem& next);
+
+// An equation with a square root of the unknown on one side, √P = Q, followed
+// by the values that solve it (a list, one value, or the empty-set line):
+// √(x + 2) = x, then x = 2. Its solutions are those of P = Q² where Q ≥ 0,
+// an equivalence that needs no squaring of the student's own, so the values
+// are compared against that pair of relations with the value-set sign
+// chart. None for any other pair; the chart's unavailable outcomes
+// otherwise (degree_unavailable above two, root_unavailable when P or Q
+// holds a further root).
+std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const ScalarItem& previous,
+                                                                        const ScalarItem& next,
+                                                                        ComputationBudget& budget);
 
 // Equivalent when both lines hold at exactly the same real values (a value
 // where a line is undefined solves nothing). Differs, with the witness:

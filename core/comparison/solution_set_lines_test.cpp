@@ -214,6 +214,15 @@ TEST(CompareEquationLines, RoutesSolutionSetLines) {
       {"x > 0", "x = 1 \\lor x = 2", "unavailable check_unavailable"},
       // The cases of a product beside it, charted as value sets.
       {"x^2 = 4", "x - 2 = 0 \\lor x + 2 = 0", "equivalent"},
+      // A square root of the unknown beside its solutions: the root that
+      // squaring brings in solves nothing. The squaring step itself is left
+      // unweighed.
+      {"\\sqrt{x + 2} = x", "x = 2", "equivalent"},
+      {"x = \\sqrt{x + 2}", "x = 2", "equivalent"},
+      {"\\sqrt{x + 2} = x", "x = 2 \\lor x = -1", "at x=-1: undefined fails | undefined holds"},
+      {"\\sqrt{x + 2} = x", "x = -1", "at x=-1: undefined fails | v=0"},
+      {"\\sqrt{x} = -1", "x \\ne x", "equivalent"},
+      {"\\sqrt{x + 2} = x", "x + 2 = x^2", "unavailable root_unavailable"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(compare_through_entry(row.previous, row.next), row.shown) << row.previous << "  /  " << row.next;
