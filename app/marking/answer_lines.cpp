@@ -339,7 +339,7 @@ std::optional<std::u32string> read_joining_words(std::u32string_view line, const
     }
     at = word_end;
   }
-  if (signs.empty()) return std::nullopt;
+  if (signs.empty() || signs.size() >= kAnswerSetValueLimit) return std::nullopt;
   pieces.emplace_back(core::trim_unicode_white_space(line.substr(from)));
   if (!std::ranges::all_of(pieces, [](const std::u32string& piece) { return holds_relation(piece); })) {
     return std::nullopt;
@@ -367,7 +367,9 @@ std::optional<std::u32string> read_parting_commas(std::u32string_view line, cons
     }
     pieces.emplace_back(part);
   }
-  if (pieces.size() < 2 || !holds_relation(pieces.front())) return std::nullopt;
+  if (pieces.size() < 2 || pieces.size() > kAnswerSetValueLimit || !holds_relation(pieces.front())) {
+    return std::nullopt;
+  }
   std::u32string letters;
   bool one_unknown = true;
   for (std::u32string& piece : pieces) {

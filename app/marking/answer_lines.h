@@ -15,8 +15,9 @@
 
 namespace kelvra::app {
 
-// Most values a written set may list and most intervals a union may join:
-// an answer line is short, and each value becomes one relation to compare.
+// Most values a written set may list, intervals a union may join and
+// relations words or commas may part: an answer line is short, and each
+// becomes one relation to compare.
 inline constexpr std::size_t kAnswerSetValueLimit = 32;
 
 // An answer line as the checker reads it.

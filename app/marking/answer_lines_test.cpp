@@ -96,6 +96,10 @@ TEST(AnswerLines, LeavesEverythingElseAsWritten) {
       {en(), "x ∈ ]−∞, +∞[", ""},
       {en(), "x ∈ ]1, 2[ ∪ ]3, 4[", ""},
       {en(), "the solution", ""},
+      // Past the limit of values a line may give.
+      {en(), "x ∈ {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, "
+             "28, 29, 30, 31, 32, 33}",
+       ""},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(std::string(c.written));

@@ -45,10 +45,8 @@ DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "kelvra")
 START_TIMEOUT_SECONDS = 30
 DEFAULT_REPEATS = 7
 
-# Lines are written as a student types them for Kelvra. Every line is one
-# equation: Kelvra's marker leaves lines that join equations with "∨"
-# unjudged, so the workings stop at a single equation rather than at a list
-# of roots.
+# Lines are written as a student types them for Kelvra. A line is one
+# equation, or the roots of the line before joined by "∨", as a working ends.
 SHORT_WORKINGS = [
     # linear
     ["2x + 1 = 5", "2x = 4", "x = 2"],
@@ -81,6 +79,11 @@ SHORT_WORKINGS = [
     ["x/(x - 1) = 2", "x = 2x - 2", "x = 2"],
     ["2/(x + 1) = 1", "2 = x + 1", "x = 2"],
     ["(2x - 1)/5 = 3", "2x - 1 = 3"],
+    # the answer as a list of roots
+    ["x^2 - 5x + 6 = 0", "(x - 2)(x - 3) = 0", "x = 2 ∨ x = 3"],
+    ["x^2 + x - 6 = 0", "(x + 3)(x - 2) = 0", "x = -3 ∨ x = 2"],
+    ["x^2 = 9", "x = 3 ∨ x = -3"],
+    ["x^2 - 5x + 6 = 0", "x = 2 ∨ x = 4"],
 ]
 
 LONG_WORKINGS = [
@@ -280,7 +283,9 @@ def sympy_text(text):
 
 
 def solution_set(line):
-    """The real solutions in x of one equation line."""
+    """The real solutions in x of one equation line, or of equations joined by "∨"."""
+    if " ∨ " in line:
+        return sympy.Union(*(solution_set(case) for case in line.split(" ∨ ")))
     left, right = line.split("=")
     equation = sympy.Eq(
         parse_expr(sympy_text(left), local_dict={"x": X}, transformations=TRANSFORMATIONS),
