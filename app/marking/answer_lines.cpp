@@ -49,6 +49,16 @@ bool is_relation_sign(char32_t c) {
 
 bool holds_relation(std::u32string_view text) { return std::ranges::any_of(text, is_relation_sign); }
 
+// The table's words against a text, ASCII letters compared without case.
+bool equal_but_ascii_case(std::string_view table, std::string_view text) {
+  if (table.size() != text.size()) return false;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(table[k]) != lower(text[k])) return false;
+  }
+  return true;
+}
+
 bool is_opening(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
 bool is_closing(char32_t c) { return c == U')' || c == U']' || c == U'}'; }
 
@@ -162,10 +172,42 @@ AnswerLineReading no_solution(std::u32string_view unknown) {
 bool is_no_solution_sentence(std::u32string_view line, const core::Notation& notation) {
   std::u32string_view sentence = line;
   while (!sentence.empty() && (sentence.back() == U'.' || sentence.back() == U'!')) sentence.remove_suffix(1);
-  const std::u32string folded = lower_ascii(core::trim_unicode_white_space(sentence));
-  return std::ranges::any_of(notation.answers.no_solution, [&](const std::string& words) {
-    return lower_ascii(core::utf8_to_scalars(words)) == folded;
-  });
+  const std::string folded = core::scalars_to_utf8(lower_ascii(core::trim_unicode_white_space(sentence)));
+  return std::ranges::any_of(notation.answers.no_solution,
+                             [&](const std::string& words) { return equal_but_ascii_case(words, folded); });
+}
+
+// Whether one of the notation's joining words stands between white space in
+// the text, in any case.
+bool holds_joining_word(std::string_view text, const core::Notation& notation) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (start > 0 && end < text.size() &&
+        (equal_but_ascii_case(notation.answers.or_word, word) || equal_but_ascii_case(notation.answers.and_word, word))) {
+      return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
+// Most lines of a working are none of the answer forms: a relation without a
+// comma, a brace, a LaTeX command, ∈, ∅ or a joining word is passed over
+// before any reading.
+bool may_be_answer(std::string_view text, const core::Notation& notation) {
+  constexpr std::string_view kMarks = ",{\\";
+  constexpr std::string_view kSetSigns[] = {"\xE2\x88\x88", "\xE2\x88\x85"};  // ∈ ∅
+  if (text.find_first_of(kMarks) != std::string_view::npos) return true;
+  for (const std::string_view sign : kSetSigns) {
+    if (text.find(sign) != std::string_view::npos) return true;
+  }
+  // A line without a relation sign may be a sentence of no solution.
+  if (!relation_pattern_matches(text)) return true;
+  return holds_joining_word(text, notation);
 }
 
 // The values of a set, {2, 3} or {2; 3}: x = 2 ∨ x = 3; a single pair, {(3, 1)},
@@ -391,6 +433,7 @@ std::optional<std::string> single_unknown_of(std::string_view text) {
 
 std::optional<AnswerLineReading> read_answer_line(std::string_view text, const core::Notation& notation,
                                                   std::string_view unknown) {
+  if (!may_be_answer(text, notation)) return std::nullopt;
   const std::u32string unknown_letter = core::utf8_to_scalars(unknown.empty() ? std::string_view("x") : unknown);
   const std::u32string written = core::utf8_to_scalars(text);
   const std::u32string signs = with_signs_for_commands(written);

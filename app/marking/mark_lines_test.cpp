@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/marking/marker_frame.h"
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
 
@@ -57,6 +58,27 @@ TEST(MarkLines, AnswersTheGroupsMarkingAndLeavesNothingBehind) {
 
   EXPECT_FALSE(scratch_folders_left(test));
   EXPECT_TRUE(test.events.empty());
+}
+
+// Two runs at once are ordinary (the live check while a page is marked): a
+// run ending never takes the shared folder from under one starting.
+TEST(MarkLines, RunsStartingAsOthersEndAllFindTheirFolder) {
+  testing::TestService test;
+  constexpr int kRuns = 500;
+  auto nothing = [](const ServiceHandle&) -> Task<Result<void>> { co_return Result<void>{}; };
+  std::vector<std::future<Result<void>>> runs;
+  runs.reserve(kRuns);
+  for (int k = 0; k < kRuns; ++k) {
+    runs.push_back(
+        boost::asio::co_spawn(test.run_time.tasks(), with_scratch_service(test.service, nothing), boost::asio::use_future));
+  }
+  int failed = 0;
+  for (auto& run : runs) {
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    if (!run.get()) ++failed;
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {

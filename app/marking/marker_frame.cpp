@@ -18,12 +18,30 @@ void remove_scratch_dir(const std::filesystem::path& folder) {
 
 namespace {
 
+// Each run that ends removes the shared "marking" folder once it is empty,
+// so a run starting at that moment can see it vanish between making it and
+// making its own folder inside; it then makes both again. Once its own
+// folder exists the shared one is no longer empty and stays.
+constexpr int kScratchFolderAttempts = 8;
+
+bool make_scratch_folder(const std::filesystem::path& folder) {
+  for (int attempt = 0; attempt < kScratchFolderAttempts; ++attempt) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder, error)) return true;
+  }
+  return false;
+}
+
 // The part of the frame that runs on the lane: the scratch store opened in
 // its folder, `work` over it, then the store closed and the folder removed,
 // whatever the outcome.
 Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesystem::path folder_path,
                                          ScratchWork work) {
   ScratchFolder folder(std::move(folder_path));
+  if (!make_scratch_folder(folder.path())) {
+    co_return std::unexpected(new_app_error("storage_unwritable", "The application data directory is unavailable."));
+  }
   // No provider keys, and every event is dropped: the scratch notebook
   // never speaks to the front end. Nothing of its store outlives the run,
   // so its commits need not wait for the disk, and its folder holds no
