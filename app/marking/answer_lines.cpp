@@ -196,10 +196,10 @@ bool holds_joining_word(std::string_view text, const core::Notation& notation) {
 }
 
 // Most lines of a working are none of the answer forms: a relation without a
-// comma, a brace, a LaTeX command, ∈, ∅ or a joining word is passed over
-// before any reading.
+// comma, a semicolon, a brace, a LaTeX command, ∈, ∅ or a joining word is
+// passed over before any reading.
 bool may_be_answer(std::string_view text, const core::Notation& notation) {
-  constexpr std::string_view kMarks = ",{\\";
+  constexpr std::string_view kMarks = ",;{\\";
   constexpr std::string_view kSetSigns[] = {"\xE2\x88\x88", "\xE2\x88\x85"};  // ∈ ∅
   if (text.find_first_of(kMarks) != std::string_view::npos) return true;
   for (const std::string_view sign : kSetSigns) {
