@@ -224,7 +224,7 @@ std::optional<AnswerLineReading> read_set_values(std::u32string_view inside, con
   if (values.size() > kAnswerSetValueLimit) return std::nullopt;
   if (values.size() == 1) {
     if (const auto point = read_point_text(core::scalars_to_utf8(content), notation)) {
-      return whole(core::utf8_to_scalars("x = " + point->x + " \xE2\x88\xA7 y = " + point->y));
+      return whole(core::utf8_to_scalars(point_relations_text(point->x, point->y)));
     }
   }
   std::vector<std::u32string> relations;
@@ -347,7 +347,7 @@ std::optional<AnswerLineReading> read_set_line(std::u32string_view line, const c
   // S = (3, 1) where intervals open with "]" is the pair of a system's answer.
   if (named_set && body.front() == U'(' && notation.interval.open != "(") {
     if (const auto point = read_point_text(core::scalars_to_utf8(body), notation)) {
-      return whole(core::utf8_to_scalars("x = " + point->x + " \xE2\x88\xA7 y = " + point->y));
+      return whole(core::utf8_to_scalars(point_relations_text(point->x, point->y)));
     }
   }
   return read_intervals(body, letter);

@@ -184,15 +184,14 @@ Task<Result<void>> judge_line(JudgingState& state) {
   if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
     co_return co_await judge_drawn_curve(state, std::move(*curve));
   }
-  const std::optional<AnswerLineReading> answer =
-      read_answer_line(line.text, state.context.notation, state.answer_unknown);
-  state.whole_answer = answer && answer->whole_answer;
-  state.context.says_no_solution = answer && answer->empty;
-  state.expression = written_line_to_expression(line.text, state.context.notation, state.answer_unknown);
+  WrittenExpression written = read_written_line(line.text, state.context.notation, state.answer_unknown);
+  state.whole_answer = written.answer && written.answer->whole_answer;
+  state.context.says_no_solution = written.answer && written.answer->empty;
+  state.expression = std::move(written.expression);
   LineVerdict fresh;
   // "No solution" is read as a relation that holds nowhere, which says
   // nothing the student would recognise.
-  if (state.expression != line.text && !(answer && answer->empty)) fresh.reading = state.expression;
+  if (state.expression != line.text && !state.context.says_no_solution) fresh.reading = state.expression;
   state.verdicts.push_back(std::move(fresh));
   if (state.system_pair) {
     auto settled = co_await run_system_stage(state);

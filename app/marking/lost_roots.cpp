@@ -1,5 +1,6 @@
 #include "app/marking/lost_roots.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,10 +43,7 @@ bool working_checked_up_to(const std::vector<LineVerdict>& verdicts, std::uint64
 }
 
 bool listed(const std::vector<std::string>& values, const std::string& value) {
-  for (const std::string& known : values) {
-    if (known == value) return true;
-  }
-  return false;
+  return std::ranges::find(values, value) != values.end();
 }
 
 }  // namespace

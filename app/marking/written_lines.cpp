@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/marking/answer_lines.h"
 #include "app/marking/line_patterns.h"
 #include "core/parser/tokenizer.h"
 #include "core/rational.h"
@@ -236,12 +235,20 @@ std::u32string with_one_sign(std::u32string_view chars, bool plus) {
 
 }  // namespace
 
+std::string point_relations_text(std::string_view x, std::string_view y) {
+  return "x = " + std::string(x) + " " + std::string(kAndSignText) + " y = " + std::string(y);
+}
+
 std::string written_line_to_expression(std::string_view text, const core::Notation& notation) {
   return written_line_to_expression(text, notation, kAnswerUnknown);
 }
 
 std::string written_line_to_expression(std::string_view text, const core::Notation& notation,
                                        std::string_view unknown) {
+  return read_written_line(text, notation, unknown).expression;
+}
+
+WrittenExpression read_written_line(std::string_view text, const core::Notation& notation, std::string_view unknown) {
   if (const auto point = read_point_text(text, notation)) {
     std::string x = point->x;
     std::string y = point->y;
@@ -249,9 +256,9 @@ std::string written_line_to_expression(std::string_view text, const core::Notati
       std::replace(x.begin(), x.end(), ',', '.');
       std::replace(y.begin(), y.end(), ',', '.');
     }
-    return "x = " + x + " \xE2\x88\xA7 y = " + y;
+    return WrittenExpression{point_relations_text(x, y), std::nullopt};
   }
-  const std::optional<AnswerLineReading> answer = read_answer_line(text, notation, unknown);
+  std::optional<AnswerLineReading> answer = read_answer_line(text, notation, unknown);
   std::u32string chars = core::utf8_to_scalars(answer ? std::string_view(answer->text) : text);
   if (notation.decimal == ",") write_decimal_points(chars);
   chars = split_relation_chain(write_explicit_products(chars));
@@ -261,7 +268,7 @@ std::string written_line_to_expression(std::string_view text, const core::Notati
     both.append(with_one_sign(chars, false));
     chars = std::move(both);
   }
-  return core::scalars_to_utf8(chars);
+  return WrittenExpression{core::scalars_to_utf8(chars), std::move(answer)};
 }
 
 std::optional<PointReading> read_point_text(std::string_view text, const core::Notation& notation) {

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/marking/answer_lines.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -66,8 +67,19 @@ std::string written_line_to_expression(std::string_view text, const core::Notati
 std::string written_line_to_expression(std::string_view text, const core::Notation& notation,
                                        std::string_view unknown);
 
+// The expression text with, when the line is written as an answer, how it
+// was read (whether it claims every solution, or says there is none).
+struct WrittenExpression {
+  std::string expression;
+  std::optional<AnswerLineReading> answer;
+};
+WrittenExpression read_written_line(std::string_view text, const core::Notation& notation, std::string_view unknown);
+
 // The letter a set of values gives values to when the working names none.
 inline constexpr std::string_view kAnswerUnknown = "x";
+
+// A point's coordinates as the relations of an expression text: x = a ∧ y = b.
+std::string point_relations_text(std::string_view x, std::string_view y);
 
 // A point: a capital letter, "=" and a pair of coordinates in brackets, or the
 // pair alone; the two coordinates parted by ";" or ",". A coordinate is a

@@ -247,6 +247,23 @@ MathOutcome<CoefficientList> remove_common_roots(const CoefficientList& p, const
   return divide_out_factor(p, *common, budget);
 }
 
+MathOutcome<CoefficientList> multiply_coefficients(const CoefficientList& a, const CoefficientList& b,
+                                                   ComputationBudget& budget) {
+  if (a.empty() || b.empty()) return CoefficientList{};
+  CoefficientList product(a.size() + b.size() - 1, rational_zero());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (auto step = check_computation_budget(budget, 1); !step) return std::unexpected(std::move(step.error()));
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      auto term = rational_multiply(a[i], b[j]);
+      if (!term) return std::unexpected(std::move(term.error()));
+      auto sum = rational_add(product[i + j], *term);
+      if (!sum) return std::unexpected(std::move(sum.error()));
+      product[i + j] = std::move(*sum);
+    }
+  }
+  return product;
+}
+
 MathOutcome<CoefficientList> divide_out_factor(const CoefficientList& p, const CoefficientList& g,
                                                ComputationBudget& budget) {
   MathOutcome<CoefficientDivision> division = divide_coefficients(p, g, budget);

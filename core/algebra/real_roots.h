@@ -72,6 +72,9 @@ MathOutcome<CoefficientList> square_free_part(const CoefficientList& coefficient
 // equation without the points where a definedness condition vanishes.
 MathOutcome<CoefficientList> remove_common_roots(const CoefficientList& p, const CoefficientList& c,
                                                  ComputationBudget& budget);
+// The product of a and b; one budget step per coefficient of a.
+MathOutcome<CoefficientList> multiply_coefficients(const CoefficientList& a, const CoefficientList& b,
+                                                   ComputationBudget& budget);
 // The quotient of p by g, the remainder dropped.
 MathOutcome<CoefficientList> divide_out_factor(const CoefficientList& p, const CoefficientList& g,
                                                ComputationBudget& budget);

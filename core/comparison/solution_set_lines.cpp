@@ -188,24 +188,6 @@ Comparison differs_at(const ScalarItem& previous, const ScalarItem& next, std::s
       line_witness::RootPoint{std::string(unknown), std::move(*latex), root, previous_holds}};
 }
 
-// Convolution of the coefficients; one budget step per term of the first.
-MathOutcome<CoefficientList> multiply_coefficients(const CoefficientList& a, const CoefficientList& b,
-                                                   ComputationBudget& budget) {
-  if (a.empty() || b.empty()) return CoefficientList{};
-  CoefficientList product(a.size() + b.size() - 1, rational_zero());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (auto step = check_computation_budget(budget, 1); !step) return std::unexpected(std::move(step.error()));
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      auto term = rational_multiply(a[i], b[j]);
-      if (!term) return std::unexpected(std::move(term.error()));
-      auto sum = rational_add(product[i + j], *term);
-      if (!sum) return std::unexpected(std::move(sum.error()));
-      product[i + j] = std::move(*sum);
-    }
-  }
-  return product;
-}
-
 // The monic square-free polynomial whose real roots are exactly the values
 // where at least one equation of the line holds: each equation's admissible
 // roots, a factor shared with those already taken divided out first.
@@ -311,7 +293,6 @@ Comparison compare_by_solution_count(const CountedLines& lines, ComputationBudge
   const bool every_value = std::ranges::any_of(
       sets.relations, [](const RelationSet& relation) { return relation.form.numerator.is_zero(); });
   if (every_value) return unlisted_sample_solution(lines, budget);
-
 
   auto solutions = solution_polynomial(sets, lines.unknown, budget);
   if (!solutions) return std::unexpected(std::move(solutions.error()));
