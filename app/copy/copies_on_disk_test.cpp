@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/account/account_files.h"
+#include "app/testing/copies_base_folder.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::copies_on_disk_test {
@@ -22,16 +23,8 @@ namespace fs = std::filesystem;
 using testing::TempFolder;
 
 // The base folder is set once per process; every test asks for it through
-// here, so they pass in any order. It does not exist until it is set, so its
-// parents are made too.
-const fs::path& base() {
-  static const TempFolder root;
-  static const fs::path folder = [] {
-    EXPECT_TRUE(copy_set_base_folder(root.path() / "cache" / "com.kelvra.app").has_value());
-    return copy_base_folder().value();
-  }();
-  return folder;
-}
+// here, so they pass in any order.
+const fs::path& base() { return testing::test_copies_base_folder(); }
 
 void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

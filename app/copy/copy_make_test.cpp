@@ -127,6 +127,7 @@ TEST_F(CopyMakeTest, AFailedMakeLeavesNoCopyFolder) {
 }
 
 TEST(CopyMakeCancelTest, ACancelByIdStopsTheMakeAtOnceAndLeavesNothing) {
+  testing::test_copies_base_folder();
   const TempFolder live_folder;
   const std::string live = live_folder.file("large.sqlite3");
   {

@@ -18,6 +18,7 @@
 
 #include "app/service/notebook_service.h"
 #include "app/service/service_entry.h"
+#include "app/testing/copies_base_folder.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::testing {
@@ -32,6 +33,7 @@ inline void expect_command_error(const CommandAnswer& answer, std::string_view c
 class TestService {
  public:
   TestService() {
+    test_copies_base_folder();
     auto built = build_notebook_service(folder.path(), EventSink([this](const nlohmann::json& event) {
                                           std::lock_guard lock(events_mutex);
                                           events.push_back(event);

@@ -1,7 +1,7 @@
 #include "core/algebra/real_roots.h"
+#include "core/numeric.h"
 
 #include <algorithm>
-#include <charconv>
 #include <numeric>
 #include <utility>
 
@@ -481,11 +481,7 @@ MathOutcome<std::optional<BoundedRational>> approximate_smallest_real_root(const
 }
 
 std::string format_approximate_root(const BoundedRational& value) {
-  // Fixed notation rounds the double's exact binary value, ties to even.
-  char buffer[512];
-  const std::to_chars_result written =
-      std::to_chars(std::begin(buffer), std::end(buffer), rational_to_f64(value), std::chars_format::fixed, 3);
-  std::string text(buffer, written.ptr);
+  std::string text = fixed_decimal_text(rational_to_f64(value), 3);
   if (text == "-0.000") return "0.000";
   return text;
 }

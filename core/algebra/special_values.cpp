@@ -54,7 +54,6 @@ std::vector<SpecialValue> special_values_of(std::string_view function) {
 
 std::optional<SpecialValue> first_zeroing_special_value(std::span<const SpecialValue> rows, const Expr& difference,
                                                         ComputationBudget& budget) {
-  if (rows.size() > kSpecialValueRowLimit) return std::nullopt;
   for (const SpecialValue& row : rows) {
     const auto form = expr_to_rational_form(expr_substitute_symbol(difference, kTrigValueSymbol, row.value), budget);
     if (form && form->numerator.is_zero()) return row;

@@ -4,7 +4,6 @@
 // equation fn(αx + βπ) = v whose value v is one of them. Angles are in
 // half-turns (π radians = 180 degrees = 1).
 
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,10 +15,6 @@
 #include "core/rational.h"
 
 namespace kelvra::core {
-
-// Rows of one function's table: the zero row and four base rows each with
-// its negative. A list of more rows is refused before any row is tried.
-inline constexpr std::size_t kSpecialValueRowLimit = 9;
 
 // The symbol that stands for the trigonometric call while an equation is
 // tried against the table.
@@ -54,8 +49,8 @@ std::vector<SpecialValue> special_values_of(std::string_view function);
 // call was replaced by kTrigValueSymbol) vanishes: the rational form of the
 // difference with the symbol replaced by the row's value has a zero
 // numerator. A row whose form cannot be computed (a spent budget included)
-// is skipped; none when no row vanishes or there are more rows than
-// kSpecialValueRowLimit.
+// is skipped; none when no row vanishes. The rows are tried whatever their
+// number: the budget bounds the work.
 std::optional<SpecialValue> first_zeroing_special_value(std::span<const SpecialValue> rows, const Expr& difference,
                                                         ComputationBudget& budget);
 

@@ -103,7 +103,7 @@ TEST(SpecialValues, SpentBudgetMatchesNothing) {
   EXPECT_FALSE(match_text("2 sen x = 1", budget));
 }
 
-TEST(SpecialValues, FirstZeroingRowAndRowLimit) {
+TEST(SpecialValues, FirstZeroingRowOfAListOfAnyLength) {
   const Expr t = make_symbol(std::string(kTrigValueSymbol));
   // t² − 1/4 vanishes first at −1/2, the earlier row of the table.
   const Expr difference =
@@ -114,9 +114,12 @@ TEST(SpecialValues, FirstZeroingRowAndRowLimit) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->angle, rational_fraction(-1, 6));
 
-  std::vector<SpecialValue> too_many = rows;
-  too_many.push_back(rows.back());
-  EXPECT_FALSE(first_zeroing_special_value(too_many, difference, budget));
+  // A list longer than any function's table is tried to its end.
+  std::vector<SpecialValue> longer(10, SpecialValue{test_support::n(0), rational_zero()});
+  longer.back() = rows[2];
+  const auto last = first_zeroing_special_value(longer, difference, budget);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->angle, rational_fraction(1, 6));
 }
 
 TEST(SpecialValues, FirstZeroingRowReplacesOnlyTheTrigSymbol) {

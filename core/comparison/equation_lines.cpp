@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <variant>
@@ -20,6 +19,7 @@
 #include "core/rational_forms/polynomial.h"
 #include "core/rational_forms/rational_form.h"
 #include "core/weigh.h"
+#include "core/numeric.h"
 
 namespace kelvra::core {
 
@@ -207,10 +207,7 @@ Comparison numeric_road(const ScalarItem& previous, const ScalarItem& next, cons
   if (!previous_root || !next_root) return unavailable;
   if (numeric_roots_agree(*previous_root, *next_root)) return line_comparison::Equivalent{};
 
-  // glibc prints the double's exact binary value rounded to nearest.
-  char digits[512];
-  std::snprintf(digits, sizeof digits, "%.*f", kNumericRootDecimals, *previous_root);
-  auto exact = rational_from_decimal_text(digits);
+  auto exact = rational_from_decimal_text(fixed_decimal_text(*previous_root, kNumericRootDecimals));
   if (!exact) return std::unexpected(std::move(exact.error()));
   return differs_with(line_witness::RootPoint{x, format_approximate_latex(*previous_root, notation),
                                               RealRoot{real_root::Rational{std::move(*exact)}}, true});

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "core/rational_forms/rational_form.h"
 #include "core/rewrite.h"
 #include "core/weigh.h"
+#include "core/numeric.h"
 
 namespace kelvra::core {
 
@@ -207,9 +207,7 @@ std::optional<LineWitness> approximate_witness_at(const Expr& previous_expressio
 }
 
 std::string format_approximate_latex(double value, const Notation& notation) {
-  char buffer[512];  // fixed notation of the largest double fits
-  std::snprintf(buffer, sizeof buffer, "%.4f", value);
-  std::string text(buffer);
+  std::string text = fixed_decimal_text(value, 4);
   if (text.find('.') != std::string::npos) {
     while (text.ends_with('0')) text.pop_back();
     while (text.ends_with('.')) text.pop_back();

@@ -1,7 +1,6 @@
 #include "app/foundation/geometry/evaluation.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "core/geometry/constructor_lists.h"
 #include "core/json/codec.h"
 #include "core/wire/geometry_json.h"
+#include "core/numeric.h"
 
 namespace kelvra::app {
 
@@ -41,11 +41,13 @@ nlohmann::json failure_answer(const core::MathError& error, nlohmann::json input
                         {"diagnostic", wire_write_app_error_value(math_error_to_app_error(error))}};
 }
 
-// "\approx " and the number with exactly ten digits after the point.
+// Decimals of a value worked out from measured inputs.
+constexpr int kMeasuredValueDecimals = 10;
+
+// "\approx " and the number with exactly ten digits after the point, however
+// large it is.
 std::string approximate_latex(double value) {
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.10f", value);
-  return std::string("\\approx ") + digits;
+  return "\\approx " + core::fixed_decimal_text(value, kMeasuredValueDecimals);
 }
 
 bool any_value_measured(const core::FunctionBindings& values) {

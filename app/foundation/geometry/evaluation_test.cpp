@@ -61,6 +61,8 @@ TEST(EvaluateFunctionAtInput, MeasuredInputsAnswerNominalNumbers) {
       {"measured input", "x", measured("-1", "2"), {}, -0.5, "\\approx -0.5000000000", -0.5},
       {"the argument's own name among the values is replaced", "x", measured("1"), {{"x", fx_num(7)}}, 1.0,
        "\\approx 1.0000000000", 1.0},
+      {"a value past 10^52 keeps every digit", "x * 10^70", measured("1"), {}, 1.0,
+       "\\approx 10000000000000000725314363815292351261583744096465219555182101554790400.0000000000", 1e70},
   };
   for (const auto& c : cases) {
     const json answer = evaluate(spec_of(c.body), c.input, c.values);
