@@ -106,6 +106,14 @@ Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nl
 }
 
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+  // The families are asked in one fixed order and the first that claims the
+  // item reads it; the connected test also holds the arguments' itemId to
+  // the version, so an item claimed before it never meets that check.
+  // A function item is read as the functions workspace reads it.
+  auto function =
+      with_store_reading(*service, [&](NotebookStore& store) { return names_function_item(store.connection, args); });
+  if (!function) co_return std::unexpected(std::move(function.error()));
+  if (*function) co_return co_await read_function_item_arm(std::move(service), std::move(name), std::move(args));
   // A member of a connected group is read with its group, exactly as the
   // group's own read answers it; nothing is computed.
   auto connected =
@@ -123,11 +131,6 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
     co_return with_store_reading(
         *service, [&](NotebookStore& store) { return store_read_logic_item_workspace(store.connection, args); });
   }
-  // A function item is read as the functions workspace reads it.
-  auto function =
-      with_store_reading(*service, [&](NotebookStore& store) { return names_function_item(store.connection, args); });
-  if (!function) co_return std::unexpected(std::move(function.error()));
-  if (*function) co_return co_await read_function_item_arm(std::move(service), std::move(name), std::move(args));
   auto read = with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
   if (!read) co_return std::unexpected(std::move(read.error()));

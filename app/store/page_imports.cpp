@@ -87,8 +87,10 @@ Result<nlohmann::json> begin_import(StoreConnection& connection, StoreTransactio
     return std::unexpected(new_app_error("image_limit", "Use an image of at most 20 MiB."));
   }
   if (!args.name) return std::unexpected(args.name.error());
+  // An image's name is held to a notebook title's length and trimming, but
+  // a refusal names what was sent.
   auto name = validate_notebook_title(*args.name);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return std::unexpected(invalid_request_error("Use an image name between 1 and 200 characters."));
   const auto& mime = args.mime;
   if (!mime) return std::unexpected(mime.error());
   if (!is_one_of(*mime, kImportMimes)) {

@@ -91,14 +91,16 @@ constexpr std::array<std::string_view, 7> kItemViewKeys = {"lens",           "sc
                                                            "workingRelation", "workingRule", "workingTerm",
                                                            "workingPremise"};
 
-// The item ids concluded by the document's working steps; a step that does
-// not read is passed over, so one damaged step never hides the view.
+// The item ids concluded by the document's proof lines (working steps with
+// logic evidence), which the proof shows in place; a step without logic
+// evidence leaves its conclusion in the list. A step that does not read is
+// passed over, so one damaged step never hides the view.
 std::set<std::string> concluded_item_ids(StoreConnection& connection, std::string_view notebook_id,
                                          const Document& document) {
   std::set<std::string> concluded;
   for (const auto& step_id : document.working_step_ids) {
     auto step = store_read_shared_working_step(connection, "math_steps", notebook_id, step_id);
-    if (!step) continue;
+    if (!step || !(*step)->logic) continue;
     const auto* ref = core::json_member((*step)->conclusion, "ref");
     const auto* item_id = ref ? core::json_member(*ref, "itemId") : nullptr;
     if (item_id && item_id->is_string()) concluded.insert(item_id->get<std::string>());

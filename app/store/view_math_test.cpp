@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/store/command_applier.h"
 #include "app/store/view_investigation.h"
@@ -144,7 +146,7 @@ TEST(MathViewReadTest, NoDocumentAnswersNone) {
   EXPECT_FALSE(view->has_value());
 }
 
-TEST(MathViewReadTest, FirstPageLeavesOutConcludedItems) {
+TEST(MathViewReadTest, FirstPageLeavesOutTheConclusionsOfProofLines) {
   for (const std::size_t count : {50U, 51U}) {
     SCOPED_TRACE(count);
     TestNotebook fixture;
@@ -153,16 +155,23 @@ TEST(MathViewReadTest, FirstPageLeavesOutConcludedItems) {
     for (std::size_t i = 0; i < count; ++i) {
       items.push_back(testing::insert_test_item(db, fixture.notebook_id, "i" + std::to_string(i)));
     }
-    Step step;
-    step.id = "step";
-    step.notebook_id = fixture.notebook_id;
-    step.conclusion = json::object({{"ref", core::write_json_value(items[0])}});
-    step.context_version_id = "context";
-    step.relation = "implies";
-    testing::insert_test_row(db, "math_steps", "step", fixture.notebook_id,
-                             testing::written_or_abort(wire_write_step_json(step)));
+    // A proof line's conclusion is shown by its proof; a scalar working
+    // step's conclusion stays in the list.
+    const auto insert_step = [&](const std::string& id, const ItemRef& concluded, std::optional<json> logic) {
+      Step step;
+      step.id = id;
+      step.notebook_id = fixture.notebook_id;
+      step.conclusion = json::object({{"ref", core::write_json_value(concluded)}});
+      step.context_version_id = "context";
+      step.relation = "implies";
+      step.logic = std::move(logic);
+      testing::insert_test_row(db, "math_steps", id, fixture.notebook_id,
+                               testing::written_or_abort(wire_write_step_json(step)));
+    };
+    insert_step("proof-line", items[0], json{{"citations", json::array()}, {"subproofs", json::array()}});
+    insert_step("scalar-step", items[1], std::nullopt);
     auto document = testing::test_document(fixture.notebook_id, "doc", items);
-    document.working_step_ids = {"unreadable", "step"};
+    document.working_step_ids = {"unreadable", "proof-line", "scalar-step"};
     testing::insert_current_document(db, document);
 
     auto view = store_read_math_view(db, fixture.notebook_id);

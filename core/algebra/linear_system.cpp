@@ -1,7 +1,12 @@
 #include "core/algebra/linear_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +42,49 @@ MathError foreign_symbol_error() {
                               "Give remaining coefficients exact values or include the symbol among the unknowns.");
 }
 
+// A term such as a·y is affine in the unknowns only once a is a number: the
+// refusal names the letters that are not unknowns rather than calling the
+// equation non-affine.
+// Every such letter of the selected equations is named, so that one answer
+// says all that is missing.
+MathError other_symbols_error(std::span<const RationalForm> equations, std::span<const std::string> unknowns) {
+  std::set<std::string_view> others;
+  for (const RationalForm& form : equations) {
+    for (const auto& [monomial, coefficient] : form.numerator.terms()) {
+      for (const MonomialFactor& factor : monomial) {
+        if (std::ranges::find(unknowns, factor.name) == unknowns.end()) {
+          others.insert(symbol_display_name(factor.name));
+        }
+      }
+    }
+  }
+  std::string names;
+  for (const std::string_view name : others) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return math_error_with_code("needs_context", "Symbols other than the unknowns are not supported here: " + names +
+                                                   ". Give them exact values or include them among the unknowns.");
+}
+
+// The term's degree in the unknowns, and whether it holds another symbol.
+struct TermDegree {
+  std::uint32_t in_unknowns = 0;
+  bool other_symbol = false;
+};
+
+TermDegree term_degree(const Monomial& monomial, std::span<const std::string> unknowns) {
+  TermDegree degree;
+  for (const MonomialFactor& factor : monomial) {
+    if (std::ranges::find(unknowns, factor.name) == unknowns.end()) {
+      degree.other_symbol = true;
+    } else {
+      degree.in_unknowns += factor.exponent;
+    }
+  }
+  return degree;
+}
+
 MathError affine_terms_error() {
   return math_error_with_code("linear_system_required", "Every selected equation must be affine in the unknowns.");
 }
@@ -48,7 +96,8 @@ MathError parametrisation_mismatch_error() {
 // The augmented row of form = 0: coefficients of the unknowns, then the
 // constant moved to the right-hand side.
 MathOutcome<AugmentedRow> augmented_row_of(const RationalForm& form, std::span<const std::string> unknowns,
-                              ComputationBudget& budget) {
+                                           std::span<const RationalForm> equations,
+                                           ComputationBudget& budget) {
   if (!form.conditions.empty()) return std::unexpected(denominator_restriction_error());
   const std::optional<BoundedRational> denominator = polynomial_constant_value(form.denominator);
   if (!denominator) return std::unexpected(linear_system_required_error());
@@ -62,7 +111,11 @@ MathOutcome<AugmentedRow> augmented_row_of(const RationalForm& form, std::span<c
       row.back() = rational_negate(*value);
       continue;
     }
-    if (monomial.size() != 1 || monomial.front().exponent != 1) return std::unexpected(affine_terms_error());
+    if (monomial.size() != 1 || monomial.front().exponent != 1) {
+      const TermDegree degree = term_degree(monomial, unknowns);
+      if (degree.other_symbol && degree.in_unknowns <= 1) return std::unexpected(other_symbols_error(equations, unknowns));
+      return std::unexpected(affine_terms_error());
+    }
     const auto column = std::ranges::find(unknowns, monomial.front().name);
     if (column == unknowns.end()) return std::unexpected(foreign_symbol_error());
     row[static_cast<std::size_t>(column - unknowns.begin())] = std::move(*value);
@@ -216,7 +269,7 @@ MathOutcome<nlohmann::json> solve_linear_system(std::span<const RationalForm> eq
   AugmentedMatrix original;
   original.reserve(equations.size());
   for (const RationalForm& equation : equations) {
-    auto row = augmented_row_of(equation, unknowns, budget);
+    auto row = augmented_row_of(equation, unknowns, equations, budget);
     if (!row) return std::unexpected(std::move(row.error()));
     original.push_back(std::move(*row));
   }

@@ -155,6 +155,14 @@ TEST(LinearSystem, Refusals) {
       {"a product of unknowns", forms_of({"x*y = 1"}), kXY, affine_terms},
       {"a square", forms_of({"x + y = 3", "x^2 = 1"}), kXY, affine_terms},
       {"a letter not among the unknowns", forms_of({"x + a = 1"}), {"s:x"}, foreign},
+      // Affine once the letters are numbers: every letter of the selection is named.
+      {"a letter times an unknown", forms_of({"x + a*y = b", "x - y = c"}), kXY,
+       {"needs_context", "Symbols other than the unknowns are not supported here: a, b, c. Give them exact values or "
+                         "include them among the unknowns."}},
+      {"a letter times the only unknown", forms_of({"a*x = 1"}), {"s:x"},
+       {"needs_context", "Symbols other than the unknowns are not supported here: a. Give them exact values or "
+                         "include them among the unknowns."}},
+      {"a letter times a square", forms_of({"a*x^2 = 1"}), {"s:x"}, affine_terms},
       {"a definedness condition", forms_of({"x + y = 3", "1/x = 2"}), kXY, restriction},
       {"a denominator that is not constant", {over_x}, kXY, constant_denominator},
   };

@@ -40,10 +40,10 @@ describe('importing an original', () => {
   it('keeps a failing file with its error and goes on with the next', async () => {
     const service = pageService();
     const { pages } = await openPages(service);
-    service.fail('begin_page_import', { code: 'invalid_request', message: 'Use a notebook name between 1 and 200 characters.' });
+    service.fail('begin_page_import', { code: 'invalid_request', message: 'Use an image name between 1 and 200 characters.' });
     await pages.addFiles([imageFile('first.png', 100, 1, 'image/png'), imageFile('second.png', 100, 2, 'image/png')], 'upload');
     expect(pages.entries.map((entry) => entry.name)).toEqual(['second.png']);
-    expect(pages.pending.map((entry) => [entry.file.name, entry.error])).toEqual([['first.png', 'Use a notebook name between 1 and 200 characters.']]);
+    expect(pages.pending.map((entry) => [entry.file.name, entry.error])).toEqual([['first.png', 'Use an image name between 1 and 200 characters.']]);
     await expect(pages.flush()).rejects.toBe('first.png: finish saving or stop this import before leaving.');
   });
 
