@@ -20,6 +20,7 @@
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "app/store/store_copy.h"
+#include "core/json/parse.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::app {
@@ -268,10 +269,10 @@ Result<void> copy_write_entered_ids(const fs::path& received, const std::vector<
 std::vector<std::string> copy_read_entered_ids(const fs::path& received) {
   const auto text = read_account_file(copy_entered_ids_path(received));
   if (!text) return {};
-  const nlohmann::json ids = nlohmann::json::parse(*text, nullptr, false);
+  const auto ids = core::parse_json_value(*text);
   std::vector<std::string> out;
-  if (!ids.is_array()) return out;
-  for (const nlohmann::json& id : ids) {
+  if (!ids || !ids->is_array()) return out;
+  for (const nlohmann::json& id : *ids) {
     if (id.is_string()) out.push_back(id.get<std::string>());
   }
   return out;

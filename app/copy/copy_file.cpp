@@ -17,6 +17,7 @@
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_store.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -49,10 +50,13 @@ Result<void> check_opened_copy(int fd) {
   return {};
 }
 
-// Reading a JSON member whose bytes are not JSON gives null.
-nlohmann::json parse_or_null(std::string_view text) {
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  return value.is_discarded() ? nlohmann::json(nullptr) : value;
+// Reading a JSON member whose bytes are not JSON gives null; one nested
+// past the readers' limit was built to break them, and the copy is broken.
+std::expected<nlohmann::json, CopyReadFailure> read_json_member(std::string_view text) {
+  auto value = core::parse_json_value(text);
+  if (value) return std::move(*value);
+  if (core::json_error_is_too_deep(value.error())) return std::unexpected(copy_broken());
+  return nlohmann::json(nullptr);
 }
 
 void remove_folder_quietly(const fs::path& folder) {
@@ -131,8 +135,9 @@ std::expected<First, CopyOpenFailure> check_copy(int fd, std::string_view accoun
   }
   auto text = reader->read_member_text(0, kCopyManifestLimit);
   if (!text) return std::unexpected(copy_broken());
-  const nlohmann::json manifest = nlohmann::json::parse(*text, nullptr, false);
-  if (manifest.is_discarded() || !manifest.is_object()) return std::unexpected(copy_broken());
+  const auto parsed = core::parse_json_value(*text);
+  if (!parsed || !parsed->is_object()) return std::unexpected(copy_broken());
+  const nlohmann::json& manifest = *parsed;
   const auto format = manifest.find("format");
   if (format == manifest.end() || !format->is_number_unsigned()) return std::unexpected(copy_broken());
   if (format->get<std::uint64_t>() > kCopyFormat) return std::unexpected(copy_newer());
@@ -341,6 +346,12 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path&
     remove_folder_quietly(*folder);
     return std::unexpected(first.error());
   }
+  auto learning = read_json_member(extraction.learning);
+  auto readings = read_json_member(extraction.readings);
+  if (!learning || !readings) {
+    remove_folder_quietly(*folder);
+    return std::unexpected(copy_broken());
+  }
   // Checked and migrated on a connection that distrusts the copy's schema,
   // then closed at once.
   if (auto prepared = store_prepare_copy_database(folder->string()); !prepared) {
@@ -350,8 +361,8 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path&
   }
   return OpenedCopy{.work_folder = std::move(*folder),
                     .first = std::move(*first),
-                    .learning = parse_or_null(extraction.learning),
-                    .readings = parse_or_null(extraction.readings)};
+                    .learning = std::move(*learning),
+                    .readings = std::move(*readings)};
 }
 
 void copy_remove_folder(const fs::path& folder, const fs::path& removal_folder) {

@@ -14,6 +14,7 @@
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
+#include "app/store/record_readers.h"
 #include "app/store/store_error.h"
 
 namespace kelvra::app {
@@ -364,8 +365,9 @@ Result<void> store_write_archive_array(ExportSnapshot& snapshot, ZipWriter& writ
     if (values.empty()) return std::unexpected(storage_error_to_app_error(no_rows_failure()));
     auto text = sql_value_to_string(values[0]);
     if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
-    auto element = nlohmann::json::parse(*text, nullptr, false);
-    if (element.is_discarded()) return std::unexpected(invalid_data_error());
+    auto parsed = parse_stored_json(*text);
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    nlohmann::json& element = *parsed;
     if (image_assets && element.is_object()) element["archivePath"] = archive_path_of(element);
     if (auto written = write_json(writer, element); !written) return written;
   }

@@ -5,6 +5,7 @@
 // written archive's headers, and the table of copies every reader refuses.
 
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -142,6 +144,27 @@ struct HostileCase {
   std::optional<FailureKind> opened;
 };
 
+// Payload member `index` replaced by `bytes`, its entry fixed to match.
+inline std::function<void(Parts&)> member_replaced(std::size_t index, std::string bytes) {
+  return [index, bytes = std::move(bytes)](Parts& p) {
+    p.payload[index].bytes = bytes;
+    p.first.entries[index] = entry_of(p.payload[index]);
+  };
+}
+
+// `depth` objects {"a":…} around 1, or `depth` arrays around 1: far past
+// what any reader nests, and deep enough to exhaust a recursive one.
+inline std::string nested_objects(std::size_t depth) {
+  std::string text;
+  text.reserve(depth * 6 + 1);
+  for (std::size_t i = 0; i < depth; ++i) text += R"({"a":)";
+  text += '1';
+  text.append(depth, '}');
+  return text;
+}
+inline std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+inline constexpr std::size_t kHostileNesting = 100'000;
+
 inline std::vector<HostileCase> hostile_cases() {
   const auto broken = FailureKind::Broken;
   const auto newer = FailureKind::Newer;
@@ -223,6 +246,16 @@ inline std::vector<HostileCase> hostile_cases() {
        },
        {}, std::nullopt, broken},
       {"not a ZIP archive", {}, [](std::string& b) { b = "not a zip"; }, broken, broken},
+      // The members' digests match, so only reading them finds the nesting.
+      {"aprender.json nested 100,000 objects deep", member_replaced(1, nested_objects(kHostileNesting)), {},
+       std::nullopt, broken},
+      {"leituras.json nested 100,000 objects deep", member_replaced(3, nested_objects(kHostileNesting)), {},
+       std::nullopt, broken},
+      {"aprender.json nested 100,000 arrays deep", member_replaced(1, nested_arrays(kHostileNesting)), {},
+       std::nullopt, broken},
+      {"copia.json nested 100,000 objects deep",
+       [](Parts& p) { p.manifest_text = R"({"format":1,"pad":)" + nested_objects(kHostileNesting) + "}"; }, {}, broken,
+       broken},
   };
   return cases;
 }

@@ -227,6 +227,17 @@ TEST(JsonParsing, NestingStopsAtTheHundredTwentyEighthLevel) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "recursion limit exceeded at line 1 column 128");
   EXPECT_EQ(refused.error().kind, JsonErrorKind::Syntax);
+  EXPECT_TRUE(json_error_is_too_deep(refused.error()));
+  EXPECT_FALSE(json_error_is_too_deep(parse_json_value("[[1,").error()));
+
+  // A text nested far past the limit is refused where the limit is met,
+  // without the stack the rest would take.
+  std::string hostile;
+  for (int i = 0; i < 100'000; ++i) hostile += R"({"a":)";
+  hostile += '1' + std::string(100'000, '}');
+  auto hostile_refused = parse_json_value(hostile);
+  ASSERT_FALSE(hostile_refused);
+  EXPECT_EQ(hostile_refused.error().message, "recursion limit exceeded at line 1 column 636");
 
   // The text writer refuses what the readers could not read back.
   nlohmann::json nested = nlohmann::json::array();

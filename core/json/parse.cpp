@@ -10,6 +10,7 @@ namespace kelvra::core {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kTooDeepMessage = "recursion limit exceeded";
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -205,7 +206,7 @@ class TreeBuilder {
 
   bool open(JsonNode container) {
     if (open_.size() + 1 > kJsonMaxDepth) {
-      fail(with_position(text_, "recursion limit exceeded", offset_of_container(text_, opened_ + 1), false));
+      fail(with_position(text_, kTooDeepMessage, offset_of_container(text_, opened_ + 1), false));
       return false;
     }
     ++opened_;
@@ -270,6 +271,10 @@ JsonDocument parse_json_document(std::string_view text) {
   }
   nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false);
   return std::move(builder).finish();
+}
+
+bool json_error_is_too_deep(const JsonError& error) {
+  return error.kind == JsonErrorKind::Syntax && error.message.starts_with(kTooDeepMessage);
 }
 
 JsonResult<nlohmann::json> parse_json_value(std::string_view text) {

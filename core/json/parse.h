@@ -14,6 +14,11 @@ namespace kelvra::core {
 // stack of any reader or writer that walks it.
 inline constexpr std::size_t kJsonMaxDepth = 127;
 
+// Whether a parse failed at the nesting limit (rather than on a malformed
+// text): a caller that takes a malformed text as absent may still need to
+// refuse a text built to nest without end.
+bool json_error_is_too_deep(const JsonError& error);
+
 // Parses a whole text into the reading tree. A text that is not well-formed
 // still yields the tree read up to the failure, with broken markers where it
 // stopped. White space is space, tab, line feed and carriage return only; a

@@ -6,6 +6,7 @@
 
 #include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 #include "core/value_json/meaning_json.h"
 
 namespace kelvra::app {
@@ -21,12 +22,12 @@ const nlohmann::json* present_member(const nlohmann::json& request, std::string_
 }  // namespace
 
 nlohmann::json load_connected_profile() {
-  auto parsed = nlohmann::json::parse(connected_algebra_profile_text(), nullptr, false);
-  if (parsed.is_discarded()) {
-    std::fprintf(stderr, "checked-in connected algebra profile does not parse\n");
+  auto parsed = core::parse_json_value(connected_algebra_profile_text());
+  if (!parsed) {
+    std::fprintf(stderr, "checked-in connected algebra profile does not parse: %s\n", parsed.error().message.c_str());
     std::abort();
   }
-  return parsed;
+  return std::move(*parsed);
 }
 
 const nlohmann::json& connected_meaning_family() {
