@@ -163,6 +163,36 @@ JpegHeader read_jpeg_header(Bytes bytes) {
   return header;
 }
 
+// Whether the JPEG has more than `limit` scans before its end of image.
+// Marker segments are skipped by their lengths, so their contents never
+// count; in the entropy-coded data after a scan header a marker is 0xFF
+// followed by a byte other than 0x00 (a stuffed 0xFF) or 0xD0 to 0xD7 (a
+// restart), and further 0xFF bytes before it are fill.
+bool has_more_scans_than(Bytes bytes, std::uint32_t limit) {
+  std::uint32_t scans = 0;
+  std::size_t position = 2;
+  while (position + 1 < bytes.size()) {
+    if (bytes[position] != 0xff) {
+      const auto next = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(), 0xff);
+      position = static_cast<std::size_t>(next - bytes.begin());
+      continue;
+    }
+    const std::uint8_t marker = bytes[position + 1];
+    if (marker == 0xff) {
+      position += 1;
+      continue;
+    }
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+      position += 2;
+      continue;
+    }
+    if (marker == 0xd9 || position + 4 > bytes.size()) break;
+    if (marker == 0xda && ++scans > limit) return true;
+    position += 2 + ((std::size_t{bytes[position + 2]} << 8) | bytes[position + 3]);
+  }
+  return false;
+}
+
 // What decoding a JPEG holds at once: the RGB output and, for a progressive
 // file, a coefficient buffer per component (64 two-byte coefficients per
 // 8 × 8 block, the blocks padded to whole sampling units). TurboJPEG cannot be
@@ -333,6 +363,9 @@ Result<OpenImage> open_image(Bytes bytes, Format format, const ImageIntakeLimits
           width < 0 || height < 0) {
         return std::unexpected(open_error());
       }
+      // A file that ends before its frame header reads as tables only, which
+      // TurboJPEG accepts without dimensions: a damaged image, not an empty one.
+      if (width == 0 || height == 0) return std::unexpected(image_decode_error());
       image.width = static_cast<std::uint32_t>(width);
       image.height = static_cast<std::uint32_t>(height);
       image.jpeg = read_jpeg_header(bytes);
@@ -383,16 +416,20 @@ Result<Raster> decode_image(Bytes bytes, OpenImage& image, const ImageIntakeLimi
   const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
   switch (image.format) {
     case Format::Jpeg: {
-      if (jpeg_decode_memory(image.jpeg, image.width, image.height) > limits.max_decoder_memory) {
+      // TurboJPEG's own scan limit is 500, seconds of work for a large
+      // image, so the scans are counted first.
+      if (has_more_scans_than(bytes, limits.max_jpeg_scans) ||
+          jpeg_decode_memory(image.jpeg, image.width, image.height) > limits.max_decoder_memory) {
         return std::unexpected(image_decode_error());
       }
       raster.channels = 3;
       raster.pixels.resize(pixels * 3);
       // Any warning fails the decode too: libjpeg fills a truncated file
-      // with grey and only warns.
+      // with grey and only warns. The decoder stops at the first one rather
+      // than reading on through a file already refused.
       if (tjDecompress2(image.turbo.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), raster.pixels.data(),
                         static_cast<int>(image.width), 0, static_cast<int>(image.height), TJPF_RGB,
-                        TJFLAG_LIMITSCANS) != 0) {
+                        TJFLAG_LIMITSCANS | TJFLAG_STOPONWARNING) != 0) {
         return std::unexpected(image_decode_error());
       }
       break;

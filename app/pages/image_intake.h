@@ -22,6 +22,12 @@ struct ImageIntakeLimits {
   // What one decode may hold: the output and, for a progressive JPEG, its
   // coefficient buffers.
   std::uint64_t max_decoder_memory = 268'435'456;  // 256 MiB
+  // Scans a JPEG may hold. Every scan is a pass over all of the image's
+  // blocks, so the count bounds the decoder's work. An encoder's progressive
+  // script has a few scans per component: libjpeg's makes 10 for a colour
+  // photograph and at most 18 (for four components), and cameras and editors
+  // write about a dozen; 32 leaves room for any of them.
+  std::uint32_t max_jpeg_scans = 32;
   // Every derivative is made from an image no longer than this on its longer
   // side, so each turn and encoding works on at most about 9.4 megapixels.
   std::uint32_t working_side = 3072;

@@ -6,6 +6,7 @@
 #include <webp/encode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -150,6 +151,48 @@ Bytes progressive_header_claiming(std::uint16_t width, std::uint16_t height) {
   return jpeg;
 }
 
+// The JPEG with its last scan given `times` more times before the end of
+// image. TurboJPEG's output holds 0xFF 0xDA only where a scan starts.
+Bytes with_last_scan_repeated(Bytes jpeg, std::size_t times) {
+  const Bytes start_of_scan = {0xff, 0xda};
+  const auto last = std::find_end(jpeg.begin(), jpeg.end() - 2, start_of_scan.begin(), start_of_scan.end());
+  const Bytes scan(last, jpeg.end() - 2);
+  jpeg.resize(jpeg.size() - 2);
+  for (std::size_t i = 0; i < times; ++i) jpeg.insert(jpeg.end(), scan.begin(), scan.end());
+  jpeg.insert(jpeg.end(), {0xff, 0xd9});
+  return jpeg;
+}
+
+// The progressive JPEG of a width × height image with `count` more scans of
+// its first component's AC band that add nothing: a single end-of-band run
+// covers every block. The decoder takes such scans without a warning, so only
+// a count of the scans tells a file of many of them.
+Bytes with_empty_scans(Bytes jpeg, std::uint32_t width, std::uint32_t height, std::size_t count) {
+  const std::uint32_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
+  std::uint32_t run_bits = 0;  // the run is 2^run_bits blocks and the rest in as many extra bits
+  while ((2u << run_bits) <= blocks) ++run_bits;
+  EXPECT_LE(run_bits, 14u) << "one run symbol covers at most 32,767 blocks";
+  // An AC table whose only code, a single 0 bit, is that run's symbol.
+  Bytes added = {0xff, 0xc4, 0x00, 0x14, 0x10, 1};
+  added.resize(added.size() + 15, 0);
+  added.push_back(static_cast<std::uint8_t>(run_bits << 4));
+  // The code, the extra bits, then ones up to a whole byte.
+  const std::uint32_t code_bits = 1 + run_bits;
+  const std::uint32_t padded_bits = (code_bits + 7) / 8 * 8;
+  const std::uint32_t bits =
+      ((blocks - (1u << run_bits)) << (padded_bits - code_bits)) | ((1u << (padded_bits - code_bits)) - 1);
+  Bytes scan = {0xff, 0xda, 0x00, 0x08, 1, 1, 0x00, 1, 63, 0x00};  // component 1, table 0, band 1 to 63
+  for (std::uint32_t shift = padded_bits; shift > 0; shift -= 8) {
+    scan.push_back(static_cast<std::uint8_t>(bits >> (shift - 8)));
+    if (scan.back() == 0xff) scan.push_back(0x00);
+  }
+  jpeg.resize(jpeg.size() - 2);
+  jpeg.insert(jpeg.end(), added.begin(), added.end());
+  for (std::size_t i = 0; i < count; ++i) jpeg.insert(jpeg.end(), scan.begin(), scan.end());
+  jpeg.insert(jpeg.end(), {0xff, 0xd9});
+  return jpeg;
+}
+
 Bytes heic_header(std::string_view brand) {
   Bytes bytes = {0, 0, 0, 24, 'f', 't', 'y', 'p'};
   bytes.insert(bytes.end(), brand.begin(), brand.end());
@@ -187,6 +230,7 @@ TEST(ImageIntakeTest, RefusesWhatThePageStoreCannotTake) {
        "HEIC decoding is available on the Mac and the iPhone. Use JPEG, PNG or WebP here."},
       {"AVIF is not HEIC", heic_header("avif"), kInvalid, "Choose a JPEG, PNG, WebP or HEIC image."},
       {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, kInvalid, "Choose a JPEG, PNG, WebP or HEIC image."},
+      {"JPEG cut after its start", {0xff, 0xd8, 0xff}, kInvalid, kDamaged},
       {"acTL after the image data", png_of(solid_image(8, 8, {1, 2, 3}), {.animation_chunk_after_data = true}),
        kInvalid, "Choose a still image rather than an animation."},
       {"WebP with ANIM", animated_webp(), kInvalid, "Choose a still image rather than an animation."},
@@ -327,6 +371,48 @@ TEST(ImageIntakeTest, CountsProgressiveCoefficientsAgainstTheDecoderMemory) {
   EXPECT_EQ(refused.error().message, kDamaged);
   limits.max_decoder_memory = 200'000;  // and 3 × 25 × 13 blocks of 128 bytes
   EXPECT_TRUE(prepare_page_image(progressive_444_jpeg(image), limits).has_value());
+}
+
+// A camera's progressive JPEG has about a dozen scans; each scan is a pass
+// over every block, so a small file of hundreds of them would hold the image
+// worker for seconds. Such a file is refused before any of it is decoded.
+TEST(ImageIntakeTest, RefusesAJpegOfMoreScansThanAnyCamera) {
+  const std::uint32_t limit = ImageIntakeLimits{}.max_jpeg_scans;
+  const Bytes photograph = progressive_444_jpeg(marked_image(64, 48));  // 10 scans
+  struct ScanCase {
+    std::string name;
+    Bytes bytes;
+    bool imported;
+  };
+  const std::vector<ScanCase> counted = {
+      {"12 scans", with_empty_scans(photograph, 64, 48, 2), true},
+      {"as many scans as the limit", with_empty_scans(photograph, 64, 48, limit - 10), true},
+      {"one scan more", with_empty_scans(photograph, 64, 48, limit - 9), false},
+  };
+  for (const auto& c : counted) {
+    SCOPED_TRACE(c.name);
+    auto prepared = prepare_page_image(c.bytes);
+    EXPECT_EQ(prepared.has_value(), c.imported);
+    if (!prepared) {
+      EXPECT_EQ(prepared.error().message, kDamaged);
+    }
+  }
+
+  // Each repeat of the last scan of a 4-megapixel image costs its decoder
+  // several milliseconds; the refusal costs none of them.
+  const RgbImage large{2000, 2000, Bytes(std::size_t{2000} * 2000 * 3, 120)};
+  const Bytes large_jpeg = jpeg_of(large, {.progressive = true});
+  for (std::size_t repeats : {240, 480}) {
+    SCOPED_TRACE(repeats);
+    const Bytes repeated = with_last_scan_repeated(large_jpeg, repeats);
+    const auto start = std::chrono::steady_clock::now();
+    auto prepared = prepare_page_image(repeated);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(prepared.has_value());
+    EXPECT_EQ(prepared.error().code, kInvalid);
+    EXPECT_EQ(prepared.error().message, kDamaged);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(250));
+  }
 }
 
 TEST(ImageIntakeTest, ScalesAWideImageToTheWorkingSide) {
