@@ -278,6 +278,9 @@ TEST(PageArmsTest, ArgumentRefusalsComeInTheOrderOfTheChecks) {
   PageNotebook book{test};
   const std::string n = book.id;
   const std::string token = book.stage("staged", photograph());
+  const std::string finished_token = book.stage("finished", photograph());
+  const json finished = book.finish_args("finished", finished_token);
+  answered(test, "finish_page_import", finished);
   struct Case {
     std::string command;
     json args;
@@ -333,6 +336,10 @@ TEST(PageArmsTest, ArgumentRefusalsComeInTheOrderOfTheChecks) {
        "This import does not belong to the notebook."},
       {"finish_page_import", finish({{"importId", "staged"}, {"publicationToken", 5}}), "invalid_request",
        "Missing publicationToken."},
+      // A finished import is no longer receiving: only its own command id
+      // replays the page it made.
+      {"finish_page_import", finish(finished["payload"]), "import_stopped",
+       "Resume this saved import explicitly before adding its page."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args.dump());

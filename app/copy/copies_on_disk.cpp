@@ -225,9 +225,9 @@ Result<ReceivedChunk> copy_write_received_chunk(const fs::path& base, std::strin
     if (auto checked = copy_check_base_folder(base); !checked) return std::unexpected(std::move(checked.error()));
     copy_prune_base_folder(base, unix_time_now());
     // A new file, so that a reader of an earlier one never sees it change;
-    // the old file's entered ids are not the new one's.
-    if (::unlink(copy_entered_ids_path(*path).c_str()) != 0 && errno != ENOENT) {
-      return std::unexpected(copy_io_error_from_errno());
+    // the old file's entered ids and restore are not the new one's.
+    for (const fs::path& beside : {copy_entered_ids_path(*path), copy_restored_path(*path)}) {
+      if (::unlink(beside.c_str()) != 0 && errno != ENOENT) return std::unexpected(copy_io_error_from_errno());
     }
     FileDescriptor fd(create_fresh_file(*path));
     if (fd.get() < 0) return std::unexpected(copy_io_error_from_errno());
@@ -281,6 +281,32 @@ std::vector<std::string> copy_read_entered_ids(const fs::path& received) {
 void copy_remove_received(const fs::path& received) {
   ::unlink(received.c_str());
   ::unlink(copy_entered_ids_path(received).c_str());
+}
+
+fs::path copy_restored_path(const fs::path& received) {
+  fs::path path = received;
+  path += kRestoredSuffix;
+  return path;
+}
+
+Result<void> copy_write_restored(const fs::path& received, std::string_view account_id,
+                                 const nlohmann::json& answer) {
+  const nlohmann::json record = {{"account", account_id}, {"answer", answer}};
+  return write_file_atomically(copy_restored_path(received), record.dump());
+}
+
+std::optional<nlohmann::json> copy_read_restored(const fs::path& received, std::string_view account_id) {
+  const auto text = read_account_file(copy_restored_path(received));
+  if (!text) return std::nullopt;
+  nlohmann::json record = nlohmann::json::parse(*text, nullptr, false);
+  if (!record.is_object()) return std::nullopt;
+  const auto account = record.find("account");
+  const auto answer = record.find("answer");
+  if (account == record.end() || !account->is_string() || account->get_ref<const std::string&>() != account_id ||
+      answer == record.end() || !answer->is_object()) {
+    return std::nullopt;
+  }
+  return std::move(*answer);
 }
 
 Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {

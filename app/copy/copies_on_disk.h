@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/copy/copy_file.h"
 #include "app/errors.h"
@@ -31,6 +34,8 @@ inline constexpr std::string_view kReceivedCopyPrefix = "kelvra-copia-recebida-"
 inline constexpr std::string_view kReceivedCopySuffix = ".kelvra";
 // Beside a received copy while its restore enters notebooks: their ids.
 inline constexpr std::string_view kEnteredIdsSuffix = ".entered";
+// Beside a received copy once its restore is over: what it answered.
+inline constexpr std::string_view kRestoredSuffix = ".restored";
 inline constexpr std::string_view kCopyFileExtension = ".kelvra";
 // The name a copy is known by when its path has no file name.
 inline constexpr std::string_view kUnnamedCopyName = "Kelvra-copy.kelvra";
@@ -105,8 +110,22 @@ std::filesystem::path copy_entered_ids_path(const std::filesystem::path& receive
 Result<void> copy_write_entered_ids(const std::filesystem::path& received, const std::vector<std::string>& ids);
 // The ids written there; none when the file is missing or unreadable.
 std::vector<std::string> copy_read_entered_ids(const std::filesystem::path& received);
-// Removes the received copy and what lies beside it; failures are ignored.
+// Removes the received copy and its list of entered ids; failures are
+// ignored. The record of a finished restore stays, to go with the day-old
+// files (or with a new copy received under the same id).
 void copy_remove_received(const std::filesystem::path& received);
+
+// The file beside the received copy at `received` that keeps what its
+// restore answered, for the account it was restored for. It is written
+// before the received copy goes, so a restore asked again after its answer
+// was lost (the process killed in between) answers the same instead of
+// finding no copy.
+std::filesystem::path copy_restored_path(const std::filesystem::path& received);
+Result<void> copy_write_restored(const std::filesystem::path& received, std::string_view account_id,
+                                 const nlohmann::json& answer);
+// The answer recorded there for `account_id`; none when the file is
+// missing, unreadable or another account's.
+std::optional<nlohmann::json> copy_read_restored(const std::filesystem::path& received, std::string_view account_id);
 
 // A copy file opened with the program, taken in as a received copy.
 struct OpenedCopyFile {

@@ -100,6 +100,7 @@ TEST(CopiesOnDisk, PruningTakesWhatChangedMoreThanADayAgo) {
       {"kelvra-copia-recebida-a.kelvra", false, 86'400, true},
       {"kelvra-copia-recebida-b.kelvra", false, 86'401, false},
       {"kelvra-copia-recebida-b.kelvra.entered", false, 86'401, false},
+      {"kelvra-copia-recebida-b.kelvra.restored", false, 86'401, false},
       {"kelvra-copia-1234", true, 86'401, false},
       {"kelvra-copia-5678", true, 10, true},
       {"kelvra-copias", true, 90'000, true},

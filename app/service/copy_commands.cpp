@@ -171,6 +171,23 @@ Task<CommandAnswer> copy_receive(ServiceHandle service, CopyReceiveArgs args) {
   co_return json{{"id", std::move(id)}, {"ok", true}, {"received", chunk.length}};
 }
 
+// Where a received copy lies and the place it is read or restored for.
+struct LocatedReceivedCopy {
+  fs::path base;
+  fs::path received;
+  CopyPlace place;
+};
+
+Result<LocatedReceivedCopy> locate_received_copy(const NotebookService& service, const CopyIdArgs& args) {
+  auto base = copy_base_folder();
+  if (!base) return std::unexpected(std::move(base.error()));
+  auto received = copy_received_path(*base, args.id);
+  if (!received) return std::unexpected(std::move(received.error()));
+  auto place = resolve_copy_place(service.account, *base);
+  if (!place) return std::unexpected(std::move(place.error()));
+  return LocatedReceivedCopy{std::move(*base), std::move(*received), std::move(*place)};
+}
+
 // A received copy checked and extracted for reading or restoring: its
 // path, the place it is restored for and what it holds; or the answer that
 // ends the command (an error or a refusal).
@@ -181,14 +198,8 @@ struct OpenedReceivedCopy {
 };
 using OpenedOrAnswer = std::variant<OpenedReceivedCopy, CommandAnswer>;
 
-Task<OpenedOrAnswer> open_received_copy(NotebookService& service, const CopyIdArgs& args) {
-  auto base = copy_base_folder();
-  if (!base) co_return CommandAnswer(std::unexpect, std::move(base.error()));
-  auto received = copy_received_path(*base, args.id);
-  if (!received) co_return CommandAnswer(std::unexpect, std::move(received.error()));
-  auto place = resolve_copy_place(service.account, *base);
-  if (!place) co_return CommandAnswer(std::unexpect, std::move(place.error()));
-  auto job = [path = *received, account = place->account, base = *base]() {
+Task<OpenedOrAnswer> open_received_copy(NotebookService& service, LocatedReceivedCopy located) {
+  auto job = [path = located.received, account = located.place.account, base = located.base]() {
     return copy_open_for_restore(path, account, base);
   };
   auto opened = co_await run_service_job(service, std::move(job));
@@ -199,11 +210,13 @@ Task<OpenedOrAnswer> open_received_copy(NotebookService& service, const CopyIdAr
     }
     co_return CommandAnswer(std::unexpect, std::get<AppError>(std::move(opened->error())));
   }
-  co_return OpenedReceivedCopy{std::move(*received), std::move(*place), std::move(**opened)};
+  co_return OpenedReceivedCopy{std::move(located.received), std::move(located.place), std::move(**opened)};
 }
 
 Task<CommandAnswer> copy_read(ServiceHandle service, CopyIdArgs args) {
-  OpenedOrAnswer opened = co_await open_received_copy(*service, args);
+  auto located = locate_received_copy(*service, args);
+  if (!located) co_return std::unexpected(std::move(located.error()));
+  OpenedOrAnswer opened = co_await open_received_copy(*service, std::move(*located));
   if (auto* answer = std::get_if<CommandAnswer>(&opened)) co_return std::move(*answer);
   const OpenedReceivedCopy& received = std::get<OpenedReceivedCopy>(opened);
   const WorkFolder work(received.copy.work_folder);
@@ -259,7 +272,15 @@ Result<EnteredCopy> enter_received_copy(StoreConnection& connection, const fs::p
 }
 
 Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
-  OpenedOrAnswer opened = co_await open_received_copy(*service, args);
+  auto located = locate_received_copy(*service, args);
+  if (!located) co_return std::unexpected(std::move(located.error()));
+  // A restore already over (its answer lost on the way) is not done again:
+  // it answers what it did, and its received copy goes if it is still there.
+  if (auto restored = copy_read_restored(located->received, located->place.account)) {
+    copy_remove_received(located->received);
+    co_return std::move(*restored);
+  }
+  OpenedOrAnswer opened = co_await open_received_copy(*service, std::move(*located));
   if (auto* answer = std::get_if<CommandAnswer>(&opened)) co_return std::move(*answer);
   const OpenedReceivedCopy& received = std::get<OpenedReceivedCopy>(opened);
   const WorkFolder work(received.copy.work_folder);
@@ -286,13 +307,18 @@ Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
       if (!written) co_return std::unexpected(std::move(written.error()));
     }
   }
-  copy_remove_received(received.received);
-  co_return json{{"ok", true},
+  json answer = {{"ok", true},
                  {"entered", entered->ids.size()},
                  {"enteredIds", entered->ids},
                  {"kept", entered->copy_notebooks - entered->ids.size()},
                  {"total", entered->total},
                  {"learnt", received.copy.learning}};
+  // Without the record the received copy stays, so that asking again
+  // finishes the restore once more from its entered ids.
+  if (copy_write_restored(received.received, received.place.account, answer)) {
+    copy_remove_received(received.received);
+  }
+  co_return answer;
 }
 
 }  // namespace

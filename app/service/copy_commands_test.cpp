@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/account/account_files.h"
+#include "app/account/account_state.h"
 #include "app/copy/copies_on_disk.h"
 #include "app/store/ids.h"
 #include "app/store/sql.h"
@@ -38,8 +39,9 @@ json must_answer(const CommandAnswer& answer) {
 
 // Sends `bytes` as copy_receive does from the front end, chunk after chunk
 // (an empty file as one empty chunk), and answers the received copy's id.
-std::string receive(TestService& test, const std::string& bytes, std::size_t chunk = kReceivedChunkLimit) {
-  std::string id;
+// A given id receives the file afresh under that id.
+std::string receive(TestService& test, const std::string& bytes, std::size_t chunk = kReceivedChunkLimit,
+                    std::string id = {}) {
   std::size_t offset = 0;
   do {
     const std::string piece = bytes.substr(offset, chunk);
@@ -211,6 +213,43 @@ TEST_F(CopyCommandsTest, ARestoreCutShortAfterItsCommitIsFinishedByTheNext) {
   EXPECT_EQ(copy_read_copies_record(target.folder.path()), (Copies{made["made"].get<std::int64_t>(), 2}));
   EXPECT_FALSE(fs::exists(received));
   EXPECT_FALSE(fs::exists(copy_entered_ids_path(received)));
+}
+
+// A restore over but killed before its received copy went: asked again it
+// answers its record and lets the copy go, but only for the account it
+// restored for and the copy it restored; otherwise the copy is restored as
+// it lies.
+TEST_F(CopyCommandsTest, ARestoreOverAnswersItsRecordForItsOwnAccountAndCopyOnly) {
+  const json made = make(true);
+  const std::string bytes = testing::read_file(made["path"].get<std::string>());
+  const json recorded = {{"entered", 2},          {"enteredIds", {"first", "second"}}, {"kept", 0},
+                         {"learnt", json::object()}, {"ok", true},                        {"total", 2}};
+  struct Case {
+    const char* what;
+    bool own_account;
+    bool received_again;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"its own account", true, false, true},
+      {"another account", false, false, false},
+      {"a copy received anew under its id", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestService target;
+    const std::string id = receive(target, bytes);
+    const fs::path received = must(copy_received_path_in_base(id));
+    const std::string account = must(resolve_copy_place(target.service->account, base_folder())).account;
+    must(copy_write_restored(received, c.own_account ? account : account + "-other", recorded));
+    if (c.received_again) receive(target, bytes, kReceivedChunkLimit, id);
+    const auto before = row_counts(target);
+    const json answer = must_answer(target.run("copy_restore", {{"id", id}}));
+    EXPECT_EQ(answer == recorded, c.answered) << answer.dump();
+    EXPECT_EQ(row_counts(target) == before, c.answered);
+    EXPECT_FALSE(fs::exists(received));
+    fs::remove(copy_restored_path(received));
+  }
 }
 
 TEST_F(CopyCommandsTest, RestoringIntoAStoreWithOtherNotebooksKeepsItsLastCopyRecord) {
