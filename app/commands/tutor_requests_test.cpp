@@ -14,10 +14,12 @@
 #include "app/json/ink_json.h"
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
+#include "app/testing/geometry_store_notebook.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
 #include "core/json/format.h"
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app::tutor_requests_test {
 namespace {
@@ -368,6 +370,119 @@ TEST_F(TutorRequestsTest, AReadingThatFindsNoPermitIsStillSavedWithTheBusySenten
   ASSERT_TRUE(view);
   EXPECT_EQ((*view)["candidate"]["latex"], "x^2-4");
   EXPECT_EQ((*view)["candidate"]["error"], "Mathematical review is busy. Your input remains available.");
+}
+
+// A notebook with the circle and line and f(x) = x^2 - 1 accepted through
+// the service, as the geometry and functions workspaces accept them.
+class TutorGeometryQuestionsTest : public ::testing::Test {
+ protected:
+  TutorGeometryQuestionsTest() {
+    ProviderSettings settings = testing::loopback_provider_settings(fake);
+    settings.chat_deadline = milliseconds(3000);
+    settings.deepseek_key = std::string(kDeepSeekKey);
+    test().service->providers = std::move(settings);
+    notebook.accept_circle_and_line();
+    notebook.accept_x_squared_minus_one();
+  }
+
+  testing::TestService& test() { return notebook.test; }
+
+  // The label of an object item's meaning, null for anything else.
+  static json label_of(const json& meaning) {
+    return core::json_member_or_null(core::json_member_or_null(meaning, "payload"), "label");
+  }
+
+  const Item* item_labelled(const MathDocumentState& state, const std::string& label) {
+    for (const Item& item : state.items) {
+      if (item.meaning && label_of(*item.meaning) == label) return &item;
+    }
+    return nullptr;
+  }
+
+  // Asks the question of a draft about `context` and waits for the answer:
+  // what the tutor was told, and the chat body the fake received.
+  std::pair<json, std::string> ask_about(const json& context) {
+    fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
+    auto saved = test().run("save_question_draft",
+                            test().edit(notebook.id, {{"text", "What is this?"}, {"context", context}}));
+    EXPECT_TRUE(saved) << saved.error().message;
+    if (!saved) return {};
+    const json payload = {{"questionDraftVersionId", (*saved)["changes"]["questionDraft"]["id"]},
+                          {"mathRevisionId", nullptr}};
+    auto receipt = test().run("ask_tutor", test().edit(notebook.id, payload));
+    EXPECT_TRUE(receipt) << receipt.error().message;
+    if (!receipt) return {};
+    const std::string request = (*receipt)["requestId"].get<std::string>();
+    EXPECT_EQ(test().wait_for_event(request, "tutorComplete")["status"], "complete");
+    auto guard = lock_notebook_store(*test().service);
+    if (!guard) return {};
+    json told = store_read_tutor_context(guard->connection(), request).value();
+    const auto sent = fake.requests();
+    return {std::move(told), sent.empty() ? std::string() : sent.back().body};
+  }
+
+  // The system message of a chat body ends with the context it was told.
+  static bool carries(const std::string& body, const json& context) {
+    const json sent = json::parse(body);
+    const std::string system = sent["messages"][0]["content"].get<std::string>();
+    const std::string text = core::print_json_value(context);
+    return system.size() >= text.size() && system.compare(system.size() - text.size(), text.size(), text) == 0;
+  }
+
+  FakeHttpServer fake;
+  testing::GeometryStoreNotebook notebook;
+};
+
+TEST_F(TutorGeometryQuestionsTest, AQuestionAboutAPointCarriesThePointInItsConstruction) {
+  const json construction = notebook.construction_ref();
+  const MathDocumentState state = notebook.load();
+  const Item* point = item_labelled(state, "P");
+  ASSERT_NE(point, nullptr);
+  const json point_ref = {{"itemId", point->item_id}, {"versionId", point->id}};
+  const json context = {{"kind", "geometryObject"}, {"constructionRef", construction}, {"itemRef", point_ref}};
+
+  auto [told, body] = ask_about(context);
+  EXPECT_EQ(told["questionContext"], context);
+  json facts = told["facts"];
+  EXPECT_EQ(facts["request"]["objectRef"], point_ref);
+  EXPECT_EQ(facts["construction"]["id"], construction["versionId"]);
+  EXPECT_EQ(facts["construction"]["title"], "Circle and line");
+  EXPECT_TRUE(facts["item"].is_null());
+  std::vector<std::string> labels;
+  for (const json& member : facts["members"]) {
+    const json label = label_of(core::json_member_or_null(member, "meaning"));
+    if (label.is_string()) labels.push_back(label.get<std::string>());
+  }
+  EXPECT_NE(std::ranges::find(labels, "P"), labels.end()) << facts["members"].dump();
+  EXPECT_TRUE(carries(body, told)) << body;
+}
+
+TEST_F(TutorGeometryQuestionsTest, AQuestionAboutAFunctionItemCarriesTheFunctionInItsGroup) {
+  const json function = notebook.function_item_ref();
+  ASSERT_TRUE(function.is_object());
+  std::optional<std::string> context_version;
+  for (const Item& item : notebook.load().items) {
+    if (item.id == function["versionId"]) context_version = item.context_version_id;
+  }
+  json context = {{"kind", "item"}, {"itemRef", function}};
+  if (context_version) context["contextVersionId"] = *context_version;
+
+  auto [told, body] = ask_about(context);
+  json facts = told["facts"];
+  EXPECT_EQ(facts["request"]["item"], function);
+  EXPECT_EQ(facts["item"]["id"], function["versionId"]);
+  EXPECT_EQ(facts["item"]["meaning"]["family"], (json{{"id", "scalar-v1"}, {"version", 3}}));
+  EXPECT_EQ(facts["contextVersionId"], facts["scope"]["contextVersionId"]);
+  EXPECT_TRUE(carries(body, told)) << body;
+}
+
+TEST_F(TutorGeometryQuestionsTest, AnObjectOutsideTheConstructionIsRefused) {
+  const json context = {{"kind", "geometryObject"},
+                        {"constructionRef", notebook.construction_ref()},
+                        {"itemRef", notebook.function_item_ref()}};
+  testing::expect_command_error(
+      test().run("save_question_draft", test().edit(notebook.id, {{"text", "And this?"}, {"context", context}})),
+      "invalid_request", "Choose an object in this recorded construction.");
 }
 
 }  // namespace

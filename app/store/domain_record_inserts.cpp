@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 6> kFoundationTables = {
 constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "probability_contexts"};
 constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
 constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versions", "algebra_system_versions"};
-constexpr std::array<std::string_view, 1> kGeometryTables = {"geometry_constructions"};
+constexpr std::array<std::string_view, 2> kGeometryTables = {"math_items", "geometry_constructions"};
 constexpr std::array<std::string_view, 5> kLogicTables = {"logic_models", "logic_checks", "math_evidence",
                                                           "math_contexts", "logic_proof_versions"};
 constexpr std::array<std::string_view, 7> kImmutableTables = {

@@ -67,8 +67,8 @@ Result<void> store_insert_logic_record_text(StoreConnection& connection, std::st
 Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text);
-// geometry_constructions; a text over the bound is invalid_request "Keep a
-// construction record within 256 KiB.".
+// math_items and geometry_constructions; a text over the bound is
+// invalid_request "Keep a construction record within 256 KiB.".
 Result<void> store_insert_geometry_record_text(StoreConnection& connection, std::string_view table,
                                                std::string_view notebook_id, std::string_view record_id,
                                                std::string_view text);

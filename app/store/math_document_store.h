@@ -98,8 +98,10 @@ std::vector<nlohmann::json> retain_current_source_values(std::vector<nlohmann::j
 // source; integer and probability bindings resting on one are reset; data
 // contexts record the removed sources of their dataset as inactive. When
 // anything changed, a new document version with the kept items is stored and
-// made current; with `clear` it also has no working steps and no proofs. The
-// first failure is returned and the caller rolls back.
+// made current; with `clear` it also has no working steps, no proofs and no
+// constructions. Before that, the algebra groups and then the constructions
+// and function items follow the revised items (their stores' follow-ups).
+// The first failure is returned and the caller rolls back.
 Result<void> store_review_document_sources(StoreConnection& connection, std::string_view notebook_id, bool clear);
 
 }  // namespace kelvra::app

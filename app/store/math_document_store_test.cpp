@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,11 +10,16 @@
 
 #include "app/json/domain_context_json.h"
 #include "app/json/math_document_json.h"
+#include "app/store/document_change.h"
+#include "app/store/domain_record_inserts.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_common.h"
+#include "app/testing/geometry_store_notebook.h"
 #include "app/testing/notebook_fixture.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 
 namespace kelvra::app::math_document_store_test {
 namespace {
@@ -238,6 +244,83 @@ TEST(MathDocumentReviewTest, ClearingDropsEveryItemStepAndProof) {
   // An empty document has nothing left to clear: no further version.
   ASSERT_TRUE(notebook.review(true).has_value());
   EXPECT_EQ(notebook.current_document().id, cleared.id);
+}
+
+// The circle and line accepted through the service, as the geometry
+// workspace accepts them.
+class GeometryReviewTest : public ::testing::Test {
+ protected:
+  GeometryReviewTest() { notebook.accept_circle_and_line(); }
+
+  Document current(StoreConnection& connection) {
+    const auto head = store_read_document_head(connection, notebook.id).value().value();
+    return store_read_math_document(connection, "math_documents", notebook.id, head).value();
+  }
+  Document current() {
+    auto guard = lock_notebook_store(*notebook.test.service);
+    if (!guard) std::abort();
+    return current(guard->connection());
+  }
+
+  testing::GeometryStoreNotebook notebook;
+};
+
+TEST_F(GeometryReviewTest, ClearingTheThoughtLeavesNoConstruction) {
+  const Document before = current();
+  ASSERT_EQ(before.constructions.size(), 1u);
+  ASSERT_TRUE(notebook.test.run("clear_thought", notebook.test.edit(notebook.id, nlohmann::json::object())));
+  const Document cleared = current();
+  EXPECT_EQ(cleared.parent_id, before.id);
+  EXPECT_TRUE(cleared.constructions.empty());
+  EXPECT_TRUE(cleared.items.empty());
+  EXPECT_TRUE(cleared.algebra_scopes.empty());
+}
+
+TEST_F(GeometryReviewTest, AnObjectWhoseSourceIsRemovedLeavesItsConstruction) {
+  auto guard = lock_notebook_store(*notebook.test.service);
+  ASSERT_TRUE(guard);
+  StoreConnection& connection = guard->connection();
+  const std::string& id = notebook.id;
+  Document document = current(connection);
+  const ConstructionRef before = document.constructions.at(0);
+  const Construction recorded =
+      store_read_geometry_construction(connection, "geometry_constructions", id, before.version_id).value();
+
+  // B, as if it had been read from a page the notebook no longer holds.
+  auto listed = std::ranges::find_if(document.items, [&](const ItemRef& ref) {
+    const Item item = store_read_math_item(connection, "math_items", id, ref.version_id).value();
+    const nlohmann::json& payload = item.meaning ? core::json_member_or_null(*item.meaning, "payload") : nullptr;
+    return core::json_member_or_null(payload, "label") == "B";
+  });
+  ASSERT_NE(listed, document.items.end());
+  Item from_page = store_read_math_item(connection, "math_items", id, listed->version_id).value();
+  from_page.parent_version_id = from_page.id;
+  from_page.id = "B-from-page";
+  from_page.sources = {page_source("pv-removed")};
+  ASSERT_TRUE(store_insert_record(connection, "math_items", id, from_page.id, from_page));
+  listed->version_id = from_page.id;
+  document.parent_id = document.id;
+  document.id = "doc-with-B-from-page";
+  ASSERT_TRUE(store_insert_record(connection, "math_documents", id, document.id, document));
+  ASSERT_TRUE(store_write_document_head(connection, id, document.id));
+
+  ASSERT_TRUE(store_review_document_sources(connection, id, false));
+  const Document reviewed = current(connection);
+  EXPECT_EQ(reviewed.parent_id, document.id);
+  EXPECT_EQ(ReviewNotebook::version_of(reviewed, from_page.item_id), std::nullopt);
+  ASSERT_EQ(reviewed.constructions.size(), 1u);
+  const ConstructionRef& now = reviewed.constructions[0];
+  EXPECT_EQ(now.construction_id, before.construction_id);
+  ASSERT_NE(now.version_id, before.version_id);
+  const Construction followed =
+      store_read_geometry_construction(connection, "geometry_constructions", id, now.version_id).value();
+  EXPECT_EQ(followed.parent_version_id, before.version_id);
+  std::vector<ItemRef> expected = recorded.members;
+  std::erase_if(expected, [&](const ItemRef& member) { return member.item_id == from_page.item_id; });
+  EXPECT_EQ(followed.members.size(), expected.size());
+  for (const ItemRef& member : followed.members) {
+    EXPECT_EQ(ReviewNotebook::version_of(reviewed, member.item_id), member.version_id) << member.item_id;
+  }
 }
 
 TEST(MathDocumentReviewTest, WithoutADocumentNothingHappens) {

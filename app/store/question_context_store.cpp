@@ -1,12 +1,15 @@
 #include "app/store/question_context_store.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
+#include "app/json/construction_json.h"
 #include "app/json/geometry_items.h"
 #include "app/json/math_document_json.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/geometry.h"
 #include "app/store/domains/logic.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
@@ -20,10 +23,6 @@ namespace {
 using Facts = Result<std::optional<nlohmann::json>>;
 
 Facts facts_value(nlohmann::json facts) { return std::optional<nlohmann::json>(std::move(facts)); }
-
-// The facts of a domain record come from its domain's store. None of those
-// stores is part of the application yet, so their records pass unread.
-Facts domain_store_facts() { return std::optional<nlohmann::json>(); }
 
 Facts source_reading_facts(StoreConnection& connection, std::string_view notebook_id,
                            const question_context::SourceReading& reading) {
@@ -44,18 +43,41 @@ Facts source_reading_facts(StoreConnection& connection, std::string_view noteboo
 }
 
 // The investigation families, each with the refusal for an item recorded
-// without its context.
+// without its context and the refusal for a question about one of its items
+// or selections. Their facts come from their domains' stores, which this
+// build does not hold: a question about them is refused rather than sent
+// without the thing it names.
 struct DomainFamily {
   std::string_view id;
   std::string_view missing_context;
+  std::string_view unreadable;
 };
 constexpr std::array<DomainFamily, 5> kDomainFamilies{{
-    {"data-investigation-v1", "Choose the Data context."},
-    {"probability-investigation-v1", "Choose the Probability context."},
-    {"counting-investigation-v1", "Choose the Counting context."},
-    {"integer-investigation-v1", "Choose the Numbers context."},
-    {"sequence-v1", "Choose the recorded sequence context."},
+    {"data-investigation-v1", "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
+    {"probability-investigation-v1", "Choose the Probability context.",
+     "The companion cannot read Probability items in this notebook yet."},
+    {"counting-investigation-v1", "Choose the Counting context.",
+     "The companion cannot read Counting items in this notebook yet."},
+    {"integer-investigation-v1", "Choose the Numbers context.",
+     "The companion cannot read Numbers items in this notebook yet."},
+    {"sequence-v1", "Choose the recorded sequence context.",
+     "The companion cannot read sequence items in this notebook yet."},
 }};
+
+Facts domain_unreadable(const DomainFamily& domain) {
+  return std::unexpected(new_app_error("context_unavailable", std::string(domain.unreadable)));
+}
+
+const DomainFamily& domain_family(std::string_view id) {
+  return *std::ranges::find(kDomainFamilies, id, &DomainFamily::id);
+}
+
+// The facts of a construction's object or of a function or geometry item.
+Facts geometry_facts(StoreConnection& connection, std::string_view notebook_id, const nlohmann::json& payload) {
+  auto facts = store_load_geometry_question_facts(connection, notebook_id, payload);
+  if (!facts) return std::unexpected(std::move(facts.error()));
+  return facts_value(std::move(*facts));
+}
 
 // The `family` member of an item's meaning, or null.
 nlohmann::json meaning_family(const Item& item) {
@@ -84,10 +106,11 @@ Facts item_facts(StoreConnection& connection, std::string_view notebook_id, cons
     if (!item->context_version_id) {
       return std::unexpected(new_app_error("invalid_request", std::string(domain.missing_context)));
     }
-    return domain_store_facts();
+    return domain_unreadable(domain);
   }
-  // Function and geometry items are described by the geometry store.
-  if (is_scalar_family_v3_value(family)) return domain_store_facts();
+  if (is_scalar_family_v3_value(family)) {
+    return geometry_facts(connection, notebook_id, {{"item", core::write_json_value(question.item_ref)}});
+  }
 
   nlohmann::json context = nullptr;
   if (item->context_version_id) {
@@ -171,8 +194,25 @@ Facts context_facts(StoreConnection& connection, std::string_view notebook_id, c
   if (const auto* step = std::get_if<qc::LogicStep>(&context)) {
     return logic_facts(connection, notebook_id, step->proof_ref, step->step_id);
   }
-  // The selections and geometry objects.
-  return domain_store_facts();
+  if (const auto* object = std::get_if<qc::GeometryObject>(&context)) {
+    return geometry_facts(connection, notebook_id,
+                          {{"constructionRef", wire_write_construction_ref_value(object->construction_ref)},
+                           {"objectRef", core::write_json_value(object->item_ref)}});
+  }
+  if (std::holds_alternative<qc::DataSelection>(context)) {
+    return domain_unreadable(domain_family("data-investigation-v1"));
+  }
+  if (std::holds_alternative<qc::ProbabilitySelection>(context)) {
+    return domain_unreadable(domain_family("probability-investigation-v1"));
+  }
+  if (std::holds_alternative<qc::CountingSelection>(context)) {
+    return domain_unreadable(domain_family("counting-investigation-v1"));
+  }
+  if (std::holds_alternative<qc::IntegerSelection>(context)) {
+    return domain_unreadable(domain_family("integer-investigation-v1"));
+  }
+  // What is left is a sequence selection.
+  return domain_unreadable(domain_family("sequence-v1"));
 }
 
 }  // namespace

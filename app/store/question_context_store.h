@@ -26,9 +26,11 @@ inline constexpr std::string_view kSourceMaterialPolicy =
 
 // {facts, mathematicalRevisionId: null, questionContext, sourceMaterialPolicy}
 // for the context, or none for the current mathematics and guide steps
-// (the guide store answers those itself). The facts of domain records come
-// from the domain stores; until a domain's store is built its records are
-// not checked here and the answer is none.
+// (the guide store answers those itself). The facts of algebra, logic,
+// construction objects and function items come from their domain stores. A
+// question about an item or a selection of a domain whose store this build
+// does not hold is refused (context_unavailable, naming the domain), never
+// answered as if it named nothing.
 Result<std::optional<nlohmann::json>> store_build_question_context(StoreConnection& connection,
                                                                    std::string_view notebook_id,
                                                                    const QuestionContext& context);

@@ -151,6 +151,41 @@ TEST(QuestionContextTest, WorkingStepFactsFollowTheirEvidenceOrTheirPremises) {
   EXPECT_EQ(notebook.build(question_context::WorkingStep{"orphan"}).error().code, "not_found");
 }
 
+TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNotSentAsNothing) {
+  QuestionNotebook notebook;
+  const Item probability = notebook.add_item("probability", family("probability-investigation-v1"), "pctx");
+  const Item sequence = notebook.add_item("sequence", family("sequence-v1"), "sctx");
+  const ItemRef any{"i", "v"};
+  namespace qc = question_context;
+  struct Case {
+    const char* name;
+    QuestionContext question;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"probability item", about(probability, "pctx"),
+       "The companion cannot read Probability items in this notebook yet."},
+      {"sequence item", about(sequence, "sctx"), "The companion cannot read sequence items in this notebook yet."},
+      {"data selection", qc::DataSelection{any, "c", nullptr},
+       "The companion cannot read Data items in this notebook yet."},
+      {"probability selection", qc::ProbabilitySelection{any, "c", selection::Trial{"run"}},
+       "The companion cannot read Probability items in this notebook yet."},
+      {"counting selection", qc::CountingSelection{any, "c", selection::Parameter{"n"}},
+       "The companion cannot read Counting items in this notebook yet."},
+      {"integer selection", qc::IntegerSelection{any, "c", selection::Input{"in"}},
+       "The companion cannot read Numbers items in this notebook yet."},
+      {"sequence selection", qc::SequenceSelection{any, "c", selection::Term{2}},
+       "The companion cannot read sequence items in this notebook yet."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto built = notebook.build(c.question);
+    ASSERT_FALSE(built.has_value());
+    EXPECT_EQ(built.error().code, "context_unavailable");
+    EXPECT_EQ(built.error().message, c.message);
+  }
+}
+
 TEST(QuestionContextTest, CurrentMathematicsAndGuideStepsHaveNoObjectHere) {
   QuestionNotebook notebook;
   EXPECT_EQ(notebook.build(question_context::Current{}).value(), std::nullopt);

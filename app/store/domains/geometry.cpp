@@ -7,11 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/geometry/captured_inputs.h"
+#include "app/foundation/geometry/links.h"
 #include "app/json/command_arguments.h"
 #include "app/json/construction_json.h"
 #include "app/json/geometry_items.h"
+#include "app/json/math_document_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
+#include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
 #include "core/json/member.h"
@@ -200,6 +204,101 @@ Result<void> store_append_geometry_constructions(StoreConnection& connection, st
                                     json::object({{"selection", *change.geometry_selection}}));
   }
   return {};
+}
+
+namespace {
+
+// What a question or a follow-up starts from before its closure is loaded:
+// the notebook's current draft, the id of its current ink revision and its
+// notation, and no document, item, group or construction.
+Result<MathDocumentState> fresh_geometry_state(StoreConnection& connection, std::string_view notebook_id) {
+  MathDocumentState state;
+  state.notebook_id = std::string(notebook_id);
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  state.current_draft = std::move(*draft);
+  auto ink = store_read_current_source(connection, notebook_id);
+  if (!ink) return std::unexpected(std::move(ink.error()));
+  state.source_revision_id = std::move(ink->id);
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  state.notation = std::move(notebook->notation);
+  return state;
+}
+
+// Whether a document without constructions has anything for the follow-up:
+// a function item, or an item that does not read, whose refusal the full
+// load then answers.
+bool lists_function_or_unreadable_item(StoreConnection& connection, std::string_view notebook_id,
+                                       const Document& document) {
+  return std::ranges::any_of(document.items, [&](const ItemRef& ref) {
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
+    return !item || is_scalar_family_v3(**item);
+  });
+}
+
+}  // namespace
+
+Result<nlohmann::json> store_load_geometry_question_facts(StoreConnection& connection, std::string_view notebook_id,
+                                                          const nlohmann::json& payload) {
+  auto state = fresh_geometry_state(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  if (auto resolved = store_resolve_construction_refs(connection, *state, payload); !resolved) {
+    return std::unexpected(std::move(resolved.error()));
+  }
+  return capture_geometry_question_target(*state, payload);
+}
+
+Result<bool> store_recheck_geometry_items(StoreConnection& connection, std::string_view notebook_id,
+                                          Document& document, bool thought_cleared) {
+  if (thought_cleared) {
+    const bool held = !document.constructions.empty();
+    document.constructions.clear();
+    return held;
+  }
+  if (document.constructions.empty() && !lists_function_or_unreadable_item(connection, notebook_id, document)) {
+    return false;
+  }
+
+  auto state = fresh_geometry_state(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  state->document = document;
+  for (const ItemRef& ref : document.items) {
+    if (auto loaded = store_load_item_closure(connection, *state, ref, 0); !loaded) {
+      return std::unexpected(std::move(loaded.error()));
+    }
+  }
+  const json everything = json::object();
+  if (auto groups = store_resolve_algebra_refs(connection, *state, everything); !groups) {
+    return std::unexpected(std::move(groups.error()));
+  }
+  if (auto constructions = store_resolve_construction_refs(connection, *state, everything); !constructions) {
+    return std::unexpected(std::move(constructions.error()));
+  }
+
+  MathDocumentChange review;
+  review.document = document;
+  if (auto settled = review_geometry_item(*state, review); !settled) {
+    return std::unexpected(std::move(settled.error()));
+  }
+  const bool changed = !review.items.empty() || !review.constructions.empty();
+  for (const Item& item : review.items) {
+    auto text = wire_write_item_json(item);
+    if (!text) return std::unexpected(invalid_data_error());
+    if (auto saved = store_insert_geometry_record_text(connection, "math_items", notebook_id, item.id, *text);
+        !saved) {
+      return std::unexpected(std::move(saved.error()));
+    }
+  }
+  if (!review.constructions.empty() || review.geometry_selection) {
+    auto now = store_now_timestamp(connection);
+    if (!now) return std::unexpected(std::move(now.error()));
+    if (auto appended = store_append_geometry_constructions(connection, notebook_id, review, *now); !appended) {
+      return std::unexpected(std::move(appended.error()));
+    }
+  }
+  document = std::move(*review.document);
+  return changed;
 }
 
 Result<json> store_name_geometry_item(StoreConnection& connection, const json& args) {

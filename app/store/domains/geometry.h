@@ -66,6 +66,34 @@ Result<void> store_load_item_closure(StoreConnection& connection, MathDocumentSt
 Result<void> store_append_geometry_constructions(StoreConnection& connection, std::string_view notebook_id,
                                                  const MathDocumentChange& change, const std::string& created_at);
 
+// What the tutor is told about a question on functions and constructions:
+// the payload names an object of a recorded construction ({constructionRef,
+// objectRef}) or a function or geometry item as a whole ({item}). The
+// records are loaded afresh from the payload alone (the current document is
+// not read) with the notebook's current draft, ink revision and notation,
+// and the facts are the captured inputs of that target. The object must be
+// a member of the construction (invalid_request "Choose an object in this
+// recorded construction."); the loads' and the capture's refusals pass
+// through. Nothing is written.
+Result<nlohmann::json> store_load_geometry_question_facts(StoreConnection& connection, std::string_view notebook_id,
+                                                          const nlohmann::json& payload);
+
+// The follow-up of functions and constructions after the sources of the
+// document changed, inside the caller's transaction. `document` is the
+// revised document and is replaced by the reviewed one; the answer says
+// whether anything changed. With `thought_cleared` its constructions are
+// emptied and nothing is read or written. Otherwise a document without
+// constructions and without function items is left as it is; any other is
+// loaded with its items' closures, its groups and its constructions, and the
+// links of its constructions and function items are settled: constructions
+// lose the members the document no longer holds and follow their groups,
+// items follow their groups and measured constructions. The new item
+// versions (each within 256 KiB, else invalid_request "Keep a construction
+// record within 256 KiB.") and construction versions are stored; the first
+// failure is returned.
+Result<bool> store_recheck_geometry_items(StoreConnection& connection, std::string_view notebook_id,
+                                          Document& document, bool thought_cleared);
+
 // The arguments of a functions or geometry request as the foundation reads
 // them: a payload (or, without one, the arguments) that names an item by
 // `versionId` names it by {"item": {itemId, versionId}} instead. The version
