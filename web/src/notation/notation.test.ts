@@ -23,6 +23,8 @@ describe('typedToLatex', () => {
     ['pt', '||x||', '\\left|\\left|x\\right|\\right|'],
     ['pt', '1/2x', '\\frac{1}{2}x'],
     ['pt', '(a+b)/c', '\\frac{a + b}{c}'],
+    ['pt', '1/(x+1)', '\\frac{1}{x + 1}'],
+    ['pt', 'x = (7)/(2)', 'x = \\frac{7}{2}'],
     ['pt', '6 ÷ 1/2', '6 \\div \\frac{1}{2}'],
     ['pt', '(1/2)', '\\frac{1}{2}'],
     ['pt', '(1/2)x', '\\left(\\frac{1}{2}\\right)x'],

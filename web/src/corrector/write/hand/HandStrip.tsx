@@ -25,6 +25,7 @@ import { drawingAsked, exerciseOfLink } from '../../practice/choice';
 import { AxesGrid, axesFor } from './AxesGrid';
 import { READ_DELAY_MS } from './reading-pass';
 import { marksOfWrittenRows } from './kept-rows';
+import { KeptMark, useActionsOf } from './KeptMark';
 
 const STRIP_HEIGHT = 120;
 // Room left to the right of the writing, so the pen never meets the end.
@@ -249,6 +250,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   // Each kept line's mark and number, as the marked page gives them.
   const { marking } = page;
   const keptMarks = useMemo(() => marksOfWrittenRows(marking, shell.learningHelp), [marking, shell.learningHelp]);
+  const actionsOf = useActionsOf(marking, page.notebookId);
 
   const width = rightEdgeOf(strokes) + STRIP_ROOM;
   let status: string | null = null;
@@ -269,7 +271,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
                 <span className="cx-line-text">
                   {text === null ? words.writeWords.drawing : typeof line === 'string' ? <InlineMath text={text} notation={page.notation} /> : <InlineMath latex={text} notation={page.notation} />}
                 </span>
-                {mark && <span className={`cx-mark cx-mark-${mark.kind}`}>{words.markingWords.markLabels[mark.kind]}</span>}
+                {mark && <KeptMark marks={mark} actionsOf={actionsOf} />}
               </li>
             );
           })}
