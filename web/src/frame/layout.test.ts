@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { moveIndex, pushEntry } from './hooks';
-import { computeColumns, defaultLayout, dividerLimits, paneState, readLayout, resizedWidth, splitPanes } from './layout';
+import { composeStage, computeColumns, defaultLayout, dividerLimits, paneState, readLayout, resizedWidth, splitPanes, type Composition, type PairId } from './layout';
 
 describe('reading a stored layout', () => {
   it.each([
@@ -82,5 +82,52 @@ describe('pane pairs and focus', () => {
     history = moveIndex(history, -1);
     history = pushEntry(history, 'workspace');
     expect(history).toEqual({ entries: ['desk', 'workspace'], index: 1 });
+  });
+});
+
+describe('the stage of each composition', () => {
+  const share = (pair: PairId) => defaultLayout().ratios[pair];
+  // A stage of 600 × 714 pixels: 700 high and 586 wide once a track is taken.
+  const roomy = { width: 600, height: 714 };
+  it.each<[string, Composition, { width: number; height: number }, object]>([
+    ['field: the work alone', 'field', roomy, { regions: ['work'], main: null, summaries: null }],
+    [
+      'orbit: the work over two equal summaries',
+      'orbit',
+      roomy,
+      {
+        regions: ['work', 'interpretation', 'history'],
+        main: { pair: 'orbit-work', axis: 'vertical', split: { tabs: false, first: 525, second: 175, body: 700 } },
+        summaries: { pair: 'orbit-summaries', axis: 'horizontal', split: { tabs: false, first: 293, second: 293, body: 586 } },
+      },
+    ],
+    [
+      'chronicle: the work over the path so far',
+      'chronicle',
+      roomy,
+      {
+        regions: ['work', 'history'],
+        main: { pair: 'chronicle-work', axis: 'vertical', split: { tabs: false, first: 504, second: 196, body: 700 } },
+        summaries: null,
+      },
+    ],
+    [
+      'orbit in a short, narrow stage: both pairs fold into tabs',
+      'orbit',
+      { width: 360, height: 380 },
+      { main: { split: { tabs: true, first: 366, second: 0 } }, summaries: { split: { tabs: true, first: 346, second: 0 } } },
+    ],
+  ])('%s', (_name, composition, size, expected) => {
+    const composed = composeStage(composition, size, share, 14);
+    expect(composed).toMatchObject(expected);
+    if (composed.main && !composed.main.split.tabs) {
+      const { first, second } = composed.main.split;
+      expect(first / (first + second)).toBeCloseTo(share(composed.main.pair));
+    }
+  });
+
+  it('keeps a stored share within the minimums of the work and what lies under it', () => {
+    const stored = readLayout(JSON.stringify({ ratios: { 'chronicle-work': 0.95 } })).ratios;
+    expect(composeStage('chronicle', roomy, (pair) => stored[pair], 14).main?.split).toMatchObject({ first: 560, second: 140 });
   });
 });

@@ -203,6 +203,64 @@ export function splitPanes(extent: number, share: number, minimums: [number, num
   return { tabs: false, first, second: body - first, min: firstMin, max: body - secondMin, body };
 }
 
+// What the stage holds under each composition, in reading order: the work
+// (the guide, document or current mathematics) alone; the work above the two
+// summaries that circle it, the source's interpretation and the path so far;
+// or the work above its chronicle, the path so far.
+export type StageRegion = 'work' | 'interpretation' | 'history';
+
+export const STAGE_REGIONS: Record<Composition, readonly StageRegion[]> = {
+  field: ['work'],
+  orbit: ['work', 'interpretation', 'history'],
+  chronicle: ['work', 'history'],
+};
+
+// The least room a composed pane keeps before its pair folds into tabs: the
+// work's height, the height of what lies under it, and each summary's width.
+export const WORK_MIN_HEIGHT = 240;
+export const BELOW_WORK_MIN_HEIGHT = 140;
+export const SUMMARY_MIN_WIDTH = 180;
+
+export interface ComposedPair {
+  pair: PairId;
+  // The divider's axis: "vertical" splits top from bottom.
+  axis: 'horizontal' | 'vertical';
+  split: PaneSplit;
+}
+
+export interface StageComposition {
+  regions: readonly StageRegion[];
+  // The work above the rest; none when the work is alone.
+  main: ComposedPair | null;
+  // The two summaries side by side under the work.
+  summaries: ComposedPair | null;
+}
+
+export function composeStage(
+  composition: Composition,
+  size: { width: number; height: number },
+  ratio: (pair: PairId) => number,
+  track: number,
+): StageComposition {
+  const regions = STAGE_REGIONS[composition];
+  if (composition === 'field') return { regions, main: null, summaries: null };
+  const pair: PairId = composition === 'orbit' ? 'orbit-work' : 'chronicle-work';
+  const main: ComposedPair = {
+    pair,
+    axis: 'vertical',
+    split: splitPanes(size.height, ratio(pair), [WORK_MIN_HEIGHT, BELOW_WORK_MIN_HEIGHT], track),
+  };
+  const summaries: ComposedPair | null =
+    composition === 'orbit'
+      ? {
+          pair: 'orbit-summaries',
+          axis: 'horizontal',
+          split: splitPanes(size.width, ratio('orbit-summaries'), [SUMMARY_MIN_WIDTH, SUMMARY_MIN_WIDTH], track),
+        }
+      : null;
+  return { regions, main, summaries };
+}
+
 export interface PaneState {
   focused: boolean;
   focusPath: boolean;

@@ -46,25 +46,41 @@ interface BeforeFocus {
   onError: (failure: unknown) => void;
 }
 
-function useMeasuredWidth(ref: RefObject<HTMLElement> | undefined): number {
-  const [width, setWidth] = useState(() => (typeof window === 'undefined' ? 1280 : window.innerWidth));
+export interface Size {
+  width: number;
+  height: number;
+}
+
+const windowSize = (): Size =>
+  typeof window === 'undefined' ? { width: 1280, height: 800 } : { width: window.innerWidth, height: window.innerHeight };
+
+// The size of the element, followed through a resize observer; the window's
+// when there is no element or no observer.
+export function useMeasuredSize(ref: RefObject<HTMLElement> | undefined): Size {
+  const [size, setSize] = useState<Size>(windowSize);
   useEffect(() => {
     const element = ref?.current;
+    const keep = (next: Size) =>
+      setSize((current) => (current.width === next.width && current.height === next.height ? current : next));
     if (element && typeof ResizeObserver === 'function') {
       const observer = new ResizeObserver((entries) => {
         const entry = entries[entries.length - 1];
-        if (entry) setWidth(entry.contentRect.width);
+        if (entry) keep({ width: entry.contentRect.width, height: entry.contentRect.height });
       });
       observer.observe(element);
-      setWidth(element.getBoundingClientRect().width || window.innerWidth);
+      const box = element.getBoundingClientRect();
+      keep(box.width ? { width: box.width, height: box.height } : windowSize());
       return () => observer.disconnect();
     }
-    const onResize = () => setWidth(window.innerWidth);
+    const onResize = () => {
+      const box = element?.getBoundingClientRect();
+      keep(box?.width ? { width: box.width, height: box.height } : windowSize());
+    };
     onResize();
     window.addEventListener('resize', onResize);
     return () => window.removeEventListener('resize', onResize);
   }, [ref]);
-  return width;
+  return size;
 }
 
 function useCoarsePointer(): boolean {
@@ -90,7 +106,7 @@ export function useWorkspaceLayout(ref?: RefObject<HTMLElement>) {
   const [drawer, setDrawer] = useState<Side | null>(null);
   const [dragging, setDragging] = useState(false);
   const [focus, setFocus] = useState<PanelFocus | null>(null);
-  const width = useMeasuredWidth(ref);
+  const width = useMeasuredSize(ref).width;
   const coarse = useCoarsePointer();
   const columns = computeColumns(width, layout, coarse, drawer);
   const beforeFocus = useRef<BeforeFocus | null>(null);

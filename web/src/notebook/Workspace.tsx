@@ -1,8 +1,9 @@
 // The workspace of one notebook: the source panel, the mathematics stage and
 // the companion in the frame's three columns.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject } from 'react';
+import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
-import { COMPOSITIONS, type Composition } from '../frame/layout';
+import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
@@ -106,6 +107,9 @@ export function Workspace(props: WorkspaceProps) {
   const stage = useMathStage(controller, notebookId, () => onLens('graph'));
   const historyHeading = useRef<HTMLHeadingElement | null>(null);
   const [focusHistoryNext, setFocusHistoryNext] = useState(false);
+  // The region of the stage shown when its composition folds into tabs.
+  const [openRegion, setOpenRegion] = useState<StageRegion>('work');
+  const inStage = STAGE_REGIONS[layout.composition];
   const guides = useGuideNavigation(controller, stage, layout);
   const guidePosition = readGuidePosition(view?.guideView);
   const guideOpen = guidePosition?.open ? guidePosition : null;
@@ -151,7 +155,12 @@ export function Workspace(props: WorkspaceProps) {
     stopAnimation: stage.stopAnimation,
     endPreview: stage.endPreview,
     focusHistory: () => {
-      void layout.revealCompanion();
+      if (inStage.includes('history')) {
+        setOpenRegion('history');
+        layout.closeDrawer();
+      } else {
+        void layout.revealCompanion();
+      }
       setFocusHistoryNext(true);
     },
   };
@@ -171,6 +180,33 @@ export function Workspace(props: WorkspaceProps) {
   const undo = view.editing.undo;
   const redo = view.editing.redo && !draft?.dirty ? view.editing.redo : null;
   const compact = layout.compact;
+  // The source's interpretation and the path so far live in their side
+  // panels, unless the composition gathers them around the work.
+  const interpretation = (
+    <div className="interpretation-area">
+      <ModeTabs
+        label={pageReadingWords.interpretation}
+        className="interpretation-tabs"
+        tabs={INTERPRETATION_TABS}
+        value={pages.interpretationMode}
+        onChange={(mode) => void pages.setInterpretationMode(mode)}
+        idPrefix="interpretation"
+      />
+      {pages.interpretationMode === 'reading' ? (
+        <div id="interpretation-panel-reading" role="tabpanel" aria-labelledby="interpretation-tab-reading">
+          <PageReading pages={pages} />
+        </div>
+      ) : (
+        <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
+          <RecognitionBlock controller={controller} notebookId={notebookId} onInterpret={interpretInk} />
+          <MathematicsArea controller={controller} notebookId={notebookId} />
+        </div>
+      )}
+    </div>
+  );
+  const history = (
+    <History controller={controller} notebookId={notebookId} stage={stage} documentItems={documentItems} headingRef={historyHeading} />
+  );
   const drawerClass = (side: 'source' | 'companion') => cn(compact && 'workspace-drawer', compact && `workspace-drawer-${side}`);
 
   return (
@@ -214,26 +250,7 @@ export function Workspace(props: WorkspaceProps) {
                 redo={redo ? { label: words.redo(undoLabel(redo.kind)), run: props.onRedo } : null}
               />
             </SourcePagesArea>
-            <div className="interpretation-area">
-              <ModeTabs
-                label={pageReadingWords.interpretation}
-                className="interpretation-tabs"
-                tabs={INTERPRETATION_TABS}
-                value={pages.interpretationMode}
-                onChange={(mode) => void pages.setInterpretationMode(mode)}
-                idPrefix="interpretation"
-              />
-              {pages.interpretationMode === 'reading' ? (
-                <div id="interpretation-panel-reading" role="tabpanel" aria-labelledby="interpretation-tab-reading">
-                  <PageReading pages={pages} />
-                </div>
-              ) : (
-                <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
-                  <RecognitionBlock controller={controller} notebookId={notebookId} onInterpret={interpretInk} />
-                  <MathematicsArea controller={controller} notebookId={notebookId} />
-                </div>
-              )}
-            </div>
+            {inStage.includes('interpretation') ? null : interpretation}
           </div>
         </aside>
       ) : null}
@@ -260,17 +277,31 @@ export function Workspace(props: WorkspaceProps) {
             ) : null}
           </div>
         </div>
-        <div className="workspace-pane-body stage-body">
-          {guideOpen ? (
-            <GuideStage controller={controller} view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
-          ) : view.mathDocument ? (
-            <DocumentStage controller={controller} notebookId={notebookId} />
-          ) : view.mathRevision && view.result ? (
-            <CurrentMath controller={controller} notebookId={notebookId} stage={stage} lens={lens} onLens={onLens} />
-          ) : (
-            <BlankStage controller={controller} notebookId={notebookId} compact={compact} onOpenWriting={() => void layout.revealSource()} />
-          )}
-        </div>
+        <ComposedStage
+          layout={layout}
+          content={{
+            work: guideOpen ? (
+              <GuideStage controller={controller} view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
+            ) : view.mathDocument ? (
+              <DocumentStage controller={controller} notebookId={notebookId} />
+            ) : view.mathRevision && view.result ? (
+              <CurrentMath controller={controller} notebookId={notebookId} stage={stage} lens={lens} onLens={onLens} />
+            ) : (
+              <BlankStage controller={controller} notebookId={notebookId} compact={compact} onOpenWriting={() => void layout.revealSource()} />
+            ),
+            interpretation,
+            history,
+          }}
+          labels={{
+            work: words.explore,
+            interpretation: pageReadingWords.interpretation,
+            history: words.history,
+            summaries: words.summaries,
+            composition: words.compositions[layout.composition],
+          }}
+          open={openRegion}
+          onOpen={setOpenRegion}
+        />
       </section>
       {!compact && layout.companionVisible ? (
         <div className="workspace-track workspace-track-companion">
@@ -286,7 +317,7 @@ export function Workspace(props: WorkspaceProps) {
             onOpenNotebook={props.onOpenNotebook}
             onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
           >
-            <History controller={controller} notebookId={notebookId} stage={stage} documentItems={documentItems} headingRef={historyHeading} />
+            {inStage.includes('history') ? null : history}
           </Companion>
         </aside>
       ) : null}

@@ -107,6 +107,8 @@ const english = {
     explore: 'Explore',
     ask: 'Ask',
     history: 'History',
+    // The two summaries under the work when a composition gathers them there.
+    summaries: 'Summaries',
     closePanel: 'Close panel',
     guideCase: 'Guide case',
     earlierInvestigation: 'Earlier investigation',

@@ -15,6 +15,17 @@ function expectClean(segments: TextSegments) {
   }
 }
 
+// The slots whose values choose among the templates of a text.
+function choosingSlots(template: string | Readonly<Record<string, string>>): string[] {
+  return typeof template === 'string' ? [] : Object.keys(template).flatMap((key) => (key ? [key.split('=')[0]] : []));
+}
+
+// Segments back as one line: formulas between dollars.
+const oneLine = (segments: TextSegments) => segments.map((s) => ('text' in s ? s.text : `$${s.math}$`)).join('');
+
+// The words between the values, one ellipsis for each value.
+const wording = (segments: TextSegments) => segments.map((s) => ('text' in s ? s.text : '…')).join('');
+
 // Values that answer every slot with its own number and remember what was read.
 function sampleValues() {
   const read = new Map<string, string>();
@@ -49,7 +60,9 @@ describe('slip words', () => {
     expectClean(fact);
     expect(read.size).toBeGreaterThan(0);
     const math = fact.flatMap((s) => ('math' in s ? [s.math] : [])).join(' ');
-    for (const sample of read.values()) expect(math).toContain(sample);
+    // A slot that only chooses the text is not shown.
+    const choosing = choosingSlots(slipTexts[language][code][1]);
+    for (const [name, sample] of read) if (!choosing.includes(name)) expect(math).toContain(sample);
   });
 
   it.each(SLIP_CODES)('%s: every language reads the same values', (code) => {
@@ -74,6 +87,45 @@ describe('slip words', () => {
     expect(known.slice(0, plain.length)).toEqual(plain);
     expect(known.slice(plain.length)).toEqual([{ text: ' So ' }, { math: '-{3}^{2}=-{9}' }, { text: '.' }]);
     expect(slipWords.en['minus-square'].rule({ square: '9' })).toEqual(plain);
+  });
+
+  const byFormula = 'The vertex, and the axis of symmetry through it, lie at $x=-\\frac{b}{2a}$: keep the minus in front.';
+  const byVertexForm = 'In $y=a(x-h)^{2}+k$ the vertex is $(h, k)$: $(x-3)^{2}$ gives $h=3$.';
+  // Each row holds the values that one detector of the code sends.
+  it.each([
+    ['en', 'term-not-multiplied', { k: '2', left: '3', form: 'bracket', place: '2(x + 3)' }, 'When you multiply out a bracket, multiply every term inside it by the factor in front: $k(a+b)=ka+kb$.'],
+    ['en', 'term-not-multiplied', { k: '2', left: '3', form: 'equation', place: '3' }, 'When you multiply both sides of an equation, multiply every term, including the terms without fractions.'],
+    ['pt', 'term-not-multiplied', { k: '2', left: '3', form: 'bracket', place: '2(x + 3)' }, 'Ao desembaraçar de parênteses, multiplica todos os termos lá dentro pelo fator da frente: $k(a+b)=ka+kb$.'],
+    ['pt', 'term-not-multiplied', { k: '2', left: '3', form: 'equation', place: '3' }, 'Ao multiplicar os dois membros de uma equação, multiplica todos os termos, também os que não têm frações.'],
+    ['en', 'part-not-raised', { raised: 'x', left: '2', form: 'product', place: '(2x)^2' }, 'A power of a product raises every factor: $(ab)^{n}=a^{n}b^{n}$.'],
+    ['en', 'part-not-raised', { raised: 'x', left: '3', form: 'fraction', place: '(x/3)^2' }, 'A power of a fraction raises the numerator and the denominator: $\\left(\\frac{a}{b}\\right)^{n}=\\frac{a^{n}}{b^{n}}$.'],
+    ['en', 'minus-times-minus', { a: '-2', b: '-3', product: '6', op: 'times', place: '(-2)·(-3)' }, 'The product of two negative numbers is positive.'],
+    ['en', 'minus-times-minus', { a: '-6', b: '-3', product: '2', op: 'divide', place: '(-6)/(-3)' }, 'The quotient of two negative numbers is positive.'],
+    ['en', 'slope-sign', { rise: '7 - 3', run: '5 - 1', slope: '(7 - 3)/(5 - 1)', wrong: '(7 - 3)/(1 - 5)' }, 'Subtract in the same order above and below the fraction: $m=\\frac{y_{2}-y_{1}}{x_{2}-x_{1}}$.'],
+    ['en', 'slope-sign', { m: '2', b: '1', line: 'y = 2x + 1', wrong: 'y = -2x + 1' }, 'A line that goes down from left to right has a negative slope.'],
+    ['en', 'vertex-sign', { function: 'x^2 - 6x + 5', a: '1', vertex: '(3;-4)', drawn: 'x^2 + 6x + 5' }, byVertexForm],
+    ['en', 'vertex-sign', { vertex: '-(-6)/(2·1)', wrong: '(-6)/(2·1)' }, byFormula],
+    ['en', 'vertex-sign', { axis: 'x=-3' }, byFormula],
+    ['en', 'vertex-sign', { asked: '(2;1)', marked: '(-2;1)' }, byFormula],
+  ] as const)('%s %s with %j: the rule fits where the slip was found', (language, code, values, rule) => {
+    expect(oneLine(slipWords[language][code].rule(values))).toBe(rule);
+  });
+
+  it.each([
+    ['part-not-raised', { raised: 'x', left: '3', form: 'fraction', wrong: 'x^2/3', right: 'x^2/9' }, 'You raised only part of the fraction: … instead of ….'],
+    ['part-not-raised', { raised: 'x', left: '2', form: 'product', wrong: '2x^3', right: '8x^3' }, 'You raised only part of the product: … instead of ….'],
+    ['minus-times-minus', { op: 'divide', wrong: '-2', right: '2' }, 'You wrote …, but the quotient of two negative numbers is positive: ….'],
+    ['quotient-reversed', { equation: '2x + 3=0', given: '-2/3', value: '-3/2', unknown: 'x' }, 'You divided the wrong way round in …: … instead of ….'],
+  ] as const)('%s with %j: the fact fits where the slip was found', (code, values, fact) => {
+    expect(wording(slipWords.en[code].fact(values))).toBe(fact);
+  });
+
+  it('ends every table of templates with the key that always holds', () => {
+    const tables = languages.flatMap((language) =>
+      SLIP_CODES.flatMap((code) => slipTexts[language][code].slice(1, 3).filter((t) => typeof t !== 'string')),
+    );
+    expect(tables.length).toBeGreaterThan(0);
+    for (const table of tables) expect(Object.keys(table as object).at(-1)).toBe('');
   });
 
   it.each([

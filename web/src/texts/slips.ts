@@ -7,6 +7,12 @@
 // every detection carries `wrong` (the line as the slip leaves it) and `right`
 // (the line worked correctly). A fact whose values are not all known falls
 // back to the rule, so an explanation is never shown with a hole in it.
+//
+// A code that detectors raise in more than one place words its fact or its
+// rule for each: the text is then a table of templates, and the first key
+// that holds picks one. A key "slot=value" holds when the slot has that
+// value, a key "slot" when the slot has any value; the key "" always holds
+// and comes last.
 import type { TextSegments } from '../math/marked';
 import { typedToLatex } from '../notation/latex';
 
@@ -44,17 +50,41 @@ export interface SlipWords {
 
 export type SlipTable = Record<SlipCode, SlipWords>;
 
+// One template, or templates chosen by the values (see the header).
+type Template = string | Readonly<Record<string, string>>;
+
 // title, fact, rule and an optional reminder.
-type SlipTexts = readonly [string, string, string, string?];
+type SlipTexts = readonly [string, Template, Template, string?];
 
 const PIECE = /\{([a-z_0-9]+)\}|\$([^$]+)\$/g;
 const INNER = /«([a-z_0-9]+)»/g;
 
-// The slot names a template reads, in order.
-export function slotsOf(template: string): string[] {
+// The slot names a template reads, in order; for a table, the slots that
+// choose and then those of every template in it.
+export function slotsOf(template: Template): string[] {
+  if (typeof template !== 'string') {
+    const keys = Object.keys(template).filter((key) => key !== '');
+    return [...keys.map((key) => key.split('=')[0]), ...Object.values(template).flatMap(slotsOf)];
+  }
   return [...template.matchAll(PIECE)].flatMap((m) =>
     m[1] ? [m[1]] : [...m[2].matchAll(INNER)].map((inner) => inner[1]),
   );
+}
+
+function known(value: string | undefined): value is string {
+  return value !== undefined && value.trim() !== '';
+}
+
+// The template that fits where the slip was found.
+function pick(template: Template, values: SlipValues): string {
+  if (typeof template === 'string') return template;
+  for (const [key, text] of Object.entries(template)) {
+    if (key === '') return text;
+    const [slot, wanted] = key.split('=');
+    const value = values[slot];
+    if (wanted === undefined ? known(value) : value === wanted) return text;
+  }
+  return template[''];
 }
 
 // Turns a template into segments; null when a value it needs is missing.
@@ -64,7 +94,7 @@ function render(template: string, values: SlipValues): TextSegments | null {
   let at = 0;
   const valueOf = (name: string): string | null => {
     const value = values[name];
-    return value === undefined || value.trim() === '' ? null : typedToLatex(value);
+    return known(value) ? typedToLatex(value) : null;
   };
   for (const m of template.matchAll(PIECE)) {
     if (m.index > at) out.push({ text: template.slice(at, m.index) });
@@ -91,14 +121,14 @@ function render(template: string, values: SlipValues): TextSegments | null {
 // A rule may add a clause when a value is known: "base§addition", where the
 // addition reads the values and is left out when one is missing.
 function build([title, fact, rule, remind]: SlipTexts): SlipWords {
-  const [ruleBase, ruleMore] = rule.split('§');
   const ruleOf = (values: SlipValues = {}): TextSegments => {
+    const [ruleBase, ruleMore] = pick(rule, values).split('§');
     const more = ruleMore === undefined ? null : render(ruleMore, values);
     return [...(render(ruleBase, {}) ?? []), ...(more ?? [])];
   };
   const words: SlipWords = {
     title,
-    fact: (values = {}) => render(fact, values) ?? ruleOf(values),
+    fact: (values = {}) => render(pick(fact, values), values) ?? ruleOf(values),
     rule: ruleOf,
   };
   if (remind !== undefined) words.remind = () => render(remind, {}) ?? [];
@@ -124,17 +154,17 @@ const english: Record<SlipCode, SlipTexts> = {
   'square-not-offset': ['Completing the square', 'You added {added} to complete the square and did not take it away again.', 'When you complete the square, take away what you added so the expression keeps its value.'],
   'root-lost': ['A solution lost', 'You kept the solution {kept} and lost {lost}.', 'An equation such as $x^{2}=a$ with $a>0$ has two solutions: $\\sqrt{a}$ and $-\\sqrt{a}$.', 'A square root taken to solve gives two solutions: plus and minus.'],
   'factor-signs': ['The signs of the factors', 'You wrote {wrong}, but the factors should give {right}.', 'Multiply the factors back out to check the signs: the product must give the expression you started from.'],
-  'term-not-multiplied': ['Multiplying every term', 'You wrote {wrong}: a term was not multiplied. It should be {right}.', 'When you multiply both sides of an equation, multiply every term, including the terms without fractions.', 'Multiply every term, not only the fractions.'],
+  'term-not-multiplied': ['Multiplying every term', 'You wrote {wrong}: a term was not multiplied. It should be {right}.', { 'form=bracket': 'When you multiply out a bracket, multiply every term inside it by the factor in front: $k(a+b)=ka+kb$.', '': 'When you multiply both sides of an equation, multiply every term, including the terms without fractions.' }, 'Multiply every term, not just one.'],
   'term-inside-fraction': ['A term and a fraction', 'You wrote {wrong}, putting a term inside the fraction; it should be {right}.', 'A whole term added to a fraction goes over the denominator only after you multiply it by that denominator.'],
   'one-term-divided': ['Dividing a whole side', 'You divided only one term: {wrong} instead of {right}.', 'When you divide a side of an equation, divide every term of it.', 'Divide every term, not just one.'],
   'term-cancelled': ['Canceling in a fraction', 'You canceled {term}, a term of a sum, as if it were a factor.', 'You may cancel only factors common to the whole numerator and the whole denominator, never terms of a sum.', 'Cancel factors, never terms.'],
   'minus-a-negative': ['Subtracting a negative number', 'You wrote {wrong}; subtracting a negative number gives {right}.', 'Subtracting a negative number is adding its opposite: $a-(-b)=a+b$.', '$a-(-b)=a+b$.'],
-  'minus-times-minus': ['Minus times minus', 'You wrote {wrong}, but the product of two negative numbers is positive: {right}.', 'The product of two negative numbers is positive.', 'Minus times minus gives plus.'],
+  'minus-times-minus': ['Minus times minus', { 'op=divide': 'You wrote {wrong}, but the quotient of two negative numbers is positive: {right}.', '': 'You wrote {wrong}, but the product of two negative numbers is positive: {right}.' }, { 'op=divide': 'The quotient of two negative numbers is positive.', '': 'The product of two negative numbers is positive.' }, 'Minus times minus gives plus.'],
   'difference-reversed': ['The order of a subtraction', 'You subtracted in the wrong order: {wrong} instead of {right}.', 'Subtraction is not commutative: $a-b=-(b-a)$.', '$a-b$ and $b-a$ are opposites.'],
   'coefficient-sign': ['The sign of the coefficient', 'You divided by the coefficient without its sign; the coefficient is {coefficient}.', 'When you divide by the coefficient of the unknown, divide by it with its sign.', 'Divide by the coefficient, sign included.'],
-  'quotient-reversed': ['Dividing by the coefficient', 'You divided the wrong way round: the coefficient {coefficient} belongs in the denominator.', 'From $ax=b$ you get $x=\\frac{b}{a}$: the coefficient goes in the denominator.', '$ax=b$ gives $x=\\frac{b}{a}$, not $\\frac{a}{b}$.'],
+  'quotient-reversed': ['Dividing by the coefficient', 'You divided the wrong way round in {equation}: {given} instead of {value}.', 'From $ax=b$ you get $x=\\frac{b}{a}$: the coefficient goes in the denominator.', '$ax=b$ gives $x=\\frac{b}{a}$, not $\\frac{a}{b}$.'],
   'coefficient-in-power': ['A coefficient and a power', 'You wrote {wrong}: the power was applied to the coefficient too. It should be {right}.', 'In $ax^{n}$ the exponent applies only to $x$, not to $a$.', '$2x^{2}$ is $2\\cdot x^{2}$, not $(2x)^{2}$.'],
-  'part-not-raised': ['Raising a product to a power', 'You raised only part of the product: {wrong} instead of {right}.', 'A power of a product raises every factor: $(ab)^{n}=a^{n}b^{n}$.', '$(ab)^{n}=a^{n}b^{n}$: every factor.'],
+  'part-not-raised': ['A power of a product or a fraction', { 'form=fraction': 'You raised only part of the fraction: {wrong} instead of {right}.', '': 'You raised only part of the product: {wrong} instead of {right}.' }, { 'form=fraction': 'A power of a fraction raises the numerator and the denominator: $\\left(\\frac{a}{b}\\right)^{n}=\\frac{a^{n}}{b^{n}}$.', '': 'A power of a product raises every factor: $(ab)^{n}=a^{n}b^{n}$.' }, '$(ab)^{n}=a^{n}b^{n}$ and $\\left(\\frac{a}{b}\\right)^{n}=\\frac{a^{n}}{b^{n}}$: every part.'],
   'power-of-negative': ['A power of a negative number', 'You wrote {wrong}; the sign of the power should give {right}.', 'A negative number raised to an even power is positive; to an odd power, negative.', 'Even power, positive; odd power, negative.'],
   'unlike-terms': ['Adding unlike terms', 'You joined {first} and {second}, which are not like terms.', 'Only like terms, with the same letters and the same exponents, can be added into one.', 'Add only like terms.'],
   'product-of-ends': ['Multiplying brackets', 'You kept only {firsts} and {lasts}: the first terms and the last terms multiplied.', 'To multiply two brackets, multiply every term of one by every term of the other.', 'Every term by every term.'],
@@ -165,7 +195,7 @@ const english: Record<SlipCode, SlipTexts> = {
   'power-exponent-kept': ['The derivative of a power', 'You kept the exponent: {wrong} instead of {right}.', 'The derivative of $x^{n}$ is $nx^{n-1}$: the exponent goes down by one.', '$(x^{n})\'=nx^{n-1}$.'],
   'power-coefficient-lost': ['The derivative of a power', 'You lost the factor that comes down: {wrong} instead of {right}.', 'The derivative of $x^{n}$ is $nx^{n-1}$: the exponent comes down as a factor.', '$(x^{n})\'=nx^{n-1}$.'],
   'product-of-derivatives': ['The derivative of a product', 'You multiplied the derivatives: {wrong} instead of {right}.', '$(uv)\'=u\'v+uv\'$.', '$(uv)\'\\neq u\'v\'$.'],
-  'quotient-rule-order': ['The derivative of a quotient', 'You subtracted in the wrong order: {wrong} instead of {right}.', '$\\left(\\frac{u}{v}\\right)\'=\\frac{u\'v-uv\'}{v^{2}}$.', 'In the quotient rule, $u\'v$ comes first.'],
+  'quotient-rule-order': ['The derivative of a quotient', 'You got the numerator of the quotient rule wrong: {wrong} instead of {right}.', '$\\left(\\frac{u}{v}\\right)\'=\\frac{u\'v-uv\'}{v^{2}}$.', 'In the quotient rule, $u\'v$ comes first and $uv\'$ is subtracted.'],
   'chain-factor-lost': ['The chain rule', 'You forgot the derivative of the inside: {wrong} instead of {right}.', 'The derivative of $f(g(x))$ is $f\'(g(x))\\cdot g\'(x)$.', 'Multiply by the derivative of the inside.'],
   'constant-kept': ['The derivative of a constant', 'You kept a constant: {wrong} instead of {right}.', 'The derivative of a constant is 0.', 'A constant has derivative 0.'],
   'remainder-dropped': ['The remainder of a division', 'You left out the remainder {remainder}.', 'A division that does not come out exact has a remainder; write it.'],
@@ -181,9 +211,11 @@ const english: Record<SlipCode, SlipTexts> = {
   'coordinate-sign': ['The sign of a coordinate', 'A coordinate has the wrong sign: {wrong} instead of {right}.', 'Left of the origin, $x$ is negative; below it, $y$ is negative.'],
   'intercept-on-x': ['The y-intercept', 'You took the point on the x axis: {wrong} instead of {right}.', 'In $y=mx+b$, $b$ is where the line cuts the $y$ axis.', '$b$ is read on the $y$ axis.'],
   'slope-upside-down': ['The slope', 'You divided the run by the rise: {wrong} instead of {right}.', 'The slope is rise over run: $m=\\frac{\\Delta y}{\\Delta x}$.', '$m=\\frac{\\Delta y}{\\Delta x}$.'],
-  'slope-sign': ['The sign of the slope', 'The slope has the wrong sign: {wrong} instead of {right}.', 'A line that goes down from left to right has a negative slope.', 'Going down, negative slope.'],
+  'slope-sign': ['The sign of the slope', 'The slope has the wrong sign: {wrong} instead of {right}.', { rise: 'Subtract in the same order above and below the fraction: $m=\\frac{y_{2}-y_{1}}{x_{2}-x_{1}}$.', '': 'A line that goes down from left to right has a negative slope.' }, 'Going down, negative slope.'],
   'parabola-upside-down': ['Which way the parabola opens', 'You drew the parabola the other way up: {wrong} instead of {right}.', 'In $y=ax^{2}+bx+c$ the parabola opens upward when $a>0$ and downward when $a<0$.', '$a>0$ opens up; $a<0$ opens down.'],
-  'vertex-sign': ['The vertex', 'The vertex is {vertex}, not {wrong}.', 'In $y=a(x-h)^{2}+k$ the vertex is $(h, k)$: $(x-3)^{2}$ gives $h=3$.', '$(x-h)^{2}$ puts the vertex at $x=h$.'],
+  // A parabola, written or drawn, names its function; the vertex formula, the
+  // axis and the vertex point are worked from x = −b/(2a).
+  'vertex-sign': ['The vertex', 'The vertex is {vertex}, not {wrong}.', { function: 'In $y=a(x-h)^{2}+k$ the vertex is $(h, k)$: $(x-3)^{2}$ gives $h=3$.', '': 'The vertex, and the axis of symmetry through it, lie at $x=-\\frac{b}{2a}$: keep the minus in front.' }, '$(x-h)^{2}$ puts the vertex at $x=h$.'],
   'trig-swapped': ['Sine or cosine', 'You used {function} where {other} belongs.', 'Sine is opposite over hypotenuse, cosine is adjacent over hypotenuse, tangent is opposite over adjacent.', 'Sin: opposite. Cos: adjacent.'],
   'trig-value-swapped': ['The value of a ratio', 'You took the value of the other ratio: {wrong} instead of {right}.', 'For 30° and 60°, the sine of one angle is the cosine of the other; check which one the angle takes.'],
   'ratio-inverted': ['The ratio upside down', 'You wrote {wrong}; the ratio is {ratio}.', 'Set the ratio with the right side on top: opposite or adjacent over hypotenuse, opposite over adjacent.'],
@@ -211,17 +243,17 @@ const portuguese: Record<SlipCode, SlipTexts> = {
   'square-not-offset': ['Completar o quadrado', 'Juntaste {added} para completar o quadrado e não o tiraste depois.', 'Ao completar o quadrado, tira o que juntaste para a expressão manter o valor.'],
   'root-lost': ['Uma solução perdida', 'Ficaste com a solução {kept} e perdeste {lost}.', 'Uma equação como $x^{2}=a$ com $a>0$ tem duas soluções: $\\sqrt{a}$ e $-\\sqrt{a}$.', 'A raiz quadrada usada para resolver dá duas soluções: mais e menos.'],
   'factor-signs': ['Os sinais dos fatores', 'Escreveste {wrong}, mas os fatores deviam dar {right}.', 'Desenvolve os fatores para verificar os sinais: o produto tem de dar a expressão de partida.'],
-  'term-not-multiplied': ['Multiplicar todos os termos', 'Escreveste {wrong}: ficou um termo por multiplicar. Devia ser {right}.', 'Ao multiplicar os dois membros de uma equação, multiplica todos os termos, também os que não têm frações.', 'Multiplica todos os termos, não só as frações.'],
+  'term-not-multiplied': ['Multiplicar todos os termos', 'Escreveste {wrong}: ficou um termo por multiplicar. Devia ser {right}.', { 'form=bracket': 'Ao desembaraçar de parênteses, multiplica todos os termos lá dentro pelo fator da frente: $k(a+b)=ka+kb$.', '': 'Ao multiplicar os dois membros de uma equação, multiplica todos os termos, também os que não têm frações.' }, 'Multiplica todos os termos, não só um.'],
   'term-inside-fraction': ['Um termo e uma fração', 'Escreveste {wrong}, pondo um termo dentro da fração; devia ser {right}.', 'Um termo inteiro somado a uma fração só vai para cima do denominador depois de multiplicado por esse denominador.'],
   'one-term-divided': ['Dividir um membro inteiro', 'Dividiste só um termo: {wrong} em vez de {right}.', 'Ao dividir um membro de uma equação, divide todos os seus termos.', 'Divide todos os termos, não só um.'],
   'term-cancelled': ['Simplificar uma fração', 'Cortaste {term}, um termo de uma soma, como se fosse um fator.', 'Só podes cortar fatores comuns a todo o numerador e a todo o denominador, nunca termos de uma soma.', 'Cortam-se fatores, nunca termos.'],
   'minus-a-negative': ['Subtrair um número negativo', 'Escreveste {wrong}; subtrair um número negativo dá {right}.', 'Subtrair um número negativo é somar o seu simétrico: $a-(-b)=a+b$.', '$a-(-b)=a+b$.'],
-  'minus-times-minus': ['Menos vezes menos', 'Escreveste {wrong}, mas o produto de dois números negativos é positivo: {right}.', 'O produto de dois números negativos é positivo.', 'Menos vezes menos dá mais.'],
+  'minus-times-minus': ['Menos vezes menos', { 'op=divide': 'Escreveste {wrong}, mas o quociente de dois números negativos é positivo: {right}.', '': 'Escreveste {wrong}, mas o produto de dois números negativos é positivo: {right}.' }, { 'op=divide': 'O quociente de dois números negativos é positivo.', '': 'O produto de dois números negativos é positivo.' }, 'Menos vezes menos dá mais.'],
   'difference-reversed': ['A ordem de uma subtração', 'Subtraíste pela ordem errada: {wrong} em vez de {right}.', 'A subtração não é comutativa: $a-b=-(b-a)$.', '$a-b$ e $b-a$ são simétricos.'],
   'coefficient-sign': ['O sinal do coeficiente', 'Dividiste pelo coeficiente sem o sinal; o coeficiente é {coefficient}.', 'Ao dividir pelo coeficiente da incógnita, divide por ele com o seu sinal.', 'Divide pelo coeficiente, com o sinal.'],
-  'quotient-reversed': ['Dividir pelo coeficiente', 'Dividiste ao contrário: o coeficiente {coefficient} fica no denominador.', 'De $ax=b$ sai $x=\\frac{b}{a}$: o coeficiente fica no denominador.', '$ax=b$ dá $x=\\frac{b}{a}$, não $\\frac{a}{b}$.'],
+  'quotient-reversed': ['Dividir pelo coeficiente', 'Dividiste ao contrário em {equation}: {given} em vez de {value}.', 'De $ax=b$ sai $x=\\frac{b}{a}$: o coeficiente fica no denominador.', '$ax=b$ dá $x=\\frac{b}{a}$, não $\\frac{a}{b}$.'],
   'coefficient-in-power': ['Um coeficiente e uma potência', 'Escreveste {wrong}: a potência ficou também no coeficiente. Devia ser {right}.', 'Em $ax^{n}$ o expoente aplica-se só a $x$, não a $a$.', '$2x^{2}$ é $2\\cdot x^{2}$, não $(2x)^{2}$.'],
-  'part-not-raised': ['Potência de um produto', 'Elevaste só parte do produto: {wrong} em vez de {right}.', 'A potência de um produto eleva todos os fatores: $(ab)^{n}=a^{n}b^{n}$.', '$(ab)^{n}=a^{n}b^{n}$: todos os fatores.'],
+  'part-not-raised': ['Potência de um produto ou de uma fração', { 'form=fraction': 'Elevaste só parte da fração: {wrong} em vez de {right}.', '': 'Elevaste só parte do produto: {wrong} em vez de {right}.' }, { 'form=fraction': 'A potência de uma fração eleva o numerador e o denominador: $\\left(\\frac{a}{b}\\right)^{n}=\\frac{a^{n}}{b^{n}}$.', '': 'A potência de um produto eleva todos os fatores: $(ab)^{n}=a^{n}b^{n}$.' }, '$(ab)^{n}=a^{n}b^{n}$ e $\\left(\\frac{a}{b}\\right)^{n}=\\frac{a^{n}}{b^{n}}$: todas as partes.'],
   'power-of-negative': ['Potência de um número negativo', 'Escreveste {wrong}; o sinal da potência devia dar {right}.', 'Um número negativo elevado a um expoente par dá positivo; a um expoente ímpar, negativo.', 'Expoente par, positivo; ímpar, negativo.'],
   'unlike-terms': ['Somar termos não semelhantes', 'Juntaste {first} e {second}, que não são termos semelhantes.', 'Só os termos semelhantes, com as mesmas letras e os mesmos expoentes, se juntam num só.', 'Só se somam termos semelhantes.'],
   'product-of-ends': ['Multiplicar parênteses', 'Ficaste só com {firsts} e {lasts}: os primeiros termos e os últimos multiplicados.', 'Para multiplicar dois parênteses, multiplica cada termo de um por cada termo do outro.', 'Cada termo por cada termo.'],
@@ -252,7 +284,7 @@ const portuguese: Record<SlipCode, SlipTexts> = {
   'power-exponent-kept': ['A derivada de uma potência', 'Mantiveste o expoente: {wrong} em vez de {right}.', 'A derivada de $x^{n}$ é $nx^{n-1}$: o expoente desce um.', '$(x^{n})\'=nx^{n-1}$.'],
   'power-coefficient-lost': ['A derivada de uma potência', 'Perdeste o fator que desce: {wrong} em vez de {right}.', 'A derivada de $x^{n}$ é $nx^{n-1}$: o expoente desce como fator.', '$(x^{n})\'=nx^{n-1}$.'],
   'product-of-derivatives': ['A derivada de um produto', 'Multiplicaste as derivadas: {wrong} em vez de {right}.', '$(uv)\'=u\'v+uv\'$.', '$(uv)\'\\neq u\'v\'$.'],
-  'quotient-rule-order': ['A derivada de um quociente', 'Subtraíste pela ordem errada: {wrong} em vez de {right}.', '$\\left(\\frac{u}{v}\\right)\'=\\frac{u\'v-uv\'}{v^{2}}$.', 'Na regra do quociente, $u\'v$ vem primeiro.'],
+  'quotient-rule-order': ['A derivada de um quociente', 'Erraste o numerador da regra do quociente: {wrong} em vez de {right}.', '$\\left(\\frac{u}{v}\\right)\'=\\frac{u\'v-uv\'}{v^{2}}$.', 'Na regra do quociente, $u\'v$ vem primeiro e $uv\'$ subtrai-se.'],
   'chain-factor-lost': ['A derivada da função composta', 'Esqueceste a derivada de dentro: {wrong} em vez de {right}.', 'A derivada de $f(g(x))$ é $f\'(g(x))\\cdot g\'(x)$.', 'Multiplica pela derivada de dentro.'],
   'constant-kept': ['A derivada de uma constante', 'Mantiveste uma constante: {wrong} em vez de {right}.', 'A derivada de uma constante é 0.', 'Uma constante tem derivada 0.'],
   'remainder-dropped': ['O resto de uma divisão', 'Deixaste de fora o resto {remainder}.', 'Uma divisão que não é exata tem resto; escreve-o.'],
@@ -268,9 +300,9 @@ const portuguese: Record<SlipCode, SlipTexts> = {
   'coordinate-sign': ['O sinal de uma coordenada', 'Uma coordenada tem o sinal errado: {wrong} em vez de {right}.', 'À esquerda da origem, $x$ é negativo; abaixo dela, $y$ é negativo.'],
   'intercept-on-x': ['A ordenada na origem', 'Usaste o ponto do eixo dos xx: {wrong} em vez de {right}.', 'Em $y=mx+b$, $b$ é onde a reta corta o eixo dos $y$.', '$b$ lê-se no eixo dos $y$.'],
   'slope-upside-down': ['O declive', 'Dividiste o deslocamento horizontal pelo vertical: {wrong} em vez de {right}.', 'O declive é a variação vertical sobre a horizontal: $m=\\frac{\\Delta y}{\\Delta x}$.', '$m=\\frac{\\Delta y}{\\Delta x}$.'],
-  'slope-sign': ['O sinal do declive', 'O declive tem o sinal errado: {wrong} em vez de {right}.', 'Uma reta que desce da esquerda para a direita tem declive negativo.', 'A descer, declive negativo.'],
+  'slope-sign': ['O sinal do declive', 'O declive tem o sinal errado: {wrong} em vez de {right}.', { rise: 'Subtrai pela mesma ordem em cima e em baixo: $m=\\frac{y_{2}-y_{1}}{x_{2}-x_{1}}$.', '': 'Uma reta que desce da esquerda para a direita tem declive negativo.' }, 'A descer, declive negativo.'],
   'parabola-upside-down': ['Para onde abre a parábola', 'Desenhaste a parábola virada ao contrário: {wrong} em vez de {right}.', 'Em $y=ax^{2}+bx+c$ a parábola tem a concavidade para cima quando $a>0$ e para baixo quando $a<0$.', '$a>0$ para cima; $a<0$ para baixo.'],
-  'vertex-sign': ['O vértice', 'O vértice é {vertex}, não {wrong}.', 'Em $y=a(x-h)^{2}+k$ o vértice é $(h; k)$: $(x-3)^{2}$ dá $h=3$.', '$(x-h)^{2}$ põe o vértice em $x=h$.'],
+  'vertex-sign': ['O vértice', 'O vértice é {vertex}, não {wrong}.', { function: 'Em $y=a(x-h)^{2}+k$ o vértice é $(h; k)$: $(x-3)^{2}$ dá $h=3$.', '': 'O vértice, e o eixo de simetria que passa por ele, estão em $x=-\\frac{b}{2a}$: mantém o menos da frente.' }, '$(x-h)^{2}$ põe o vértice em $x=h$.'],
   'trig-swapped': ['Seno ou cosseno', 'Usaste {function} onde devia estar {other}.', 'O seno é o cateto oposto sobre a hipotenusa, o cosseno o adjacente sobre a hipotenusa, a tangente o oposto sobre o adjacente.', 'Seno: oposto. Cosseno: adjacente.'],
   'trig-value-swapped': ['O valor de uma razão', 'Usaste o valor da outra razão: {wrong} em vez de {right}.', 'Para 30° e 60°, o seno de um ângulo é o cosseno do outro; vê qual é o do teu ângulo.'],
   'ratio-inverted': ['A razão ao contrário', 'Escreveste {wrong}; a razão é {ratio}.', 'Monta a razão com o lado certo em cima: oposto ou adjacente sobre a hipotenusa, oposto sobre adjacente.'],

@@ -1,0 +1,45 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { click, mount } from './testing/page';
+import { openController, tutorService } from './testing/tutor-service';
+import { WorkspacePage as Page } from './testing/workspace-page';
+
+// The test window is 1,024 × 768 pixels, and the stage is measured as the
+// window: each split leaves 754 pixels high and 1,010 wide once its track is
+// taken.
+describe('the compositions of the source panel', { timeout: 20_000 }, () => {
+  beforeEach(() => localStorage.clear());
+
+  // The panes of the stage in their order: the work first, then what the
+  // stage gathers under it, in the order of the side panels it came from.
+  it.each([
+    ['Field', { panes: ['work'], history: '#companion-panel', interpretation: '#source-panel', rows: 'minmax(0, 1fr)', dividers: [] }],
+    [
+      'Orbit',
+      {
+        panes: ['work', 'interpretation', 'history'],
+        history: '#math-stage',
+        interpretation: '#math-stage',
+        rows: `${754 * 0.75}px 14px minmax(0, 1fr)`,
+        dividers: [566, 505],
+      },
+    ],
+    [
+      'Chronicle',
+      { panes: ['work', 'history'], history: '#math-stage', interpretation: '#source-panel', rows: `${754 * 0.72}px 14px minmax(0, 1fr)`, dividers: [543] },
+    ],
+  ])('%s lays out the stage', async (name, expected) => {
+    const container = await mount(<Page controller={await openController(tutorService())} />);
+    await click(container.querySelector('#source-panel') as HTMLElement, name);
+    const stage = container.querySelector('#math-stage') as HTMLElement;
+    const composed = stage.querySelector('.composed-stage') as HTMLElement;
+
+    expect(composed.style.gridTemplateRows).toBe(expected.rows);
+    expect(container.querySelector('#math-history-heading')?.closest(expected.history)).not.toBeNull();
+    expect(container.querySelector('.interpretation-area')?.closest(expected.interpretation)).not.toBeNull();
+    const panes = [...composed.querySelectorAll('.workspace-pane-body')].map((pane) => pane.id.replace('workspace-pane-', ''));
+    expect(panes).toEqual(expected.panes);
+    const dividers = [...stage.querySelectorAll('[role="separator"]')].map((divider) => Number(divider.getAttribute('aria-valuenow')));
+    expect(dividers).toEqual(expected.dividers);
+    expect(JSON.parse(localStorage.getItem('kelvra.workspace-layout.v1') ?? '{}').composition).toBe(name.toLowerCase());
+  });
+});
