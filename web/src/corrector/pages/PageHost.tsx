@@ -9,6 +9,7 @@ import { PhotoViewer, PhotoWithMarks, type PageImageRef, type PinLine } from '..
 import { lineNumbers } from '../marking/numbering';
 import { allLines, markKind, type Marking } from '../marking/record';
 import { useShell, type CorrectorShell, type TakenFor } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import { ExplanationView, ReadingView, StepView } from '../lines/LineViews';
 import { lineViewAvailable } from '../lines/line-place';
 import { canReread } from '../lines/correction';
@@ -134,13 +135,27 @@ export function PageHost({ notebookId }: PageHostProps) {
   switch (state.kind) {
     case 'loading':
       body = (
-        <p className="cx-host-note" role="status">
-          {w.host.loading}
-        </p>
+        <>
+          <BackBar />
+          <p className="cx-host-note" role="status">
+            {w.host.loading}
+          </p>
+        </>
       );
       break;
     case 'missing':
-      body = <p className="cx-host-note">{w.host.missing}</p>;
+      // Even opened afresh, with nothing behind it, the page leads home.
+      body = (
+        <>
+          <BackBar />
+          <div className="cx-host-missing">
+            <p className="cx-host-note">{w.host.missing}</p>
+            <Button variant="secondary" onClick={shell.go_home}>
+              {w.host.toToday}
+            </Button>
+          </div>
+        </>
+      );
       break;
     case 'reading':
     case 'showing':
@@ -316,6 +331,7 @@ function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
   const retake = useRetake(page.notebookId);
   return (
     <div className="cx-unread">
+      <BackBar />
       <div className="cx-unread-head">
         <p className="cx-eyebrow">{w.saved}</p>
         {menu}

@@ -6,6 +6,7 @@ import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, typ
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { useShell } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import type { WritePlace } from '../place';
 import { InlineMath, SegmentsText, type TextSegments } from '../../math/MathText';
 import { notationById } from '../../notation';
@@ -192,7 +193,8 @@ function KeyboardForm() {
         <p className="cx-eyebrow">{t.eyebrow}</p>
         <h1 className="cx-write-title">{t.title}</h1>
       </div>
-      {menu}
+      {/* Narrow, the menu sits in the bar with the way back. */}
+      {shell.wide && menu}
     </header>
   );
   const statement = exercise && (
@@ -275,6 +277,7 @@ function KeyboardForm() {
 
   return (
     <section className="cx-screen cx-write" aria-busy={opening}>
+      <BackBar actions={menu} />
       {head}
       {statement}
       {page.lines.length > 0 && (

@@ -11,6 +11,7 @@ export const english = {
   host: {
     loading: 'Opening the page…',
     missing: 'This page is no longer here.',
+    toToday: 'Go to Today',
   },
   reading: {
     saved: 'The photograph is saved',
@@ -70,6 +71,7 @@ export const portuguese: Partial<typeof english> = {
   host: {
     loading: 'A abrir a página…',
     missing: 'Esta página já não está aqui.',
+    toToday: 'Ir para Hoje',
   },
   reading: {
     saved: 'A fotografia ficou guardada',

@@ -7,12 +7,14 @@ import { ExerciseStatement, said } from '../../practice/ExerciseStatement';
 import type { PracticeExercise } from '../../place';
 import type { TypedPage } from '../typed-page';
 import { practiceOfMarking } from '../written-page';
+import { BackBar } from '../../shell/BackBar';
 
 export function HandHead({ page, practice }: { page: TypedPage; practice: PracticeExercise | undefined }) {
   const w = words.handWords;
   const exercise = exerciseOfLink(practice ?? practiceOfMarking(page.marking));
   return (
     <>
+      <BackBar />
       <header className="cx-write-head">
         <div>
           <p className="cx-eyebrow">{w.eyebrow}</p>
