@@ -15,7 +15,7 @@ export function MeScreen() {
       <header className="cx-head">
         <p className="cx-eyebrow">{w.me}</p>
         <h1 className="cx-title">{w.title}</h1>
-        <p className="cx-lead">{w.lead}</p>
+        <p className="cx-lead">{w.lead(words.deviceWords.pagesPlace)}</p>
       </header>
       {/* A closed sheet does not open again when the place is read back. */}
       <CopiesCard openAtOnce={openAtOnce} onSheetClosed={() => openAtOnce && go_to({ screen: 'me' }, true)} />
