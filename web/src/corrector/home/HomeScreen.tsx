@@ -14,6 +14,7 @@ import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise 
 import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRow';
 import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
+import { useReaderKeys } from '../readers';
 import './home.css';
 
 // Pages with mistakes shown on the desk before the link to all of them.
@@ -146,6 +147,14 @@ function HandButton() {
   );
 }
 
+// Before a photograph is taken: a reader without keys would keep it unread.
+function PhotographReaderNote() {
+  const keys = useReaderKeys();
+  if (keys === null || keys.photograph) return null;
+  const [sentence] = words.pageWords.unread.key(words.deviceWords.device, keys.settingsPath);
+  return <p className="cx-reader-note">{sentence}</p>;
+}
+
 function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
   return pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null;
 }
@@ -172,6 +181,7 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
         <HandButton />
         <KeyboardButton />
       </div>
+      <PhotographReaderNote />
       <Lead pages={pages} />
       {first !== undefined ? (
         <HomePart id="cx-left-title" title={home().leftToCorrect}>
@@ -212,6 +222,7 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
         <KeyboardButton />
         <HandButton />
       </DropZone>
+      <PhotographReaderNote />
       <Lead pages={pages} />
       {first !== undefined ? (
         <HomePart id="cx-left-title" title={home().leftToCorrect}>

@@ -18,7 +18,7 @@ export function MeScreen() {
       <header className="cx-head">
         <p className="cx-eyebrow">{w.me}</p>
         <h1 className="cx-title">{w.title}</h1>
-        <p className="cx-lead">{w.lead}</p>
+        <p className="cx-lead">{w.lead(words.deviceWords.pagesPlace)}</p>
       </header>
       {/* Wide, the notices are behind the column's bell. */}
       {wide ? null : <NoticeList store={notices} onAct={actOnNotice} />}

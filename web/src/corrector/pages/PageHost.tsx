@@ -20,6 +20,7 @@ import { DeletePageDialog } from './deletion/DeletePageDialog';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
 import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
+import { useReaderKeys } from '../readers';
 
 export interface PageHostProps {
   notebookId: string;
@@ -326,7 +327,9 @@ interface UnreadScreenProps {
 
 function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
   const w = words.pageWords.unread;
-  const note = reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device) : (w.reasons[reason] ?? []);
+  const keys = useReaderKeys();
+  const settings = keys && !keys.photograph ? keys.settingsPath : null;
+  const note = reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device, settings) : (w.reasons[reason] ?? []);
   const image = imageOf(page, null);
   const retake = useRetake(page.notebookId);
   return (

@@ -1,4 +1,6 @@
 // Words of the corrector's shell screens (English base, European Portuguese).
+import { counted } from '../plural';
+
 export const english = {
   opening: 'Opening your pages…',
   openFailed: "I couldn't open your pages.",
@@ -9,7 +11,7 @@ export const english = {
   me: 'Me',
   meWithCount: (n: number) => `Me · ${n} unread`,
   back: 'Back',
-  pagesCount: (n: number) => (n === 1 ? '1 page' : `${n} pages`),
+  pagesCount: (n: number) => counted(n, 'page', 'pages'),
   recentPages: 'Recent pages',
   photographed: 'Photographed',
   written: 'Written',
@@ -35,7 +37,7 @@ export const portuguese: Partial<typeof english> = {
   me: 'Eu',
   meWithCount: (n: number) => `Eu · ${n} por ler`,
   back: 'Voltar',
-  pagesCount: (n: number) => (n === 1 ? '1 página' : `${n} páginas`),
+  pagesCount: (n: number) => counted(n, 'página', 'páginas'),
   recentPages: 'Páginas recentes',
   photographed: 'Fotografada',
   written: 'Escrita',

@@ -13,6 +13,7 @@ import type { TypedPage } from '../typed-page';
 import type { DrawnStroke } from './ink-record';
 import { needsReading, readHandArgs, ReadingPass } from './reading-pass';
 import { handFailureText } from './hand-errors';
+import { useReaderKeys } from '../../readers';
 import {
   emptyRow,
   forgetSheet,
@@ -79,6 +80,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const shellRef = useRef(shell);
   shellRef.current = shell;
   const w = words.handWords;
+  const keys = useReaderKeys();
+  const settings = keys && !keys.handwriting ? keys.settingsPath : null;
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const rows = useRef<SheetRow[]>([]);
   const opened = useRef(false);
@@ -256,7 +259,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
       ? null
       : {
           row: firstProblem,
-          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device)))(
+          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device, settings)))(
             shown[firstProblem].problem!,
           ),
         });
