@@ -94,6 +94,13 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_corrector PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  # The same interface in a phone-sized window.
+  add_test(NAME e2e_narrow
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/narrow.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_narrow PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   add_test(NAME e2e_hand
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/hand.e2e.mjs"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")

@@ -7,6 +7,7 @@
 
 #include "core/notation_document.h"
 #include "core/text/replace.h"
+#include "core/text/unicode_classes.h"
 
 namespace kelvra::core {
 namespace {
@@ -39,7 +40,8 @@ const JsonRecord<Notation>& json_record(JsonType<Notation>) {
       "Notation", JsonUnknownKeys::Refuse,
       {json_field<&Notation::decimal>("decimal"), json_field<&Notation::thousands>("thousands"),
        json_field<&Notation::point_separator>("pointSeparator"), json_field<&Notation::interval>("interval"),
-       json_field<&Notation::functions>("functions"), json_field<&Notation::truth>("truth"),
+       json_field<&Notation::functions>("functions"), json_field<&Notation::square_root>("squareRoot"),
+       json_field<&Notation::truth>("truth"),
        json_field<&Notation::greek>("greek"), json_field<&Notation::words>("words"),
        json_field<&Notation::answers>("answers"), json_field<&Notation::keys>("keys"), json_field<&Notation::counting>("counting")});
   return record;
@@ -56,6 +58,13 @@ const JsonRecord<Functions>& json_record(JsonType<Functions>) {
        json_field<&Functions::arcsine>("arcsine"), json_field<&Functions::arccosine>("arccosine"),
        json_field<&Functions::arctangent>("arctangent"), json_field<&Functions::lcm>("lcm"),
        json_field<&Functions::gcd>("gcd")});
+  return record;
+}
+
+const JsonRecord<SquareRoot>& json_record(JsonType<SquareRoot>) {
+  static const JsonRecord<SquareRoot> record(
+      "SquareRoot", JsonUnknownKeys::Refuse,
+      {json_field<&SquareRoot::name>("name"), json_field<&SquareRoot::sign>("sign")});
   return record;
 }
 
@@ -145,6 +154,26 @@ std::optional<std::size_t> find_function_in_any_notation(std::string_view name) 
     }
   }
   return std::nullopt;
+}
+
+bool is_square_root_name_in_any_notation(std::string_view word) {
+  for (const auto& [code, row] : load_notation_table()) {
+    if (row.square_root.name == word) return true;
+  }
+  return false;
+}
+
+bool is_square_root_sign_in_any_notation(char32_t c) {
+  // Decoded once: the scanners ask for every character they meet.
+  static const std::vector<char32_t> signs = [] {
+    std::vector<char32_t> out;
+    for (const auto& [code, row] : load_notation_table()) {
+      const std::u32string sign = utf8_to_scalars(row.square_root.sign);
+      if (!sign.empty()) out.push_back(sign.front());
+    }
+    return out;
+  }();
+  return std::find(signs.begin(), signs.end(), c) != signs.end();
 }
 
 const Notation* find_notation(std::string_view code) {

@@ -42,6 +42,13 @@ struct Functions {
   std::string gcd;
 };
 
+// How the row writes the square root: its name as a word (sqrt(x)) and its
+// sign (√x).
+struct SquareRoot {
+  std::string name;
+  std::string sign;
+};
+
 // The letters for the two truth values (JSON keys "true" and "false").
 struct Truth {
   std::string true_letter;
@@ -89,6 +96,7 @@ struct Notation {
   std::string point_separator;
   NotationInterval interval;
   notation::Functions functions;
+  notation::SquareRoot square_root;
   notation::Truth truth;
   notation::Greek greek;
   notation::Words words;
@@ -140,6 +148,14 @@ const NotationTable& load_notation_table();
 // function in turn; none when no row names it.
 std::optional<std::size_t> find_function_in_any_notation(std::string_view name);
 
+// Whether `word` is the square root's name in some row, byte for byte
+// ("sqrt" with the shipped table).
+bool is_square_root_name_in_any_notation(std::string_view word);
+
+// Whether `c` is the first character of the square root's sign in some row
+// ("√" with the shipped table).
+bool is_square_root_sign_in_any_notation(char32_t c);
+
 // The row whose code equals `code` as a whole, byte for byte (no case
 // folding, no matching by language or region), or none.
 const Notation* find_notation(std::string_view code);
@@ -176,6 +192,7 @@ const JsonRecord<Notation>& json_record(JsonType<Notation>);
 
 namespace notation {
 const JsonRecord<Functions>& json_record(JsonType<Functions>);
+const JsonRecord<SquareRoot>& json_record(JsonType<SquareRoot>);
 const JsonRecord<Truth>& json_record(JsonType<Truth>);
 const JsonRecord<Greek>& json_record(JsonType<Greek>);
 const JsonRecord<Words>& json_record(JsonType<Words>);

@@ -99,6 +99,18 @@ TEST(NotationTable, FunctionIndexAcrossRows) {
   for (const auto& c : cases) EXPECT_EQ(find_function_in_any_notation(c.name), c.index) << c.name;
 }
 
+TEST(NotationTable, SquareRootByNameAndSignInAnyRow) {
+  for (const auto& [code, row] : load_notation_table()) {
+    EXPECT_EQ(row.square_root.name, "sqrt") << code;
+    EXPECT_EQ(row.square_root.sign, "\u221A") << code;
+  }
+  EXPECT_TRUE(is_square_root_name_in_any_notation("sqrt"));
+  EXPECT_FALSE(is_square_root_name_in_any_notation("Sqrt"));
+  EXPECT_FALSE(is_square_root_name_in_any_notation("sqr"));
+  EXPECT_TRUE(is_square_root_sign_in_any_notation(U'\u221A'));
+  EXPECT_FALSE(is_square_root_sign_in_any_notation(U'\u221B'));
+}
+
 TEST(NotationTable, SourceRowIsPortuguese) {
   const Notation& source = lookup_declared_source_notation();
   EXPECT_EQ(source.id, "pt");
@@ -114,6 +126,7 @@ constexpr std::string_view kRowBody =
        "functions": {"sine": "sen", "cosine": "cos", "tangent": "tg", "cotangent": "cotg", "secant": "sec",
                      "cosecant": "cosec", "arcsine": "arcsen", "arccosine": "arccos", "arctangent": "arctg",
                      "lcm": "mmc", "gcd": "mdc"},
+       "squareRoot": {"name": "sqrt", "sign": "√"},
        "truth": {"true": "V", "false": "F"}, "greek": {"alpha": "alfa", "beta": "beta"},
        "words": {"of": "de", "remainder": "resto"},
        "answers": {"or": "ou", "and": "e", "noSolution": ["sem solução"]})";
@@ -142,7 +155,7 @@ TEST(NotationTable, RowReaderRules) {
   ASSERT_FALSE(extra);
   EXPECT_EQ(extra.error().message.rfind(
                 "unknown field `name`, expected one of `decimal`, `thousands`, `pointSeparator`, `interval`, "
-                "`functions`, `truth`, `greek`, `words`, `answers`, `keys`, `counting`",
+                "`functions`, `squareRoot`, `truth`, `greek`, `words`, `answers`, `keys`, `counting`",
                 0),
             0U)
       << extra.error().message;

@@ -11,7 +11,9 @@
 // page list filters both; after a restart the photographed page opens marked
 // without a second reading; a slip found on the page is practised on a
 // sample exercise; an answer typed with "or" is right, and a page that keeps
-// one root of two says which root was lost; the typed page is deleted. No
+// one root of two says which root was lost; a slip is named while its line
+// is typed and its mark opens the explanation; a page deleted beside the
+// list leaves the pane; the typed page is deleted. No
 // account, copy or update
 // command ever leaves the page.
 import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
@@ -30,6 +32,13 @@ const PRACTICE_LINES = ['3x+5=20', '3x=15', 'x=5'];
 // A quadratic split into two cases, typed on the keys; its answer is typed
 // with "or", or one root is left behind.
 const SPLIT_LINES = ['x^2-5x+6=0', '(x-2)(x-3)=0'];
+// A bracket multiplied out with one term left as it was, and the words that
+// name that slip.
+const SLIPPED_LINES = ['2(x+3)=10', '2x+3=10'];
+const SLIP_NAMED = 'a term was not multiplied';
+// The walk's window, and the narrower wide window of a laptop.
+const WIDE = { width: 1440, height: 960 };
+const NARROWER_WIDE = { width: 1280, height: 800 };
 // Commands of what this build does not have: none may be sent.
 const ABSENT_COMMANDS = /^(account_|update_)/;
 
@@ -210,6 +219,54 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       const rows = await page.locator('.cx-list li:visible').allTextContents();
       return rows.some((row) => row.includes('x = 3 was lost')) || `rows ${JSON.stringify(rows)}`;
     });
+
+    step('at 1280 × 800, "2(x+3)=10", Enter; "2x+3=10" has its slip named under it before it is kept');
+    await page.setViewportSize(NARROWER_WIDE);
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await typeLine(page, SLIPPED_LINES[0], 2);
+    await page.keyboard.type(SLIPPED_LINES[1]);
+    const named = page.getByRole('status').filter({ hasText: SLIP_NAMED });
+    await named.waitFor();
+    await expectTex('the right line in the slip', named, '2x + 6 = 10');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+
+    step('the margin\'s "Wrong" opens the explanation of line 2, and going back leads to the page being written');
+    const wrongChip = page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: 'Wrong' });
+    await wrongChip.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('heading', { name: 'Why line 2 is wrong' }).waitFor();
+    await page.getByRole('button', { name: 'Back to the page' }).first().click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await wrongChip.click();
+    await page.getByRole('heading', { name: 'Why line 2 is wrong' }).waitFor();
+    await page.getByRole('button', { name: 'Back to the page' }).first().click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+
+    step('wide, Notebook → the page → "Delete this page": the deleted page leaves the pane beside the list');
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+    await page.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+    const slippedPage = (await summaries(page, folders.token)).find((summary) => summary.firstLine?.replaceAll(' ', '') === SLIPPED_LINES[0]);
+    if (!slippedPage) throw new Error(`the slipped page is not listed: ${JSON.stringify(await summaries(page, folders.token))}`);
+    await places(page).getByRole('button', { name: /^Notebook/ }).click();
+    await page.locator(`.cx-list button[data-notebook="${slippedPage.notebookId}"]`).click();
+    const pane = page.locator('.cx-beside-page');
+    await page.locator(`.cx-beside-page[data-notebook="${slippedPage.notebookId}"]`).waitFor();
+    await pane.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+    await pane.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'Delete this page' }).click();
+    await page.getByRole('dialog', { name: 'Delete this page?' }).getByRole('button', { name: 'Delete' }).click();
+    await until('the deleted page gone from the pane', async () => {
+      const shown = await pane.getAttribute('data-notebook');
+      const listed = await page.locator(`.cx-list button[data-notebook="${slippedPage.notebookId}"]`).count();
+      return (shown !== slippedPage.notebookId && listed === 0) || `pane ${shown}, ${listed} rows`;
+    });
+    if ((await pane.getByRole('heading', { name: 'The mistake is on line 2' }).count()) !== 0) throw new Error('the deleted page is still shown');
+    await page.setViewportSize(WIDE);
 
     step('the typed page is deleted, and list_page_markings agrees');
     await places(page).getByRole('button', { name: /^Notebook/ }).click();

@@ -3,14 +3,17 @@
 //
 //   KELVRA_BIN=/path/to/kelvra node e2e/functions_geometry.e2e.mjs
 //
-// f(x) = x^2 - 1 is kept as an item and studied as a function on [0, ∞)
-// with codomain [−1, ∞): its graph, domain, range, a table row, a level
-// root and its inverse √(y + 1), one result kept in Working. Then the
+// f(x) = sqrt(x-1) is read by the typed review and by the function editor
+// and shown as √(x − 1); on ℝ it is not defined everywhere, and the editor
+// offers [1, ∞), where it is. f(x) = x^2 - 1 is kept as an item and studied
+// as a function on [0, ∞) with codomain [−1, ∞): its graph, domain, range, a
+// table row, a level root and its inverse f⁻¹(y) = √(y + 1), one result kept
+// in Working. Then the
 // construction A(0, 0), B(1, 1), circle(A, 2), line(A, B) with their upper
 // intersection P = (√2, √2); B dragged to (1, 0) previews the construction
 // and stores P = (2, 0), still there after a reload; "Ask about" P makes it
 // the question's context.
-import { documentOf, expectTex, ipc, openLatestNotebook, reviewStatements, runWalk, step, texIn, until } from './harness.mjs';
+import { documentOf, expectTex, expectText, ipc, openLatestNotebook, reviewStatements, runWalk, step, texIn, until } from './harness.mjs';
 
 function itemBar(page) {
   return page.getByRole('combobox', { name: 'Mathematical item or argument' });
@@ -61,6 +64,31 @@ async function expectTexWhere(what, locator, check) {
   });
 }
 
+async function studyRoot(page) {
+  step('f(x) = sqrt(x-1) is read by the typed review and by the function editor');
+  const source = await reviewStatements(page, 'f(x) = sqrt(x-1)');
+  await expectTex('the reading', source.getByRole('list', { name: 'Items to review' }), 'f(x) = \\sqrt{x - 1}');
+  await source.getByRole('button', { name: 'Use mathematics' }).click();
+  await page.getByRole('button', { name: 'Study as a function' }).click();
+  const editor = page.getByRole('dialog', { name: 'Study as a function' });
+  const field = (name) => editor.getByRole('textbox', { name, exact: true });
+  await until("the editor's body", async () => (await field('Piece 1 expression').inputValue()) === 'sqrt(x-1)' || `found ${await field('Piece 1 expression').inputValue()}`);
+
+  step('the review shows √(x − 1), undefined somewhere on ℝ, and offers [1, ∞)');
+  const review = editor.getByRole('region', { name: 'Reviewed function' });
+  await editor.getByRole('button', { name: 'Review', exact: true }).click();
+  await expectTex('√(x − 1)', review, 'f(x) = \\sqrt{x - 1}');
+  await expectText('the refuted domain', review, 'Defined on the whole domainRefuted');
+  await review.getByRole('button', { name: 'Use this domain' }).click();
+  await until('the offered domain', async () => (await field('Domain').inputValue()) === '[1, inf)' || `found ${await field('Domain').inputValue()}`);
+
+  step('on [1, ∞) it is defined everywhere');
+  await editor.getByRole('button', { name: 'Review', exact: true }).click();
+  await expectText('the established domain', review, 'Defined on the whole domainEstablished');
+  await editor.getByRole('button', { name: 'Cancel', exact: true }).click();
+  await editor.waitFor({ state: 'detached' });
+}
+
 async function studyFunction(page, token) {
   step('f(x) = x^2 - 1 is kept as an item and studied as a function');
   const source = await reviewStatements(page, 'f(x) = x^2 - 1');
@@ -94,11 +122,11 @@ async function studyFunction(page, token) {
   await workspace.getByRole('button', { name: 'Calculate' }).click();
   await expectTex('x = 1', workspace.locator('.function-roots'), 'x = 1');
 
-  step('the inverse is √(y + 1), and it is kept in Working');
+  step('the inverse is f⁻¹(y) = √(y + 1), and it is kept in Working');
   await operation.selectOption('inverse');
   await workspace.getByRole('button', { name: 'Calculate' }).click();
-  // The inverse takes the engine's input name y: f_inverse(y) = √(y + 1).
-  await expectTexWhere('the inverse', workspace.locator('.function-result'), (found) => found.some((tex) => tex.includes('\\sqrt{y + 1}')));
+  // The inverse takes the engine's input name y: f⁻¹(y) = √(y + 1).
+  await expectTexWhere('the inverse', workspace.locator('.function-result'), (found) => found.some((tex) => tex.startsWith('f^{-1}(y) = ') && tex.includes('\\sqrt{y + 1}')));
   await workspace.getByRole('button', { name: 'Keep in Working' }).click();
   await until('one working step', async () => {
     const { notebookId, documentId } = await documentOf(page, token);
@@ -183,6 +211,7 @@ runWalk('functions and geometry', 'kelvra-functions-geometry-', 'notebook', asyn
   await page.getByRole('button', { name: 'Start thinking' }).click();
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
 
+  await studyRoot(page);
   await studyFunction(page, token);
   await construction(page, token);
 });

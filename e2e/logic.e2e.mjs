@@ -103,6 +103,7 @@ async function firstArgument(page, token) {
   await lineOf(workspace, 2).getByRole('button', { name: 'Revise', exact: true }).click();
   await writeLine(workspace, { formula: 'Q(c)', rule: 'implies_elim', citations: ['Line 1', 'Premise 2'] });
   await expectVerdict(workspace, 2, CHECKED);
+  await expectText('the rule named, not its id', lineOf(workspace, 2), 'Implication elimination');
   await lineOf(workspace, 2).getByRole('button', { name: 'Choose as goal', exact: true }).click();
   await expectText('the complete proof', workspace.locator('.logic-complete'), 'The proof is complete.');
 
@@ -160,6 +161,7 @@ async function countermodel(page, token) {
   await expectText('the model kept by the search', models, 'Saved with the search');
   const saved = models.locator('.logic-saved li');
   await until('one saved model', async () => (await saved.count()) === 1 || `${await saved.count()} listed`);
+  await expectText('the saved model named', saved.first().locator('.logic-model-name'), 'Model 1');
   await saved.first().getByRole('button', { name: 'Show', exact: true }).click();
   await until('the saved model read back', async () => {
     const text = await saved.first().locator('pre.logic-model').textContent().catch(() => null);

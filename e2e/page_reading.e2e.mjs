@@ -53,7 +53,7 @@ runWalk('page reading', 'kelvra-e2e-reading-', 'notebook', async ({ page, folder
     await capture.getByText('board.jpg saved. Add another whenever you’re ready.').waitFor();
     const box = capture.getByRole('checkbox', { name: 'Extract 1. board.jpg' });
     await until('the new page checked', async () => (await box.isChecked()) || 'unchecked');
-    await capture.getByText('1 selected · 1 Mathpix requests').waitFor();
+    await capture.getByText('1 selected · 1 Mathpix request').waitFor();
     await capture.getByText('Each original stays on this device. Extraction sends selected pages to Mathpix.').waitFor();
 
     step('"Extract pages" reads it, and the job line follows');

@@ -149,11 +149,24 @@ StrippedRestrictions functions_strip_restrictions(const FunctionExpr& expression
   return stripped;
 }
 
+std::string functions_name_latex(std::string_view name) {
+  if (name.size() > kFunctionInverseSuffix.size() && name.ends_with(kFunctionInverseSuffix)) {
+    const std::string inverted = functions_name_latex(name.substr(0, name.size() - kFunctionInverseSuffix.size()));
+    // An inverse of an inverse is braced: a second exponent on f^{-1} is no
+    // LaTeX.
+    return (inverted.contains('^') ? "{" + inverted + "}" : inverted) + "^{-1}";
+  }
+  const std::size_t underscore = name.find('_');
+  if (underscore == std::string_view::npos || underscore + 1 == name.size()) return std::string(name);
+  return std::string(name.substr(0, underscore)) + "_{" + std::string(name.substr(underscore + 1)) + "}";
+}
+
 std::string functions_display_expression(const FunctionSpec& spec) {
   const StrippedRestrictions stripped = functions_strip_restrictions(spec.body);
   const std::size_t colon = spec.argument.rfind(':');
   const std::string argument = colon == std::string::npos ? spec.argument : spec.argument.substr(colon + 1);
-  std::string text = spec.name + "(" + argument + ") = " + functions_format_latex(stripped.expression);
+  std::string text =
+      functions_name_latex(spec.name) + "(" + argument + ") = " + functions_format_latex(stripped.expression);
   for (std::size_t i = 0; i < stripped.conditions.size(); ++i) {
     text += i == 0 ? "\\quad\\text{where }" : ",\\;";
     text += stripped.conditions[i];

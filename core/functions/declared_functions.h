@@ -51,8 +51,14 @@ struct StrippedRestrictions {
 
 StrippedRestrictions functions_strip_restrictions(const FunctionExpr& expression);
 
-// "f(x) = body" in LaTeX, followed by "\quad\text{where }" and the
-// conditions of the restricted parts when there are any.
+// A function's name in LaTeX: what follows its first underscore is its
+// subscript (f_{ab}), and an inverse's name is its function's with the
+// exponent -1 (f_inverse is f^{-1}).
+std::string functions_name_latex(std::string_view name);
+
+// "f(x) = body" in LaTeX, with the name as functions_name_latex writes it,
+// followed by "\quad\text{where }" and the conditions of the restricted
+// parts when there are any.
 std::string functions_display_expression(const FunctionSpec& spec);
 
 // True only when `domain` is proved to lie in the declared function's codomain; any other

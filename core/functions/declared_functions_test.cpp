@@ -196,6 +196,24 @@ TEST(FunctionsDisplayExpression, RestrictionsAsConditions) {
   EXPECT_EQ(functions_display_expression(plain_argument), "f(x) = x");
 }
 
+TEST(FunctionsDisplayExpression, NamesAsLatex) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"f", "f"},
+      {"f_1", "f_{1}"},
+      {"f_ab", "f_{ab}"},
+      {"f_", "f_"},
+      {"f_inverse", "f^{-1}"},
+      {"f_1_inverse", "f_{1}^{-1}"},
+      {"f_inverse_inverse", "{f^{-1}}^{-1}"},
+      {"_inverse", "_{inverse}"},
+  };
+  for (const auto& [name, latex] : cases) EXPECT_EQ(functions_name_latex(name), latex) << name;
+  FunctionSpec inverse = spec_of(fx_add(fx_ipow(fx_sym("y"), 2), fx_num(1)));
+  inverse.name = "f_inverse";
+  inverse.argument = "y";
+  EXPECT_EQ(functions_display_expression(inverse), "f^{-1}(y) = y^{2} + 1");
+}
+
 TEST(FunctionsInclusionTests, OnlyProvedInclusionCounts) {
   FunctionSpec spec = spec_of(x(), "[0,1]");
   spec.codomain = fx_read_domain("[0,2]");

@@ -46,7 +46,7 @@ MathError inverse_arc_too_far_error() {
 
 FunctionSpec inverse_spec(const FunctionSpec& spec, FunctionExpr body, RealDomain image) {
   return FunctionSpec{.kind = "functionSpec",
-                      .name = spec.name.substr(0, kInverseNameKeptLength) + "_inverse",
+                      .name = spec.name.substr(0, kInverseNameKeptLength) + std::string(kFunctionInverseSuffix),
                       .argument = std::string(kInverseInputName),
                       .body = std::move(body),
                       .domain = std::move(image),

@@ -28,6 +28,17 @@ void latex_write_operand(const FunctionExpr& expression, std::string& out) {
   if (wrapped) out += "\\right)";
 }
 
+// What a subtraction takes away: bracketed when it is a sum or begins with
+// a sign, so x - (y + 1) and x - (-1) keep their meaning.
+void latex_write_subtrahend(const FunctionExpr& expression, std::string& out) {
+  std::string text;
+  latex_write_expression(expression, text);
+  const bool wrapped = std::holds_alternative<fe::Add>(expression.variant()) || text.starts_with('-');
+  if (wrapped) out += "\\left(";
+  out += text;
+  if (wrapped) out += "\\right)";
+}
+
 // A power's base is bare only when it is one symbol, constant, natural
 // number or call: (π/6)² must not read as π²/6, nor (−2)² as −2².
 void latex_write_power_base(const FunctionExpr& expression, std::string& out) {
@@ -61,10 +72,22 @@ struct LatexVisitor {
     latex_write_expression(*node.value, out);
     out += "\\right)";
   }
+  // A right term that is a negation or a negative number is written as what
+  // it takes away: x - 1, not x + -\left(1\right).
   void operator()(const fe::Add& node) const {
     latex_write_expression(*node.left, out);
-    out += " + ";
-    latex_write_expression(*node.right, out);
+    const auto* negated = std::get_if<fe::Negate>(&node.right->variant());
+    const auto* rational = std::get_if<fe::Rational>(&node.right->variant());
+    if (negated != nullptr) {
+      out += " - ";
+      latex_write_subtrahend(*negated->value, out);
+    } else if (rational != nullptr && rational_sign(rational->value) < 0) {
+      out += " - ";
+      out += rational_to_latex(rational_negate(rational->value));
+    } else {
+      out += " + ";
+      latex_write_expression(*node.right, out);
+    }
   }
   void operator()(const fe::Multiply& node) const {
     latex_write_operand(*node.left, out);

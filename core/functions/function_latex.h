@@ -10,8 +10,9 @@
 
 namespace kelvra::core {
 
-// A Negate or Add used as a factor or a base is put in \left( \right); no
-// other node is bracketed, and a negation always brackets its operand.
+// A Negate or Add used as a factor or a base is put in \left( \right), and a
+// negation always brackets its operand; a sum whose right term is a negation
+// or a negative number is written as a subtraction (x - 1).
 std::string functions_format_latex(const FunctionExpr& expression);
 
 // "\mathbb{R}" for the whole line, "\varnothing" without intervals, else the

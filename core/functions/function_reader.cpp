@@ -8,6 +8,7 @@
 #include "core/budget.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
+#include "core/notation.h"
 #include "core/rational.h"
 #include "core/text/replace.h"
 #include "core/text/unicode_classes.h"
@@ -61,10 +62,14 @@ constexpr std::array<std::string_view, 13> kReaderFunctionNames{
     "ln", "abs", "exp", "log", "sin", "cos", "tan", "sqrt", "asin", "acos", "atan", "approx", "degrees",
 };
 
-// Names read as an elementary call of the same name.
-constexpr std::array<std::string_view, 10> kReaderElementaryNames{
-    "sqrt", "asin", "acos", "atan", "abs", "exp", "log", "sin", "cos", "tan",
+// Names read as an elementary call of the same name. The square root is
+// read by its name in the notation table (reader_is_square_root_name).
+constexpr std::array<std::string_view, 9> kReaderElementaryNames{
+    "asin", "acos", "atan", "abs", "exp", "log", "sin", "cos", "tan",
 };
+
+// The elementary function a square root is read as.
+constexpr std::string_view kReaderSquareRoot = "sqrt";
 
 constexpr std::string_view kReaderWrittenBasePrefix = "log_";
 
@@ -155,6 +160,9 @@ MathOutcome<std::vector<FunctionToken>> reader_tokenize(std::string_view text) {
     }
     if (const auto kind = reader_operator_kind(c)) {
       tokens.push_back(FunctionToken{*kind, {}});
+      ++at;
+    } else if (is_square_root_sign_in_any_notation(c)) {
+      tokens.push_back(FunctionToken{FunctionTokenKind::Root, {}});
       ++at;
     } else if (is_ascii_digit(c) || c == U'.') {
       std::string digits;
@@ -268,6 +276,9 @@ MathOutcome<FunctionExpr> reader_parse_call(FunctionParserState& state, const st
     if (!base) return base;
     return reader_logarithm_to_base(std::move(*base), std::move(*first));
   }
+  if (is_square_root_name_in_any_notation(name)) {
+    return functions_make_elementary_call(kReaderSquareRoot, std::move(*first));
+  }
   if (reader_is_one_of(kReaderElementaryNames, name)) return functions_make_elementary_call(name, std::move(*first));
   if (name == "ln") return functions_make_elementary_call("log", std::move(*first));
   if (name == "degrees") return reader_degrees_to_radians(std::move(*first));
@@ -277,9 +288,29 @@ MathOutcome<FunctionExpr> reader_parse_call(FunctionParserState& state, const st
   return FunctionExpr{fe::FunctionCall{name, std::move(*first)}};
 }
 
+MathOutcome<FunctionExpr> reader_parse_primary(FunctionParserState& state);
+
+MathError reader_nested_too_deeply() {
+  return math_error_with_code(kReaderCodeExpressionLimit, "Notation is nested too deeply.");
+}
+
+// After "√": the radicand is the primary that follows, as the item reader
+// reads it, so √(x − 1) is the root of the bracket and √2x is √2 times x.
+// Each sign counts as one level of nesting.
+MathOutcome<FunctionExpr> reader_parse_root(FunctionParserState& state) {
+  if (state.nesting >= kFunctionNestingLimit) return std::unexpected(reader_nested_too_deeply());
+  ++state.nesting;
+  auto radicand = reader_parse_primary(state);
+  --state.nesting;
+  if (!radicand) return radicand;
+  return functions_make_elementary_call(kReaderSquareRoot, std::move(*radicand));
+}
+
 MathOutcome<FunctionExpr> reader_parse_primary(FunctionParserState& state) {
   const FunctionToken token = functions_take_token(state);
   switch (token.kind) {
+    case FunctionTokenKind::Root:
+      return reader_parse_root(state);
     case FunctionTokenKind::Number: {
       auto value = rational_from_decimal_text(token.text);
       if (!value) return std::unexpected(std::move(value.error()));
@@ -334,7 +365,7 @@ MathOutcome<FunctionExpr> functions_parse_product(FunctionParserState& state) {
     if (next == FunctionTokenKind::Times || divide) {
       functions_take_token(state);
     } else if (next != FunctionTokenKind::Number && next != FunctionTokenKind::Name &&
-               next != FunctionTokenKind::Open) {
+               next != FunctionTokenKind::Open && next != FunctionTokenKind::Root) {
       return product;
     }
     auto factor = functions_parse_unary(state);
@@ -345,9 +376,7 @@ MathOutcome<FunctionExpr> functions_parse_product(FunctionParserState& state) {
 }
 
 MathOutcome<FunctionExpr> functions_parse_unary(FunctionParserState& state) {
-  if (state.nesting >= kFunctionNestingLimit) {
-    return std::unexpected(math_error_with_code(kReaderCodeExpressionLimit, "Notation is nested too deeply."));
-  }
+  if (state.nesting >= kFunctionNestingLimit) return std::unexpected(reader_nested_too_deeply());
   ++state.nesting;
   MathOutcome<FunctionExpr> result;
   if (reader_at(state, FunctionTokenKind::Plus)) {

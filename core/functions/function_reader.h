@@ -45,6 +45,8 @@ enum class FunctionTokenKind : std::uint8_t {
   Close,
   Comma,
   Degree,
+  // The square root's sign (√): its radicand is the primary after it.
+  Root,
   End,
 };
 

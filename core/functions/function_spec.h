@@ -7,12 +7,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "core/functions/function_expr.h"
 
 namespace kelvra::core {
+
+// What an inverse's name ends with: f_inverse is the inverse of f, and it is
+// shown as f^{-1}.
+inline constexpr std::string_view kFunctionInverseSuffix = "_inverse";
 
 // name(argument) = body, from `domain` into `codomain`.
 struct FunctionSpec {

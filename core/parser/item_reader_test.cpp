@@ -199,6 +199,9 @@ TEST(ItemReader, SetsParametersJoinsAndDefinitions) {
        "interpretation_needed: Use one kind of sign, \xE2\x88\xA7 or \xE2\x88\xA8, between the relations of a line."},
       {"x > 1 \xE2\x88\xA7 2", "interpretation_needed: Each part joined by \xE2\x88\xA7 or \xE2\x88\xA8 must be a relation."},
       {"f(f) = 1", "symbol_role: A function and its bound argument need distinct symbols."},
+      // The square root by its sign and by its name in the notation table.
+      {"f(x) = \xE2\x88\x9A(x-1)", "f(x) = \\sqrt{x - 1}"},
+      {"f(x) = sqrt(x-1)", "f(x) = \\sqrt{x - 1}"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
 

@@ -162,7 +162,7 @@ class Scanner {
     if (c == kDifferentialMarker) return scan_differential();
     if (c == U'\'') return scan_apostrophes();
     if (c == kDerivativeMarker) return scan_derivative();
-    if (c == U'√' && peek(1) == U'[') {
+    if (is_square_root_sign_in_any_notation(c) && peek(1) == U'[') {
       if (auto handled = scan_root_index()) return *handled;
     }
     if (is_ascii_digit(c) || c == U'.') {
@@ -212,6 +212,7 @@ class Scanner {
       while (word_end_ < chars_.size() && is_ascii_letter(chars_[word_end_])) ++word_end_;
     }
     const std::size_t length = word_end_ - at_;
+    if (scan_square_root_word(length)) return {};
     if (length <= kLongestNamedWord) {
       std::string word;
       for (std::size_t i = at_; i < word_end_; ++i) word.push_back(static_cast<char>(chars_[i]));
@@ -255,6 +256,17 @@ class Scanner {
       }
     }
     return std::nullopt;
+  }
+
+  // The square root's name in any notation row, as a whole word: sqrt(x)
+  // reads as √(x).
+  bool scan_square_root_word(std::size_t length) {
+    std::string word;
+    for (std::size_t i = at_; i < at_ + length; ++i) word.push_back(static_cast<char>(chars_[i]));
+    if (!is_square_root_name_in_any_notation(word)) return false;
+    emit(ScalarTokenKind::SquareRoot);
+    at_ = word_end_;
+    return true;
   }
 
   // An lcm or gcd name of any notation row followed by "(".
@@ -480,9 +492,6 @@ class Scanner {
       case U'…':
         emit(ScalarTokenKind::Ellipsis);
         return {};
-      case U'√':
-        emit(ScalarTokenKind::SquareRoot);
-        return {};
       case U'∧':
         emit(ScalarTokenKind::And);
         return {};
@@ -491,6 +500,10 @@ class Scanner {
         return {};
       default:
         break;
+    }
+    if (is_square_root_sign_in_any_notation(c)) {
+      emit(ScalarTokenKind::SquareRoot);
+      return {};
     }
     if (is_symbol_letter(c)) {
       emit_symbol(c);

@@ -168,6 +168,11 @@ TEST(ScalarTokenizer, RootsLogarithmsAndAngles) {
       {"√[x]", "error: This notation is preserved for correction or discussion."},
       {"√[3", "error: This notation is preserved for correction or discussion."},
       {"√x", "SquareRoot Symbol(x)"},
+      // The square root's name in the notation table is a whole word too.
+      {"sqrt(x-1)", "SquareRoot Open Symbol(x) Minus Number(1) Close"},
+      {"sqrt x", "SquareRoot Symbol(x)"},
+      {"2sqrt(3)", "Number(2) SquareRoot Open Number(3) Close"},
+      {"sqrtx", "Symbol(s) Symbol(q) Symbol(r) Symbol(t) Symbol(x)"},
       {"log x", "Function(log) Symbol(x)"},
       {"log_2 x", "Function(logb) Open Number(2) Close Symbol(x)"},
       {"\\log_{10}(x)", "Function(logb) Open Number(10) Close Open Symbol(x) Close"},

@@ -95,7 +95,7 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
       {"inverse of x^2 - 1 on [0, inf)", false, function_request({{"operation", "inverse"}}), nullptr, nullptr,
        "exact", "established",
        [](const json& result) {
-         EXPECT_EQ(result.at("notation"), "f_inverse(y) = \\sqrt{y + 1}");
+         EXPECT_EQ(result.at("notation"), "f^{-1}(y) = \\sqrt{y + 1}");
          EXPECT_EQ(result.at("specification").at("domain"),
                    core::wire_write_real_domain_value(fx_read_domain("[-1, inf)")));
        }},

@@ -79,7 +79,7 @@ TEST_F(StoredWorkspace, AFunctionReadAnalysesTheRecordedFunction) {
                                                     "notation", "specification", "values"}));
   EXPECT_EQ(answer["capability"], (json{{"status", "ready"}}));
   EXPECT_EQ(answer["specification"]["name"], "f");
-  EXPECT_EQ(answer["notation"], "f(x) = x^{2} + -\\left(1\\right)");
+  EXPECT_EQ(answer["notation"], "f(x) = x^{2} - 1");
   // The range [-1, ∞) is established.
   EXPECT_EQ(answer["analysis"]["rangeStatus"]["outcome"], "established");
   EXPECT_EQ(answer["analysis"]["range"]["intervals"][0]["lower"]["value"]["numerator"], "-1");

@@ -266,6 +266,13 @@ export default function CorrectorRoot({
     [platform.desktop, now, images, invoke, pageIndex, go_to],
   );
 
+  const onNotice = useCallback(
+    (notice: Notice) => {
+      if (notice.action.to === 'notebook' && navigation.current?.place.screen !== 'notebook') go_to({ screen: 'notebook' });
+    },
+    [go_to],
+  );
+
   const shell = useMemo<CorrectorShell>(
     () => ({
       place,
@@ -286,6 +293,8 @@ export default function CorrectorRoot({
         setLearningHelpState(on);
       },
       pageIndex,
+      notices,
+      actOnNotice: onNotice,
       invoke,
       keeping,
       clearKeeping: () => setKeeping(null),
@@ -295,7 +304,7 @@ export default function CorrectorRoot({
     }),
     [
       place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
-      keptInSeconds, learningHelp, pageIndex, invoke, keeping, takePage, focus, canFocus,
+      keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus,
     ],
   );
 
@@ -307,10 +316,6 @@ export default function CorrectorRoot({
         // Nothing changes: the button can be pressed again.
       })
       .finally(() => setRetrying(false));
-  };
-
-  const onNotice = (notice: Notice) => {
-    if (notice.action.to === 'notebook' && place.screen !== 'notebook') go_to({ screen: 'notebook' });
   };
 
   const shown = chooseScreen({ status, keeping: keeping !== null, wide, place });

@@ -4,6 +4,7 @@
 import { createContext, useContext, useEffect, useState } from 'react';
 import type { Destination, Place } from './place';
 import type { PageIndex, PageSummary } from './page-index';
+import type { Notice, NoticeStore } from './notices';
 import type { KeepingState, TakingSource } from './pages/taking';
 import type { PracticeExercise, LessonDiscovery } from './place';
 
@@ -35,6 +36,9 @@ export interface CorrectorShell {
   learningHelp: boolean;
   setLearningHelp(on: boolean): void;
   pageIndex: PageIndex;
+  // The notices behind the bell, and following one of them.
+  notices: NoticeStore;
+  actOnNotice(notice: Notice): void;
   invoke: Invoke;
   // The page being kept; while it is set the keeping screen shows.
   keeping: KeepingState | null;

@@ -118,11 +118,15 @@ export interface MathTextProps {
   className?: string;
 }
 
-// One formula; a formula KaTeX cannot read shows KaTeX's own error rendering.
+// One formula, written by the program in the source notation; inside a
+// screen that names a notation row its function names, decimals and
+// separators are put into that row's ("mdc" reads "gcd" in English). A
+// formula KaTeX cannot read shows KaTeX's own error rendering.
 export function MathText({ text, display = false, className = '' }: MathTextProps) {
+  const surrounding = useContext(NotationContext);
   const html = useMemo(
-    () => render(text, { ...MATH_TEXT_OPTIONS, displayMode: display }),
-    [text, display],
+    () => render(surrounding === null ? text : localizeLatex(text, notationById(surrounding)), { ...MATH_TEXT_OPTIONS, displayMode: display }),
+    [text, display, surrounding],
   );
   if (html === null) return <span className={joinClasses('notebook-math', className)}>{text}</span>;
   return typesetSpan(html, joinClasses('notebook-math', className));
@@ -183,14 +187,14 @@ export function BookFormula({ latex, display = false, className }: BookFormulaPr
   return typesetSpan(html, className);
 }
 
-// A segment list; punctuation that follows a formula stays on its line.
+// A segment list, its formulas in the surrounding notation; punctuation that
+// follows a formula stays on its line.
 export function SegmentsText({ parts }: { parts: TextSegments }) {
-  const row = useRow();
   const nodes: ReactNode[] = [];
   for (let i = 0; i < parts.length; i += 1) {
     const part = parts[i];
     if ('math' in part) {
-      const formula = <MathText text={localizeLatex(part.math, row)} className="cx-math" />;
+      const formula = <MathText text={part.math} className="cx-math" />;
       const next = parts[i + 1];
       const { held, rest } = next && 'text' in next ? splitHeld(next.text) : { held: '', rest: '' };
       if (held !== '') {

@@ -62,6 +62,22 @@ describe('formulas and their fallbacks', () => {
     expect(typed).not.toContain('sen');
   });
 
+  // The program writes its formulas in the source notation; a screen that
+  // names a row shows them in it, whichever component sets them.
+  it.each([
+    [null, ['mdc', '2{,}5'], ['gcd']],
+    ['pt', ['mdc', '2{,}5'], ['gcd']],
+    ['en', ['gcd', '2.5'], ['mdc', '{,}']],
+    ['en-GB', ['gcd', '2.5'], ['mdc', '{,}']],
+  ])('a formula of the program on a screen in the notation %s', (notation, shown, absent) => {
+    const latex = '\\operatorname{mdc}\\left(12, 18\\right) = 2{,}5';
+    for (const element of [<MathText key="m" text={latex} />, <SegmentsText key="s" parts={[{ math: latex }]} />]) {
+      const out = html(notation === null ? element : <NotationProvider notation={notation}>{element}</NotationProvider>);
+      for (const text of shown) expect(out).toContain(text);
+      for (const text of absent) expect(out).not.toContain(text);
+    }
+  });
+
   it('rewrites the program macros only where they are allowed', () => {
     expect(rewriteMacros('\\blank + \\blanking + \\hl{x} + \\errada{y}', ['blank', 'hl', 'errada'])).toBe(
       '\\htmlClass{nl-blank}{\\,?\\,} + \\blanking + \\htmlClass{nl-hl}{x} + \\htmlClass{lv-errada}{y}',

@@ -149,7 +149,8 @@ class LineParser {
     const denominator = this.factor();
     let rest = '';
     while (this.canBeginFactor()) rest += this.factor().latex;
-    const latex = `\\frac{${numerator.round ?? numerator.latex}}{${denominator.latex}}${rest}`;
+    // The bar groups both parts: brackets around either say nothing more.
+    const latex = `\\frac{${numerator.round ?? numerator.latex}}{${denominator.round ?? denominator.latex}}${rest}`;
     return rest === '' ? { latex, frac: true } : { latex };
   }
 

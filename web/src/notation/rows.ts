@@ -15,6 +15,8 @@ export interface NotationRow {
   pointSeparator: string;
   interval: { open: string; close: string; separator: string };
   functions: Record<FunctionMeaning, string>;
+  // The square root as a word (sqrt(x)) and as a sign (√x).
+  squareRoot: { name: string; sign: string };
   greek: { alpha: string; beta: string };
   counting: { combinations: string; arrangements: string };
   words: { of: string; remainder: string };
@@ -56,6 +58,10 @@ export const FUNCTION_MEANINGS: ReadonlyMap<string, FunctionMeaning> = (() => {
 export const LCM_GCD_NAMES: ReadonlySet<string> = new Set(
   [...FUNCTION_MEANINGS].filter(([, meaning]) => meaning === 'lcm' || meaning === 'gcd').map(([name]) => name),
 );
+
+// Every row's square root, by name and by sign.
+export const SQUARE_ROOT_NAMES: ReadonlySet<string> = new Set(rows.map((row) => row.squareRoot.name));
+export const SQUARE_ROOT_SIGNS: ReadonlySet<string> = new Set(rows.map((row) => row.squareRoot.sign));
 
 export const OF_WORDS: readonly string[] = [...new Set(rows.map((row) => row.words.of))];
 export const REMAINDER_WORDS: readonly string[] = [...new Set(rows.map((row) => row.words.remainder))];

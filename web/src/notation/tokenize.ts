@@ -4,6 +4,8 @@ import {
   LCM_GCD_NAMES,
   OF_WORDS,
   SOURCE_ROW,
+  SQUARE_ROOT_NAMES,
+  SQUARE_ROOT_SIGNS,
   countingKind,
   countingLetter,
   joiningWords,
@@ -244,6 +246,11 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
         push('command', rowSpelling(fn, row), start, start + fn.length);
         continue;
       }
+      const root = [...SQUARE_ROOT_NAMES].find((name) => line.startsWith(name, i) && !isLetter(line[i + name.length]));
+      if (root) {
+        push('command', 'sqrt', start, start + root.length);
+        continue;
+      }
     }
 
     if (line.startsWith('<=', i) || line.startsWith('>=', i)) {
@@ -254,7 +261,7 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
     const codePoint = line.codePointAt(i)!;
     const char = String.fromCodePoint(codePoint);
     const end = start + char.length;
-    if (char === '√') push('command', 'sqrt', start, end);
+    if (SQUARE_ROOT_SIGNS.has(char)) push('command', 'sqrt', start, end);
     else if (char === '∛') push('command', 'cuberoot', start, end);
     else if (char === 'ℯ') push('letter', 'e', start, end);
     else if (Object.prototype.hasOwnProperty.call(GREEK_SYMBOLS, char)) push('symbol', GREEK_SYMBOLS[char], start, end);

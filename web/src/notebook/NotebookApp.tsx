@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Dialog } from '../frame/Dialog';
 import { Exploration } from '../frame/exploration/Exploration';
+import { NotationProvider } from '../math/MathText';
 import { NavigationBar } from '../frame/NavigationBar';
 import { useCompositionGuard, type FramePage } from '../frame/hooks';
 import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../frame/workspace-layout';
@@ -99,7 +100,17 @@ function RenameDialog({
   );
 }
 
+// The notebook's mathematics, written by the program in the source notation,
+// is shown in the notation of the page's locale.
 export default function NotebookApp() {
+  return (
+    <NotationProvider notation={notationOf(currentLocale())}>
+      <NotebookScreens />
+    </NotationProvider>
+  );
+}
+
+function NotebookScreens() {
   const { colorMode, toggleColorMode } = useColorMode();
   const controller = useNotebook();
   const routes = useRouteHistory(newUuid);

@@ -53,11 +53,11 @@ export function Desk({
           </button>
         )}
         <button type="button" className="desk-card" onClick={() => onExample('studio')}>
-          <span className="nb-eyebrow">{words.authoredExploration}</span>
+          <span className="nb-eyebrow">{words.authoredExplorationCard}</span>
           <span className="desk-card-title">{words.exampleNames.studio}</span>
         </button>
         <button type="button" className="desk-card" onClick={() => onExample('discover')}>
-          <span className="nb-eyebrow">{words.authoredExploration}</span>
+          <span className="nb-eyebrow">{words.authoredExplorationCard}</span>
           <span className="desk-card-title">{words.exampleNames.discover}</span>
         </button>
       </section>

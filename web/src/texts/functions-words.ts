@@ -39,6 +39,7 @@ const english = {
     olderVersion: 'This is an older version of the function.',
     unavailable: 'This function cannot be analyzed yet.',
     expressionDomain: 'Where the expression is defined',
+    useExpressionDomain: 'Use this domain',
     range: 'Exact range',
     injectivity: 'Injectivity',
     totality: 'Defined on the whole domain',

@@ -150,6 +150,12 @@ export function intlLocale(id: string = currentLocale()): string {
   return isLocale(id) ? LOCALES[id].intl : LOCALES[FALLBACK_LOCALES[0]].intl;
 }
 
+// A number with a fixed count of decimals as the locale writes them ("1.3"
+// in English, "1,3" in Portuguese), without digit groups.
+export function fixedDecimals(n: number, digits: number, id: string = currentLocale()): string {
+  return new Intl.NumberFormat(intlLocale(id), { minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false }).format(n);
+}
+
 export function pageLanguage(id: string = currentLocale()): string {
   return isLocale(id) ? LOCALES[id].page : LOCALES[FALLBACK_LOCALES[0]].page;
 }

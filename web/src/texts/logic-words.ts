@@ -3,6 +3,7 @@
 // British overlay that changes spellings only.
 import { effectiveWords, type WordTable } from './overlay';
 import { currentLocale, wordTableOf } from './locales';
+import { counted } from './plural';
 
 const english = {
   // The drawing of models, the saved models' pages, the earlier versions of
@@ -35,14 +36,20 @@ const english = {
     notCountermodel: 'This interpretation is not a countermodel.',
     moreModels: 'Load more models',
     attachedModels: 'Models attached to this argument',
+    // Saved models are named by their place in the list of saved models,
+    // newest first; an attached model not listed yet by its place among the
+    // attached ones.
+    modelName: (n: number) => `Model ${n}`,
+    attachedModelName: (n: number) => `Attached model ${n}`,
     versions: 'Earlier versions',
     showVersions: 'Show earlier versions',
     earlierVersion: 'Load an earlier version',
     firstVersion: 'This is the first version of the argument.',
     noEarlierVersion: 'No earlier version.',
-    versionLabel: (id: string) => `Version ${id.slice(0, 8)}`,
-    lineCount: (count: number) => `${count} ${count === 1 ? 'line' : 'lines'}`,
-    checkOfVersion: (id: string) => `Check of version ${id.slice(0, 8)}`,
+    // An earlier version by its place in the chain, the parent first.
+    versionsBack: (n: number) => `${counted(n, 'version', 'versions')} back`,
+    lineCount: (count: number) => counted(count, 'line', 'lines'),
+    checkOfVersion: 'Check of this version',
     noCheckOfVersion: 'No check of this version.',
     checkOutcomes: { complete: 'complete', incomplete: 'incomplete', ruleRejected: 'a line is rejected' } as Record<string, string>,
     showLines: 'Show its lines',

@@ -2,6 +2,7 @@
 // changes spellings only. Groups are added by the screens that show them.
 import { effectiveWords, type WordTable } from './overlay';
 import { currentLocale, wordTableOf } from './locales';
+import { counted, plural } from './plural';
 
 const english = {
   errorWords: {
@@ -86,7 +87,7 @@ const english = {
     useCamera: 'Use a camera',
     bringPage: 'Bring a page',
     findAThought: 'Find a thought…',
-    investigationCount: (n: number) => `${n} ${n === 1 ? 'investigation' : 'investigations'}`,
+    investigationCount: (n: number) => counted(n, 'investigation', 'investigations'),
     yourMathematicalNotebook: 'YOUR MATHEMATICAL NOTEBOOK',
     originalWritingReady: 'Original writing, ready to continue.',
     savedOnThisDevice: 'Saved on this device',
@@ -159,6 +160,8 @@ const english = {
     } as Record<string, string>,
     change: 'change',
     authoredExploration: 'AUTHORED EXPLORATION ·',
+    // The desk's cards name the example in their title, under this eyebrow.
+    authoredExplorationCard: 'AUTHORED EXPLORATION',
     exampleNames: { desk: 'Capture design', discover: 'Discover', studio: 'Structure studio' },
     returnTo: {
       workspace: 'Return to your investigation',
@@ -348,6 +351,7 @@ const english = {
     sendQuestion: 'Send question',
     configured: 'Companion configured',
     credentialsNeeded: 'Companion credentials needed',
+    credentialsWhere: (path: string) => `Put DEEPSEEK_API_KEY_KELVRA in ${path}, then start Kelvra again.`,
     askAboutItem: 'Ask about this item',
     askAboutText: 'Ask about this text',
     askAboutStep: 'Ask about this step',
@@ -374,7 +378,7 @@ const english = {
     opening: 'Opening your guide…',
     couldNotOpen: 'This guide could not be opened.',
     returnToNotebook: 'Return to notebook',
-    savedGuide: (steps: number) => `Saved guide · ${steps} steps`,
+    savedGuide: (steps: number) => `Saved guide · ${counted(steps, 'step', 'steps')}`,
     previous: 'Previous',
     next: 'Next',
     stepPosition: (at: number, count: number) => `${at} / ${count}`,
@@ -670,7 +674,7 @@ const english = {
     returnToNotebook: 'Return to notebook',
   },
   sourcePagesWords: {
-    pageCount: (n: number) => `${n} ${n === 1 ? 'page' : 'pages'}`,
+    pageCount: (n: number) => counted(n, 'page', 'pages'),
     emptyTray: 'A photograph, a handwritten page, a thought to explore.',
     previousPages: 'Previous pages',
     nextPages: 'Next pages',
@@ -749,7 +753,7 @@ const english = {
     upToTwentyPages: 'Extract up to twenty pages at a time.',
     extractPages: 'Extract pages',
     extractPageNamed: (label: string) => `Extract ${label}`,
-    footerCount: (n: number, m: number) => `${n} selected · ${m} Mathpix requests`,
+    footerCount: (n: number, m: number) => `${n} selected · ${counted(m, 'Mathpix request', 'Mathpix requests')}`,
     footerNote: 'Each original stays on this device. Extraction sends selected pages to Mathpix.',
     extracting: (done: number, total: number) => `Extracting pages · ${done} / ${total}`,
     waitingToSave: 'Extraction waiting to save',
@@ -764,7 +768,7 @@ const english = {
     nearOrigin: 'Near origin',
     range: (l: string, r: string, b: string, t: string) => `x [${l}, ${r}] · y [${b}, ${t}]`,
     everyRealInputIsRoot: 'Every real input is a root.',
-    rootCount: (n: number, m: number) => `${n} real ${n === 1 ? 'root' : 'roots'}; ${m} visible in this view.`,
+    rootCount: (n: number, m: number) => `${n} real ${plural(n, 'root', 'roots')}; ${m} visible in this view.`,
     graphLabel: (expression: string, l: string, r: string, b: string, t: string, m: number, n: number) =>
       `Graph of ${expression}; x from ${l} to ${r}; y from ${b} to ${t}; ${m} of ${n} real roots visible`,
     outsideThisView: 'Outside this view',
@@ -782,8 +786,8 @@ const english = {
     liftPen: 'Lift the pen to continue',
     writingPaused: 'Writing paused — waiting to save',
     inkWaiting: 'Ink waiting to save',
-    saving: (n: number) => `Saving ${n} ink ${n === 1 ? 'edit' : 'edits'}…`,
-    preserved: (n: number) => `${n} ${n === 1 ? 'stroke' : 'strokes'} preserved`,
+    saving: (n: number) => `Saving ${n} ink ${plural(n, 'edit', 'edits')}…`,
+    preserved: (n: number) => `${counted(n, 'stroke', 'strokes')} preserved`,
     retrySave: 'Retry save',
     interpret: 'Interpret ↗',
     interpreting: 'Interpreting…',

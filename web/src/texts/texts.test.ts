@@ -4,6 +4,8 @@ import { overlayWords } from './overlay';
 import { errorText } from './errors';
 import { correctorWordsFor } from './corrector-words';
 import { deviceKindOf, setDeviceKind } from './device';
+import { englishNotebookWords } from './notebook-words';
+import { logicWordsFor } from './logic-words';
 
 const OFFERED: LocaleId[] = ['en-US', 'en-GB', 'pt-BR'];
 
@@ -138,6 +140,17 @@ describe('corrector words', () => {
     expect(english.keepError({ code: 'io_error' })).toBe('Something went wrong while saving. Try again.');
   });
 
+  it('says where what it knows is kept: the account only when the pages are in one', () => {
+    setDeviceKind('linux', 800);
+    expect([english.copiesWords.lead(english.deviceWords.pagesPlace), portuguese.copiesWords.lead(portuguese.deviceWords.pagesPlace)]).toEqual([
+      'Only what your pages show. It is kept on this computer, in plain sight, and you can delete it.',
+      'Só o que as tuas páginas mostram. Fica guardado neste computador, à vista, e podes apagá-lo.',
+    ]);
+    english.setPagesInAccount(true);
+    expect(english.copiesWords.lead(english.deviceWords.pagesPlace)).toBe('Only what your pages show. It is kept in your account, in plain sight, and you can delete it.');
+    english.setPagesInAccount(false);
+  });
+
   it.each([
     ['android', 599, 'telemovel'],
     ['android', 600, 'tablet'],
@@ -145,5 +158,25 @@ describe('corrector words', () => {
     ['ios', 1024, 'tablet'],
   ])('a %s device with a %i-pixel shorter side is a %s', (platform, side, kind) => {
     expect(deviceKindOf(platform, side)).toBe(kind);
+  });
+});
+
+describe('counts follow the plural rule of their language', () => {
+  const english = correctorWordsFor('en');
+  const portuguese = correctorWordsFor('pt-BR');
+  const notebook = englishNotebookWords;
+  const logic = logicWordsFor('en');
+  // Each text with a count of one and of several (zero counts as several).
+  it.each([
+    ['the Mathpix requests', (n: number) => notebook.pageReadingWords.footerCount(2, n), ['2 selected · 1 Mathpix request', '2 selected · 0 Mathpix requests']],
+    ['a saved guide', notebook.guideWords.savedGuide, ['Saved guide · 1 step', 'Saved guide · 0 steps']],
+    ['the journal', notebook.notebookAppWords.investigationCount, ['1 investigation', '0 investigations']],
+    ['an earlier version', logic.logicPartsWords.versionsBack, ['1 version back', '0 versions back']],
+    ['a version\'s lines', logic.logicPartsWords.lineCount, ['1 line', '0 lines']],
+    ['the pages, in English', english.shellWords.pagesCount, ['1 page', '0 pages']],
+    ['the pages, in Portuguese', portuguese.shellWords.pagesCount, ['1 página', '0 páginas']],
+    ['lines not checked, in Portuguese', portuguese.homeWords.row.notCheckedLines, ['1 linha por conferir', '0 linhas por conferir']],
+  ] as const)('%s', (_name, text, [one, many]) => {
+    expect([text(1), text(0)]).toEqual([one, many]);
   });
 });

@@ -8,10 +8,13 @@ import { slipWordsFor } from '../../texts/slips';
 import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { usePageSummaries, useShell } from '../shell';
+import { useNotices } from '../shell/Notices';
+import { MeIcon, NotebookIcon, ProductMark } from '../shell/icons';
 import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise } from './summaries';
 import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRow';
 import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
+import { useReaderKeys } from '../readers';
 import './home.css';
 
 // Pages with mistakes shown on the desk before the link to all of them.
@@ -82,12 +85,38 @@ function OpenedIn() {
   return <p className="cx-debug">{home().openedIn(shell.openedInSeconds)}</p>;
 }
 
-function Heading() {
+function Heading({ children }: { children?: ReactNode }) {
   return (
     <header className="cx-head">
-      <p className="cx-eyebrow">{words.dateOf(new Date())}</p>
-      <h1 className="cx-title">{home().today}</h1>
+      <div className="cx-head-text">
+        <p className="cx-eyebrow">{words.dateOf(new Date())}</p>
+        <h1 className="cx-title">{home().today}</h1>
+      </div>
+      {children}
     </header>
+  );
+}
+
+// Narrow, Me is reached from here: a round button with the unread notices.
+function MeButton() {
+  const shell = useShell();
+  const unread = useNotices(shell.notices).filter((notice) => !notice.read).length;
+  const text = words.shellWords;
+  return (
+    <button
+      type="button"
+      className="cx-me-button"
+      aria-label={unread > 0 ? text.meWithCount(unread) : text.me}
+      title={text.me}
+      onClick={() => shell.go_to({ screen: 'me' })}
+    >
+      <MeIcon />
+      {unread > 0 ? (
+        <span className="cx-badge" aria-hidden="true">
+          {unread}
+        </span>
+      ) : null}
+    </button>
   );
 }
 
@@ -118,6 +147,14 @@ function HandButton() {
   );
 }
 
+// Before a photograph is taken: a reader without keys would keep it unread.
+function PhotographReaderNote() {
+  const keys = useReaderKeys();
+  if (keys === null || keys.photograph) return null;
+  const [sentence] = words.pageWords.unread.key(words.deviceWords.device, keys.settingsPath);
+  return <p className="cx-reader-note">{sentence}</p>;
+}
+
 function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
   return pages?.length === 0 ? <p className="cx-lead">{home().noPagesLead}</p> : null;
 }
@@ -134,7 +171,9 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
   const slip = slips[0];
   return (
     <section className="cx-screen cx-home">
-      <Heading />
+      <Heading>
+        <MeButton />
+      </Heading>
       <div className="cx-ways">
         <PhotographButton source="camera" className="cx-main-button">
           {shell.desktop ? home().choosePhotograph : home().photographNotebook}
@@ -142,6 +181,7 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
         <HandButton />
         <KeyboardButton />
       </div>
+      <PhotographReaderNote />
       <Lead pages={pages} />
       {first !== undefined ? (
         <HomePart id="cx-left-title" title={home().leftToCorrect}>
@@ -156,10 +196,12 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
       <OpenedIn />
       <nav className="cx-bottom-bar" aria-label={home().places}>
         <button type="button" className="cx-bottom-place" onClick={() => shell.go_to({ screen: 'notebook' })}>
-          {home().notebook}
+          <NotebookIcon />
+          <span className="cx-bottom-label">{home().notebook}</span>
         </button>
-        <button type="button" className="cx-bottom-place cx-bottom-today" aria-current="page">
-          {home().today}
+        <button type="button" className="cx-bottom-place cx-bottom-today" aria-current="page" onClick={shell.go_home}>
+          <ProductMark size={24} />
+          <span className="cx-bottom-label">{home().today}</span>
         </button>
       </nav>
     </section>
@@ -180,6 +222,7 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
         <KeyboardButton />
         <HandButton />
       </DropZone>
+      <PhotographReaderNote />
       <Lead pages={pages} />
       {first !== undefined ? (
         <HomePart id="cx-left-title" title={home().leftToCorrect}>

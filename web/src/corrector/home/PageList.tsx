@@ -9,6 +9,7 @@ import words from '../../texts/corrector-words';
 import type { Destination, PageFilter } from '../place';
 import { PageHost } from '../pages/PageHost';
 import { usePageSummaries, useShell } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import { filterSummaries, isPageFilter, PAGE_FILTERS, splitByWeek, type PageSummary } from './summaries';
 import { PageRow } from './PageRow';
 import { markNow, markPainted, usePaintedOnce } from '../timing';
@@ -99,6 +100,7 @@ export function PageList() {
 
   const list = (
     <section className="cx-screen cx-list">
+      <BackBar />
       <h1 className="cx-title">{home().yourPages}</h1>
       <div className="cx-filters" role="group" aria-label={home().filters.label}>
         {PAGE_FILTERS.map((name) => (

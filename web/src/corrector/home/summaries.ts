@@ -1,4 +1,5 @@
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
+import { counted } from '../../texts/plural';
 
 // Page summaries as the corrector lists them: reading the answer of
 // `list_page_markings`, the label of each row, the filters, the split into this
@@ -183,7 +184,7 @@ export const rowWords: Record<'en' | 'pt', RowWords> = {
     mistakes: (n, line) => `${n} mistakes · the first on line ${line}`,
     rootLost: (symbol, root) => `${symbol} = ${root} was lost`,
     noMistakes: 'No mistakes',
-    notCheckedLines: (n) => `${n} ${n === 1 ? 'line' : 'lines'} not checked`,
+    notCheckedLines: (n) => `${counted(n, 'line', 'lines')} not checked`,
     noMathLines: 'No lines of mathematics',
     notChecked: 'Not checked',
   },
@@ -194,7 +195,7 @@ export const rowWords: Record<'en' | 'pt', RowWords> = {
     mistakes: (n, line) => `${n} erros · o primeiro na linha ${line}`,
     rootLost: (symbol, root) => `Perdeu-se ${symbol} = ${root}`,
     noMistakes: 'Sem erros',
-    notCheckedLines: (n) => `${n} ${n === 1 ? 'linha' : 'linhas'} por conferir`,
+    notCheckedLines: (n) => `${counted(n, 'linha', 'linhas')} por conferir`,
     noMathLines: 'Sem linhas de matemática',
     notChecked: 'Por conferir',
   },

@@ -11,7 +11,7 @@ import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { MarkedRow } from '../marking/MarkedRow';
 import { lineNumbers } from '../marking/numbering';
-import { markKind, type Box, type Marking, type Mark } from '../marking/record';
+import { markKind, readUnsure, type Box, type Marking, type Mark } from '../marking/record';
 import { exerciseRows } from '../marking/rows';
 import { usePageImage } from '../pages/images';
 import type { PageImageRef } from '../marking/PhotoWithMarks';
@@ -430,7 +430,7 @@ export function ReadingView({ notebookId, marking, exercise, index, onMarking, i
   const row = read.row !== null ? marking.rows[read.row] : undefined;
   const corrected = line.source === 'correction' || row?.corrected === true;
   const written = marking.image === null && marking.pageVersionId === null;
-  const title = corrected ? w.youCorrected : line.confidence !== null && line.confidence < 0.999 ? w.notSure : w.isThisIt;
+  const title = corrected ? w.youCorrected : readUnsure(line) ? w.notSure : w.isThisIt;
   let wrote: ReactNode;
   if (row?.ink) wrote = <Ink ink={row.ink as InkRecord} />;
   else if (!written) wrote = <PhotoCrop image={image} box={line.box} />;

@@ -3,7 +3,7 @@
 // (a written page is written again; a photographed page's marking is amended).
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { notebookCommand, type Invoke } from '../pages/keeping';
-import { readMark, readMarking, type Mark, type Marking, type MarkedLine } from '../marking/record';
+import { isReadLine, readMark, readMarking, type Mark, type Marking, type MarkedLine } from '../marking/record';
 import { TYPED_LINE_LIMIT } from '../write/keyboard';
 import { linesOfMarking, type WrittenLine } from '../write/typed-page';
 
@@ -100,8 +100,7 @@ export function readLinesOf(marking: Marking, exercise: number, index: number): 
 }
 
 // Lines that came from reading, handwriting or an earlier correction can be read again.
-export const canReread = (line: MarkedLine): boolean =>
-  line.source === 'reading' || line.source === 'hand' || line.source === 'correction';
+export const canReread = (line: MarkedLine): boolean => isReadLine(line);
 
 // The `mark_lines` request with the corrected text in place of the corrected lines.
 export function liveMarkRequest(marking: Marking, read: ReadLines, text: string): { lines: Array<{ text: string; joined: boolean }>; notation: string; at: number } {

@@ -80,6 +80,23 @@ describe('the marked page', () => {
     expect(container.querySelector('.photo-slot')).not.toBeNull();
   });
 
+  // The reader's \\frac{7}{2} comes spelled with both parts in brackets.
+  it('typesets a photographed fraction as the fraction the reader read', () => {
+    const page = marking([
+      {
+        code: 'clean',
+        lines: [
+          ln('2x = 7', 'given', { thread: 0 }),
+          ln('x = (7)/(2)', 'ok', { thread: 0, against: 0 }, { source: 'reading' }),
+          ln('x = 7/2', 'ok', { thread: 0, against: 1 }),
+        ],
+      },
+    ]);
+    show(page, shellWith(scriptedCommands({})));
+    const tex = [...container.querySelectorAll('.cx-mk-text annotation')].map((n) => n.textContent);
+    expect(tex).toEqual(['2x = 7', 'x = \\frac{7}{2}', 'x = \\frac{7}{2}']);
+  });
+
   it('shows no step names with learning help off', () => {
     show(working, shellWith(scriptedCommands(), { learningHelp: false }));
     expect(texts('.cx-mk-name')).toEqual([]);

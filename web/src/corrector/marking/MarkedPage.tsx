@@ -7,6 +7,7 @@ import { slipWordsFor } from '../../texts/slips';
 import { Button } from '../../ui/button';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { useShell } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import { exerciseList, pageHeading, pageStrip, type ExerciseEntry, type Heading, type PageStrip } from './heading';
 import { MarkedRow, type RowActions } from './MarkedRow';
 import { rowActions } from './row-actions';
@@ -407,7 +408,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
           </>
         ) : (
           <>
-            {menu && <div className="cx-pane-actions">{menu}</div>}
+            <BackBar actions={menu} />
             {main}
           </>
         )}

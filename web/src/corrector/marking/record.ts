@@ -252,6 +252,26 @@ export function readMarking(value: unknown): Marking | null {
   };
 }
 
+// A page of typed lines with the marks `mark_lines` answered for them, so that
+// a line checked before it is kept is noted as the marked page notes it.
+export function markingOfCheckedLines(lines: ReadonlyArray<{ text: string; mark: unknown }>): Marking {
+  const exercise = { lines: lines.map(({ text, mark }, row) => ({ text, source: 'typed', row, mark })) };
+  return readMarking({ verdict: {}, exercises: [exercise] })!;
+}
+
+// A line that came from reading (a photograph, handwriting, or a correction
+// of either), not from typing.
+export const isReadLine = (line: Pick<MarkedLine, 'source'>): boolean =>
+  line.source === 'reading' || line.source === 'hand' || line.source === 'correction';
+
+// Below this confidence the reader was not sure of what it read.
+export const SURE_CONFIDENCE = 0.999;
+
+// A handwritten or photographed line whose reader was not sure of it; a typed
+// or corrected line has no confidence.
+export const readUnsure = (line: Pick<MarkedLine, 'source' | 'confidence'>): boolean =>
+  (line.source === 'reading' || line.source === 'hand') && line.confidence !== null && line.confidence < SURE_CONFIDENCE;
+
 // The five kinds a line's mark is shown as.
 export function markKind(line: Pick<MarkedLine, 'mark'>): MarkKind {
   const { mark } = line;

@@ -239,8 +239,27 @@ describe('notes', () => {
   });
 
   it('tells what it read when the checker read the line otherwise', () => {
-    const rows = rowsOf([start, ln('Zx = 4', 'ok', { reading: '2x = 4' }), ln('x = 2', 'ok', { reading: 'x=2' })]);
+    const read = { source: 'reading' };
+    const rows = rowsOf([start, ln('Zx = 4', 'ok', { reading: '2x = 4' }, read), ln('x = 2', 'ok', { reading: 'x=2' }, read)]);
     expect(rows.map((r) => plain(r.readAs))).toEqual([null, 'I read Zx = 4 as 2x = 4.', null]);
+  });
+
+  // What a row says of its reading: "I read … as …" only for a read line the
+  // checker read as something else; the doubt only for a reading below full
+  // confidence on a line that is not right.
+  it.each([
+    ['typed, read with its product written out', ln('2(x+3)=10', 'given', { reading: '2×(x+3)=10' }), null, false],
+    ['typed, read otherwise', ln('Zx = 4', 'wrong', { reading: '2x = 4' }), null, false],
+    ['photographed at 0.99, read otherwise', ln('Zx = 4', 'wrong', { reading: '2x = 4' }, { source: 'reading', confidence: 0.99 }), 'I read Zx = 4 as 2x = 4.', true],
+    ['photographed at 0.99, its product written out', ln('2 \\cdot 3x = 6', 'given', { reading: '2·3x=6' }, { source: 'reading', confidence: 0.99 }), null, true],
+    ['photographed at 0.9995', ln('x = 2', 'wrong', {}, { source: 'reading', confidence: 0.9995 }), null, false],
+    ['photographed at 0.5, right', ln('x = 2', 'ok', {}, { source: 'reading', confidence: 0.5 }), null, false],
+    ['photographed at 0.5, carried', ln('x = 2', 'ok', { carried: true }, { source: 'reading', confidence: 0.5 }), null, false],
+    ['handwritten at 0.9, not checked', ln('x = ?', 'unjudged', {}, { source: 'hand', confidence: 0.9 }), null, true],
+    ['corrected, read otherwise', ln('Zx = 4', 'wrong', { reading: '2x = 4' }, { source: 'correction' }), 'I read Zx = 4 as 2x = 4.', false],
+  ])('%s', (_name, line, readAs, unsure) => {
+    const [row] = rowsOf([line]);
+    expect([plain(row.readAs), row.flags.unsure]).toEqual([readAs, unsure]);
   });
 
   it('sets the lead of a checking line apart', () => {

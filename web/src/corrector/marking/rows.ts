@@ -6,7 +6,7 @@ import type { SlipTable } from '../../texts/slips';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { lineNumbers } from './numbering';
 import { isVerification, lineChip, lineNote, splitCheckLead, valueSegment, type NoteContext } from './notes';
-import { markKind, type Marking, type MarkedLine, type MarkKind } from './record';
+import { isReadLine, markKind, readUnsure, type Marking, type MarkedLine, type MarkKind } from './record';
 
 export type Connector = 'line' | 'dashed' | 'branch';
 
@@ -84,6 +84,17 @@ export function lineThreads(lines: readonly MarkedLine[]): { own: Array<number |
   return { own, shown, main };
 }
 
+// A text as the checker compares it: without spaces or multiplication signs,
+// written or implied, which say nothing of what a line means.
+const checkedForm = (text: string) => text.replace(/\\(?:times|cdot)(?![A-Za-z])|[\s×·*]/g, '');
+
+// A read line whose checker reading means something else than its text: a
+// typed line, or one only written another way, is not said to be read.
+export function readDiffers(line: MarkedLine): boolean {
+  const { reading } = line.mark;
+  return isReadLine(line) && reading !== null && checkedForm(reading) !== checkedForm(line.text);
+}
+
 export function exerciseRows(
   marking: Marking,
   exercise: number,
@@ -157,7 +168,6 @@ export function exerciseRows(
     const split = verification ? splitCheckLead(line.text) : null;
     const chip = lineChip(ctx, i);
     const source = line.source;
-    const handRead = source === 'reading' || source === 'hand';
     return {
       exercise,
       index: i,
@@ -175,10 +185,7 @@ export function exerciseRows(
       chip: chip === null ? null : { text: chip, link: own[i] !== null && i > 0 && own[i] !== shown[i - 1] },
       // A statement's lines are not working to be checked: no note.
       note: statement ? null : lineNote(ctx, i),
-      readAs:
-        mark.reading !== null && mark.reading.replace(/\s+/g, '') !== line.text.replace(/\s+/g, '')
-          ? words.readAs(valueSegment(line.text), valueSegment(mark.reading))
-          : null,
+      readAs: readDiffers(line) ? words.readAs(valueSegment(line.text), valueSegment(mark.reading!)) : null,
       step: stepAt.get(i) ?? null,
       name:
         learningHelp && (kind === 'right' || kind === 'carried') && !verification && mark.rule !== null
@@ -193,8 +200,7 @@ export function exerciseRows(
           mark.steps !== null &&
           mark.steps.links.length > 0,
         corrected: source === 'correction' || (line.row !== null && marking.rows[line.row]?.corrected === true),
-        unsure:
-          handRead && line.confidence !== null && line.confidence < 0.999 && (kind === 'given' || kind === 'wrong' || kind === 'open'),
+        unsure: readUnsure(line) && (kind === 'given' || kind === 'wrong' || kind === 'open'),
         proof: mark.proof !== null,
       },
     };

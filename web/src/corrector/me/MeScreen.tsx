@@ -3,20 +3,25 @@
 import { useEffect, useRef } from 'react';
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
+import { BackBar } from '../shell/BackBar';
+import { NoticeList } from '../shell/Notices';
 import { CopiesCard } from './CopiesCard';
 import './me.css';
 
 export function MeScreen() {
-  const { place, go_to } = useShell();
+  const { place, go_to, wide, notices, actOnNotice } = useShell();
   const openAtOnce = place.screen === 'me' && place.copy === true;
   const w = words.copiesWords;
   return (
     <div className="cx-me">
+      <BackBar />
       <header className="cx-head">
         <p className="cx-eyebrow">{w.me}</p>
         <h1 className="cx-title">{w.title}</h1>
-        <p className="cx-lead">{w.lead}</p>
+        <p className="cx-lead">{w.lead(words.deviceWords.pagesPlace)}</p>
       </header>
+      {/* Wide, the notices are behind the column's bell. */}
+      {wide ? null : <NoticeList store={notices} onAct={actOnNotice} />}
       {/* A closed sheet does not open again when the place is read back. */}
       <CopiesCard openAtOnce={openAtOnce} onSheetClosed={() => openAtOnce && go_to({ screen: 'me' }, true)} />
     </div>

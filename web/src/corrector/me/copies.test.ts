@@ -5,17 +5,18 @@ import { copySizeText } from './sizes';
 import { scriptedCommands } from '../testing/scripted-commands';
 
 describe('copy sizes as the sheet shows them', () => {
+  // The same sizes in each language: only the decimal mark changes.
   it.each([
-    [0, '1 KB'],
-    [400, '1 KB'],
-    [999_999, '1000 KB'],
-    [1_000_000, '1,0 MB'],
-    [1_250_000, '1,3 MB'],
-    [9_949_999, '9,9 MB'],
-    [9_960_000, '10 MB'],
-    [12_600_000, '13 MB'],
-  ])('%d bytes: %s', (bytes, text) => {
-    expect(copySizeText(bytes)).toBe(text);
+    [0, '1 KB', '1 KB'],
+    [400, '1 KB', '1 KB'],
+    [999_999, '1000 KB', '1000 KB'],
+    [1_000_000, '1.0 MB', '1,0 MB'],
+    [1_250_000, '1.3 MB', '1,3 MB'],
+    [9_949_999, '9.9 MB', '9,9 MB'],
+    [9_960_000, '10 MB', '10 MB'],
+    [12_600_000, '13 MB', '13 MB'],
+  ])('%d bytes: %s in English, %s in Portuguese', (bytes, english, portuguese) => {
+    expect([copySizeText(bytes, 'en-US'), copySizeText(bytes, 'en-GB'), copySizeText(bytes, 'pt-BR')]).toEqual([english, english, portuguese]);
   });
 });
 

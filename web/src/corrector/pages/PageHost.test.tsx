@@ -18,6 +18,8 @@ const MARKING = {
   verdict: { code: 'clean', exercise: 0 },
   exercises: [{ label: '', verdict: { code: 'clean' }, lines: [{ text: 'x=2', mark: { verdict: 'given' } }] }],
 };
+const SETTINGS = '/home/student/.local/share/com.kelvra.app/providers.env';
+const NO_KEYS = { imageRecognitionAvailable: false, recognitionAvailable: false, tutorAvailable: false, configuration: { path: SETTINGS, diagnostic: null } };
 const listing = (status: string | null, error?: object) => ({
   attempts: status === null ? [] : [{ id: 'e1', jobId: 'j1', status, ...(error ? { error } : {}) }],
 });
@@ -58,13 +60,15 @@ async function show(script: Record<string, Reply | Reply[]>, shellValues: Partia
 }
 
 describe('the page host', () => {
-  it.each<[string, object, string[], string]>([
+  it.each<[string, object, string[], string, object?]>([
     ['never read', listing(null), [], 'Read the page'],
     ['paused', listing('failed', { code: 'reading_paused' }), ['Reading photographs is stopped for now.', 'Until then, you can write the page with the keyboard.'], 'Try again'],
     ['without the reader', listing('failed', { code: 'provider_access' }), ['The photograph reader is not connected on this'], 'Try again'],
+    // With the reader's keys missing the note says where they go.
+    ['without the reader\'s keys', listing('failed', { code: 'image_recognition_unavailable' }), [`The photograph reader is not connected on this`, `yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again.`], 'Try again', NO_KEYS],
     ['unreachable', listing('failed', { code: 'timeout' }), ["I couldn't reach the reader.", 'Check the network connection and try again.'], 'Try again'],
-  ])('an unread page (%s) says why and offers to read it', async (_name, attempts, notes, button) => {
-    const run = await show({ list_page_extractions: attempts });
+  ])('an unread page (%s) says why and offers to read it', async (_name, attempts, notes, button, status) => {
+    const run = await show({ list_page_extractions: attempts, ...(status ? { provider_status: status } : {}) });
     expect(run.text()).toContain('The photograph is saved');
     expect(run.text()).toContain('I have not read this page yet.');
     for (const note of notes) expect(run.text()).toContain(note);

@@ -9,6 +9,7 @@ import { PhotoViewer, PhotoWithMarks, type PageImageRef, type PinLine } from '..
 import { lineNumbers } from '../marking/numbering';
 import { allLines, markKind, type Marking } from '../marking/record';
 import { useShell, type CorrectorShell, type TakenFor } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import { ExplanationView, ReadingView, StepView } from '../lines/LineViews';
 import { lineViewAvailable } from '../lines/line-place';
 import { canReread } from '../lines/correction';
@@ -19,6 +20,7 @@ import { DeletePageDialog } from './deletion/DeletePageDialog';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
 import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
+import { useReaderKeys } from '../readers';
 
 export interface PageHostProps {
   notebookId: string;
@@ -134,13 +136,27 @@ export function PageHost({ notebookId }: PageHostProps) {
   switch (state.kind) {
     case 'loading':
       body = (
-        <p className="cx-host-note" role="status">
-          {w.host.loading}
-        </p>
+        <>
+          <BackBar />
+          <p className="cx-host-note" role="status">
+            {w.host.loading}
+          </p>
+        </>
       );
       break;
     case 'missing':
-      body = <p className="cx-host-note">{w.host.missing}</p>;
+      // Even opened afresh, with nothing behind it, the page leads home.
+      body = (
+        <>
+          <BackBar />
+          <div className="cx-host-missing">
+            <p className="cx-host-note">{w.host.missing}</p>
+            <Button variant="secondary" onClick={shell.go_home}>
+              {w.host.toToday}
+            </Button>
+          </div>
+        </>
+      );
       break;
     case 'reading':
     case 'showing':
@@ -311,11 +327,14 @@ interface UnreadScreenProps {
 
 function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
   const w = words.pageWords.unread;
-  const note = reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device) : (w.reasons[reason] ?? []);
+  const keys = useReaderKeys();
+  const settings = keys && !keys.photograph ? keys.settingsPath : null;
+  const note = reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device, settings) : (w.reasons[reason] ?? []);
   const image = imageOf(page, null);
   const retake = useRetake(page.notebookId);
   return (
     <div className="cx-unread">
+      <BackBar />
       <div className="cx-unread-head">
         <p className="cx-eyebrow">{w.saved}</p>
         {menu}

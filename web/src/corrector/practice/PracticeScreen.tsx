@@ -3,6 +3,7 @@
 // the keyboard; an exercise that asks to draw is answered by hand on the axes.
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useShell, usePageSummaries } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import { SegmentsText } from '../../math/MathText';
 import { Button } from '../../ui/button';
 import words from '../../texts/corrector-words';
@@ -38,6 +39,7 @@ export function PracticeScreen() {
   if (pages === null) {
     return (
       <section className="cx-screen cx-practice" aria-busy="true">
+        <BackBar />
         <div className="cx-spinner" role="status" aria-label={t.loading} />
       </section>
     );
@@ -47,6 +49,7 @@ export function PracticeScreen() {
   if (!exercise) {
     return (
       <section className="cx-screen cx-practice">
+        <BackBar />
         <p className="cx-eyebrow">{`${t.eyebrow} ${title}`}</p>
         <p>{t.noExercise}</p>
       </section>
@@ -72,6 +75,7 @@ export function PracticeScreen() {
 
   return (
     <section className="cx-screen cx-practice">
+      <BackBar />
       <p className="cx-eyebrow">{`${t.eyebrow} ${title}`}</p>
       <div className="cx-practice-position">
         <span>{t.position(position, exercises.length)}</span>

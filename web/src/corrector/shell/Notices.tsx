@@ -46,22 +46,51 @@ export function Bell({ store, onAct, compact = false }: { store: NoticeStore; on
           </Button>
         }
       >
-        {notices.length === 0 ? (
-          <p className="cx-notices-empty">{shell.noNotices}</p>
-        ) : (
-          <ul className="cx-notices-list">
-            {notices.map((notice) => (
-              <li key={notice.id} className={notice.read ? 'cx-notice' : 'cx-notice cx-notice-unread'}>
-                <p className="cx-notice-title">{notice.title}</p>
-                <p className="cx-notice-text">{notice.text}</p>
-                <Button variant="outline" size="sm" onClick={() => act(notice)}>
-                  {notice.action.label}
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
+        <NoticeItems notices={notices} onAct={act} />
       </Dialog>
     </>
+  );
+}
+
+function NoticeItems({ notices, onAct }: { notices: readonly Notice[]; onAct: (notice: Notice) => void }) {
+  if (notices.length === 0) return <p className="cx-notices-empty">{words.shellWords.noNotices}</p>;
+  return (
+    <ul className="cx-notices-list">
+      {notices.map((notice) => (
+        <li key={notice.id} className={notice.read ? 'cx-notice' : 'cx-notice cx-notice-unread'}>
+          <p className="cx-notice-title">{notice.title}</p>
+          <p className="cx-notice-text">{notice.text}</p>
+          <Button variant="outline" size="sm" onClick={() => onAct(notice)}>
+            {notice.action.label}
+          </Button>
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+// The same notices laid in a screen, where the narrow layout keeps them; a
+// screen with none says nothing of them.
+export function NoticeList({ store, onAct }: { store: NoticeStore; onAct: (notice: Notice) => void }) {
+  const notices = useNotices(store);
+  const shell = words.shellWords;
+  const unread = notices.filter((notice) => !notice.read).length;
+  if (notices.length === 0) return null;
+  return (
+    <section className="cx-notices cx-notices-inline" aria-label={shell.notifications}>
+      <div className="cx-notices-head">
+        <h2 className="cx-part-title">{shell.notifications}</h2>
+        <Button variant="ghost" size="sm" disabled={unread === 0} onClick={() => store.markAllRead()}>
+          {shell.markAllRead}
+        </Button>
+      </div>
+      <NoticeItems
+        notices={notices}
+        onAct={(notice) => {
+          store.markRead(notice.id);
+          onAct(notice);
+        }}
+      />
+    </section>
   );
 }

@@ -15,7 +15,7 @@ import type { TakingSource } from '../pages/taking';
 export interface MountedScreen {
   container: HTMLElement;
   place: () => Place;
-  moves: Array<{ to: Destination | 'back'; replace?: boolean }>;
+  moves: Array<{ to: Destination | 'back' | 'home'; replace?: boolean }>;
   taken: Array<{ file: File; source: TakingSource; takenFor?: TakenFor }>;
   pageIndex: PageIndex;
   unmount: () => void;
@@ -45,6 +45,7 @@ export async function mountScreen(
             setPlace({ ...to, depth: replace ? place.depth : place.depth + 1 } as Place);
           },
           go_back: () => void moves.push({ to: 'back' }),
+          go_home: () => void moves.push({ to: 'home' }),
           pageIndex,
           takePage: (file, source, takenFor) => void taken.push({ file, source, takenFor }),
         }),

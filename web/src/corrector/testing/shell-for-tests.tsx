@@ -4,6 +4,7 @@ import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import type { Destination, Place } from '../place';
 import { PageIndex } from '../page-index';
+import { NoticeStore } from '../notices';
 import { ShellProvider, type CorrectorShell } from '../shell';
 import type { TakingSource } from '../pages/taking';
 import { scriptedCommands, type ScriptedCommands } from './scripted-commands';
@@ -35,6 +36,8 @@ export function baseShell(commands: ScriptedCommands, overrides: Partial<Correct
     learningHelp: true,
     setLearningHelp: () => {},
     pageIndex: new PageIndex(() => commands.invoke('list_page_markings', {})),
+    notices: new NoticeStore(),
+    actOnNotice: () => {},
     invoke: commands.invoke,
     keeping: null,
     clearKeeping: () => {},

@@ -58,7 +58,11 @@ export function KeyPad({ pad, onFace }: { pad: Pad; onFace: (face: string) => vo
         ))}
       </div>
       {pad.extra && <KeyRow faces={pad.extra} onFace={onFace} className="cx-key-extra" />}
-      <KeyRow faces={pad[set]} onFace={onFace} className={`cx-keys-${set}`} />
+      <div className={`cx-keys cx-keys-${set}`}>
+        {pad[set].map((faces, i) => (
+          <KeyRow key={i} faces={faces} onFace={onFace} />
+        ))}
+      </div>
     </div>
   );
 }

@@ -178,6 +178,43 @@ describe('write screen, keyboard form', () => {
     expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'page', notebookId: 'nb' }, replace: undefined });
   });
 
+  it('names the slip of a wrong line while it is typed, and its kept mark opens the explanation', async () => {
+    const given = { verdict: 'given', thread: 0 };
+    const wrong = {
+      verdict: 'wrong',
+      against: 0,
+      thread: 0,
+      slip: { kind: 'term-not-multiplied', right: '2x+6=10', values: { form: 'bracket', k: '2', left: '3', place: '2(x+3)' } },
+    };
+    const page = (texts: string[]) => ({
+      ...markingOf(texts),
+      exercises: [{ lines: texts.map((text, row) => ({ text, row, source: 'typed', mark: row === 0 ? given : wrong })) }],
+    });
+    const commands = scriptedCommands({
+      read_page_marking: page(['2(x+3)=10']),
+      mark_lines: { lines: [given, wrong] },
+      open_notebook: opened,
+      write_page: [(args: Record<string, unknown>) => page((args.payload as { lines: string[] }).lines)],
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    await typeKeys([...'2x+3=10']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(container.querySelector('.cx-typed-mark')?.textContent).toContain('a term was not multiplied. It should be');
+
+    await typeKeys(['Enter']);
+    await settle();
+    const chip = container.querySelector('.cx-kept-line:nth-child(2) .cx-mark-wrong');
+    expect(chip?.tagName).toBe('BUTTON');
+    expect(chip?.textContent).toBe('Wrong');
+    await click(chip as HTMLButtonElement);
+    expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'explanation', notebookId: 'nb', exercise: 0, line: 1, fromPage: true });
+    // The starting point has nothing to open.
+    expect(container.querySelector('.cx-kept-line:nth-child(1) .cx-mark')?.tagName).toBe('SPAN');
+  });
+
   it('deletes the page from the menu and goes back', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);

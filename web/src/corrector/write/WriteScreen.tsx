@@ -6,13 +6,16 @@ import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, typ
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { useShell } from '../shell';
+import { BackBar } from '../shell/BackBar';
 import type { WritePlace } from '../place';
-import { InlineMath } from '../../math/MathText';
+import { InlineMath, SegmentsText, type TextSegments } from '../../math/MathText';
 import { notationById } from '../../notation';
 import { Button } from '../../ui/button';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf } from '../../texts/locales';
-import { allLines, gravest, markKind, type Marking, type MarkKind } from '../marking/record';
+import type { Marking } from '../marking/record';
+import { marksOfWrittenRows, type KeptRowMarks } from './hand/kept-rows';
+import { KeptMark, useActionsOf, type ActionsOf } from './hand/KeptMark';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
 import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS } from './keyboard';
@@ -36,18 +39,17 @@ function keysBlocked(): boolean {
 }
 
 interface RowMark {
-  kind: MarkKind | null;
-  note: string | null;
+  marks: KeptRowMarks | null;
+  note: TextSegments | null;
 }
 
-// The mark of each written row: the gravest of the marked lines it made.
-function rowMarks(marking: Marking | null, count: number): RowMark[] {
-  const lines = marking ? allLines(marking).map((entry) => entry.line) : [];
-  const byRow = lines.some((line) => line.row !== null);
+// The mark of each written row, as the marked page gives it: the gravest of
+// the lines it made, and the first of their notes.
+function rowMarks(marking: Marking | null, count: number, learningHelp: boolean): RowMark[] {
+  const written = marksOfWrittenRows(marking, learningHelp);
   return Array.from({ length: count }, (_, i) => {
-    const own = byRow ? lines.filter((line) => line.row === i) : lines[i] ? [lines[i]] : [];
-    const noted = own.map((line) => line.mark.extra.note).find((note) => typeof note === 'string' && note !== '');
-    return { kind: gravest(own.map(markKind)), note: typeof noted === 'string' ? noted : null };
+    const marks = written.get(i) ?? null;
+    return { marks, note: marks?.rows.find((row) => row.note !== null)?.note ?? null };
   });
 }
 
@@ -88,12 +90,16 @@ function LineMath({ line, notation }: { line: WrittenLine; notation: string }) {
   return <span className="cx-line-drawn">{words.writeWords.drawing}</span>;
 }
 
-function MarkChip({ mark }: { mark: RowMark }) {
-  if (mark.kind === null) return null;
+function MarkChip({ mark, actionsOf }: { mark: RowMark; actionsOf: ActionsOf }) {
+  if (mark.marks === null) return null;
   return (
     <>
-      <span className={`cx-mark cx-mark-${mark.kind}`}>{words.markingWords.markLabels[mark.kind]}</span>
-      {mark.note && <span className="cx-mark-note">{mark.note}</span>}
+      <KeptMark marks={mark.marks} actionsOf={actionsOf} />
+      {mark.note && (
+        <span className="cx-mark-note">
+          <SegmentsText parts={mark.note} />
+        </span>
+      )}
     </>
   );
 }
@@ -137,12 +143,12 @@ function KeyboardForm() {
     return () => window.removeEventListener('keydown', onKey);
   }, [keys]);
 
-  const markText = typedMarkText(page.typedMark);
+  const markText = useMemo(() => typedMarkText(page.typedCheck, shell.learningHelp), [page.typedCheck, shell.learningHelp]);
   useEffect(() => {
     if (markText !== null) {
       markNow(LINE_MARKED);
     }
-  }, [page.typedMark, markText]);
+  }, [markText]);
 
   const onFace = (face: string) => {
     keys.flush().forEach(press);
@@ -153,8 +159,9 @@ function KeyboardForm() {
   const { marks, points, graphs } = useMemo(() => {
     const texts = page.lines.map(checkedText).filter((text): text is string => text !== null);
     const row = notationById(page.notation);
-    return { marks: rowMarks(page.marking, page.lines.length), points: pointsOf(texts, row), graphs: graphsOf(texts, row) };
-  }, [page.lines, page.marking, page.notation]);
+    return { marks: rowMarks(page.marking, page.lines.length, shell.learningHelp), points: pointsOf(texts, row), graphs: graphsOf(texts, row) };
+  }, [page.lines, page.marking, page.notation, shell.learningHelp]);
+  const actionsOf = useActionsOf(page.marking, page.notebookId);
   const lineNumber = page.lines.length + 1;
   let hint: string | null = null;
   if (page.text !== '' || keys.pending !== '') hint = t.typingHint;
@@ -186,7 +193,8 @@ function KeyboardForm() {
         <p className="cx-eyebrow">{t.eyebrow}</p>
         <h1 className="cx-write-title">{t.title}</h1>
       </div>
-      {menu}
+      {/* Narrow, the menu sits in the bar with the way back. */}
+      {shell.wide && menu}
     </header>
   );
   const statement = exercise && (
@@ -198,7 +206,11 @@ function KeyboardForm() {
   const drawing = points.length + graphs.length > 0 ? <LinesDrawing points={points} graphs={graphs} /> : null;
   const notes: ReactNode = (
     <>
-      {markText !== null && <p className="cx-typed-mark" role="status">{markText}</p>}
+      {markText !== null && (
+        <p className="cx-typed-mark" role="status">
+          <SegmentsText parts={markText} />
+        </p>
+      )}
       {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
     </>
   );
@@ -219,14 +231,14 @@ function KeyboardForm() {
             <span className="cx-sheet-margin">{t.margin}</span>
           </div>
           {page.lines.map((line, i) => (
-            <div key={i} className={`cx-sheet-row cx-sheet-line${marks[i].kind ? ` cx-line-${marks[i].kind}` : ''}`}>
+            <div key={i} className={`cx-sheet-row cx-sheet-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}`}>
               <div className="cx-sheet-paper">
                 <span className="cx-line-number">{i + 1}</span>
                 <LineMath line={line} notation={page.notation} />
                 {removeButton(i)}
               </div>
               <div className="cx-sheet-margin">
-                <MarkChip mark={marks[i]} />
+                <MarkChip mark={marks[i]} actionsOf={actionsOf} />
               </div>
             </div>
           ))}
@@ -265,17 +277,18 @@ function KeyboardForm() {
 
   return (
     <section className="cx-screen cx-write" aria-busy={opening}>
+      <BackBar actions={menu} />
       {head}
       {statement}
       {page.lines.length > 0 && (
         <ol className="cx-kept-lines" aria-label={t.keptLines}>
           {page.lines.map((line, i) => (
-            <li key={i} className={`cx-kept-line${marks[i].kind ? ` cx-line-${marks[i].kind}` : ''}`}>
+            <li key={i} className={`cx-kept-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}`}>
               <span className="cx-line-number">{i + 1}</span>
               <span className="cx-line-text">
                 <LineMath line={line} notation={page.notation} />
               </span>
-              <MarkChip mark={marks[i]} />
+              <MarkChip mark={marks[i]} actionsOf={actionsOf} />
               {removeButton(i)}
             </li>
           ))}

@@ -82,9 +82,19 @@ describe('key pad', () => {
 
   it('writes separators and the decimal mark of the notation', () => {
     const pad = keyPad(pt);
-    expect(pad.numbers).toContain(',');
-    expect(pad.numbers).toContain(pt.pointSeparator.trim());
-    expect(keyPad(notationById('en')).numbers).toContain('.');
+    expect(pad.numbers.flat()).toContain(',');
+    expect(pad.numbers.flat()).toContain(pt.pointSeparator.trim());
+    expect(keyPad(notationById('en')).numbers.flat()).toContain('.');
+  });
+
+  it('sets the digits in rows of three, 7 8 9 over 4 5 6 over 1 2 3, each row ending in an operation', () => {
+    const rows = keyPad(notationById('en')).numbers;
+    const block = rows.filter((row) => /^[1-9]$/.test(row[0]));
+    expect(block).toEqual([
+      ['7', '8', '9', '÷'],
+      ['4', '5', '6', '×'],
+      ['1', '2', '3', '−'],
+    ]);
   });
 
   it.each([

@@ -149,9 +149,11 @@ export function actionOfFace(face: string): KeyAction {
 
 export type KeySetName = 'numbers' | 'letters';
 
+// Each set comes in rows, laid out as they are: the digits stand in their
+// block of three by three, with an operation at the end of each row.
 export interface KeyPad {
-  numbers: string[];
-  letters: string[];
+  numbers: string[][];
+  letters: string[][];
   // A row some practice exercises add on top of both sets.
   extra: string[] | null;
 }
@@ -173,13 +175,19 @@ export function keyPad(row: NotationRow, practice: PadFor = {}): KeyPad {
   else if (practice.slip && PERIOD_ROW_SLIPS.has(practice.slip)) extra = [...trig, 'π', 'k', '∨'];
   return {
     numbers: [
-      'x', 'y', '(', ')', row.pointSeparator.trim(), '|', BACK_FACE,
-      '7', '8', '9', '÷', '4', '5', '6', '×', '1', '2', '3', '−', '0', row.decimal, '+', '=',
-      'x²', '√', 'a/b', NEXT_FACE,
+      ['x', 'y', '(', ')', row.pointSeparator.trim(), '|', BACK_FACE],
+      ['7', '8', '9', '÷'],
+      ['4', '5', '6', '×'],
+      ['1', '2', '3', '−'],
+      ['0', row.decimal, '+', '='],
+      ['x²', '√', 'a/b', NEXT_FACE],
     ],
     letters: [
-      'a', 'b', 'c', 'm', 'V', 'n', 'p', 't', 'z', 'xⁿ',
-      '<', '>', '≤', '≥', '≠', '±', '∨', ':', '%', row.words.of, 'x', 'y', '=', BACK_FACE, NEXT_FACE,
+      ['a', 'b', 'c', 'm', 'V'],
+      ['n', 'p', 't', 'z', 'xⁿ'],
+      ['<', '>', '≤', '≥', '≠'],
+      ['±', '∨', ':', '%', row.words.of],
+      ['x', 'y', '=', BACK_FACE, NEXT_FACE],
     ],
     extra,
   };

@@ -105,8 +105,9 @@ export class TypedPage {
   notebookId: string | null;
   marking: Marking | null;
   lines: WrittenLine[];
-  // The live mark of the typed line, or null while none is known.
-  typedMark: unknown = null;
+  // The lines of the latest live check with their marks, the typed line
+  // last; null while none is known.
+  typedCheck: Array<{ text: string; mark: unknown }> | null = null;
   problem: KeepProblem | null = null;
 
   constructor(private readonly options: TypedPageOptions) {
@@ -124,6 +125,11 @@ export class TypedPage {
     this.marking = marking;
     this.lines = linesOfMarking(marking);
     this.options.changed?.();
+  }
+
+  // The live mark of the typed line, or null while none is known.
+  get typedMark(): unknown {
+    return this.typedCheck?.[this.typedCheck.length - 1]?.mark ?? null;
   }
 
   get chunks(): TypedChunks {
@@ -161,7 +167,7 @@ export class TypedPage {
 
   private typedChanged(): void {
     this.changes += 1;
-    this.typedMark = null;
+    this.typedCheck = null;
     this.problem = null;
     if (this.markHandle !== null) this.timer.clear(this.markHandle);
     this.markHandle = null;
@@ -185,7 +191,7 @@ export class TypedPage {
     if (change !== this.changes) return;
     const marks = (answer as { lines?: unknown })?.lines;
     if (!Array.isArray(marks) || marks.length !== lines.length) return;
-    this.typedMark = marks[marks.length - 1];
+    this.typedCheck = texts.map((text, i) => ({ text, mark: marks[i] }));
     this.options.changed?.();
   }
 

@@ -1,17 +1,34 @@
 import { describe, expect, it } from 'vitest';
-import { keepProblemText, typedMarkText } from './words';
+import type { TextSegments } from '../../math/marked';
+import { keepProblemText, typedMarkText, type CheckedLines } from './words';
+
+const plain = (parts: TextSegments | null) => parts && parts.map((part) => ('text' in part ? part.text : `$${part.math}$`)).join('');
+
+// The first line of a page, then the typed line with its live mark.
+const after = (text: string, mark: unknown): CheckedLines => [
+  { text: '2(x+3)=10', mark: { verdict: 'given', thread: 0 } },
+  { text, mark },
+];
+const slipped = {
+  verdict: 'wrong',
+  against: 0,
+  thread: 0,
+  slip: { kind: 'term-not-multiplied', right: '2x+6=10', values: { form: 'bracket', k: '2', left: '3', place: '2(x+3)' } },
+};
 
 describe('typed line texts', () => {
   it.each([
-    [{ verdict: 'ok' }, 'en', 'It is right.'],
-    [{ verdict: 'ok' }, 'pt-BR', 'Está certa.'],
-    [{ verdict: 'given' }, 'en', 'It stays as the starting point for the lines below.'],
-    [{ verdict: 'wrong', note: 'The sign did not turn.' }, 'en', 'The sign did not turn.'],
-    [{ verdict: 'ok', carried: true, name: 'Dividing both sides' }, 'en', 'Dividing both sides'],
-    [{ verdict: 'wrong' }, 'en', null],
-    [null, 'en', null],
-  ])('%j in %s', (mark, locale, expected) => {
-    expect(typedMarkText(mark, locale)).toBe(expected);
+    ['right', after('2x+6=10', { verdict: 'ok', against: 0 }), true, 'en', 'It is right.'],
+    ['right, in Portuguese', after('2x+6=10', { verdict: 'ok', against: 0 }), true, 'pt-BR', 'Está certa.'],
+    ['the starting point', [{ text: '2(x+3)=10', mark: { verdict: 'given' } }], true, 'en', 'It stays as the starting point for the lines below.'],
+    ['wrong, with the slip named', after('2x+3=10', slipped), true, 'en', 'You wrote $2x + 3 = 10$: a term was not multiplied. It should be $2x + 6 = 10$.'],
+    ['wrong, compared with the line above', after('2x=10', { verdict: 'wrong', against: 0, thread: 0 }), true, 'en', "It doesn't say the same as line 1."],
+    ['carried, with its step name', [{ text: '2x+6=10', mark: { verdict: 'ok', carried: true, rule: 'expanded' } }], true, 'en', 'You expanded.'],
+    ['carried, without learning help', [{ text: '2x+6=10', mark: { verdict: 'ok', carried: true, rule: 'expanded' } }], false, 'en', null],
+    ['wrong, with nothing to say', [{ text: 'x=1', mark: { verdict: 'wrong' } }], true, 'en', null],
+    ['not yet marked', null, true, 'en', null],
+  ] as Array<[string, CheckedLines | null, boolean, string, string | null]>)('%s', (_name, checked, learningHelp, locale, expected) => {
+    expect(plain(typedMarkText(checked, learningHelp, locale))).toBe(expected);
   });
 
   it('says the page limit in both languages', () => {

@@ -1,5 +1,10 @@
-// The keyboard form's messages about keeping a line.
+// The keyboard form's messages about keeping a line and the typed line's mark.
+import type { TextSegments } from '../../math/marked';
+import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
+import { slipWordsFor } from '../../texts/slips';
+import { markingOfCheckedLines } from '../marking/record';
+import { exerciseRows } from '../marking/rows';
 
 export type KeepProblem = 'full' | 'not_kept';
 
@@ -25,14 +30,23 @@ const MARK_TEXTS = {
   pt: { right: 'Está certa.', given: 'Fica como ponto de partida para as linhas de baixo.' },
 };
 
+// The lines sent for the live check, each with the mark answered for it; the
+// typed line is the last.
+export type CheckedLines = ReadonlyArray<{ text: string; mark: unknown }>;
+
 // The sentence under the typed line for its live mark: a right or given line
-// says so; any other mark shows its own note or step name, when it has one.
-export function typedMarkText(mark: unknown, locale: string = currentLocale()): string | null {
-  if (typeof mark !== 'object' || mark === null) return null;
-  const { verdict, carried, note, name } = mark as { verdict?: unknown; carried?: unknown; note?: unknown; name?: unknown };
+// says so; any other mark shows the note the marked page would give it, or
+// else its step name.
+export function typedMarkText(checked: CheckedLines | null, learningHelp: boolean, locale: string = currentLocale()): TextSegments | null {
+  const last = checked?.[checked.length - 1];
+  if (!last || typeof last.mark !== 'object' || last.mark === null) return null;
+  const { verdict, carried } = last.mark as { verdict?: unknown; carried?: unknown };
   const table = portuguese(locale) ? MARK_TEXTS.pt : MARK_TEXTS.en;
-  if (verdict === 'ok' && carried !== true) return table.right;
-  if (verdict === 'given') return table.given;
-  if (typeof note === 'string' && note !== '') return note;
-  return typeof name === 'string' && name !== '' ? name : null;
+  if (verdict === 'ok' && carried !== true) return [{ text: table.right }];
+  if (verdict === 'given') return [{ text: table.given }];
+  const marking = markingOfCheckedLines(checked);
+  const slips = slipWordsFor(wordTableOf(locale));
+  const row = exerciseRows(marking, 0, words.markingWords, slips, learningHelp).rows[checked.length - 1];
+  if (row.note) return row.note;
+  return row.name ? [{ text: row.name }] : null;
 }

@@ -186,6 +186,7 @@ export function Composer({
   const derived = state.derived;
   const providers = controller.providers;
   const diagnostic = providers?.configuration?.diagnostic?.message;
+  const settingsPath = providers?.configuration?.path || null;
 
   const proofSelected = selectedProofContext(readMathDocument(view.mathDocument)) !== null;
   const guide = guideOffer(context, { canAsk: controller.canAsk(notebookId), hasResult: view.result !== null, proofSelected });
@@ -219,6 +220,16 @@ export function Composer({
         <Button size="sm" variant="ghost" onClick={onJumpToLatest}>
           {words.jumpToLatest}
         </Button>
+      ) : null}
+      {/* Before a question is written: whether the companion can answer, and
+          where its key goes when it cannot. */}
+      <p className="companion-provider muted">{providers?.tutorAvailable ? words.configured : words.credentialsNeeded}</p>
+      {diagnostic ? (
+        <p className="companion-provider muted">
+          {diagnostic} {settingsPath ? <code>{settingsPath}</code> : null}
+        </p>
+      ) : providers && !providers.tutorAvailable && settingsPath ? (
+        <p className="companion-provider muted">{words.credentialsWhere(settingsPath)}</p>
       ) : null}
       <form
         className="companion-ask"
@@ -265,12 +276,6 @@ export function Composer({
         </p>
       </form>
       <DraftRetry controller={controller} buffer={buffer} />
-      <p className="companion-provider muted">{providers?.tutorAvailable ? words.configured : words.credentialsNeeded}</p>
-      {diagnostic ? (
-        <p className="companion-provider muted">
-          {diagnostic} {providers?.configuration?.path ? <code>{providers.configuration.path}</code> : null}
-        </p>
-      ) : null}
     </div>
   );
 }

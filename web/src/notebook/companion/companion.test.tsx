@@ -7,7 +7,7 @@ import type { MathStage } from '../stage/use-math-stage';
 import { button, mount, typeQuestion, unmountAll, until } from '../testing/page';
 import { POLYNOMIAL, groupDocument, guideAttempt } from '../testing/guide-fixture';
 import { settle } from '../testing/promises';
-import { ITEM, openController, payloadOf, tutorService } from '../testing/tutor-service';
+import { ITEM, openController, payloadOf, SETTINGS_PATH, tutorService } from '../testing/tutor-service';
 import { Companion } from './Companion';
 import { guideStepContext, itemContext, workingStepContext } from './question';
 
@@ -313,6 +313,10 @@ describe('the companion panel', () => {
     let container = await mountPanel(await openController(unconfigured));
     let field = typeQuestion(container, 'Why?');
     expect(container.textContent).toContain('Companion credentials needed');
+    // Where the key goes is said before the question is written.
+    const where = [...container.querySelectorAll('.companion-provider')].map((line) => line.textContent);
+    expect(where).toEqual(['Companion credentials needed', `Put DEEPSEEK_API_KEY_KELVRA in ${SETTINGS_PATH}, then start Kelvra again.`]);
+    expect(container.querySelector('.companion-provider')!.compareDocumentPosition(field) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(button(container, 'Send question')?.disabled).toBe(true);
     await enter(field);
     expect(unconfigured.calls('ask_tutor')).toEqual([]);

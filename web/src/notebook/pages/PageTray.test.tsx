@@ -105,14 +105,14 @@ describe('the capture dialog', () => {
     await mount(<CaptureDialog pages={pages} open entry="images" onOpenChange={() => {}} />);
     const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
     const box = (name: string) => dialog.querySelector<HTMLInputElement>(`input[aria-label="Extract ${name}"]`)!;
-    expect(dialog.textContent).toContain('2 selected · 1 Mathpix requests');
+    expect(dialog.textContent).toContain('2 selected · 1 Mathpix request');
     expect(dialog.textContent).toContain('Each original stays on this device. Extraction sends selected pages to Mathpix.');
     expect([box('1. page 1.jpg').checked, box('2. page 2.jpg').checked, box('3. page 3.jpg').checked]).toEqual([false, true, true]);
 
     await act(async () => box('1. page 1.jpg').click());
     expect(dialog.textContent).toContain('3 selected · 2 Mathpix requests');
     await act(async () => box('2. page 2.jpg').click());
-    expect(dialog.textContent).toContain('2 selected · 1 Mathpix requests');
+    expect(dialog.textContent).toContain('2 selected · 1 Mathpix request');
 
     service.state.activity = { jobId: 'job1', notebookId: 'n1', title: 'Pages', status: 'pending', attempts: [{ status: 'complete' }, { status: 'pending' }] };
     await click(dialog, 'Extract pages');

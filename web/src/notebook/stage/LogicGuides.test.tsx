@@ -142,7 +142,13 @@ describe('the viewer of a guide about an argument', { timeout: 20_000 }, () => {
         ],
       },
     };
-    const service = tutorService({ attempts: { g1: record }, guides: [{ id: 'g1', checkStatus: 'passed' }], guideView: { guideId: 'g1', open: true, stepId: 't' }, mathDocument: documentAt('pv1') });
+    const service = tutorService({
+      attempts: { g1: record },
+      guides: [{ id: 'g1', checkStatus: 'passed' }],
+      guideView: { guideId: 'g1', open: true, stepId: 't' },
+      mathDocument: documentAt('pv1'),
+      reads: { logic_definitions: { id: 'logic-classical-v1', rules: [{ id: 'exists_elim', label: 'Existential elimination', citations: 1, subproofs: 1 }] } },
+    });
     const container = await mount(<Page controller={await openController(service)} />);
     const stage = () => container.querySelector('#math-stage') as HTMLElement;
     await until('the truth table', () => stage().querySelectorAll('.guide-card .logic-truth-table tbody tr').length === 2);
@@ -158,7 +164,8 @@ describe('the viewer of a guide about an argument', { timeout: 20_000 }, () => {
     await until('the proposed line', () => stage().querySelector('.guide-card .logic-proposal') !== null);
     const proposal = stage().querySelector('.guide-card .logic-proposal') as HTMLElement;
     expect(proposal.querySelector('code')?.textContent).toBe('P(c)');
-    expect(proposal.textContent).toContain('by exists_elim');
+    // The rule is named as the profile names it.
+    expect(proposal.textContent).toContain('by Existential elimination');
     expect(proposal.querySelector('.guide-diagnostic')?.textContent).toBe(WRONG);
   });
 });

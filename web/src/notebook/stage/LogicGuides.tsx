@@ -5,19 +5,20 @@
 // from the dialog "Review the proposed case", which shows the argument it
 // makes; applying it makes a successor argument, and the proof it replaces
 // stays among the argument's earlier versions.
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { logicGuideWords as words } from '../../texts/logic-words';
 import { TruthTable } from '../../workspaces/logic/LogicWorkspace';
 import { EvaluationView, ModelView } from '../../workspaces/logic/ModelView';
 import { SignatureView } from '../../workspaces/logic/MeaningView';
 import { formulaText, readSymbols, type NamedSymbol } from '../../workspaces/logic/formula-text';
-import { searchSentence, truthSentence } from '../../workspaces/logic/model';
+import { readRules, ruleName, searchSentence, truthSentence, type RuleDefinition } from '../../workspaces/logic/model';
 import { readMathDocument } from '../document/types';
 import { isRecord, textOr, textOrNull } from '../service-values';
 import { anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from './guide';
 import { ReviewedCases } from './ReviewedCases';
 import type { NotebookView } from '../controller/view';
+import type { NotebookController } from '../controller/controller';
 import type { GeometryStepProps } from './GeometryGuides';
 import { GuideCardHead } from './GuideCardHead';
 
@@ -92,9 +93,30 @@ function ArgumentView({ argument }: { argument: ProposedArgument }) {
   );
 }
 
+// The rules of the logic profile, asked for once per controller: a proposed
+// line names its rule by id, and the student reads the rule's name.
+const profileRules = new WeakMap<NotebookController, Promise<RuleDefinition[]>>();
+
+function useProfileRules(controller: NotebookController): readonly RuleDefinition[] {
+  const [rules, setRules] = useState<readonly RuleDefinition[]>([]);
+  useEffect(() => {
+    let asked = profileRules.get(controller);
+    if (!asked) {
+      asked = controller.call('logic_definitions', {}).then(readRules, () => []);
+      profileRules.set(controller, asked);
+    }
+    let alive = true;
+    void asked.then((read) => alive && setRules(read));
+    return () => {
+      alive = false;
+    };
+  }, [controller]);
+  return rules;
+}
+
 // What a card's evidence shows, by its kind (the engines' own records for
 // the truth table, the model evaluation and the search).
-function CardEvidence({ card, ruleId, entry }: { card: MathCard; ruleId: string; entry: ProposedArgument }) {
+function CardEvidence({ card, ruleId, entry, rules }: { card: MathCard; ruleId: string; entry: ProposedArgument; rules: readonly RuleDefinition[] }) {
   const evidence = isRecord(card.evidence) ? card.evidence : null;
   if (!evidence) return null;
   if (evidence.kind === 'logicMeaning') {
@@ -114,7 +136,7 @@ function CardEvidence({ card, ruleId, entry }: { card: MathCard; ruleId: string;
       <div className="logic-proposal">
         <p className="nb-eyebrow">{words.proposedLine}</p>
         <p>
-          <code>{textOr(action.conclusion)}</code> <span className="muted">{words.ruleOf(textOr(member(action, 'rule').id))}</span>
+          <code>{textOr(action.conclusion)}</code> <span className="muted">{words.ruleOf(ruleName(rules, textOr(member(action, 'rule').id)))}</span>
         </p>
         <p className={check.outcome === 'established' ? 'muted' : 'guide-diagnostic'}>{check.outcome === 'established' ? words.lineEstablished : (diagnostic ?? textOr(check.outcome))}</p>
       </div>
@@ -164,6 +186,7 @@ function CaseReview({ entry, onShown }: { entry: GuideCase; onShown: () => void 
 
 export function LogicGuideStep({ controller, view, record, guide, step, guideId }: GeometryStepProps) {
   const captured = readProposedArgument(record.anchor.snapshot);
+  const rules = useProfileRules(controller);
   // A card is labelled with its case's label.
   const argumentOfCard = (card: MathCard) => {
     const entry = guide.cases.find((candidate) => candidate.label === card.label);
@@ -177,7 +200,7 @@ export function LogicGuideStep({ controller, view, record, guide, step, guideId 
             <li key={index} className="guide-card" data-status={card.status}>
               <GuideCardHead card={card} />
               {card.text ? <MarkdownText text={card.text} /> : null}
-              <CardEvidence card={card} ruleId={step.operation.ruleId} entry={argumentOfCard(card)} />
+              <CardEvidence card={card} ruleId={step.operation.ruleId} entry={argumentOfCard(card)} rules={rules} />
             </li>
           ))}
         </ol>

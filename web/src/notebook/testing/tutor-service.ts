@@ -46,6 +46,8 @@ export const revisionAt = (id: string, c: number) => ({
   reason: 'accepted',
 });
 
+// Where the program reads the outside services' keys, as provider_status names it.
+export const SETTINGS_PATH = '/home/student/.local/share/com.kelvra.app.notebook/providers.env';
 export const ITEM = { itemId: 'i1', versionId: 'v1' };
 export const DOCUMENT = {
   document: { id: 'doc1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
@@ -116,7 +118,7 @@ export function tutorService(options: ServiceOptions = {}) {
       case 'global_tutor_activity':
         return state.activity;
       case 'provider_status':
-        return { tutorAvailable: options.tutorAvailable ?? true, tutorModel: 'model' };
+        return { tutorAvailable: options.tutorAvailable ?? true, tutorModel: 'model', configuration: { path: SETTINGS_PATH, diagnostic: null } };
     }
     if (options.reads && name in options.reads) return options.reads[name];
     switch (name) {

@@ -1,12 +1,12 @@
 // Words of the corrector's Me screen and its copies: the card, the sheet that
 // makes a copy, and restoring one (English base, European Portuguese). `where`
 // is the place the pages are ("in your account", "on this computer").
-const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
+import { plural } from '../plural';
 
 export const english = {
   me: 'Me',
   title: 'What I know about you',
-  lead: 'Only what your pages show. It is kept in your account, in plain sight, and you can delete it.',
+  lead: (where: string) => `Only what your pages show. It is kept ${where}, in plain sight, and you can delete it.`,
 
   yourPages: 'Your pages',
   pagesInAccount: (n: number) => `${n} ${plural(n, 'page', 'pages')} in your account`,
@@ -72,7 +72,7 @@ export const english = {
 export const portuguese: Partial<typeof english> = {
   me: 'Eu',
   title: 'O que sei de ti',
-  lead: 'Só o que as tuas páginas mostram. Fica guardado na tua conta, à vista, e podes apagá-lo.',
+  lead: (where: string) => `Só o que as tuas páginas mostram. Fica guardado ${where}, à vista, e podes apagá-lo.`,
 
   yourPages: 'As tuas páginas',
   pagesInAccount: (n: number) => `${n} ${plural(n, 'página', 'páginas')} na tua conta`,

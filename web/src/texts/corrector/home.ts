@@ -2,11 +2,8 @@
 // the home screen, the page list and the keeping screen. The row labels,
 // filters and week headings live beside the rules that choose them.
 import { filterWords, rowWords, weekWords } from '../../corrector/home/summaries';
-
-const decimal = (n: number, comma: boolean) => {
-  const text = (Math.round(n * 10) / 10).toFixed(1);
-  return comma ? text.replace('.', ',') : text;
-};
+import { fixedDecimals } from '../locales';
+import { counted } from '../plural';
 
 export const english = {
   // Home
@@ -20,10 +17,10 @@ export const english = {
   seePage: 'See the page',
   toPractise: 'To practise',
   wentWrong: (pages: number) =>
-    `It went wrong on ${pages} ${pages === 1 ? 'page' : 'pages'} in the last 14 days.`,
-  exercises: (count: number) => `${count} ${count === 1 ? 'exercise' : 'exercises'}`,
+    `It went wrong on ${counted(pages, 'page', 'pages')} in the last 14 days.`,
+  exercises: (count: number) => counted(count, 'exercise', 'exercises'),
   allWithMistakes: (count: number) => `See all ${count} pages with mistakes`,
-  openedIn: (seconds: number) => `Opened in ${decimal(seconds, false)} s`,
+  openedIn: (seconds: number) => `Opened in ${fixedDecimals(seconds, 1)} s`,
   dragHere: 'Drag the photograph of your work here',
   dropHere: 'Drop the photograph here',
   places: 'Places',
@@ -60,10 +57,10 @@ export const portuguese: Partial<typeof english> = {
   seePage: 'Ver a página',
   toPractise: 'Para treinar',
   wentWrong: (pages: number) =>
-    `Correu mal em ${pages} ${pages === 1 ? 'página' : 'páginas'} nos últimos 14 dias.`,
-  exercises: (count: number) => `${count} ${count === 1 ? 'exercício' : 'exercícios'}`,
+    `Correu mal em ${counted(pages, 'página', 'páginas')} nos últimos 14 dias.`,
+  exercises: (count: number) => counted(count, 'exercício', 'exercícios'),
   allWithMistakes: (count: number) => `Ver as ${count} páginas com erros`,
-  openedIn: (seconds: number) => `Aberta em ${decimal(seconds, true)} s`,
+  openedIn: (seconds: number) => `Aberta em ${fixedDecimals(seconds, 1, 'pt-BR')} s`,
   dragHere: 'Arrasta para aqui a fotografia da tua resolução',
   dropHere: 'Larga a fotografia aqui',
   places: 'Lugares',

@@ -3,6 +3,7 @@
 // in place; line numbers arrive as numbers.
 import type { TextSegment, TextSegments } from '../../math/marked';
 import type { MarkKind } from '../../corrector/home/summaries';
+import { counted, plural } from '../plural';
 
 type Seg = TextSegment;
 
@@ -27,7 +28,6 @@ const joinPt = joinWith('e');
 const segmentsEn = joinSegments('and');
 const segmentsPt = joinSegments('e');
 
-const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
 
 export const english = {
   markLabels: {
@@ -79,9 +79,9 @@ export const english = {
   cleanExplained: (steps: number) =>
     steps === 1 ? 'I checked 1 step, and it is right.' : `I checked the ${steps} steps, and they are all right.`,
   holdsExplained: (checked: number, steps: number) =>
-    `I checked ${checked} of the ${steps} steps, and ${checked === 1 ? 'it is right' : 'they are right'}.`,
+    `I checked ${checked} of the ${steps} steps, and ${plural(checked, 'it is right', 'they are right')}.`,
   inPartExplained: (checked: number, from: number, unchecked: number) =>
-    `I checked ${checked} ${plural(checked, 'step', 'steps')}, from line ${from} on, and ${checked === 1 ? 'it is right' : 'they are right'}. ` +
+    `I checked ${counted(checked, 'step', 'steps')}, from line ${from} on, and ${plural(checked, 'it is right', 'they are right')}. ` +
     `I couldn't check line ${unchecked}, so I can't say whether the result is right.`,
   carriedExplained: 'The next steps are right, but they come from that mistake. So the result is wrong.',
   proofDisagrees: (proof: number, line: number) =>
@@ -103,7 +103,7 @@ export const english = {
     right,
     t('.'),
   ],
-  leftUnchecked: (n: number) => `${n} ${n === 1 ? 'line was' : 'lines were'} left unchecked.`,
+  leftUnchecked: (n: number) => `${counted(n, 'line was', 'lines were')} left unchecked.`,
 
   // The counts under the strip; the first group names the steps in full.
   stripCounts: {
@@ -112,7 +112,7 @@ export const english = {
       full ? `${n} ${plural(n, 'step', 'steps')} right, but from the mistake` : `${n} right, but from the mistake`,
     right: (n: number, full: boolean) => (full ? `${n} right ${plural(n, 'step', 'steps')}` : `${n} right`),
     open: (n: number, full: boolean) => (full ? `${n} ${plural(n, 'step', 'steps')} not checked` : `${n} not checked`),
-    disagree: (n: number) => `${n} ${n === 1 ? "check that doesn't agree" : "checks that don't agree"}`,
+    disagree: (n: number) => counted(n, "check that doesn't agree", "checks that don't agree"),
   },
 
   // The exercise list.
@@ -297,9 +297,9 @@ export const portuguese: Partial<typeof english> = {
   cleanExplained: (steps) =>
     steps === 1 ? 'Conferi 1 passo e está certo.' : `Conferi os ${steps} passos e estão todos certos.`,
   holdsExplained: (checked, steps) =>
-    `Conferi ${checked} dos ${steps} passos e ${checked === 1 ? 'está certo' : 'estão certos'}.`,
+    `Conferi ${checked} dos ${steps} passos e ${plural(checked, 'está certo', 'estão certos')}.`,
   inPartExplained: (checked, from, unchecked) =>
-    `Conferi ${checked} ${plural(checked, 'passo', 'passos')}, a partir da linha ${from}, e ${checked === 1 ? 'está certo' : 'estão certos'}. ` +
+    `Conferi ${counted(checked, 'passo', 'passos')}, a partir da linha ${from}, e ${plural(checked, 'está certo', 'estão certos')}. ` +
     `Não consegui conferir a linha ${unchecked}, por isso não sei dizer se o resultado está certo.`,
   carriedExplained: 'Os passos seguintes estão certos, mas vêm desse erro. Por isso o resultado está errado.',
   proofDisagrees: (proof, line) =>
@@ -320,7 +320,7 @@ export const portuguese: Partial<typeof english> = {
     right,
     t('.'),
   ],
-  leftUnchecked: (n) => `${n} ${n === 1 ? 'linha ficou' : 'linhas ficaram'} por conferir.`,
+  leftUnchecked: (n) => `${counted(n, 'linha ficou', 'linhas ficaram')} por conferir.`,
 
   stripCounts: {
     wrong: (n, full) => (full ? `${n} ${plural(n, 'passo errado', 'passos errados')}` : `${n} ${plural(n, 'errado', 'errados')}`),
@@ -330,7 +330,7 @@ export const portuguese: Partial<typeof english> = {
         : `${n} ${plural(n, 'certo, mas vem do erro', 'certos, mas vêm do erro')}`,
     right: (n, full) => (full ? `${n} ${plural(n, 'passo certo', 'passos certos')}` : `${n} ${plural(n, 'certo', 'certos')}`),
     open: (n, full) => (full ? `${n} ${plural(n, 'passo', 'passos')} por conferir` : `${n} por conferir`),
-    disagree: (n) => `${n} ${n === 1 ? 'prova que não confere' : 'provas que não conferem'}`,
+    disagree: (n) => counted(n, 'prova que não confere', 'provas que não conferem'),
   },
 
   exercisesLabel: 'Exercícios',

@@ -1,4 +1,6 @@
 // Words of the corrector's pages screens (English base, European Portuguese).
+import { counted } from '../plural';
+
 const englishReasons = {
   paused: ['Reading photographs is stopped for now.', 'Try again later. Until then, you can write the page with the keyboard.'],
   signedOut: ['Enter your account again.', 'Then try reading the page again.'],
@@ -11,13 +13,14 @@ export const english = {
   host: {
     loading: 'Opening the page…',
     missing: 'This page is no longer here.',
+    toToday: 'Go to Today',
   },
   reading: {
     saved: 'The photograph is saved',
     title: 'Reading your page.',
     reading: 'Reading the photograph. It may take a few seconds.',
     checking: 'I have read the photograph. Now I am checking every step.',
-    lineCount: (lines: number) => `Your page · ${lines} ${lines === 1 ? 'line' : 'lines'}`,
+    lineCount: (lines: number) => `Your page · ${counted(lines, 'line', 'lines')}`,
     checkingTitle: 'Checking each line',
     lineOf: (line: number, lines: number) => `Line ${line} of ${lines}`,
     checkingLine: 'checking',
@@ -34,7 +37,12 @@ export const english = {
     tryAgain: 'Try again',
     photograph: 'The photograph of the page',
     reasons: englishReasons as Record<string, readonly string[]>,
-    key: (device: string) => [`The photograph reader is not connected on this ${device} yet.`],
+    // With the settings file known, the same sentence says where its keys go.
+    key: (device: string, settings: string | null = null) => [
+      settings === null
+        ? `The photograph reader is not connected on this ${device} yet.`
+        : `The photograph reader is not connected on this ${device} yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${settings}, then start Kelvra again.`,
+    ],
   },
   menu: {
     more: 'More options',
@@ -70,13 +78,14 @@ export const portuguese: Partial<typeof english> = {
   host: {
     loading: 'A abrir a página…',
     missing: 'Esta página já não está aqui.',
+    toToday: 'Ir para Hoje',
   },
   reading: {
     saved: 'A fotografia ficou guardada',
     title: 'A ler a tua página.',
     reading: 'A ler a fotografia. Pode demorar alguns segundos.',
     checking: 'Já li a fotografia. Estou a conferir cada passo.',
-    lineCount: (lines: number) => `A tua página · ${lines} ${lines === 1 ? 'linha' : 'linhas'}`,
+    lineCount: (lines: number) => `A tua página · ${counted(lines, 'linha', 'linhas')}`,
     checkingTitle: 'A conferir cada linha',
     lineOf: (line: number, lines: number) => `Linha ${line} de ${lines}`,
     checkingLine: 'a conferir',
@@ -102,7 +111,11 @@ export const portuguese: Partial<typeof english> = {
       refused: ['O leitor não conseguiu ler esta fotografia.', 'Tenta com mais luz e a página inteira.'],
       network: ['Não consegui chegar ao leitor.', 'Vê a ligação à rede e tenta de novo.'],
     },
-    key: (device: string) => [`Falta ligar o leitor de fotografias neste ${device}.`],
+    key: (device: string, settings: string | null = null) => [
+      settings === null
+        ? `Falta ligar o leitor de fotografias neste ${device}.`
+        : `Falta ligar o leitor de fotografias neste ${device}: põe MATHPIX_APP_ID_KELVRA e MATHPIX_APP_KEY_KELVRA em ${settings} e abre a Kelvra de novo.`,
+    ],
   },
   menu: {
     more: 'Mais opções',

@@ -1,4 +1,6 @@
 // Words of the corrector's shell screens (English base, European Portuguese).
+import { counted } from '../plural';
+
 export const english = {
   opening: 'Opening your pages…',
   openFailed: "I couldn't open your pages.",
@@ -7,7 +9,9 @@ export const english = {
   today: 'Today',
   notebook: 'Notebook',
   me: 'Me',
-  pagesCount: (n: number) => (n === 1 ? '1 page' : `${n} pages`),
+  meWithCount: (n: number) => `Me · ${n} unread`,
+  back: 'Back',
+  pagesCount: (n: number) => counted(n, 'page', 'pages'),
   recentPages: 'Recent pages',
   photographed: 'Photographed',
   written: 'Written',
@@ -31,7 +35,9 @@ export const portuguese: Partial<typeof english> = {
   today: 'Hoje',
   notebook: 'Caderno',
   me: 'Eu',
-  pagesCount: (n: number) => (n === 1 ? '1 página' : `${n} páginas`),
+  meWithCount: (n: number) => `Eu · ${n} por ler`,
+  back: 'Voltar',
+  pagesCount: (n: number) => counted(n, 'página', 'páginas'),
   recentPages: 'Páginas recentes',
   photographed: 'Fotografada',
   written: 'Escrita',

@@ -11,7 +11,18 @@ import { canonicalKey } from '../../notebook/service-values';
 import { scopeIdOf } from '../../notebook/document/select';
 import type { ItemRef, MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
-import { FIELD_MAX, PIECES_MAX, readReview, specificationRequest, storedDraft, type FunctionDraft, type FunctionReview } from './model';
+import {
+  FIELD_MAX,
+  PIECES_MAX,
+  domainLatex,
+  domainText,
+  naturalDomainOffer,
+  readReview,
+  specificationRequest,
+  storedDraft,
+  type FunctionDraft,
+  type FunctionReview,
+} from './model';
 import { AnalysisList } from './parts';
 import { geometryViewState, keepViewMember } from './view-state';
 import './functions.css';
@@ -64,6 +75,7 @@ export function FunctionEditor({ controller, notebookId, document, start, source
   const requestKey = built.ok ? canonicalKey(built.request) : null;
   const baseDocumentId = document.document.id;
   const current = review !== null && review.key === requestKey && review.documentId === baseDocumentId;
+  const offered = review ? naturalDomainOffer(review.review.analysis, review.review.domain) : null;
 
   const reviewFunction = () =>
     work(async () => {
@@ -145,6 +157,14 @@ export function FunctionEditor({ controller, notebookId, document, start, source
             <MathText text={review.review.notation} />
           </div>
           <AnalysisList analysis={review.review.analysis} domain={review.review.domain} />
+          {offered && current ? (
+            <p className="function-natural-domain">
+              {words.expressionDomain}: <MathText text={domainLatex(offered)} />{' '}
+              <Button size="sm" variant="outline" disabled={busy} onClick={() => setDraft({ ...draft, domain: domainText(offered) })}>
+                {words.useExpressionDomain}
+              </Button>
+            </p>
+          ) : null}
           {review.review.symbols.length > 0 ? (
             <p>
               {words.symbols}: {review.review.symbols.map((symbol) => symbol.name).join(', ')}

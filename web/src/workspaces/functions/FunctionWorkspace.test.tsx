@@ -73,8 +73,14 @@ function functionService() {
           ],
           nextCursor: null,
         };
-      case 'review_function_specification':
-        return { notation: 'f(x) = x^{2} - 1', analysis: ANALYSIS, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain: FROM_ZERO }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
+      case 'review_function_specification': {
+        // On the whole line the body is not defined everywhere: the review
+        // refutes totality and finds where the expression is defined.
+        const whole = (args.specification as Record<string, unknown>).domain === 'R';
+        const analysis = whole ? { ...ANALYSIS, totality: { outcome: 'refuted', detail: 'The expression is undefined at an input in the declared domain.' } } : ANALYSIS;
+        const domain = whole ? { intervals: [{ lower: null, upper: null }], excludedPoints: [], periodicExclusions: [] } : FROM_ZERO;
+        return { notation: 'f(x) = x^{2} - 1', analysis, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
+      }
       case 'read_math_item':
         return {
           item: {
@@ -196,6 +202,25 @@ describe('the function editor', () => {
     expect(service.calls('accept_function_specification').map((args) => args.payload)).toEqual([
       { baseDocumentId: 'doc-1', mappingConfirmed: true, specification, sourceItem: { itemId: 'i-1', versionId: 'iv-1' } },
     ]);
+  });
+});
+
+describe('the function editor after a refuted domain', () => {
+  it('offers where the expression is defined as the domain, to be reviewed again', async () => {
+    const { page } = await open('editor');
+    expect(labelled(page, 'Domain').value).toBe('R');
+    await click(page, 'Review');
+    await until('the offer', () => button(page, 'Use this domain') !== null);
+    expect(latexIn(page, '.function-natural-domain')).toEqual(['\\left[0, \\infty\\right)']);
+
+    await click(page, 'Use this domain');
+    expect(labelled(page, 'Domain').value).toBe('[0, inf)');
+    // The review was of the whole line: the new domain needs its own.
+    expect(button(page, 'Accept')!.disabled).toBe(true);
+    expect(button(page, 'Use this domain')).toBeNull();
+    await click(page, 'Review');
+    await until('the new review', () => !button(page, 'Accept')!.disabled);
+    expect(button(page, 'Use this domain')).toBeNull();
   });
 });
 

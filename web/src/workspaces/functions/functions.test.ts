@@ -8,8 +8,10 @@ import {
   exprLatex,
   exprText,
   keptResultLatex,
+  naturalDomainOffer,
   newDraft,
   operationArguments,
+  readAnalysis,
   readStudyText,
   specificationRequest,
   storedOperationDraft,
@@ -122,6 +124,27 @@ describe('expressions and domains from the service', () => {
       domain: '[-1, inf)\\{3}',
       codomain: 'R',
     });
+  });
+});
+
+describe('the domain offered after a review', () => {
+  const whole = { intervals: [{ lower: null, upper: null }], excludedPoints: [], periodicExclusions: [] };
+  const fromOne = { intervals: [{ lower: q('1'), upper: null, lowerClosed: true, upperClosed: false }], excludedPoints: [], periodicExclusions: [] };
+  const analysis = (outcome: string, expressionDomain: unknown) => ({
+    ...readAnalysis({ totality: { outcome, detail: '' } }),
+    expressionDomain,
+  });
+  it.each([
+    ['refuted, where the expression is defined', analysis('refuted', fromOne), whole, fromOne],
+    ['unavailable, where the expression is defined', analysis('unavailable', fromOne), whole, fromOne],
+    ['established', analysis('established', fromOne), fromOne, null],
+    ['refuted, with no such set found', analysis('refuted', null), whole, null],
+    ['unavailable, the declared domain already', analysis('unavailable', fromOne), fromOne, null],
+  ])('%s', (_, found, declared, offered) => {
+    expect(naturalDomainOffer(found, declared)).toEqual(offered);
+  });
+  it('is written as the editor reads a domain back', () => {
+    expect(domainText(fromOne)).toBe('[1, inf)');
   });
 });
 

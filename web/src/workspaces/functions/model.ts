@@ -294,6 +294,14 @@ export function readAnalysis(value: unknown): FunctionAnalysis {
   };
 }
 
+// Where the expression is defined, offered as the domain when the analysis
+// could not show the function defined on the declared one: none when it is,
+// when no such set was found, or when it is the declared domain already.
+export function naturalDomainOffer(analysis: FunctionAnalysis, declared: unknown): unknown {
+  if (analysis.totality?.outcome === 'established' || !isRecord(analysis.expressionDomain)) return null;
+  return domainText(analysis.expressionDomain) === domainText(declared) ? null : analysis.expressionDomain;
+}
+
 // The answer of `read_math_item` for a function item.
 export function readFunction(value: unknown): FunctionRead | null {
   if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;

@@ -91,7 +91,7 @@ function logicService({ keepsFound = false } = {}) {
             ['s1f', 'P(c) -> Q(c)'],
             ['s2f', 'Q(c)'],
           ].map(([id, text]) => ({ itemId: id, versionId: `${id}-v`, authoredText: text })),
-          definitions: { rules: [{ id: 'reiterate', citations: 1, subproofs: 0, arguments: { required: [] } }, { id: 'implies_elim', citations: 2, subproofs: 0, arguments: { required: [] } }] },
+          definitions: { rules: [{ id: 'reiterate', label: 'Reiterate', citations: 1, subproofs: 0, arguments: { required: [] } }, { id: 'implies_elim', label: 'Implication elimination', citations: 2, subproofs: 0, arguments: { required: [] } }] },
           check: version === 1 ? checkReply(asked) : null,
           dependenciesCurrent: true,
           viewState: { generation: 0 },
@@ -168,6 +168,10 @@ describe('the logic workspace', () => {
     await click(page, 'Add line');
     await until('the check of the new line', () => verdictOf(page, 's2') === WRONG);
     expect(page.querySelector('.logic-line[data-step-id="s2"]')?.classList.contains('logic-wrong')).toBe(true);
+    // Rules are shown by their names, in the line and in the choice of rule.
+    expect(page.querySelector('.logic-line[data-step-id="s2"]')?.textContent).toContain('Implication elimination');
+    expect(page.querySelector('.logic-line[data-step-id="s2"]')?.textContent).not.toContain('implies_elim');
+    expect([...labelled(page, 'Rule').querySelectorAll('option')].map((option) => option.textContent)).toEqual(['Reiterate', 'Implication elimination']);
     expect(service.calls('edit_logic_proof').map((args) => args.payload)).toEqual([
       {
         baseDocumentId: 'doc-1',

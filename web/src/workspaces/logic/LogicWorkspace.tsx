@@ -31,6 +31,7 @@ import {
   readDraft,
   readProof,
   refusalOf,
+  ruleName,
   searchSentence,
   subproofChoices,
   truthGrid,
@@ -45,7 +46,7 @@ import {
 } from './model';
 import { EvaluationView, ModelView } from './ModelView';
 import { ModelEditor } from './ModelEditor';
-import { AttachedModels, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
+import { AttachedModels, modelNames, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
 import { CheckOfVersion, ProofVersions } from './ProofVersions';
 import { SignatureView } from './MeaningView';
 import './logic.css';
@@ -183,7 +184,7 @@ function BlockView({
           return (
             <li key={entry} className={cn('logic-line', wrong && 'logic-wrong')} data-step-id={entry}>
               <span className="logic-number">{numbers.get(entry)}</span> <code className="logic-formula">{formulaOf(read, step?.conclusion ?? null)}</code>{' '}
-              <span className="muted">{step?.ruleId}</span>
+              <span className="muted">{step ? ruleName(read.rules, step.ruleId) : null}</span>
               {read.goalStepId === entry ? <span className="logic-goal-mark"> {words.isGoal}</span> : null}
               <p className={cn('logic-verdict', wrong ? 'foundation-error' : 'muted')}>{verdictText(verdict)}</p>
               <Button size="sm" variant="ghost" disabled={busy} onClick={() => onRevise(entry)}>
@@ -257,7 +258,7 @@ function LineForm({
           {rule ? null : <option value={draft.rule}>{draft.rule}</option>}
           {read.rules.map((entry) => (
             <option key={entry.id} value={entry.id}>
-              {entry.id}
+              {entry.label || entry.id}
             </option>
           ))}
         </select>
@@ -477,7 +478,7 @@ function ModelsLens({
       ) : null}
       <ModelEditor symbols={read.symbols} seed={seed} busy={busy} onEvaluate={onEvaluate} onSave={onSave} />
       {answer?.operation === 'evaluate_model' && result ? <EvaluationView evaluation={result} /> : null}
-      <AttachedModels refs={read.models} busy={busy} shown={shownModel} symbols={read.symbols} onShow={onShow} onEvaluate={onEvaluateSaved} />
+      <AttachedModels refs={read.models} names={modelNames(saved)} busy={busy} shown={shownModel} symbols={read.symbols} onShow={onShow} onEvaluate={onEvaluateSaved} />
       <SavedModels
         page={saved}
         busy={busy}

@@ -50,14 +50,15 @@ describe('the earlier versions of an argument', () => {
     await click(page, 'Show earlier versions');
     await until('the parent', () => versionsShown(page).length === 1);
     const v2 = page.querySelector('[data-version-id="v2"]') as HTMLElement;
-    expect(v2.querySelector('.logic-check-version')?.textContent).toBe('Check of version v2: a line is rejected');
-    expect(v2.textContent).toContain('1 line');
+    expect(v2.querySelector('.logic-check-version')?.textContent).toBe('Check of this version: a line is rejected');
+    expect(v2.textContent).toContain('1 version back · An argument · 1 line');
     await click(v2, 'Show its lines');
     expect(v2.querySelector('.logic-version-lines li[data-step-id="s1"]')?.textContent).toContain(WRONG);
 
     await click(page, 'Load an earlier version');
     await until('the first version', () => versionsShown(page).length === 2);
     expect((page.querySelector('.logic-version-list [data-version-id="v1"] .logic-check-version') as HTMLElement).textContent).toBe('No check of this version.');
+    expect(page.querySelector('.logic-version-list [data-version-id="v1"] strong')?.textContent).toBe('2 versions back');
     expect(button(page, 'Load an earlier version')).toBeNull();
     expect(page.textContent).toContain('No earlier version.');
     expect(asked).toEqual(['v2', 'v1']);
@@ -72,7 +73,7 @@ describe('the earlier versions of an argument', () => {
         <CheckOfVersion read={readProof(own)!} />
       </>,
     );
-    expect([...page.querySelectorAll('.logic-check-version')].map((line) => line.textContent)).toEqual(['No check of this version.', 'Check of version v3: complete']);
+    expect([...page.querySelectorAll('.logic-check-version')].map((line) => line.textContent)).toEqual(['No check of this version.', 'Check of this version: complete']);
     const first = await mount(<ProofVersions controller={versionService().controller} notebookId="n1" read={readProof(answerOf('v1'))!} />);
     expect(first.textContent).toBe('This is the first version of the argument.');
   });

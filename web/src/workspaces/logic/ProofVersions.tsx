@@ -7,26 +7,19 @@ import { errorText } from '../../texts/errors';
 import { logicPartsWords as words, logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
-import { isRecord, textOr } from '../../notebook/service-values';
+import { textOr } from '../../notebook/service-values';
 import { FailureLine } from '../connected/parts';
-import { checkOf, formulaOf, lineNumbers, readProof, verdicts, type ProofBlock, type ProofRead } from './model';
+import { checkOf, formulaOf, lineNumbers, readProof, ruleName, verdicts, type ProofBlock, type ProofRead } from './model';
 
-// The proof version a stored check or a check reply names, or null.
-export function checkedVersionOf(value: unknown): string | null {
-  if (!isRecord(value)) return null;
-  const named = isRecord(value.proofRef) ? value.proofRef : isRecord(value.proof) ? value.proof : null;
-  if (named && typeof named.versionId === 'string') return named.versionId;
-  return isRecord(value.check) ? checkedVersionOf(value.check) : null;
-}
-
-// "Check of version …" with the check's outcome, for a check of this version.
+// "Check of this version" with the check's outcome, for a check that names
+// this very version.
 export function CheckOfVersion({ read }: { read: ProofRead }) {
   const check = checkOf(read.check, read.ref);
   if (!check) return <p className="muted logic-check-version">{words.noCheckOfVersion}</p>;
   const outcome = textOr(check.outcome);
   return (
     <p className="muted logic-check-version" data-version-id={read.ref.versionId}>
-      {words.checkOfVersion(checkedVersionOf(read.check) ?? read.ref.versionId)}
+      {words.checkOfVersion}
       {outcome ? `: ${words.checkOutcomes[outcome] ?? outcome}` : ''}
     </p>
   );
@@ -42,7 +35,7 @@ function VersionLines({ read }: { read: ProofRead }) {
       const verdict = checks.get(entry);
       return [
         <li key={entry} data-step-id={entry} style={{ paddingLeft: `${depth}rem` }}>
-          <span className="logic-number">{numbers.get(entry)}</span> <code>{formulaOf(read, step?.conclusion ?? null)}</code> <span className="muted">{step?.ruleId}</span>{' '}
+          <span className="logic-number">{numbers.get(entry)}</span> <code>{formulaOf(read, step?.conclusion ?? null)}</code> <span className="muted">{step ? ruleName(read.rules, step.ruleId) : null}</span>{' '}
           <span className="muted">
             {!verdict ? logicWords.lineUnchecked : verdict.outcome === 'established' ? logicWords.lineChecked : (verdict.message ?? logicWords.lineUnchecked)}
           </span>
@@ -99,10 +92,10 @@ export function ProofVersions({ controller, notebookId, read }: { controller: No
     <section className="logic-versions" aria-label={words.versions}>
       <p className="nb-eyebrow">{words.versions}</p>
       <ol className="logic-version-list">
-        {earlier.map((version) => (
+        {earlier.map((version, index) => (
           <li key={version.ref.versionId} data-version-id={version.ref.versionId}>
             <p>
-              <strong>{words.versionLabel(version.ref.versionId)}</strong> · {version.title} · {words.lineCount(lineNumbers(version.root).size)}
+              <strong>{words.versionsBack(index + 1)}</strong> · {version.title} · {words.lineCount(lineNumbers(version.root).size)}
             </p>
             <CheckOfVersion read={version} />
             <Button size="sm" variant="ghost" onClick={() => setShownLines(shownLines === version.ref.versionId ? null : version.ref.versionId)}>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { button, click, mount, until } from '../../notebook/testing/page';
-import { SavedModels, useSavedModels } from './SavedModels';
+import { AttachedModels, joinModelPage, modelNames, SavedModels, useSavedModels } from './SavedModels';
 
 const model = (id: string) => ({ id, modelId: `${id}-m`, contextVersionId: 'ctx' });
 
@@ -40,6 +40,8 @@ describe('the saved models', () => {
     await click(page, 'Load more models');
     await until('the second page', () => listed(page).length === 3);
     expect(listed(page)).toEqual(['m3', 'm2', 'm1']);
+    // Each is named by its place in the list, never by its id.
+    expect([...page.querySelectorAll('.logic-saved li .logic-model-name')].map((name) => name.textContent)).toEqual(['Model 1', 'Model 2', 'Model 3']);
     expect(calls).toEqual([{ notebookId: 'n1' }, { notebookId: 'n1', cursor: 7 }]);
     expect(button(page, 'Load more models')).toBeNull();
 
@@ -47,5 +49,17 @@ describe('the saved models', () => {
     await click(page, 'reload');
     await until('the first page again', () => listed(page).length === 2);
     expect(calls.at(-1)).toEqual({ notebookId: 'n1' });
+  });
+});
+
+describe('the names of saved models', () => {
+  const listedPage = joinModelPage([], { items: [model('m3'), model('m2')], nextCursor: null });
+  it.each([
+    ['a listed model, by its place in the list', [{ modelId: 'm2-m', versionId: 'm2' }], ['Model 2']],
+    ['models not listed yet, by their place among the attached', [{ modelId: 'm0-m', versionId: 'm0' }, { modelId: 'm3-m', versionId: 'm3' }, { modelId: 'm9-m', versionId: 'm9' }], ['Attached model 1', 'Model 1', 'Attached model 3']],
+  ])('an attached model: %s', async (_case, refs, names) => {
+    const page = await mount(<AttachedModels refs={refs} names={modelNames(listedPage)} busy={false} shown={null} symbols={[]} onShow={() => {}} onEvaluate={() => {}} />);
+    expect([...page.querySelectorAll('.logic-attached .logic-model-name')].map((name) => name.textContent)).toEqual(names);
+    expect(page.textContent).not.toMatch(/m[0-9]/);
   });
 });

@@ -17,6 +17,14 @@ export interface ModelPage {
 
 const modelVersionOf = (model: Record<string, unknown>) => textOr(model.id, textOr(model.versionId));
 
+// The names the student knows the saved models by, by version id: "Model 1"
+// for the first listed. The list answer carries no count and no name, so a
+// model's place in the list as shown is its name; a page loaded later adds
+// names after the ones shown.
+export function modelNames(page: ModelPage): ReadonlyMap<string, string> {
+  return new Map(page.models.map((model, index) => [modelVersionOf(model), logicPartsWords.modelName(index + 1)]));
+}
+
 // A page joined to the models already listed (a model listed twice keeps
 // its first place).
 export function joinModelPage(before: readonly Record<string, unknown>[], answer: unknown): ModelPage {
@@ -73,6 +81,7 @@ export function SavedModels({
   onEvaluate: (modelRef: Record<string, unknown>) => void;
   onAttach: (modelRef: Record<string, unknown>) => void;
 }) {
+  const names = modelNames(page);
   return (
     <>
       <p className="nb-eyebrow">{words.savedModels}</p>
@@ -83,7 +92,7 @@ export function SavedModels({
           const modelRef = { modelId: textOr(model.modelId, versionId), versionId };
           return (
             <li key={versionId} data-model-id={versionId}>
-              <code>{versionId}</code>
+              <span className="logic-model-name">{names.get(versionId)}</span>
               <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(versionId)}>
                 {words.showModel}
               </Button>
@@ -116,6 +125,7 @@ export function SavedModels({
 // holds them: each can be shown and evaluated.
 export function AttachedModels({
   refs,
+  names,
   busy,
   shown,
   symbols,
@@ -123,6 +133,7 @@ export function AttachedModels({
   onEvaluate,
 }: {
   refs: readonly unknown[];
+  names: ReadonlyMap<string, string>;
   busy: boolean;
   shown: { versionId: string; model: unknown } | null;
   symbols: readonly NamedSymbol[];
@@ -130,14 +141,15 @@ export function AttachedModels({
   onEvaluate: (modelRef: Record<string, unknown>) => void;
 }) {
   const attached = refs.filter(isRecord).map((ref) => ({ modelId: textOr(ref.modelId), versionId: textOr(ref.versionId) }));
+  const nameOf = (versionId: string, index: number) => names.get(versionId) ?? logicPartsWords.attachedModelName(index + 1);
   if (attached.length === 0) return null;
   return (
     <>
       <p className="nb-eyebrow">{logicPartsWords.attachedModels}</p>
       <ul className="logic-attached">
-        {attached.map((modelRef) => (
+        {attached.map((modelRef, index) => (
           <li key={modelRef.versionId} data-model-id={modelRef.versionId}>
-            <code>{modelRef.versionId}</code>
+            <span className="logic-model-name">{nameOf(modelRef.versionId, index)}</span>
             <Button size="sm" variant="ghost" disabled={busy} onClick={() => onShow(modelRef.versionId)}>
               {words.showModel}
             </Button>

@@ -18,6 +18,8 @@ export interface ProofRef {
 
 export interface RuleDefinition {
   id: string;
+  // The rule's name as the profile gives it ("Implication elimination").
+  label: string;
   citations: number;
   subproofs: number;
   required: string[];
@@ -112,17 +114,24 @@ function readBlock(value: unknown): ProofBlock {
   };
 }
 
-function readRules(definitions: unknown): RuleDefinition[] {
+export function readRules(definitions: unknown): RuleDefinition[] {
   const rules = isRecord(definitions) ? listOf<unknown>(definitions.rules) : [];
   return rules.filter(isRecord).map((rule) => {
     const args = isRecord(rule.arguments) ? rule.arguments : {};
     return {
       id: textOr(rule.id),
+      label: textOr(rule.label),
       citations: typeof rule.citations === 'number' ? rule.citations : 0,
       subproofs: typeof rule.subproofs === 'number' ? rule.subproofs : 0,
       required: listOf<unknown>(args.required).filter((entry): entry is string => typeof entry === 'string'),
     };
   });
+}
+
+// The name a line's rule is shown by: its label among the profile's rules,
+// else the rule's id (a rule the profile no longer lists has no other name).
+export function ruleName(rules: readonly RuleDefinition[], id: string): string {
+  return rules.find((rule) => rule.id === id)?.label || id;
 }
 
 export function readProof(answer: unknown): ProofRead | null {

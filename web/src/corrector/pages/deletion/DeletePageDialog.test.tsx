@@ -5,7 +5,7 @@ import { PageIndex } from '../../page-index';
 import { ShellProvider, type CorrectorShell } from '../../shell';
 import { CommandFailure, scriptedCommands, type Reply } from '../../testing/scripted-commands';
 import { associationsOf, recordAssociations } from '../associations';
-import { DeletePageDialog } from './DeletePageDialog';
+import { DeletePageDialog, leaveDeletedPage } from './DeletePageDialog';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -91,5 +91,26 @@ describe('deleting a page', () => {
     await act(async () => finish(null));
     expect(run.onOpenChange).toHaveBeenCalledWith(false);
     expect(run.shell.go_back).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a narrow page', false, { screen: 'page', depth: 2, notebookId: 'n1' }, 'back'],
+    ['the page beside the list', true, { screen: 'page', depth: 2, notebookId: 'n1' }, { to: { screen: 'notebook' }, replace: true }],
+    [
+      'the page beside a filtered list of a topic',
+      true,
+      { screen: 'page', depth: 2, notebookId: 'n1', filter: 'faults', listTheme: 'equations' },
+      { to: { screen: 'notebook', filter: 'faults', theme: 'equations' }, replace: true },
+    ],
+    ['a wide write screen', true, { screen: 'write', depth: 2, notebookId: 'n1' }, 'back'],
+  ])('leaves %s once it is deleted', (_name, wide, place, expected) => {
+    const moves: unknown[] = [];
+    leaveDeletedPage({
+      wide,
+      place: place as CorrectorShell['place'],
+      go_to: (to, replace) => void moves.push({ to, replace }),
+      go_back: () => void moves.push('back'),
+    });
+    expect(moves).toEqual([expected]);
   });
 });

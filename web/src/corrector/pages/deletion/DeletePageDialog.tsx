@@ -1,10 +1,13 @@
 // Asks before a page is deleted, and stays open (and cannot be closed) while
-// the deletion runs; a deleted page is left by going back.
+// the deletion runs; a deleted page is left by going back, or in the wide
+// layout by the list it stood beside.
 import { useState } from 'react';
 import { Dialog } from '../../../frame/Dialog';
 import words from '../../../texts/corrector-words';
 import { Button } from '../../../ui/button';
-import { useShell } from '../../shell';
+import type { Destination, PagePlace } from '../../place';
+import { useShell, type CorrectorShell } from '../../shell';
+import { isPageScreen } from '../../shell/screen-choice';
 import { deletePage, type DeletionFailure } from './delete-page';
 import './deletion.css';
 
@@ -14,6 +17,22 @@ export interface DeletePageDialogProps {
   photographed: boolean;
   open: boolean;
   onOpenChange(open: boolean): void;
+}
+
+// Wide, the page stands in a pane beside the list, which put it in place of
+// itself: the list takes that place back, and the pane shows the first page
+// still listed. Going back there could land on the deleted page again.
+export function leaveDeletedPage(shell: Pick<CorrectorShell, 'wide' | 'place' | 'go_to' | 'go_back'>): void {
+  const { place } = shell;
+  if (!shell.wide || !isPageScreen(place.screen)) {
+    shell.go_back();
+    return;
+  }
+  const { filter, listTheme } = place as PagePlace;
+  const list: Destination = { screen: 'notebook' };
+  if (filter && filter !== 'all') list.filter = filter;
+  if (listTheme) list.theme = listTheme;
+  shell.go_to(list, true);
 }
 
 export function DeletePageDialog({ notebookId, photographed, open, onOpenChange }: DeletePageDialogProps) {
@@ -38,7 +57,7 @@ export function DeletePageDialog({ notebookId, photographed, open, onOpenChange 
       return;
     }
     onOpenChange(false);
-    shell.go_back();
+    leaveDeletedPage(shell);
   };
 
   const description = photographed

@@ -1,5 +1,6 @@
-// The top of the hand forms: what the page is, and the practice exercise
-// being answered, when there is one.
+// The top of the hand forms: what the page is, the practice exercise being
+// answered, when there is one, and, before anything is written, a reader
+// that has no keys.
 import words from '../../../texts/corrector-words';
 import { currentLocale, notationOf } from '../../../texts/locales';
 import { exerciseOfLink } from '../../practice/choice';
@@ -7,12 +8,16 @@ import { ExerciseStatement, said } from '../../practice/ExerciseStatement';
 import type { PracticeExercise } from '../../place';
 import type { TypedPage } from '../typed-page';
 import { practiceOfMarking } from '../written-page';
+import { BackBar } from '../../shell/BackBar';
+import { useReaderKeys } from '../../readers';
 
 export function HandHead({ page, practice }: { page: TypedPage; practice: PracticeExercise | undefined }) {
   const w = words.handWords;
   const exercise = exerciseOfLink(practice ?? practiceOfMarking(page.marking));
+  const keys = useReaderKeys();
   return (
     <>
+      <BackBar />
       <header className="cx-write-head">
         <div>
           <p className="cx-eyebrow">{w.eyebrow}</p>
@@ -25,6 +30,7 @@ export function HandHead({ page, practice }: { page: TypedPage; practice: Practi
           <ExerciseStatement exercise={exercise} notation={notationOf(currentLocale())} />
         </div>
       )}
+      {keys !== null && !keys.handwriting && <p className="cx-reader-note">{w.failures.noReader(words.deviceWords.device, keys.settingsPath)}</p>}
       {page.lines.length === 0 && <p className="cx-write-hint">{w.firstLine(words.deviceWords.device)}</p>}
     </>
   );

@@ -12,6 +12,7 @@ import { checkedText, type WrittenLine } from '../typed-page';
 import { buildInkRecord, readingStrokes, type DrawnStroke } from './ink-record';
 import { afterReading, readHandArgs, ReadingPass, type HandReading, type ReadRow } from './reading-pass';
 import { handFailureText } from './hand-errors';
+import { useReaderKeys } from '../../readers';
 import { StripSlide } from './strip-slide';
 import { stripUndo } from './undo';
 import { restHint } from './input';
@@ -25,6 +26,7 @@ import { drawingAsked, exerciseOfLink } from '../../practice/choice';
 import { AxesGrid, axesFor } from './AxesGrid';
 import { READ_DELAY_MS } from './reading-pass';
 import { marksOfWrittenRows } from './kept-rows';
+import { KeptMark, useActionsOf } from './KeptMark';
 
 const STRIP_HEIGHT = 120;
 // Room left to the right of the writing, so the pen never meets the end.
@@ -56,6 +58,9 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   writtenRef.current = written;
   const pageRef = useRef(page);
   pageRef.current = page;
+  const keys = useReaderKeys();
+  const settingsRef = useRef<string | null>(null);
+  settingsRef.current = keys && !keys.handwriting ? keys.settingsPath : null;
   const [strokes, setStrokes] = useState<DrawnStroke[]>([]);
   const row = useRef<ReadRow>({ strokes: [], lastRead: null, failed: null, lastLine: null });
   const [partial, setPartial] = useState<HandReading | null>(null);
@@ -120,7 +125,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
       onOutcome: (_, sent, outcome) => {
         row.current = afterReading(row.current, sent, outcome);
         setPartial(outcome.kind === 'unfinished' ? outcome.reading : null);
-        if (outcome.kind === 'failed') setProblem(handFailureText(outcome.failure, words.handWords, words.deviceWords.device));
+        if (outcome.kind === 'failed') setProblem(handFailureText(outcome.failure, words.handWords, words.deviceWords.device, settingsRef.current));
         if (outcome.kind === 'finished') void keepLine(sent, outcome.reading);
       },
       onPassEnd: () => undefined,
@@ -249,6 +254,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
   // Each kept line's mark and number, as the marked page gives them.
   const { marking } = page;
   const keptMarks = useMemo(() => marksOfWrittenRows(marking, shell.learningHelp), [marking, shell.learningHelp]);
+  const actionsOf = useActionsOf(marking, page.notebookId);
 
   const width = rightEdgeOf(strokes) + STRIP_ROOM;
   let status: string | null = null;
@@ -269,7 +275,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
                 <span className="cx-line-text">
                   {text === null ? words.writeWords.drawing : typeof line === 'string' ? <InlineMath text={text} notation={page.notation} /> : <InlineMath latex={text} notation={page.notation} />}
                 </span>
-                {mark && <span className={`cx-mark cx-mark-${mark.kind}`}>{words.markingWords.markLabels[mark.kind]}</span>}
+                {mark && <KeptMark marks={mark} actionsOf={actionsOf} />}
               </li>
             );
           })}

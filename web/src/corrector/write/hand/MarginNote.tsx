@@ -6,13 +6,14 @@ import words from '../../../texts/corrector-words';
 import { RowNotes, type RowActions } from '../../marking/MarkedRow';
 import type { MarkedRow } from '../../marking/rows';
 import type { KeptRowMarks } from './kept-rows';
+import { KeptMark, type ActionsOf } from './KeptMark';
 
 export interface MarginNoteProps {
   marks: KeptRowMarks | undefined;
   // The kept reading, as LaTeX.
   said: string | null;
   notation: string | null;
-  actionsOf(row: MarkedRow): RowActions | undefined;
+  actionsOf: ActionsOf;
 }
 
 interface Line {
@@ -58,7 +59,7 @@ export function MarginNote({ marks, said, notation, actionsOf }: MarginNoteProps
   return (
     <>
       <span className="cx-ruled-said">
-        {marks && <span className={`cx-mark cx-mark-${marks.kind}`}>{w.markLabels[marks.kind]}</span>}
+        {marks && <KeptMark marks={marks} actionsOf={actionsOf} />}
         {said !== null && (
           <span className="cx-ruled-read">
             <InlineMath latex={said} notation={notation} />

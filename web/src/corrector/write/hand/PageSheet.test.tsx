@@ -135,7 +135,8 @@ describe('the ruled sheet of a written page', () => {
     [
       'with learning help',
       true,
-      [[], ['How to reach line 2'], ['See why', 'See how I read it'], ['See how I read it']],
+      // The mark itself opens the steps of a right line and the explanation of a wrong one.
+      [[], ['Right', 'How to reach line 2'], ['Wrong', 'See why', 'See how I read it'], ['See how I read it']],
     ],
     ['without learning help', false, [[], [], ['See how I read it'], ['See how I read it']]],
   ])('offers in the margin the row actions of the marked page, %s', async (_, learningHelp, offered) => {
@@ -148,7 +149,14 @@ describe('the ruled sheet of a written page', () => {
     const at = (line: number) => ({ notebookId: 'nb', exercise: 0, line });
     expect(shell.moves.map((move) => move.to)).toEqual(
       learningHelp
-        ? [{ screen: 'step', ...at(1) }, { screen: 'explanation', ...at(2), fromPage: true }, { screen: 'line', ...at(2) }, { screen: 'line', ...at(3) }]
+        ? [
+            { screen: 'step', ...at(1) },
+            { screen: 'step', ...at(1) },
+            { screen: 'explanation', ...at(2), fromPage: true },
+            { screen: 'explanation', ...at(2), fromPage: true },
+            { screen: 'line', ...at(2) },
+            { screen: 'line', ...at(3) },
+          ]
         : [{ screen: 'line', ...at(2) }, { screen: 'line', ...at(3) }],
     );
   });

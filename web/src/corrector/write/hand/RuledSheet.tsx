@@ -6,17 +6,14 @@ import { useShell } from '../../shell';
 import { InlineMath } from '../../../math/MathText';
 import { Button } from '../../../ui/button';
 import words from '../../../texts/corrector-words';
-import type { MarkedRow } from '../../marking/rows';
-import { rowActions } from '../../marking/row-actions';
-import type { RowActions } from '../../marking/MarkedRow';
-import { currentLocale, wordTableOf } from '../../../texts/locales';
-import { slipWordsFor } from '../../../texts/slips';
 import { marksOfWrittenRows, type KeptRowMarks } from './kept-rows';
 import { MarginNote } from './MarginNote';
+import { useActionsOf } from './KeptMark';
 import type { TypedPage } from '../typed-page';
 import type { DrawnStroke } from './ink-record';
 import { needsReading, readHandArgs, ReadingPass } from './reading-pass';
 import { handFailureText } from './hand-errors';
+import { useReaderKeys } from '../../readers';
 import {
   emptyRow,
   forgetSheet,
@@ -83,6 +80,8 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const shellRef = useRef(shell);
   shellRef.current = shell;
   const w = words.handWords;
+  const keys = useReaderKeys();
+  const settings = keys && !keys.handwriting ? keys.settingsPath : null;
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const rows = useRef<SheetRow[]>([]);
   const opened = useRef(false);
@@ -245,21 +244,11 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const height = count * ROW_HEIGHT;
   const strokes = useMemo(() => shown.flatMap((row) => row.strokes), [shown]);
   const { marking } = page;
-  const { learningHelp, go_to } = shell;
+  const { learningHelp } = shell;
   // The page's rows as the marked page gives them, with the same actions.
   const written = useMemo(() => marksOfWrittenRows(marking, learningHelp), [marking, learningHelp]);
   const marks = useMemo(() => marksBySheetRow(shown, written), [shown, written]);
-  // Worked out once a marking, not again each time a stroke is drawn.
-  const actionsOf = useMemo(() => {
-    const notebookId = page.notebookId;
-    const slips = slipWordsFor(wordTableOf(currentLocale()));
-    const found = new Map<MarkedRow, RowActions | undefined>();
-    return (row: MarkedRow) => {
-      if (marking === null || notebookId === null) return undefined;
-      if (!found.has(row)) found.set(row, rowActions(row, { marking, notebookId, correcting: false, words: words.linesWords, slips, go_to }));
-      return found.get(row);
-    };
-  }, [marking, page.notebookId, go_to]);
+  const actionsOf = useActionsOf(marking, page.notebookId);
   const notation = page.notation;
   // The first problem of the rows is told under its row; a page not saved
   // is told under the last row.
@@ -270,7 +259,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
       ? null
       : {
           row: firstProblem,
-          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device)))(
+          text: ((found) => (found.kind === 'notKept' ? w.notKept : handFailureText(found, w, words.deviceWords.device, settings)))(
             shown[firstProblem].problem!,
           ),
         });

@@ -1,14 +1,11 @@
 // The sentence under the strip about the line just kept: its verdict, what
 // was read, the mark's note, a doubt about the reading, and the way to the
 // line's reading.
-import { markKind, MARK_GRAVITY, type Marking, type MarkKind } from '../../marking/record';
+import { markKind, MARK_GRAVITY, SURE_CONFIDENCE, type Marking, type MarkKind } from '../../marking/record';
 import { lineNumbers } from '../../marking/numbering';
 import { isVerification } from '../../marking/notes';
 import type { HandWords } from '../../../texts/corrector/hand';
 import type { HandReading } from './reading-pass';
-
-// Below this a reading is offered for checking.
-export const SURE_CONFIDENCE = 0.999;
 
 export interface LastLine {
   number: number;

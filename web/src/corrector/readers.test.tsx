@@ -1,0 +1,54 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { HomeScreen } from './home/HomeScreen';
+import { readerKeysOf } from './readers';
+import { scriptedCommands } from './testing/scripted-commands';
+import { mountScreen, settle, type MountedScreen } from './testing/mount-screen';
+import { WriteScreen } from './write/WriteScreen';
+
+const SETTINGS = '/home/student/.local/share/com.kelvra.app/providers.env';
+const status = (photograph: boolean, handwriting: boolean) => ({
+  imageRecognitionAvailable: photograph,
+  recognitionAvailable: handwriting,
+  tutorAvailable: false,
+  tutorModel: 'model',
+  configuration: { path: SETTINGS, diagnostic: null },
+});
+
+let mounted: MountedScreen | null = null;
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+  localStorage.clear();
+});
+
+describe('the readers a road needs', () => {
+  it.each([
+    ['no keys', status(false, false), { photograph: false, handwriting: false, settingsPath: SETTINGS }],
+    ['both readers', status(true, true), { photograph: true, handwriting: true, settingsPath: SETTINGS }],
+    ['no settings file named', { imageRecognitionAvailable: true, recognitionAvailable: false, configuration: null }, { photograph: true, handwriting: false, settingsPath: null }],
+    ['no answer', null, null],
+  ])('%s', (_name, answer, keys) => {
+    expect(readerKeysOf(answer)).toEqual(keys);
+  });
+
+  const PHOTOGRAPH = `The photograph reader is not connected on this phone yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again.`;
+  const HANDWRITING = `The handwriting reader is not connected on this phone yet: put MYSCRIPT_API_KEY_KELVRA and MYSCRIPT_HMAC_KEY_KELVRA in ${SETTINGS}, then start Kelvra again. The keyboard works without it.`;
+
+  // Each road says what it lacks when it is shown, before anything is
+  // photographed or written; a road whose reader has its keys says nothing.
+  it.each([
+    ['home, narrow', HomeScreen, { screen: 'home', depth: 0 }, false, status(false, true), PHOTOGRAPH],
+    ['home, wide', HomeScreen, { screen: 'home', depth: 0 }, true, status(false, true), PHOTOGRAPH],
+    ['home with the photograph reader', HomeScreen, { screen: 'home', depth: 0 }, false, status(true, false), null],
+    ['the strip by hand', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, false, status(true, false), HANDWRITING],
+    ['the ruled sheet', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, true, status(true, false), HANDWRITING],
+    ['the strip with the handwriting reader', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, false, status(false, true), null],
+  ] as const)('%s', async (_name, Screen, place, wide, answer, note) => {
+    const commands = scriptedCommands({ provider_status: answer, list_page_markings: [[]] });
+    mounted = await mountScreen(Screen, place, commands, { wide });
+    await settle();
+    const shown = [...mounted.container.querySelectorAll('.cx-reader-note')].map((line) => line.textContent);
+    expect(shown).toEqual(note === null ? [] : [note]);
+    expect(commands.callsOf('provider_status')).toHaveLength(1);
+  });
+});

@@ -1,0 +1,49 @@
+// Whether the outside readers can be reached from this program, and where
+// their keys are set: the program reads `provider_status` from its settings
+// once at start, so one answer serves the whole page. A road whose reader
+// has no keys says so before the student spends work on it.
+import { useEffect, useState } from 'react';
+import { isRecord } from '../notebook/service-values';
+import { useShell, type Invoke } from './shell';
+
+export interface ReaderKeys {
+  // Photographed pages are read (the keys are set, or an account reads them).
+  photograph: boolean;
+  // Lines written by hand are read.
+  handwriting: boolean;
+  // The settings file the keys go in, as the program names it; null when
+  // the answer names none.
+  settingsPath: string | null;
+}
+
+export function readerKeysOf(answer: unknown): ReaderKeys | null {
+  if (!isRecord(answer)) return null;
+  const configuration = isRecord(answer.configuration) ? answer.configuration : null;
+  const path = configuration && typeof configuration.path === 'string' && configuration.path !== '' ? configuration.path : null;
+  return {
+    photograph: answer.imageRecognitionAvailable === true,
+    handwriting: answer.recognitionAvailable === true,
+    settingsPath: path,
+  };
+}
+
+const asked = new WeakMap<Invoke, Promise<ReaderKeys | null>>();
+
+// The readers' keys, null until known and when the program could not say.
+export function useReaderKeys(): ReaderKeys | null {
+  const { invoke } = useShell();
+  const [keys, setKeys] = useState<ReaderKeys | null>(null);
+  useEffect(() => {
+    let answer = asked.get(invoke);
+    if (!answer) {
+      answer = invoke('provider_status').then(readerKeysOf, () => null);
+      asked.set(invoke, answer);
+    }
+    let alive = true;
+    void answer.then((read) => alive && setKeys(read));
+    return () => {
+      alive = false;
+    };
+  }, [invoke]);
+  return keys;
+}

@@ -1,0 +1,20 @@
+// The narrow layout's way back: a bar at the top of a screen with the back
+// control and, on its right, the screen's own actions. The wide layout has
+// the column for that and draws no bar.
+import type { ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { useShell } from '../shell';
+import './shell.css';
+
+export function BackBar({ actions }: { actions?: ReactNode }) {
+  const shell = useShell();
+  if (shell.wide) return null;
+  return (
+    <div className="cx-back-bar">
+      <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
+        <span aria-hidden="true">←</span>
+      </button>
+      {actions ? <div className="cx-back-bar-actions">{actions}</div> : null}
+    </div>
+  );
+}
