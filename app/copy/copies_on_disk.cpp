@@ -298,8 +298,9 @@ Result<void> copy_write_restored(const fs::path& received, std::string_view acco
 std::optional<nlohmann::json> copy_read_restored(const fs::path& received, std::string_view account_id) {
   const auto text = read_account_file(copy_restored_path(received));
   if (!text) return std::nullopt;
-  nlohmann::json record = nlohmann::json::parse(*text, nullptr, false);
-  if (!record.is_object()) return std::nullopt;
+  auto parsed = core::parse_json_value(*text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  nlohmann::json& record = *parsed;
   const auto account = record.find("account");
   const auto answer = record.find("answer");
   if (account == record.end() || !account->is_string() || account->get_ref<const std::string&>() != account_id ||
