@@ -107,6 +107,7 @@ const english = {
     removeScope: 'Remove scope',
     conclusion: 'Formula',
     rule: 'Rule',
+    rulesOffered: 'The rules an argument can use',
     citations: 'Citations',
     subproofs: 'Subproofs',
     term: 'Term',

@@ -5,20 +5,20 @@
 // from the dialog "Review the proposed case", which shows the argument it
 // makes; applying it makes a successor argument, and the proof it replaces
 // stays among the argument's earlier versions.
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { logicGuideWords as words } from '../../texts/logic-words';
 import { TruthTable } from '../../workspaces/logic/LogicWorkspace';
 import { EvaluationView, ModelView } from '../../workspaces/logic/ModelView';
 import { SignatureView } from '../../workspaces/logic/MeaningView';
 import { formulaText, readSymbols, type NamedSymbol } from '../../workspaces/logic/formula-text';
-import { readRules, ruleName, searchSentence, truthSentence, type RuleDefinition } from '../../workspaces/logic/model';
+import { ruleName, searchSentence, truthSentence, type RuleDefinition } from '../../workspaces/logic/model';
+import { useProfileRules } from '../../workspaces/logic/profile';
 import { readMathDocument } from '../document/types';
 import { isRecord, textOr, textOrNull } from '../service-values';
 import { anchorIsCurrent, type GuideCase, type MathCard, type GuideRecord } from './guide';
 import { ReviewedCases } from './ReviewedCases';
 import type { NotebookView } from '../controller/view';
-import type { NotebookController } from '../controller/controller';
 import type { GeometryStepProps } from './GeometryGuides';
 import { GuideCardHead } from './GuideCardHead';
 
@@ -91,27 +91,6 @@ function ArgumentView({ argument }: { argument: ProposedArgument }) {
       ) : null}
     </dl>
   );
-}
-
-// The rules of the logic profile, asked for once per controller: a proposed
-// line names its rule by id, and the student reads the rule's name.
-const profileRules = new WeakMap<NotebookController, Promise<RuleDefinition[]>>();
-
-function useProfileRules(controller: NotebookController): readonly RuleDefinition[] {
-  const [rules, setRules] = useState<readonly RuleDefinition[]>([]);
-  useEffect(() => {
-    let asked = profileRules.get(controller);
-    if (!asked) {
-      asked = controller.call('logic_definitions', {}).then(readRules, () => []);
-      profileRules.set(controller, asked);
-    }
-    let alive = true;
-    void asked.then((read) => alive && setRules(read));
-    return () => {
-      alive = false;
-    };
-  }, [controller]);
-  return rules;
 }
 
 // What a card's evidence shows, by its kind (the engines' own records for

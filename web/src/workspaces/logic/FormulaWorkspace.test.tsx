@@ -32,6 +32,8 @@ function formulaService(views = ['meaning', 'working', 'truth', 'models']) {
         return null;
       case 'read_math_item':
         return { item: { authoredText: 'q' }, context: { id: 'ctx-1', signature: SIGNATURE }, capability: { status: 'ready', availableViews: views } };
+      case 'logic_definitions':
+        return { id: 'logic-classical-v1', rules: [{ id: 'premise', label: 'Premise' }, { id: 'implies_elim', label: 'Implication elimination', citations: 2 }] };
       case 'run_math_operation':
         return { outcome: 'refuted', result: { kind: 'logicTruthTable', columns: [{ label: 'q', bits: '01' }], premiseColumns: [], goalColumn: 0, assignmentCount: 2, outcome: 'refuted' } };
     }
@@ -90,5 +92,20 @@ describe('the formula workspace', () => {
     const page = await mount(<Workspace controller={controller} service={service} />);
     await until('the lenses read', () => page.querySelectorAll('.logic-lenses [role="tab"]').length === 3);
     expect([...page.querySelectorAll('.logic-lenses [role="tab"]')].map((tab) => tab.textContent)).toEqual(['Meaning', 'Working', 'Models']);
+  });
+
+  it('lists the rules of the profile by name before any argument exists', async () => {
+    const service = formulaService();
+    const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
+    await controller.start();
+    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.setCurrent('n1');
+    const page = await mount(<Workspace controller={controller} service={service} />);
+    await until('the item read', () => service.calls('read_math_item').length === 1);
+    await click(page, 'Working');
+    await until('the rules', () => page.querySelectorAll('.logic-rules li').length === 2);
+    expect([...page.querySelectorAll('.logic-rules li')].map((rule) => rule.textContent)).toEqual(['Premise', 'Implication elimination']);
+    // The profile is one document: asked for once, whatever mounts again.
+    expect(service.calls('logic_definitions')).toHaveLength(1);
   });
 });

@@ -11,7 +11,8 @@ import type { ItemSummary, MathDocumentView } from '../../notebook/document/type
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { CheckList, FailureLine, useWork } from '../connected/parts';
 import { TruthTable, useRuns } from './LogicWorkspace';
-import { refusalOf, searchSentence, truthSentence } from './model';
+import { refusalOf, ruleName, searchSentence, truthSentence } from './model';
+import { useProfileRules } from './profile';
 import { readSymbols } from './formula-text';
 import { FormulaMeaning, SignatureView } from './MeaningView';
 import { ModelView } from './ModelView';
@@ -28,6 +29,7 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   const [goal, setGoal] = useState<string>(item.itemId);
   const { busy, failure, setFailure, work } = useWork();
   const { run } = useRuns(controller, notebookId);
+  const rules = useProfileRules(controller);
   const formulas = document.items.filter((entry) => entry.kind === 'formula');
 
   useEffect(() => {
@@ -158,6 +160,16 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
             {words.create}
           </Button>
         </form>
+      ) : null}
+      {lens === 'working' && rules.length > 0 ? (
+        <section className="logic-rules" aria-label={words.rulesOffered}>
+          <h2 className="eyebrow">{words.rulesOffered}</h2>
+          <ul>
+            {rules.map((rule) => (
+              <li key={rule.id}>{ruleName(rules, rule.id)}</li>
+            ))}
+          </ul>
+        </section>
       ) : null}
     </article>
   );

@@ -42,6 +42,7 @@ import {
   type ProofBlock,
   type ProofRead,
   type ProofRef,
+  type RuleDefinition,
   type Verdict,
 } from './model';
 import { EvaluationView, ModelView } from './ModelView';
@@ -49,6 +50,7 @@ import { ModelEditor } from './ModelEditor';
 import { AttachedModels, modelNames, SavedModels, useSavedModels, type ModelPage } from './SavedModels';
 import { CheckOfVersion, ProofVersions } from './ProofVersions';
 import { SignatureView } from './MeaningView';
+import { useProfileRules } from './profile';
 import './logic.css';
 
 export interface LogicWorkspaceProps {
@@ -494,12 +496,19 @@ function ModelsLens({
   );
 }
 
+// The rules come from the profile once it is fetched; until then, from the
+// copy the proof read carries.
+function withProfileRules(proof: ProofRead | null, rules: readonly RuleDefinition[]): ProofRead | null {
+  return proof && rules.length > 0 ? { ...proof, rules: [...rules] } : proof;
+}
+
 export function LogicWorkspace({ controller, notebookId, document, proofId }: LogicWorkspaceProps) {
   const askAbout = useAskAbout(controller);
   const ref = currentProofRef(document, proofId);
   const [generation, setGeneration] = useState(0);
   const read = useProof(controller, notebookId, ref, generation);
-  const proof = read && read.versionId === ref?.versionId ? read.value : null;
+  const profileRules = useProfileRules(controller);
+  const proof = withProfileRules(read && read.versionId === ref?.versionId ? read.value : null, profileRules);
   const { busy, failure, setFailure, work } = useWork();
   const checks = useRuns(controller, notebookId);
   const operations = useRuns(controller, notebookId);
