@@ -100,7 +100,9 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
   });
   if ((await storedView(page, token)).document.workingStepIds.length !== 1) throw new Error('the step was not removed');
 
-  step('⋯ → History shows the path: the kept step, then the accepted item');
+  // A scalar step's conclusion is an item of the view like any other: only
+  // a proof shows its lines' conclusions in its own place.
+  step('⋯ → History shows the path: the kept step, its conclusion, then the accepted item');
   await page.getByRole('button', { name: 'More options' }).click();
   await page.getByRole('menuitem', { name: 'History' }).click();
   const heading = page.getByRole('heading', { name: '03 / THE PATH SO FAR' });
@@ -108,7 +110,7 @@ runWalk('working view', 'kelvra-working-view-', 'notebook', async ({ page, folde
   const path = page.getByRole('region', { name: '03 / THE PATH SO FAR' }).getByRole('listitem');
   await until('the path listed', async () => {
     const texts = (await path.allTextContents()).map((text) => text.trim());
-    return JSON.stringify(texts) === JSON.stringify(['Equivalent2x = 4', '2x + 1 = 5']) || JSON.stringify(texts);
+    return JSON.stringify(texts) === JSON.stringify(['Equivalent2x = 4', '2x = 4', '2x + 1 = 5']) || JSON.stringify(texts);
   });
 
   step('the working continues from 2x = 4, which becomes an assumption');
