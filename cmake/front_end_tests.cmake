@@ -17,6 +17,10 @@ set(kelvra_gui_sanitizer_env
 if(EXISTS "${CMAKE_SOURCE_DIR}/web/package.json")
   find_program(KELVRA_NPM npm REQUIRED)
   add_test(NAME web_unit_tests COMMAND "${KELVRA_NPM}" test WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/web")
+  # The modules of web/src import one way; the second entry shows that the
+  # check refuses a circle and names it.
+  add_test(NAME web_no_import_circle COMMAND "${KELVRA_PYTHON3}" "${CMAKE_SOURCE_DIR}/scripts/check_import_circles")
+  add_test(NAME web_import_circle_check COMMAND "${KELVRA_PYTHON3}" "${CMAKE_SOURCE_DIR}/scripts/check_import_circles_test")
 endif()
 
 if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")

@@ -9,7 +9,8 @@ import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-w
 import { Button, cn } from '../ui/button';
 import type { NotebookController } from './controller/controller';
 import { Companion } from './companion/Companion';
-import { DocumentStage, useDocumentItems } from './document/DocumentStage';
+import { DocumentStage } from './document/DocumentStage';
+import { useDocumentItems } from './document/items';
 import { MathematicsArea } from './document/ItemReview';
 import type { Lens } from './routes';
 import { BlankStage, CurrentMath } from './stage/CurrentMath';
@@ -28,7 +29,7 @@ import { ModeTabs } from './pages/ModeTabs';
 import { useSourcePages, type InterpretationMode } from './pages/use-source-pages';
 import { InkSurface } from './ink/InkSurface';
 import { RecognitionBlock } from './ink/RecognitionBlock';
-import type { InkPatch } from './ink/pending-ink-queue';
+import type { InkPatch } from './ink/strokes';
 import { useInkRecognition } from './ink/use-ink-recognition';
 
 export interface WorkspaceHandle {

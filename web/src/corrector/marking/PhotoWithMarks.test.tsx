@@ -5,7 +5,8 @@ import { base64Of } from '../../notebook/pages/bytes';
 import { ShellProvider, type CorrectorShell } from '../shell';
 import { scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
 import { forgetPageImages } from '../pages/images';
-import { PhotoViewer, PhotoWithMarks, type PageImageRef, type PinLine } from './PhotoWithMarks';
+import { PhotoViewer, PhotoWithMarks, type PageImageRef } from './PhotoWithMarks';
+import type { PinLine } from './pins';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

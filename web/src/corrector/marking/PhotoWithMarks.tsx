@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
 import { usePageImage } from '../pages/images';
-import { photoMarks, type PinState, type Ring } from './pins';
+import { photoMarks, type PinLine, type PinState, type Ring } from './pins';
 import {
   clampView,
   doubleTapView,
@@ -17,15 +17,8 @@ import {
   type Touch,
   type View,
 } from './photo-gestures';
-import type { Box, MarkKind } from './record';
+import type { Box } from './record';
 import './photo.css';
-
-export interface PinLine {
-  box: Box | null;
-  kind: MarkKind;
-  // The number shown for the line (drawn lines of one row share it).
-  number: number;
-}
 
 export interface PageImageRef {
   notebookId: string;

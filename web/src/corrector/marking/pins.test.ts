@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { photoMarks } from './pins';
-import type { PinLine } from './PhotoWithMarks';
+import { photoMarks, type PinLine } from './pins';
 import type { MarkKind } from './record';
 
 const top = { x: 0.1, y: 0.1, w: 0.8, h: 0.1 };

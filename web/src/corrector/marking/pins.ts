@@ -2,7 +2,13 @@
 // photograph share a pin in the margin, and every wrong line is ringed with
 // its number so the student finds it on the paper.
 import { gravest, type Box, type MarkKind } from './record';
-import type { PinLine } from './PhotoWithMarks';
+
+export interface PinLine {
+  box: Box | null;
+  kind: MarkKind;
+  // The number shown for the line (drawn lines of one row share it).
+  number: number;
+}
 
 // What a pin shows: a mark, a spinner for the line being revealed, or a dot
 // for lines still to come.

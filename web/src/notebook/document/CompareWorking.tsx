@@ -8,7 +8,7 @@ import { mathDocumentWords as words } from '../../texts/notebook-words';
 import type { NotebookController } from '../controller/controller';
 import { GraphView } from '../stage/GraphView';
 import type { Curve, GraphMode } from '../stage/graph';
-import { readItemPages } from './DocumentStage';
+import { readItemPages } from './items';
 import { ITEM_LABEL_CHARACTERS } from './select';
 import { leading, type ItemSolution, type ItemSummary, type MathDocumentView } from './types';
 import { compareCandidates } from './working';

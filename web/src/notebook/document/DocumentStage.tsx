@@ -1,6 +1,6 @@
 // The stage of a notebook that holds a mathematical document: the item bar
 // above the workspace that the current selection chooses.
-import { useEffect, useMemo, useState, type ComponentType } from 'react';
+import { useMemo, useState, type ComponentType, type ReactNode } from 'react';
 import { errorText } from '../../texts/errors';
 import { connectedWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
@@ -15,8 +15,9 @@ import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
 import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
 import { geometryWords } from '../../texts/geometry-words';
 import type { NotebookController } from '../controller/controller';
+import { sendSelection, useDocumentItems } from './items';
 import { ScalarWorkspace } from './ScalarWorkspace';
-import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry } from './select';
+import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry, type WorkspaceChoice } from './select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
 
 // The workspace of each item family that has one of its own, by item kind.
@@ -25,76 +26,6 @@ const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookCont
   functionSpec: FunctionWorkspace,
   formula: FormulaWorkspace,
 };
-
-// The area of the view patches that carries each selection command.
-const VIEW_AREAS: Record<string, string> = {
-  set_geometry_view: 'geometry',
-  set_algebra_view: 'algebra',
-  set_logic_view: 'logic',
-};
-
-// The document's items from `cursor` on, page by page.
-export async function readItemPages(
-  controller: NotebookController,
-  notebookId: string,
-  documentId: string,
-  cursor: number,
-): Promise<ItemSummary[]> {
-  const items: ItemSummary[] = [];
-  let next: number | null = cursor;
-  while (next !== null) {
-    const answer = (await controller.call('list_math_items', { notebookId, documentId, cursor: next })) as {
-      items?: ItemSummary[];
-      nextCursor?: number | null;
-    };
-    items.push(...(Array.isArray(answer?.items) ? answer.items : []));
-    next = typeof answer?.nextCursor === 'number' ? answer.nextCursor : null;
-  }
-  return items;
-}
-
-// The document's whole item list: the view's first page, completed with
-// `list_math_items` from its cursor whenever the document changes.
-export function useDocumentItems(controller: NotebookController, notebookId: string, document: MathDocumentView | null) {
-  const [pages, setPages] = useState<{ documentId: string; items: ItemSummary[] } | null>(null);
-  const [failure, setFailure] = useState<string | null>(null);
-  const documentId = document?.document.id ?? null;
-  const cursor = document?.nextItemCursor ?? null;
-  useEffect(() => {
-    setFailure(null);
-    if (!documentId || cursor === null) return;
-    let live = true;
-    readItemPages(controller, notebookId, documentId, cursor).then((items) => {
-      if (live) setPages({ documentId, items });
-    }, (refusal) => {
-      if (live) setFailure(errorText(refusal));
-    });
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, documentId, cursor]);
-
-  const items = useMemo(() => {
-    const first = document?.items ?? [];
-    if (!pages || pages.documentId !== documentId) return first;
-    const seen = new Set(first.map((item) => item.itemId));
-    return [...first, ...pages.items.filter((item) => !seen.has(item.itemId))];
-  }, [document, pages, documentId]);
-  return { items, failure };
-}
-
-export async function sendSelection(controller: NotebookController, notebookId: string, commands: [string, Record<string, unknown>][]) {
-  await controller.flushDrafts(notebookId);
-  for (const [command, payload] of commands) {
-    const area = VIEW_AREAS[command];
-    if (area) {
-      controller.editView(notebookId, area, payload);
-      await controller.flushDrafts(notebookId);
-    } else {
-      await controller.mutateFor(notebookId, command, payload, true);
-    }
-  }
-}
 
 // "New construction": the editor opens on the stored draft of a new
 // construction, if one waits, else on an empty one.
@@ -184,6 +115,44 @@ function ItemBar({
   );
 }
 
+// What every workspace of the stage is given.
+interface Stage {
+  controller: NotebookController;
+  notebookId: string;
+  document: MathDocumentView;
+  items: readonly ItemSummary[];
+}
+
+type Choices = { [C in WorkspaceChoice as C['kind']]: C };
+
+// What the stage shows for each kind of choice, keyed by it.
+const WORKSPACES: { [K in keyof Choices]: (choice: Choices[K], stage: Stage) => ReactNode } = {
+  none: (_, stage) => (
+    <>
+      <p className="muted document-empty">{words.noItem}</p>
+      <NewConstruction {...stage} />
+      <NewArgument controller={stage.controller} notebookId={stage.notebookId} document={stage.document} />
+    </>
+  ),
+  scalar: ({ item }, stage) => <ScalarWorkspace key={item.itemId} {...stage} item={item} />,
+  connected: (choice, { controller, notebookId, document }) => (
+    <ConnectedWorkspace key={choice.scopeId} controller={controller} notebookId={notebookId} document={document} choice={choice} />
+  ),
+  construction: ({ constructionId }, stage) => <GeometryWorkspace key={constructionId} {...stage} constructionId={constructionId} />,
+  proof: ({ proofId }, { controller, notebookId, document }) => (
+    <LogicWorkspace key={proofId} controller={controller} notebookId={notebookId} document={document} proofId={proofId} />
+  ),
+  family: ({ family, item }, { controller, notebookId, document }) => {
+    const Family = FAMILY_WORKSPACES[family];
+    if (!Family) return <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>;
+    return <Family key={item.itemId} controller={controller} notebookId={notebookId} document={document} item={item} />;
+  },
+};
+
+function workspaceOf<K extends keyof Choices>(kind: K, choice: Choices[K], stage: Stage): ReactNode {
+  return WORKSPACES[kind](choice, stage);
+}
+
 export function DocumentStage({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
@@ -191,7 +160,6 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
   const [failure, setFailure] = useState<string | null>(null);
   if (!document) return null;
   const choice = selectWorkspace(document, items);
-  const Family = choice.kind === 'family' ? FAMILY_WORKSPACES[choice.family] : undefined;
   const shownFailure = failure ?? listFailure;
   return (
     <div className="math-document">
@@ -203,47 +171,7 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
           {shownFailure}
         </p>
       ) : null}
-      {choice.kind === 'none' ? (
-        <>
-          <p className="muted document-empty">{words.noItem}</p>
-          <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
-          <NewArgument controller={controller} notebookId={notebookId} document={document} />
-        </>
-      ) : null}
-      {choice.kind === 'scalar' ? (
-        <ScalarWorkspace
-          key={choice.item.itemId}
-          controller={controller}
-          notebookId={notebookId}
-          document={document}
-          items={items}
-          item={choice.item}
-        />
-      ) : null}
-      {choice.kind === 'connected' ? (
-        <ConnectedWorkspace
-          key={choice.scopeId}
-          controller={controller}
-          notebookId={notebookId}
-          document={document}
-          choice={choice}
-        />
-      ) : null}
-      {choice.kind === 'construction' ? (
-        <GeometryWorkspace
-          key={choice.constructionId}
-          controller={controller}
-          notebookId={notebookId}
-          document={document}
-          items={items}
-          constructionId={choice.constructionId}
-        />
-      ) : null}
-      {Family && choice.kind === 'family' ? <Family key={choice.item.itemId} controller={controller} notebookId={notebookId} document={document} item={choice.item} /> : null}
-      {choice.kind === 'proof' ? <LogicWorkspace key={choice.proofId} controller={controller} notebookId={notebookId} document={document} proofId={choice.proofId} /> : null}
-      {choice.kind === 'family' && !Family ? (
-        <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>
-      ) : null}
+      {workspaceOf(choice.kind, choice, { controller, notebookId, document, items })}
     </div>
   );
 }

@@ -4,7 +4,8 @@ import { mount } from '../testing/page';
 import { settle } from '../testing/promises';
 import { inkLimits } from './ink-limits';
 import { InkSurface, type InkSurfaceProps } from './InkSurface';
-import { pendingInkQueueFor, type InkPatch } from './pending-ink-queue';
+import { pendingInkQueueFor } from './pending-ink-queue';
+import type { InkPatch } from './strokes';
 
 interface Point {
   clientX: number;

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { deferred, settle } from '../testing/promises';
 import { inkLimits } from './ink-limits';
-import { INK_HEAD_MISMATCH, PendingInkQueue, type InkPatch } from './pending-ink-queue';
-import type { Stroke } from './strokes';
+import { INK_HEAD_MISMATCH, PendingInkQueue } from './pending-ink-queue';
+import type { InkPatch, Stroke } from './strokes';
 
 const stroke = (id: string, points = 1): Stroke => ({
   id,

@@ -5,17 +5,9 @@
 // so nothing drawn is lost: `retry` sends the same edits with the same ids.
 import { useNotebookWords } from '../../texts/notebook-words';
 import { hasRoomFor, jsonBytes } from './ink-limits';
-import type { Stroke } from './strokes';
+import type { InkEntry, InkPatch } from './strokes';
 
 export const INK_HEAD_MISMATCH = 'Ink acknowledgment did not match the queue head.';
-
-export type InkPatch = { clientEditId: string } & ({ addStroke: Stroke } | { removeStrokeIds: string[] });
-
-export interface InkEntry {
-  patch: InkPatch;
-  points: number;
-  bytes: number;
-}
 
 export type SendInkEdit = (patch: InkPatch) => Promise<unknown>;
 

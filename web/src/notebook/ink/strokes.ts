@@ -2,7 +2,6 @@
 // the surface shows: the notebook's overlaid with the edits still waiting.
 import type { Identified } from '../controller/view';
 import { EDIT_OVERHEAD_BYTES, inkLimits, jsonBytes } from './ink-limits';
-import type { InkEntry } from './pending-ink-queue';
 
 export type PointerKind = 'mouse' | 'pen' | 'touch';
 
@@ -18,6 +17,15 @@ export interface Stroke {
   surface: { width: number; height: number };
   pointerType: PointerKind;
   samples: Sample[];
+}
+
+// One edit of the ink as it is sent, and as it waits to be saved.
+export type InkPatch = { clientEditId: string } & ({ addStroke: Stroke } | { removeStrokeIds: string[] });
+
+export interface InkEntry {
+  patch: InkPatch;
+  points: number;
+  bytes: number;
 }
 
 export function readStroke(value: Identified): Stroke | null {

@@ -9,7 +9,7 @@ import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import { itemLabel, scopeIdOf } from '../../notebook/document/select';
-import { useDocumentItems } from '../../notebook/document/DocumentStage';
+import { useDocumentItems } from '../../notebook/document/items';
 import { readMathDocument, readReviewBatch, type ItemRef, type ItemSummary, type MathDocumentView } from '../../notebook/document/types';
 import { CheckList, FailureLine, useWork } from './parts';
 import {

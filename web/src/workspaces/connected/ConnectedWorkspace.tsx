@@ -12,7 +12,7 @@ import { useAskAbout } from '../../notebook/companion/ask';
 import { algebraItemContext, algebraSystemContext } from '../../notebook/companion/question';
 import { editItem } from '../../notebook/document/commands';
 import { DomainField } from '../../notebook/document/fields';
-import { sendSelection } from '../../notebook/document/DocumentStage';
+import { sendSelection } from '../../notebook/document/items';
 import { barCommands, scopeIdOf, systemLabel } from '../../notebook/document/select';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { type ItemRef, type ItemVersion, type MathDocumentView } from '../../notebook/document/types';

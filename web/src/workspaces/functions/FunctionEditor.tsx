@@ -11,11 +11,10 @@ import { canonicalKey } from '../../notebook/service-values';
 import { scopeIdOf } from '../../notebook/document/select';
 import type { ItemRef, MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
+import { domainLatex, domainText } from './expressions';
 import {
   FIELD_MAX,
   PIECES_MAX,
-  domainLatex,
-  domainText,
   naturalDomainOffer,
   readReview,
   specificationRequest,

@@ -20,15 +20,14 @@ import { GraphView } from '../../notebook/stage/GraphView';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine } from '../connected/parts';
+import { domainLatex, exprLatex } from './expressions';
 import { FunctionEditor } from './FunctionEditor';
 import {
   DEFAULT_TABLE_ROWS,
   OPERATIONS,
   PROFILE,
   TABLE_ROWS_MAX,
-  domainLatex,
   draftFromSpecification,
-  exprLatex,
   keptResultLatex,
   operationArguments,
   readAnalysis,

@@ -1,12 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { studiesAsFunction, studyDraft } from '../../notebook/document/ScalarWorkspace';
+import { domainLatex, domainText, exprLatex, exprText } from './expressions';
 import {
   DEFAULT_TABLE_ROWS,
-  domainLatex,
-  domainText,
   draftFromSpecification,
-  exprLatex,
-  exprText,
   keptResultLatex,
   naturalDomainOffer,
   newDraft,

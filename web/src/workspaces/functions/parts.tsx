@@ -3,7 +3,8 @@
 // reason.
 import { MathText } from '../../math/MathText';
 import { functionsWords as words } from '../../texts/functions-words';
-import { domainLatex, type Decision, type FunctionAnalysis } from './model';
+import { domainLatex } from './expressions';
+import type { Decision, FunctionAnalysis } from './model';
 
 function DecisionLine({ label, decision }: { label: string; decision: Decision | null }) {
   if (!decision) return null;

@@ -4,7 +4,7 @@
 import { geometryWords as words } from '../../texts/geometry-words';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import type { Grouped, MathDocumentView } from '../../notebook/document/types';
-import { exprText } from '../functions/model';
+import { exprText } from '../functions/expressions';
 
 export interface ConstructionRef {
   constructionId: string;
