@@ -1,5 +1,7 @@
 #include "core/errors.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace kelvra::core {
@@ -14,6 +16,12 @@ std::ostream& operator<<(std::ostream& out, const MathError& error) {
 
 MathError interpretation_needed_error(std::string_view message) {
   return math_error_with_code("interpretation_needed", message);
+}
+
+void broken_invariant(std::string_view where, std::string_view what) {
+  std::fprintf(stderr, "kelvra: broken invariant in %.*s: %.*s\n", static_cast<int>(where.size()), where.data(),
+               static_cast<int>(what.size()), what.data());
+  std::abort();
 }
 
 }  // namespace kelvra::core

@@ -42,4 +42,10 @@ MathError interpretation_needed_error(std::string_view message);
 // "code: message", for logs and test failure output.
 std::ostream& operator<<(std::ostream& out, const MathError& error);
 
+// Stops the program at a fault of the program itself (a built-in table that
+// does not read, a state the code above has ruled out), never at a fault of
+// the student's input: one line "kelvra: broken invariant in <where>: <what>"
+// on the standard error stream, then abort.
+[[noreturn]] void broken_invariant(std::string_view where, std::string_view what);
+
 }  // namespace kelvra::core

@@ -1,9 +1,9 @@
 #include "core/exact_values.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "core/errors.h"
 
 namespace kelvra::core {
 
@@ -13,11 +13,6 @@ namespace {
 constexpr std::int64_t kFullTurnDegrees = 360;
 constexpr std::int64_t kHalfTurnDegrees = 180;
 constexpr std::int64_t kRightAngleDegrees = 90;
-
-[[noreturn]] void exact_values_broken_invariant(const char* what) {
-  std::fprintf(stderr, "kelvra: broken invariant in exact values: %s\n", what);
-  std::abort();
-}
 
 bool is_whole(const BoundedRational& value) { return value.denominator() == 1; }
 
@@ -29,7 +24,7 @@ bool over_bound(const mpz_class& value) {
 // bound, so a refusal would be a fault of this file.
 Expr small_fraction(std::int64_t numerator, std::int64_t denominator) {
   MathOutcome<BoundedRational> value = rational_check_bound(mpq_class(numerator, denominator));
-  if (!value) exact_values_broken_invariant("a table fraction was refused");
+  if (!value) broken_invariant("exact values", "a table fraction was refused");
   return make_rational(std::move(*value));
 }
 
@@ -152,7 +147,7 @@ TrigExactValue trig_exact_value(std::string_view function, const BoundedRational
     }
     value = tangent_of_reference_angle(reference);
   }
-  if (!value) exact_values_broken_invariant("a reference angle outside the table");
+  if (!value) broken_invariant("exact values", "a reference angle outside the table");
   if (negative && !is_zero_literal(*value)) {
     return Expr{expr::Negate{std::move(*value)}};
   }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 
+#include "core/errors.h"
 #include "core/notation_document.h"
 #include "core/text/replace.h"
 #include "core/text/unicode_classes.h"
@@ -21,8 +21,7 @@ constexpr std::array<std::string notation::Functions::*, kNotationFunctionCount>
 };
 
 [[noreturn]] void stop_on_defective_table(const JsonError& error) {
-  std::fprintf(stderr, "src/shared/notation.json holds the notation's rows: %s\n", error.message.c_str());
-  std::abort();
+  broken_invariant("the notation's rows of src/shared/notation.json", error.message);
 }
 
 }  // namespace

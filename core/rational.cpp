@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <ostream>
 #include <utility>
+
+#include "core/errors.h"
 
 namespace kelvra::core {
 namespace detail {
@@ -24,11 +25,6 @@ namespace {
 using detail::RationalAccess;
 
 mpq_srcptr raw(const BoundedRational& value) { return value.as_mpq().get_mpq_t(); }
-
-[[noreturn]] void broken_invariant(const char* what) {
-  std::fprintf(stderr, "kelvra: broken invariant in exact rationals: %s\n", what);
-  std::abort();
-}
 
 MathError not_decimal_integers_error() {
   return math_error_with_code(kCodeInvalidExpression,
@@ -91,7 +87,7 @@ MathOutcome<void> read_integer_into(std::string_view text, mpz_ptr out) {
   std::ranges::copy(digits, buffer.begin());
   buffer[digits.size()] = '\0';
   if (mpz_set_str(out, buffer.data(), 10) != 0) {
-    broken_invariant("validated digits were refused by mpz_set_str");
+    broken_invariant("exact rationals", "validated digits were refused by mpz_set_str");
   }
   if (negative) {
     mpz_neg(out, out);
@@ -280,7 +276,7 @@ MathOutcome<BoundedRational> rational_check_bound(mpq_class value) {
   // for `value`.
   mpq_swap(out, value.get_mpq_t());
   if (mpz_sgn(mpq_denref(out)) == 0) {
-    broken_invariant("a rational with a zero denominator reached the bound check");
+    broken_invariant("exact rationals", "a rational with a zero denominator reached the bound check");
   }
   mpq_canonicalize(out);
   if (!fits_bound(out)) {
@@ -352,7 +348,7 @@ double rational_to_f64(const BoundedRational& a) {
               scaled_den.get_mpz_t());
   const std::size_t quotient_bits = mpz_sizeinbase(quotient.get_mpz_t(), 2);
   if (quotient_bits < kQuotientBits) {
-    broken_invariant("the scaled quotient is shorter than planned");
+    broken_invariant("exact rationals", "the scaled quotient is shorter than planned");
   }
   const mp_bitcnt_t dropped = quotient_bits - kDoubleMantissaBits;
   const bool round_bit = mpz_tstbit(quotient.get_mpz_t(), dropped - 1) != 0;

@@ -9,15 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
 #include "app/commands/connected_guides.h"
 #include "app/commands/geometry_guides.h"
 #include "app/commands/logic_guides.h"
 #include "app/commands/reply_pieces.h"
 #include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
+#include "app/diagnostics.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"
 #include "app/json/errors_json.h"
@@ -26,6 +24,7 @@
 #include "app/providers/provider_failure.h"
 #include "app/providers/tutor_chat_call.h"
 #include "app/providers/tutor_helpers.h"
+#include "app/run_time/background_task.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/store/command_applier.h"
@@ -128,6 +127,9 @@ struct GuideJob {
   GuideAnchor anchor;
   std::stop_token cancel;
   std::optional<RequestRegistration> registration;
+  // Shared with the piece callback, and with the clean-up of a generation
+  // that stops by an exception.
+  std::shared_ptr<GuideReplyBuffer> buffer = std::make_shared<GuideReplyBuffer>();
 };
 
 void send_guide_event(NotebookService& service, std::string_view kind, const GuideJob& job, std::uint64_t sequence,
@@ -205,9 +207,38 @@ Task<Result<ResolvedGuide>> check_guide_answer(const GuideJob& job, std::string 
   co_return std::move(*outcome);
 }
 
+// The event that ends a guide: its kind and what it carries beside the names;
+// `already_ended` when the store found the request no longer pending.
+struct GuideEnding {
+  std::string_view kind;
+  nlohmann::json extra;
+  bool already_ended = false;
+};
+
+// Saves the outcome, unless saving already failed with `save_error`; an
+// outcome the store did not take is held for a later save.
+GuideEnding save_guide_outcome(NotebookService& service, const std::string& notebook_id, const std::string& request_id,
+                               const GuideOutcome& outcome, const std::optional<AppError>& save_error) {
+  Result<bool> saved = save_error ? Result<bool>(std::unexpect, *save_error)
+                                  : with_store(service, [&](NotebookStore& store) {
+                                      return store_finish_guide_attempt(store.connection, request_id,
+                                                                        outcome.raw_response, outcome.result,
+                                                                        outcome.status, outcome.metadata);
+                                    });
+  if (saved) {
+    return {"guideComplete",
+            nlohmann::json{{"error", core::json_member_or_null(outcome.metadata, "error")}, {"status", outcome.status}},
+            !*saved};
+  }
+  if (auto held = service.held_guide_results.lock()) {
+    (**held)[request_id] = held_guide_value(notebook_id, outcome);
+  }
+  return {"guideWaitingToSave", nlohmann::json{{"error", wire_write_app_error_value(saved.error())}}};
+}
+
 Task<void> run_guide_generation(GuideJob job) {
   NotebookService& service = *job.service;
-  auto buffer = std::make_shared<GuideReplyBuffer>();
+  const std::shared_ptr<GuideReplyBuffer>& buffer = job.buffer;
   ChatRequestInput input;
   input.question_context = job.context;
   input.history = job.history;
@@ -271,30 +302,38 @@ Task<void> run_guide_generation(GuideJob job) {
     outcome.result.reset();
   }
 
-  Result<bool> saved = save_error ? Result<bool>(std::unexpect, *save_error)
-                                  : with_store(service, [&](NotebookStore& store) {
-                                      return store_finish_guide_attempt(store.connection, job.request_id,
-                                                                        outcome.raw_response, outcome.result,
-                                                                        outcome.status, outcome.metadata);
-                                    });
-  std::string_view kind = "guideComplete";
-  nlohmann::json extra;
-  if (saved) {
-    extra = nlohmann::json{{"error", core::json_member_or_null(outcome.metadata, "error")}, {"status", outcome.status}};
-  } else {
-    kind = "guideWaitingToSave";
-    extra = nlohmann::json{{"error", wire_write_app_error_value(saved.error())}};
-    if (auto held = service.held_guide_results.lock()) {
-      (**held)[job.request_id] = held_guide_value(job.notebook_id, outcome);
-    }
-  }
+  GuideEnding ending = save_guide_outcome(service, job.notebook_id, job.request_id, outcome, save_error);
   job.registration.reset();
-  send_guide_event(service, kind, job, sequence, std::move(extra));
+  send_guide_event(service, ending.kind, job, sequence, std::move(ending.extra));
 }
 
 nlohmann::json guide_failure_metadata(const AppError& error) {
   return nlohmann::json{{"error", wire_write_app_error_value(error)},
                         {"terminalReason", provider_failure_reason(error.code)}};
+}
+
+// A generation that stopped by an exception ends its guide as failed, with
+// the sentence of a stopped computation and the text received so far, so
+// that the next question or guide can start.
+void end_stopped_guide(NotebookService& service, const std::string& notebook_id, const std::string& request_id,
+                       GuideReplyBuffer& buffer) {
+  GuideOutcome outcome;
+  outcome.status = "failed";
+  outcome.metadata = guide_failure_metadata(computation_error());
+  std::optional<AppError> save_error;
+  std::uint64_t pieces = 0;
+  {
+    std::lock_guard held(buffer.lock);
+    // An answer cut at its size limit keeps the text the store last took.
+    outcome.raw_response = buffer.response_limit ? buffer.saved_text : buffer.text;
+    save_error = buffer.save_error;
+    pieces = buffer.pieces;
+  }
+  GuideEnding ending = save_guide_outcome(service, notebook_id, request_id, outcome, save_error);
+  // A request that had already ended (its outcome saved, or stopped by a
+  // cancel) has been told of.
+  if (ending.already_ended) return;
+  emit_guide_event(service, ending.kind, notebook_id, request_id, pieces + 1, std::move(ending.extra));
 }
 
 // What the command registers for the task, under the store lock the
@@ -378,15 +417,20 @@ Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name,
     if (!prepared_job) {
       // A pending guide without a task would hold back every later question
       // and guide until the next start, so it ends here.
-      (void)store_finish_guide_attempt(guard->connection(), *request_id, "", std::nullopt, "failed",
-                                       guide_failure_metadata(prepared_job.error()));
+      auto ended = store_finish_guide_attempt(guard->connection(), *request_id, "", std::nullopt, "failed",
+                                              guide_failure_metadata(prepared_job.error()));
+      if (!ended) write_failure_diagnostic("a guide without a task was not recorded as failed", ended.error());
       co_return std::unexpected(std::move(prepared_job.error()));
     }
     if (!*prepared_job) co_return receipt;
     job.emplace(std::move(**prepared_job));
   }
   send_guide_event(*service, "guideStarted", *job, 0);
-  boost::asio::co_spawn(service->run_time.tasks(), run_guide_generation(std::move(*job)), boost::asio::detached);
+  TaskCleanUp clean_up = [service, notebook = job->notebook_id, request = job->request_id, buffer = job->buffer] {
+    end_stopped_guide(*service, notebook, request, *buffer);
+  };
+  spawn_background_task(service->run_time, run_guide_generation(std::move(*job)), "a guide generation stopped",
+                        std::move(clean_up));
   co_return receipt;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,6 +195,33 @@ TEST_F(GuideRequestsTest, HowAGuideEndsWhenItsAnswerIsMissingOrRefused) {
     EXPECT_EQ(stored["terminalReason"], c.reason);
     EXPECT_TRUE(stored["result"].is_null());
   }
+}
+
+TEST_F(GuideRequestsTest, AGenerationThatStopsByAnExceptionEndsFailedAndANewGuideCanStart) {
+  const std::string revision = accept("p(x) = x^2 - c");
+  // The event sink never fails in the program; one that throws at the first
+  // piece makes the generation stop by an exception halfway.
+  const EventSink events = test.service->events;
+  auto thrown = std::make_shared<std::atomic<bool>>(false);
+  test.service->events = EventSink([events, thrown](const json& event) {
+    if (event["kind"] == "guideProgress" && !thrown->exchange(true)) throw std::runtime_error("the window is gone");
+    events(event);
+  });
+  const std::string text = kPlan.dump();
+  fake.respond(three_pieces(text, milliseconds(50)));
+  const std::string stopped = start(revision);
+  const json ended = wait_for_kind(stopped, "guideComplete");
+  EXPECT_EQ(ended["status"], "failed");
+  EXPECT_EQ(ended["error"]["code"], "computation_error");
+  EXPECT_EQ(ended["sequence"], 2);
+  const json stored = attempt(stopped);
+  EXPECT_EQ(stored["status"], "failed");
+  EXPECT_EQ(stored["rawResponse"], text.substr(0, text.size() / 3));
+
+  fake.respond(three_pieces(text));
+  const std::string next = start(revision);
+  EXPECT_EQ(wait_for_kind(next, "guideComplete")["status"], "complete");
+  EXPECT_EQ(attempt(next)["result"]["title"], "Roots of p");
 }
 
 TEST_F(GuideRequestsTest, AnOutcomeTheStoreCannotTakeIsHeldAndSavedOnRequest) {

@@ -5,11 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
 #include "app/commands/question_facts.h"
 #include "app/commands/reply_pieces.h"
+#include "app/diagnostics.h"
 #include "app/json/errors_json.h"
 #include "app/math/polynomial_block.h"
 #include "app/providers/provider_failure.h"
@@ -17,6 +15,7 @@
 #include "app/providers/recognition_request.h"
 #include "app/providers/tutor_chat_call.h"
 #include "app/providers/tutor_helpers.h"
+#include "app/run_time/background_task.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/store/command_applier.h"
@@ -270,6 +269,20 @@ void end_request_failed(const TutorRequestJob& job, const AppError& error, bool 
   }
 }
 
+// What the clean-up of a worker that stopped by an exception needs of its
+// job: the names its failure is saved and announced under.
+TutorRequestJob job_identity(const TutorRequestJob& job) {
+  TutorRequestJob identity;
+  identity.service = job.service;
+  identity.notebook_id = job.notebook_id;
+  identity.request_id = job.request_id;
+  identity.recognition = job.recognition;
+  identity.source_revision_id = job.source_revision_id;
+  identity.math_revision_id = job.math_revision_id;
+  identity.started = job.started;
+  return identity;
+}
+
 AppError request_canceled_error() { return provider_failure_to_app_error(request_canceled_failure()); }
 
 Clock::time_point deadline_after(Clock::time_point start, std::chrono::milliseconds allowance) {
@@ -462,8 +475,9 @@ Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name,
     if (!prepared_job) {
       // A pending request without a worker would hold back every later
       // question until the next start, so it ends here.
-      (void)store_finish_request(guard->connection(), *request_id, "failed",
-                                 failure_metadata(prepared_job.error(), started));
+      auto ended = store_finish_request(guard->connection(), *request_id, "failed",
+                                        failure_metadata(prepared_job.error(), started));
+      if (!ended) write_failure_diagnostic("a request without a worker was not recorded as failed", ended.error());
       co_return std::unexpected(std::move(prepared_job.error()));
     }
     if (!*prepared_job) co_return receipt;
@@ -472,7 +486,11 @@ Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name,
 
   emit_request_event(*service, recognition ? "recognitionStarted" : "tutorStarted", job->notebook_id, job->request_id,
                      job->source_revision_id, job->math_revision_id, nlohmann::json::object());
-  boost::asio::co_spawn(service->run_time.tasks(), provider_request_task(std::move(*job)), boost::asio::detached);
+  // A worker that stops by an exception still ends its request, as failed
+  // with the sentence of a stopped computation.
+  TaskCleanUp clean_up = [identity = job_identity(*job)] { end_request_failed(identity, computation_error()); };
+  spawn_background_task(service->run_time, provider_request_task(std::move(*job)), "a request worker stopped",
+                        std::move(clean_up));
   co_return receipt;
 }
 

@@ -1,7 +1,5 @@
 #include "app/guides/polynomial_family.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "app/guides/polynomial_case_checker.h"
 #include "app/math/polynomial_block.h"
 #include "core/drawing/answer_texts.h"
+#include "core/errors.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
@@ -57,8 +56,7 @@ constexpr std::string_view kRulesDocument =
 nlohmann::json read_rules_document() {
   auto document = core::parse_json_value(kRulesDocument);
   if (!document) {
-    std::fprintf(stderr, "built-in polynomial guide rules: %s\n", document.error().message.c_str());
-    std::abort();
+    core::broken_invariant("the built-in polynomial guide rules", document.error().message);
   }
   return std::move(*document);
 }

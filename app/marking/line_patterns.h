@@ -6,8 +6,7 @@
 
 #include <re2/re2.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "core/errors.h"
 
 namespace kelvra::app {
 
@@ -15,8 +14,7 @@ namespace kelvra::app {
 // the program stops rather than misread every line after it.
 inline const re2::RE2& compiled_line_pattern(const re2::RE2& pattern, const char* what) {
   if (!pattern.ok()) {
-    std::fprintf(stderr, "%s: %s\n", what, pattern.error().c_str());
-    std::abort();
+    core::broken_invariant(what, pattern.error());
   }
   return pattern;
 }

@@ -17,6 +17,20 @@ ServiceRunTime::~ServiceRunTime() {
   for (auto& thread : task_threads_) thread.join();
 }
 
+std::string exception_text(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an exception that is not a standard exception";
+  }
+}
+
+AppError ended_job_error(const std::exception_ptr& failure) {
+  return new_app_error_with_message(kEndedJobCode, exception_text(failure));
+}
+
 Task<void> sleep_for(std::chrono::steady_clock::duration duration) {
   boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, duration);
   boost::system::error_code ignored;

@@ -21,10 +21,15 @@
 #include <boost/asio/this_coro.hpp>
 
 #include <chrono>
-#include <optional>
+#include <exception>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "app/errors.h"
 
 namespace kelvra::app {
 
@@ -61,25 +66,42 @@ class ServiceRunTime {
   std::vector<std::thread> task_threads_;
 };
 
-// Runs `job` once on a blocking thread and resumes the awaiting task on its
-// own executor with the job's value, or with none when the job ended by an
-// exception (which is not looked at further). The job is submitted before
-// the task suspends; dropping the awaiting task does not stop the job.
+// The text of a caught exception: its what() when it is a standard one.
+std::string exception_text(const std::exception_ptr& failure);
+
+// The code of a job that ended by an exception. Callers answer their own
+// code and sentence in its place; the carried text is for diagnostics.
+inline constexpr std::string_view kEndedJobCode = "computation_error";
+
+// The failure of a job that ended by an exception: kEndedJobCode and the
+// exception's text.
+AppError ended_job_error(const std::exception_ptr& failure);
+
+// Runs `job()` where it is called and answers its value, or the failure of
+// ended_job_error when it ends by an exception.
 template <typename Job>
-Task<std::optional<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::thread_pool& pool, Job job) {
-  using Value = std::invoke_result_t<Job&>;
-  using Outcome = std::optional<Value>;
+Result<std::invoke_result_t<Job&>> run_job_catching(Job& job) {
+  using Outcome = Result<std::invoke_result_t<Job&>>;
+  try {
+    return Outcome(std::in_place, job());
+  } catch (...) {
+    return Outcome(std::unexpect, ended_job_error(std::current_exception()));
+  }
+}
+
+// Runs `job` once on a blocking thread and resumes the awaiting task on its
+// own executor with the job's value, or with the failure of ended_job_error
+// when the job ended by an exception. The job is submitted before the task
+// suspends; dropping the awaiting task does not stop the job.
+template <typename Job>
+Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::thread_pool& pool, Job job) {
+  using Outcome = Result<std::invoke_result_t<Job&>>;
   auto initiate = [&pool](auto handler, Job job) {
     auto resume_on = boost::asio::get_associated_executor(handler);
     // Keeps the task's run time alive until the answer is delivered.
     auto work = boost::asio::make_work_guard(resume_on);
     boost::asio::post(pool, [handler = std::move(handler), job = std::move(job), work = std::move(work)]() mutable {
-      Outcome outcome;
-      try {
-        outcome.emplace(job());
-      } catch (...) {
-        outcome.reset();
-      }
+      Outcome outcome = run_job_catching(job);
       // The job (and whatever permit it owns) is gone before the task
       // sees the answer.
       { [[maybe_unused]] Job spent = std::move(job); }
@@ -96,10 +118,11 @@ Task<std::optional<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio
 
 // Runs `task` to its end on a private io_context served by one blocking
 // thread, and resumes the awaiting task on its own executor with its value
-// (none when it ended by an exception). A long chain of small steps then
-// pays no hand-off between threads, and holds no task thread meanwhile.
+// (the failure of ended_job_error when it ended by an exception). A long
+// chain of small steps then pays no hand-off between threads, and holds no
+// task thread meanwhile.
 template <typename T>
-Task<std::optional<T>> run_on_private_lane(boost::asio::thread_pool& pool, Task<T> task) {
+Task<Result<T>> run_on_private_lane(boost::asio::thread_pool& pool, Task<T> task) {
   auto job = [task = std::move(task)]() mutable {
     boost::asio::io_context lane;
     auto answer = boost::asio::co_spawn(lane, std::move(task), boost::asio::use_future);

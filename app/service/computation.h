@@ -26,17 +26,12 @@ inline constexpr std::chrono::milliseconds kPermitWaitTick{20};
 inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
 
 // Runs `job` on a blocking thread, or where it is asked when the service
-// computes in place; none when the job ended by an exception.
+// computes in place; the failure of ended_job_error when the job ended by an
+// exception.
 template <typename Job>
-Task<std::optional<std::invoke_result_t<Job&>>> run_service_job(NotebookService& service, Job job) {
+Task<Result<std::invoke_result_t<Job&>>> run_service_job(NotebookService& service, Job job) {
   if (!service.computes_in_place) co_return co_await run_on_blocking_pool(service.blocking, std::move(job));
-  std::optional<std::invoke_result_t<Job&>> outcome;
-  try {
-    outcome.emplace(job());
-  } catch (...) {
-    outcome.reset();
-  }
-  co_return outcome;
+  co_return run_job_catching(job);
 }
 
 // Runs `body()` (which answers a Result) on a blocking thread under one

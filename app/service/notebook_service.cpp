@@ -1,10 +1,9 @@
 #include "app/service/notebook_service.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
 #include <vector>
 
+#include "app/diagnostics.h"
+#include "app/run_time/background_task.h"
 #include "app/store/extraction_jobs.h"
 #include "app/store/receipts.h"
 #include "app/store/requests.h"
@@ -174,28 +173,33 @@ bool service_has_unsaved_provider_results(NotebookService& service) {
   return !held || !(*held)->empty();
 }
 
+namespace {
+
+Task<void> carry_up_task(ServiceHandle service) {
+  run_carry_up(service->account);
+  service->carry_running.store(false);
+  co_return;
+}
+
+Task<void> events_follower_task(ServiceHandle service, std::shared_ptr<std::atomic<bool>> running) {
+  follow_service_events(service->account, service->events);
+  running->store(false);
+  co_return;
+}
+
+}  // namespace
+
 void start_carry_up(const ServiceHandle& service) {
   if (service->carry_running.exchange(true)) return;
-  boost::asio::co_spawn(
-      service->run_time.tasks(),
-      [service]() -> Task<void> {
-        run_carry_up(service->account);
-        service->carry_running.store(false);
-        co_return;
-      },
-      boost::asio::detached);
+  spawn_background_task(service->run_time, carry_up_task(service), "the carry-up task stopped",
+                        [service] { service->carry_running.store(false); });
 }
 
 void start_events_follower(const ServiceHandle& service) {
   if (service->events_follower_running->exchange(true)) return;
-  boost::asio::co_spawn(
-      service->run_time.tasks(),
-      [service, running = service->events_follower_running]() -> Task<void> {
-        follow_service_events(service->account, service->events);
-        running->store(false);
-        co_return;
-      },
-      boost::asio::detached);
+  const std::shared_ptr<std::atomic<bool>>& running = service->events_follower_running;
+  spawn_background_task(service->run_time, events_follower_task(service, running),
+                        "the service events follower stopped", [running] { running->store(false); });
 }
 
 void purge_kept_store_once(NotebookService& service) {
@@ -230,8 +234,10 @@ void interrupt_running_work(NotebookService& service) {
     }
   }
   for (const auto& request : interrupted) {
-    (void)store_finish_request(connection, request.id, "interrupted",
-                               {{"durationMs", request.duration_ms}, {"terminalReason", "app_stopped"}});
+    auto finished = store_finish_request(connection, request.id, "interrupted",
+                                         {{"durationMs", request.duration_ms}, {"terminalReason", "app_stopped"}});
+    // The next start records the request as interrupted all the same.
+    if (!finished) write_failure_diagnostic("a stopped request was not recorded as interrupted", finished.error());
   }
 }
 

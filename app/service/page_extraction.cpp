@@ -9,13 +9,13 @@
 #include <utility>
 #include <variant>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-
+#include "app/diagnostics.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/providers/mathpix_call.h"
 #include "app/providers/provider_failure.h"
+#include "app/run_time/background_task.h"
+#include "app/service/computation.h"
 #include "app/store/extraction_jobs.h"
 #include "app/store/receipts.h"
 
@@ -86,6 +86,20 @@ void keep_unsaved_result(NotebookService& service, const PageExtractionTask& tas
 
 nlohmann::json page_job_event(std::string_view notebook_id, std::string_view job_id) {
   return nlohmann::json{{"kind", "pagesChanged"}, {"notebookId", notebook_id}, {"requestId", job_id}};
+}
+
+// A reading task that stopped by an exception ends its job as a failed claim
+// does: interrupted, so that the student can start it again. A job whose
+// result is held keeps waiting for its save.
+void end_stopped_page_job(NotebookService& service, const std::string& notebook_id, const std::string& job_id) {
+  if (auto held = service.held_extraction_results.lock(); held && (*held)->contains(job_id)) return;
+  auto ended = with_store(service, [&](NotebookStore& store) {
+    return store_set_extraction_job_status(store.connection, notebook_id, job_id, "interrupted");
+  });
+  if (!ended) write_failure_diagnostic("a stopped page job was not recorded as interrupted", ended.error());
+  const AppError stopped = computation_error();
+  emit_page_job_event(service, notebook_id, job_id, &stopped);
+  emit_page_job_event(service, notebook_id, job_id, nullptr);
 }
 
 }  // namespace
@@ -160,7 +174,11 @@ Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const
     task.emplace(PageExtractionTask{service, *command.notebook_id, std::move(*job_id), std::move(*registration)});
     admission = std::move(*admitted);
   }
-  boost::asio::co_spawn(service->run_time.tasks(), run_page_extraction_job(std::move(*task)), boost::asio::detached);
+  TaskCleanUp clean_up = [service, notebook = task->notebook_id, job = task->job_id] {
+    end_stopped_page_job(*service, notebook, job);
+  };
+  spawn_background_task(service->run_time, run_page_extraction_job(std::move(*task)), "a page reading task stopped",
+                        std::move(clean_up));
   return admission;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/foundation/request_readers.h"
 #include "app/json/math_document_json.h"
+#include "core/errors.h"
 #include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::app {
@@ -156,8 +157,7 @@ std::vector<std::string> map_texts_through(const std::vector<std::string>& texts
   for (const std::string& text : texts) {
     const auto found = map.find(text);
     if (found == map.end()) {
-      std::fprintf(stderr, "no entry found for key\n");
-      std::abort();
+      core::broken_invariant("a branch's map of items", "no entry found for key");
     }
     mapped.push_back(found->second);
   }

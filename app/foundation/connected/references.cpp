@@ -1,9 +1,8 @@
 #include "app/foundation/connected/references.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
+#include "core/errors.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
@@ -24,8 +23,7 @@ const nlohmann::json* present_member(const nlohmann::json& request, std::string_
 nlohmann::json load_connected_profile() {
   auto parsed = core::parse_json_value(connected_algebra_profile_text());
   if (!parsed) {
-    std::fprintf(stderr, "checked-in connected algebra profile does not parse: %s\n", parsed.error().message.c_str());
-    std::abort();
+    core::broken_invariant("the checked-in connected algebra profile", parsed.error().message);
   }
   return std::move(*parsed);
 }

@@ -1,7 +1,6 @@
 #include "app/foundation/geometry/lookups.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "core/errors.h"
 
 namespace kelvra::app {
 
@@ -59,8 +58,7 @@ std::vector<ItemRef> branch_map_item_refs(const std::vector<ItemRef>& references
   for (const ItemRef& reference : references) {
     const auto found = map.find(reference.version_id);
     if (found == map.end()) {
-      std::fprintf(stderr, "no entry found for key\n");
-      std::abort();
+      core::broken_invariant("a branch's map of item references", "no entry found for key");
     }
     mapped.push_back(found->second);
   }

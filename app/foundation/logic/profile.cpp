@@ -1,11 +1,10 @@
 #include "app/foundation/logic/profile.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "core/errors.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -13,8 +12,7 @@ namespace kelvra::app {
 nlohmann::json load_logic_profile() {
   auto parsed = core::parse_json_value(classical_logic_profile_text());
   if (!parsed) {
-    std::fprintf(stderr, "logic definitions: %s\n", parsed.error().message.c_str());
-    std::abort();
+    core::broken_invariant("the checked-in logic definitions", parsed.error().message);
   }
   return std::move(*parsed);
 }

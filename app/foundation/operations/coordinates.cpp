@@ -1,13 +1,13 @@
 #include "app/foundation/operations/coordinates.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <set>
 
 #include "app/foundation/operations/statement_agreement.h"
 #include "core/algebra/equation_pair.h"
 #include "core/comparison/compare_lines.h"
 #include "core/drawing/curve_fits.h"
+#include "core/errors.h"
 #include "core/latex.h"
 #include "core/rewrite.h"
 #include "core/slips/normal_forms.h"
@@ -16,11 +16,6 @@
 namespace kelvra::app {
 
 namespace {
-
-[[noreturn]] void coordinates_broken_invariant(const char* what) {
-  std::fprintf(stderr, "kelvra: broken invariant in coordinate helpers: %s\n", what);
-  std::abort();
-}
 
 bool coordinates_id_ends_with(std::string_view id, std::string_view tail) {
   return id.size() >= tail.size() && id.substr(id.size() - tail.size()) == tail;
@@ -52,7 +47,9 @@ std::optional<core::SymbolValues> single_common_point(const core::ScalarItem& it
 
 std::optional<std::pair<std::string, core::BoundedRational>> read_coordinate_equation(
     std::span<const core::ScalarRelation> relations, std::size_t index) {
-  if (index >= relations.size()) coordinates_broken_invariant("a coordinate equation past the joined relations");
+  if (index >= relations.size()) {
+    core::broken_invariant("coordinate helpers", "a coordinate equation past the joined relations");
+  }
   const core::ScalarRelation& relation = relations[index];
   if (relation.op != "eq") return std::nullopt;
   const auto* letter = relation.left.as<core::expr::Symbol>();

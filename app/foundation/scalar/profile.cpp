@@ -1,16 +1,15 @@
 #include "app/foundation/scalar/profile.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
+
+#include "core/errors.h"
 
 namespace kelvra::app {
 
 namespace {
 
 [[noreturn]] void stop_on_defective_profile(const core::JsonError& error) {
-  std::fprintf(stderr, "checked-in scalar definitions: %s\n", error.message.c_str());
-  std::abort();
+  core::broken_invariant("the checked-in scalar definitions", error.message);
 }
 
 }  // namespace
