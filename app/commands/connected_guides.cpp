@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/foundation/connected/group_commands.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/snapshots.h"
 #include "app/json/command_arguments.h"
 #include "app/guides/guide_family.h"
@@ -20,7 +21,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kConnectedGuideProfile = "connected-algebra-v1";
 constexpr std::string_view kEarlierGroupInputs =
     "This guide belongs to earlier group inputs. Start a new investigation to apply a case.";
 
@@ -80,7 +80,7 @@ Task<Result<nlohmann::json>> capture_connected_guide(ServiceHandle service, nloh
   if (!group_version) co_return std::unexpected(std::move(group_version.error()));
 
   GuideAnchor anchor;
-  anchor.profile = ProfileId{std::string(kConnectedGuideProfile), 1};
+  anchor.profile = ProfileId{std::string(kConnectedAlgebraProfileId), 1};
   anchor.math_revision_id = std::move(*group_version);
   anchor.source_revision_id = view.source_revision.id;
   anchor.snapshot = std::move(*snapshot);

@@ -8,6 +8,7 @@
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/guided_cases.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "app/guides/guide_family.h"
@@ -24,9 +25,6 @@ namespace kelvra::app {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr std::string_view kFunctionGuideProfile = "real-functions-v1";
-constexpr std::string_view kPlaneGuideProfile = "euclidean-plane-v1";
 
 // What the question is about: the function item in its group's context, or
 // the object asked about in its construction. A construction asked about as
@@ -100,7 +98,7 @@ Task<Result<nlohmann::json>> capture_geometry_guide(ServiceHandle service, const
   auto version = require_text_field(core::json_member_or_null(*captured, function ? "item" : "construction"), "id");
   if (!version) co_return std::unexpected(std::move(version.error()));
   GuideAnchor anchor;
-  anchor.profile = ProfileId{std::string(function ? kFunctionGuideProfile : kPlaneGuideProfile), 1};
+  anchor.profile = ProfileId{std::string(function ? kRealFunctionsProfileId : kEuclideanPlaneProfileId), 1};
   anchor.math_revision_id = std::move(*version);
   anchor.source_revision_id = view.source_revision.id;
   std::optional<json> question = geometry_question_context(payload, *captured, function);

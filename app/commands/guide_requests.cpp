@@ -16,11 +16,16 @@
 #include "app/commands/scalar_guides.h"
 #include "app/commands/tutor_requests.h"
 #include "app/diagnostics.h"
+#include "app/foundation/connected/identity.h"
+#include "app/foundation/geometry/identity.h"
+#include "app/foundation/logic/identity.h"
+#include "app/foundation/scalar/identity.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
 #include "app/json/guide_snapshot_json.h"
+#include "app/math/identity.h"
 #include "app/providers/provider_failure.h"
 #include "app/providers/tutor_chat_call.h"
 #include "app/providers/tutor_helpers.h"
@@ -69,7 +74,7 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
   if (!analysis) co_return std::unexpected(std::move(analysis.error()));
   Snapshot snapshot{*view.math_revision, std::move(analysis->result), std::move(analysis->evaluation)};
   GuideAnchor anchor;
-  anchor.profile = ProfileId{std::string(kPolynomialGuideProfile), 1};
+  anchor.profile = ProfileId{std::string(kPolynomialGuideProfileId), 1};
   anchor.math_revision_id = view.math_revision->id;
   anchor.source_origin = view.math_origin;
   anchor.source_revision_id = view.source_revision.id;
@@ -101,7 +106,7 @@ Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::s
     if (!attempt) co_return std::unexpected(std::move(attempt.error()));
     const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
     const nlohmann::json& profile_id = core::json_member_or_null(core::json_member_or_null(anchor, "profile"), "id");
-    const bool polynomial = profile_id == kPolynomialGuideProfile;
+    const bool polynomial = profile_id == kPolynomialGuideProfileId;
     co_return nlohmann::json{
         {"guideAnchor", anchor},
         {"mathematicalRevisionId", polynomial ? core::json_member_or_null(anchor, "mathRevisionId") : nullptr}};
@@ -370,11 +375,11 @@ struct GuidedCaseBranch {
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
 constexpr std::array<GuidedCaseBranch, 5> kGuidedCaseBranches{{
-    {"real-functions-v1", &apply_geometry_guided_case},
-    {"euclidean-plane-v1", &apply_geometry_guided_case},
-    {"connected-algebra-v1", &apply_connected_guided_case},
-    {"logic-classical-v1", &apply_logic_guided_case},
-    {"scalar-algebra-v1", &apply_scalar_guided_case},
+    {kRealFunctionsProfileId, &apply_geometry_guided_case},
+    {kEuclideanPlaneProfileId, &apply_geometry_guided_case},
+    {kConnectedAlgebraProfileId, &apply_connected_guided_case},
+    {kLogicProfileId, &apply_logic_guided_case},
+    {kScalarAlgebraProfileId, &apply_scalar_guided_case},
 }};
 
 }  // namespace

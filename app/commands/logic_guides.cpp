@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/logic/proof_records.h"
@@ -24,8 +25,6 @@
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kLogicGuideProfile = "logic-classical-v1";
 
 // The payload's own question context whenever it gives one, whatever it
 // holds; else the proof itself.
@@ -60,7 +59,7 @@ Task<Result<nlohmann::json>> capture_logic_guide(ServiceHandle service, nlohmann
   if (!kernel) co_return std::unexpected(std::move(kernel.error()));
 
   GuideAnchor anchor;
-  anchor.profile = ProfileId{std::string(kLogicGuideProfile), 1};
+  anchor.profile = ProfileId{std::string(kLogicProfileId), 1};
   anchor.math_revision_id = proof->id;
   anchor.source_revision_id = view.source_revision.id;
   anchor.snapshot = core::json_object_of("context", wire_write_logic_context_value(*context), "kernel",

@@ -6,12 +6,20 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/connected/identity.h"
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
+#include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/probability/identity.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/scalar/item_read.h"
 #include "app/foundation/segmentation_answer.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
@@ -31,16 +39,13 @@ namespace {
 
 using nlohmann::json;
 
-// Proofs run in the logic workspace's own computation.
-constexpr std::string_view kLogicProfile = "logic-v1";
-
 // Logical edits are prepared without a computation permit: they are short
 // and must not wait behind long algebra.
 bool is_logic_edit(std::string_view name, const json& args) {
   if (name.size() >= 11 && name.ends_with("logic_proof")) return true;
   const json* payload = core::json_member(args, "payload");
   const std::string* family = payload != nullptr ? core::json_text_member(*payload, "family") : nullptr;
-  return family != nullptr && *family == "logic-v1";
+  return family != nullptr && *family == kLogicFamilyId;
 }
 
 Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& service, std::string name, json args,
@@ -58,22 +63,23 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
 }
 
 // The profile of the domain computation a run_math_operation request names
-// by its arguments, tested in this order; none when the item decides.
+// by its arguments, tested in this order; none when the item decides. Proofs
+// run in the logic workspace's own computation, keyed by the logic family.
 std::optional<std::string_view> requested_domain(const json& args) {
-  static constexpr std::string_view kNamedProfiles[] = {"finite-data-v1", "finite-probability-v1",
-                                                        "finite-counting-v1", "integer-number-theory-v1",
-                                                        "rational-sequences-v1", "functions-geometry"};
+  static constexpr std::string_view kNamedProfiles[] = {
+      kFiniteDataProfileId,          kFiniteProbabilityProfileId, kFiniteCountingProfileId,
+      kIntegerNumberTheoryProfileId, kRationalSequencesProfileId, kFunctionsGeometryProfileId};
   const std::string* profile = core::json_text_member(args, "profile");
   for (const std::string_view named : kNamedProfiles) {
     if (profile != nullptr && *profile == named) return named;
   }
-  if (core::json_member(args, "constructionRef") != nullptr) return "functions-geometry";
+  if (core::json_member(args, "constructionRef") != nullptr) return kFunctionsGeometryProfileId;
   auto given = [&](std::string_view key) {
     const json* value = core::json_member(args, key);
     return value != nullptr && !value->is_null();
   };
-  if (given("scope") || given("system")) return kConnectedAlgebraProfile;
-  if (core::json_member(args, "proofRef") != nullptr) return kLogicProfile;
+  if (given("scope") || given("system")) return kConnectedAlgebraProfileId;
+  if (core::json_member(args, "proofRef") != nullptr) return kLogicFamilyId;
   return std::nullopt;
 }
 
@@ -143,7 +149,7 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
       with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // Proposed logic lines are read over the request's signature.
-  if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == kLogicProfile) {
+  if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == kLogicFamilyId) {
     auto segment = [batch = std::move(review->state.batch), args = std::move(args)]() -> CommandAnswer {
       if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
       const json* payload = core::json_member(args, "payload");
@@ -164,7 +170,7 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   if (const auto domain = requested_domain(args)) {
-    if (*domain == kLogicProfile) co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
+    if (*domain == kLogicFamilyId) co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
     // A domain whose computation is not built refuses rather than letting
     // the scalar operations give a wrong answer on its items.
     const DomainComputationMember* member = find_domain_computation(*domain);
@@ -178,7 +184,7 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string na
   // registered operations, whose checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  if (item_has_family_id(**item, kLogicProfile)) {
+  if (item_has_family_id(**item, kLogicFamilyId)) {
     co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
   }
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {

@@ -11,6 +11,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/scalar/evaluation.h"
+#include "app/foundation/scalar/identity.h"
 #include "app/json/guide_json.h"
 #include "app/json/math_json.h"
 #include "app/json/question_context_json.h"
@@ -24,8 +25,6 @@
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kScalarGuideProfile = "scalar-algebra-v1";
 
 bool names_object(const nlohmann::json& payload, std::string_view key) {
   const nlohmann::json* member = core::json_member(payload, key);
@@ -87,7 +86,7 @@ Task<Result<nlohmann::json>> capture_scalar_item_guide(ServiceHandle service, co
 
   const Item& item = **found;
   GuideAnchor anchor;
-  anchor.profile = ProfileId{std::string(kScalarGuideProfile), 1};
+  anchor.profile = ProfileId{std::string(kScalarAlgebraProfileId), 1};
   anchor.math_revision_id = item.id;
   anchor.source_revision_id = view.source_revision.id;
   anchor.snapshot = nlohmann::json{{"computed", wire_write_equation_solution_value(*solution)},

@@ -27,6 +27,7 @@
 #include "app/store/requests.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/rational.h"
 #include "core/text/utf8.h"
 
@@ -169,7 +170,7 @@ Task<Result<nlohmann::json>> build_question_context(ServiceHandle service, std::
                          {"contextState", core::json_member_or_null(*facts, "state")},
                          {"evaluation", core::json_member_or_null(*facts, "evaluation")},
                          {"facts", core::json_member_or_null(*facts, "facts")},
-                         {"fragment", "polynomial-v1"},
+                         {"fragment", core::kPolynomialFragment},
                          {"inputProfile", core::json_member_or_null(*facts, "inputProfile")},
                          {"mathematicalRevisionId", core::json_text_or_null(revision_id)}};
   if (!asking) {

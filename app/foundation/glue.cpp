@@ -2,14 +2,13 @@
 
 #include <string_view>
 
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/store/view_common.h"
 
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kIntegerFamilyId = "integer-investigation-v1";
-constexpr std::string_view kSequenceFamilyId = "sequence-v1";
 
 bool found_item_has_family(const Result<const Item*>& lookup, std::string_view family_id) {
   return lookup && *lookup != nullptr && item_has_family_id(**lookup, family_id);

@@ -5,11 +5,17 @@
 #include <string>
 #include <utility>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/commands.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/links.h"
+#include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/logic_document_edit.h"
+#include "app/foundation/probability/identity.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/document_commands.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/geometry_items.h"
 #include "core/json/member.h"
 
@@ -82,20 +88,20 @@ class WorkingStepTarget {
 
 DocumentFamily working_step_family(const json& payload, const MathDocumentState& state) {
   const WorkingStepTarget target(payload, state);
-  if (target.family_id_is("data-investigation-v1")) return DocumentFamily::data;
-  if (target.profile_is("finite-probability-v1") || target.family_id_is("probability-investigation-v1")) {
+  if (target.family_id_is(kDataFamilyId)) return DocumentFamily::data;
+  if (target.profile_is(kFiniteProbabilityProfileId) || target.family_id_is(kProbabilityFamilyId)) {
     return DocumentFamily::probability;
   }
-  if (target.profile_is("finite-counting-v1") || target.family_id_is("counting-investigation-v1")) {
+  if (target.profile_is(kFiniteCountingProfileId) || target.family_id_is(kCountingFamilyId)) {
     return DocumentFamily::counting;
   }
-  if (target.profile_is("integer-number-theory-v1") || target.family_id_is("integer-investigation-v1")) {
+  if (target.profile_is(kIntegerNumberTheoryProfileId) || target.family_id_is(kIntegerFamilyId)) {
     return DocumentFamily::integers;
   }
-  if (target.profile_is("rational-sequences-v1") || target.family_id_is("sequence-v1")) {
+  if (target.profile_is(kRationalSequencesProfileId) || target.family_id_is(kSequenceFamilyId)) {
     return DocumentFamily::sequences;
   }
-  if (target.profile_is("functions-geometry") || core::json_member(payload, "constructionRef") != nullptr ||
+  if (target.profile_is(kFunctionsGeometryProfileId) || core::json_member(payload, "constructionRef") != nullptr ||
       target.is_function_item()) {
     return DocumentFamily::functions_geometry;
   }

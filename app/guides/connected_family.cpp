@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/connected/snapshots.h"
 #include "app/foundation/operations/registered_operations.h"
@@ -15,7 +16,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kConnectedProfileText = "connected-algebra-v1";
 constexpr std::string_view kConnectedCurrentCase = "current";
 
 AppError connected_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
@@ -51,7 +51,7 @@ MathCard connected_card(const GuideCase& guide_case, nlohmann::json answer) {
 
 }  // namespace
 
-ProfileId ConnectedGuideFamily::profile_id() const { return ProfileId{std::string(kConnectedProfileText), 1}; }
+ProfileId ConnectedGuideFamily::profile_id() const { return ProfileId{std::string(kConnectedAlgebraProfileId), 1}; }
 
 nlohmann::json ConnectedGuideFamily::guide_format() const { return load_connected_profile(); }
 

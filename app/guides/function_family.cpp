@@ -8,6 +8,7 @@
 
 #include "app/foundation/geometry/captured_review_input.h"
 #include "app/foundation/geometry/guided_cases.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "core/json/member.h"
@@ -206,12 +207,12 @@ Result<MathRevision> FunctionGuideFamily::apply_case(const GuidedCaseApplication
 }
 
 const GuideFamily* real_functions_guide_family() {
-  static const FunctionGuideFamily family("real-functions-v1");
+  static const FunctionGuideFamily family(kRealFunctionsProfileId);
   return &family;
 }
 
 const GuideFamily* euclidean_plane_guide_family() {
-  static const FunctionGuideFamily family("euclidean-plane-v1");
+  static const FunctionGuideFamily family(kEuclideanPlaneProfileId);
   return &family;
 }
 

@@ -4,11 +4,16 @@
 #include <string_view>
 #include <utility>
 
+#include "app/foundation/connected/identity.h"
+#include "app/foundation/geometry/identity.h"
+#include "app/foundation/logic/identity.h"
+#include "app/foundation/scalar/identity.h"
 #include "app/guides/connected_family.h"
 #include "app/guides/function_family.h"
 #include "app/guides/logic_family.h"
 #include "app/guides/polynomial_family.h"
 #include "app/guides/scalar_family.h"
+#include "app/math/identity.h"
 #include "core/json/format.h"
 
 namespace kelvra::app {
@@ -29,11 +34,12 @@ constexpr std::string_view kInstructionRules =
     "with JSON-escaped backslashes. The application computes mathematical cards and checks prerequisites; never "
     "claim narrative itself is mechanically verified. Definitions:";
 
-// The profiles in the order they are compared: "finite-data-v1",
-// "finite-probability-v1", "finite-counting-v1", "integer-number-theory-v1",
-// "rational-sequences-v1", "real-functions-v1", "euclidean-plane-v1",
-// "connected-algebra-v1", "logic-classical-v1", "scalar-algebra-v1",
-// "polynomial-guide-v1". A profile whose family is not part of this build
+// The profiles in the order they are compared: kFiniteDataProfileId,
+// kFiniteProbabilityProfileId, kFiniteCountingProfileId,
+// kIntegerNumberTheoryProfileId, kRationalSequencesProfileId,
+// kRealFunctionsProfileId, kEuclideanPlaneProfileId,
+// kConnectedAlgebraProfileId, kLogicProfileId, kScalarAlgebraProfileId,
+// kPolynomialGuideProfileId. A profile whose family is not part of this build
 // has no row and is refused like an unknown one; a new row keeps its place
 // in that order.
 struct RegisteredProfile {
@@ -41,12 +47,12 @@ struct RegisteredProfile {
   const GuideFamily* (*family)();
 };
 constexpr std::array<RegisteredProfile, 6> kRegisteredProfiles{{
-    {"real-functions-v1", &real_functions_guide_family},
-    {"euclidean-plane-v1", &euclidean_plane_guide_family},
-    {"connected-algebra-v1", &connected_guide_family},
-    {"logic-classical-v1", &logic_guide_family},
-    {"scalar-algebra-v1", &scalar_guide_family},
-    {"polynomial-guide-v1", &polynomial_guide_family},
+    {kRealFunctionsProfileId, &real_functions_guide_family},
+    {kEuclideanPlaneProfileId, &euclidean_plane_guide_family},
+    {kConnectedAlgebraProfileId, &connected_guide_family},
+    {kLogicProfileId, &logic_guide_family},
+    {kScalarAlgebraProfileId, &scalar_guide_family},
+    {kPolynomialGuideProfileId, &polynomial_guide_family},
 }};
 
 }  // namespace

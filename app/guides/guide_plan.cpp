@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/data/identity.h"
 #include "app/foundation/logic/proof_records.h"
+#include "app/store/limits.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -26,9 +28,9 @@ constexpr std::size_t kGuideStepMaxCases = 3;
 
 // The captured notebook state: always bound first, never proposed.
 constexpr std::string_view kCapturedCaseId = "current";
-// The data family hands its local chunks to the check inside the snapshot;
-// they are the student's raw data and never belong in a stored guide.
-constexpr std::string_view kFiniteDataProfile = "finite-data-v1";
+// The data family (kFiniteDataProfileId) hands its local chunks to the check
+// inside the snapshot; they are the student's raw data and never belong in a
+// stored guide.
 constexpr std::string_view kLocalChunksMember = "localChunks";
 
 AppError plan_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
@@ -171,7 +173,7 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
     return std::unexpected(
         new_app_error("invalid_profile", "The mathematical profile has no supported checker version."));
   }
-  if (plan->profile.id == kFiniteDataProfile) {
+  if (plan->profile.id == kFiniteDataProfileId) {
     for (GuideCase& guide_case : cases) {
       if (guide_case.snapshot.is_object()) guide_case.snapshot.erase(kLocalChunksMember);
     }
@@ -187,7 +189,7 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
   // Measured as the saving step will write it; the text itself is not kept.
   const auto text = wire_write_resolved_guide_json(guide);
   if (!text) return std::unexpected(invalid_data_error());
-  if (text->size() > kGuideResultMaxBytes) {
+  if (text->size() > kRecordMaxBytes) {
     return std::unexpected(new_app_error("guide_result_limit", "The prepared guide exceeds the saved result limit."));
   }
   return guide;

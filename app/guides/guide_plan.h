@@ -20,9 +20,6 @@ namespace kelvra::app {
 
 // The longest answer text a guide plan may be, in characters.
 inline constexpr std::size_t kGuideAnswerMaxChars = 64000;
-// The longest a prepared guide may be as JSON text, in bytes: it is stored
-// whole in one row.
-inline constexpr std::size_t kGuideResultMaxBytes = 262144;
 
 // Where a check finds the family of a plan's profile: the registry
 // (guide_family_for_profile) in the program, a family of their own in tests.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/store/limits.h"
+
 namespace kelvra::app::guide_plan_test {
 namespace {
 
@@ -420,11 +422,11 @@ TEST_F(GuidePlanTest, LocalDataChunksNeverReachAPreparedGuide) {
 TEST_F(GuidePlanTest, TheResultMustFitTheSavedRecord) {
   script.definitions["padding"] = "";
   const std::size_t base = wire_write_resolved_guide_json(prepare(plan()).value()).value().size();
-  script.definitions["padding"] = std::string(kGuideResultMaxBytes - base, 'x');
+  script.definitions["padding"] = std::string(kRecordMaxBytes - base, 'x');
   const ResolvedGuide at_limit = prepare(plan()).value();
-  EXPECT_EQ(wire_write_resolved_guide_json(at_limit).value().size(), kGuideResultMaxBytes);
+  EXPECT_EQ(wire_write_resolved_guide_json(at_limit).value().size(), kRecordMaxBytes);
 
-  script.definitions["padding"] = std::string(kGuideResultMaxBytes - base + 1, 'x');
+  script.definitions["padding"] = std::string(kRecordMaxBytes - base + 1, 'x');
   expect_refusal(prepare(plan()), "guide_result_limit", "The prepared guide exceeds the saved result limit.");
 
   // Nested deeper than any reader accepts: it could never be read back.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/profile.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/foundation/logic/review_helpers.h"
@@ -30,15 +31,10 @@ namespace {
 using json = nlohmann::json;
 namespace logic = core::logic;
 
-constexpr std::string_view kLogicProfileText = "logic-classical-v1";
 constexpr std::string_view kLogicCurrentCase = "current";
 constexpr std::array<std::string_view, 5> kLogicGuideOperations = {"describe", "truth_table", "propose_step",
                                                                     "evaluate_model", "find_countermodel"};
 constexpr std::array<std::string_view, 3> kLogicCaseFields = {"premises", "goal", "interpretation"};
-// As many premises as an argument the workspace makes may cite.
-constexpr std::size_t kLogicCasePremisesMax = 16;
-// A line's rule version is one byte in the kernel.
-constexpr std::uint64_t kLogicRuleVersionMax = 255;
 constexpr std::string_view kProposedStepText = "Proposed rule application checks against the captured proof.";
 
 AppError logic_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
@@ -59,7 +55,7 @@ Result<core::Interpretation> read_interpretation(const json& value) {
 // other value keeps them.
 Result<void> bind_case_premises(logic::ProofInput& input, const json& premises, std::string_view case_id) {
   if (!premises.is_array()) return {};
-  if (premises.size() > kLogicCasePremisesMax) return std::unexpected(logic_format_error("Use at most 16 premises."));
+  if (premises.size() > kLogicArgumentPremisesMax) return std::unexpected(logic_format_error("Use at most 16 premises."));
   std::map<std::string, logic::Formula> read;
   for (std::size_t index = 0; index < premises.size(); ++index) {
     const json& premise = premises[index];
@@ -153,7 +149,7 @@ Result<MathCard> check_proposed_line(const StepProposal& step, const GuideCase& 
 
   const json& rule = core::json_member_or_null(proposal, "rule");
   const std::string* profile = core::json_text_member(rule, "profile");
-  if (profile == nullptr || *profile != kLogicProfileText) {
+  if (profile == nullptr || *profile != kLogicProfileId) {
     return std::unexpected(logic_format_error("Use the captured classical logic profile."));
   }
   const std::string* rule_id = core::json_text_member(rule, "id");
@@ -161,7 +157,7 @@ Result<MathCard> check_proposed_line(const StepProposal& step, const GuideCase& 
   logic::Line line;
   line.id = "proposal:" + step.id;
   line.rule = rule_id == nullptr ? std::string() : *rule_id;
-  line.rule_version = static_cast<std::uint8_t>(std::min(rule_version.value_or(0), kLogicRuleVersionMax));
+  line.rule_version = static_cast<std::uint8_t>(std::min(rule_version.value_or(0), logic::kLogicRuleVersionMax));
   if (line.rule == "forall_intro" || line.rule == "exists_intro") {
     if (auto binder = conclusion_binder_id(*conclusion)) arguments["binderId"] = std::move(*binder);
   }
@@ -246,7 +242,7 @@ std::string logic_step_status(const GuideStep& step) {
 
 }  // namespace
 
-ProfileId LogicGuideFamily::profile_id() const { return ProfileId{std::string(kLogicProfileText), 1}; }
+ProfileId LogicGuideFamily::profile_id() const { return ProfileId{std::string(kLogicProfileId), 1}; }
 
 nlohmann::json LogicGuideFamily::guide_format() const { return load_logic_profile(); }
 

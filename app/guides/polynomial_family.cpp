@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/guides/polynomial_case_checker.h"
+#include "app/math/identity.h"
 #include "app/math/polynomial_block.h"
 #include "core/drawing/answer_texts.h"
 #include "core/errors.h"
@@ -18,13 +19,12 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kProfileIdText = "polynomial-guide-v1";
-
 // The rules the chat model may use, each a fixed list of checking
-// primitives. Read afresh on every use, so the definitions stored with a
-// guide and the rules its steps were checked by are the same value.
+// primitives, with the profile they belong to added once read. Read afresh
+// on every use, so the definitions stored with a guide and the rules its
+// steps were checked by are the same value.
 constexpr std::string_view kRulesDocument =
-    R"rules({"profile":{"id":"polynomial-guide-v1","version":1},"checkerVersion":1,)rules"
+    R"rules({"checkerVersion":1,)rules"
     R"rules("caseValueFormat":{"parameter":"Exact rational object: numerator and denominator are decimal integer )rules"
     R"rules(strings, for example {numerator: '2', denominator: '1'}.","domain":["real","complex"],)rules"
     R"rules("evaluationArgument":"Exact rational object, or null to clear evaluation. Missing fields inherit the )rules"
@@ -58,6 +58,7 @@ nlohmann::json read_rules_document() {
   if (!document) {
     core::broken_invariant("the built-in polynomial guide rules", document.error().message);
   }
+  (*document)["profile"] = {{"id", kPolynomialGuideProfileId}, {"version", 1}};
   return std::move(*document);
 }
 
@@ -198,7 +199,7 @@ std::string step_status(const std::vector<MathCard>& cards) {
 
 }  // namespace
 
-ProfileId PolynomialGuideFamily::profile_id() const { return ProfileId{std::string(kProfileIdText), 1}; }
+ProfileId PolynomialGuideFamily::profile_id() const { return ProfileId{std::string(kPolynomialGuideProfileId), 1}; }
 
 nlohmann::json PolynomialGuideFamily::guide_format() const { return read_rules_document(); }
 

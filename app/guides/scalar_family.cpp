@@ -11,6 +11,7 @@
 #include "app/foundation/glue.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/scalar/context_inputs.h"
+#include "app/foundation/scalar/identity.h"
 #include "app/foundation/scalar/profile.h"
 #include "app/foundation/scalar/workspace.h"
 #include "app/json/errors_json.h"
@@ -24,7 +25,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kScalarProfileIdText = "scalar-algebra-v1";
 // Cases are worked in one fixed notation, whatever the notebook's, so that a
 // stored guide reads the same wherever it is opened.
 constexpr std::string_view kScalarCaseNotation = "pt";
@@ -123,7 +123,7 @@ MathCard scalar_card_of(const GuideCase& guide_case, nlohmann::json answer) {
 
 }  // namespace
 
-ProfileId ScalarGuideFamily::profile_id() const { return ProfileId{std::string(kScalarProfileIdText), 1}; }
+ProfileId ScalarGuideFamily::profile_id() const { return ProfileId{std::string(kScalarAlgebraProfileId), 1}; }
 
 nlohmann::json ScalarGuideFamily::guide_format() const { return scalar_algebra_profile(); }
 

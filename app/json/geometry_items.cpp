@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/foundation/geometry/identity.h"
+#include "core/algebra/scalar_family.h"
 #include "core/json/member.h"
 #include "core/wire/function_spec_json.h"
 
@@ -34,9 +36,9 @@ AppError interpret_the_function() { return new_app_error("invalid_request", "Int
 
 }  // namespace
 
-bool is_scalar_family_v3_value(const json& family) { return family_is(family, "scalar-v1", 3); }
+bool is_scalar_family_v3_value(const json& family) { return family_is(family, core::kScalarFamilyId, 3); }
 
-bool is_plane_geometry_family_v1_value(const json& family) { return family_is(family, "plane-geometry-v1", 1); }
+bool is_plane_geometry_family_v1_value(const json& family) { return family_is(family, kPlaneGeometryFamilyId, 1); }
 
 bool is_scalar_family_v3(const Item& item) {
   const json* family = item_family(item);

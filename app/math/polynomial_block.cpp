@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/math/identity.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
@@ -427,7 +428,7 @@ Result<PolynomialBlockAnalysis> analyze_polynomial_block(std::string_view text,
   return PolynomialBlockAnalysis{
       .expression = std::move(block->expression),
       .proposed_parameter = std::move(block->parameter),
-      .input_profile = std::string(kPolynomialBlockInputProfile),
+      .input_profile = std::string(kPolynomialNotebookProfileId),
       .statements = std::move(block->statements),
       .proposed_evaluation_argument = std::move(block->evaluation_argument),
       .evaluation = std::move(*evaluation),

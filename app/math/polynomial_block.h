@@ -31,10 +31,6 @@ namespace kelvra::app {
 // line.
 inline constexpr std::size_t kPolynomialBlockCharacterLimit = 1024;
 
-// The profile every block analysis names, so the front end knows which
-// statements it may show.
-inline constexpr std::string_view kPolynomialBlockInputProfile = "polynomial-notebook-v2";
-
 // One statement of a block, in block order: polynomial {text, expression},
 // parameter {text, name "c", value} or evaluation {text, variable "x", value}.
 // `text` is the statement as split from the block; `expression` is what the

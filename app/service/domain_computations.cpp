@@ -8,6 +8,13 @@
 #include <utility>
 
 #include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/connected/identity.h"
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
+#include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/command_arguments.h"
 #include "app/service/computation.h"
 #include "app/service/geometry_computation.h"
@@ -48,13 +55,13 @@ struct DomainComputationRow {
 };
 
 constexpr DomainComputationRow kDomainComputations[] = {
-    {"finite-probability-v1", nullptr},
-    {"finite-data-v1", nullptr},
-    {"finite-counting-v1", nullptr},
-    {"integer-number-theory-v1", nullptr},
-    {"rational-sequences-v1", nullptr},
-    {kFunctionsGeometryProfile, &kGeometryOperationMember},
-    {kConnectedAlgebraProfile, &kConnectedMember},
+    {kFiniteProbabilityProfileId, nullptr},
+    {kFiniteDataProfileId, nullptr},
+    {kFiniteCountingProfileId, nullptr},
+    {kIntegerNumberTheoryProfileId, nullptr},
+    {kRationalSequencesProfileId, nullptr},
+    {kFunctionsGeometryProfileId, &kGeometryOperationMember},
+    {kConnectedAlgebraProfileId, &kConnectedMember},
 };
 
 AppError permit_wait_error(PermitWaitEnd end) {

@@ -84,9 +84,6 @@ class ComputationRegistration {
 Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
                                                      std::string_view in_progress_message);
 
-// The profile id of the connected-algebra member.
-inline constexpr std::string_view kConnectedAlgebraProfile = "connected-algebra-v1";
-
 // The member of a domain by its profile id; none for a domain whose
 // computation this build does not have, and for any other text.
 const DomainComputationMember* find_domain_computation(std::string_view profile);

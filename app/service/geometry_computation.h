@@ -25,10 +25,6 @@
 
 namespace kelvra::app {
 
-// The profile under which run_math_operation reaches function items and
-// constructions.
-inline constexpr std::string_view kFunctionsGeometryProfile = "functions-geometry";
-
 // The shape of the answers kept in the cache; part of every key, so answers
 // of an older shape are never found.
 inline constexpr int kGeometryAnswerProfileVersion = 1;

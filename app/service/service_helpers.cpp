@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/store/math_document_store.h"
 #include "core/json/codec.h"
@@ -53,7 +54,7 @@ AppError guide_without_checked_cases_error() {
 bool is_logic_family_payload(const std::optional<nlohmann::json>& payload) {
   if (!payload) return false;
   const nlohmann::json& id = member_of(member_of(*payload, "family"), "id");
-  return id.is_string() && id.get_ref<const nlohmann::json::string_t&>() == kLogicFamily;
+  return id.is_string() && id.get_ref<const nlohmann::json::string_t&>() == kLogicFamilyId;
 }
 
 Result<std::optional<Proof>> find_proof_version(const std::optional<nlohmann::json>& reference,

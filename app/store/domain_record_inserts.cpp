@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/store/limits.h"
 #include "app/store/store_error.h"
 
 namespace kelvra::app {
@@ -52,7 +53,7 @@ Result<void> insert_bounded(StoreConnection& connection, std::span<const std::st
                             std::string_view text, std::string_view refusal,
                             std::string_view refusal_code = "invalid_request") {
   if (!serves(tables, table)) return std::unexpected(invalid_data_error());
-  if (text.size() > kDomainRecordMaxBytes) return std::unexpected(new_app_error(refusal_code, refusal));
+  if (text.size() > kRecordMaxBytes) return std::unexpected(new_app_error(refusal_code, refusal));
   return insert_row(connection, table, notebook_id, record_id, text);
 }
 

@@ -23,9 +23,6 @@
 
 namespace kelvra::app {
 
-// One probability or integer record is kept whole in one row; beyond this
-// many bytes of JSON text it is refused rather than stored.
-inline constexpr std::size_t kDomainRecordMaxBytes = 262144;
 // The uploaded tables and their pieces of one notebook share this many bytes,
 // so one notebook cannot grow the database without bound.
 inline constexpr std::uint64_t kNotebookDataStorageMaxBytes = 268435456;

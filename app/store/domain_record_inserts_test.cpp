@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/store/limits.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::domain_record_inserts_test {
@@ -23,13 +24,13 @@ TEST(DomainRecordInserts, BoundedInsertsAcceptTheirLimitExactly) {
   TestNotebook fixture;
   auto& connection = fixture.connection();
   ASSERT_TRUE(store_insert_probability_record_text(connection, "probability_contexts", fixture.notebook_id, "p1",
-                                                   text_of_size(kDomainRecordMaxBytes)));
+                                                   text_of_size(kRecordMaxBytes)));
   auto over = store_insert_probability_record_text(connection, "probability_contexts", fixture.notebook_id, "p2",
-                                                   text_of_size(kDomainRecordMaxBytes + 1));
+                                                   text_of_size(kRecordMaxBytes + 1));
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "Keep each probability record within 256 KiB.");
   auto integer = store_insert_integer_record_text(connection, "integer_contexts", fixture.notebook_id, "i1",
-                                                  text_of_size(kDomainRecordMaxBytes + 1));
+                                                  text_of_size(kRecordMaxBytes + 1));
   ASSERT_FALSE(integer);
   EXPECT_EQ(integer.error().message, "Keep each integer record within 256 KiB.");
   EXPECT_EQ(count_rows(connection, "SELECT count(*) FROM probability_contexts"), 1);

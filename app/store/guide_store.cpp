@@ -9,6 +9,7 @@
 
 #include "app/json/guide_json.h"
 #include "app/json/tutor_json.h"
+#include "app/math/identity.h"
 #include "app/store/question_context_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -70,7 +71,7 @@ Result<nlohmann::json> guide_step_question(StoreConnection& connection, std::str
   const nlohmann::json profile = core::json_member_or_null(anchor, "profile");
   const nlohmann::json* profile_id = core::json_member(profile, "id");
   const bool polynomial = profile_id != nullptr && profile_id->is_string() &&
-                          profile_id->get_ref<const std::string&>() == kPolynomialGuideProfile;
+                          profile_id->get_ref<const std::string&>() == kPolynomialGuideProfileId;
   return nlohmann::json{
       {"cases", std::move(cases)},
       {"guideTitle", guide->title},

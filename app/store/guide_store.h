@@ -22,9 +22,6 @@
 
 namespace kelvra::app {
 
-// The profile whose guides are anchored on a polynomial math revision.
-inline constexpr std::string_view kPolynomialGuideProfile = "polynomial-guide-v1";
-
 // The stored attempt object with rawResponse, result, status, terminalReason
 // and diagnostic set from its row and its request; not_found "This guide
 // does not belong to the notebook." when the notebook has no such guide.

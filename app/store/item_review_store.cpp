@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/logic.h"
@@ -27,8 +32,8 @@ namespace kelvra::app {
 namespace {
 
 // Items of these families keep their contexts to their domains' own stores.
-constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {kProbabilityFamily, kDataFamily, kCountingFamily,
-                                                                   kIntegerFamily, kSequenceFamily};
+constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {
+    kProbabilityFamilyId, kDataFamilyId, kCountingFamilyId, kIntegerFamilyId, kSequenceFamilyId};
 
 bool has_scalar_context(const Item& item) {
   if (!item.context_version_id) return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/probability/identity.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -116,7 +117,7 @@ TEST(ItemReviewLoading, DocumentRecordsAndReplacements) {
   const ItemRef scalar = book.insert_item("scalar", std::nullopt, "ctx-scalar");
   const ItemRef logic = book.insert_item("logic", std::nullopt, "ctx-logic");
   const ItemRef probability =
-      book.insert_item("probability", testing::family_meaning(kProbabilityFamily), "ctx-probability");
+      book.insert_item("probability", testing::family_meaning(kProbabilityFamilyId), "ctx-probability");
   const ItemRef plain = insert_test_item(db, book.fixture.notebook_id, "plain");
   Document document = testing::test_document(book.fixture.notebook_id, "doc", {scalar, logic, probability, plain});
   document.working_step_ids = {"step"};

@@ -8,6 +8,12 @@
 #include <utility>
 #include <variant>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/logic/identity.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/domain_context_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
@@ -78,8 +84,8 @@ struct StoredDataContext {
 
 // Families whose values live in their own context tables, not in a scalar
 // context of math_contexts.
-constexpr std::array<std::string_view, 6> kNonScalarFamilies = {kLogicFamily,       kSequenceFamily, kIntegerFamily,
-                                                                 kCountingFamily,    kProbabilityFamily, kDataFamily};
+constexpr std::array<std::string_view, 6> kNonScalarFamilies = {
+    kLogicFamilyId, kSequenceFamilyId, kIntegerFamilyId, kCountingFamilyId, kProbabilityFamilyId, kDataFamilyId};
 
 
 bool all_current(const std::vector<nlohmann::json>& sources, const CurrentSources& current) {
@@ -148,16 +154,16 @@ class DocumentReview {
     }
 
     Result<void> reviewed;
-    if (item_has_family_id(item, kIntegerFamily)) {
+    if (item_has_family_id(item, kIntegerFamilyId)) {
       reviewed = review_integer_context(item);
-    } else if (item_has_family_id(item, kCountingFamily)) {
+    } else if (item_has_family_id(item, kCountingFamilyId)) {
       // The counting store reviews the item's counting context against the
       // current sources in the same way as the integer review (refusing an
       // item without one with "Missing Counting context.") and answers
       // whether it changed anything. It joins here with the counting store.
-    } else if (item_has_family_id(item, kProbabilityFamily)) {
+    } else if (item_has_family_id(item, kProbabilityFamilyId)) {
       reviewed = review_probability_context(item);
-    } else if (item_has_family_id(item, kDataFamily)) {
+    } else if (item_has_family_id(item, kDataFamilyId)) {
       reviewed = review_data_context(item);
     } else if (item.context_version_id && !has_non_scalar_family(item)) {
       reviewed = review_scalar_context(item);

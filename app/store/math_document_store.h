@@ -31,15 +31,6 @@ inline constexpr std::string_view kSourceReviewRequiredCode = "source_review_req
 inline constexpr std::string_view kSourceReviewRequiredMessage =
     "Part of the source was removed. Review this item again before calculating.";
 
-// Interpretation families (an item's meaning.family.id) of the domain
-// workspaces; their items keep their values in the domains' own tables.
-inline constexpr std::string_view kLogicFamily = "logic-v1";
-inline constexpr std::string_view kSequenceFamily = "sequence-v1";
-inline constexpr std::string_view kIntegerFamily = "integer-investigation-v1";
-inline constexpr std::string_view kCountingFamily = "counting-investigation-v1";
-inline constexpr std::string_view kProbabilityFamily = "probability-investigation-v1";
-inline constexpr std::string_view kDataFamily = "data-investigation-v1";
-
 // Whether the item version waits for a review of its sources before it
 // counts again.
 bool flagged_for_source_review(const Item& item);

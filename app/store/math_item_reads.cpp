@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/data/identity.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/store/item_grounding.h"
 #include "app/store/math_document_store.h"
 #include "app/store/receipts.h"
@@ -60,7 +62,7 @@ bool premises_grounded(ItemGrounding& grounding, const Step& step) {
 Result<void> check_item_identity(const nlohmann::json& args, const Item& item) {
   const nlohmann::json* item_id = core::json_member(args, "itemId");
   if (item_id == nullptr || (item_id->is_string() && *item_id == item.item_id)) return {};
-  return std::unexpected(invalid_request_error(item_has_family_id(item, kDataFamily)
+  return std::unexpected(invalid_request_error(item_has_family_id(item, kDataFamilyId)
                                                    ? "Item and version do not match."
                                                    : "The item identity differs from its version."));
 }
@@ -217,7 +219,7 @@ bool all_listed(const nlohmann::json& inputs, std::string_view member, std::stri
 bool algebra_evidence_is_current(const std::optional<Document>& document, const nlohmann::json& algebra) {
   if (!document) return false;
   const std::string* family = core::json_text_member(algebra, "family");
-  if (family != nullptr && *family == "functions-geometry") {
+  if (family != nullptr && *family == kFunctionsGeometryProfileId) {
     const nlohmann::json* inputs = core::json_member(algebra, "inputs");
     if (inputs == nullptr) return false;
     return all_listed(*inputs, "items", "itemId", document->items, &ItemRef::item_id) &&

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/math/identity.h"
 #include "app/math/polynomial_block.h"
 #include "app/store/domain_commands.h"
 #include "app/store/drafts.h"
@@ -125,7 +126,7 @@ Result<PreparedMathChange> prepare_accept(const nlohmann::json& payload, const M
       .candidate_id = candidate_id_or_ink_origin(candidate_id, origin),
       .expression = std::move(block->expression),
       .accepted_input = std::move(*expression),
-      .input_profile = std::string(kAcceptedInputProfile),
+      .input_profile = std::string(kPolynomialNotebookProfileId),
       .evaluation_argument = std::move(block->evaluation_argument),
       .parameter = std::move(parameter),
       .domain = domain,

@@ -36,10 +36,6 @@
 
 namespace kelvra::app {
 
-// The profile every revision made from typed input names, so a later reader
-// knows which statements the accepted input may hold.
-inline constexpr std::string_view kAcceptedInputProfile = "polynomial-notebook-v2";
-
 // What a math-revision command is prepared from, read before the preparation.
 struct MathState {
   NotebookSummary notebook;

@@ -5,6 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/construction_json.h"
 #include "app/json/geometry_items.h"
 #include "app/json/math_document_json.h"
@@ -53,14 +58,14 @@ struct DomainFamily {
   std::string_view unreadable;
 };
 constexpr std::array<DomainFamily, 5> kDomainFamilies{{
-    {"data-investigation-v1", "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
-    {"probability-investigation-v1", "Choose the Probability context.",
+    {kDataFamilyId, "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
+    {kProbabilityFamilyId, "Choose the Probability context.",
      "The companion cannot read Probability items in this notebook yet."},
-    {"counting-investigation-v1", "Choose the Counting context.",
+    {kCountingFamilyId, "Choose the Counting context.",
      "The companion cannot read Counting items in this notebook yet."},
-    {"integer-investigation-v1", "Choose the Numbers context.",
+    {kIntegerFamilyId, "Choose the Numbers context.",
      "The companion cannot read Numbers items in this notebook yet."},
-    {"sequence-v1", "Choose the recorded sequence context.",
+    {kSequenceFamilyId, "Choose the recorded sequence context.",
      "The companion cannot read sequence items in this notebook yet."},
 }};
 
@@ -200,19 +205,19 @@ Facts context_facts(StoreConnection& connection, std::string_view notebook_id, c
                            {"objectRef", core::write_json_value(object->item_ref)}});
   }
   if (std::holds_alternative<qc::DataSelection>(context)) {
-    return domain_unreadable(domain_family("data-investigation-v1"));
+    return domain_unreadable(domain_family(kDataFamilyId));
   }
   if (std::holds_alternative<qc::ProbabilitySelection>(context)) {
-    return domain_unreadable(domain_family("probability-investigation-v1"));
+    return domain_unreadable(domain_family(kProbabilityFamilyId));
   }
   if (std::holds_alternative<qc::CountingSelection>(context)) {
-    return domain_unreadable(domain_family("counting-investigation-v1"));
+    return domain_unreadable(domain_family(kCountingFamilyId));
   }
   if (std::holds_alternative<qc::IntegerSelection>(context)) {
-    return domain_unreadable(domain_family("integer-investigation-v1"));
+    return domain_unreadable(domain_family(kIntegerFamilyId));
   }
   // What is left is a sequence selection.
-  return domain_unreadable(domain_family("sequence-v1"));
+  return domain_unreadable(domain_family(kSequenceFamilyId));
 }
 
 }  // namespace

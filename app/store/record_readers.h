@@ -38,9 +38,6 @@ namespace kelvra::app {
 // A history page never holds more than this many records, so a long history
 // is sent to the front end in bounded pieces.
 inline constexpr std::size_t kHistoryPageSize = 100;
-// Logic models, checks and evidence are kept whole in one row; beyond this
-// size a record is refused rather than stored.
-inline constexpr std::size_t kCappedRecordMaxBytes = kDomainRecordMaxBytes;
 
 // One page of a long history, oldest first; `has_more` is true when older
 // records exist before the page.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/store/domain_record_inserts.h"
+#include "app/store/limits.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::record_readers_test {
@@ -192,14 +193,14 @@ TEST_F(RecordReadersTest, CappedInsertRefusesRecordsOverTheCap) {
   // {"t":"…"} adds eight bytes around the string.
   const auto record_of_size = [](std::size_t bytes) { return nlohmann::json{{"t", std::string(bytes - 8, 'a')}}; };
   auto at_cap = store_insert_capped_record(connection(), "logic_models", fixture.notebook_id, "at",
-                                           record_of_size(kCappedRecordMaxBytes));
+                                           record_of_size(kRecordMaxBytes));
   ASSERT_TRUE(at_cap) << at_cap.error().message;
   auto stored = store_read_record_json(connection(), "logic_models", fixture.notebook_id, "at");
   ASSERT_TRUE(stored);
-  EXPECT_EQ(*stored, record_of_size(kCappedRecordMaxBytes));
+  EXPECT_EQ(*stored, record_of_size(kRecordMaxBytes));
 
   auto over = store_insert_capped_record(connection(), "math_evidence", fixture.notebook_id, "over",
-                                         record_of_size(kCappedRecordMaxBytes + 1));
+                                         record_of_size(kRecordMaxBytes + 1));
   ASSERT_FALSE(over);
   expect_error(over.error(), "result_limit", "This logic record exceeds 256 KiB.");
   EXPECT_EQ(store_query_value<std::int64_t>(connection(), "SELECT count(*) FROM math_evidence"), 0);

@@ -6,12 +6,17 @@
 #include <optional>
 #include <utility>
 
+#include "app/foundation/connected/identity.h"
+#include "app/foundation/geometry/identity.h"
+#include "app/foundation/logic/identity.h"
+#include "app/foundation/scalar/identity.h"
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
 #include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/json/tutor_json.h"
+#include "app/math/identity.h"
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
 #include "app/store/ids.h"
@@ -38,12 +43,9 @@ constexpr std::array<std::string_view, 9> kTerminalReasons = {
     "stop",          "length",         "filtered",           "app_stopped",         "network_error",
     "user_canceled", "response_limit", "protocol_incomplete", "provider_interrupted"};
 
-constexpr std::string_view kLogicProfile = "logic-classical-v1";
-constexpr std::string_view kScalarAlgebraProfile = "scalar-algebra-v1";
-constexpr std::string_view kPolynomialProfile = "polynomial-guide-v1";
-constexpr std::string_view kConnectedAlgebraGuide = "connected-algebra-v1";
 constexpr std::array<std::string_view, 5> kVersionAnchoredProfiles = {
-    kScalarAlgebraProfile, kConnectedAlgebraGuide, kLogicProfile, "real-functions-v1", "euclidean-plane-v1"};
+    kScalarAlgebraProfileId, kConnectedAlgebraProfileId, kLogicProfileId, kRealFunctionsProfileId,
+    kEuclideanPlaneProfileId};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -149,7 +151,7 @@ Result<void> prepare_question_from_draft(CommandFrame& frame, StoreConnection& c
 
   if (admission.kind == RequestKind::StartGuide) {
     const nlohmann::json& anchor = core::json_member_or_null(admission.tutor_context, "guideAnchor");
-    if (anchor_profile_id(anchor) == kPolynomialProfile &&
+    if (anchor_profile_id(anchor) == kPolynomialGuideProfileId &&
         (!admission.math_id || optional_text_differs(admission.math_id, core::json_member_or_null(anchor, "mathRevisionId")))) {
       return std::unexpected(new_app_error("invalid_request", "Accept mathematics before requesting a guide."));
     }
@@ -263,9 +265,9 @@ Result<void> check_scalar_algebra_anchor(StoreConnection& connection, std::strin
 Result<void> check_guide_anchor(StoreConnection& connection, std::string_view notebook_id, const GuideAnchor& anchor,
                                 const Admission& admission) {
   const std::string& profile = anchor.profile.id;
-  if (profile == kLogicProfile) return check_logic_anchor(connection, notebook_id, anchor);
-  if (profile == kScalarAlgebraProfile) return check_scalar_algebra_anchor(connection, notebook_id, anchor, admission);
-  if (profile == kPolynomialProfile && (!admission.math_id || *admission.math_id != anchor.math_revision_id)) {
+  if (profile == kLogicProfileId) return check_logic_anchor(connection, notebook_id, anchor);
+  if (profile == kScalarAlgebraProfileId) return check_scalar_algebra_anchor(connection, notebook_id, anchor, admission);
+  if (profile == kPolynomialGuideProfileId && (!admission.math_id || *admission.math_id != anchor.math_revision_id)) {
     return std::unexpected(new_app_error("invalid_request", "The guide anchor changed before admission."));
   }
   return {};

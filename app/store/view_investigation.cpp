@@ -7,6 +7,11 @@
 #include <string>
 #include <utility>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/question_context_json.h"
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
@@ -351,7 +356,7 @@ constexpr InvestigationWorkspace kProbabilityView{
     &store_check_probability_view_patch,
     "Choose an accepted probability.",
     "Choose an active probability.",
-    "probability-investigation-v1",
+    kProbabilityFamilyId,
     "Choose a Probability item.",
     kProbabilityViewDraftMaxBytes,
     "Keep each probability view draft within 128 KiB.",
@@ -364,7 +369,7 @@ constexpr InvestigationWorkspace kIntegerView{
     &store_check_integer_view_patch,
     "Choose an accepted integer.",
     "Choose an active integer.",
-    "integer-investigation-v1",
+    kIntegerFamilyId,
     "Choose a Numbers item.",
     kInvestigationViewDraftMaxBytes,
     "Keep each integer view draft within 32 KiB.",
@@ -377,7 +382,7 @@ constexpr InvestigationWorkspace kCountingView{
     &store_check_counting_view_patch,
     "Choose an accepted counting.",
     "Choose an active counting.",
-    "counting-investigation-v1",
+    kCountingFamilyId,
     "Choose a Counting item.",
     kInvestigationViewDraftMaxBytes,
     "Keep each counting view draft within 32 KiB.",
@@ -390,7 +395,7 @@ constexpr InvestigationWorkspace kSequenceView{
     &store_check_sequence_view_patch,
     "Choose an accepted sequence.",
     "Choose an active sequence.",
-    "sequence-v1",
+    kSequenceFamilyId,
     "Choose a sequence item.",
     kInvestigationViewDraftMaxBytes,
     "Keep each sequence view draft within 32 KiB.",
@@ -558,7 +563,7 @@ Result<void> store_save_data_view(StoreConnection& connection, std::string_view 
   if (item_id && item_id->is_string() && patch) {
     const auto& id = item_id->get_ref<const std::string&>();
     auto item = check_view_item(connection, notebook_id, id, "Open a document.", "Choose an active Data item.",
-                                "data-investigation-v1", "Choose a Data view.");
+                                kDataFamilyId, "Choose a Data view.");
     if (!item) return item;
     if (!patch->is_object()) return std::unexpected(invalid_request_error("Supply a view patch."));
     auto& entry = item_entry(*state, id);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/scalar_family.h"
 #include "core/latex.h"
 #include "core/value_json/expr_json.h"
 #include "core/value_json/meaning_json.h"
@@ -36,7 +37,7 @@ nlohmann::json rational_form_to_json(const RationalForm& form) {
   nlohmann::json out = nlohmann::json::object();
   out["conditions"] = polynomials_to_json(form.conditions);
   out["kind"] = "expression";
-  out["meaning"] = {{"family", {{"id", "scalar-v1"}, {"version", 2}}},
+  out["meaning"] = {{"family", {{"id", kScalarFamilyId}, {"version", 2}}},
                     {"payload", wire_write_meaning_value(Meaning(item::Expression{rational_form_to_expr(form)}))}};
   out["notation"] = rational_form_to_latex(form);
   return out;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/scalar_family.h"
 #include "core/meaning.h"
 #include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
@@ -99,7 +100,8 @@ bool symbol_absent_from(std::string_view name, const std::set<std::string, std::
 nlohmann::json scalar_item_record(const Meaning& meaning) {
   nlohmann::json record = nlohmann::json::object();
   record["kind"] = "expression";
-  record["meaning"] = {{"family", {{"id", "scalar-v1"}, {"version", 2}}}, {"payload", wire_write_meaning_value(meaning)}};
+  record["meaning"] = {{"family", {{"id", kScalarFamilyId}, {"version", 2}}},
+                       {"payload", wire_write_meaning_value(meaning)}};
   record["notation"] = scalar_item_latex(meaning);
   return record;
 }

@@ -66,6 +66,10 @@ struct Subproof {
   friend bool operator==(const Subproof&, const Subproof&) = default;
 };
 
+// A line keeps its rule's version in one byte; a higher version read from a
+// record is kept as this one.
+inline constexpr std::uint64_t kLogicRuleVersionMax = 255;
+
 struct Line {
   std::string id;  // the step id, unique among all entries of the proof
   // None for a line kept in the proof without a formal reading.

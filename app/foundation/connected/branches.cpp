@@ -15,6 +15,7 @@
 #include "app/foundation/connected/group_graph.h"
 #include "app/foundation/connected/group_review.h"
 #include "app/foundation/connected/group_workspace.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/connected/systems.h"
 #include "app/foundation/glue.h"

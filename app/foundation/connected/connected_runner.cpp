@@ -11,6 +11,7 @@
 #include "app/foundation/connected/resolution.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
+#include "app/store/limits.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
@@ -170,7 +171,7 @@ Result<nlohmann::json> checked_record(nlohmann::json record) {
   } catch (const nlohmann::json::exception&) {
     return std::unexpected(invalid_data_error());
   }
-  if (size > kConnectedResultLimitBytes) return std::unexpected(new_app_error("result_limit", "The result exceeds 256 KiB."));
+  if (size > kRecordMaxBytes) return std::unexpected(new_app_error("result_limit", "The result exceeds 256 KiB."));
   return record;
 }
 

@@ -26,10 +26,6 @@
 
 namespace kelvra::app {
 
-// The whole serialised record, inputs and echoed arguments included: what a
-// stored record may hold.
-inline constexpr std::size_t kConnectedResultLimitBytes = 262'144;
-
 // What the operation works on, resolved and owned: nothing refers back into
 // the workspace.
 struct PreparedOperation {
@@ -49,7 +45,7 @@ struct PreparedOperation {
 // Answers the result record {arguments, checker, contextVersionId,
 // diagnostic, inputs, operation, outcome, profile, result, scope}, or the
 // refusal of a request that names no group, context, operation or input of
-// it, or whose record exceeds kConnectedResultLimitBytes. The budget is the
+// it, or whose record exceeds kRecordMaxBytes. The budget is the
 // caller's and is shared by everything the operation runs.
 Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                                core::ComputationBudget& budget);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/store/limits.h"
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::connected_runner_test {
@@ -167,10 +168,10 @@ TEST(ConnectedRunner, KeepsTheWholeRecordWithin256KiB) {
   };
   auto small = record_with_padding(0);
   ASSERT_TRUE(small);
-  const std::size_t room = kConnectedResultLimitBytes - small->dump().size();
+  const std::size_t room = kRecordMaxBytes - small->dump().size();
   auto exact = record_with_padding(room);
   ASSERT_TRUE(exact);
-  EXPECT_EQ(exact->dump().size(), kConnectedResultLimitBytes);
+  EXPECT_EQ(exact->dump().size(), kRecordMaxBytes);
   auto over = record_with_padding(room + 1);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error(), new_app_error("result_limit", "The result exceeds 256 KiB."));

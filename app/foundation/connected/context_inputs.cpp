@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/json/command_arguments.h"
 #include "core/json/codec.h"

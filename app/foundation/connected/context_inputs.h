@@ -20,9 +20,6 @@
 
 namespace kelvra::app {
 
-inline constexpr std::size_t kGroupGivenValuesMax = 16;
-inline constexpr std::size_t kGroupAssumptionsMax = 16;
-
 // Applies the request's `domain`, `givenValues` and `assumptions` to the new
 // context version, each only when its key is present, in that order.
 Result<void> apply_group_context_inputs(Context& context, const nlohmann::json& request);

@@ -13,6 +13,7 @@
 #include "app/foundation/connected/group_graph.h"
 #include "app/foundation/connected/group_review.h"
 #include "app/foundation/connected/group_workspace.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/connected/systems.h"
 #include "app/foundation/glue.h"
@@ -21,6 +22,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -258,7 +260,7 @@ constexpr std::array<std::pair<std::string_view, GroupCommand>, 7> kGroupCommand
 }};
 
 bool within_document_limits(const Document& document) {
-  return document.items.size() <= kDocumentItemsMax && document.working_step_ids.size() <= kDocumentStepsMax &&
+  return document.items.size() <= kDocumentItemsMax && document.working_step_ids.size() <= kDocumentWorkingStepsMax &&
          document.algebra_scopes.size() <= kDocumentGroupsMax && document.algebra_systems.size() <= kDocumentSystemsMax;
 }
 

@@ -16,12 +16,6 @@
 
 namespace kelvra::app {
 
-// The new document may list at most this many of each.
-inline constexpr std::size_t kDocumentItemsMax = 100;
-inline constexpr std::size_t kDocumentStepsMax = 100;
-inline constexpr std::size_t kDocumentGroupsMax = 8;
-inline constexpr std::size_t kDocumentSystemsMax = 8;
-
 // `command` holds the command's fields under `payload`. Names:
 // remove_math_item, set_algebra_context, append_working_step,
 // accept_algebra_scope, branch_algebra_scope, accept_algebra_system,

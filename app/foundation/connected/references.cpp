@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/algebra/scalar_family.h"
 #include "core/errors.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -29,7 +30,7 @@ nlohmann::json load_connected_profile() {
 }
 
 const nlohmann::json& connected_meaning_family() {
-  static const nlohmann::json family = core::json_object_of("id", "scalar-v1", "version", 2);
+  static const nlohmann::json family = core::json_object_of("id", core::kScalarFamilyId, "version", 2);
   return family;
 }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/foundation/connected/group_commands.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/captured_review_input.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/lookups.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/overlay.h"
@@ -21,6 +22,7 @@
 #include "app/foundation/glue.h"
 #include "app/json/geometry_items.h"
 #include "app/store/ids.h"
+#include "core/algebra/scalar_family.h"
 #include "core/expr.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_builders.h"
@@ -250,7 +252,7 @@ Result<void> rewrite_function_copy(const Item& source, Item& copy, const BranchM
   payload["scopeRef"] = core::write_json_value(ScopeRef{(*group)->scope_id, (*group)->id});
   payload["measurement"] = std::move(measurement_value);
   payload["branchOf"] = core::write_json_value(item_ref_of_version(source));
-  copy.meaning = json{{"family", {{"id", "scalar-v1"}, {"version", 3}}}, {"payload", std::move(payload)}};
+  copy.meaning = json{{"family", {{"id", core::kScalarFamilyId}, {"version", 3}}}, {"payload", std::move(payload)}};
   return {};
 }
 
@@ -285,7 +287,7 @@ Result<void> rewrite_object_copy(const MathDocumentState& closure, const Item& s
 
   copy.scope_id = owner_copy->second.construction_id;
   copy.context_version_id = (*group)->context_version_id;
-  copy.meaning = json{{"family", {{"id", "plane-geometry-v1"}, {"version", 1}}}, {"payload", std::move(payload)}};
+  copy.meaning = json{{"family", {{"id", kPlaneGeometryFamilyId}, {"version", 1}}}, {"payload", std::move(payload)}};
   return {};
 }
 
@@ -307,7 +309,7 @@ Result<DocumentEdit> branch_construction(const MathDocumentState& input, const n
   if (!closure) return std::unexpected(std::move(closure.error()));
   // The sources stay in the document, so the copies must fit beside them.
   if (input.document->constructions.size() + closure->constructions.size() > kConstructionsPerDocumentMax ||
-      input.document->algebra_scopes.size() + closure->scopes.size() > kSharedGroupsPerDocumentMax) {
+      input.document->algebra_scopes.size() + closure->scopes.size() > kDocumentGroupsMax) {
     return std::unexpected(invalid_request_error("The branch must fit within eight constructions and eight groups."));
   }
 

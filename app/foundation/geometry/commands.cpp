@@ -9,8 +9,8 @@
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/construction_review.h"
 #include "app/foundation/geometry/function_review.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/links.h"
 #include "app/foundation/geometry/lookups.h"
@@ -19,6 +19,7 @@
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "core/json/member.h"
 #include "core/wire/geometry_json.h"
 #include "core/json/codec.h"
@@ -110,7 +111,7 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
   if (!start) return std::unexpected(std::move(start.error()));
   DocumentEdit edit = std::move(start->edit);
   Document document = std::move(start->next_document);
-  if (document.working_step_ids.size() >= kWorkingStepsPerDocumentMax) {
+  if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Use at most 100 Working steps."));
   }
 
@@ -140,7 +141,7 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
     step.explanation = *explanation;
   }
   step.evidence_ids.push_back(std::move(evidence_id));
-  step.algebra = json{{"family", "functions-geometry"}, {"inputs", *inputs}};
+  step.algebra = json{{"family", kFunctionsGeometryProfileId}, {"inputs", *inputs}};
 
   document.working_step_ids.push_back(step.id);
   edit.steps.push_back(std::move(step));
@@ -246,7 +247,7 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   if (auto settled = settle_geometry_links(input, *edit, budget); !settled) {
     return std::unexpected(std::move(settled.error()));
   }
-  if (edit->document && edit->document->items.size() > kItemsPerDocumentMax) {
+  if (edit->document && edit->document->items.size() > kDocumentItemsMax) {
     return std::unexpected(invalid_request_error("Use at most 100 active mathematical items."));
   }
   // The graph itself is not kept: building it is the last check that the

@@ -13,7 +13,7 @@
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/function_definitions.h"
 #include "app/foundation/geometry/given_values.h"
-#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/lookups.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/overlay.h"
@@ -175,7 +175,7 @@ Result<nlohmann::json> function_ref_of(const MathDocumentState& input, const cor
 
 nlohmann::json object_meaning(const std::string& construction_id, const core::GeometryObject& object,
                               nlohmann::json function_ref) {
-  return {{"family", {{"id", "plane-geometry-v1"}, {"version", 1}}},
+  return {{"family", {{"id", kPlaneGeometryFamilyId}, {"version", 1}}},
           {"payload",
            {{"constructionId", construction_id},
             {"constructor", core::wire_write_geometry_constructor_value(object.constructor)},

@@ -12,8 +12,8 @@
 
 #include "app/foundation/connected/references.h"
 #include "app/foundation/geometry/function_notation.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/geometry/value_expressions.h"

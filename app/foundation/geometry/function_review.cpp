@@ -9,8 +9,8 @@
 #include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/function_definitions.h"
 #include "app/foundation/geometry/given_values.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/lookups.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/overlay.h"
@@ -24,6 +24,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "app/store/ids.h"
+#include "core/algebra/scalar_family.h"
 #include "core/expr.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_builders.h"
@@ -280,7 +281,8 @@ Result<ReviewedFunctionSpecification> functions_review_specification(const MathD
   item.authored_text = core::functions_display_expression(spec);
   item.sources = *sources;
   item.scope_id = scope_ref.scope_id;
-  item.meaning = nlohmann::json{{"family", {{"id", "scalar-v1"}, {"version", 3}}}, {"payload", std::move(item_payload)}};
+  item.meaning =
+      nlohmann::json{{"family", {{"id", core::kScalarFamilyId}, {"version", 3}}}, {"payload", std::move(item_payload)}};
   item.context_version_id = context_version_id;
 
   const ItemRef listed = item_ref_of_version(item);

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/geometry/limits.h"
+#include "app/foundation/connected/identity.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/scalar/review_helpers.h"
 #include "core/expr.h"
@@ -69,7 +70,7 @@ Result<bool> review_shared_given_values(const nlohmann::json& request, Context& 
                                         core::ComputationBudget& budget) {
   const nlohmann::json& givens = core::json_member_or_null(request, "givenValues");
   if (!givens.is_array()) return false;
-  if (givens.size() > kSharedGivenValuesMax) {
+  if (givens.size() > kGroupGivenValuesMax) {
     return std::unexpected(invalid_request_error("Use at most sixteen shared givens."));
   }
   std::set<std::string, std::less<>> named;

@@ -18,7 +18,7 @@ namespace kelvra::app {
 // ASCII letter, digit or '_': it becomes part of the symbol's id.
 inline constexpr std::size_t kSharedGivenNameBytesMax = 32;
 
-// Applies the request's `givenValues` (at most kSharedGivenValuesMax, each
+// Applies the request's `givenValues` (at most kGroupGivenValuesMax, each
 // naming its symbol by `name` or `symbolId`, with an optional `value` and
 // `sources`) to `context`: a given with a value replaces the symbol's given
 // value, one without (or with null) removes it and keeps the symbol; every

@@ -9,8 +9,8 @@
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/function_definitions.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/plots.h"
 #include "app/foundation/geometry/real_domains.h"
@@ -19,6 +19,7 @@
 #include "app/foundation/geometry/value_displays.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
+#include "core/algebra/scalar_family.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_inverse.h"
@@ -284,12 +285,12 @@ Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, co
   json record = json::object();
   record["arguments"] = request.is_object() ? request : json();
   record["conditions"] = json::array();
-  record["family"] = read.function_path ? json{{"id", "scalar-v1"}, {"version", 3}}
-                                        : json{{"id", "plane-geometry-v1"}, {"version", 1}};
+  record["family"] = read.function_path ? json{{"id", core::kScalarFamilyId}, {"version", 3}}
+                                        : json{{"id", kPlaneGeometryFamilyId}, {"version", 1}};
   record["inputs"] = std::move(*captured);
   record["operation"] = operation;
   record["procedure"] = {{"id", operation}, {"version", 1}};
-  record["profile"] = {{"id", read.function_path ? "real-functions-v1" : "euclidean-plane-v1"}, {"version", 1}};
+  record["profile"] = {{"id", read.function_path ? kRealFunctionsProfileId : kEuclideanPlaneProfileId}, {"version", 1}};
   record["resultKind"] = approximate ? "approximate" : "exact";
   record["status"] = record_status(approximate, *result);
   record["result"] = std::move(*result);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/foundation/geometry/function_definitions.h"
-#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/scalar_bindings.h"
 #include "core/wire/plot_sampling_json.h"

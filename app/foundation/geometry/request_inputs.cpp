@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/value_expressions.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "app/foundation/connected/group_workspace.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/limits.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/store/ids.h"
 #include "core/json/codec.h"
@@ -48,7 +49,7 @@ Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nl
     }
   }
 
-  if (next_document.algebra_scopes.size() >= kSharedGroupsPerDocumentMax) {
+  if (next_document.algebra_scopes.size() >= kDocumentGroupsMax) {
     return std::unexpected(invalid_request_error("Use at most eight shared groups."));
   }
   const std::string scope_id = new_uuid_text();

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/geometry/limits.h"
+#include "app/foundation/geometry/identity.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_reader.h"
 #include "core/json/parse.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_records.h"
@@ -24,7 +25,6 @@ using nlohmann::json;
 constexpr std::size_t kActiveProofsMax = 8;
 // One review, or one typed argument, reads at most this many formulas.
 constexpr std::size_t kArgumentRowsMax = 32;
-constexpr std::size_t kArgumentPremisesMax = 16;
 constexpr std::size_t kArgumentTitleMaxChars = 200;
 
 // A formula to make (a line formula request) and what it becomes.
@@ -120,7 +120,7 @@ Result<void> make_row_items(const MathDocumentState& state, const LogicContext& 
       argument.goal = std::move(reference);
     }
   }
-  if (argument.premises.size() > kArgumentPremisesMax) {
+  if (argument.premises.size() > kLogicArgumentPremisesMax) {
     return std::unexpected(invalid_request_error("An argument admits at most 16 premises."));
   }
   return {};

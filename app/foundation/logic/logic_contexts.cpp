@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_lines.h"
 #include "app/foundation/logic/proof_records.h"
@@ -42,10 +43,10 @@ Result<LogicContext> new_logic_context(std::string_view notebook_id, const nlohm
   context.id = new_uuid_text();
   context.notebook_id = notebook_id;
   context.scope_id = new_uuid_text();
-  context.profile = core::json_object_of("id", "logic-classical-v1", "version", 1);
+  context.profile = core::json_object_of("id", kLogicProfileId, "version", 1);
   context.domain = core::json_object_of("kind", "objects", "nonempty", true);
   context.signature = std::move(*symbols);
-  context.correspondence = core::json_object_of("id", "mu-pfl-logic-bridge-v1", "version", 1);
+  context.correspondence = core::json_object_of("id", kLogicCorrespondenceId, "version", 1);
   return context;
 }
 

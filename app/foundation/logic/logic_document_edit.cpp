@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "app/foundation/logic/argument_edits.h"
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edits.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/foundation/seeding.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 #include "core/logic/proof_kernel.h"
@@ -62,7 +64,7 @@ Result<void> set_logic_item_context(const MathDocumentState& state, const json& 
 }
 
 Result<void> check_document_limits(const Document& document) {
-  if (document.items.size() > kLogicDocumentItemsMax || document.working_step_ids.size() > kLogicDocumentStepsMax) {
+  if (document.items.size() > kDocumentItemsMax || document.working_step_ids.size() > kDocumentWorkingStepsMax) {
     return std::unexpected(
         new_app_error("document_limit", "The active document holds at most 100 items and 100 working lines."));
   }
@@ -102,7 +104,7 @@ bool is_logic_document_command(std::string_view name, const nlohmann::json& payl
   if (name.ends_with("logic_proof")) return true;
   if (name != "set_math_context" && name != "accept_math_items") return false;
   const std::string* family = core::json_text_member(payload, "family");
-  return family != nullptr && *family == "logic-v1";
+  return family != nullptr && *family == kLogicFamilyId;
 }
 
 Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,

@@ -17,11 +17,6 @@
 
 namespace kelvra::app {
 
-// A document holds at most this many items, and as many working lines: it
-// is what one page of study shows and what a proof check loads.
-inline constexpr std::size_t kLogicDocumentItemsMax = 100;
-inline constexpr std::size_t kLogicDocumentStepsMax = 100;
-
 // Whether this edit serves the command: every name ending in "logic_proof",
 // and set_math_context and accept_math_items whose payload's `family` is the
 // text "logic-v1".

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/foundation/glue.h"
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/profile.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/json/errors_json.h"
@@ -27,7 +28,7 @@ namespace kelvra::app {
 namespace {
 
 const nlohmann::json& logic_family_value() {
-  static const nlohmann::json family = core::json_object_of("id", std::string(kLogicFamily), "version", 1);
+  static const nlohmann::json family = core::json_object_of("id", std::string(kLogicFamilyId), "version", 1);
   return family;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edit_actions.h"
@@ -30,7 +31,6 @@ using nlohmann::json;
 // An argument keeps a few models beside it (countermodels found, models
 // typed); more are saved in the notebook and attached when wanted.
 constexpr std::size_t kArgumentModelsMax = 4;
-constexpr std::size_t kSetArgumentPremisesMax = 16;
 
 // A line's entry id is its step id; a nested block's is the block's id.
 const std::string& entry_id_of(const ProofEntry& entry) {
@@ -136,7 +136,7 @@ Result<void> apply_action(ProofEdit& edit, const proof_edit::SetArgument& set) {
     edit.change.logic_contexts.push_back(std::move(*context));
   }
   if (set.premises) {
-    if (set.premises->size() > kSetArgumentPremisesMax) {
+    if (set.premises->size() > kLogicArgumentPremisesMax) {
       return std::unexpected(invalid_request_error("Use at most 16 premises."));
     }
     edit.proof.premises.clear();

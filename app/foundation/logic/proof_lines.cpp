@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/store/ids.h"
@@ -18,10 +19,6 @@
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kClassicalProfileId = "logic-classical-v1";
-// The kernel keeps a rule version in one byte.
-constexpr std::uint64_t kMaxRuleVersion = 255;
 
 const Step* find_line_step(std::span<const Step> steps, std::string_view id) {
   const auto found = std::ranges::find(steps, id, &Step::id);
@@ -42,9 +39,9 @@ void read_line_rule(const std::optional<nlohmann::json>& rule, core::logic::Line
   if (!rule) return;
   const std::string* profile = core::json_text_member(*rule, "profile");
   const std::string* id = core::json_text_member(*rule, "id");
-  if (profile != nullptr && *profile == kClassicalProfileId && id != nullptr) line.rule = *id;
+  if (profile != nullptr && *profile == kLogicProfileId && id != nullptr) line.rule = *id;
   if (const auto version = core::json_as_unsigned(core::json_member_or_null(*rule, "version"))) {
-    line.rule_version = static_cast<std::uint8_t>(std::min(*version, kMaxRuleVersion));
+    line.rule_version = static_cast<std::uint8_t>(std::min(*version, core::logic::kLogicRuleVersionMax));
   }
 }
 

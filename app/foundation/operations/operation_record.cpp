@@ -7,6 +7,7 @@
 
 #include "app/foundation/glue.h"
 #include "app/foundation/scalar/context_inputs.h"
+#include "app/foundation/scalar/identity.h"
 #include "app/json/errors_json.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
@@ -17,8 +18,6 @@
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kOperationRecordProfileId = "scalar-algebra-v1";
 
 constexpr std::array<std::string_view, 7> kSoftEvaluationCodes = {
     "real_value",           "needs_context",        "root_unavailable",    "degree_unavailable",
@@ -47,7 +46,7 @@ OperationRecord new_operation_record(const Item& item, const Context& context, s
   return core::json_object_of("checkerVersion", 1, "claim", operation_id, "contextVersionId", context.id, "inputs",
                               std::move(inputs), "operation", versioned_id(operation_id), "outcome", "unavailable",
                               "prerequisites", nlohmann::json::array(), "profile",
-                              versioned_id(kOperationRecordProfileId), "result", nullptr);
+                              versioned_id(kScalarAlgebraProfileId), "result", nullptr);
 }
 
 void set_established_answer(OperationRecord& record, std::string claim, std::string method, nlohmann::json result) {

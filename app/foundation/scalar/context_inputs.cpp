@@ -7,6 +7,7 @@
 #include "app/store/ids.h"
 #include "app/store/receipts.h"
 #include "core/algebra/periodic_description.h"
+#include "core/algebra/scalar_family.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/value_json/meaning_json.h"
@@ -217,7 +218,7 @@ core::ScalarReading scalar_reading_in_context(const core::ScalarItem& meaning, c
 }
 
 const nlohmann::json& scalar_meaning_family() {
-  static const nlohmann::json family = {{"id", "scalar-v1"}, {"version", 1}};
+  static const nlohmann::json family = {{"id", core::kScalarFamilyId}, {"version", 1}};
   return family;
 }
 

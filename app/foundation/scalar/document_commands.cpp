@@ -17,6 +17,7 @@
 #include "app/foundation/scalar/review_helpers.h"
 #include "app/foundation/seeding.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/receipts.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -562,7 +563,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   Edit edit{state, payload, change, document, {}};
   if (auto done = command(edit); !done) return std::unexpected(std::move(done.error()));
 
-  if (document.items.size() > kMaxDocumentItems || document.working_step_ids.size() > kMaxDocumentWorkingSteps) {
+  if (document.items.size() > kDocumentItemsMax || document.working_step_ids.size() > kDocumentWorkingStepsMax) {
     return std::unexpected(new_app_error(
         "document_limit", "Keep at most 100 active items and 100 working steps; history and drafts remain saved."));
   }

@@ -17,11 +17,6 @@
 
 namespace kelvra::app {
 
-// A document may list this many items and this many working steps; more is
-// refused, and history and drafts stay saved.
-inline constexpr std::size_t kMaxDocumentItems = 100;
-inline constexpr std::size_t kMaxDocumentWorkingSteps = 100;
-
 // Applies the named command with its argument object (the notebook command
 // envelope; its "payload" carries the fields) to the state. Commands of a
 // connected algebra group or of a logic document are handed to their own

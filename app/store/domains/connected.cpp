@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/foundation/connected/group_graph.h"
+#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/item_review_store.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
@@ -49,7 +51,7 @@ const ItemRef* find_by_item_id(const std::vector<ItemRef>& references, const std
 Result<void> save_group_context(StoreConnection& connection, std::string_view notebook_id, const Context& context) {
   auto text = wire_write_context_json(context);
   if (!text) return std::unexpected(invalid_data_error());
-  if (text->size() > kDomainRecordMaxBytes) {
+  if (text->size() > kRecordMaxBytes) {
     return std::unexpected(new_app_error("result_limit", "The algebra record exceeds 256 KiB."));
   }
   return store_insert_record_text(connection, "math_contexts", notebook_id, context.id, *text);
@@ -472,7 +474,7 @@ Result<nlohmann::json> store_read_connected_item(StoreConnection& connection, st
   answer["item"] = wire_write_item_value(**item);
   const nlohmann::json profile = load_connected_profile();
   answer["capability"] = {{"operations", core::json_member_or_null(profile, "operations")},
-                          {"profile", {{"id", "connected-algebra-v1"}, {"version", 1}}},
+                          {"profile", {{"id", kConnectedAlgebraProfileId}, {"version", 1}}},
                           {"status", "ready"}};
   return answer;
 }

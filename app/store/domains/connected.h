@@ -24,7 +24,7 @@ namespace kelvra::app {
 
 class CurrentSources;
 
-// Insert one version; a text over kDomainRecordMaxBytes is result_limit "The
+// Insert one version; a text over kRecordMaxBytes is result_limit "The
 // algebra record exceeds 256 KiB." and writes nothing, and a repeated id is
 // the store's own refusal.
 Result<void> store_save_algebra_scope(StoreConnection& connection, std::string_view notebook_id, const Scope& scope);

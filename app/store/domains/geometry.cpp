@@ -7,8 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/links.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/logic/identity.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/command_arguments.h"
 #include "app/json/construction_json.h"
 #include "app/json/geometry_items.h"
@@ -28,8 +34,7 @@ using nlohmann::json;
 
 // Items of these families keep their own domain context, never a scalar one.
 constexpr std::array<std::string_view, 6> kOwnContextFamilies = {
-    "logic-v1",          "sequence-v1", "integer-investigation-v1", "counting-investigation-v1",
-    "probability-investigation-v1", "data-investigation-v1"};
+    kLogicFamilyId, kSequenceFamilyId, kIntegerFamilyId, kCountingFamilyId, kProbabilityFamilyId, kDataFamilyId};
 
 bool has_own_context(const Item& item) {
   if (!item.meaning) return false;

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/profile.h"
@@ -58,7 +59,7 @@ std::optional<ItemRef> line_conclusion_ref(const Step& step) {
   return std::move(*read);
 }
 
-bool is_logic_family_item(const Item& item) { return item_has_family_id(item, kLogicFamily); }
+bool is_logic_family_item(const Item& item) { return item_has_family_id(item, kLogicFamilyId); }
 
 bool state_has_item(const MathDocumentState& state, std::string_view version_id) {
   return std::ranges::any_of(state.items, [&](const Item& held) { return held.id == version_id; });
@@ -348,7 +349,7 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
          {"notebookId", *notebook_id},
          {"operation", operation != nullptr ? *operation : json::object({{"id", "check_proof"}, {"version", 1}})},
          {"outcome", copy_or_null(answer, "outcome")},
-         {"profile", json::object({{"id", "logic-classical-v1"}, {"version", 1}})},
+         {"profile", json::object({{"id", kLogicProfileId}, {"version", 1}})},
          {"result", result}});
     if (auto saved = store_insert_capped_record(connection, "math_evidence", *notebook_id, evidence_id, evidence);
         !saved) {

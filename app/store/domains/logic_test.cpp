@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/store/document_change.h"
+#include "app/store/limits.h"
 #include "app/store/question_context_store.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/record_readers.h"
@@ -153,12 +154,12 @@ TEST(LogicChangesWrite, ModelsComeBeforeTheProofsThatCiteThemAndEachRecordIsCapp
   }
   {
     MathDocumentChange change;
-    change.logic_models = {model_of_size("at-cap", kCappedRecordMaxBytes)};
+    change.logic_models = {model_of_size("at-cap", kRecordMaxBytes)};
     cases.push_back({"262,144 bytes", std::move(change), nullptr, ""});
   }
   {
     MathDocumentChange change;
-    change.logic_models = {model_of_size("over-cap", kCappedRecordMaxBytes + 1)};
+    change.logic_models = {model_of_size("over-cap", kRecordMaxBytes + 1)};
     cases.push_back({"262,145 bytes", std::move(change), "result_limit", "This logic record exceeds 256 KiB."});
   }
   {
@@ -313,7 +314,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
   auto failed = store_record_logic_command(
       db, "check_logic_proof", rows.args({{"commandId", "c-2"}, {"proofRef", ref}}),
       check_answer({{"model", {{"domain", json::array({0})}}},
-                    {"rows", std::string(kCappedRecordMaxBytes, 'r')}}));
+                    {"rows", std::string(kRecordMaxBytes, 'r')}}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "result_limit");
   EXPECT_EQ(testing::table_row_counts(db), before);
