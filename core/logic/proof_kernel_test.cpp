@@ -8,8 +8,7 @@
 #include "core/logic/classical_rules.h"
 #include "core/logic/countermodel_search.h"
 #include "core/logic/formula_checks.h"
-#include "core/logic/testing/formula_builders.h"
-#include "core/logic/testing/proof_builders.h"
+#include "core/logic/testing/kernel_fixture.h"
 #include "core/logic/truth_table.h"
 #include "core/wire/logic_json.h"
 #include "core/wire/proof_json.h"
@@ -19,53 +18,6 @@ namespace {
 
 using namespace kelvra::core::logic::testing;
 using nlohmann::json;
-
-// Ids differ from names so that a check reading one for the other shows.
-std::vector<Symbol> signature() {
-  return {predicate_symbol("sA", "A", 0), predicate_symbol("sB", "B", 0), predicate_symbol("sP", "P", 1),
-          predicate_symbol("sQ", "Q", 1), predicate_symbol("sR", "R", 2), constant_symbol("sc", "c"),
-          constant_symbol("sd", "d"),     function_symbol("sf", "f", 1)};
-}
-
-Formula A() { return atom("sA"); }
-Formula B() { return atom("sB"); }
-Formula P(Term t) { return pred("sP", {std::move(t)}); }
-Formula Q(Term t) { return pred("sQ", {std::move(t)}); }
-Formula R(Term s, Term t) { return pred("sR", {std::move(s), std::move(t)}); }
-Term c() { return cnst("sc"); }
-Term d() { return cnst("sd"); }
-Term f(Term t) { return apply("sf", {std::move(t)}); }
-
-ProofParameter local(std::string id, std::string name) { return {std::move(id), std::move(name)}; }
-
-json term_argument(const Term& t) { return json{{"term", wire_write_logic_term_value(t)}}; }
-json forall_intro_arguments(std::string binder, std::string parameter) {
-  return json{{"binderId", std::move(binder)}, {"parameterId", std::move(parameter)}};
-}
-json exists_intro_arguments(std::string binder, const Term& t) {
-  return json{{"binderId", std::move(binder)}, {"term", wire_write_logic_term_value(t)}};
-}
-json exists_elim_arguments(std::string parameter) { return json{{"parameterId", std::move(parameter)}}; }
-json substitute_arguments(std::string direction, json occurrences) {
-  return json{{"direction", std::move(direction)}, {"occurrences", std::move(occurrences)}};
-}
-
-// A proof of `goal` whose goal line is "goal".
-ProofInput argument(std::map<std::string, Formula> premises, Formula goal, std::vector<Entry> entries) {
-  return proof_input(signature(), std::move(premises), std::move(goal), std::move(entries), "goal");
-}
-
-MathOutcome<ProofCheck> check(const ProofInput& input) {
-  VisitBudget budget = start_visit_budget();
-  return logic_check_proof(input, budget);
-}
-
-const StepCheck* verdict_of(const ProofCheck& result, std::string_view step_id) {
-  for (const StepCheck& verdict : result.lines) {
-    if (verdict.step_id == step_id) return &verdict;
-  }
-  return nullptr;
-}
 
 struct ValidProof {
   const char* rule;
