@@ -17,7 +17,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build run build-notebook run-notebook test test-build check-layers bench build-cost clean
+.PHONY: all deps build run build-notebook run-notebook test test-build check-layers check-includes bench build-cost clean
 
 all: build
 
@@ -69,6 +69,13 @@ test-build: deps $(TEST_DIR)/build.ninja
 # scripts/layers: checked before anything is compiled, in well under a second.
 check-layers:
 	@/usr/bin/python3 scripts/check_layers
+
+# Every source and header compiled alone, with the test tree's flags and
+# -fsyntax-only (see scripts/check_includes): a file that compiles only
+# because an earlier file of its unity batch included a header fails here.
+# Not part of `make test`: it takes many CPU-minutes.
+check-includes: deps $(TEST_DIR)/build.ninja
+	@/usr/bin/python3 scripts/check_includes $(TEST_DIR) -j $(JOBS)
 
 test: check-layers test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -70,6 +70,11 @@ TEST(PageMarker, SortsTheGroupsIntoExercises) {
        {written_lines({"2x + 1 = 5", "2x = 4"}), written_lines({"x = 3", "x = 3"})},
        "2x + 1 = 5",
        json::array({json::array({{0}, {"ok problem", "ok"}}), json::array({{1}, {"given", "ok"}})})},
+      // Re-judged as it grows, the second exercise still goes without it.
+      {"a later exercise that a following group joins is judged without the answer",
+       {written_lines({"2x + 1 = 5", "2x = 4"}), written_lines({"3x = 9"}), written_lines({"x = 3"})},
+       "2x + 1 = 5",
+       json::array({json::array({{0}, {"ok problem", "ok"}}), json::array({{1, 2}, {"given", "ok"}})})},
       // The check line's own verdict belongs to the check-line stage.
       {"a check line joins a working with a relation",
        {written_lines({"2x + 1 = 5", "x = 2"}), written_lines({"x = (2) : 2·2 + 1 = 5"})},

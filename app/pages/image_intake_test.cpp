@@ -135,6 +135,13 @@ Bytes webp_with_exif(const RgbImage& image, const Bytes& exif_tiff) {
   return file;
 }
 
+// The image with zeros after its end, up to `size` bytes: some cameras
+// append their own data past a JPEG's end marker.
+Bytes padded_to(Bytes bytes, std::size_t size) {
+  bytes.resize(size, 0);
+  return bytes;
+}
+
 // The frame header of a progressive JPEG made to state other dimensions.
 Bytes progressive_header_claiming(std::uint16_t width, std::uint16_t height) {
   Bytes jpeg = progressive_444_jpeg(solid_image(16, 16, {10, 20, 30}));
@@ -265,6 +272,7 @@ TEST(ImageIntakeTest, MakesEightDerivativesInTurnOrder) {
       {"progressive JPEG", progressive_444_jpeg(image), "image/jpeg"},
       {"PNG", png_of(image), "image/png"},
       {"WebP", webp_of(image), "image/webp"},
+      {"JPEG of exactly 20 MiB", padded_to(jpeg_of(image), 20'971'520), "image/jpeg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,6 +307,15 @@ TEST(ImageIntakeTest, MakesEightDerivativesInTurnOrder) {
       EXPECT_LT(pixel_at(decoded, corners[(turns + 2) % 4][0], corners[(turns + 2) % 4][1]).r, 50);
     }
   }
+}
+
+// 40 megapixels exactly is still taken (one row more is refused).
+TEST(ImageIntakeTest, TakesAnImageOfExactlyFortyMegapixels) {
+  const PreparedPageImage prepared = must(prepare_page_image(one_colour_png(10'000, 4'000)));
+  EXPECT_EQ(prepared.original.width, 10'000u);
+  EXPECT_EQ(prepared.original.height, 4'000u);
+  ASSERT_EQ(prepared.derivatives.size(), 8u);
+  EXPECT_EQ(prepared.derivatives[1].image.width, 3072u);
 }
 
 // A photograph taken sideways (orientation 6: turn a quarter clockwise to

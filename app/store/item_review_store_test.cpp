@@ -10,6 +10,7 @@
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
+#include "app/store/record_readers.h"
 #include "app/store/review_batches.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"

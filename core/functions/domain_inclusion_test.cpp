@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/functions/function_builders.h"
 #include "core/functions/real_domain.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/read_values.h"

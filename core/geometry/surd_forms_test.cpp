@@ -37,6 +37,8 @@ TEST(GeometrySurdForm, CollectsLikeRootsAndFindsRootsInTheField) {
   } cases[] = {
       {"rational", fx_div(fx_num(6), fx_num(4)), "\\frac{3}{2}"},
       {"square factor", root(8), "2 \\cdot \\sqrt{2}"},
+      {"square factor that is the whole content", root(fx_add(fx_num(4), fx_mul(fx_num(4), root(3)))),
+       "2 \\cdot \\sqrt{1 + \\sqrt{3}}"},
       {"square of a fraction", root(fx_frac("9", "4")), "\\frac{3}{2}"},
       {"like roots", fx_add(root(2), fx_mul(fx_num(3), root(2))), "4 \\cdot \\sqrt{2}"},
       {"a product of roots is no new root", minus(fx_mul(root(2), root(3)), root(6)), "0"},

@@ -11,6 +11,7 @@
 
 #include "core/logic/model_evaluation.h"
 #include "core/logic/testing/formula_builders.h"
+#include "core/logic/truth_table_columns.h"
 
 namespace kelvra::core::logic::truth_table_test {
 namespace {

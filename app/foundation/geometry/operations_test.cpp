@@ -11,6 +11,7 @@
 #include "app/foundation/geometry/value_displays.h"
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_expr_json.h"
+#include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/read_values.h"
 #include "core/wire/geometry_json.h"
 

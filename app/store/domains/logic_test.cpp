@@ -14,6 +14,7 @@
 #include "app/store/question_context_store.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_states.h"
 #include "app/testing/logic_documents.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
