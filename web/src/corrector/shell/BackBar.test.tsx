@@ -74,10 +74,12 @@ describe('the narrow screens', () => {
 
 describe('the narrow Today', () => {
   it('counts the unread notices on the Me button, and Me lists them', async () => {
-    const notice = (id: string, read: boolean) => ({
-      id, kind: 'copy', title: `Notice ${id}`, text: 'Text.', action: { label: 'Open', to: 'copy' }, at: Date.now(), read,
+    // Each a second older than the one before: the list shows the newest first.
+    const now = Date.now();
+    const notice = (id: string, read: boolean, age: number) => ({
+      id, kind: 'copy', title: `Notice ${id}`, text: 'Text.', action: { label: 'Open', to: 'copy' }, at: now - age * 1000, read,
     });
-    localStorage.setItem('kelvra-notices', JSON.stringify([notice('a', false), notice('b', false), notice('c', true)]));
+    localStorage.setItem('kelvra-notices', JSON.stringify([notice('a', false, 0), notice('b', false, 1), notice('c', true, 2)]));
     try {
       const home = await open(HomeScreen, { screen: 'home', depth: 0 });
       expect(home.container.querySelector('.cx-head button')?.getAttribute('aria-label')).toBe('Me · 2 unread');
