@@ -121,28 +121,49 @@ struct JpegHeader {
   bool progressive = false;
   // Per component: horizontal and vertical sampling factors.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sampling;
+  // Scan headers before the end of image.
+  std::uint32_t scans = 0;
 };
 
 bool is_frame_marker(std::uint8_t marker) {
   return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
 }
 
+// One walk over the markers. Up to the first scan header it reads the
+// header's fields; from there on it only counts scan headers: marker
+// segments are skipped by their lengths, and in the entropy-coded data a
+// marker is 0xFF followed by a byte other than 0x00 (a stuffed 0xFF) or 0xD0
+// to 0xD7 (a restart), further 0xFF bytes before it being fill.
 JpegHeader read_jpeg_header(Bytes bytes) {
   JpegHeader header;
   std::size_t position = 2;
-  while (position + 4 <= bytes.size()) {
-    if (bytes[position] != 0xff) break;
+  bool scanning = false;
+  while (position + 1 < bytes.size()) {
+    if (bytes[position] != 0xff) {
+      if (!scanning) break;
+      const auto next = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(), 0xff);
+      position = static_cast<std::size_t>(next - bytes.begin());
+      continue;
+    }
     const std::uint8_t marker = bytes[position + 1];
     if (marker == 0xff) {
       position += 1;
       continue;
     }
-    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8) || (scanning && marker == 0x00)) {
       position += 2;
       continue;
     }
-    if (marker == 0xda || marker == 0xd9) break;
+    if (marker == 0xd9 || position + 4 > bytes.size()) break;
     const std::size_t length = (std::size_t{bytes[position + 2]} << 8) | bytes[position + 3];
+    if (marker == 0xda) {
+      ++header.scans;
+      scanning = true;
+    }
+    if (scanning) {
+      position += 2 + length;
+      continue;
+    }
     if (length < 2 || position + 2 + length > bytes.size()) break;
     const std::size_t data = position + 4;
     const std::size_t data_length = length - 2;
@@ -161,36 +182,6 @@ JpegHeader read_jpeg_header(Bytes bytes) {
     position += 2 + length;
   }
   return header;
-}
-
-// Whether the JPEG has more than `limit` scans before its end of image.
-// Marker segments are skipped by their lengths, so their contents never
-// count; in the entropy-coded data after a scan header a marker is 0xFF
-// followed by a byte other than 0x00 (a stuffed 0xFF) or 0xD0 to 0xD7 (a
-// restart), and further 0xFF bytes before it are fill.
-bool has_more_scans_than(Bytes bytes, std::uint32_t limit) {
-  std::uint32_t scans = 0;
-  std::size_t position = 2;
-  while (position + 1 < bytes.size()) {
-    if (bytes[position] != 0xff) {
-      const auto next = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(), 0xff);
-      position = static_cast<std::size_t>(next - bytes.begin());
-      continue;
-    }
-    const std::uint8_t marker = bytes[position + 1];
-    if (marker == 0xff) {
-      position += 1;
-      continue;
-    }
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
-      position += 2;
-      continue;
-    }
-    if (marker == 0xd9 || position + 4 > bytes.size()) break;
-    if (marker == 0xda && ++scans > limit) return true;
-    position += 2 + ((std::size_t{bytes[position + 2]} << 8) | bytes[position + 3]);
-  }
-  return false;
 }
 
 // What decoding a JPEG holds at once: the RGB output and, for a progressive
@@ -418,7 +409,7 @@ Result<Raster> decode_image(Bytes bytes, OpenImage& image, const ImageIntakeLimi
     case Format::Jpeg: {
       // TurboJPEG's own scan limit is 500, seconds of work for a large
       // image, so the scans are counted first.
-      if (has_more_scans_than(bytes, limits.max_jpeg_scans) ||
+      if (image.jpeg.scans > limits.max_jpeg_scans ||
           jpeg_decode_memory(image.jpeg, image.width, image.height) > limits.max_decoder_memory) {
         return std::unexpected(image_decode_error());
       }
