@@ -16,7 +16,7 @@
 #include <boost/asio/post.hpp>
 
 #include "app/copy/copies_on_disk.h"
-#include "app/copy/copy_errors.h"
+#include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "core/text/utf8.h"

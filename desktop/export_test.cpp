@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/copy/zip_reader.h"
+#include "app/zip/zip_reader.h"
 #include "app/file_descriptor.h"
 #include "app/service/notebook_service.h"
 #include "app/store/ids.h"

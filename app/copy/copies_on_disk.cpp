@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
-#include "app/copy/copy_errors.h"
+#include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "app/store/store_copy.h"

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "app/background_removal.h"
-#include "app/copy/copy_errors.h"
-#include "app/copy/zip_reader.h"
-#include "app/copy/zip_writer.h"
+#include "app/zip/archive_errors.h"
+#include "app/zip/zip_reader.h"
+#include "app/zip/zip_writer.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_store.h"

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/marking/line_patterns.h"
+#include "app/reading/line_patterns.h"
 #include "app/marking/scratch_calls.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"

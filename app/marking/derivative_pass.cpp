@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/budget.h"
 #include "core/calculus/derivatives.h"
 #include "core/comparison/derivative_lines.h"

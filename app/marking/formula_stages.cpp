@@ -9,7 +9,7 @@
 #include "app/marking/scratch_items.h"
 #include "app/marking/scratch_operations.h"
 #include "app/marking/step_evidence.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 
 namespace kelvra::app {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/marking/line_patterns.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/line_patterns.h"
+#include "app/reading/written_lines.h"
 #include "core/drawing/answer_texts.h"
 #include "core/drawing/curve_fits.h"
 #include "core/expr.h"

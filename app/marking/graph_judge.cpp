@@ -10,7 +10,7 @@
 #include "app/marking/scratch_operations.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

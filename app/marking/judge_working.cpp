@@ -18,7 +18,7 @@
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
 #include "app/marking/system_stage.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "app/service/service_helpers.h"
 #include "app/store/ids.h"
 #include "core/text/trim.h"

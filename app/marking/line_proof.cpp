@@ -7,7 +7,7 @@
 
 #include "app/marking/long_division.h"
 #include "app/marking/scratch_items.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/json/member.h"
 #include "core/undoing/division_remainder.h"
 

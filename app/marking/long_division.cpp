@@ -11,7 +11,7 @@
 #include "app/marking/line_proof.h"
 #include "app/marking/scratch_operations.h"
 #include "app/marking/working_step.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/drawing/answer_texts.h"
 #include "core/slips/long_division_slips.h"
 #include "core/undoing/division_remainder.h"

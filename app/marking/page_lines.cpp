@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/marking/stroke_points.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/drawing/answer_texts.h"
 #include "core/drawing/drawing_frames.h"
 #include "core/json/member.h"
@@ -21,7 +21,6 @@ constexpr std::string_view kPageLinesRequired = "Supply the lines of the page.";
 constexpr std::string_view kDrawingRefused = "A drawing names its referencial and the ink drawn on it.";
 constexpr std::string_view kRowInkRefused = "The ink of a row is not a drawing the page can keep.";
 constexpr std::string_view kLineTextRequired = "Write the line: an empty line is not kept.";
-constexpr std::string_view kRowStrokesRequired = "Supply the strokes of the row.";
 
 // A pen style: thickness (fine, medium, bold), then colour (ink, blue,
 // green, violet).
@@ -204,16 +203,6 @@ const ExpectedPoint* matching_point(const core::DrawingPoint& drawn, const std::
 
 DrawnLine marked_off(std::string text, std::string code) { return DrawnLine{std::move(text), std::move(code), {}}; }
 
-// One coordinate list of a stroke in either form ({x, y} or [x, y]), or
-// none when it is not a list.
-const nlohmann::json* stroke_axis(const nlohmann::json& stroke, std::string_view key, std::size_t position) {
-  const nlohmann::json* axis = core::json_member(stroke, key);
-  if (stroke.is_array() && position < stroke.size()) {
-    axis = &stroke[position];
-  }
-  return axis != nullptr && axis->is_array() ? axis : nullptr;
-}
-
 }  // namespace
 
 Result<PageInk> read_page_ink(const nlohmann::json& ink, bool drawing) {
@@ -324,34 +313,6 @@ Result<std::string> read_written_line_text(const nlohmann::json& object) {
   auto text = bounded_text(core::json_member_or_null(object, "text"), kWrittenLineCharacterLimit);
   if (!text) return std::unexpected(invalid_request_error(kLineTextRequired));
   return std::move(*text);
-}
-
-Result<std::vector<HandStroke>> marking_read_row_strokes(const nlohmann::json& strokes) {
-  const auto refused = [] { return std::unexpected(invalid_request_error(kRowStrokesRequired)); };
-  if (!strokes.is_array() || strokes.empty() || strokes.size() > kInkStrokeLimit) return refused();
-  std::vector<HandStroke> read;
-  read.reserve(strokes.size());
-  std::size_t points = 0;
-  for (const nlohmann::json& stroke : strokes) {
-    // The lists are measured before they are read, so a body of a million
-    // points stops at the limit without ever becoming vectors.
-    const nlohmann::json* x = stroke_axis(stroke, "x", 0);
-    const nlohmann::json* y = stroke_axis(stroke, "y", 1);
-    if (x == nullptr || y == nullptr || x->empty() || x->size() != y->size()) return refused();
-    points += x->size();
-    if (points > kRowStrokePointLimit) return refused();
-    auto hand = wire_read_hand_stroke_value(stroke);
-    if (!hand) return refused();
-    for (const auto* axis : {&hand->x, &hand->y}) {
-      for (const double value : *axis) {
-        if (!std::isfinite(value) || value < 0.0 || value > static_cast<double>(kInkCoordinateLimit)) {
-          return refused();
-        }
-      }
-    }
-    read.push_back(std::move(*hand));
-  }
-  return read;
 }
 
 }  // namespace kelvra::app

@@ -24,6 +24,7 @@
 #include "app/json/marking_json.h"
 #include "app/json/page_marking_json.h"
 #include "app/marking/marker_records.h"
+#include "app/reading/ink_limits.h"
 #include "core/drawing/stroke_readings.h"
 
 namespace kelvra::app {
@@ -38,16 +39,6 @@ inline constexpr std::size_t kMarkedLineLimit = 100;
 // line; a handwritten row's reading may be longer (LaTeX is wordy).
 inline constexpr std::size_t kWrittenLineCharacterLimit = 240;
 inline constexpr std::size_t kRowReadingCharacterLimit = 1'024;
-
-// The ink the window sends: at most this many strokes, this many characters
-// of stroke text in all, and every number a whole one in this range.
-inline constexpr std::size_t kInkStrokeLimit = 400;
-inline constexpr std::size_t kInkStrokeCharacterLimit = 24'000;
-inline constexpr std::int64_t kInkCoordinateLimit = 10'000;
-
-// The strokes of a row sent for reading: at most kInkStrokeLimit strokes
-// and this many points in all.
-inline constexpr std::size_t kRowStrokePointLimit = 20'000;
 
 // The ink of a drawing or of a handwritten row: one text per stroke, whole
 // pairs "x y" relative to the ink's box; `styles` one pen style per stroke
@@ -145,11 +136,5 @@ WrittenLine stored_line_to_written(const MarkedLine& line);
 // object, trimmed, from 1 to 240 characters; else invalid_request "Write the
 // line: an empty line is not kept.".
 Result<std::string> read_written_line_text(const nlohmann::json& object);
-
-// The strokes of a row sent for reading, each {x, y} or [x, y]: from 1 to
-// 400 strokes, at most 20,000 points, each stroke's lists of one length and
-// not empty, every coordinate a finite number from 0 to 10,000; else
-// invalid_request "Supply the strokes of the row.".
-Result<std::vector<HandStroke>> marking_read_row_strokes(const nlohmann::json& strokes);
 
 }  // namespace kelvra::app

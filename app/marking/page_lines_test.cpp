@@ -235,40 +235,5 @@ TEST(PageLines, WrittenLineText) {
   }
 }
 
-TEST(PageLines, RowStrokes) {
-  nlohmann::json many = nlohmann::json::array();
-  for (int k = 0; k < 400; ++k) many.push_back({{"x", {1}}, {"y", {1}}});
-  nlohmann::json too_many = many;
-  too_many.push_back({{"x", {1}}, {"y", {1}}});
-  nlohmann::json points = nlohmann::json::array();
-  for (int k = 0; k < 20'000; ++k) points.push_back(5);
-  const struct {
-    nlohmann::json strokes;
-    bool kept;
-  } cases[] = {
-      {nlohmann::json::array({{{"x", {1, 2.5}}, {"y", {3, -0.0}}}}), true},
-      {nlohmann::json::array({nlohmann::json::array({{0, 10000}, {0, 0}})}), true},
-      {many, true},
-      {too_many, false},
-      {nlohmann::json::array({{{"x", points}, {"y", points}}}), true},
-      {nlohmann::json::array({{{"x", points}, {"y", points}}, {{"x", {1}}, {"y", {1}}}}), false},
-      {nlohmann::json::array(), false},
-      {nullptr, false},
-      {nlohmann::json::array({{{"x", {1, 2}}, {"y", {1}}}}), false},
-      {nlohmann::json::array({{{"x", nlohmann::json::array()}, {"y", nlohmann::json::array()}}}), false},
-      {nlohmann::json::array({{{"x", {10001}}, {"y", {1}}}}), false},
-      {nlohmann::json::array({{{"x", {-1}}, {"y", {1}}}}), false},
-      {nlohmann::json::array({{{"x", {1e300}}, {"y", {1}}}}), false},
-      {nlohmann::json::array({{{"x", {"1"}}, {"y", {1}}}}), false},
-  };
-  for (const auto& [strokes, kept] : cases) {
-    auto read = marking_read_row_strokes(strokes);
-    EXPECT_EQ(read.has_value(), kept) << strokes.dump().substr(0, 120);
-    if (!read) {
-      EXPECT_EQ(read.error().message, "Supply the strokes of the row.");
-    }
-  }
-}
-
 }  // namespace
 }  // namespace kelvra::app::page_lines_test

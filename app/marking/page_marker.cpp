@@ -5,7 +5,7 @@
 
 #include "app/marking/judge_working.h"
 #include "app/marking/marker_frame.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 
 namespace kelvra::app {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/marking/page_lines.h"
-#include "app/marking/page_reading.h"
+#include "app/reading/page_reading.h"
 #include "app/service/service_entry.h"
 #include "app/testing/page_store_records.h"
 #include "app/testing/service_fixture.h"

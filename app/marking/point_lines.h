@@ -14,7 +14,7 @@
 
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "app/run_time/run_time.h"
 
 namespace kelvra::app {

@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "app/marking/line_patterns.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/line_patterns.h"
+#include "app/reading/written_lines.h"
 #include "core/budget.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/normal_forms.h"

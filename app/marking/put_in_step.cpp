@@ -5,7 +5,7 @@
 
 #include "app/marking/scratch_items.h"
 #include "app/marking/scratch_operations.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/put_in/put_in_solver.h"
 #include "core/put_in/trig_names.h"
 #include "core/slips/candidate_checks.h"

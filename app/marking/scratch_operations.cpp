@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/marking/scratch_calls.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "app/service/service_helpers.h"
 #include "core/json/member.h"
 

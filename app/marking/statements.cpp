@@ -4,7 +4,7 @@
 #include <ranges>
 #include <utility>
 
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/algebra/periodic_description.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"

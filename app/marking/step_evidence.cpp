@@ -6,7 +6,7 @@
 
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/scratch_items.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -11,7 +11,7 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/marking/working_step.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -14,7 +14,7 @@
 #include "app/marking/scratch_operations.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/drawing/curve_fits.h"
 #include "core/json/member.h"
 #include "core/slips/candidate_checks.h"

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/marking/row_lines.h"
-#include "app/marking/page_reading.h"
+#include "app/reading/row_lines.h"
+#include "app/reading/page_reading.h"
 #include "app/providers/mathpix_call.h"
 #include "app/providers/provider_failure.h"
 #include "core/json/member.h"

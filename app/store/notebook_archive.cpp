@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/copy/zip_writer.h"
+#include "app/zip/zip_writer.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
 #include "app/store/ids.h"

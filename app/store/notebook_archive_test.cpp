@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/copy/zip_reader.h"
-#include "app/copy/zip_writer.h"
+#include "app/zip/zip_reader.h"
+#include "app/zip/zip_writer.h"
 #include "app/file_descriptor.h"
 #include "app/store/ids.h"
 #include "app/testing/must.h"

@@ -16,10 +16,10 @@
 
 #include "app/errors.h"
 #include "app/store/sql.h"
+#include "app/zip/archive_errors.h"
 
 namespace kelvra::app {
 
-inline constexpr std::string_view kCopyErrorCode = "copy_error";
 inline constexpr std::string_view kCopyCanceledCode = "copy_canceled";
 inline constexpr std::string_view kCopyCanceledMessage = "The copy was called off. No file was left.";
 

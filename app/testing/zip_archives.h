@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/copy/zip_writer.h"
+#include "app/zip/zip_writer.h"
 #include "app/testing/must.h"
 
 namespace kelvra::app::testing {

@@ -1,8 +1,8 @@
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 
 #include <algorithm>
 
-#include "app/marking/line_patterns.h"
+#include "app/reading/line_patterns.h"
 #include "core/parser/tokenizer.h"
 #include "core/rational.h"
 #include "core/text/trim.h"

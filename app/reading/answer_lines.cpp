@@ -1,11 +1,11 @@
-#include "app/marking/answer_lines.h"
+#include "app/reading/answer_lines.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 

@@ -1,10 +1,10 @@
-#include "app/marking/page_reading.h"
+#include "app/reading/page_reading.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "app/marking/line_patterns.h"
-#include "app/marking/written_lines.h"
+#include "app/reading/line_patterns.h"
+#include "app/reading/written_lines.h"
 #include "core/numeric.h"
 #include "core/parser/item_reader.h"
 #include "core/parser/tokenizer.h"

@@ -1,4 +1,4 @@
-#include "app/copy/zip_writer.h"
+#include "app/zip/zip_writer.h"
 
 #include <gtest/gtest.h>
 

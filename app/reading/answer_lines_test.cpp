@@ -1,4 +1,4 @@
-#include "app/marking/answer_lines.h"
+#include "app/reading/answer_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 #include "core/parser/item_reader.h"
 
 namespace kelvra::app::answer_lines_test {

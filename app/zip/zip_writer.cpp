@@ -1,4 +1,4 @@
-#include "app/copy/zip_writer.h"
+#include "app/zip/zip_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "app/copy/copy_errors.h"
+#include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
 
 namespace kelvra::app {

@@ -1,4 +1,4 @@
-#include "app/marking/written_lines.h"
+#include "app/reading/written_lines.h"
 
 #include <gtest/gtest.h>
 

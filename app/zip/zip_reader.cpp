@@ -1,4 +1,4 @@
-#include "app/copy/zip_reader.h"
+#include "app/zip/zip_reader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "app/copy/copy_errors.h"
+#include "app/zip/archive_errors.h"
 
 namespace kelvra::app {
 

@@ -32,4 +32,10 @@ bool is_row_finished(std::string_view text);
 // when the row holds nothing past its leading "=" signs.
 std::vector<std::string> read_row_lines(std::string_view latex, const std::optional<std::string>& above);
 
+// The strokes of a row sent for reading, each {x, y} or [x, y]: from 1 to
+// 400 strokes, at most 20,000 points, each stroke's lists of one length and
+// not empty, every coordinate a finite number from 0 to 10,000; else
+// invalid_request "Supply the strokes of the row.".
+Result<std::vector<HandStroke>> marking_read_row_strokes(const nlohmann::json& strokes);
+
 }  // namespace kelvra::app

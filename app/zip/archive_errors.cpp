@@ -1,4 +1,4 @@
-#include "app/copy/copy_errors.h"
+#include "app/zip/archive_errors.h"
 
 #include <cerrno>
 #include <utility>

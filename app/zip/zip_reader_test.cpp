@@ -1,4 +1,4 @@
-#include "app/copy/zip_reader.h"
+#include "app/zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,15 @@
-#include "app/marking/row_lines.h"
+#include "app/reading/row_lines.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
-#include "app/marking/page_lines.h"
-#include "app/marking/page_reading.h"
+#include "app/json/page_marking_json.h"
+#include "app/reading/ink_limits.h"
+#include "app/reading/page_reading.h"
 #include "core/json/member.h"
 #include "core/notation.h"
 #include "core/text/trim.h"
@@ -18,6 +21,8 @@ namespace {
 // The signs after which a row is still being written.
 constexpr std::array<char32_t, 17> kOpenEndings = {U'+', U'-', U'·', U'÷', U'<', U'=', U'>', U'≤', U'≥',
                                                    U'≠', U'±', U'^', U'/', U'(', U',', U'∧', U'∨'};
+
+constexpr std::string_view kRowStrokesRequired = "Supply the strokes of the row.";
 
 // The row's element in the page reading built for the line reader: after
 // the row above when there is one.
@@ -45,6 +50,16 @@ bool comes_from(const ReadLine& line, std::size_t element) {
     if (span.record != element) return false;
   }
   return true;
+}
+
+// One coordinate list of a stroke in either form ({x, y} or [x, y]), or
+// none when it is not a list.
+const nlohmann::json* stroke_axis(const nlohmann::json& stroke, std::string_view key, std::size_t position) {
+  const nlohmann::json* axis = core::json_member(stroke, key);
+  if (stroke.is_array() && position < stroke.size()) {
+    axis = &stroke[position];
+  }
+  return axis != nullptr && axis->is_array() ? axis : nullptr;
 }
 
 }  // namespace
@@ -100,6 +115,34 @@ std::vector<std::string> read_row_lines(std::string_view latex, const std::optio
   std::string normalized = normalize_latex_spelling(written);
   if (core::trimmed_utf8(normalized).empty()) return {};
   return {std::move(normalized)};
+}
+
+Result<std::vector<HandStroke>> marking_read_row_strokes(const nlohmann::json& strokes) {
+  const auto refused = [] { return std::unexpected(invalid_request_error(kRowStrokesRequired)); };
+  if (!strokes.is_array() || strokes.empty() || strokes.size() > kInkStrokeLimit) return refused();
+  std::vector<HandStroke> read;
+  read.reserve(strokes.size());
+  std::size_t points = 0;
+  for (const nlohmann::json& stroke : strokes) {
+    // The lists are measured before they are read, so a body of a million
+    // points stops at the limit without ever becoming vectors.
+    const nlohmann::json* x = stroke_axis(stroke, "x", 0);
+    const nlohmann::json* y = stroke_axis(stroke, "y", 1);
+    if (x == nullptr || y == nullptr || x->empty() || x->size() != y->size()) return refused();
+    points += x->size();
+    if (points > kRowStrokePointLimit) return refused();
+    auto hand = wire_read_hand_stroke_value(stroke);
+    if (!hand) return refused();
+    for (const auto* axis : {&hand->x, &hand->y}) {
+      for (const double value : *axis) {
+        if (!std::isfinite(value) || value < 0.0 || value > static_cast<double>(kInkCoordinateLimit)) {
+          return refused();
+        }
+      }
+    }
+    read.push_back(std::move(*hand));
+  }
+  return read;
 }
 
 }  // namespace kelvra::app

@@ -1,4 +1,4 @@
-#include "app/marking/page_reading.h"
+#include "app/reading/page_reading.h"
 
 #include <gtest/gtest.h>
 

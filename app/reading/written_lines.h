@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/marking/answer_lines.h"
+#include "app/reading/answer_lines.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -59,7 +59,7 @@ struct CheckLineReading {
 //   ∨ (x = ±3 gives x = 3 ∨ x = -3).
 // - an answer written with the notation's words, commas, a set, an interval
 //   or a sentence of no solution is read as its relations first
-//   (app/marking/answer_lines.h): x = 2 or x = 3 gives x = 2 ∨ x = 3;
+//   (app/reading/answer_lines.h): x = 2 or x = 3 gives x = 2 ∨ x = 3;
 //   a set without a letter of its own (S = {2, 3}) gives its values to
 //   `unknown`, x unless the caller knows the working's letter.
 // Everything else stays as written.
