@@ -56,15 +56,17 @@ bool document_holds_group(const Document& document, const ScopeRef& group) {
   return false;
 }
 
-}  // namespace
-
 bool names_connected_group(const nlohmann::json& payload) {
   return core::json_member_or_null(payload, "scope").is_object() ||
          core::json_member_or_null(payload, "system").is_object();
 }
 
-Task<Result<nlohmann::json>> capture_connected_guide(ServiceHandle service, nlohmann::json args,
-                                                     const OpenNotebookView& view) {
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_connected_guide(ServiceHandle service,
+                                                                    const nlohmann::json& args,
+                                                                    const OpenNotebookView& view) {
+  if (!names_connected_group(core::json_member_or_null(args, "payload"))) co_return std::nullopt;
   auto review = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));

@@ -5,6 +5,7 @@
 // the application of one checked case as the group's own context change, an
 // ordinary undoable edit of the notebook.
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,15 +15,14 @@
 
 namespace kelvra::app {
 
-// Whether a start_guide payload names a group: its `scope` or its `system`
-// is an object.
-bool names_connected_group(const nlohmann::json& payload);
-
-// The guide request context {guideAnchor, mathematicalRevisionId (null),
-// questionContext} of a guide on the group the payload names, captured on a
-// blocking worker under a computation permit taken without waiting.
-Task<Result<nlohmann::json>> capture_connected_guide(ServiceHandle service, nlohmann::json args,
-                                                     const OpenNotebookView& view);
+// The capture row of start_guide for groups: nothing when the payload names
+// no group (neither its `scope` nor its `system` is an object), else the
+// guide request context {guideAnchor, mathematicalRevisionId (null),
+// questionContext} of a guide on that group, captured on a blocking worker
+// under a computation permit taken without waiting.
+Task<Result<std::optional<nlohmann::json>>> capture_connected_guide(ServiceHandle service,
+                                                                    const nlohmann::json& args,
+                                                                    const OpenNotebookView& view);
 
 // apply_guided_case of a connected guide whose attempt was read: the chosen
 // case's context change made as set_algebra_context on the captured group,

@@ -59,11 +59,11 @@ GeometryCaseChoice read_geometry_case_choice(const json& args) {
   return choice;
 }
 
-}  // namespace
-
-Result<bool> names_geometry_guide_target(NotebookService& service, const nlohmann::json& args) {
+// Whether the payload names a function item: its `item` is a stored version
+// of the scalar family, version 3, and no construction is named beside it.
+Result<bool> names_function_item(NotebookService& service, const json& args) {
   const json& payload = core::json_member_or_null(args, "payload");
-  if (core::json_member_or_null(payload, "constructionRef").is_object()) return true;
+  if (core::json_member_or_null(payload, "constructionRef").is_object()) return false;
   if (!core::json_member_or_null(payload, "item").is_object()) return false;
   auto version = require_text_field(payload.at("item"), "versionId");
   if (!version) return std::unexpected(std::move(version.error()));
@@ -79,8 +79,9 @@ Result<bool> names_geometry_guide_target(NotebookService& service, const nlohman
   });
 }
 
-Task<Result<nlohmann::json>> capture_geometry_guide(ServiceHandle service, const nlohmann::json& args,
-                                                    const OpenNotebookView& view) {
+// The capture of both rows: the target is the item when the payload names
+// one, else the construction.
+Task<Result<json>> capture_geometry_target(ServiceHandle service, const json& args, const OpenNotebookView& view) {
   auto review = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
@@ -107,6 +108,26 @@ Task<Result<nlohmann::json>> capture_geometry_guide(ServiceHandle service, const
       core::json_object_of("guideAnchor", wire_write_guide_anchor_value(anchor), "mathematicalRevisionId", nullptr);
   if (question) context["questionContext"] = std::move(*question);
   co_return context;
+}
+
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_real_functions_guide(ServiceHandle service,
+                                                                         const nlohmann::json& args,
+                                                                         const OpenNotebookView& view) {
+  auto named = names_function_item(*service, args);
+  if (!named) co_return std::unexpected(std::move(named.error()));
+  if (!*named) co_return std::nullopt;
+  co_return co_await capture_geometry_target(std::move(service), args, view);
+}
+
+Task<Result<std::optional<nlohmann::json>>> capture_euclidean_plane_guide(ServiceHandle service,
+                                                                          const nlohmann::json& args,
+                                                                          const OpenNotebookView& view) {
+  if (!core::json_member_or_null(core::json_member_or_null(args, "payload"), "constructionRef").is_object()) {
+    co_return std::nullopt;
+  }
+  co_return co_await capture_geometry_target(std::move(service), args, view);
 }
 
 Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::string name, nlohmann::json args,

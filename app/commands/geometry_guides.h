@@ -6,6 +6,7 @@
 // made only once the person has confirmed the reviewed case and only while
 // the notebook still holds the captured document.
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,20 +16,27 @@
 
 namespace kelvra::app {
 
-// Whether start_guide's payload names a construction (`constructionRef`
-// is an object) or a function item (`item` names a stored version of the
-// scalar family, version 3). An `item` without a text `versionId` is
-// invalid_request "Missing versionId."; a version the notebook does not
-// hold is no function item (the scalar guide refuses it in its words).
-Result<bool> names_geometry_guide_target(NotebookService& service, const nlohmann::json& args);
+// The capture rows of start_guide for function items and constructions.
+// Each answers nothing when the payload names no target of its profile,
+// else the guide request context {guideAnchor, mathematicalRevisionId: null,
+// questionContext}, the question context left out for a construction
+// without an `objectRef`. The capture runs under a budget of its own.
+//
+// Real functions: the payload's `item` names a stored version of the scalar
+// family, version 3, and no construction is named. An `item` without a text
+// `versionId` is invalid_request "Missing versionId."; a version the notebook
+// does not hold is no function item (the scalar guide refuses it in its
+// words).
+Task<Result<std::optional<nlohmann::json>>> capture_real_functions_guide(ServiceHandle service,
+                                                                         const nlohmann::json& args,
+                                                                         const OpenNotebookView& view);
 
-// The guide request context of start_guide for a construction or a function
-// item: {guideAnchor, mathematicalRevisionId: null, questionContext}, the
-// question context left out for a construction without an `objectRef`. The
-// anchor's profile is "real-functions-v1" when the capture names an item,
-// else "euclidean-plane-v1"; the capture runs under a budget of its own.
-Task<Result<nlohmann::json>> capture_geometry_guide(ServiceHandle service, const nlohmann::json& args,
-                                                    const OpenNotebookView& view);
+// Plane geometry: the payload's `constructionRef` is an object. An item
+// named beside the construction is what the guide is about, so its anchor's
+// profile is then "real-functions-v1", else "euclidean-plane-v1".
+Task<Result<std::optional<nlohmann::json>>> capture_euclidean_plane_guide(ServiceHandle service,
+                                                                          const nlohmann::json& args,
+                                                                          const OpenNotebookView& view);
 
 // apply_guided_case of a function or plane geometry guide, whose stored
 // attempt is `attempt`: review_required "Review and confirm the proposed

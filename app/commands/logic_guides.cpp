@@ -35,13 +35,10 @@ nlohmann::json logic_question_context(const nlohmann::json& payload, const Proof
 
 }  // namespace
 
-bool names_logic_proof(const nlohmann::json& payload) {
-  return core::json_member_or_null(payload, "proofRef").is_object();
-}
-
-Task<Result<nlohmann::json>> capture_logic_guide(ServiceHandle service, nlohmann::json args,
-                                                 const OpenNotebookView& view) {
+Task<Result<std::optional<nlohmann::json>>> capture_logic_guide(ServiceHandle service, const nlohmann::json& args,
+                                                                const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  if (!core::json_member_or_null(payload, "proofRef").is_object()) co_return std::nullopt;
   auto review = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_logic_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));

@@ -6,6 +6,7 @@
 // the argument's own edit (setArgument), an ordinary undoable change of the
 // notebook.
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,17 +16,15 @@
 
 namespace kelvra::app {
 
-// Whether a start_guide payload names a proof: its `proofRef` is an object.
-bool names_logic_proof(const nlohmann::json& payload);
-
-// The guide request context {guideAnchor, mathematicalRevisionId (null),
-// questionContext} of a guide on the proof version the payload's `proofRef`
-// names. No computation runs: the snapshot is the stored proof, its context
-// and the kernel's input made from them. The question context is the
-// payload's own `questionContext` when it has that key, else
+// The capture row of start_guide for proofs: nothing when the payload's
+// `proofRef` is no object, else the guide request context {guideAnchor,
+// mathematicalRevisionId (null), questionContext} of a guide on the proof
+// version it names. No computation runs: the snapshot is the stored proof,
+// its context and the kernel's input made from them. The question context
+// is the payload's own `questionContext` when it has that key, else
 // {kind "logicProof", proofRef}.
-Task<Result<nlohmann::json>> capture_logic_guide(ServiceHandle service, nlohmann::json args,
-                                                 const OpenNotebookView& view);
+Task<Result<std::optional<nlohmann::json>>> capture_logic_guide(ServiceHandle service, const nlohmann::json& args,
+                                                                const OpenNotebookView& view);
 
 // apply_guided_case of a logic guide whose attempt was read: the chosen
 // case's values made the argument's setArgument edit of the captured proof

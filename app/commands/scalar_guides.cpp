@@ -53,8 +53,6 @@ StateItems assumed_items(const MathDocumentState& state, const Context& context)
   return assumed;
 }
 
-}  // namespace
-
 bool names_scalar_guide_item(const nlohmann::json& payload) {
   static constexpr std::array<std::string_view, 4> kOtherTargets = {"constructionRef", "scope", "system", "proofRef"};
   return names_object(payload, "item") &&
@@ -62,9 +60,13 @@ bool names_scalar_guide_item(const nlohmann::json& payload) {
                       [&](std::string_view key) { return names_object(payload, key); });
 }
 
-Task<Result<nlohmann::json>> capture_scalar_item_guide(ServiceHandle service, const nlohmann::json& args,
-                                                       const OpenNotebookView& view) {
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_scalar_item_guide(ServiceHandle service,
+                                                                      const nlohmann::json& args,
+                                                                      const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  if (!names_scalar_guide_item(payload)) co_return std::nullopt;
   if (auto version = require_text_field(core::json_member_or_null(payload, "item"), "versionId"); !version) {
     co_return std::unexpected(std::move(version.error()));
   }

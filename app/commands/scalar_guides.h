@@ -6,6 +6,8 @@
 // is the item's own context edit, recorded as the guided case, once the
 // item is seen to be the version the guide was made for.
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "app/service/command_runner.h"
@@ -13,17 +15,16 @@
 
 namespace kelvra::app {
 
-// True when the payload names a plain item ({itemId, versionId} under
-// `item`) and no construction, group, system or proof, which are guided by
-// families of their own.
-bool names_scalar_guide_item(const nlohmann::json& payload);
-
-// The guide request context of start_guide for the payload's item:
-// {guideAnchor, mathematicalRevisionId: null, questionContext: the item in
-// its context}. context_required when the item has no interpreted context;
-// the solution's own refusal when its target cannot be solved for.
-Task<Result<nlohmann::json>> capture_scalar_item_guide(ServiceHandle service, const nlohmann::json& args,
-                                                       const OpenNotebookView& view);
+// The capture row of start_guide for plain items: nothing unless the
+// payload names a plain item ({itemId, versionId} under `item`) and no
+// construction, group, system or proof, which are guided by families of
+// their own; else the guide request context {guideAnchor,
+// mathematicalRevisionId: null, questionContext: the item in its context}.
+// context_required when the item has no interpreted context; the solution's
+// own refusal when its target cannot be solved for.
+Task<Result<std::optional<nlohmann::json>>> capture_scalar_item_guide(ServiceHandle service,
+                                                                      const nlohmann::json& args,
+                                                                      const OpenNotebookView& view);
 
 // apply_guided_case of a scalar item's guide, whose stored attempt is
 // `attempt`: the chosen case's domain, given values and evaluation argument

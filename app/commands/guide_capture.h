@@ -1,0 +1,23 @@
+#pragma once
+
+// What a guide request rests on: start_guide freezes what the question is
+// about as the guide's anchor, through the capture of the family whose
+// target the payload names, or the current mathematics when it names none;
+// retry_guide asks again on the anchor its attempt already holds.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/service/command_runner.h"
+#include "app/store/notebook_opening.h"
+
+namespace kelvra::app {
+
+// The guide request context {guideAnchor, mathematicalRevisionId,
+// questionContext (when the family gives one)} of start_guide or
+// retry_guide.
+Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
+                                                   std::string notebook_id, const OpenNotebookView& view);
+
+}  // namespace kelvra::app
