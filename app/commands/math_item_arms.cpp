@@ -20,6 +20,7 @@
 #include "app/foundation/scalar/item_read.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/foundation/sequences/identity.h"
+#include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
@@ -122,13 +123,10 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   if (*function) co_return co_await read_function_item_arm(std::move(service), std::move(name), std::move(args));
   // A member of a connected group is read with its group, exactly as the
   // group's own read answers it; nothing is computed.
-  auto connected =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v2_item(store.connection, args); });
+  auto connected = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_is_connected_algebra_item(store.connection, args); });
   if (!connected) co_return std::unexpected(std::move(connected.error()));
-  if (*connected) {
-    co_return with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_connected_item(store.connection, name, args); });
-  }
+  if (*connected) co_return co_await read_algebra_group_arm(std::move(service), std::move(name), std::move(args));
   // A logic item is read as its workspace, inside a proof when one is named.
   auto logic =
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_logic_item(store.connection, args); });

@@ -1,5 +1,7 @@
 #include "app/json/scope_json.h"
 
+#include "core/algebra/scalar_family.h"
+#include "core/json/member.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::app {
@@ -54,6 +56,11 @@ core::JsonResult<Scope> wire_read_scope_value(const nlohmann::json& value) {
 
 core::JsonResult<System> wire_read_system_value(const nlohmann::json& value) {
   return core::read_json_value<System>(value);
+}
+
+const nlohmann::json& connected_meaning_family() {
+  static const nlohmann::json family = core::json_object_of("id", core::kScalarFamilyId, "version", 2);
+  return family;
 }
 
 std::size_t wire_read_scope_field(std::string_view key) { return core::skipping_record_field<Scope>(key); }

@@ -74,6 +74,11 @@ core::JsonResult<System> wire_read_system_json(std::string_view text);
 core::JsonResult<Scope> wire_read_scope_value(const nlohmann::json& value);
 core::JsonResult<System> wire_read_system_value(const nlohmann::json& value);
 
+// The family every connected item is interpreted in: {"id":"scalar-v1",
+// "version":2}. The store tells a connected item by it, and the connected
+// foundation reads and writes the items' meanings with it.
+const nlohmann::json& connected_meaning_family();
+
 // Key positions in declared order; any other key answers the field count
 // (one past the last position), which the readers skip.
 std::size_t wire_read_scope_field(std::string_view key);

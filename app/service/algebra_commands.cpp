@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/foundation/connected/group_review.h"
+#include "app/foundation/connected/reads.h"
 #include "app/service/computation.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
@@ -16,9 +17,12 @@ AlgebraReviewArguments read_algebra_review_arguments(std::string_view name, nloh
 
 // The store reads `notebookId`, `scope` and `system` itself, with the
 // refusals of its loader in their order, so the arm reads no key of `args`.
+// The answer is built from the records after the store is let go.
 Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_connected_item(store.connection, name, args); });
+  auto records = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_connected_records(store.connection, name, args); });
+  if (!records) co_return std::unexpected(std::move(records.error()));
+  co_return answer_connected_read(name, records->state, records->request);
 }
 
 Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {

@@ -33,8 +33,9 @@ struct AlgebraReviewArguments {
 // system.
 AlgebraReviewArguments read_algebra_review_arguments(std::string_view name, nlohmann::json args);
 
-// read_algebra_scope and read_algebra_system: the store's answer, read under
-// the store lock.
+// read_algebra_scope and read_algebra_system, and read_math_item of a
+// connected item: the group's records, read under the store lock, and the
+// answer built from them outside it.
 Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // review_algebra_scope and review_algebra_system.

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/algebra/scalar_family.h"
 #include "core/errors.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -27,11 +26,6 @@ nlohmann::json load_connected_profile() {
     core::broken_invariant("the checked-in connected algebra profile", parsed.error().message);
   }
   return std::move(*parsed);
-}
-
-const nlohmann::json& connected_meaning_family() {
-  static const nlohmann::json family = core::json_object_of("id", core::kScalarFamilyId, "version", 2);
-  return family;
 }
 
 Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const nlohmann::json& request) {

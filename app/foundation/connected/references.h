@@ -27,10 +27,6 @@ std::string_view connected_algebra_profile_text();
 // build: one that does not parse stops the process.
 nlohmann::json load_connected_profile();
 
-// The family every connected item is interpreted in: {"id":"scalar-v1",
-// "version":2}.
-const nlohmann::json& connected_meaning_family();
-
 // The group version a request names: its `scope` (a ScopeRef) when present
 // and not null, else the group of its `system` (a SystemRef naming a system
 // version). invalid_data for a reference that does not read;

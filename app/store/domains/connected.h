@@ -75,7 +75,7 @@ Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::stri
 // "scalar-v1", "version": 2}. An `itemId` member, null included, must be the
 // version's item id (invalid_request "The item identity differs from its
 // version."). A version without a meaning is not one.
-Result<bool> store_is_scalar_v2_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const nlohmann::json& args);
 
 // Most items the tutor is told about for one question: the requested ones,
 // the group's assumptions and the definitions they use.
@@ -89,15 +89,23 @@ inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
 Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connection, std::string_view notebook_id,
                                                          const nlohmann::json& payload);
 
-// The reads of connected algebra: `name` is "read_algebra_scope",
-// "read_algebra_system" or "read_math_item" (of a connected item, which is
-// answered with the first group holding that exact version unless the
-// arguments name one). The answer holds the group, its context, its
-// dependency graph, whether it is the document's current version
-// (dependenciesCurrent) and its members, or for a system read its system and
-// equations (null for an equation that is no longer a member); an item read
-// adds the item and the profile's capability. Reads only.
-Result<nlohmann::json> store_read_connected_item(StoreConnection& connection, std::string_view name,
-                                                 const nlohmann::json& args);
+// What a read of connected algebra is answered from, read in one go so the
+// answer is built after the store is let go.
+struct ConnectedReadRecords {
+  // The document's groups and systems and those the request names, each
+  // with its context and member items, as an item review loads them.
+  MathDocumentState state;
+  // The arguments; for an item read also the item (`itemId`, `item`) they
+  // name by its version and, unless they name one, the group that answers.
+  nlohmann::json request;
+};
+
+// The records of the reads of connected algebra: `name` is
+// "read_algebra_scope", "read_algebra_system" or "read_math_item" (of a
+// connected item, which is answered with the first group holding that exact
+// version unless the arguments name one). Refuses what names no record, in
+// the loader's order; the answer itself is the foundation's. Reads only.
+Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
+                                                          const nlohmann::json& args);
 
 }  // namespace kelvra::app
