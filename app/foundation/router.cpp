@@ -7,14 +7,11 @@
 
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/links.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/probability/identity.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/scalar/document_commands.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/json/geometry_items.h"
 #include "core/json/member.h"
@@ -129,26 +126,20 @@ Result<MathDocumentChange> route_math_document_command(std::string_view name, co
                                                        const MathDocumentState& state) {
   // The scalar, functions-and-geometry and logic families read their items
   // in this build (logic items share no links with the others); the data, integer, probability, counting and sequence
-  // families refuse until their workspaces come, and so no item of theirs
-  // has shared links a change could break.
-  switch (math_document_family(name, arguments, state)) {
-    case DocumentFamily::functions_geometry:
-      return apply_geometry_command_with_budget(name, arguments, state);
-    case DocumentFamily::logic:
-      return edit_logic_document(name, arguments, state);
-    case DocumentFamily::scalar: {
-      auto change = apply_scalar_document_command(name, arguments, state);
-      if (!change) return change;
-      // A scalar change of a group moves the construction and function items
-      // that draw on it along with the group's new version.
-      if (auto settled = review_geometry_item(state, *change); !settled) {
-        return std::unexpected(std::move(settled.error()));
-      }
-      return change;
+  // families have no route until their workspaces come, and so no item of
+  // theirs has shared links a change could break.
+  const DocumentFamily family = math_document_family(name, arguments, state);
+  auto change = apply_family_command(family, name, arguments, state);
+  if (!change || family != DocumentFamily::scalar) return change;
+  // A scalar change of a group moves the construction and function items
+  // that draw on it along with the group's new version.
+  for (const FamilyRoute& route : family_routes()) {
+    if (route.follow_scalar_change == nullptr) continue;
+    if (auto settled = route.follow_scalar_change(state, *change); !settled) {
+      return std::unexpected(std::move(settled.error()));
     }
-    default:
-      return std::unexpected(family_unavailable_error());
   }
+  return change;
 }
 
 }  // namespace kelvra::app

@@ -9,21 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/family_routes.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
-
-enum class DocumentFamily {
-  data,
-  integers,
-  probability,
-  counting,
-  sequences,
-  functions_geometry,
-  logic,
-  scalar,
-};
 
 // The family that applies the command. Most commands go by name; a working
 // step goes by the payload's profile and the family of the item it names
@@ -33,8 +23,9 @@ enum class DocumentFamily {
 DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
                                     const MathDocumentState& state);
 
-// The change the command's family proposes, or the family's refusal, or the
-// refusal of the first link check the change breaks.
+// The change the command's family proposes (through its row of
+// family_routes()), or the family's refusal, or the refusal of the first
+// link check the change breaks. A family without a row is family_unavailable.
 Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state);
 

@@ -19,8 +19,6 @@
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/domains/connected.h"
-#include "app/store/domains/geometry.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
@@ -408,19 +406,15 @@ Result<void> store_review_document_sources(StoreConnection& connection, std::str
   Document next = std::move(*document);
   next.items = std::move(kept);
 
-  // The domain stores review their own records of the revised document
-  // here, in this order, each on the document as the one before left it and
-  // each answering whether it changed anything (its failure is returned):
-  // connected algebra (given the document, `clear` and the current sources),
-  // geometry (given the document and `clear`), then sequences, integers,
-  // counting and probability (given the document). The others join after
-  // geometry as their stores arrive.
-  auto groups = store_refresh_algebra_groups(connection, notebook_id, next, clear, *current);
-  if (!groups) return std::unexpected(std::move(groups.error()));
-  changed = changed || *groups;
-  auto geometry = store_recheck_geometry_items(connection, notebook_id, next, clear);
-  if (!geometry) return std::unexpected(std::move(geometry.error()));
-  changed = changed || *geometry;
+  // The domains review their own records of the revised document here, in
+  // the order of their table, each on the document as the one before left
+  // it and each answering whether it changed anything (its failure is
+  // returned).
+  for (const DomainSourceReview& domain : document_source_reviews()) {
+    auto reviewed = domain.review(connection, notebook_id, next, clear, *current);
+    if (!reviewed) return std::unexpected(std::move(reviewed.error()));
+    changed = changed || *reviewed;
+  }
 
   if (!changed) return {};
   start_new_version(next, &Document::parent_id);

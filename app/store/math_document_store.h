@@ -9,6 +9,7 @@
 // dropped or reset. Older versions stay in their tables, so restoring an
 // earlier notebook state brings everything back.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,9 +91,27 @@ std::vector<nlohmann::json> retain_current_source_values(std::vector<nlohmann::j
 // contexts record the removed sources of their dataset as inactive. When
 // anything changed, a new document version with the kept items is stored and
 // made current; with `clear` it also has no working steps, no proofs and no
-// constructions. Before that, the algebra groups and then the constructions
-// and function items follow the revised items (their stores' follow-ups).
-// The first failure is returned and the caller rolls back.
+// constructions. Before that, each domain reviews its own records of the
+// revised document (the rows of document_source_reviews(), in order). The
+// first failure is returned and the caller rolls back.
 Result<void> store_review_document_sources(StoreConnection& connection, std::string_view notebook_id, bool clear);
+
+// One domain's review of its own records after the sources of the document
+// changed, inside the caller's transaction: `document` is the revised
+// document, changed in place as the domain's records follow it; `clear`
+// says the whole thought was cleared; `current` is what the notebook's
+// sources hold now. The answer says whether the domain changed anything.
+using DocumentSourceReview = Result<bool> (*)(StoreConnection& connection, std::string_view notebook_id,
+                                              Document& document, bool clear, const CurrentSources& current);
+
+struct DomainSourceReview {
+  std::string_view domain;
+  DocumentSourceReview review;
+};
+
+// The domains' reviews in the order they run, each domain once. Filled with
+// the command table: a domain's review may settle its records with its
+// foundation, which stands above the store.
+std::span<const DomainSourceReview> document_source_reviews();
 
 }  // namespace kelvra::app

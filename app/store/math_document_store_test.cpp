@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/json/domain_context_json.h"
@@ -321,6 +322,19 @@ TEST_F(GeometryReviewTest, AnObjectWhoseSourceIsRemovedLeavesItsConstruction) {
   for (const ItemRef& member : followed.members) {
     EXPECT_EQ(ReviewNotebook::version_of(reviewed, member.item_id), member.version_id) << member.item_id;
   }
+}
+
+// A domain listed twice would review its records twice; the groups move
+// before the constructions and function items that name their versions.
+TEST(MathDocumentReviewTest, EachDomainReviewsOnceAndGroupsComeFirst) {
+  std::vector<std::string_view> domains;
+  for (const DomainSourceReview& row : document_source_reviews()) {
+    EXPECT_EQ(std::ranges::count(domains, row.domain), 0) << row.domain;
+    domains.push_back(row.domain);
+  }
+  const auto connected = std::ranges::find(domains, "connected");
+  ASSERT_NE(connected, domains.end());
+  EXPECT_LT(connected, std::ranges::find(domains, "geometry"));
 }
 
 TEST(MathDocumentReviewTest, WithoutADocumentNothingHappens) {

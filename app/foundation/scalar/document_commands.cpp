@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/foundation/algebra/item_meaning.h"
-#include "app/foundation/connected/group_commands.h"
+#include "app/foundation/family_routes.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/operations/registered_operations.h"
@@ -512,7 +512,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   // the group's to apply, whole and unchanged.
   if (name.find("algebra_") != std::string_view::npos || present_not_null(payload, "scope") ||
       present_not_null(payload, "system")) {
-    return apply_algebra_group_command(state, name, arguments);
+    return apply_family_command(DocumentFamily::connected, name, arguments, state);
   }
   // A member of an active group shares its group's context, and leaves the
   // document or takes a working step through its group.
@@ -525,7 +525,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
       }
       json in_group = arguments;
       in_group["payload"]["scope"] = core::write_json_value(*group);
-      return apply_algebra_group_command(state, name, in_group);
+      return apply_family_command(DocumentFamily::connected, name, in_group, state);
     }
   }
   if (name == "accept_math_items" && replaces_group_member(state, payload)) {
@@ -534,7 +534,9 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   // Logic documents are edited by their own foundation; the router sends
   // their commands there first, and one reaching this applier goes the same
   // way, unchanged.
-  if (is_logic_document_command(name, payload)) return edit_logic_document(name, arguments, state);
+  if (is_logic_document_command(name, payload)) {
+    return apply_family_command(DocumentFamily::logic, name, arguments, state);
+  }
 
   const std::optional<std::string> base =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;

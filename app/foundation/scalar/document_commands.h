@@ -20,9 +20,10 @@ namespace kelvra::app {
 // Applies the named command with its argument object (the notebook command
 // envelope; its "payload" carries the fields) to the state. Commands of a
 // connected algebra group or of a logic document are handed to their own
-// foundations; any name this family does not serve is invalid_request
-// "Unknown mathematical edit.". Every command but prepare_math_items makes a
-// new document version whose parent is the state's document.
+// foundations through their rows of family_routes(); any name this family
+// does not serve is invalid_request "Unknown mathematical edit.". Every
+// command but prepare_math_items makes a new document version whose parent
+// is the state's document.
 Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, const nlohmann::json& arguments,
                                                          const MathDocumentState& state);
 

@@ -10,7 +10,6 @@
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/captured_inputs.h"
-#include "app/foundation/geometry/links.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/probability/identity.h"
@@ -254,17 +253,12 @@ Result<nlohmann::json> store_load_geometry_question_facts(StoreConnection& conne
   return capture_geometry_question_target(*state, payload);
 }
 
-Result<bool> store_recheck_geometry_items(StoreConnection& connection, std::string_view notebook_id,
-                                          Document& document, bool thought_cleared) {
-  if (thought_cleared) {
-    const bool held = !document.constructions.empty();
-    document.constructions.clear();
-    return held;
-  }
+Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreConnection& connection,
+                                                                         std::string_view notebook_id,
+                                                                         const Document& document) {
   if (document.constructions.empty() && !lists_function_or_unreadable_item(connection, notebook_id, document)) {
-    return false;
+    return std::nullopt;
   }
-
   auto state = fresh_geometry_state(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   state->document = document;
@@ -280,30 +274,23 @@ Result<bool> store_recheck_geometry_items(StoreConnection& connection, std::stri
   if (auto constructions = store_resolve_construction_refs(connection, *state, everything); !constructions) {
     return std::unexpected(std::move(constructions.error()));
   }
+  return std::move(*state);
+}
 
-  MathDocumentChange review;
-  review.document = document;
-  if (auto settled = review_geometry_item(*state, review); !settled) {
-    return std::unexpected(std::move(settled.error()));
-  }
-  const bool changed = !review.items.empty() || !review.constructions.empty();
+Result<void> store_save_geometry_link_review(StoreConnection& connection, std::string_view notebook_id,
+                                             const MathDocumentChange& review) {
   for (const Item& item : review.items) {
     auto text = wire_write_item_json(item);
     if (!text) return std::unexpected(invalid_data_error());
     if (auto saved = store_insert_geometry_record_text(connection, "math_items", notebook_id, item.id, *text);
         !saved) {
-      return std::unexpected(std::move(saved.error()));
+      return saved;
     }
   }
-  if (!review.constructions.empty() || review.geometry_selection) {
-    auto now = store_now_timestamp(connection);
-    if (!now) return std::unexpected(std::move(now.error()));
-    if (auto appended = store_append_geometry_constructions(connection, notebook_id, review, *now); !appended) {
-      return std::unexpected(std::move(appended.error()));
-    }
-  }
-  document = std::move(*review.document);
-  return changed;
+  if (review.constructions.empty() && !review.geometry_selection) return {};
+  auto now = store_now_timestamp(connection);
+  if (!now) return std::unexpected(std::move(now.error()));
+  return store_append_geometry_constructions(connection, notebook_id, review, *now);
 }
 
 Result<json> store_name_geometry_item(StoreConnection& connection, const json& args) {

@@ -10,6 +10,7 @@
 // transaction, and a failed load leaves a state the caller discards.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,21 +79,24 @@ Result<void> store_append_geometry_constructions(StoreConnection& connection, st
 Result<nlohmann::json> store_load_geometry_question_facts(StoreConnection& connection, std::string_view notebook_id,
                                                           const nlohmann::json& payload);
 
-// The follow-up of functions and constructions after the sources of the
-// document changed, inside the caller's transaction. `document` is the
-// revised document and is replaced by the reviewed one; the answer says
-// whether anything changed. With `thought_cleared` its constructions are
-// emptied and nothing is read or written. Otherwise a document without
-// constructions and without function items is left as it is; any other is
-// loaded with its items' closures, its groups and its constructions, and the
-// links of its constructions and function items are settled: constructions
-// lose the members the document no longer holds and follow their groups,
-// items follow their groups and measured constructions. The new item
-// versions (each within 256 KiB, else invalid_request "Keep a construction
-// record within 256 KiB.") and construction versions are stored; the first
-// failure is returned.
-Result<bool> store_recheck_geometry_items(StoreConnection& connection, std::string_view notebook_id,
-                                          Document& document, bool thought_cleared);
+// What the settling of a revised document's function and construction links
+// reads, inside the caller's transaction: none when the document lists no
+// construction and no function item (an item that does not read counts as
+// one, so that the load answers its refusal). Otherwise the notebook's
+// current draft, ink revision and notation with `document` as the current
+// document, the closures of its items, its groups and its constructions.
+Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreConnection& connection,
+                                                                         std::string_view notebook_id,
+                                                                         const Document& document);
+
+// Stores what settling the links made: the change's item versions (each
+// within 256 KiB, else invalid_request "Keep a construction record within
+// 256 KiB."), then, when it has construction versions or a geometry
+// selection, those stamped with the store's time as
+// store_append_geometry_constructions appends them. The first failure is
+// returned.
+Result<void> store_save_geometry_link_review(StoreConnection& connection, std::string_view notebook_id,
+                                             const MathDocumentChange& review);
 
 // The arguments of a functions or geometry request as the foundation reads
 // them: a payload (or, without one, the arguments) that names an item by

@@ -1,0 +1,43 @@
+#include <array>
+
+#include "app/foundation/connected/group_commands.h"
+#include "app/foundation/family_routes.h"
+#include "app/foundation/geometry/commands.h"
+#include "app/foundation/geometry/links.h"
+#include "app/foundation/logic/logic_document_edit.h"
+#include "app/foundation/scalar/document_commands.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The families' own appliers take the state as a copy they may change.
+Result<MathDocumentChange> apply_connected_group_route(std::string_view name, const nlohmann::json& arguments,
+                                                       const MathDocumentState& state) {
+  return apply_algebra_group_command(state, name, arguments);
+}
+
+Result<MathDocumentChange> apply_functions_geometry_route(std::string_view name, const nlohmann::json& arguments,
+                                                          const MathDocumentState& state) {
+  return apply_geometry_command_with_budget(name, arguments, state);
+}
+
+Result<MathDocumentChange> apply_logic_route(std::string_view name, const nlohmann::json& arguments,
+                                             const MathDocumentState& state) {
+  return edit_logic_document(name, arguments, state);
+}
+
+constexpr std::array kFamilyRoutes{
+    FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
+    FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr},
+    // Function items, constructions and their objects name a group by its
+    // version, so they follow every scalar change of their group.
+    FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item},
+    FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
+};
+
+}  // namespace
+
+std::span<const FamilyRoute> family_routes() { return kFamilyRoutes; }
+
+}  // namespace kelvra::app

@@ -1,0 +1,15 @@
+#include "app/foundation/family_routes.h"
+
+#include <algorithm>
+
+namespace kelvra::app {
+
+Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
+                                                const nlohmann::json& arguments, const MathDocumentState& state) {
+  const std::span<const FamilyRoute> routes = family_routes();
+  const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
+  if (route == routes.end()) return std::unexpected(family_unavailable_error());
+  return route->apply(name, arguments, state);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,62 @@
+#pragma once
+
+// The families of the math document and the one table that says how each
+// applies its commands. Some families are built on others (connected groups
+// on the scalar items, functions and constructions on the groups), so their
+// foundations stand above the router and above the families that hand
+// commands to them. The table is filled where the command table is, above
+// every foundation: the router and a family handing a command on read it,
+// and no foundation includes one above its own.
+
+#include <span>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+enum class DocumentFamily {
+  data,
+  integers,
+  probability,
+  counting,
+  sequences,
+  functions_geometry,
+  logic,
+  scalar,
+  // Connected algebra groups: never chosen by name, their commands reach
+  // them through the scalar family, which hands them on.
+  connected,
+};
+
+// Applies one command of the family (the notebook command envelope, whose
+// `payload` carries the fields) to the loaded state: the change to store, or
+// the family's refusal.
+using FamilyCommand = Result<MathDocumentChange> (*)(std::string_view name, const nlohmann::json& arguments,
+                                                     const MathDocumentState& state);
+
+// Moves, in place, the family's records that draw on what a change of the
+// scalar family made anew (a group's new version), or refuses the change.
+using ScalarChangeFollowUp = Result<void> (*)(const MathDocumentState& state, MathDocumentChange& change);
+
+struct FamilyRoute {
+  DocumentFamily family;
+  FamilyCommand apply;
+  // Null for a family whose records draw on no scalar item.
+  ScalarChangeFollowUp follow_scalar_change;
+};
+
+// Every family that applies commands in this build, each once. A family
+// without a row cannot be read yet.
+std::span<const FamilyRoute> family_routes();
+
+// The command applied by the family's route; family_unavailable when the
+// family has none.
+Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
+                                                const nlohmann::json& arguments, const MathDocumentState& state);
+
+}  // namespace kelvra::app
