@@ -2,10 +2,11 @@
 // holds a failed command: "Retry save" sends again what is waiting.
 import { mathReviewWords as words } from '../texts/notebook-words';
 import { Button } from '../ui/button';
-import type { NotebookController } from './controller/controller';
 import type { DraftBuffer } from './controller/draft-buffer';
+import { useNotebook } from './notebook-context';
 
-export function DraftRetry({ controller, buffer }: { controller: NotebookController; buffer: DraftBuffer | null }) {
+export function DraftRetry({ buffer }: { buffer: DraftBuffer | null }) {
+  const { controller } = useNotebook();
   if (!buffer?.error && !controller.queue.failed) return null;
   return (
     <p role="status" className="draft-error">

@@ -1,6 +1,6 @@
 // The notebook interface: its pages, the navigation between them, the
 // rename, help and about dialogs, messages, and undo and redo.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Dialog } from '../frame/Dialog';
 import { Exploration } from '../frame/exploration/Exploration';
 import { NotationProvider } from '../math/MathText';
@@ -16,7 +16,8 @@ import { ExportLine, useNotebookExport } from './export';
 import { Desk, Journal, type NotebookListSummary } from './pages';
 import type { CaptureEntry } from './pages/CaptureDialog';
 import { useRouteHistory, type ExampleEntry, type Lens, type Route } from './routes';
-import { useNotebook } from './use-notebook';
+import { NotebookProvider } from './notebook-context';
+import { useNotebookController } from './use-notebook-controller';
 import { Workspace, type WorkspaceHandle } from './Workspace';
 import './notebook.css';
 
@@ -112,7 +113,7 @@ export default function NotebookApp() {
 
 function NotebookScreens() {
   const { colorMode, toggleColorMode } = useColorMode();
-  const controller = useNotebook();
+  const controller = useNotebookController();
   const routes = useRouteHistory(newUuid);
   const layout = useWorkspaceLayout();
   const workspace = useRef<WorkspaceHandle | null>(null);
@@ -130,6 +131,7 @@ function NotebookScreens() {
   const route = routes.route;
   const notebookId = route.page === 'workspace' ? route.notebookId : null;
   const view = notebookId ? controller.viewOf(notebookId) : null;
+  const openNotebook = useMemo(() => (notebookId ? { controller, notebookId } : null), [controller, notebookId]);
   const title = view?.notebook.title ?? '';
 
   useEffect(() => {
@@ -413,29 +415,29 @@ function NotebookScreens() {
           onExport={(id) => void notebookExport.start(id)}
         />
       ) : null}
-      {onWorkspace ? (
-        <WorkspaceLayoutProvider value={layout}>
-          <Workspace
-            key={notebookId}
-            controller={controller}
-            notebookId={notebookId}
-            lens={route.page === 'workspace' ? route.lens : 'graph'}
-            onLens={setLens}
-            layout={layout}
-            handleRef={workspace}
-            compareOpen={compareOpen}
-            onCompareOpen={setCompareOpen}
-            onUndo={undo}
-            onRedo={redo}
-            onOpenNotebook={open}
-            capture={captureRequest?.notebookId === notebookId ? captureRequest.entry : null}
-            onCaptureShown={() => setCaptureRequest(null)}
-            onViewPages={(id) => {
-              setCaptureRequest({ notebookId: id, entry: 'images' });
-              open(id);
-            }}
-          />
-        </WorkspaceLayoutProvider>
+      {onWorkspace && openNotebook ? (
+        <NotebookProvider value={openNotebook}>
+          <WorkspaceLayoutProvider value={layout}>
+            <Workspace
+              key={notebookId}
+              lens={route.page === 'workspace' ? route.lens : 'graph'}
+              onLens={setLens}
+              layout={layout}
+              handleRef={workspace}
+              compareOpen={compareOpen}
+              onCompareOpen={setCompareOpen}
+              onUndo={undo}
+              onRedo={redo}
+              onOpenNotebook={open}
+              capture={captureRequest?.notebookId === notebookId ? captureRequest.entry : null}
+              onCaptureShown={() => setCaptureRequest(null)}
+              onViewPages={(id) => {
+                setCaptureRequest({ notebookId: id, entry: 'images' });
+                open(id);
+              }}
+            />
+          </WorkspaceLayoutProvider>
+        </NotebookProvider>
       ) : null}
       <RenameDialog
         open={renameOpen}

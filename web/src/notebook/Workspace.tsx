@@ -7,7 +7,6 @@ import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from 
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
-import type { NotebookController } from './controller/controller';
 import { Companion } from './companion/Companion';
 import { DocumentStage } from './document/DocumentStage';
 import { useDocumentItems } from './document/items';
@@ -22,6 +21,7 @@ import { GuideStage } from './stage/GuideStage';
 import { useGuideNavigation, useGuideRecord } from './stage/use-guide';
 import { stageStatus } from './stage-status';
 import { readMathDocument } from './document/types';
+import { useNotebook } from './notebook-context';
 import type { CaptureEntry } from './pages/CaptureDialog';
 import { PageReading } from './pages/PageReading';
 import { SourcePagesArea } from './pages/SourcePages';
@@ -84,8 +84,6 @@ const INTERPRETATION_TABS: [InterpretationMode, string][] = [
 ];
 
 export interface WorkspaceProps {
-  controller: NotebookController;
-  notebookId: string;
   lens: Lens;
   onLens: (lens: Lens) => void;
   layout: WorkspaceLayoutController;
@@ -103,7 +101,8 @@ export interface WorkspaceProps {
 }
 
 export function Workspace(props: WorkspaceProps) {
-  const { controller, notebookId, lens, onLens, layout } = props;
+  const { controller, notebookId } = useNotebook();
+  const { lens, onLens, layout } = props;
   const view = controller.viewOf(notebookId);
   const stage = useMathStage(controller, notebookId, () => onLens('graph'));
   const historyHeading = useRef<HTMLHeadingElement | null>(null);
@@ -199,14 +198,14 @@ export function Workspace(props: WorkspaceProps) {
         </div>
       ) : (
         <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
-          <RecognitionBlock controller={controller} notebookId={notebookId} onInterpret={interpretInk} />
-          <MathematicsArea controller={controller} notebookId={notebookId} />
+          <RecognitionBlock onInterpret={interpretInk} />
+          <MathematicsArea />
         </div>
       )}
     </div>
   );
   const history = (
-    <History controller={controller} notebookId={notebookId} stage={stage} documentItems={documentItems} headingRef={historyHeading} />
+    <History stage={stage} documentItems={documentItems} headingRef={historyHeading} />
   );
   const drawerClass = (side: 'source' | 'companion') => cn(compact && 'workspace-drawer', compact && `workspace-drawer-${side}`);
 
@@ -282,13 +281,13 @@ export function Workspace(props: WorkspaceProps) {
           layout={layout}
           content={{
             work: guideOpen ? (
-              <GuideStage controller={controller} view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
+              <GuideStage view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
             ) : view.mathDocument ? (
-              <DocumentStage controller={controller} notebookId={notebookId} />
+              <DocumentStage />
             ) : view.mathRevision && view.result ? (
-              <CurrentMath controller={controller} notebookId={notebookId} stage={stage} lens={lens} onLens={onLens} />
+              <CurrentMath stage={stage} lens={lens} onLens={onLens} />
             ) : (
-              <BlankStage controller={controller} notebookId={notebookId} compact={compact} onOpenWriting={() => void layout.revealSource()} />
+              <BlankStage compact={compact} onOpenWriting={() => void layout.revealSource()} />
             ),
             interpretation,
             history,
@@ -312,8 +311,6 @@ export function Workspace(props: WorkspaceProps) {
       {layout.companionVisible ? (
         <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
           <Companion
-            controller={controller}
-            notebookId={notebookId}
             stage={stage}
             onOpenNotebook={props.onOpenNotebook}
             onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
@@ -325,7 +322,7 @@ export function Workspace(props: WorkspaceProps) {
       {compact && layout.drawer ? (
         <button type="button" className="workspace-scrim" aria-label={words.closePanel} onClick={layout.closeDrawer} />
       ) : null}
-      <CompareDialog controller={controller} notebookId={notebookId} open={props.compareOpen} onOpenChange={props.onCompareOpen} />
+      <CompareDialog open={props.compareOpen} onOpenChange={props.onCompareOpen} />
     </main>
   );
 }

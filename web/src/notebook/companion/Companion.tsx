@@ -5,7 +5,7 @@ import type { ReactNode } from 'react';
 import { useStickToLatest } from '../../frame/hooks';
 import { MathText } from '../../math/MathText';
 import { companionWords as words } from '../../texts/notebook-words';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { NotebookView } from '../controller/view';
 import { evaluationLatex } from '../rational';
 import type { MathStage } from '../stage/use-math-stage';
@@ -33,20 +33,17 @@ function CompanionHeading({ view }: { view: NotebookView }) {
 }
 
 export function Companion({
-  controller,
-  notebookId,
   stage,
   onOpenNotebook,
   onOpenGuide,
   children,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   stage: MathStage;
   onOpenNotebook: (notebookId: string) => void;
   onOpenGuide: OpenGuide;
   children?: ReactNode;
 }) {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const live = controller.liveTutor?.notebookId === notebookId ? controller.liveTutor : null;
   const last = view?.messages[view.messages.length - 1];
@@ -57,10 +54,9 @@ export function Companion({
       <div className="workspace-pane-body companion-scroll" ref={stick.ref}>
         <CompanionHeading view={view} />
         {children}
-        <Conversation controller={controller} view={view} live={live} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
+        <Conversation view={view} live={live} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
       </div>
       <Composer
-        controller={controller}
         view={view}
         stage={stage}
         showLatest={stick.showLatest}

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { useCompositionGuard } from '../../frame/hooks';
 import { companionWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { NotebookView } from '../controller/view';
 import { DraftRetry } from '../DraftRetry';
@@ -37,14 +37,13 @@ const CONTEXT_TARGET_CHARACTERS = 160;
 const GUIDE_HINT_ID = 'companion-guide-hint';
 
 function ContextLine({
-  controller,
   view,
   context,
 }: {
-  controller: NotebookController;
   view: NotebookView;
   context: QuestionContext;
 }) {
+  const { controller } = useNotebook();
   const notebookId = view.notebook.id;
   const documentId = documentIdOf(view);
   const itemRef = context.kind === 'item' && isItemRef(context.itemRef) ? context.itemRef : null;
@@ -98,7 +97,8 @@ function ContextLine({
 
 // A guide of this notebook being prepared or waiting to be saved (an answer
 // of this notebook shows itself in the conversation).
-function GuideActivityLine({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+function GuideActivityLine() {
+  const { controller, notebookId } = useNotebook();
   const [retrying, setRetrying] = useState(false);
   const activity = controller.globalTutor;
   if (!activity?.guideId || activity.notebookId !== notebookId) return null;
@@ -134,14 +134,11 @@ function GuideActivityLine({ controller, notebookId }: { controller: NotebookCon
 
 // A tutor request of another notebook: only one runs at a time.
 function ActivityLine({
-  controller,
-  notebookId,
   onOpenNotebook,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   onOpenNotebook: (notebookId: string) => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const activity = controller.globalTutor;
   if (!activity || activity.notebookId === notebookId) return null;
   const waiting = activity.status === 'waiting_to_save';
@@ -163,20 +160,19 @@ function ActivityLine({
 }
 
 export function Composer({
-  controller,
   view,
   stage,
   showLatest,
   onJumpToLatest,
   onOpenNotebook,
 }: {
-  controller: NotebookController;
   view: NotebookView;
   stage: MathStage;
   showLatest: boolean;
   onJumpToLatest: () => void;
   onOpenNotebook: (notebookId: string) => void;
 }) {
+  const { controller } = useNotebook();
   const notebookId = view.notebook.id;
   const composition = useCompositionGuard();
   const [sending, setSending] = useState(false);
@@ -208,14 +204,14 @@ export function Composer({
 
   return (
     <div className="companion-bottom">
-      <ContextLine controller={controller} view={view} context={context} />
+      <ContextLine view={view} context={context} />
       {derived && offersSelection(state) ? (
         <Button size="sm" variant="ghost" onClick={() => controller.chooseQuestionContext(derived)}>
           {words.useCurrentSelection}
         </Button>
       ) : null}
-      <GuideActivityLine controller={controller} notebookId={notebookId} />
-      <ActivityLine controller={controller} notebookId={notebookId} onOpenNotebook={onOpenNotebook} />
+      <GuideActivityLine />
+      <ActivityLine onOpenNotebook={onOpenNotebook} />
       {showLatest ? (
         <Button size="sm" variant="ghost" onClick={onJumpToLatest}>
           {words.jumpToLatest}
@@ -275,7 +271,7 @@ export function Composer({
           {guide.hint}
         </p>
       </form>
-      <DraftRetry controller={controller} buffer={buffer} />
+      <DraftRetry buffer={buffer} />
     </div>
   );
 }

@@ -4,11 +4,12 @@ import { useEffect, useRef, useState } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { companionWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
-import { STARTING_REQUEST, type LiveTutor, type NotebookController } from '../controller/controller';
+import { STARTING_REQUEST, type LiveTutor } from '../controller/controller';
 import type { Message, NotebookView } from '../controller/view';
 import { errorText } from '../../texts/errors';
 import { guideSummary } from '../stage/guide';
 import { canContinue, guideMessageActions, isLive, isTutor, messageEnding, messageGuideStep } from './question';
+import { useNotebook } from '../notebook-context';
 
 export type OpenGuide = (guideId: string, stepId?: string | null) => void;
 
@@ -46,18 +47,17 @@ function MessageBody({ message, guideWaiting }: { message: Message; guideWaiting
 }
 
 function MessageEntry({
-  controller,
   view,
   message,
   guideWaiting,
   onOpenGuide,
 }: {
-  controller: NotebookController;
   view: NotebookView;
   message: Message;
   guideWaiting: boolean;
   onOpenGuide: OpenGuide;
 }) {
+  const { controller } = useNotebook();
   const tutor = isTutor(message);
   const ending = messageEnding(message);
   const busy = controller.tutorBusy;
@@ -97,7 +97,8 @@ function MessageEntry({
   );
 }
 
-function LiveAnswer({ controller, live, currentRevisionId }: { controller: NotebookController; live: LiveTutor; currentRevisionId: string | null }) {
+function LiveAnswer({ live, currentRevisionId }: { live: LiveTutor; currentRevisionId: string | null }) {
+  const { controller } = useNotebook();
   const text = useThrottledText(live.text, LIVE_RENDER_MS);
   const earlier = Boolean(live.mathRevisionId) && live.mathRevisionId !== currentRevisionId;
   return (
@@ -126,19 +127,18 @@ function LiveAnswer({ controller, live, currentRevisionId }: { controller: Noteb
 }
 
 export function Conversation({
-  controller,
   view,
   live,
   captureAnchor,
   onOpenGuide,
 }: {
-  controller: NotebookController;
   view: NotebookView;
   // This notebook's answer streaming now.
   live: LiveTutor | null;
   captureAnchor: () => () => void;
   onOpenGuide: OpenGuide;
 }) {
+  const { controller } = useNotebook();
   const [loading, setLoading] = useState(false);
   const notebookId = view.notebook.id;
   const activity = controller.globalTutor;
@@ -175,14 +175,13 @@ export function Conversation({
           {messages.map((message) => (
             <MessageEntry
               key={message.id}
-              controller={controller}
               view={view}
               message={message}
               guideWaiting={guideWaiting}
               onOpenGuide={onOpenGuide}
             />
           ))}
-          {live ? <LiveAnswer controller={controller} live={live} currentRevisionId={view.mathRevision?.id ?? null} /> : null}
+          {live ? <LiveAnswer live={live} currentRevisionId={view.mathRevision?.id ?? null} /> : null}
         </ol>
       )}
     </section>

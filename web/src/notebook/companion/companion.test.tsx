@@ -10,6 +10,7 @@ import { settle } from '../testing/promises';
 import { ITEM, openController, payloadOf, SETTINGS_PATH, tutorService } from '../testing/tutor-service';
 import { Companion } from './Companion';
 import { guideStepContext, itemContext, workingStepContext } from './question';
+import { InNotebook } from '../testing/notebook';
 
 async function ask(controller: NotebookController) {
   await controller.askPrepared(await controller.prepareQuestion('n1'));
@@ -180,7 +181,11 @@ const noStage = { keepPending: async () => {} } as unknown as MathStage;
 // The panel follows the controller as the page's hook makes it.
 function Panel({ controller, onOpenGuide }: { controller: NotebookController; onOpenGuide: (guideId: string, stepId?: string | null) => void }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion);
-  return <Companion controller={controller} notebookId="n1" stage={noStage} onOpenNotebook={() => {}} onOpenGuide={onOpenGuide} />;
+  return (
+    <InNotebook controller={controller}>
+      <Companion stage={noStage} onOpenNotebook={() => {}} onOpenGuide={onOpenGuide} />
+    </InNotebook>
+  );
 }
 
 const mountPanel = (controller: NotebookController, onOpenGuide = () => {}) =>

@@ -5,7 +5,6 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { mathDocumentWords as words } from '../../texts/notebook-words';
-import type { NotebookController } from '../controller/controller';
 import { GraphView } from '../stage/GraphView';
 import type { Curve, GraphMode } from '../stage/graph';
 import { readItemPages } from './items';
@@ -13,6 +12,7 @@ import { ITEM_LABEL_CHARACTERS } from './select';
 import { leading, type ItemSolution, type ItemSummary, type MathDocumentView } from './types';
 import { compareCandidates } from './working';
 import { isRecord } from '../service-values';
+import { useNotebook } from '../notebook-context';
 
 type Comparison =
   | { kind: 'idle' }
@@ -21,15 +21,8 @@ type Comparison =
   | { kind: 'drawn'; first: ItemSolution; second: ItemSolution };
 
 
-export function CompareWorking({
-  controller,
-  notebookId,
-  document,
-}: {
-  controller: NotebookController;
-  notebookId: string;
-  document: MathDocumentView;
-}) {
+export function CompareWorking({ document }: { document: MathDocumentView }) {
+  const { controller, notebookId } = useNotebook();
   // Working statements are items of the document that its item list leaves
   // out, so every item is read here.
   const [items, setItems] = useState<ItemSummary[] | null>(null);

@@ -14,7 +14,7 @@ import { NewArgument } from '../../workspaces/logic/ArgumentEditor';
 import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
 import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
 import { geometryWords } from '../../texts/geometry-words';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import { sendSelection, useDocumentItems } from './items';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry, type WorkspaceChoice } from './select';
@@ -22,7 +22,7 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 
 // The workspace of each item family that has one of its own, by item kind.
 // A family not listed here says that its workspace is missing.
-const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookController; notebookId: string; document: MathDocumentView; item: ItemSummary }>> = {
+const FAMILY_WORKSPACES: Record<string, ComponentType<{ document: MathDocumentView; item: ItemSummary }>> = {
   functionSpec: FunctionWorkspace,
   formula: FormulaWorkspace,
 };
@@ -30,16 +30,13 @@ const FAMILY_WORKSPACES: Record<string, ComponentType<{ controller: NotebookCont
 // "New construction": the editor opens on the stored draft of a new
 // construction, if one waits, else on an empty one.
 function NewConstruction({
-  controller,
-  notebookId,
   document,
   items,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
 }) {
+  const { controller, notebookId } = useNotebook();
   const [open, setOpen] = useState(false);
   return (
     <>
@@ -49,8 +46,6 @@ function NewConstruction({
       <Dialog open={open} onOpenChange={setOpen} title={geometryWords.newConstruction} wide>
         {open ? (
           <ConstructionEditor
-            controller={controller}
-            notebookId={notebookId}
             document={document}
             items={items}
             initial={storedConstructionDraft(controller, notebookId, null) ?? emptyDraft()}
@@ -63,20 +58,17 @@ function NewConstruction({
 }
 
 function ItemBar({
-  controller,
-  notebookId,
   document,
   items,
   current,
   onFailure,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
   current: string;
   onFailure: (text: string | null) => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const groups = useMemo(() => barGroups(document, items), [document, items]);
   const entries = useMemo(() => new Map<string, BarEntry>(groups.flatMap((group) => group.entries.map((entry) => [entry.key, entry]))), [groups]);
   const [connecting, setConnecting] = useState(false);
@@ -107,18 +99,16 @@ function ItemBar({
         {connectedWords.connectItems}
       </Button>
       <Dialog open={connecting} onOpenChange={setConnecting} title={connectedWords.connectItems} wide>
-        <ConnectEditor controller={controller} notebookId={notebookId} document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
+        <ConnectEditor document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
       </Dialog>
-      <NewConstruction controller={controller} notebookId={notebookId} document={document} items={items} />
-      <NewArgument controller={controller} notebookId={notebookId} document={document} />
+      <NewConstruction document={document} items={items} />
+      <NewArgument document={document} />
     </div>
   );
 }
 
 // What every workspace of the stage is given.
 interface Stage {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
 }
@@ -131,21 +121,17 @@ const WORKSPACES: { [K in keyof Choices]: (choice: Choices[K], stage: Stage) => 
     <>
       <p className="muted document-empty">{words.noItem}</p>
       <NewConstruction {...stage} />
-      <NewArgument controller={stage.controller} notebookId={stage.notebookId} document={stage.document} />
+      <NewArgument document={stage.document} />
     </>
   ),
   scalar: ({ item }, stage) => <ScalarWorkspace key={item.itemId} {...stage} item={item} />,
-  connected: (choice, { controller, notebookId, document }) => (
-    <ConnectedWorkspace key={choice.scopeId} controller={controller} notebookId={notebookId} document={document} choice={choice} />
-  ),
+  connected: (choice, { document }) => <ConnectedWorkspace key={choice.scopeId} document={document} choice={choice} />,
   construction: ({ constructionId }, stage) => <GeometryWorkspace key={constructionId} {...stage} constructionId={constructionId} />,
-  proof: ({ proofId }, { controller, notebookId, document }) => (
-    <LogicWorkspace key={proofId} controller={controller} notebookId={notebookId} document={document} proofId={proofId} />
-  ),
-  family: ({ family, item }, { controller, notebookId, document }) => {
+  proof: ({ proofId }, { document }) => <LogicWorkspace key={proofId} document={document} proofId={proofId} />,
+  family: ({ family, item }, { document }) => {
     const Family = FAMILY_WORKSPACES[family];
     if (!Family) return <p className="muted">{mathReviewWords.documentWorkspaceMissing}</p>;
-    return <Family key={item.itemId} controller={controller} notebookId={notebookId} document={document} item={item} />;
+    return <Family key={item.itemId} document={document} item={item} />;
   },
 };
 
@@ -153,7 +139,8 @@ function workspaceOf<K extends keyof Choices>(kind: K, choice: Choices[K], stage
   return WORKSPACES[kind](choice, stage);
 }
 
-export function DocumentStage({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+export function DocumentStage() {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
   const { items, failure: listFailure } = useDocumentItems(controller, notebookId, document);
@@ -164,14 +151,14 @@ export function DocumentStage({ controller, notebookId }: { controller: Notebook
   return (
     <div className="math-document">
       {choice.kind !== 'none' ? (
-        <ItemBar controller={controller} notebookId={notebookId} document={document} items={items} current={barKey(choice)} onFailure={setFailure} />
+        <ItemBar document={document} items={items} current={barKey(choice)} onFailure={setFailure} />
       ) : null}
       {shownFailure ? (
         <p role="alert" className="foundation-error">
           {shownFailure}
         </p>
       ) : null}
-      {workspaceOf(choice.kind, choice, { controller, notebookId, document, items })}
+      {workspaceOf(choice.kind, choice, { document, items })}
     </div>
   );
 }

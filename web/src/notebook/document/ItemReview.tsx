@@ -8,8 +8,8 @@ import { ConnectedSource } from '../../workspaces/connected/ConnectEditor';
 import { LogicReview } from '../../workspaces/logic/LogicReview';
 import { logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
 import { DraftRetry } from '../DraftRetry';
+import { useNotebook } from '../notebook-context';
 import { RecoverDraftDialog } from '../stage/dialogs';
 import { prepareReview } from './commands';
 import { DomainField, TargetField } from './fields';
@@ -136,7 +136,8 @@ interface HeldReview {
   rememberedText: string | null;
 }
 
-function ItemReview({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+function ItemReview() {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const buffer = controller.draft(notebookId, 'expression');
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
@@ -303,9 +304,9 @@ function ItemReview({ controller, notebookId }: { controller: NotebookController
         <Button variant="ghost" size="sm" onClick={() => setRecoverOpen(true)}>
           {words.recoverDraft}
         </Button>
-        <DraftRetry controller={controller} buffer={buffer} />
+        <DraftRetry buffer={buffer} />
       </div>
-      <RecoverDraftDialog controller={controller} notebookId={notebookId} open={recoverOpen} onOpenChange={setRecoverOpen} />
+      <RecoverDraftDialog open={recoverOpen} onOpenChange={setRecoverOpen} />
     </section>
   );
 }
@@ -316,7 +317,8 @@ function ItemReview({ controller, notebookId }: { controller: NotebookController
 const FAMILIES = ['algebra', 'connected', 'logic'] as const;
 type Family = (typeof FAMILIES)[number];
 
-export function MathematicsArea({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+export function MathematicsArea() {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
   const [chosen, setChosen] = useState<Family | null>(null);
@@ -342,9 +344,9 @@ export function MathematicsArea({ controller, notebookId }: { controller: Notebo
         ))}
       </div>
       <div id={`family-panel-${family}`} role="tabpanel" aria-labelledby={`family-tab-${family}`}>
-        {family === 'algebra' ? <ItemReview controller={controller} notebookId={notebookId} /> : null}
-        {family === 'connected' ? <ConnectedSource controller={controller} notebookId={notebookId} /> : null}
-        {family === 'logic' ? <LogicReview controller={controller} notebookId={notebookId} /> : null}
+        {family === 'algebra' ? <ItemReview /> : null}
+        {family === 'connected' ? <ConnectedSource /> : null}
+        {family === 'logic' ? <LogicReview /> : null}
       </div>
     </div>
   );

@@ -9,7 +9,7 @@ import { FunctionEditor } from '../../workspaces/functions/FunctionEditor';
 import { newDraft, readStudyText } from '../../workspaces/functions/model';
 import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { MathResult } from '../controller/view';
 import { rationalLatex, rationalText, type Rational } from '../rational';
 import { GraphView } from '../stage/GraphView';
@@ -403,18 +403,15 @@ function UnderTheNotation({ detail, open, onOpenChange }: { detail: ItemDetail; 
 }
 
 export function ScalarWorkspace({
-  controller,
-  notebookId,
   document,
   items,
   item,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
   item: ItemSummary;
 }) {
+  const { controller, notebookId } = useNotebook();
   const read = useItemDetail(controller, notebookId, item.versionId, document.document.id);
   const detail = read?.value ?? null;
   const relation = meaningKind(detail?.item.meaning) === 'relation';
@@ -551,8 +548,6 @@ export function ScalarWorkspace({
               </>
             ) : lens === 'working' ? (
               <WorkingLens
-                controller={controller}
-                notebookId={notebookId}
                 document={document}
                 items={items}
                 item={item}
@@ -592,8 +587,6 @@ export function ScalarWorkspace({
           <UnderTheNotation detail={detail} open={notationOpen} onOpenChange={setNotationOpen} />
           <Dialog open={studying} onOpenChange={setStudying} title={functionsWords.studyAsFunction} wide>
             <FunctionEditor
-              controller={controller}
-              notebookId={notebookId}
               document={document}
               start={studyDraft(item.itemId, detail.item.authoredText)}
               sourceItem={ref}

@@ -7,7 +7,7 @@ import { companionWords, workingWords as words } from '../../texts/notebook-word
 import { Button } from '../../ui/button';
 import { useAskAbout } from '../companion/ask';
 import { workingStepContext } from '../companion/question';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import { documentIdOf } from './commands';
 import { leading, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
 import {
@@ -62,8 +62,6 @@ function NamedChoice<Name extends string>({
 }
 
 export function WorkingLens({
-  controller,
-  notebookId,
   document,
   items,
   item,
@@ -73,8 +71,6 @@ export function WorkingLens({
   onFailure,
   onContext,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
   item: ItemSummary;
@@ -84,6 +80,7 @@ export function WorkingLens({
   onFailure: (text: string | null) => void;
   onContext: (changes: Record<string, unknown>) => Promise<unknown>;
 }) {
+  const { controller, notebookId } = useNotebook();
   const area = `working:${item.itemId}`;
   // What the student chose last: the change not yet sent over the stored view.
   const saved = { ...(document.selectedItemId === item.itemId ? document.itemView : null), ...controller.pendingView(notebookId, area) };

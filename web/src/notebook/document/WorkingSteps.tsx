@@ -6,6 +6,7 @@ import { errorText } from '../../texts/errors';
 import { workingWords } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import { isRecord } from '../service-values';
 import { readWorkingSteps, solutionSetLatex, type WorkingStep } from './working';
 
@@ -52,8 +53,6 @@ export const WORKSPACE_WORKING_PAGES = 4;
 // items (`members`, item ids), each shown by `latexOf` or as its conclusion,
 // with a button that removes it.
 export function KeptSteps({
-  controller,
-  notebookId,
   documentId,
   members,
   latexOf,
@@ -64,8 +63,6 @@ export function KeptSteps({
   onRemove,
   onFailure,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   documentId: string;
   members: ReadonlySet<string>;
   latexOf: (step: WorkingStep) => string | null;
@@ -76,6 +73,7 @@ export function KeptSteps({
   onRemove: (stepId: string) => void;
   onFailure: (text: string) => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const read = useWorkingSteps(controller, notebookId, documentId, WORKSPACE_WORKING_PAGES, onFailure);
   const steps = (read?.steps ?? []).filter((step) => (step.premises ?? []).some((premise) => members.has(premise.itemId)));
   return (

@@ -4,17 +4,17 @@
 import { errorText } from '../../texts/errors';
 import { inkWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
-import { STARTING_REQUEST, type NotebookController } from '../controller/controller';
+import { STARTING_REQUEST } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import { readCandidate } from '../controller/recognition';
 import { isRecord } from '../service-values';
 
 export interface RecognitionBlockProps {
-  controller: NotebookController;
-  notebookId: string;
   onInterpret: () => void;
 }
 
-export function RecognitionBlock({ controller, notebookId, onInterpret }: RecognitionBlockProps) {
+export function RecognitionBlock({ onInterpret }: RecognitionBlockProps) {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   if (!view) return null;
   const buffer = controller.draft(notebookId, 'expression');

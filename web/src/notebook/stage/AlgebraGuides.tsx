@@ -10,7 +10,7 @@ import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
 import { guideWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { MathResult, NotebookView } from '../controller/view';
 import { documentIdOf } from '../document/commands';
 import { evidenceLines } from '../document/working';
@@ -39,7 +39,6 @@ import {
 } from './guide';
 
 export interface AlgebraStepProps {
-  controller: NotebookController;
   view: NotebookView;
   record: GuideRecord;
   guide: ResolvedGuide;
@@ -145,7 +144,8 @@ function ConnectedCards({ step }: { step: GuideStep }) {
   );
 }
 
-export function ConnectedGuideStep({ controller, view, record, guide, step, guideId }: AlgebraStepProps) {
+export function ConnectedGuideStep({ view, record, guide, step, guideId }: AlgebraStepProps) {
+  const { controller } = useNotebook();
   const [reviewed, setReviewed] = useState<GuideCase | null>(null);
   const { busy, failure, run } = useViewerWork();
   const scope = connectedAnchorScope(record);
@@ -228,7 +228,8 @@ function CaseGraph({ curves, small = false }: { curves: Curve[]; small?: boolean
   return curves.length > 0 ? <GraphView curves={curves} mode={mode} onMode={setMode} small={small} /> : null;
 }
 
-export function ScalarGuideStep({ controller, view, record, guide, step, guideId }: AlgebraStepProps) {
+export function ScalarGuideStep({ view, record, guide, step, guideId }: AlgebraStepProps) {
+  const { controller } = useNotebook();
   const { busy, failure, run } = useViewerWork();
   const item = scalarAnchorItem(record);
   const inDocument = anchorItemInDocument(view, record);

@@ -4,7 +4,7 @@ import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { MathText } from '../../math/MathText';
 import { polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { Evaluation, MathResult } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalToNumber, roundedRational } from '../rational';
 import { LENSES, type Lens } from '../routes';
@@ -106,16 +106,13 @@ export function LensPanel({
 }
 
 export function BlankStage({
-  controller,
-  notebookId,
   compact,
   onOpenWriting,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   compact: boolean;
   onOpenWriting: () => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const diagnostic = view?.computationDiagnostic ?? null;
   return (
@@ -140,18 +137,15 @@ export function BlankStage({
 }
 
 export function CurrentMath({
-  controller,
-  notebookId,
   stage,
   lens,
   onLens,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   stage: MathStage;
   lens: Lens;
   onLens: (lens: Lens) => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const [notationOpen, setNotationOpen] = useState(false);
   const preview = stage.preview;

@@ -7,7 +7,7 @@
 import { useEffect } from 'react';
 import { MathText } from '../../math/MathText';
 import { geometryGuideWords as words, geometryWords } from '../../texts/geometry-words';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { NotebookView } from '../controller/view';
 import { domainText } from '../../workspaces/functions/expressions';
 import { readMathDocument } from '../document/types';
@@ -17,7 +17,6 @@ import { ReviewedCases } from './ReviewedCases';
 import { GuideCardHead } from './GuideCardHead';
 
 export interface GeometryStepProps {
-  controller: NotebookController;
   view: NotebookView;
   record: GuideRecord;
   guide: ResolvedGuide;
@@ -198,7 +197,8 @@ function GeometryCards({ step }: { step: GuideStep }) {
   );
 }
 
-export function GeometryGuideStep({ controller, view, record, guide, step, guideId }: GeometryStepProps) {
+export function GeometryGuideStep({ view, record, guide, step, guideId }: GeometryStepProps) {
+  const { controller } = useNotebook();
   return (
     <>
       <GeometryCards step={step} />

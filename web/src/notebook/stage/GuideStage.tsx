@@ -11,7 +11,7 @@ import { companionWords, guideWords as words } from '../../texts/notebook-words'
 import { Button } from '../../ui/button';
 import { useAskAbout } from '../companion/ask';
 import { guideStepContext } from '../companion/question';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { NotebookView } from '../controller/view';
 import type { LatestRead } from '../latest-read';
 import type { Lens } from '../routes';
@@ -100,20 +100,19 @@ function GuideCards({ step, cases, polynomial }: { step: GuideStep; cases: Guide
 // The step's cases; the one viewed can be applied while the guide belongs
 // to the mathematics on the page.
 function CaseView({
-  controller,
   guideId,
   record,
   step,
   cases,
   current,
 }: {
-  controller: NotebookController;
   guideId: string;
   record: GuideRecord;
   step: GuideStep;
   cases: GuideCase[];
   current: boolean;
 }) {
+  const { controller } = useNotebook();
   const [chosen, setChosen] = useState<string | null>(null);
   const [lens, setLens] = useState<Lens>(() => lensOfStep(step));
   const [graphMode, setGraphMode] = useState<GraphMode>('features');
@@ -192,20 +191,19 @@ function CaseView({
 }
 
 function GuideViewer({
-  controller,
   view,
   record,
   guide,
   position,
   onClose,
 }: {
-  controller: NotebookController;
   view: NotebookView;
   record: GuideRecord;
   guide: ResolvedGuide;
   position: GuidePosition;
   onClose: () => void;
 }) {
+  const { controller } = useNotebook();
   const askAbout = useAskAbout(controller);
   const count = guide.steps.length;
   const index = Math.max(0, guide.steps.findIndex((entry) => entry.id === position.stepId));
@@ -244,20 +242,19 @@ function GuideViewer({
           {companionWords.askAboutStep}
         </Button>
         {kind === 'connected' ? (
-          <ConnectedGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+          <ConnectedGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'scalar' ? (
-          <ScalarGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+          <ScalarGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'geometry' ? (
-          <GeometryGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+          <GeometryGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'logic' ? (
-          <LogicGuideStep key={step.id} controller={controller} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+          <LogicGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : (
           <>
             <GuideCards step={step} cases={cases} polynomial={polynomial} />
             {/* A new step fades its visual in: the key starts it afresh. */}
             <CaseView
               key={step.id}
-              controller={controller}
               guideId={position.guideId}
               record={record}
               step={step}
@@ -273,13 +270,11 @@ function GuideViewer({
 
 // The stage while the notebook's guide is open.
 export function GuideStage({
-  controller,
   view,
   position,
   read,
   onClose,
 }: {
-  controller: NotebookController;
   view: NotebookView;
   position: GuidePosition;
   read: LatestRead<GuideRecord> | null;
@@ -305,5 +300,5 @@ export function GuideStage({
       </div>
     );
   }
-  return <GuideViewer controller={controller} view={view} record={record} guide={guide} position={position} onClose={close} />;
+  return <GuideViewer view={view} record={record} guide={guide} position={position} onClose={close} />;
 }

@@ -7,7 +7,7 @@ import { MathText } from '../../math/MathText';
 import { notebookAppWords, polynomialViewsWords as words, workingWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
 import { Button, cn } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
+import { useNotebook } from '../notebook-context';
 import type { Evaluation, MathResult, MathRevision } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalText } from '../rational';
 import type { MathStage } from './use-math-stage';
@@ -54,16 +54,13 @@ function formatTime(text: string | undefined): string {
 const ignoreFailure = () => {};
 
 function DocumentPath({
-  controller,
-  notebookId,
   document,
   items,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
 }) {
+  const { controller, notebookId } = useNotebook();
   // A document keeps at most a hundred steps: the path reads them all, so
   // that the newest come first.
   const listed = useWorkingSteps(controller, notebookId, document.document.id, Number.POSITIVE_INFINITY, ignoreFailure);
@@ -97,19 +94,16 @@ interface Inspection {
 }
 
 export function History({
-  controller,
-  notebookId,
   stage,
   documentItems,
   headingRef,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   stage: MathStage;
   // The items of the notebook's document, as the workspace completed them.
   documentItems: readonly ItemSummary[];
   headingRef?: React.Ref<HTMLHeadingElement>;
 }) {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const [inspected, setInspected] = useState<Inspection | null>(null);
   const [restoring, setRestoring] = useState(false);
@@ -151,7 +145,7 @@ export function History({
         {words.historyHeading}
       </h2>
       <ol className="history-list">
-        {document ? <DocumentPath controller={controller} notebookId={notebookId} document={document} items={documentItems} /> : null}
+        {document ? <DocumentPath document={document} items={documentItems} /> : null}
         {newestFirst.map((revision) => {
           const current = revision.id === view.mathRevision?.id;
           return (

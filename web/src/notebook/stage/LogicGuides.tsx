@@ -21,6 +21,7 @@ import { ReviewedCases } from './ReviewedCases';
 import type { NotebookView } from '../controller/view';
 import type { GeometryStepProps } from './GeometryGuides';
 import { GuideCardHead } from './GuideCardHead';
+import { useNotebook } from '../notebook-context';
 
 const member = (value: unknown, key: string): Record<string, unknown> => {
   const found = isRecord(value) ? value[key] : undefined;
@@ -163,7 +164,8 @@ function CaseReview({ entry, onShown }: { entry: GuideCase; onShown: () => void 
   );
 }
 
-export function LogicGuideStep({ controller, view, record, guide, step, guideId }: GeometryStepProps) {
+export function LogicGuideStep({ view, record, guide, step, guideId }: GeometryStepProps) {
+  const { controller } = useNotebook();
   const captured = readProposedArgument(record.anchor.snapshot);
   const rules = useProfileRules(controller);
   // A card is labelled with its case's label.

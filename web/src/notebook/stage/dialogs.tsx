@@ -6,10 +6,10 @@ import { Dialog } from '../../frame/Dialog';
 import { errorText } from '../../texts/errors';
 import { mathDocumentWords, polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../controller/controller';
 import type { InputOrigin, MathResult } from '../controller/view';
 import { CompareWorking } from '../document/CompareWorking';
 import { readMathDocument } from '../document/types';
+import { useNotebook } from '../notebook-context';
 import { evaluationLatex, rationalLatex, rationalText, shiftRational, type Rational } from '../rational';
 import { GraphView } from './GraphView';
 import type { Curve } from './graph';
@@ -27,8 +27,6 @@ type CompareState =
   | { kind: 'cases'; revisionId: string; cases: CompareCase[] };
 
 interface CompareDialogProps {
-  controller: NotebookController;
-  notebookId: string;
   open: boolean;
   onOpenChange: (open: boolean) => void;
 }
@@ -36,16 +34,18 @@ interface CompareDialogProps {
 // With a mathematical document the dialog compares its statements; otherwise
 // the accepted expression at three values of c.
 export function CompareDialog(props: CompareDialogProps) {
-  const document = readMathDocument(props.controller.viewOf(props.notebookId)?.mathDocument);
+  const { controller, notebookId } = useNotebook();
+  const document = readMathDocument(controller.viewOf(notebookId)?.mathDocument);
   if (!document) return <CompareValuesDialog {...props} />;
   return (
     <Dialog open={props.open} onOpenChange={props.onOpenChange} title={mathDocumentWords.compareWorking} wide>
-      <CompareWorking controller={props.controller} notebookId={props.notebookId} document={document} />
+      <CompareWorking document={document} />
     </Dialog>
   );
 }
 
-function CompareValuesDialog({ controller, notebookId, open, onOpenChange }: CompareDialogProps) {
+function CompareValuesDialog({ open, onOpenChange }: CompareDialogProps) {
+  const { controller, notebookId } = useNotebook();
   const [state, setState] = useState<CompareState>({ kind: 'running' });
   const runs = useRef(0);
   const revisionId = controller.viewOf(notebookId)?.mathRevision?.id ?? null;
@@ -203,17 +203,8 @@ export function originLabel(origin: InputOrigin | null | undefined): string {
   return words.earlierSavedDraft;
 }
 
-export function RecoverDraftDialog({
-  controller,
-  notebookId,
-  open,
-  onOpenChange,
-}: {
-  controller: NotebookController;
-  notebookId: string;
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-}) {
+export function RecoverDraftDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
+  const { controller, notebookId } = useNotebook();
   const [versions, setVersions] = useState<DraftVersionEntry[] | null>(null);
   const [hasMore, setHasMore] = useState(false);
   const [busy, setBusy] = useState(false);

@@ -5,32 +5,37 @@ import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../../frame/workspa
 import type { NotebookController } from '../controller/controller';
 import { DocumentStage } from '../document/DocumentStage';
 import { Workspace, type WorkspaceHandle } from '../Workspace';
+import { InNotebook } from './notebook';
 
 export function WorkspacePage({ controller }: { controller: NotebookController }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion);
   const layout = useWorkspaceLayout();
   const handle = useRef<WorkspaceHandle | null>(null);
   return (
-    <WorkspaceLayoutProvider value={layout}>
-      <Workspace
-        controller={controller}
-        notebookId="n1"
-        lens="graph"
-        onLens={() => {}}
-        layout={layout}
-        handleRef={handle}
-        compareOpen={false}
-        onCompareOpen={() => {}}
-        onUndo={() => {}}
-        onRedo={() => {}}
-        onOpenNotebook={() => {}}
-      />
-    </WorkspaceLayoutProvider>
+    <InNotebook controller={controller}>
+      <WorkspaceLayoutProvider value={layout}>
+        <Workspace
+          lens="graph"
+          onLens={() => {}}
+          layout={layout}
+          handleRef={handle}
+          compareOpen={false}
+          onCompareOpen={() => {}}
+          onUndo={() => {}}
+          onRedo={() => {}}
+          onOpenNotebook={() => {}}
+        />
+      </WorkspaceLayoutProvider>
+    </InNotebook>
   );
 }
 
 // The document stage of notebook n1, drawn again whenever the controller changes.
 export function StagePage({ controller }: { controller: NotebookController }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
-  return <DocumentStage controller={controller} notebookId="n1" />;
+  return (
+    <InNotebook controller={controller}>
+      <DocumentStage />
+    </InNotebook>
+  );
 }

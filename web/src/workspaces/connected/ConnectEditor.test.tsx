@@ -4,6 +4,7 @@ import { NotebookController } from '../../notebook/controller/controller';
 import { readMathDocument } from '../../notebook/document/types';
 import { button, click, enter, mount, until } from '../../notebook/testing/page';
 import { ConnectEditor } from './ConnectEditor';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 const documentView = (id: string) => ({
   document: { id, reviewBatchId: null, items: [], workingStepIds: [] },
@@ -43,7 +44,11 @@ async function render(documentId: string, service = editorService()) {
   const controller = new NotebookController({ invoke: service.invoke, newId: () => 'c-1' });
   controller.adopt({ notebook: { id: 'n1', title: 'Pair', revision: 1 }, messages: [], history: [], mathDocument: documentView('doc-1') });
   const document = readMathDocument(documentView(documentId))!;
-  const page = await mount(<ConnectEditor controller={controller} notebookId="n1" document={document} items={document.items} batch={null} />);
+  const page = await mount(
+    <InNotebook controller={controller}>
+      <ConnectEditor document={document} items={document.items} batch={null} />
+    </InNotebook>,
+  );
   for (const box of page.querySelectorAll<HTMLInputElement>('input[type=checkbox]')) await act(async () => box.click());
   return { service, page };
 }

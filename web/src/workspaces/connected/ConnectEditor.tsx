@@ -2,11 +2,12 @@
 // group with shared letters. Each line gets a role, the review shows the
 // letters every line uses, and only a review of exactly the choices shown,
 // against the current document, can be accepted.
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { connectedWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useLatestRead } from '../../notebook/latest-read';
+import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import { itemLabel, scopeIdOf } from '../../notebook/document/select';
 import { useDocumentItems } from '../../notebook/document/items';
@@ -47,20 +48,17 @@ export function missingFunctions(answer: unknown): boolean {
 }
 
 export function ConnectEditor({
-  controller,
-  notebookId,
   document,
   items,
   batch,
   onDone,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView | null;
   items: readonly ItemSummary[];
   batch: BatchLines | null;
   onDone?: () => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const grouped = useMemo(() => new Set(document?.connected.groups.flatMap((group) => group.members.map((member) => member.itemId)) ?? []), [document]);
   const candidates = useMemo(() => items.filter((item) => !grouped.has(item.itemId) && item.kind !== 'geometryObject'), [items, grouped]);
   const [chosen, setChosen] = useState<string[]>([]);
@@ -213,28 +211,27 @@ export function ConnectEditor({
 
 // The interpretation area's tab "Connected": the lines under review when a
 // review is pending, else the document's items.
-export function ConnectedSource({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+export function ConnectedSource() {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
   const { items } = useDocumentItems(controller, notebookId, document);
   const pendingId = view?.mathReviewBatchId ?? null;
   const pending = pendingId !== null && pendingId !== (document?.document.reviewBatchId ?? null) ? pendingId : null;
-  const [batch, setBatch] = useState<BatchLines | null>(null);
-  useEffect(() => {
-    if (!pending) return;
-    let live = true;
-    controller.call('review_math_items', { notebookId, batchId: pending }).then((answer) => {
-      const read = readReviewBatch(answer);
-      // A batch made for another document was kept or left behind: the
-      // document's items are the lines then.
-      if (live && read && read.items.length > 0 && read.baseDocumentId === (document?.document.id ?? null)) {
-        setBatch({ batchId: read.batchId, texts: read.items.map((item) => item.text) });
-      }
-    }, () => {});
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, pending, document?.document.id]);
-  const shown = batch && batch.batchId === pending ? batch : null;
-  return <ConnectEditor key={shown?.batchId ?? 'items'} controller={controller} notebookId={notebookId} document={document} items={items} batch={shown} />;
+  const documentId = document?.document.id ?? null;
+  const read = useLatestRead(pending ? `${notebookId}:${pending}:${documentId}` : null, async () =>
+    readReviewBatch(await controller.call('review_math_items', { notebookId, batchId: pending })),
+  );
+  // A batch made for another document was kept or left behind: the
+  // document's items are the lines then.
+  const answered = useMemo(() => {
+    const batch = read?.value;
+    return batch && batch.items.length > 0 && batch.baseDocumentId === documentId ? { batchId: batch.batchId, texts: batch.items.map((item) => item.text) } : null;
+  }, [read, documentId]);
+  // The lines last read stay until a read gives lines of its own: while a
+  // changed document has the batch read again, and after a refused read.
+  const lastLines = useRef<BatchLines | null>(null);
+  if (answered) lastLines.current = answered;
+  const shown = lastLines.current && lastLines.current.batchId === pending ? lastLines.current : null;
+  return <ConnectEditor key={shown?.batchId ?? 'items'} document={document} items={items} batch={shown} />;
 }

@@ -6,6 +6,7 @@ import { readMathDocument } from '../../notebook/document/types';
 import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { ConnectedWorkspace } from './ConnectedWorkspace';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 const q = (numerator: string, denominator = '1') => ({ numerator, denominator });
 const SCOPE = { scopeId: 'g', versionId: 'gv-1' };
@@ -101,7 +102,11 @@ function Workspace({ controller }: { controller: NotebookController }) {
   const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
   const choice = selectWorkspace(document);
   if (choice.kind !== 'connected') return null;
-  return <ConnectedWorkspace controller={controller} notebookId="n1" document={document} choice={choice} />;
+  return (
+    <InNotebook controller={controller}>
+      <ConnectedWorkspace document={document} choice={choice} />
+    </InNotebook>
+  );
 }
 
 async function open(selection: Record<string, unknown>, operationDraft: Record<string, unknown> = {}) {

@@ -7,6 +7,8 @@ import { companionWords, connectedWords as words, mathDocumentWords, workingWord
 import { Button, cn } from '../../ui/button';
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
+import { useLatestRead } from '../../notebook/latest-read';
+import { useNotebook } from '../../notebook/notebook-context';
 import { isRecord } from '../../notebook/service-values';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { algebraItemContext, algebraSystemContext } from '../../notebook/companion/question';
@@ -64,38 +66,25 @@ export function connectedRefs(document: MathDocumentView, choice: ConnectedChoic
   return { scope, system, systems };
 }
 
-function useGroup(controller: NotebookController, notebookId: string, scope: ScopeRef | null) {
-  const [read, setRead] = useState<{ versionId: string; group: ConnectedGroup | null; failure: string | null } | null>(null);
+// Null while the group's version is read, and without a group to read.
+function useGroup(controller: NotebookController, notebookId: string, scope: ScopeRef | null): { group: ConnectedGroup | null; failure: string | null } | null {
   const versionId = scope?.versionId ?? null;
   const scopeId = scope?.scopeId ?? null;
-  useEffect(() => {
-    if (!versionId || !scopeId) return;
-    let live = true;
-    controller.call('read_algebra_scope', { notebookId, scope: { scopeId, versionId } }).then(
-      (answer) => live && setRead({ versionId, group: readGroup(answer), failure: null }),
-      (refusal) => live && setRead({ versionId, group: null, failure: errorText(refusal) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, scopeId, versionId]);
-  return read && read.versionId === versionId ? read : null;
+  const read = useLatestRead(versionId && scopeId ? `${notebookId}:${scopeId}:${versionId}` : null, async () =>
+    readGroup(await controller.call('read_algebra_scope', { notebookId, scope: { scopeId, versionId } })),
+  );
+  return read ? { group: read.value, failure: read.failure } : null;
 }
 
+// A refused read of the catalogue offers no operations. One shared empty
+// list, so that what depends on the catalogue does not run again at every
+// drawing.
+const NO_OPERATIONS: CatalogueOperation[] = [];
+
 // The catalogue is the same for every group: read once per workspace.
-function useCatalogue(controller: NotebookController) {
-  const [catalogue, setCatalogue] = useState<CatalogueOperation[] | null>(null);
-  useEffect(() => {
-    let live = true;
-    controller.call('algebra_definitions', {}).then(
-      (answer) => live && setCatalogue(readCatalogue(answer)),
-      () => live && setCatalogue([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [controller]);
-  return catalogue;
+function useCatalogue(controller: NotebookController): CatalogueOperation[] | null {
+  const read = useLatestRead('algebra_definitions', async () => readCatalogue(await controller.call('algebra_definitions', {})));
+  return read ? (read.value ?? NO_OPERATIONS) : null;
 }
 
 // Values typed and not yet applied are kept in the operation draft under
@@ -240,16 +229,13 @@ function ChoiceRow({
 }
 
 export function ConnectedWorkspace({
-  controller,
-  notebookId,
   document,
   choice,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   choice: ConnectedChoice;
 }) {
+  const { controller, notebookId } = useNotebook();
   const askAbout = useAskAbout(controller);
   const { scope, system, systems } = connectedRefs(document, choice);
   const read = useGroup(controller, notebookId, scope);
@@ -433,7 +419,7 @@ export function ConnectedWorkspace({
               {words.newSystem}
             </Button>
             {editingSystem ? (
-              <SystemEditor key={group.ref.versionId} controller={controller} notebookId={notebookId} group={group} system={null} onDone={() => setEditingSystem(false)} />
+              <SystemEditor key={group.ref.versionId} group={group} system={null} onDone={() => setEditingSystem(false)} />
             ) : null}
           </section>
           {catalogue ? (
@@ -458,8 +444,6 @@ export function ConnectedWorkspace({
             onFailure={setFailure}
           />
           <KeptSteps
-            controller={controller}
-            notebookId={notebookId}
             documentId={document.document.id}
             members={new Set(group.members.map((member) => member.itemId))}
             latexOf={(step) => connectedResultLatex(step.conclusion.value)}

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { connectedWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
 import { CheckList, FailureLine, useWork } from './parts';
@@ -13,19 +13,16 @@ import { equationMembers, unknownCandidates, type ConnectedGroup, type GroupSyst
 export const SYSTEM_SIZE_MAX = 8;
 
 export function SystemEditor({
-  controller,
-  notebookId,
   group,
   system,
   onDone,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   group: ConnectedGroup;
   // The system being revised, when there is one.
   system: GroupSystem | null;
   onDone: () => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const equations = equationMembers(group.members);
   const unknowns = unknownCandidates(group);
   const [chosenEquations, setChosenEquations] = useState<string[]>(() => system?.equations.map((entry) => entry.itemId) ?? equations.map((entry) => entry.itemId));

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { functionsWords as words } from '../../texts/functions-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey } from '../../notebook/service-values';
 import { scopeIdOf } from '../../notebook/document/select';
 import type { ItemRef, MathDocumentView } from '../../notebook/document/types';
@@ -27,8 +27,6 @@ import { geometryViewState, keepViewMember } from './view-state';
 import './functions.css';
 
 export interface FunctionEditorProps {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   // What the editor starts from when no draft is stored under its key.
   start: FunctionDraft;
@@ -52,7 +50,8 @@ function Field({ label, value, onChange, wide = false }: { label: string; value:
   );
 }
 
-export function FunctionEditor({ controller, notebookId, document, start, sourceItem = null, replaceItem = null, onDone }: FunctionEditorProps) {
+export function FunctionEditor({ document, start, sourceItem = null, replaceItem = null, onDone }: FunctionEditorProps) {
+  const { controller, notebookId } = useNotebook();
   const [draft, setShownDraft] = useState<FunctionDraft>(() => storedDraft(geometryViewState(controller, notebookId).functionDraft, start.key) ?? start);
   const [tooLong, setTooLong] = useState(false);
   const [review, setReview] = useState<{ key: string; documentId: string; review: FunctionReview } | null>(null);

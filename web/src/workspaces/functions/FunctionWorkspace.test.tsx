@@ -8,6 +8,7 @@ import { deferred } from '../../notebook/testing/promises';
 import { FunctionEditor } from './FunctionEditor';
 import { FunctionWorkspace } from './FunctionWorkspace';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 const q = (numerator: string, denominator = '1') => ({ kind: 'rational', value: { numerator, denominator } });
 const FROM_ZERO = { intervals: [{ lower: q('0'), upper: null, lowerClosed: true, upperClosed: false }], excludedPoints: [], periodicExclusions: [] };
@@ -151,17 +152,19 @@ async function open(panel: 'workspace' | 'editor') {
   function Panel() {
     useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
     const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
-    return panel === 'workspace' ? (
-      <FunctionWorkspace controller={controller} notebookId="n1" document={document} item={document.items[0]} />
-    ) : (
-      <FunctionEditor
-        controller={controller}
-        notebookId="n1"
-        document={document}
-        start={studyDraft('i-1', 'f(x) = x^2 - 1')}
-        sourceItem={{ itemId: 'i-1', versionId: 'iv-1' }}
-        onDone={() => (done += 1)}
-      />
+    return (
+      <InNotebook controller={controller}>
+        {panel === 'workspace' ? (
+          <FunctionWorkspace document={document} item={document.items[0]} />
+        ) : (
+          <FunctionEditor
+            document={document}
+            start={studyDraft('i-1', 'f(x) = x^2 - 1')}
+            sourceItem={{ itemId: 'i-1', versionId: 'iv-1' }}
+            onDone={() => (done += 1)}
+          />
+        )}
+      </InNotebook>
     );
   }
   const page = await mount(<Panel />);

@@ -14,6 +14,7 @@ import { itemContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { useLatestRead } from '../../notebook/latest-read';
 import { isRecord } from '../../notebook/service-values';
 import { GraphView } from '../../notebook/stage/GraphView';
@@ -47,8 +48,6 @@ import { geometryViewState, keepViewMember } from './view-state';
 import './functions.css';
 
 export interface FunctionWorkspaceProps {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   // The selected item of kind "functionSpec".
   item: ItemSummary;
@@ -239,7 +238,8 @@ function BoundsFields({ bounds, onDraw }: { bounds: Bounds; onDraw: (bounds: Bou
   );
 }
 
-export function FunctionWorkspace({ controller, notebookId, document, item }: FunctionWorkspaceProps) {
+export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
+  const { controller, notebookId } = useNotebook();
   const read = useLatestRead(`${notebookId}:${item.versionId}:${document.document.id}`, async () =>
     readFunction(await controller.call('read_math_item', { notebookId, versionId: item.versionId })),
   );
@@ -492,8 +492,6 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
             ) : null}
           </div>
           <KeptSteps
-            controller={controller}
-            notebookId={notebookId}
             documentId={baseDocumentId}
             members={new Set([item.itemId])}
             latexOf={(step) => keptResultLatex(step.conclusion.value)}
@@ -509,8 +507,6 @@ export function FunctionWorkspace({ controller, notebookId, document, item }: Fu
           />
           <Dialog open={editing} onOpenChange={setEditing} title={words.editFunction} wide>
             <FunctionEditor
-              controller={controller}
-              notebookId={notebookId}
               document={document}
               start={draftFromSpecification(`item:${item.itemId}`, fn.specification, fn.scopeId)}
               replaceItem={ref}

@@ -9,6 +9,7 @@ import { errorText } from '../../texts/errors';
 import { geometryWords as words } from '../../texts/geometry-words';
 import { Button } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { FailureLine } from '../connected/parts';
@@ -24,8 +25,6 @@ import {
 import './geometry.css';
 
 export interface ConstructionEditorProps {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView | null;
   items: readonly ItemSummary[];
   // The draft the editor opens with (a stored construction's, or a new one).
@@ -144,7 +143,8 @@ function ObjectRow({
   );
 }
 
-export function ConstructionEditor({ controller, notebookId, document, items, initial, onDone }: ConstructionEditorProps) {
+export function ConstructionEditor({ document, items, initial, onDone }: ConstructionEditorProps) {
+  const { controller, notebookId } = useNotebook();
   const [draft, setShownDraft] = useState<ConstructionDraft>(initial);
   const [review, setReview] = useState<Review | null>(null);
   const [busy, setBusy] = useState(false);

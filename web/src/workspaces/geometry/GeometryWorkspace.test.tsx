@@ -5,6 +5,7 @@ import { readMathDocument } from '../../notebook/document/types';
 import { mount, until } from '../../notebook/testing/page';
 import { GeometryWorkspace } from './GeometryWorkspace';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 const REF = { constructionId: 'k', versionId: 'kv-1' };
 const point = (id: string, x: number, y: number) => ({ id, label: id.toUpperCase(), status: 'exact', value: { kind: 'point', point: { x, y } }, diagnostic: null, dependencies: [] });
@@ -80,7 +81,11 @@ function geometryService() {
 function Workspace({ controller }: { controller: NotebookController }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
   const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
-  return <GeometryWorkspace controller={controller} notebookId="n1" document={document} items={[]} constructionId="k" />;
+  return (
+    <InNotebook controller={controller}>
+      <GeometryWorkspace document={document} items={[]} constructionId="k" />
+    </InNotebook>
+  );
 }
 
 // The drawing is 600 × 400 on the screen, as in its own view box: the

@@ -4,6 +4,7 @@
 // the document lists; a drag previews every grid position it passes and
 // stores the one it is released at.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLatestRead, type LatestRead } from '../../notebook/latest-read';
 import { useLatestRun } from '../../notebook/latest-run';
 import { newUuid } from '../../bridge/ids';
 import { Dialog } from '../../frame/Dialog';
@@ -12,6 +13,7 @@ import { errorText } from '../../texts/errors';
 import { geometryWords as words } from '../../texts/geometry-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { geometryObjectContext } from '../../notebook/companion/question';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
@@ -38,8 +40,6 @@ import { PreviewSession } from './preview';
 import './geometry.css';
 
 export interface GeometryWorkspaceProps {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   items: readonly ItemSummary[];
   constructionId: string;
@@ -58,25 +58,19 @@ function geometryView(controller: NotebookController, notebookId: string): Recor
 }
 
 function useConstruction(controller: NotebookController, notebookId: string, ref: ConstructionRef | null, bounds: readonly number[]) {
-  const [read, setRead] = useState<{ ref: ConstructionRef; value: ConstructionRead | null; failure: string | null } | null>(null);
   const constructionId = ref?.constructionId ?? null;
   const versionId = ref?.versionId ?? null;
   const boundsKey = bounds.join(',');
-  useEffect(() => {
-    if (!constructionId || !versionId) return;
-    let live = true;
-    const constructionRef = { constructionId, versionId };
-    controller.call('read_geometry_construction', { notebookId, constructionRef, bounds: boundsKey.split(',').map(Number) }).then(
-      (answer) => live && setRead({ ref: constructionRef, value: readConstruction(answer), failure: null }),
-      (refusal) => live && setRead({ ref: constructionRef, value: null, failure: errorText(refusal) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, constructionId, versionId, boundsKey]);
+  const read = useLatestRead(constructionId && versionId ? `${notebookId}:${constructionId}:${versionId}:${boundsKey}` : null, async () =>
+    readConstruction(
+      await controller.call('read_geometry_construction', { notebookId, constructionRef: { constructionId, versionId }, bounds: boundsKey.split(',').map(Number) }),
+    ),
+  );
   // While a newer version is read, the last one stays on the page (with the
   // preview that led to it), so that a stored drag does not flash empty.
-  return read && read.ref.constructionId === constructionId ? read : null;
+  const last = useRef<{ constructionId: string; read: LatestRead<ConstructionRead | null> } | null>(null);
+  if (read && constructionId) last.current = { constructionId, read };
+  return last.current && last.current.constructionId === constructionId ? last.current.read : null;
 }
 
 // A value display's LaTeX, or its number marked approximate.
@@ -261,7 +255,8 @@ interface Measured {
   latex: string | null;
 }
 
-export function GeometryWorkspace({ controller, notebookId, document, items, constructionId }: GeometryWorkspaceProps) {
+export function GeometryWorkspace({ document, items, constructionId }: GeometryWorkspaceProps) {
+  const { controller, notebookId } = useNotebook();
   const askAbout = useAskAbout(controller);
   const view = geometryView(controller, notebookId);
   const bounds = Array.isArray(view.bounds) && view.bounds.length === 4 && view.bounds.every((entry) => typeof entry === 'number') ? (view.bounds as number[]) : DEFAULT_BOUNDS;
@@ -476,8 +471,6 @@ export function GeometryWorkspace({ controller, notebookId, document, items, con
           ) : null}
           {lens === 'working' ? (
             <KeptSteps
-              controller={controller}
-              notebookId={notebookId}
               documentId={document.document.id}
               members={new Set(construction.objects.map((object) => object.id))}
               latexOf={(step) => displayLatex(isRecord(step.conclusion.value) ? step.conclusion.value : null)}
@@ -511,7 +504,7 @@ export function GeometryWorkspace({ controller, notebookId, document, items, con
       ) : null}
       <Dialog open={editing} onOpenChange={setEditing} title={words.editConstruction} wide>
         {editing && editorDraft ? (
-          <ConstructionEditor controller={controller} notebookId={notebookId} document={document} items={items} initial={editorDraft} onDone={() => setEditing(false)} />
+          <ConstructionEditor document={document} items={items} initial={editorDraft} onDone={() => setEditing(false)} />
         ) : null}
       </Dialog>
     </article>

@@ -3,6 +3,7 @@ import type { NotebookController } from '../../notebook/controller/controller';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { ArgumentEditor } from './ArgumentEditor';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 describe('the argument editor', () => {
   it('declares the symbols its premises and goal use and creates the argument under them', async () => {
@@ -11,7 +12,11 @@ describe('the argument editor', () => {
       mutateFor: async (_notebookId: string, _command: string, payload: Record<string, unknown>) => void sent.push(payload),
     } as unknown as NotebookController;
     const document = { document: { id: 'doc-1' } } as unknown as MathDocumentView;
-    const page = await mount(<ArgumentEditor controller={controller} notebookId="n1" document={document} onDone={() => {}} />);
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <ArgumentEditor document={document} onDone={() => {}} />
+      </InNotebook>,
+    );
     enter(labelled(page, 'Premises'), '∀x (P(x) → Q(x))\nP(c)');
     enter(labelled(page, 'Goal'), 'Q(c)');
     await click(page, 'Declare the symbols these formulas use');

@@ -5,7 +5,7 @@ import { newUuid } from '../../bridge/ids';
 import { Dialog } from '../../frame/Dialog';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
 import { premiseTexts, signatureOf, type SymbolDraft } from './model';
@@ -55,16 +55,13 @@ export function SignatureFields({ symbols, onSymbols }: { symbols: SymbolDraft[]
 }
 
 export function ArgumentEditor({
-  controller,
-  notebookId,
   document,
   onDone,
 }: {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   onDone: () => void;
 }) {
+  const { controller, notebookId } = useNotebook();
   const [title, setTitle] = useState(words.defaultTitle);
   const [symbols, setSymbols] = useState<SymbolDraft[]>(() => [newSymbol()]);
   const [premises, setPremises] = useState('');
@@ -122,7 +119,7 @@ export function ArgumentEditor({
   );
 }
 
-export function NewArgument({ controller, notebookId, document }: { controller: NotebookController; notebookId: string; document: MathDocumentView }) {
+export function NewArgument({ document }: { document: MathDocumentView }) {
   const [open, setOpen] = useState(false);
   return (
     <>
@@ -130,7 +127,7 @@ export function NewArgument({ controller, notebookId, document }: { controller: 
         {words.newArgument}
       </Button>
       <Dialog open={open} onOpenChange={setOpen} title={words.newArgument} wide>
-        {open ? <ArgumentEditor controller={controller} notebookId={notebookId} document={document} onDone={() => setOpen(false)} /> : null}
+        {open ? <ArgumentEditor document={document} onDone={() => setOpen(false)} /> : null}
       </Dialog>
     </>
   );

@@ -5,6 +5,7 @@ import { readMathDocument } from '../../notebook/document/types';
 import { click, labelled, mount, until } from '../../notebook/testing/page';
 import { FormulaWorkspace } from './FormulaWorkspace';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 const formula = (id: string, text: string) => ({ itemId: id, versionId: `${id}-v`, authoredText: text, kind: 'formula', functionDomain: null, contextVersionId: 'ctx-1' });
 const SIGNATURE = [{ id: 'p', name: 'p', role: 'predicate', arity: 0 }];
@@ -48,7 +49,11 @@ function formulaService(views = ['meaning', 'working', 'truth', 'models']) {
 function Workspace({ controller, service }: { controller: NotebookController; service: ReturnType<typeof formulaService> }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
   const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
-  return <FormulaWorkspace controller={controller} notebookId="n1" document={document} item={service.items[2]} />;
+  return (
+    <InNotebook controller={controller}>
+      <FormulaWorkspace document={document} item={service.items[2]} />
+    </InNotebook>
+  );
 }
 
 describe('the formula workspace', () => {

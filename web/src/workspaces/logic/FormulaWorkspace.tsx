@@ -1,10 +1,10 @@
 // The workspace of a formula item: its meaning, its truth table and its
 // countermodel search, and an argument made from the document's formulas.
 import { useEffect, useState } from 'react';
-import { errorText } from '../../texts/errors';
 import { logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useLatestRead } from '../../notebook/latest-read';
+import { useNotebook } from '../../notebook/notebook-context';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext } from '../../notebook/companion/question';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
@@ -20,9 +20,9 @@ import './logic.css';
 
 const ALL_VIEWS = ['meaning', 'working', 'truth', 'models'];
 
-export function FormulaWorkspace({ controller, notebookId, document, item }: { controller: NotebookController; notebookId: string; document: MathDocumentView; item: ItemSummary }) {
+export function FormulaWorkspace({ document, item }: { document: MathDocumentView; item: ItemSummary }) {
+  const { controller, notebookId } = useNotebook();
   const askAbout = useAskAbout(controller);
-  const [read, setRead] = useState<{ versionId: string; answer: Record<string, unknown> } | null>(null);
   const [answer, setAnswer] = useState<{ versionId: string; operation: string; reply: Record<string, unknown> } | null>(null);
   const [lens, setLens] = useState('meaning');
   const [premises, setPremises] = useState<string[]>([]);
@@ -32,18 +32,16 @@ export function FormulaWorkspace({ controller, notebookId, document, item }: { c
   const rules = useProfileRules(controller);
   const formulas = document.items.filter((entry) => entry.kind === 'formula');
 
+  const read = useLatestRead(`${notebookId}:${item.itemId}:${item.versionId}`, async () => {
+    const value = await controller.call('read_math_item', { notebookId, itemId: item.itemId, versionId: item.versionId });
+    return isRecord(value) ? value : {};
+  });
+  // A refused read is told in the failure line.
   useEffect(() => {
-    let live = true;
-    controller.call('read_math_item', { notebookId, itemId: item.itemId, versionId: item.versionId }).then(
-      (value) => live && setRead({ versionId: item.versionId, answer: isRecord(value) ? value : {} }),
-      (refusal) => live && setFailure(errorText(refusal)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, item.itemId, item.versionId, setFailure]);
+    if (read?.failure) setFailure(read.failure);
+  }, [read, setFailure]);
 
-  const shown = read && read.versionId === item.versionId ? read.answer : null;
+  const shown = read?.value ?? null;
   // What the formula supports: a first-order formula has no truth table.
   const capability = shown && isRecord(shown.capability) ? shown.capability : null;
   const views = listOf<unknown>(capability?.availableViews).filter((view): view is string => typeof view === 'string');

@@ -4,6 +4,7 @@ import { NotebookController } from '../../notebook/controller/controller';
 import { button, click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { LogicReview } from './LogicReview';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 // A pending batch b1 of three drafted lines; the third does not read. A
 // notebook `withoutDocument` has accepted nothing yet; `draftText` is the
@@ -73,7 +74,11 @@ async function openReview(draftText = '') {
 
 function Review({ controller }: { controller: NotebookController }) {
   useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
-  return <LogicReview controller={controller} notebookId="n1" />;
+  return (
+    <InNotebook controller={controller}>
+      <LogicReview />
+    </InNotebook>
+  );
 }
 
 describe('the logic review', () => {

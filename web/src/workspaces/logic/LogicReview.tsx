@@ -4,7 +4,7 @@
 import { useMemo, useState } from 'react';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { prepareReview } from '../../notebook/document/commands';
 import { readMathDocument, readReviewBatch } from '../../notebook/document/types';
 import { batchIsStale } from '../../notebook/document/review';
@@ -38,7 +38,8 @@ export function readLogicRows(answer: unknown): ReviewedRow[] {
   }));
 }
 
-export function LogicReview({ controller, notebookId }: { controller: NotebookController; notebookId: string }) {
+export function LogicReview() {
+  const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
   const [symbols, setSymbols] = useState<SymbolDraft[]>(() => [newSymbol()]);

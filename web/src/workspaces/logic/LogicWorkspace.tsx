@@ -2,13 +2,14 @@
 // line by line in nested scopes and checked by the service, the truth table
 // and the finite models. The proof is read at the version the document
 // lists; every edit makes a new version, which is read and checked again.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLatestRead } from '../../notebook/latest-read';
 import { useLatestRun } from '../../notebook/latest-run';
 import { newUuid } from '../../bridge/ids';
-import { errorText } from '../../texts/errors';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button, cn } from '../../ui/button';
 import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { logicProofContext, logicStepContext } from '../../notebook/companion/question';
 import { proofIdOf } from '../../notebook/document/select';
@@ -54,8 +55,6 @@ import { useProfileRules } from './profile';
 import './logic.css';
 
 export interface LogicWorkspaceProps {
-  controller: NotebookController;
-  notebookId: string;
   document: MathDocumentView;
   proofId: string;
 }
@@ -77,22 +76,17 @@ function proofView(controller: NotebookController, notebookId: string, proofId: 
   return { ...stored, ...(controller.pendingView(notebookId, `logic:${proofId}`) ?? {}) };
 }
 
+// The newest read of the proof, with the version it was read at: it stays
+// while the next version, or the same one again, is read.
 function useProof(controller: NotebookController, notebookId: string, ref: ProofRef | null, generation: number) {
-  const [read, setRead] = useState<{ versionId: string; value: ProofRead | null; failure: string | null } | null>(null);
   const proofId = ref?.proofId ?? null;
   const versionId = ref?.versionId ?? null;
-  useEffect(() => {
-    if (!proofId || !versionId) return;
-    let live = true;
-    controller.call('read_logic_proof', { notebookId, proofRef: { proofId, versionId } }).then(
-      (answer) => live && setRead({ versionId, value: readProof(answer), failure: null }),
-      (refusal) => live && setRead({ versionId, value: null, failure: errorText(refusal) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [controller, notebookId, proofId, versionId, generation]);
-  return read;
+  const read = useLatestRead(proofId && versionId ? `${notebookId}:${proofId}:${versionId}:${generation}` : null, async () =>
+    readProof(await controller.call('read_logic_proof', { notebookId, proofRef: { proofId, versionId } })),
+  );
+  const last = useRef<{ versionId: string; value: ProofRead | null; failure: string | null } | null>(null);
+  if (read && versionId) last.current = { versionId, value: read.value, failure: read.failure };
+  return last.current;
 }
 
 // Runs the service's computations on the proof, one at a time (see
@@ -502,7 +496,8 @@ function withProfileRules(proof: ProofRead | null, rules: readonly RuleDefinitio
   return proof && rules.length > 0 ? { ...proof, rules: [...rules] } : proof;
 }
 
-export function LogicWorkspace({ controller, notebookId, document, proofId }: LogicWorkspaceProps) {
+export function LogicWorkspace({ document, proofId }: LogicWorkspaceProps) {
+  const { controller, notebookId } = useNotebook();
   const askAbout = useAskAbout(controller);
   const ref = currentProofRef(document, proofId);
   const [generation, setGeneration] = useState(0);
@@ -682,7 +677,7 @@ export function LogicWorkspace({ controller, notebookId, document, proofId }: Lo
               <Button size="sm" variant="outline" disabled={busy} onClick={() => void work(() => runCheck(shown.ref))}>
                 {words.check}
               </Button>
-              <ProofVersions key={shown.ref.versionId} controller={controller} notebookId={notebookId} read={shown} />
+              <ProofVersions key={shown.ref.versionId} read={shown} />
             </section>
           ) : null}
           {lens === 'truth' ? (

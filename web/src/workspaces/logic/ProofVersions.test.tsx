@@ -3,6 +3,7 @@ import type { NotebookController } from '../../notebook/controller/controller';
 import { button, click, mount, until } from '../../notebook/testing/page';
 import { readProof } from './model';
 import { CheckOfVersion, ProofVersions } from './ProofVersions';
+import { InNotebook } from '../../notebook/testing/notebook';
 
 const ref = (id: string) => ({ itemId: id, versionId: `${id}-v` });
 const WRONG = 'The conclusion, citations or discharged scope do not satisfy this rule.';
@@ -46,7 +47,11 @@ const versionsShown = (page: HTMLElement) => [...page.querySelectorAll('.logic-v
 describe('the earlier versions of an argument', () => {
   it('reads the chain of parents one version at a time, each with the check of that very version', async () => {
     const { controller, asked } = versionService();
-    const page = await mount(<ProofVersions controller={controller} notebookId="n1" read={readProof(answerOf('v3'))!} />);
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <ProofVersions read={readProof(answerOf('v3'))!} />
+      </InNotebook>,
+    );
     await click(page, 'Show earlier versions');
     await until('the parent', () => versionsShown(page).length === 1);
     const v2 = page.querySelector('[data-version-id="v2"]') as HTMLElement;
@@ -74,7 +79,11 @@ describe('the earlier versions of an argument', () => {
       </>,
     );
     expect([...page.querySelectorAll('.logic-check-version')].map((line) => line.textContent)).toEqual(['No check of this version.', 'Check of this version: complete']);
-    const first = await mount(<ProofVersions controller={versionService().controller} notebookId="n1" read={readProof(answerOf('v1'))!} />);
+    const first = await mount(
+      <InNotebook controller={versionService().controller}>
+        <ProofVersions read={readProof(answerOf('v1'))!} />
+      </InNotebook>,
+    );
     expect(first.textContent).toBe('This is the first version of the argument.');
   });
 });

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { errorText } from '../../texts/errors';
 import { logicPartsWords as words, logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { useNotebook } from '../../notebook/notebook-context';
 import { textOr } from '../../notebook/service-values';
 import { FailureLine } from '../connected/parts';
 import { checkOf, formulaOf, lineNumbers, readProof, ruleName, verdicts, type ProofBlock, type ProofRead } from './model';
@@ -45,7 +45,8 @@ function VersionLines({ read }: { read: ProofRead }) {
   return <ol className="logic-lines logic-version-lines">{walk(read.root, 0)}</ol>;
 }
 
-export function ProofVersions({ controller, notebookId, read }: { controller: NotebookController; notebookId: string; read: ProofRead }) {
+export function ProofVersions({ read }: { read: ProofRead }) {
+  const { controller, notebookId } = useNotebook();
   const [earlier, setEarlier] = useState<ProofRead[]>([]);
   const [opened, setOpened] = useState(false);
   const [shownLines, setShownLines] = useState<string | null>(null);

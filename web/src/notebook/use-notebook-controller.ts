@@ -4,7 +4,7 @@ import { useEffect, useState, useSyncExternalStore } from 'react';
 import { invokeCommand, listenCloseRequested, listenProgress } from '../bridge';
 import { NotebookController } from './controller/controller';
 
-export function useNotebook(): NotebookController {
+export function useNotebookController(): NotebookController {
   const [controller] = useState(() => new NotebookController({ invoke: (name, args) => invokeCommand(name, args) }));
   useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
 
