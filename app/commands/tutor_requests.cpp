@@ -8,6 +8,7 @@
 #include "app/commands/question_facts.h"
 #include "app/commands/reply_pieces.h"
 #include "app/diagnostics.h"
+#include "app/foundation/question_context.h"
 #include "app/json/errors_json.h"
 #include "app/math/polynomial_block.h"
 #include "app/providers/provider_failure.h"
@@ -83,18 +84,20 @@ nlohmann::json changed_fields(const nlohmann::json& previous, const nlohmann::js
 struct OwnContext {
   std::optional<nlohmann::json> context;
   std::optional<TutorMessage> continued;  // continue_tutor only
+  // What a draft's context is built from, read under the store.
+  std::optional<QuestionDraftRecords> draft;
 };
 
 Result<OwnContext> read_own_context(NotebookService& service, const std::string& name, const std::string& notebook_id,
                                     const nlohmann::json& payload) {
-  return with_store_reading(service, [&](NotebookStore& store) -> Result<OwnContext> {
+  auto read = with_store_reading(service, [&](NotebookStore& store) -> Result<OwnContext> {
     OwnContext own;
     if (name == "ask_tutor") {
       const std::string* draft_id = core::json_text_member(payload, "questionDraftVersionId");
       if (draft_id == nullptr) return own;
-      auto resolved = store_resolve_question_guide_step(store.connection, notebook_id, *draft_id);
-      if (!resolved) return std::unexpected(std::move(resolved.error()));
-      own.context = std::move(*resolved);
+      auto draft = store_read_question_draft_records(store.connection, notebook_id, *draft_id);
+      if (!draft) return std::unexpected(std::move(draft.error()));
+      own.draft = std::move(*draft);
       return own;
     }
     auto message_id = require_text_field(payload, "messageId");
@@ -116,6 +119,13 @@ Result<OwnContext> read_own_context(NotebookService& service, const std::string&
     own.continued = std::move(*message);
     return own;
   });
+  // The draft's context is built after the store is left.
+  if (!read || !read->draft) return read;
+  auto built = assemble_question_object(std::move(read->draft->records), read->draft->context);
+  if (!built) return std::unexpected(std::move(built.error()));
+  read->context = std::move(*built);
+  read->draft.reset();
+  return read;
 }
 
 // The facts of the mathematics the previous question was about, or why they

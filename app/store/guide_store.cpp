@@ -10,7 +10,6 @@
 #include "app/json/guide_json.h"
 #include "app/json/tutor_json.h"
 #include "app/math/identity.h"
-#include "app/store/question_context_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/requests.h"
@@ -133,17 +132,21 @@ Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_v
   return {};
 }
 
+Result<QuestionRecords> store_read_guide_question_records(StoreConnection& connection, std::string_view notebook_id,
+                                                          const QuestionContext& context) {
+  const auto* guide_step = std::get_if<question_context::GuideStep>(&context);
+  if (guide_step == nullptr) return store_read_question_records(connection, notebook_id, context);
+  auto question = guide_step_question(connection, notebook_id, context, *guide_step);
+  if (!question) return std::unexpected(std::move(question.error()));
+  return question_records::Answered{std::move(*question)};
+}
+
 Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& connection,
                                                                std::string_view notebook_id,
                                                                const QuestionContext& context) {
-  auto resolved = store_build_question_context(connection, notebook_id, context);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  if (*resolved) return resolved;
-  const auto* guide_step = std::get_if<question_context::GuideStep>(&context);
-  if (guide_step == nullptr) return resolved;
-  auto question = guide_step_question(connection, notebook_id, context, *guide_step);
-  if (!question) return std::unexpected(std::move(question.error()));
-  return std::optional<nlohmann::json>(std::move(*question));
+  auto records = store_read_guide_question_records(connection, notebook_id, context);
+  if (!records) return std::unexpected(std::move(records.error()));
+  return build_question_object(std::move(*records), context);
 }
 
 Result<void> store_set_guide_position(StoreConnection& connection, std::string_view notebook_id,
@@ -187,14 +190,16 @@ Result<QuestionContext> store_read_question_context(StoreConnection& connection,
   return std::move(*context);
 }
 
-Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreConnection& connection,
-                                                                        std::string_view notebook_id,
-                                                                        std::string_view draft_id) {
+Result<QuestionDraftRecords> store_read_question_draft_records(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               std::string_view draft_id) {
   auto draft = store_read_question_draft_version(connection, notebook_id, draft_id);
   if (!draft) return std::unexpected(std::move(draft.error()));
   auto context = store_read_question_context(connection, notebook_id, draft_id);
   if (!context) return std::unexpected(std::move(context.error()));
-  return store_resolve_guide_step(connection, notebook_id, *context);
+  auto records = store_read_guide_question_records(connection, notebook_id, *context);
+  if (!records) return std::unexpected(std::move(records.error()));
+  return QuestionDraftRecords{std::move(*context), std::move(*records)};
 }
 
 Result<void> store_save_guide_raw_response(StoreConnection& connection, std::string_view request_id,

@@ -18,6 +18,7 @@
 #include "app/json/guide_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_revisions.h"
+#include "app/store/question_context_store.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -35,10 +36,18 @@ Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_v
                                       const nlohmann::json& payload,
                                       const std::optional<std::string>& current_math_revision_id);
 
-// Checks a question context against the notebook and answers the context
-// value to use for a question, or none when the context needs none (the
-// current mathematics). A guide-step context must name a step of a prepared
-// guide of this notebook.
+// The records a question about `context` is answered from: those of
+// store_read_question_records, except that a guide-step context, which must
+// name a step of a prepared guide of this notebook, is answered whole
+// (Answered) with {cases, guideTitle, mathematicalRevisionId, profile,
+// questionContext, sourceOrigin, step}.
+Result<QuestionRecords> store_read_guide_question_records(StoreConnection& connection, std::string_view notebook_id,
+                                                          const QuestionContext& context);
+
+// Checks a question context against the notebook inside the caller's
+// transaction and answers the context value to use for a question (built
+// from store_read_guide_question_records by build_question_object), or none
+// when the context needs none (the current mathematics).
 Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& connection,
                                                                std::string_view notebook_id,
                                                                const QuestionContext& context);
@@ -56,12 +65,17 @@ Result<nlohmann::json> store_read_guide_position(StoreConnection& connection, st
 Result<QuestionContext> store_read_question_context(StoreConnection& connection, std::string_view notebook_id,
                                                     std::string_view draft_id);
 
-// The guide step that a question draft's saved context points at: the
-// draft version must belong to the notebook; none when the question is
-// about the current mathematics.
-Result<std::optional<nlohmann::json>> store_resolve_question_guide_step(StoreConnection& connection,
-                                                                        std::string_view notebook_id,
-                                                                        std::string_view draft_id);
+// What a question draft's saved context is answered from: the context (the
+// current mathematics when none was saved) and its records as
+// store_read_guide_question_records reads them. The draft version must
+// belong to the notebook.
+struct QuestionDraftRecords {
+  QuestionContext context;
+  QuestionRecords records;
+};
+Result<QuestionDraftRecords> store_read_question_draft_records(StoreConnection& connection,
+                                                               std::string_view notebook_id,
+                                                               std::string_view draft_id);
 
 // The longest raw answer kept for a guide request, in characters.
 inline constexpr std::size_t kGuideRawResponseMaxChars = 64000;

@@ -318,6 +318,15 @@ TEST(GuideStoreTest, ExportAddsTheFourGuideArrays) {
   EXPECT_EQ(state["guides"][0]["result"], nullptr);
 }
 
+// A draft's context as the tutor is given it: read from the store, then
+// built from the records.
+Result<std::optional<nlohmann::json>> resolve_draft_context(StoreConnection& connection, std::string_view notebook_id,
+                                                            std::string_view draft_id) {
+  auto draft = store_read_question_draft_records(connection, notebook_id, draft_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  return build_question_object(std::move(draft->records), draft->context);
+}
+
 TEST(GuideStoreTest, AQuestionDraftResolvesTheGuideStepItsContextNames) {
   TestNotebook fixture;
   TestNotebook other;
@@ -325,16 +334,16 @@ TEST(GuideStoreTest, AQuestionDraftResolvesTheGuideStepItsContextNames) {
   auto& connection = fixture.connection();
   const QuestionContext step_two{question_context::GuideStep{guide, "s2"}};
   const auto about_step = store_save_question_draft(connection, fixture.notebook_id, "Why?", 2, step_two).value();
-  const auto resolved = store_resolve_question_guide_step(connection, fixture.notebook_id, about_step.id).value();
+  const auto resolved = resolve_draft_context(connection, fixture.notebook_id, about_step.id).value();
   ASSERT_TRUE(resolved.has_value());
   EXPECT_EQ((*resolved)["step"], wire_write_guide_step_value(sample_guide().steps[1]));
 
   const QuestionContext current{question_context::Current{}};
   const auto plain = store_save_question_draft(connection, fixture.notebook_id, "And now?", 3, current).value();
-  EXPECT_EQ(store_resolve_question_guide_step(connection, fixture.notebook_id, plain.id).value(), std::nullopt);
+  EXPECT_EQ(resolve_draft_context(connection, fixture.notebook_id, plain.id).value(), std::nullopt);
 
   // A draft of another notebook.
-  auto refused = store_resolve_question_guide_step(other.connection(), other.notebook_id, about_step.id);
+  auto refused = resolve_draft_context(other.connection(), other.notebook_id, about_step.id);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "not_found");
 }

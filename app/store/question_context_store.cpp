@@ -12,39 +12,22 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/json/construction_json.h"
 #include "app/json/geometry_items.h"
-#include "app/json/math_document_json.h"
-#include "app/store/domains/connected.h"
 #include "app/store/domains/geometry.h"
-#include "app/store/domains/logic.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
-#include "core/text/unicode_classes.h"
 
 namespace kelvra::app {
 
 namespace {
 
-using Facts = Result<std::optional<nlohmann::json>>;
+using Records = Result<QuestionRecords>;
 
-Facts facts_value(nlohmann::json facts) { return std::optional<nlohmann::json>(std::move(facts)); }
-
-Facts source_reading_facts(StoreConnection& connection, std::string_view notebook_id,
-                           const question_context::SourceReading& reading) {
+Records reading_records(StoreConnection& connection, std::string_view notebook_id,
+                        const question_context::SourceReading& reading) {
   auto texts = store_check_page_passages(connection, notebook_id, reading.passages, false);
   if (!texts) return std::unexpected(std::move(texts.error()));
-  std::string joined;
-  for (std::size_t i = 0; i < texts->size(); ++i) {
-    if (i > 0) joined += "\n\n";
-    joined += (*texts)[i];
-  }
-  if (core::utf8_to_scalars(joined).size() > kQuestionReadingMaxChars) {
-    return std::unexpected(new_app_error("context_limit", "Select a shorter passage for this question."));
-  }
-  nlohmann::json passages = nlohmann::json::array();
-  for (const auto& passage : reading.passages) passages.push_back(wire_write_page_passage_value(passage));
-  return facts_value(
-      {{"interpretationState", "source-reading"}, {"passages", std::move(passages)}, {"reading", std::move(joined)}});
+  return question_records::Reading{reading.passages, std::move(*texts)};
 }
 
 // The investigation families, each with the refusal for an item recorded
@@ -69,7 +52,7 @@ constexpr std::array<DomainFamily, 5> kDomainFamilies{{
      "The companion cannot read sequence items in this notebook yet."},
 }};
 
-Facts domain_unreadable(const DomainFamily& domain) {
+Records domain_unreadable(const DomainFamily& domain) {
   return std::unexpected(new_app_error("context_unavailable", std::string(domain.unreadable)));
 }
 
@@ -77,11 +60,11 @@ const DomainFamily& domain_family(std::string_view id) {
   return *std::ranges::find(kDomainFamilies, id, &DomainFamily::id);
 }
 
-// The facts of a construction's object or of a function or geometry item.
-Facts geometry_facts(StoreConnection& connection, std::string_view notebook_id, const nlohmann::json& payload) {
-  auto facts = store_load_geometry_question_facts(connection, notebook_id, payload);
-  if (!facts) return std::unexpected(std::move(facts.error()));
-  return facts_value(std::move(*facts));
+// A construction's object or a function or geometry item.
+Records geometry_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
+  auto state = store_read_geometry_question(connection, notebook_id, request);
+  if (!state) return std::unexpected(std::move(state.error()));
+  return question_records::Geometry{std::move(request), std::move(*state)};
 }
 
 // The `family` member of an item's meaning, or null.
@@ -97,7 +80,8 @@ std::string family_id(const nlohmann::json& family) {
   return found != family.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-Facts item_facts(StoreConnection& connection, std::string_view notebook_id, const question_context::Item& question) {
+Records item_records(StoreConnection& connection, std::string_view notebook_id,
+                     const question_context::Item& question) {
   auto item = store_read_math_item(connection, "math_items", notebook_id, question.item_ref.version_id);
   if (!item) return std::unexpected(std::move(item.error()));
   if (item->item_id != question.item_ref.item_id || item->context_version_id != question.context_version_id) {
@@ -114,7 +98,7 @@ Facts item_facts(StoreConnection& connection, std::string_view notebook_id, cons
     return domain_unreadable(domain);
   }
   if (is_scalar_family_v3_value(family)) {
-    return geometry_facts(connection, notebook_id, {{"item", core::write_json_value(question.item_ref)}});
+    return geometry_records(connection, notebook_id, {{"item", core::write_json_value(question.item_ref)}});
   }
 
   nlohmann::json context = nullptr;
@@ -123,86 +107,72 @@ Facts item_facts(StoreConnection& connection, std::string_view notebook_id, cons
     if (!read) return std::unexpected(std::move(read.error()));
     context = std::move(*read);
   }
-  return facts_value({{"context", std::move(context)}, {"item", wire_write_item_value(*item)}});
+  return question_records::OfItem{std::move(*item), std::move(context)};
 }
 
-Facts working_step_facts(StoreConnection& connection, std::string_view notebook_id,
-                         const question_context::WorkingStep& question) {
+Records working_step_records(StoreConnection& connection, std::string_view notebook_id,
+                             const question_context::WorkingStep& question) {
   auto step = store_read_working_step(connection, "math_steps", notebook_id, question.step_id);
   if (!step) return std::unexpected(std::move(step.error()));
-  // A step saved by a domain workspace is described by its first evidence.
-  const std::array<std::pair<const std::optional<nlohmann::json>*, std::string_view>, 5> evidence{{
-      {&step->data, "saved-data-result"},
-      {&step->probability, "saved-probability-result"},
-      {&step->counting, "saved-counting-result"},
-      {&step->integer, "saved-integer-result"},
-      {&step->sequence, "saved-sequence-result"},
-  }};
-  for (const auto& [member, state] : evidence) {
-    if (!member->has_value()) continue;
-    const auto& value = **member;
-    nlohmann::json inputs = nullptr;
-    if (value.is_object()) {
-      if (const auto found = value.find("inputs"); found != value.end()) inputs = *found;
-    }
-    return facts_value(
-        {{"inputs", std::move(inputs)}, {"interpretationState", state}, {"step", wire_write_step_value(*step)}});
-  }
+  // A step saved by a domain workspace is described by that result alone.
+  if (saved_step_result(*step)) return question_records::OfStep{std::move(*step), nullptr, {}};
   auto context = store_read_record_json(connection, "math_contexts", notebook_id, step->context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
-  nlohmann::json premises = nlohmann::json::array();
+  std::vector<Item> premises;
   for (const auto& premise : step->premises) {
     auto item = store_read_math_item(connection, "math_items", notebook_id, premise.version_id);
     if (!item) return std::unexpected(std::move(item.error()));
-    premises.push_back(wire_write_item_value(*item));
+    premises.push_back(std::move(*item));
   }
-  return facts_value(
-      {{"context", std::move(*context)}, {"premises", std::move(premises)}, {"step", wire_write_step_value(*step)}});
+  return question_records::OfStep{std::move(*step), std::move(*context), std::move(premises)};
 }
 
-Facts algebra_facts(StoreConnection& connection, std::string_view notebook_id, const nlohmann::json& payload) {
-  auto facts = store_load_algebra_question_facts(connection, notebook_id, payload);
-  if (!facts) return std::unexpected(std::move(facts.error()));
-  return facts_value(std::move(*facts));
+Records algebra_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
+  auto records = store_read_algebra_question(connection, notebook_id, request);
+  if (!records) return std::unexpected(std::move(records.error()));
+  return question_records::Algebra{std::move(request), std::move(*records)};
 }
 
-Facts logic_facts(StoreConnection& connection, std::string_view notebook_id, const ProofRef& proof,
-                  const std::optional<std::string>& step_id) {
-  auto facts = store_load_logic_question_facts(connection, notebook_id, proof, step_id);
-  if (!facts) return std::unexpected(std::move(facts.error()));
-  return facts_value(std::move(*facts));
+Records logic_records(StoreConnection& connection, std::string_view notebook_id, const ProofRef& proof,
+                      const std::optional<std::string>& step_id) {
+  auto records = store_read_logic_question(connection, notebook_id, proof, step_id);
+  if (!records) return std::unexpected(std::move(records.error()));
+  return question_records::Logic{std::move(*records)};
 }
 
-Facts context_facts(StoreConnection& connection, std::string_view notebook_id, const QuestionContext& context) {
+}  // namespace
+
+Result<QuestionRecords> store_read_question_records(StoreConnection& connection, std::string_view notebook_id,
+                                                    const QuestionContext& context) {
   namespace qc = question_context;
   if (const auto* reading = std::get_if<qc::SourceReading>(&context)) {
-    return source_reading_facts(connection, notebook_id, *reading);
+    return reading_records(connection, notebook_id, *reading);
   }
-  if (const auto* item = std::get_if<qc::Item>(&context)) return item_facts(connection, notebook_id, *item);
+  if (const auto* item = std::get_if<qc::Item>(&context)) return item_records(connection, notebook_id, *item);
   if (const auto* step = std::get_if<qc::WorkingStep>(&context)) {
-    return working_step_facts(connection, notebook_id, *step);
+    return working_step_records(connection, notebook_id, *step);
   }
   if (std::holds_alternative<qc::Current>(context) || std::holds_alternative<qc::GuideStep>(context)) {
-    return std::optional<nlohmann::json>();
+    return question_records::None{};
   }
   if (const auto* algebra = std::get_if<qc::AlgebraItem>(&context)) {
-    return algebra_facts(connection, notebook_id,
-                         {{"scope", core::write_json_value(algebra->scope_ref)},
-                          {"item", core::write_json_value(algebra->item_ref)}});
+    return algebra_records(connection, notebook_id,
+                           {{"scope", core::write_json_value(algebra->scope_ref)},
+                            {"item", core::write_json_value(algebra->item_ref)}});
   }
   if (const auto* algebra = std::get_if<qc::AlgebraSystem>(&context)) {
-    return algebra_facts(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
+    return algebra_records(connection, notebook_id, {{"system", core::write_json_value(algebra->system_ref)}});
   }
   if (const auto* proof = std::get_if<qc::LogicProof>(&context)) {
-    return logic_facts(connection, notebook_id, proof->proof_ref, std::nullopt);
+    return logic_records(connection, notebook_id, proof->proof_ref, std::nullopt);
   }
   if (const auto* step = std::get_if<qc::LogicStep>(&context)) {
-    return logic_facts(connection, notebook_id, step->proof_ref, step->step_id);
+    return logic_records(connection, notebook_id, step->proof_ref, step->step_id);
   }
   if (const auto* object = std::get_if<qc::GeometryObject>(&context)) {
-    return geometry_facts(connection, notebook_id,
-                          {{"constructionRef", wire_write_construction_ref_value(object->construction_ref)},
-                           {"objectRef", core::write_json_value(object->item_ref)}});
+    return geometry_records(connection, notebook_id,
+                            {{"constructionRef", wire_write_construction_ref_value(object->construction_ref)},
+                             {"objectRef", core::write_json_value(object->item_ref)}});
   }
   if (std::holds_alternative<qc::DataSelection>(context)) {
     return domain_unreadable(domain_family(kDataFamilyId));
@@ -220,18 +190,18 @@ Facts context_facts(StoreConnection& connection, std::string_view notebook_id, c
   return domain_unreadable(domain_family(kSequenceFamilyId));
 }
 
-}  // namespace
-
-Result<std::optional<nlohmann::json>> store_build_question_context(StoreConnection& connection,
-                                                                   std::string_view notebook_id,
-                                                                   const QuestionContext& context) {
-  auto facts = context_facts(connection, notebook_id, context);
-  if (!facts || !*facts) return facts;
-  return std::optional<nlohmann::json>(
-      nlohmann::json{{"facts", std::move(**facts)},
-                     {"mathematicalRevisionId", nullptr},
-                     {"questionContext", wire_write_question_context_value(context)},
-                     {"sourceMaterialPolicy", kSourceMaterialPolicy}});
+std::optional<SavedStepResult> saved_step_result(const Step& step) {
+  const std::array<std::pair<const std::optional<nlohmann::json>*, std::string_view>, 5> results{{
+      {&step.data, "saved-data-result"},
+      {&step.probability, "saved-probability-result"},
+      {&step.counting, "saved-counting-result"},
+      {&step.integer, "saved-integer-result"},
+      {&step.sequence, "saved-sequence-result"},
+  }};
+  for (const auto& [member, state] : results) {
+    if (member->has_value()) return SavedStepResult{&**member, state};
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelvra::app

@@ -1,16 +1,19 @@
 #pragma once
 
-// What the algebra workspace shows of one group version, one system version
-// or one connected item: the group with its context and members, how its
-// members depend on one another, and whether the current document still
-// lists that version. Built from the records the store read, after the store
-// is let go; nothing is computed beyond the group's dependency graph.
+// The answers built from the stored records of connected algebra that the
+// store hands out, one floor above it and outside the store lock: what the
+// algebra workspace shows of one group version, one system version or one
+// connected item (the group with its context and members, how its members
+// depend on one another, and whether the current document still lists that
+// version), and the facts of a question about a group.
 
+#include <cstddef>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/store/domains/connected.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -25,5 +28,19 @@ namespace kelvra::app {
 // the group lookups' and the graph's, in that order.
 Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
                                              const nlohmann::json& request);
+
+// Most items the tutor is told about for one question: the requested ones,
+// the group's assumptions and the definitions they use.
+inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
+
+// The facts of a question about a group's member or a system (`payload`,
+// echoed as `requested`): {closure, context, inputs, requested, scope}. The
+// closure holds the requested items, the context's assumptions and, through
+// the group's bindings, the members defining the symbols they use, taken
+// last in, first out. missing_dependency when an item it needs is no member
+// ("A requested equation or definition is absent.") or a binding's provider
+// left the group ("A selected definition was removed."); invalid_request
+// past kAlgebraQuestionItemsMax items.
+Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records, const nlohmann::json& payload);
 
 }  // namespace kelvra::app

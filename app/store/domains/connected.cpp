@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/references.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/item_review_store.h"
@@ -18,7 +16,6 @@
 #include "app/store/view_states.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
-#include "core/meaning.h"
 
 namespace kelvra::app {
 
@@ -289,8 +286,8 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
 
 }  // namespace
 
-Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connection, std::string_view notebook_id,
-                                                         const nlohmann::json& payload) {
+Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
+                                                           const nlohmann::json& payload) {
   auto ref = question_group_ref(connection, notebook_id, payload);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto group = store_read_algebra_scope(connection, kScopeTable, notebook_id, ref->version_id);
@@ -303,8 +300,8 @@ Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connec
   auto context = store_read_math_context(connection, "math_contexts", notebook_id, group->context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  std::vector<std::shared_ptr<const Item>> candidates;
-  candidates.reserve(group->members.size());
+  std::vector<std::shared_ptr<const Item>> members;
+  members.reserve(group->members.size());
   for (const ItemRef& member : group->members) {
     auto item = store_read_shared_math_item(connection, "math_items", notebook_id, member.version_id);
     if (!item) return std::unexpected(std::move(item.error()));
@@ -312,68 +309,16 @@ Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connec
     if (read.item_id != member.item_id || read.id != member.version_id || read.scope_id != group->scope_id) {
       return std::unexpected(invalid_request_error("The recorded group member is unavailable."));
     }
-    candidates.push_back(std::move(*item));
+    members.push_back(std::move(*item));
   }
 
   auto requested = question_requested_refs(connection, notebook_id, payload, *group);
   if (!requested) return std::unexpected(std::move(requested.error()));
-  std::vector<ItemRef> work = std::move(*requested);
-  work.insert(work.end(), context->assumptions.begin(), context->assumptions.end());
-  std::vector<ItemRef> closure;
-  std::vector<const Item*> closure_items;
-  std::set<std::string> used;
-  while (!work.empty()) {
-    const ItemRef next = std::move(work.back());
-    work.pop_back();
-    if (std::ranges::any_of(closure, [&](const ItemRef& kept) { return kept == next; })) continue;
-    const auto candidate = std::ranges::find_if(candidates, [&](const auto& item) {
-      return item->item_id == next.item_id && item->id == next.version_id;
-    });
-    if (candidate == candidates.end()) {
-      return std::unexpected(new_app_error("missing_dependency", "A requested equation or definition is absent."));
-    }
-    auto meaning = read_connected_item_meaning(**candidate);
-    if (!meaning) return std::unexpected(std::move(meaning.error()));
-    for (const std::string& name : core::scalar_item_free_symbols(*meaning)) {
-      used.insert(name);
-      const auto binding = std::ranges::find(group->bindings, name, &ScopeBinding::symbol_id);
-      if (binding == group->bindings.end()) continue;
-      const ItemRef* provider = find_by_item_id(group->members, binding->provider_item_id);
-      if (provider == nullptr) {
-        return std::unexpected(new_app_error("missing_dependency", "A selected definition was removed."));
-      }
-      work.push_back(*provider);
-    }
-    closure.push_back(next);
-    closure_items.push_back(candidate->get());
-    if (closure.size() > kAlgebraQuestionItemsMax) {
-      return std::unexpected(invalid_request_error("The context exceeds one hundred mathematical items."));
-    }
-  }
-
-  nlohmann::json items = nlohmann::json::array();
-  nlohmann::json references = nlohmann::json::array();
-  for (std::size_t i = 0; i < closure.size(); ++i) {
-    items.push_back(wire_write_item_value(*closure_items[i]));
-    references.push_back(core::write_json_value(closure[i]));
-  }
-  nlohmann::json used_givens = nlohmann::json::array();
-  for (const nlohmann::json& given : context->given_values) {
-    const nlohmann::json& symbol = core::json_member_or_null(given, "symbolId");
-    if (symbol.is_string() && used.contains(symbol.get_ref<const std::string&>())) used_givens.push_back(given);
-  }
-  nlohmann::json assumptions = nlohmann::json::array();
-  for (const ItemRef& assumption : context->assumptions) assumptions.push_back(core::write_json_value(assumption));
-  nlohmann::json inputs = {{"assumptions", std::move(assumptions)},
-                           {"closure", std::move(references)},
-                           {"contextVersionId", context->id},
-                           {"scope", core::write_json_value(*ref)},
-                           {"usedGivens", std::move(used_givens)}};
-  return nlohmann::json{{"closure", std::move(items)},
-                        {"context", wire_write_context_value(*context)},
-                        {"inputs", std::move(inputs)},
-                        {"requested", payload},
-                        {"scope", wire_write_scope_value(*group)}};
+  return AlgebraQuestionRecords{.ref = std::move(*ref),
+                                .group = std::move(*group),
+                                .context = std::move(*context),
+                                .members = std::move(members),
+                                .requested = std::move(*requested)};
 }
 
 namespace {

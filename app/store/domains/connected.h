@@ -8,9 +8,10 @@
 // store. Nothing here commits: every call runs inside the caller's
 // transaction, and a failed load leaves a state the caller discards.
 
-#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -77,17 +78,23 @@ Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::stri
 // version."). A version without a meaning is not one.
 Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const nlohmann::json& args);
 
-// Most items the tutor is told about for one question: the requested ones,
-// the group's assumptions and the definitions they use.
-inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
-
-// The facts of a question about a group's member ({"scope": ScopeRef,
-// "item": ItemRef}) or a system ({"system": SystemRef}): {closure, context,
-// inputs, requested, scope}. The closure holds the requested items, the
-// context's assumptions and, through the group's bindings, the members
-// defining the symbols they use, taken last in, first out. Reads only.
-Result<nlohmann::json> store_load_algebra_question_facts(StoreConnection& connection, std::string_view notebook_id,
-                                                         const nlohmann::json& payload);
+// The stored records a question about a group's member ({"scope": ScopeRef,
+// "item": ItemRef}) or a system ({"system": SystemRef}) is answered from:
+// the group version it names (a system's own group), that version's
+// context, every member item in member order, and the items asked about (a
+// system's equations, or the one member, which must be a member of exactly
+// this version). Each record must carry the identity it is named by. The
+// facts are built from them by algebra_question_facts
+// (app/foundation/connected/reads.h). Reads only.
+struct AlgebraQuestionRecords {
+  ScopeRef ref;
+  Scope group;
+  Context context;
+  std::vector<std::shared_ptr<const Item>> members;
+  std::vector<ItemRef> requested;
+};
+Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
+                                                           const nlohmann::json& payload);
 
 // What a read of connected algebra is answered from, read in one go so the
 // answer is built after the store is let go.

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/connected/reads.h"
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_document_store.h"
-#include "app/store/question_context_store.h"
+#include "app/store/guide_store.h"
 #include "app/store/view_common.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
@@ -305,6 +306,15 @@ TEST(AlgebraGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
   EXPECT_TRUE(cleared.algebra_systems.empty());
 }
 
+// The facts of a question as the tutor is told them: read from the store,
+// then built from the records.
+Result<nlohmann::json> algebra_facts(StoreConnection& connection, const std::string& notebook_id,
+                                     const nlohmann::json& payload) {
+  auto records = store_read_algebra_question(connection, notebook_id, payload);
+  if (!records) return std::unexpected(std::move(records.error()));
+  return algebra_question_facts(*records, payload);
+}
+
 std::vector<std::string> closure_ids(const nlohmann::json& facts) {
   std::vector<std::string> ids;
   for (const nlohmann::json& reference : facts["inputs"]["closure"]) ids.push_back(reference["itemId"]);
@@ -332,7 +342,7 @@ TEST(AlgebraQuestionFacts, TheClosureIsTakenLastInFirstOut) {
 
   // The question names A; the assumptions B and C come after it on the
   // work list, so C is taken first and D, which A uses, last.
-  auto answer = store_build_question_context(db, notebook.notebook_id, question_context::AlgebraItem{a, group});
+  auto answer = store_resolve_guide_step(db, notebook.notebook_id, question_context::AlgebraItem{a, group});
   ASSERT_TRUE(answer) << answer.error().message;
   ASSERT_TRUE(answer->has_value());
   const nlohmann::json& facts = (**answer)["facts"];
@@ -355,12 +365,12 @@ TEST(AlgebraQuestionFacts, AtMostOneHundredItemsAreTold) {
   rows.system("hundred", "hundred-v", rows.group("g100", context, hundred), hundred, {"s:x"});
   rows.system("more", "more-v", rows.group("g101", context, equations), equations, {"s:x"});
 
-  auto facts = store_load_algebra_question_facts(notebook.connection(), notebook.notebook_id,
-                                                 {{"system", {{"systemId", "hundred"}, {"versionId", "hundred-v"}}}});
+  auto facts = algebra_facts(notebook.connection(), notebook.notebook_id,
+                             {{"system", {{"systemId", "hundred"}, {"versionId", "hundred-v"}}}});
   ASSERT_TRUE(facts) << facts.error().message;
   EXPECT_EQ((*facts)["closure"].size(), 100u);
-  auto over = store_load_algebra_question_facts(notebook.connection(), notebook.notebook_id,
-                                                {{"system", {{"systemId", "more"}, {"versionId", "more-v"}}}});
+  auto over = algebra_facts(notebook.connection(), notebook.notebook_id,
+                            {{"system", {{"systemId", "more"}, {"versionId", "more-v"}}}});
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().code, "invalid_request");
   EXPECT_EQ(over.error().message, "The context exceeds one hundred mathematical items.");
@@ -394,7 +404,7 @@ TEST(AlgebraQuestionFacts, ABrokenBindingOrAForeignItemFailsOnlyWhereItIsUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto facts = store_load_algebra_question_facts(notebook.connection(), notebook.notebook_id, c.payload);
+    auto facts = algebra_facts(notebook.connection(), notebook.notebook_id, c.payload);
     if (c.code == nullptr) {
       ASSERT_TRUE(facts) << facts.error().message;
       EXPECT_EQ(closure_ids(*facts), std::vector<std::string>{"difference"});

@@ -9,7 +9,6 @@
 
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/probability/identity.h"
@@ -243,14 +242,14 @@ bool lists_function_or_unreadable_item(StoreConnection& connection, std::string_
 
 }  // namespace
 
-Result<nlohmann::json> store_load_geometry_question_facts(StoreConnection& connection, std::string_view notebook_id,
-                                                          const nlohmann::json& payload) {
+Result<MathDocumentState> store_read_geometry_question(StoreConnection& connection, std::string_view notebook_id,
+                                                       const nlohmann::json& payload) {
   auto state = fresh_geometry_state(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   if (auto resolved = store_resolve_construction_refs(connection, *state, payload); !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
-  return capture_geometry_question_target(*state, payload);
+  return state;
 }
 
 Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreConnection& connection,

@@ -67,17 +67,16 @@ Result<void> store_load_item_closure(StoreConnection& connection, MathDocumentSt
 Result<void> store_append_geometry_constructions(StoreConnection& connection, std::string_view notebook_id,
                                                  const MathDocumentChange& change, const std::string& created_at);
 
-// What the tutor is told about a question on functions and constructions:
+// The records a question on functions and constructions is answered from:
 // the payload names an object of a recorded construction ({constructionRef,
 // objectRef}) or a function or geometry item as a whole ({item}). The
 // records are loaded afresh from the payload alone (the current document is
-// not read) with the notebook's current draft, ink revision and notation,
-// and the facts are the captured inputs of that target. The object must be
-// a member of the construction (invalid_request "Choose an object in this
-// recorded construction."); the loads' and the capture's refusals pass
-// through. Nothing is written.
-Result<nlohmann::json> store_load_geometry_question_facts(StoreConnection& connection, std::string_view notebook_id,
-                                                          const nlohmann::json& payload);
+// not read) into a state with the notebook's current draft, ink revision and
+// notation; the loads' refusals pass through. The facts are the captured
+// inputs of the target in that state (capture_geometry_question_target of
+// app/foundation/geometry/captured_inputs.h). Nothing is written.
+Result<MathDocumentState> store_read_geometry_question(StoreConnection& connection, std::string_view notebook_id,
+                                                       const nlohmann::json& payload);
 
 // What the settling of a revised document's function and construction links
 // reads, inside the caller's transaction: none when the document lists no

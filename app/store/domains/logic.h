@@ -14,6 +14,7 @@
 // runs inside the caller's transaction.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,21 +114,35 @@ Result<std::optional<nlohmann::json>> store_read_latest_logic_check(StoreConnect
 // requested proof.").
 Result<nlohmann::json> store_read_logic_item_workspace(StoreConnection& connection, const nlohmann::json& args);
 
-// What the tutor is told about a proof version, or about one of its lines
-// (`step_id`): the version with its context, premises, goal, newest check
-// and the rule definitions, and for a line its step, its conclusion and the
-// assumptions open at it.
-Result<nlohmann::json> store_load_logic_question_facts(StoreConnection& connection, std::string_view notebook_id,
+// The stored records a question about a proof version, or about one of its
+// lines, is answered from: the version (which must carry the reference's
+// proofId), its context, premises, goal and newest check, and for a line,
+// which must be one of the version's, its step, the item it concludes and
+// the assumptions open at it. The facts are built from them by
+// logic_question_facts (app/foundation/logic/reads.h). Reads only.
+struct LogicQuestionLine {
+  std::shared_ptr<const Step> step;
+  std::shared_ptr<const Item> conclusion;
+  std::vector<std::shared_ptr<const Item>> open_assumptions;  // outermost first
+};
+struct LogicQuestionRecords {
+  Proof proof;
+  LogicContext context;
+  std::vector<std::shared_ptr<const Item>> premises;
+  std::shared_ptr<const Item> goal;  // null when the proof has none
+  nlohmann::json check;              // the newest check record, or null
+  std::optional<LogicQuestionLine> line;
+};
+Result<LogicQuestionRecords> store_read_logic_question(StoreConnection& connection, std::string_view notebook_id,
                                                        const ProofRef& proof,
                                                        const std::optional<std::string>& step_id);
 
-// The assumption items (written as item values) of the blocks from `block`
-// down to the block `target_block_id`, outermost first; none when no block
-// under `block` has that id. A block without an assumption adds nothing.
-Result<std::optional<std::vector<nlohmann::json>>> store_collect_open_assumptions(StoreConnection& connection,
-                                                                                   std::string_view notebook_id,
-                                                                                   const ProofBlock& block,
-                                                                                   std::string_view target_block_id);
+// The assumption items of the blocks from `block` down to the block
+// `target_block_id`, outermost first; none when no block under `block` has
+// that id. A block without an assumption adds nothing.
+Result<std::optional<std::vector<std::shared_ptr<const Item>>>> store_collect_open_assumptions(
+    StoreConnection& connection, std::string_view notebook_id, const ProofBlock& block,
+    std::string_view target_block_id);
 
 // The stored texts of a page of models as values without their
 // `interpretation`: at most `page_size` of them. A text that is not a JSON

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/logic/reads.h"
 #include "app/store/document_change.h"
 #include "app/store/limits.h"
-#include "app/store/question_context_store.h"
+#include "app/store/guide_store.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
@@ -532,6 +533,15 @@ TEST(LogicItemWorkspaceRead, AProofRefShowsTheItemInsideItsProof) {
   EXPECT_EQ(store_is_logic_item(db, rows.args({{"versionId", "plain@1"}})), false);
 }
 
+// The facts of a question as the tutor is told them: read from the store,
+// then built from the records.
+Result<json> logic_facts(StoreConnection& connection, const std::string& notebook_id, const ProofRef& proof,
+                         const std::optional<std::string>& step_id) {
+  auto records = store_read_logic_question(connection, notebook_id, proof, step_id);
+  if (!records) return std::unexpected(std::move(records.error()));
+  return logic_question_facts(*records);
+}
+
 TEST(LogicQuestionFacts, AnOpenAssumptionIsEveryEnclosingBlocksOutermostFirst) {
   using namespace core::logic::testing;
   TestNotebook notebook;
@@ -556,7 +566,7 @@ TEST(LogicQuestionFacts, AnOpenAssumptionIsEveryEnclosingBlocksOutermostFirst) {
   rows.write_proof(nested);
   const ProofRef ref{"nested", "nested@1"};
 
-  auto facts = store_load_logic_question_facts(rows.connection(), rows.id(), ref, std::string("s9"));
+  auto facts = logic_facts(rows.connection(), rows.id(), ref, std::string("s9"));
   ASSERT_TRUE(facts) << facts.error().message;
   ASSERT_EQ((*facts)["openAssumptions"].size(), 2U);
   EXPECT_EQ((*facts)["openAssumptions"][0]["id"], chain.a.id);
@@ -567,14 +577,14 @@ TEST(LogicQuestionFacts, AnOpenAssumptionIsEveryEnclosingBlocksOutermostFirst) {
   EXPECT_EQ((*facts)["goal"]["id"], chain.goal.id);
 
   // A question about the line is told the same facts.
-  auto question = store_build_question_context(rows.connection(), rows.id(), question_context::LogicStep{ref, "s9"});
+  auto question = store_resolve_guide_step(rows.connection(), rows.id(), question_context::LogicStep{ref, "s9"});
   ASSERT_TRUE(question && *question) << (question ? "none" : question.error().message);
   EXPECT_EQ((**question)["facts"], *facts);
 
-  auto at_root = store_load_logic_question_facts(rows.connection(), rows.id(), ref, std::string("s0"));
+  auto at_root = logic_facts(rows.connection(), rows.id(), ref, std::string("s0"));
   ASSERT_TRUE(at_root) << at_root.error().message;
   EXPECT_EQ((*at_root)["openAssumptions"], json::array());
-  auto whole = store_load_logic_question_facts(rows.connection(), rows.id(), ref, std::nullopt);
+  auto whole = logic_facts(rows.connection(), rows.id(), ref, std::nullopt);
   ASSERT_TRUE(whole);
   EXPECT_EQ((*whole)["step"], json());
   EXPECT_EQ((*whole)["conclusion"], json());
@@ -584,11 +594,10 @@ TEST(LogicQuestionFacts, AnOpenAssumptionIsEveryEnclosingBlocksOutermostFirst) {
   EXPECT_EQ(to_b->size(), 1U);
   EXPECT_FALSE(store_collect_open_assumptions(rows.connection(), rows.id(), nested.root, "nowhere").value());
 
-  auto other_line = store_load_logic_question_facts(rows.connection(), rows.id(), ref, std::string("s1"));
+  auto other_line = logic_facts(rows.connection(), rows.id(), ref, std::string("s1"));
   ASSERT_FALSE(other_line);
   EXPECT_EQ(other_line.error().message, "This line does not belong to the captured proof version.");
-  auto other_proof = store_load_logic_question_facts(rows.connection(), rows.id(), ProofRef{"proof", "nested@1"},
-                                                     std::nullopt);
+  auto other_proof = logic_facts(rows.connection(), rows.id(), ProofRef{"proof", "nested@1"}, std::nullopt);
   ASSERT_FALSE(other_proof);
   EXPECT_EQ(other_proof.error().message, "This proof identity differs from its version.");
 }

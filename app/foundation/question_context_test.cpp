@@ -1,4 +1,4 @@
-#include "app/store/question_context_store.h"
+#include "app/foundation/question_context.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "app/json/math_document_json.h"
 #include "app/testing/notebook_fixture.h"
 
-namespace kelvra::app::question_context_store_test {
+namespace kelvra::app::question_context_test {
 namespace {
 
 using testing::TestNotebook;
@@ -58,7 +58,9 @@ struct QuestionNotebook {
   }
 
   Result<std::optional<nlohmann::json>> build(const QuestionContext& context) {
-    return store_build_question_context(connection(), id(), context);
+    auto records = store_read_question_records(connection(), id(), context);
+    if (!records) return std::unexpected(std::move(records.error()));
+    return assemble_question_object(std::move(*records), context);
   }
 
   TestNotebook fixture;
@@ -193,4 +195,4 @@ TEST(QuestionContextTest, CurrentMathematicsAndGuideStepsHaveNoObjectHere) {
 }
 
 }  // namespace
-}  // namespace kelvra::app::question_context_store_test
+}  // namespace kelvra::app::question_context_test
