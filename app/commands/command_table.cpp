@@ -190,8 +190,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_data", nullptr},
     {"read_data_rows", nullptr},
     {"preview_geometry_inputs", preview_geometry_inputs_arm},
-    {"check_logic_proof", run_logic_computation},
-    {"save_logic_model", run_logic_computation},
+    {"check_logic_proof", check_logic_proof_arm},
+    {"save_logic_model", save_logic_model_arm},
     // Domain workspaces: profile documents.
     {"algebra_definitions", algebra_definitions_arm},
     {"logic_definitions", logic_definitions_arm},

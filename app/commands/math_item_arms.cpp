@@ -24,7 +24,6 @@
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
-#include "app/service/logic_computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/logic.h"
@@ -65,7 +64,7 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
 
 // The profile of the domain computation a run_math_operation request names
 // by its arguments, tested in this order; none when the item decides. Proofs
-// run in the logic workspace's own computation, keyed by the logic family.
+// run in the logic computation, keyed by the logic family.
 std::optional<std::string_view> requested_domain(const json& args) {
   static constexpr std::string_view kNamedProfiles[] = {
       kFiniteDataProfileId,          kFiniteProbabilityProfileId, kFiniteCountingProfileId,
@@ -166,9 +165,8 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string name, nlohmann::json args) {
+Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
   if (const auto domain = requested_domain(args)) {
-    if (*domain == kLogicFamilyId) co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
     // A domain whose computation is not built refuses rather than letting
     // the scalar operations give a wrong answer on its items.
     const DomainComputationMember* member = find_domain_computation(*domain);
@@ -183,7 +181,8 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string na
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
   if (item_has_family_id(**item, kLogicFamilyId)) {
-    co_return co_await run_logic_computation(std::move(service), std::move(name), std::move(args));
+    co_return co_await run_domain_computation(std::move(service), *find_domain_computation(kLogicFamilyId),
+                                              std::move(args));
   }
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
     return run_operation_in_notation(*state, args);

@@ -32,8 +32,9 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string nam
 // run_math_operation: a request that names a domain (its `profile`, a
 // `constructionRef`, a `scope` or `system`, a `proofRef`) is that domain's
 // tracked computation; otherwise the item named by `args` is found in the
-// loaded review, then the operation runs on a blocking worker under a
-// computation permit taken without waiting, in the document's notation.
+// loaded review: a logic item runs in the logic computation, any other in
+// the registered operations on a blocking worker under a computation permit
+// taken without waiting, in the document's notation.
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

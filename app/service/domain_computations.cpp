@@ -1,54 +1,30 @@
 #include "app/service/domain_computations.h"
 
-#include <atomic>
 #include <chrono>
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
-#include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
+#include "app/foundation/logic/identity.h"
 #include "app/foundation/probability/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/json/command_arguments.h"
-#include "app/service/computation.h"
+#include "app/service/connected_computation.h"
 #include "app/service/geometry_computation.h"
-#include "app/store/domains/connected.h"
-#include "app/store/item_review_store.h"
+#include "app/service/logic_computation.h"
+#include "app/service/service_helpers.h"
 
 namespace kelvra::app {
 
 namespace {
 
-// The connected member's snapshot: the document's items and contexts as the
-// registered operations read them, with the document's groups and systems
-// and those the request names. Nothing more: the review loader would also
-// prepare a batch from the draft on every run.
-Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection, const nlohmann::json& args) {
-  auto shared = store_load_operation_state(connection, args);
-  if (!shared) return std::unexpected(std::move(shared.error()));
-  MathDocumentState state = **shared;
-  if (auto groups = store_resolve_algebra_refs(connection, state, args); !groups) {
-    return std::unexpected(std::move(groups.error()));
-  }
-  return state;
-}
-
-// Connected replies are never cached.
-const DomainComputationMember kConnectedMember{
-    .in_progress_message = "This request is already running.",
-    .failure_message = "The connected calculation could not finish.",
-    .load = load_connected_snapshot,
-    .compute = run_connected_operation,
-};
-
-// Domains by profile id; a domain whose computation is not built has no
-// member, and its requests are refused as a family without a reader.
+// Domains by the id their requests name them with; a domain whose
+// computation is not built has no member, and its requests are refused as a
+// family without a reader.
 struct DomainComputationRow {
   std::string_view profile;
   const DomainComputationMember* member;
@@ -61,8 +37,57 @@ constexpr DomainComputationRow kDomainComputations[] = {
     {kIntegerNumberTheoryProfileId, nullptr},
     {kRationalSequencesProfileId, nullptr},
     {kFunctionsGeometryProfileId, &kGeometryOperationMember},
-    {kConnectedAlgebraProfileId, &kConnectedMember},
+    {kConnectedAlgebraProfileId, &kConnectedOperationMember},
+    {kLogicFamilyId, &kLogicOperationMember},
 };
+
+// One request's entry in the computation table, removed when the request
+// ends however it ends. A table broken meanwhile keeps it: nothing reads a
+// broken table again.
+class ComputationRegistration {
+ public:
+  ComputationRegistration(NotebookService& service, std::string key, core::CancelFlag flag)
+      : service_(&service), key_(std::move(key)), flag_(std::move(flag)) {}
+  ComputationRegistration(ComputationRegistration&& other) noexcept
+      : service_(std::exchange(other.service_, nullptr)), key_(std::move(other.key_)), flag_(std::move(other.flag_)) {}
+  ComputationRegistration(const ComputationRegistration&) = delete;
+  ComputationRegistration& operator=(const ComputationRegistration&) = delete;
+  ComputationRegistration& operator=(ComputationRegistration&&) = delete;
+  ~ComputationRegistration() {
+    if (service_ == nullptr) return;
+    if (auto table = service_->computations.lock()) (*table)->erase(key_);
+  }
+
+  const core::CancelFlag& flag() const { return flag_; }
+
+ private:
+  NotebookService* service_;
+  std::string key_;
+  core::CancelFlag flag_;
+};
+
+// The request's key, "<notebookId>:<requestId>", both of them texts.
+Result<std::string> computation_key(const nlohmann::json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto request_id = require_text_field(args, "requestId");
+  if (!request_id) return std::unexpected(std::move(request_id.error()));
+  return *notebook_id + ":" + *request_id;
+}
+
+// Registers `key` with a fresh cancel flag: refused when the table is
+// broken, request_in_progress with the message given while the key is
+// registered.
+Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
+                                                     std::string_view in_progress_message) {
+  auto table = service.computations.lock();
+  if (!table) return std::unexpected(computation_tracking_unavailable_error());
+  core::CancelFlag flag = core::make_cancel_flag();
+  if (!(*table)->try_emplace(key, flag).second) {
+    return std::unexpected(new_app_error("request_in_progress", in_progress_message));
+  }
+  return ComputationRegistration(service, std::move(key), std::move(flag));
+}
 
 AppError permit_wait_error(PermitWaitEnd end) {
   switch (end) {
@@ -77,35 +102,27 @@ AppError permit_wait_error(PermitWaitEnd end) {
 }
 
 // The member's body with its snapshot, read under the store guard.
-Result<DomainComputationBody> bind_body(const DomainComputationMember& member, NotebookStore& store,
-                                        const nlohmann::json& args, NotebookService& service) {
+Result<BoundDomainComputation> bind_computation(const DomainComputationMember& member, NotebookStore& store,
+                                                const nlohmann::json& args, NotebookService& service) {
   if (member.bind) return member.bind(store.connection, args, service);
   auto snapshot = member.load(store.connection, args);
   if (!snapshot) return std::unexpected(std::move(snapshot.error()));
-  return DomainComputationBody(
-      [compute = member.compute, snapshot = std::move(*snapshot)](const nlohmann::json& args,
-                                                                  core::ComputationBudget& budget) {
+  return BoundDomainComputation{
+      .body = [compute = member.compute, snapshot = std::move(*snapshot)](const nlohmann::json& args,
+                                                                          core::ComputationBudget& budget) {
         return compute(snapshot, args, budget);
-      });
+      }};
+}
+
+// The request's one wait for a computation permit: up to the allowance,
+// ended early by its cancel flag.
+Task<std::expected<Permit, PermitWaitEnd>> wait_for_tracked_permit(NotebookService& service, core::CancelFlag flag) {
+  const auto deadline = std::chrono::steady_clock::now() + kPermitWaitAllowance;
+  auto canceled = [flag = std::move(flag)] { return flag->load(); };
+  co_return co_await wait_for_computation_permit(service.computation_permits, canceled, deadline);
 }
 
 }  // namespace
-
-ComputationRegistration::~ComputationRegistration() {
-  if (service_ == nullptr) return;
-  if (auto table = service_->computations.lock()) (*table)->erase(key_);
-}
-
-Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
-                                                     std::string_view in_progress_message) {
-  auto table = service.computations.lock();
-  if (!table) return std::unexpected(new_app_error("request_unavailable", "Computation tracking is unavailable."));
-  core::CancelFlag flag = core::make_cancel_flag();
-  if (!(*table)->try_emplace(key, flag).second) {
-    return std::unexpected(new_app_error("request_in_progress", in_progress_message));
-  }
-  return ComputationRegistration(service, std::move(key), std::move(flag));
-}
 
 const DomainComputationMember* find_domain_computation(std::string_view profile) {
   for (const DomainComputationRow& row : kDomainComputations) {
@@ -116,31 +133,53 @@ const DomainComputationMember* find_domain_computation(std::string_view profile)
 
 Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const DomainComputationMember& member,
                                                     nlohmann::json args) {
-  // The computation works on this snapshot; the store is not touched again.
-  auto body =
-      with_store_reading(*service, [&](NotebookStore& store) { return bind_body(member, store, args, *service); });
-  if (!body) co_return std::unexpected(std::move(body.error()));
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
-  auto request_id = require_text_field(args, "requestId");
-  if (!request_id) co_return std::unexpected(std::move(request_id.error()));
-  auto registration = register_computation(*service, *notebook_id + ":" + *request_id, member.in_progress_message);
-  if (!registration) co_return std::unexpected(std::move(registration.error()));
+  if (member.replay) {
+    auto replayed = with_store(*service, [&](NotebookStore& store) { return member.replay(store.connection, args); });
+    if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+    if (*replayed) co_return std::move(**replayed);
+  }
+  // The computation works on this snapshot; the store is not touched again
+  // until the answer is recorded.
+  auto read_snapshot = [&] {
+    return with_store_reading(*service,
+                              [&](NotebookStore& store) { return bind_computation(member, store, args, *service); });
+  };
+  std::optional<BoundDomainComputation> bound;
+  if (!member.ids_before_snapshot) {
+    auto read = read_snapshot();
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    bound = std::move(*read);
+  }
+  auto key = computation_key(args);
+  if (!key) co_return std::unexpected(std::move(key.error()));
+  if (!bound) {
+    auto read = read_snapshot();
+    if (!read) co_return std::unexpected(std::move(read.error()));
+    bound = std::move(*read);
+  }
+  auto registered = register_computation(*service, std::move(*key), member.in_progress_message);
+  if (!registered) co_return std::unexpected(std::move(registered.error()));
+  std::optional<ComputationRegistration> registration(std::move(*registered));
 
   // Started before the wait: the two seconds cover waiting and computing.
   core::ComputationBudget budget = core::start_cancelable_computation_budget(registration->flag());
-  const auto wait_deadline = std::chrono::steady_clock::now() + kPermitWaitAllowance;
-  auto canceled = [flag = registration->flag()] { return flag->load(); };
-  auto permit = co_await wait_for_computation_permit(service->computation_permits, canceled, wait_deadline);
-  if (!permit) co_return std::unexpected(permit_wait_error(permit.error()));
-
-  // The package: the permit returns to the semaphore when the job is dropped
-  // on the blocking thread, whatever the body answered.
-  auto job = [body = std::move(*body), args = std::move(args), budget = std::move(budget),
-              permit = std::move(*permit)]() mutable { return body(args, budget); };
-  auto outcome = co_await run_service_job(*service, std::move(job));
-  if (!outcome) co_return std::unexpected(new_app_error("computation_error", member.failure_message));
-  co_return std::move(*outcome);
+  auto permit = co_await wait_for_tracked_permit(*service, registration->flag());
+  Result<nlohmann::json> answer = nlohmann::json();
+  if (!permit) {
+    answer = member.wait_end ? member.wait_end(permit.error())
+                             : Result<nlohmann::json>(std::unexpect, permit_wait_error(permit.error()));
+  } else {
+    // The package: the permit returns to the semaphore when the job is
+    // dropped on the blocking thread, whatever the body answered.
+    auto job = [body = std::move(bound->body), args = std::move(args), budget = std::move(budget),
+                permit = std::move(*permit)]() mutable { return body(args, budget); };
+    auto outcome = co_await run_service_job(*service, std::move(job));
+    answer = outcome ? std::move(*outcome)
+                     : Result<nlohmann::json>(std::unexpect, new_app_error("computation_error", member.failure_message));
+  }
+  registration.reset();
+  if (!answer || !bound->record) co_return std::move(answer);
+  co_return bound->record(*service, std::move(*answer));
 }
 
 }  // namespace kelvra::app

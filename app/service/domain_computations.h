@@ -2,31 +2,38 @@
 
 // Tracked domain computations: one exact operation of a domain workspace,
 // run for the front end under the caller's request id so that
-// cancel_math_operation can stop it. Every domain shares one frame and
-// differs only in its member (how the snapshot is loaded, what runs on the
-// blocking worker, its sentences):
+// cancel_math_operation can stop it. The frame is the same for every domain;
+// a domain brings its member (how its snapshot is read, what runs on the
+// blocking worker, its sentences, and the optional steps below):
 //
-//   1. the snapshot is read once under the store guard, which is released;
-//   2. "notebookId" and "requestId" must be texts; "<notebookId>:<requestId>"
-//      is registered in the service's computation table with a fresh cancel
+//   1. a member whose answers are kept with the command's receipt first
+//      looks for the answer kept for these arguments, and sends it without
+//      computing;
+//   2. the snapshot is read once under the store guard, which is released,
+//      and bound to the member's body;
+//   3. "notebookId" and "requestId" must be texts, read after the snapshot
+//      or, for a member that asks, before it; "<notebookId>:<requestId>" is
+//      registered in the service's computation table with a fresh cancel
 //      flag, refused while the same key runs;
-//   3. the budget starts with that flag (its two seconds cover the wait and
+//   4. the budget starts with that flag (its two seconds cover the wait and
 //      the work together), then the request waits up to two seconds for a
-//      computation permit, looking at the flag every tick;
-//   4. the member's body runs on a blocking worker with the snapshot, the
-//      full arguments and the budget; its answer is the reply, unchanged
-//      (a member may keep it in the service's cache of answers);
-//   5. the registration is removed whatever the outcome.
+//      computation permit, looking at the flag every tick; a wait that ends
+//      without one is refused, or answered by the member's own mapping;
+//   5. the body runs on a blocking worker with the full arguments and the
+//      budget (a member may keep its answer in the service's cache of
+//      answers);
+//   6. the registration is removed whatever the outcome, and only then is
+//      the answer recorded, for a member that records, or sent unchanged.
 
 #include <functional>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/run_time/run_time.h"
+#include "app/service/computation.h"
 #include "app/service/notebook_service.h"
 #include "app/store/math_document_state.h"
 #include "app/store/sql.h"
@@ -38,6 +45,16 @@ namespace kelvra::app {
 // the full arguments and the request's budget.
 using DomainComputationBody =
     std::function<Result<nlohmann::json>(const nlohmann::json& args, core::ComputationBudget&)>;
+
+// What a member binds for one request under the store guard: its body, and
+// what becomes of the answer once the request has left the computation
+// table. Without `record` the answer is the reply, unchanged; with it, the
+// answer (the body's, or the member's answer to a wait that ended) is
+// recorded through the service, and what it gives back is the reply.
+struct BoundDomainComputation {
+  DomainComputationBody body;
+  std::function<Result<nlohmann::json>(NotebookService&, nlohmann::json answer)> record{};
+};
 
 struct DomainComputationMember {
   // request_in_progress while the same request id runs in the notebook.
@@ -52,40 +69,26 @@ struct DomainComputationMember {
       compute;
   // Instead of `load` and `compute`, for a member whose body needs more than
   // a document state (the whole review input, the service's cache of
-  // answers): reads its snapshot under the store guard and binds the body.
-  std::function<Result<DomainComputationBody>(StoreConnection&, const nlohmann::json& args, NotebookService&)> bind{};
+  // answers) or whose answer is recorded: reads its snapshot under the store
+  // guard and binds the body.
+  std::function<Result<BoundDomainComputation>(StoreConnection&, const nlohmann::json& args, NotebookService&)>
+      bind{};
+  // For a member whose answers are kept with the command's receipt: the
+  // answer kept for these arguments, none when the command is new. Read
+  // under the store guard before anything else.
+  std::function<Result<std::optional<nlohmann::json>>(StoreConnection&, const nlohmann::json& args)> replay{};
+  // The ids are read before the snapshot, so a request without them never
+  // loads; otherwise the snapshot's refusal comes before theirs.
+  bool ids_before_snapshot = false;
+  // A wait that ended without a permit as the member answers it; none
+  // refuses it: canceled, computation_limit, or computation_unavailable when
+  // the permits are closed.
+  std::function<Result<nlohmann::json>(PermitWaitEnd)> wait_end{};
 };
 
-// One request's entry in the computation table, removed when the request
-// ends however it ends. A table broken meanwhile keeps it: nothing reads a
-// broken table again.
-class ComputationRegistration {
- public:
-  ComputationRegistration(NotebookService& service, std::string key, core::CancelFlag flag)
-      : service_(&service), key_(std::move(key)), flag_(std::move(flag)) {}
-  ComputationRegistration(ComputationRegistration&& other) noexcept
-      : service_(std::exchange(other.service_, nullptr)), key_(std::move(other.key_)), flag_(std::move(other.flag_)) {}
-  ComputationRegistration(const ComputationRegistration&) = delete;
-  ComputationRegistration& operator=(const ComputationRegistration&) = delete;
-  ComputationRegistration& operator=(ComputationRegistration&&) = delete;
-  ~ComputationRegistration();
-
-  const core::CancelFlag& flag() const { return flag_; }
-
- private:
-  NotebookService* service_;
-  std::string key_;
-  core::CancelFlag flag_;
-};
-
-// Registers `key` with a fresh cancel flag: request_unavailable
-// "Computation tracking is unavailable." when the table is broken,
-// request_in_progress with the message given while the key is registered.
-Result<ComputationRegistration> register_computation(NotebookService& service, std::string key,
-                                                     std::string_view in_progress_message);
-
-// The member of a domain by its profile id; none for a domain whose
-// computation this build does not have, and for any other text.
+// The member of a domain by its profile id (the family id, for logic); none
+// for a domain whose computation this build does not have, and for any
+// other text.
 const DomainComputationMember* find_domain_computation(std::string_view profile);
 
 // The frame above with the given member, which outlives the request.

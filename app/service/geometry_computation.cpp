@@ -15,18 +15,18 @@ using nlohmann::json;
 
 // The review input of the request, bound with the service's cache to the
 // body of the given mode.
-std::function<Result<DomainComputationBody>(StoreConnection&, const json&, NotebookService&)> bind_geometry(
+std::function<Result<BoundDomainComputation>(StoreConnection&, const json&, NotebookService&)> bind_geometry(
     GeometryComputationMode mode) {
-  return
-      [mode](StoreConnection& connection, const json& args, NotebookService& service) -> Result<DomainComputationBody> {
-        auto loaded = load_geometry_request(connection, args);
-        if (!loaded) return std::unexpected(std::move(loaded.error()));
-        // The body reads the request as loaded, not the arguments as sent.
-        return DomainComputationBody([mode, loaded = std::move(*loaded), cache = service.result_cache](
-                                         const json&, core::ComputationBudget& budget) {
-          return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
-        });
-      };
+  return [mode](StoreConnection& connection, const json& args,
+                NotebookService& service) -> Result<BoundDomainComputation> {
+    auto loaded = load_geometry_request(connection, args);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    // The body reads the request as loaded, not the arguments as sent.
+    return BoundDomainComputation{.body = [mode, loaded = std::move(*loaded), cache = service.result_cache](
+                                              const json&, core::ComputationBudget& budget) {
+      return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
+    }};
+  };
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/service/logic_computation.h"
 
-#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,9 +8,7 @@
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/profile.h"
 #include "app/foundation/request_readers.h"
-#include "app/json/command_arguments.h"
 #include "app/service/computation.h"
-#include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/logic.h"
 #include "app/store/receipts.h"
@@ -233,7 +230,9 @@ void add_dependency_keys(json& reply, const LogicOperationInput& input, const Lo
       json::object({{"contextVersionId", context.id}, {"goal", nullptr}, {"premises", nullptr}});
 }
 
-// The AppError of a wait that ended without a permit, or its envelope.
+// A wait that ended without a permit: the envelope of a cancel or of the
+// deadline, which is recorded as any answer is; the AppError of closed
+// permits.
 Result<json> end_of_wait(PermitWaitEnd end) {
   switch (end) {
     case PermitWaitEnd::Canceled:
@@ -283,7 +282,68 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
   return input;
 }
 
+// The engine counts visits, not steps: its budget keeps the request's cancel
+// flag and the deadline the frame set before the wait.
+core::VisitBudget visits_within(const core::ComputationBudget& budget) {
+  core::VisitBudget visits = core::start_cancelable_visit_budget(budget.cancel_flag, *budget.clock);
+  visits.deadline = budget.deadline;
+  return visits;
+}
+
+// The answer as it is sent and recorded. A save that did not evaluate is
+// refused with its diagnostic; a canceled operation is not kept, but a
+// canceled check is: it shows that the version was not checked to the end.
+Result<json> record_logic_answer(NotebookService& service, std::string_view command, const json& args,
+                                 const std::optional<json>& echo, json answer) {
+  auto finished = logic_reply_within_allowance(std::move(answer), echo);
+  if (!finished) return std::unexpected(std::move(finished.error()));
+  if (command == "save_logic_model" && core::json_member_or_null(*finished, "outcome") != "evaluated") {
+    const std::string* message = core::json_text_member(core::json_member_or_null(*finished, "diagnostic"), "message");
+    return std::unexpected(new_app_error(
+        "needs_interpretation", message != nullptr ? *message : "Complete the interpretation before saving."));
+  }
+  if (core::json_member_or_null(*finished, "outcome") == "canceled" && command != "check_logic_proof") {
+    return std::move(*finished);
+  }
+  return with_store(service, [&](NotebookStore& store) {
+    return store_record_logic_command(store.connection, command, args, std::move(*finished));
+  });
+}
+
+// The member of one command: it replays the command's receipt, reads the
+// ids before admitting the request, and records every answer.
+DomainComputationMember logic_member(std::string_view command) {
+  return DomainComputationMember{
+      .in_progress_message = "This computation is already running.",
+      .failure_message = "The logical computation could not finish.",
+      .load = {},
+      .compute = {},
+      .bind = [command](StoreConnection& connection, const json& args,
+                        NotebookService&) -> Result<BoundDomainComputation> {
+        auto admitted = admit_logic_request(connection, std::string(command), args);
+        if (!admitted) return std::unexpected(std::move(admitted.error()));
+        std::optional<json> echo = logic_proof_dependency_value(admitted->proof);
+        return BoundDomainComputation{
+            .body = [input = std::move(*admitted)](const json&, core::ComputationBudget& budget) {
+              core::VisitBudget visits = visits_within(budget);
+              return run_logic_operation(input, visits);
+            },
+            .record = [command, args, echo = std::move(echo)](NotebookService& service, json answer) {
+              return record_logic_answer(service, command, args, echo, std::move(answer));
+            }};
+      },
+      .replay = [command](StoreConnection& connection,
+                          const json& args) { return replay_command_receipt(connection, command, args); },
+      .ids_before_snapshot = true,
+      .wait_end = end_of_wait,
+  };
+}
+
 }  // namespace
+
+const DomainComputationMember kLogicOperationMember = logic_member("run_math_operation");
+const DomainComputationMember kLogicCheckMember = logic_member("check_logic_proof");
+const DomainComputationMember kLogicModelMember = logic_member("save_logic_model");
 
 Result<json> logic_reply_within_allowance(json reply, const std::optional<json>& echo) {
   if (echo) {
@@ -327,59 +387,12 @@ Result<json> run_logic_operation(const LogicOperationInput& input, core::VisitBu
   return reply;
 }
 
-Task<CommandAnswer> run_logic_computation(ServiceHandle service, std::string command, json args) {
-  auto replayed =
-      with_store(*service, [&](NotebookStore& store) { return replay_command_receipt(store.connection, command, args); });
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
-  auto request_id = require_text_field(args, "requestId");
-  if (!request_id) co_return std::unexpected(std::move(request_id.error()));
+Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await run_domain_computation(std::move(service), kLogicCheckMember, std::move(args));
+}
 
-  auto admitted = with_store_reading(
-      *service, [&](NotebookStore& store) { return admit_logic_request(store.connection, command, args); });
-  if (!admitted) co_return std::unexpected(std::move(admitted.error()));
-  auto registered = register_computation(*service, *notebook_id + ":" + *request_id, "This computation is already running.");
-  if (!registered) co_return std::unexpected(std::move(registered.error()));
-  std::optional<ComputationRegistration> registration(std::move(*registered));
-  const std::optional<json> echo = logic_proof_dependency_value(admitted->proof);
-
-  // Started before the wait: the two seconds cover waiting and computing.
-  core::VisitBudget budget = core::start_cancelable_visit_budget(registration->flag());
-  const auto wait_deadline = std::chrono::steady_clock::now() + kPermitWaitAllowance;
-  auto canceled = [flag = registration->flag()] { return flag->load(); };
-  auto permit = co_await wait_for_computation_permit(service->computation_permits, canceled, wait_deadline);
-  Result<json> reply = permit ? Result<json>(json()) : end_of_wait(permit.error());
-  if (permit) {
-    // The permit returns to the semaphore when the job is dropped on the
-    // blocking thread, whatever the operation answered.
-    auto job = [input = std::move(*admitted), budget = std::move(budget), permit = std::move(*permit)]() mutable {
-      return run_logic_operation(input, budget);
-    };
-    auto outcome = co_await run_service_job(*service, std::move(job));
-    reply = outcome ? std::move(*outcome)
-                    : Result<json>(std::unexpected(new_app_error("computation_error",
-                                                                 "The logical computation could not finish.")));
-  }
-  registration.reset();
-  if (!reply) co_return std::unexpected(std::move(reply.error()));
-
-  auto finished = logic_reply_within_allowance(std::move(*reply), echo);
-  if (!finished) co_return std::unexpected(std::move(finished.error()));
-  if (command == "save_logic_model" && core::json_member_or_null(*finished, "outcome") != "evaluated") {
-    const std::string* message = core::json_text_member(core::json_member_or_null(*finished, "diagnostic"), "message");
-    co_return std::unexpected(new_app_error(
-        "needs_interpretation", message != nullptr ? *message : "Complete the interpretation before saving."));
-  }
-  // A canceled operation is not kept, but a canceled check is: it shows
-  // that the version was not checked to the end.
-  if (core::json_member_or_null(*finished, "outcome") == "canceled" && command != "check_logic_proof") {
-    co_return std::move(*finished);
-  }
-  co_return with_store(*service, [&](NotebookStore& store) {
-    return store_record_logic_command(store.connection, command, args, std::move(*finished));
-  });
+Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await run_domain_computation(std::move(service), kLogicModelMember, std::move(args));
 }
 
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, json args) {

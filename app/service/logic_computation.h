@@ -1,11 +1,12 @@
 #pragma once
 
 // The logic computations: check_logic_proof, save_logic_model and
-// run_math_operation on a logic proof or a logic item. Each is a tracked
-// request (cancelable by its request id) that waits up to two seconds for a
-// computation permit, runs the exact classical-logic engine on a blocking
-// worker under a two-second visit budget, and always answers an outcome
-// word, also when the engine or a precondition refuses. The answer is then
+// run_math_operation on a logic proof or a logic item, one member of the
+// tracked-computation frame for each command. A request is admitted only
+// with its ids, its body runs the exact classical-logic engine on a blocking
+// worker under a visit budget with the frame's cancel flag and two-second
+// deadline, and it always answers an outcome word, also when the engine or
+// a precondition refuses or the wait for a permit ends. The answer is then
 // recorded with the command's receipt, so the same command sent again gets
 // the recorded answer without computing.
 //
@@ -22,6 +23,7 @@
 #include "app/errors.h"
 #include "app/json/logic_context_json.h"
 #include "app/service/command_runner.h"
+#include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
@@ -68,9 +70,16 @@ struct LogicOperationInput {
 // operation, context or item.
 Result<nlohmann::json> run_logic_operation(const LogicOperationInput& input, core::VisitBudget& budget);
 
-// The tracked request of `command` (check_logic_proof, save_logic_model or
-// run_math_operation) from admission to the recorded answer.
-Task<CommandAnswer> run_logic_computation(ServiceHandle service, std::string command, nlohmann::json args);
+// The members of the tracked-computation frame: operations (the row of the
+// logic family, for run_math_operation), proof checks and saved models.
+extern const DomainComputationMember kLogicOperationMember;
+extern const DomainComputationMember kLogicCheckMember;
+extern const DomainComputationMember kLogicModelMember;
+
+// check_logic_proof and save_logic_model: the tracked request from
+// admission to the recorded answer.
+Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // read_logic_proof, read_logic_model and list_logic_models: one read under
 // the store guard.

@@ -42,7 +42,7 @@ AppError logic_edit_preparation_error();
 // The blocking image-processing task of a staged page image ended without a
 // result; the original image stays staged.
 AppError image_job_interrupted_error();
-// The table of tracked requests could not be taken for a logic computation.
+// The table of tracked requests could not be taken for a domain computation.
 AppError computation_tracking_unavailable_error();
 // The table of tracked requests could not be taken for probability trials.
 AppError trial_tracking_unavailable_error();

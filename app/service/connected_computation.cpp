@@ -1,0 +1,37 @@
+#include "app/service/connected_computation.h"
+
+#include <utility>
+
+#include "app/foundation/connected/connected_runner.h"
+#include "app/store/domains/connected.h"
+#include "app/store/item_review_store.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The snapshot: the document's items and contexts as the registered
+// operations read them, with the document's groups and systems and those
+// the request names. Nothing more: the review loader would also prepare a
+// batch from the draft on every run.
+Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection, const nlohmann::json& args) {
+  auto shared = store_load_operation_state(connection, args);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  MathDocumentState state = **shared;
+  if (auto groups = store_resolve_algebra_refs(connection, state, args); !groups) {
+    return std::unexpected(std::move(groups.error()));
+  }
+  return state;
+}
+
+}  // namespace
+
+// Connected replies are never cached.
+const DomainComputationMember kConnectedOperationMember{
+    .in_progress_message = "This request is already running.",
+    .failure_message = "The connected calculation could not finish.",
+    .load = load_connected_snapshot,
+    .compute = run_connected_operation,
+};
+
+}  // namespace kelvra::app
