@@ -11,7 +11,7 @@
 //
 // The store reads of the logic workspace (read_logic_proof,
 // read_logic_model, list_logic_models) are answered here too: they hold the
-// store guard and no permit.
+// store guard and no permit, and build their answers once it is let go.
 
 #include <optional>
 #include <string>
@@ -72,8 +72,8 @@ Result<nlohmann::json> run_logic_operation(const LogicOperationInput& input, cor
 // run_math_operation) from admission to the recorded answer.
 Task<CommandAnswer> run_logic_computation(ServiceHandle service, std::string command, nlohmann::json args);
 
-// read_logic_proof, read_logic_model and list_logic_models: one read under
-// the store guard.
+// read_logic_proof, read_logic_model and list_logic_models: one read of
+// records under the store guard, then the answer built from them.
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);
 
 }  // namespace kelvra::app
