@@ -13,6 +13,7 @@
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
+#include "app/foundation/logic/reads.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/probability/identity.h"
 #include "app/foundation/request_readers.h"
@@ -131,8 +132,10 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_logic_item(store.connection, args); });
   if (!logic) co_return std::unexpected(std::move(logic.error()));
   if (*logic) {
-    co_return with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_logic_item_workspace(store.connection, args); });
+    auto records = with_store_reading(
+        *service, [&](NotebookStore& store) { return store_read_logic_item_records(store.connection, args); });
+    if (!records) co_return std::unexpected(std::move(records.error()));
+    co_return read_logic_item_workspace(*records);
   }
   auto read = with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });

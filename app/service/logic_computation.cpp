@@ -7,6 +7,7 @@
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/profile.h"
+#include "app/foundation/logic/reads.h"
 #include "app/foundation/request_readers.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
@@ -260,15 +261,15 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
   if (!proof) return std::unexpected(std::move(proof.error()));
   input.proof = std::move(*proof);
   if (input.proof) {
-    auto read = store_read_logic_models(connection, "read_logic_proof", args);
+    auto read = store_read_logic_proof_records(connection, args);
     if (!read) return std::unexpected(std::move(read.error()));
-    input.dependencies_current = core::json_member_or_null(*read, "dependenciesCurrent") == true;
+    input.dependencies_current = read->dependencies_current;
   }
   const json* model_ref = core::json_member(args, "modelRef");
   if (command != "save_logic_model" && model_ref != nullptr) {
     const json read_args = {{"notebookId", core::json_member_or_null(args, "notebookId")},
                             {"versionId", core::json_member_or_null(*model_ref, "versionId")}};
-    auto model = store_read_logic_models(connection, "read_logic_model", read_args);
+    auto model = store_read_logic_model(connection, read_args);
     if (!model) return std::unexpected(std::move(model.error()));
     if (core::json_member_or_null(*model, "modelId") != core::json_member_or_null(*model_ref, "modelId")) {
       return std::unexpected(new_app_error("invalid_reference", "The model identity differs from its version."));
@@ -396,8 +397,20 @@ Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, jso
 }
 
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_logic_models(store.connection, command, args); });
+  if (command == "list_logic_models") {
+    auto page = with_store_reading(
+        *service, [&](NotebookStore& store) { return store_list_logic_models(store.connection, args); });
+    if (!page) co_return std::unexpected(std::move(page.error()));
+    co_return logic_model_page_value(*page);
+  }
+  if (command == "read_logic_model") {
+    co_return with_store_reading(
+        *service, [&](NotebookStore& store) { return store_read_logic_model(store.connection, args); });
+  }
+  auto records = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_logic_proof_records(store.connection, args); });
+  if (!records) co_return std::unexpected(std::move(records.error()));
+  co_return read_logic_proof(*records);
 }
 
 }  // namespace kelvra::app

@@ -12,7 +12,7 @@
 //
 // The store reads of the logic workspace (read_logic_proof,
 // read_logic_model, list_logic_models) are answered here too: they hold the
-// store guard and no permit.
+// store guard and no permit, and build their answers once it is let go.
 
 #include <optional>
 #include <string>
@@ -81,8 +81,8 @@ extern const DomainComputationMember kLogicModelMember;
 Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
-// read_logic_proof, read_logic_model and list_logic_models: one read under
-// the store guard.
+// read_logic_proof, read_logic_model and list_logic_models: one read of
+// records under the store guard, then the answer built from them.
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);
 
 }  // namespace kelvra::app

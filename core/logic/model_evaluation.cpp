@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "core/logic/formula_checks.h"
-#include "core/wire/logic_json.h"
+#include "core/logic/interpretation_json.h"
 
 namespace kelvra::core::logic {
 

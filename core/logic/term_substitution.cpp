@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "core/logic/formula_checks.h"
-#include "core/wire/logic_json.h"
+#include "core/logic/term_json.h"
 
 namespace kelvra::core::logic {
 

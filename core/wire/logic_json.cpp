@@ -1,7 +1,5 @@
 #include "core/wire/logic_json.h"
 
-#include "core/json/name_match.h"
-
 namespace kelvra::core {
 
 using namespace logic;
@@ -46,19 +44,6 @@ const JsonRecord<Symbol>& json_record(JsonType<Symbol>) {
   return record;
 }
 
-const JsonTaggedFamily<Term>& json_tagged(JsonType<Term>) {
-  static const JsonTaggedFamily<Term> family(
-      "Term", {json_variant("variable", "Variable", JsonUnknownKeys::Refuse, {json_field<&term::Variable::id>("id")}),
-               json_variant("parameter", "Parameter", JsonUnknownKeys::Refuse,
-                            {json_field<&term::Parameter::id>("id")}),
-               json_variant("constant", "Constant", JsonUnknownKeys::Refuse,
-                            {json_field<&term::Constant::symbol_id>("symbolId")}),
-               json_variant("apply", "Apply", JsonUnknownKeys::Refuse,
-                            {json_field<&term::Apply::symbol_id>("symbolId"),
-                             json_field<&term::Apply::arguments>("arguments")})});
-  return family;
-}
-
 const JsonTaggedFamily<Formula>& json_tagged(JsonType<Formula>) {
   using namespace formula;
   static const JsonTaggedFamily<Formula> family(
@@ -76,15 +61,6 @@ const JsonTaggedFamily<Formula>& json_tagged(JsonType<Formula>) {
        quantifier_variant<&Forall::binder_id, &Forall::display_name, &Forall::body>("forall", "Forall"),
        quantifier_variant<&Exists::binder_id, &Exists::display_name, &Exists::body>("exists", "Exists")});
   return family;
-}
-
-const JsonRecord<Interpretation>& json_record(JsonType<Interpretation>) {
-  static const JsonRecord<Interpretation> record(
-      "Interpretation", JsonUnknownKeys::Refuse,
-      {json_field<&Interpretation::domain>("domain"), json_field<&Interpretation::constants>("constants"),
-       json_field<&Interpretation::variables>("variables"), json_field<&Interpretation::predicates>("predicates"),
-       json_field<&Interpretation::functions>("functions")});
-  return record;
 }
 
 const JsonRecord<ModelEvaluation>& json_record(JsonType<ModelEvaluation>) {
@@ -128,7 +104,6 @@ const JsonRecord<ModelSearch>& json_record(JsonType<ModelSearch>) {
 
 nlohmann::json wire_write_symbol_value(const Symbol& symbol) { return write_json_value(symbol); }
 nlohmann::json wire_write_symbol_role_value(Role role) { return write_json_value(role); }
-nlohmann::json wire_write_logic_term_value(const Term& term) { return write_json_value(term); }
 nlohmann::json wire_write_formula_value(const Formula& formula) { return write_json_value(formula); }
 
 JsonResult<Formula> wire_read_formula_value(const nlohmann::json& value) { return read_json_value<Formula>(value); }
@@ -136,29 +111,8 @@ JsonResult<Formula> wire_read_formula_content(const JsonNode& content) {
   return read_json_node<Formula>(content, JsonRoad::Content);
 }
 
-JsonResult<Term> wire_read_term_value(const nlohmann::json& value) { return read_json_value<Term>(value); }
-JsonResult<Term> wire_read_logic_term_value(nlohmann::json value) { return read_json_value<Term>(value); }
-JsonResult<Term> wire_read_logic_term_content(const JsonNode& content) {
-  return read_json_node<Term>(content, JsonRoad::Content);
-}
-JsonResult<std::size_t> wire_read_term_kind(std::string_view name) { return match_json_variant<Term>(name); }
-
 JsonResult<Role> wire_read_symbol_role_value(const nlohmann::json& value) { return read_json_value<Role>(value); }
 JsonResult<Role> wire_read_symbol_role_json(std::string_view text) { return read_json_text<Role>(text); }
-
-nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation) {
-  return write_json_value(interpretation);
-}
-JsonResult<std::string> wire_write_interpretation_json(const Interpretation& interpretation) {
-  return write_json_text(interpretation);
-}
-
-JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& value) {
-  return read_json_value<Interpretation>(value);
-}
-JsonResult<std::size_t> wire_read_interpretation_field(std::string_view key) {
-  return match_json_record_field<Interpretation>(key);
-}
 
 nlohmann::json wire_write_logic_countermodel_value(const ModelEvaluation& evaluation) {
   return write_json_value(evaluation);

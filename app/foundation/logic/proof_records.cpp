@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -61,6 +62,15 @@ void add_step_ids(const ProofBlock& block, std::vector<std::string>& ids) {
   }
 }
 
+// The conclusion.ref of a line step, when it reads as an ItemRef.
+std::optional<ItemRef> line_conclusion_ref(const Step& step) {
+  const nlohmann::json* ref = core::json_member(step.conclusion, "ref");
+  if (ref == nullptr) return std::nullopt;
+  auto read = core::read_json_value<ItemRef>(*ref);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 }  // namespace
 
 ProofRef proof_ref_of(const Proof& proof) { return ProofRef{proof.proof_id, proof.id}; }
@@ -109,6 +119,19 @@ bool proof_tree_contains_line(const ProofBlock& block, std::string_view step_id)
     }
   }
   return false;
+}
+
+std::vector<ItemRef> proof_head_refs(const Proof& proof) {
+  std::vector<ItemRef> refs = proof.premises;
+  if (proof.goal) refs.push_back(*proof.goal);
+  const std::vector<ItemRef> assumptions = collect_proof_item_refs(proof.root);
+  refs.insert(refs.end(), assumptions.begin(), assumptions.end());
+  return refs;
+}
+
+void append_line_refs(const Step& step, std::vector<ItemRef>& refs) {
+  if (auto conclusion = line_conclusion_ref(step)) refs.push_back(std::move(*conclusion));
+  refs.insert(refs.end(), step.premises.begin(), step.premises.end());
 }
 
 }  // namespace kelvra::app

@@ -1,9 +1,11 @@
 #pragma once
 
 // Small operations on the stored records of logic proofs: the reference of a
-// proof version, the line id an edit names, and the walks over a proof's
-// block tree that tell which blocks, assumption items and lines it holds.
-// None of them fails.
+// proof version, the line id an edit names, the walks over a proof's block
+// tree that tell which blocks, assumption items and lines it holds, and the
+// item references a version and its lines cite. None of them fails. They
+// read only records, so the logic store follows the same walks when it loads
+// a proof with what it cites.
 
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/json/logic_context_json.h"
+#include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "core/logic/formula_reader.h"
 
@@ -62,5 +65,14 @@ std::vector<std::string> collect_proof_step_ids(const ProofBlock& block);
 
 // Whether the tree holds a line with this step id, at any depth.
 bool proof_tree_contains_line(const ProofBlock& block, std::string_view step_id);
+
+// The references a proof version cites by itself, in the order the stored
+// proof gives them: premises, goal, then the block assumptions as
+// `collect_proof_item_refs` walks them. Duplicates stay.
+std::vector<ItemRef> proof_head_refs(const Proof& proof);
+
+// Appends what a line step cites: its conclusion's `ref` when that reads as
+// an ItemRef, then its premises.
+void append_line_refs(const Step& step, std::vector<ItemRef>& refs);
 
 }  // namespace kelvra::app

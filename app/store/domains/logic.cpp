@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "app/foundation/logic/identity.h"
-#include "app/foundation/logic/logic_contexts.h"
-#include "app/foundation/logic/logic_items.h"
-#include "app/foundation/logic/profile.h"
 #include "app/foundation/logic/proof_records.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
@@ -47,39 +43,16 @@ constexpr std::string_view kSelectLatestCheck =
 
 json copy_or_null(const json& holder, std::string_view key) { return core::json_member_or_null(holder, key); }
 
-// The conclusion.ref of a line step, when it reads as an ItemRef.
-std::optional<ItemRef> line_conclusion_ref(const Step& step) {
-  const json* ref = core::json_member(step.conclusion, "ref");
-  if (ref == nullptr) return std::nullopt;
-  auto read = core::read_json_value<ItemRef>(*ref);
-  if (!read) return std::nullopt;
-  return std::move(*read);
-}
-
 bool is_logic_family_item(const Item& item) { return item_has_family_id(item, kLogicFamilyId); }
 
-bool state_has_item(const MathDocumentState& state, std::string_view version_id) {
-  return std::ranges::any_of(state.items, [&](const Item& held) { return held.id == version_id; });
-}
-
-// The references a proof version cites, in the order the stored proof gives
-// them: premises, goal, block assumptions, then each line's conclusion and
-// premises. Duplicates stay.
-std::vector<ItemRef> proof_head_refs(const Proof& proof) {
-  std::vector<ItemRef> refs = proof.premises;
-  if (proof.goal) refs.push_back(*proof.goal);
-  const std::vector<ItemRef> assumptions = collect_proof_item_refs(proof.root);
-  refs.insert(refs.end(), assumptions.begin(), assumptions.end());
-  return refs;
-}
-
-void append_line_refs(const Step& step, std::vector<ItemRef>& refs) {
-  if (auto conclusion = line_conclusion_ref(step)) refs.push_back(std::move(*conclusion));
-  refs.insert(refs.end(), step.premises.begin(), step.premises.end());
+// Whether the records already hold one with this id.
+template <typename Records>
+bool holds_record(const Records& records, std::string_view id) {
+  return std::ranges::any_of(records, [&](const auto& held) { return held.id == id; });
 }
 
 Result<void> add_logic_context(StoreConnection& connection, MathDocumentState& state, const std::string& id) {
-  if (find_named_entry(state.logic_contexts, id) != nullptr) return {};
+  if (holds_record(state.logic_contexts, id)) return {};
   auto context = store_read_logic_context(connection, state.notebook_id, id);
   if (!context) return std::unexpected(std::move(context.error()));
   state.logic_contexts.push_back(std::move(*context));
@@ -98,25 +71,26 @@ Result<ProofRef> read_proof_ref_member(const json& args) {
   return parse_record_value<ProofRef>(core::json_member_or_null(args, "proofRef"));
 }
 
-// The review a request names and the proof version of its `proofRef` in it.
-// The proof points into the review's own versions, which a move of the
-// record keeps in place.
-struct RequestedProof {
-  ItemReviewInput review;
-  ProofRef ref;
-  const Proof* proof = nullptr;
-};
+// The notebookId of a read, which must name an existing notebook.
+Result<std::string> read_notebook_member(StoreConnection& connection, const json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  return notebook_id;
+}
 
-Result<RequestedProof> load_requested_proof(StoreConnection& connection, const json& args) {
+// The review a request names and the proof version of its `proofRef` in it.
+Result<LogicRequestedProof> load_requested_proof(StoreConnection& connection, const json& args) {
   auto review = store_load_logic_item_review(connection, args);
   if (!review) return std::unexpected(std::move(review.error()));
   auto ref = read_proof_ref_member(args);
   if (!ref) return std::unexpected(std::move(ref.error()));
-  RequestedProof loaded{std::move(*review), std::move(*ref)};
-  auto found = find_loaded_proof(loaded.review.state, loaded.ref);
+  auto found = find_loaded_proof(review->state, *ref);
   if (!found) return std::unexpected(std::move(found.error()));
-  loaded.proof = *found;
-  return loaded;
+  Proof proof = **found;
+  return LogicRequestedProof{std::move(*review), std::move(*ref), std::move(proof)};
 }
 
 Result<json> latest_check_or_null(StoreConnection& connection, std::string_view notebook_id, const ProofRef& ref) {
@@ -145,45 +119,7 @@ Result<bool> proof_dependencies_current(StoreConnection& connection, std::string
   return true;
 }
 
-Result<json> read_proof(StoreConnection& connection, const std::string& notebook_id, const json& args) {
-  auto loaded = load_requested_proof(connection, args);
-  if (!loaded) return std::unexpected(std::move(loaded.error()));
-  const MathDocumentState& state = loaded->review.state;
-  const Proof& proof = *loaded->proof;
-
-  const LogicContext* context = find_named_entry(state.logic_contexts, proof.context_version_id);
-  const std::vector<std::string> line_ids = collect_proof_step_ids(proof.root);
-  const std::set<std::string_view> lines(line_ids.begin(), line_ids.end());
-  std::vector<ItemRef> cited = proof_head_refs(proof);
-  json steps = json::array();
-  for (const Step& step : state.steps) {
-    if (!lines.contains(step.id)) continue;
-    append_line_refs(step, cited);
-    steps.push_back(wire_write_step_value(step));
-  }
-  json items = json::array();
-  for (const Item& item : state.items) {
-    const ItemRef own{item.item_id, item.id};
-    if (std::ranges::find(cited, own) != cited.end()) items.push_back(wire_write_item_value(item));
-  }
-
-  auto current = proof_dependencies_current(connection, notebook_id, proof);
-  if (!current) return std::unexpected(std::move(current.error()));
-  auto check = latest_check_or_null(connection, notebook_id, loaded->ref);
-  if (!check) return std::unexpected(std::move(check.error()));
-  auto view = store_read_logic_view(connection, notebook_id);
-  if (!view) return std::unexpected(std::move(view.error()));
-  return json::object({{"check", std::move(*check)},
-                       {"context", context != nullptr ? wire_write_logic_context_value(*context) : json()},
-                       {"definitions", load_logic_profile()},
-                       {"dependenciesCurrent", *current},
-                       {"items", std::move(items)},
-                       {"proof", wire_write_proof_value(proof)},
-                       {"steps", std::move(steps)},
-                       {"viewState", std::move(*view)}});
-}
-
-Result<json> list_models(StoreConnection& connection, const std::string& notebook_id, const json& args) {
+Result<LogicModelPage> list_models(StoreConnection& connection, const std::string& notebook_id, const json& args) {
   // A cursor is the rowid of the last model of the page before; anything
   // but a positive integer starts at the newest model.
   std::optional<std::int64_t> below;
@@ -203,11 +139,11 @@ Result<json> list_models(StoreConnection& connection, const std::string& noteboo
   std::vector<std::string> texts;
   texts.reserve(rows->size());
   for (auto& row : *rows) texts.push_back(std::move(std::get<1>(row)));
-  auto items = strip_logic_model_interpretation(texts, kLogicModelPageSize);
-  if (!items) return std::unexpected(std::move(items.error()));
-  const bool more = rows->size() > kLogicModelPageSize;
-  return json::object({{"items", std::move(*items)},
-                       {"nextCursor", more ? json(std::get<0>((*rows)[kLogicModelPageSize - 1])) : json()}});
+  auto models = strip_logic_model_interpretation(texts, kLogicModelPageSize);
+  if (!models) return std::unexpected(std::move(models.error()));
+  LogicModelPage page{std::move(*models), std::nullopt};
+  if (rows->size() > kLogicModelPageSize) page.next_cursor = std::get<0>((*rows)[kLogicModelPageSize - 1]);
+  return page;
 }
 
 // A model record as the logic starter saves it: a fresh identity, no parent.
@@ -395,7 +331,7 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
 // Loading a review.
 
 Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocumentState& state, Proof proof) {
-  if (find_named_entry(state.proof_versions, proof.id) != nullptr) return {};
+  if (holds_record(state.proof_versions, proof.id)) return {};
   if (auto context = add_logic_context(connection, state, proof.context_version_id); !context) return context;
 
   std::vector<ItemRef> cited = proof_head_refs(proof);
@@ -408,7 +344,7 @@ Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocument
       return std::unexpected(invalid_request_error("This line belongs to another proof."));
     }
     append_line_refs(**step, cited);
-    if (find_named_entry(state.steps, line_id) == nullptr) state.steps.push_back(**step);
+    if (!holds_record(state.steps, line_id)) state.steps.push_back(**step);
   }
   for (const ItemRef& ref : cited) {
     auto item = store_read_shared_math_item(connection, "math_items", state.notebook_id, ref.version_id);
@@ -416,7 +352,7 @@ Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocument
     if ((*item)->item_id != ref.item_id) {
       return std::unexpected(invalid_request_error("This formula reference names another item."));
     }
-    if (!state_has_item(state, (*item)->id)) state.items.push_back(std::move(*item));
+    if (!holds_record(state.items, (*item)->id)) state.items.push_back(std::move(*item));
   }
   state.proof_versions.push_back(std::move(proof));
   return {};
@@ -477,19 +413,32 @@ Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection
 // ---------------------------------------------------------------------------
 // Reading.
 
-Result<json> store_read_logic_models(StoreConnection& connection, std::string_view command, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<LogicModelPage> store_list_logic_models(StoreConnection& connection, const json& args) {
+  auto notebook_id = read_notebook_member(connection, args);
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
-    return std::unexpected(std::move(notebook.error()));
-  }
-  if (command == "list_logic_models") return list_models(connection, *notebook_id, args);
-  if (command == "read_logic_model") {
-    auto version_id = require_text_field(args, "versionId");
-    if (!version_id) return std::unexpected(std::move(version_id.error()));
-    return store_read_record_json(connection, "logic_models", *notebook_id, *version_id);
-  }
-  return read_proof(connection, *notebook_id, args);
+  return list_models(connection, *notebook_id, args);
+}
+
+Result<json> store_read_logic_model(StoreConnection& connection, const json& args) {
+  auto notebook_id = read_notebook_member(connection, args);
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto version_id = require_text_field(args, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  return store_read_record_json(connection, "logic_models", *notebook_id, *version_id);
+}
+
+Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection, const json& args) {
+  auto notebook_id = read_notebook_member(connection, args);
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto loaded = load_requested_proof(connection, args);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  auto current = proof_dependencies_current(connection, *notebook_id, loaded->proof);
+  if (!current) return std::unexpected(std::move(current.error()));
+  auto check = store_read_latest_logic_check(connection, *notebook_id, loaded->ref);
+  if (!check) return std::unexpected(std::move(check.error()));
+  auto view = store_read_logic_view(connection, *notebook_id);
+  if (!view) return std::unexpected(std::move(view.error()));
+  return LogicProofRecords{std::move(*loaded), *current, std::move(*check), std::move(*view)};
 }
 
 Result<std::optional<json>> store_read_latest_logic_check(StoreConnection& connection, std::string_view notebook_id,
@@ -502,7 +451,7 @@ Result<std::optional<json>> store_read_latest_logic_check(StoreConnection& conne
   return std::optional<json>(std::move(*check));
 }
 
-Result<json> store_read_logic_item_workspace(StoreConnection& connection, const json& args) {
+Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connection, const json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto version_id = require_text_field(args, "versionId");
@@ -513,52 +462,13 @@ Result<json> store_read_logic_item_workspace(StoreConnection& connection, const 
   if (!item.context_version_id) return std::unexpected(invalid_request_error("The formula has no context."));
   auto context = store_read_logic_context(connection, *notebook_id, *item.context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
-  json capability = logic_item_workspace(item, *context);
-  const std::string* code = capability.contains("diagnostic") && capability["diagnostic"].is_object()
-                                ? core::json_text_member(capability["diagnostic"], "code")
-                                : nullptr;
-  const bool scope_mismatch = code != nullptr && *code == "scope_mismatch";
-
+  LogicItemRecords records{item, std::move(*context), std::nullopt};
   if (core::json_member(args, "proofRef") != nullptr) {
     auto loaded = load_requested_proof(connection, args);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
-    const MathDocumentState& state = loaded->review.state;
-    const Proof& proof = *loaded->proof;
-    auto input = load_item_logic_context(state, proof);
-    if (!input) return std::unexpected(std::move(input.error()));
-
-    const ItemRef own{item.item_id, item.id};
-    const std::vector<ItemRef> heads = proof_head_refs(proof);
-    bool belongs = std::ranges::find(heads, own) != heads.end();
-    if (!belongs) {
-      const json own_value = core::write_json_value(own);
-      for (const std::string& line_id : collect_proof_step_ids(proof.root)) {
-        const Step* step = find_named_entry(state.steps, line_id);
-        const json* concluded = step != nullptr ? core::json_member(step->conclusion, "ref") : nullptr;
-        if (concluded != nullptr && *concluded == own_value) {
-          belongs = true;
-          break;
-        }
-      }
-    }
-    if (!belongs) return std::unexpected(invalid_request_error("This item is outside the requested proof."));
-    if (scope_mismatch) {
-      capability["status"] = "ready";
-      capability["diagnostic"] = nullptr;
-      capability["availableViews"] = json::array({"meaning", "working"});
-    }
-    capability["proofContext"] = json::object(
-        {{"proofRef", wire_write_proof_ref_value(loaded->ref)}, {"scope", core::wire_write_block_value(input->root)}});
-  } else if (scope_mismatch) {
-    capability["diagnostic"] = json::object(
-        {{"code", "proof_context_required"},
-         {"message", "Needs proof context: open this formula from its saved proof."}});
+    records.proof = std::move(*loaded);
   }
-  return json::object({{"assumptions", json::array()},
-                       {"capability", std::move(capability)},
-                       {"context", wire_write_logic_context_value(*context)},
-                       {"dependenciesCurrent", true},
-                       {"item", wire_write_item_value(item)}});
+  return records;
 }
 
 Result<std::optional<std::vector<std::shared_ptr<const Item>>>> store_collect_open_assumptions(

@@ -2,7 +2,9 @@
 
 // The stored records of the logic workspace: proof versions, the models they
 // were checked against, evidence and checks of logic computations, and the
-// reads that present a proof version. A proof version holds no formula
+// records the reads of a proof version or a logic item are answered from
+// (the answers themselves are built in app/foundation/logic/reads.h, after
+// the store is let go). A proof version holds no formula
 // itself: its premises, goal and block assumptions name math item versions,
 // its lines are working steps named by id and its signature is a logic
 // context version. Every record is appended once and never changed.
@@ -14,6 +16,7 @@
 // runs inside the caller's transaction.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,15 +95,53 @@ Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection
 // ---------------------------------------------------------------------------
 // Reading.
 
-// The logic reads by command name: list_logic_models (one page of the
-// notebook's models, newest first, without their interpretations; `cursor`
-// is the rowid the page starts below), read_logic_model (one model version
-// by `versionId`) and, for any other name, the proof read of `proofRef`:
-// the version with its context, line steps, cited items, whether its
-// dependencies are current, its newest check, the rule definitions and the
-// logic view state.
-Result<nlohmann::json> store_read_logic_models(StoreConnection& connection, std::string_view command,
-                                               const nlohmann::json& args);
+// One page of list_logic_models: the models as stored, newest first, without
+// their `interpretation`, and the rowid of the page's last model when an
+// older page exists.
+struct LogicModelPage {
+  std::vector<nlohmann::json> models;
+  std::optional<std::int64_t> next_cursor;
+};
+
+// The proof version a request's `proofRef` names, with the review it was
+// loaded in (store_load_logic_item_review of the request).
+struct LogicRequestedProof {
+  ItemReviewInput review;
+  ProofRef ref;
+  Proof proof;
+};
+
+// What read_logic_proof shows of a proof version: the version in its review
+// (its context, line steps and cited items), whether its dependencies are
+// current (the current document lists it and grounds every premise and the
+// goal), its newest check record (none without one) and the logic view
+// state.
+struct LogicProofRecords {
+  LogicRequestedProof requested;
+  bool dependencies_current = false;
+  std::optional<nlohmann::json> check;
+  nlohmann::json view_state;
+};
+
+// One logic item with its context, and the proof the request's `proofRef`
+// member names (none without the member).
+struct LogicItemRecords {
+  Item item;
+  LogicContext context;
+  std::optional<LogicRequestedProof> proof;
+};
+
+// One page of the notebook's models (`notebookId`); `cursor` is the rowid
+// the page starts below, anything but a positive integer the newest model.
+Result<LogicModelPage> store_list_logic_models(StoreConnection& connection, const nlohmann::json& args);
+
+// The model version `versionId` of notebook `notebookId`, as stored.
+Result<nlohmann::json> store_read_logic_model(StoreConnection& connection, const nlohmann::json& args);
+
+// The records of the proof read of `proofRef` in notebook `notebookId`. A
+// `proofRef` that does not read is invalid_data; a version the review did
+// not load is invalid_request "This proof is unavailable.".
+Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection, const nlohmann::json& args);
 
 // The newest check record of the proof version (by its versionId alone), or
 // none.
@@ -108,11 +149,11 @@ Result<std::optional<nlohmann::json>> store_read_latest_logic_check(StoreConnect
                                                                     std::string_view notebook_id,
                                                                     const ProofRef& proof);
 
-// The workspace of one logic item (`versionId`); with a `proofRef` member
-// the item is shown inside that proof's scope and must be one of its
-// assumptions, premises, goal or line conclusions ("This item is outside the
-// requested proof.").
-Result<nlohmann::json> store_read_logic_item_workspace(StoreConnection& connection, const nlohmann::json& args);
+// The logic item `versionId` of notebook `notebookId` with its context (an
+// item without one is invalid_request "The formula has no context."), and
+// with a `proofRef` member the proof it names, loaded as
+// store_read_logic_proof_records loads it.
+Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connection, const nlohmann::json& args);
 
 // The stored records a question about a proof version, or about one of its
 // lines, is answered from: the version (which must carry the reference's

@@ -31,6 +31,23 @@ using testing::TestNotebook;
 
 json ref_json(const ProofRef& ref) { return {{"proofId", ref.proof_id}, {"versionId", ref.version_id}}; }
 
+// The reads as their commands answer them: the records the store hands out,
+// then the answer built from them.
+template <typename Records, typename Answer>
+Result<json> answered(Result<Records> records, Answer answer) {
+  if (!records) return std::unexpected(std::move(records.error()));
+  return answer(*records);
+}
+Result<json> list_models(StoreConnection& db, const json& args) {
+  return answered(store_list_logic_models(db, args), logic_model_page_value);
+}
+Result<json> read_proof(StoreConnection& db, const json& args) {
+  return answered(store_read_logic_proof_records(db, args), read_logic_proof);
+}
+Result<json> read_item_workspace(StoreConnection& db, const json& args) {
+  return answered(store_read_logic_item_records(db, args), read_logic_item_workspace);
+}
+
 std::int64_t count(StoreConnection& connection, const std::string& table) {
   return store_query_value<std::int64_t>(connection, "SELECT count(*) FROM " + table).value();
 }
@@ -348,7 +365,7 @@ TEST(LogicModelList, PagesByRowidSoAModelSavedBetweenPagesRepeatsNothing) {
   std::vector<json> saved;  // oldest first
   for (int i = 0; i < 51; ++i) saved.push_back(saved_model(rows, "m-" + std::to_string(i))["id"]);
 
-  auto first = store_read_logic_models(db, "list_logic_models", rows.args());
+  auto first = list_models(db, rows.args());
   ASSERT_TRUE(first) << first.error().message;
   ASSERT_EQ((*first)["items"].size(), 50U);
   EXPECT_EQ((*first)["items"][0]["id"], saved[50]);
@@ -357,7 +374,7 @@ TEST(LogicModelList, PagesByRowidSoAModelSavedBetweenPagesRepeatsNothing) {
   ASSERT_TRUE((*first)["nextCursor"].is_number_integer());
 
   saved_model(rows, "late");
-  auto second = store_read_logic_models(db, "list_logic_models", rows.args({{"cursor", (*first)["nextCursor"]}}));
+  auto second = list_models(db, rows.args({{"cursor", (*first)["nextCursor"]}}));
   ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(model_ids(*second), std::vector<json>{saved[0]});
   EXPECT_EQ((*second)["nextCursor"], json());
@@ -365,20 +382,19 @@ TEST(LogicModelList, PagesByRowidSoAModelSavedBetweenPagesRepeatsNothing) {
   // Anything but a positive integer starts from the newest model.
   for (const json& cursor : {json(-1), json(0), json(2.5), json("10"), json()}) {
     SCOPED_TRACE(cursor.dump());
-    auto page = store_read_logic_models(db, "list_logic_models", rows.args({{"cursor", cursor}}));
+    auto page = list_models(db, rows.args({{"cursor", cursor}}));
     ASSERT_TRUE(page);
     EXPECT_EQ(model_ids(*page).size(), 50U);
     EXPECT_NE(model_ids(*page)[1], saved[0]);
   }
-  auto huge = store_read_logic_models(db, "list_logic_models",
-                                      rows.args({{"cursor", std::numeric_limits<std::uint64_t>::max()}}));
+  auto huge = list_models(db, rows.args({{"cursor", std::numeric_limits<std::uint64_t>::max()}}));
   ASSERT_TRUE(huge);
   EXPECT_EQ((*huge)["items"].size(), 50U);
 
-  auto one = store_read_logic_models(db, "read_logic_model", rows.args({{"versionId", saved[3]}}));
+  auto one = store_read_logic_model(db, rows.args({{"versionId", saved[3]}}));
   ASSERT_TRUE(one);
   EXPECT_EQ((*one)["interpretation"], (json{{"domain", {0}}}));
-  auto elsewhere = store_read_logic_models(db, "list_logic_models", json{{"notebookId", "nowhere"}});
+  auto elsewhere = list_models(db, json{{"notebookId", "nowhere"}});
   ASSERT_FALSE(elsewhere);
   EXPECT_EQ(elsewhere.error().message, "This notebook is unavailable.");
 }
@@ -400,7 +416,7 @@ TEST(LogicProofRead, DependenciesAreCurrentOnlyWhileTheCurrentDocumentListsTheVe
   StoreConnection& db = rows.connection();
   const json args = rows.args({{"proofRef", ref_json(rows.proof_ref())}});
 
-  auto read = store_read_logic_models(db, "read_logic_proof", args);
+  auto read = read_proof(db, args);
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ((*read)["dependenciesCurrent"], true);
   EXPECT_EQ((*read)["context"]["id"], "ctx");
@@ -419,7 +435,7 @@ TEST(LogicProofRead, DependenciesAreCurrentOnlyWhileTheCurrentDocumentListsTheVe
   document.id = "doc@2";
   document.proofs = {ProofRef{next.proof_id, next.id}};
   rows.current_document(document);
-  auto stale = store_read_logic_models(db, "read_logic_proof", args);
+  auto stale = read_proof(db, args);
   ASSERT_TRUE(stale) << stale.error().message;
   EXPECT_EQ((*stale)["dependenciesCurrent"], false);
 
@@ -427,8 +443,7 @@ TEST(LogicProofRead, DependenciesAreCurrentOnlyWhileTheCurrentDocumentListsTheVe
   document.id = "doc@3";
   document.items.erase(document.items.begin());
   rows.current_document(document);
-  auto ungrounded = store_read_logic_models(db, "read_logic_proof",
-                                            rows.args({{"proofRef", ref_json(ProofRef{"proof", "proof@2"})}}));
+  auto ungrounded = read_proof(db, rows.args({{"proofRef", ref_json(ProofRef{"proof", "proof@2"})}}));
   ASSERT_TRUE(ungrounded) << ungrounded.error().message;
   EXPECT_EQ((*ungrounded)["dependenciesCurrent"], false);
 
@@ -440,16 +455,14 @@ TEST(LogicProofRead, DependenciesAreCurrentOnlyWhileTheCurrentDocumentListsTheVe
   for (const Refusal& r : {Refusal{json(), "invalid_data", "The notebook command or stored record is invalid."},
                            Refusal{{{"proofId", "other"}, {"versionId", "proof@1"}}, "invalid_request",
                                    "The proof identity does not match its version."}}) {
-    auto refused = store_read_logic_models(db, "read_logic_proof", rows.args({{"proofRef", r.proof_ref}}));
+    auto refused = read_proof(db, rows.args({{"proofRef", r.proof_ref}}));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, r.code);
     EXPECT_EQ(refused.error().message, r.message);
   }
   // The payload names another proof than the request's proofRef.
-  auto unavailable = store_read_logic_models(
-      db, "read_logic_proof",
-      rows.args({{"proofRef", {{"proofId", "proof"}, {"versionId", "proof@9"}}},
-                 {"payload", {{"proofRef", ref_json(rows.proof_ref())}}}}));
+  auto unavailable = read_proof(db, rows.args({{"proofRef", {{"proofId", "proof"}, {"versionId", "proof@9"}}},
+                                               {"payload", {{"proofRef", ref_json(rows.proof_ref())}}}}));
   ASSERT_FALSE(unavailable);
   EXPECT_EQ(unavailable.error().message, "This proof is unavailable.");
 }
@@ -495,7 +508,7 @@ TEST(LogicItemWorkspaceRead, AProofRefShowsTheItemInsideItsProof) {
   StoreConnection& db = rows.connection();
   const Item& line_two = rows.chain().l2;
 
-  auto plain = store_read_logic_item_workspace(db, rows.args({{"versionId", line_two.id}}));
+  auto plain = read_item_workspace(db, rows.args({{"versionId", line_two.id}}));
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_EQ((*plain)["item"]["id"], line_two.id);
   EXPECT_EQ((*plain)["context"]["id"], "ctx");
@@ -503,7 +516,7 @@ TEST(LogicItemWorkspaceRead, AProofRefShowsTheItemInsideItsProof) {
   EXPECT_EQ((*plain)["dependenciesCurrent"], true);
   EXPECT_FALSE((*plain)["capability"].contains("proofContext"));
 
-  auto in_proof = store_read_logic_item_workspace(
+  auto in_proof = read_item_workspace(
       db, rows.args({{"versionId", line_two.id}, {"proofRef", ref_json(rows.proof_ref())}}));
   ASSERT_TRUE(in_proof) << in_proof.error().message;
   const json& proof_context = (*in_proof)["capability"]["proofContext"];
@@ -517,11 +530,11 @@ TEST(LogicItemWorkspaceRead, AProofRefShowsTheItemInsideItsProof) {
   Item outside = rows.chain().a;
   outside.id = "a@2";
   rows.write_item(outside);
-  auto refused = store_read_logic_item_workspace(
+  auto refused = read_item_workspace(
       db, rows.args({{"versionId", "a@2"}, {"proofRef", ref_json(rows.proof_ref())}}));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "This item is outside the requested proof.");
-  auto null_ref = store_read_logic_item_workspace(db, rows.args({{"versionId", line_two.id}, {"proofRef", nullptr}}));
+  auto null_ref = read_item_workspace(db, rows.args({{"versionId", line_two.id}, {"proofRef", nullptr}}));
   ASSERT_FALSE(null_ref);
   EXPECT_EQ(null_ref.error(), invalid_data_error());
 
