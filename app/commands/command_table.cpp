@@ -6,7 +6,7 @@
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/logic/profile.h"
-#include "app/foundation/question_context.h"
+#include "app/foundation/questions/question_context.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"

@@ -9,7 +9,7 @@
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_document_edit.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
 #include "app/json/logic_context_json.h"

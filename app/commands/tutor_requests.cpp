@@ -8,7 +8,7 @@
 #include "app/commands/question_facts.h"
 #include "app/commands/reply_pieces.h"
 #include "app/diagnostics.h"
-#include "app/foundation/question_context.h"
+#include "app/foundation/questions/question_context.h"
 #include "app/json/errors_json.h"
 #include "app/math/polynomial_block.h"
 #include "app/providers/provider_failure.h"

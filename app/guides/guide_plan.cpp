@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/foundation/data/identity.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/limits.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"

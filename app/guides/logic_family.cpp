@@ -12,7 +12,7 @@
 
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/profile.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"

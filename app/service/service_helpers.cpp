@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/foundation/logic/identity.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/math_document_store.h"
 #include "core/json/codec.h"
 

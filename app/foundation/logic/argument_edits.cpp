@@ -8,7 +8,7 @@
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"

@@ -11,7 +11,7 @@
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edits.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/seeding.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"

@@ -9,7 +9,7 @@
 #include "app/foundation/glue.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/profile.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/json/errors_json.h"
 #include "app/json/command_arguments.h"
 #include "app/store/ids.h"

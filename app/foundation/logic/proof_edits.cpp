@@ -14,7 +14,7 @@
 #include "app/foundation/logic/proof_edit_actions.h"
 #include "app/foundation/logic/proof_line_edits.h"
 #include "app/foundation/logic/proof_lines.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"

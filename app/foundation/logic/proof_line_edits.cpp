@@ -10,7 +10,7 @@
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_lines.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/ids.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"

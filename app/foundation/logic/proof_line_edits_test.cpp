@@ -10,7 +10,7 @@
 
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/logic/logic_items.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/testing/logic_documents.h"
 #include "core/logic/proof_kernel.h"
 

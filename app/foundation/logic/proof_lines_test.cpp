@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/logic/logic_items.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/testing/logic_documents.h"
 #include "core/logic/proof_kernel.h"
 #include "core/logic/testing/formula_builders.h"

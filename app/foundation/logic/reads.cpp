@@ -10,7 +10,7 @@
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/profile.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/json/logic_context_json.h"
 #include "app/json/math_document_json.h"
 #include "core/json/codec.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/foundation/logic/identity.h"
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/ids.h"

@@ -1,4 +1,4 @@
-#include "app/foundation/question_context.h"
+#include "app/foundation/questions/question_context.h"
 
 #include <gtest/gtest.h>
 

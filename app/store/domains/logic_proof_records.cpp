@@ -1,4 +1,4 @@
-#include "app/foundation/logic/proof_records.h"
+#include "app/store/domains/logic_proof_records.h"
 
 #include <utility>
 #include <variant>
