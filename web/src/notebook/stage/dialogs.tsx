@@ -6,6 +6,7 @@ import { Dialog } from '../../frame/Dialog';
 import { errorText } from '../../texts/errors';
 import { mathDocumentWords, polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
+import type { DraftVersionEntry } from '../../bridge';
 import type { NotebookController } from '../controller/controller';
 import type { InputOrigin, MathResult } from '../controller/view';
 import { CompareWorking } from '../document/CompareWorking';
@@ -74,7 +75,7 @@ function CompareValuesDialog({ controller, notebookId, open, onOpenChange }: Com
         const cases: CompareCase[] = [];
         for (const value of [shiftRational(revision.parameter, -1), revision.parameter, shiftRational(revision.parameter, 1)]) {
           try {
-            const answer = (await controller.previewMath(notebookId, revision.id, value, revision.domain)) as PreviewAnswer;
+            const answer = await controller.previewMath(notebookId, revision.id, value, revision.domain);
             cases.push({ value, answer, error: null });
           } catch (failure) {
             cases.push({ value, answer: null, error: errorText(failure) });
@@ -191,11 +192,6 @@ export function NotationDialog({
   );
 }
 
-interface DraftVersionEntry {
-  id: string;
-  text: string;
-  origin?: InputOrigin | null;
-}
 
 export function originLabel(origin: InputOrigin | null | undefined): string {
   if (origin?.kind === 'ink') return words.fromHandwriting;
@@ -220,10 +216,7 @@ export function RecoverDraftDialog({
 
   const load = async (before?: string) => {
     try {
-      const answer = (await controller.call('list_draft_versions', before ? { notebookId, beforeVersionId: before } : { notebookId })) as {
-        versions?: DraftVersionEntry[];
-        hasMore?: boolean;
-      };
+      const answer = await controller.call('list_draft_versions', before ? { notebookId, beforeVersionId: before } : { notebookId });
       const page = answer.versions ?? [];
       setVersions((held) => (before && held ? [...held, ...page] : page));
       setHasMore(answer.hasMore === true);

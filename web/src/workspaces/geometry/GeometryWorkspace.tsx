@@ -5,6 +5,7 @@
 // stores the one it is released at.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatestRun } from '../../notebook/latest-run';
+import type { EditPayload } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
@@ -499,7 +500,7 @@ export function GeometryWorkspace({ controller, notebookId, document, items, con
               onClick={() => {
                 cancel();
                 const title = words.branchTitle(construction.title);
-                const payload: Record<string, unknown> = { baseDocumentId, constructionRef: construction.ref };
+                const payload: EditPayload<'branch_geometry_construction'> = { baseDocumentId, constructionRef: construction.ref };
                 if ([...title].length <= 120) payload.title = title;
                 void work(() => controller.mutateFor(notebookId, 'branch_geometry_construction', payload, true));
               }}

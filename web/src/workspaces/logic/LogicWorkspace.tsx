@@ -3,7 +3,7 @@
 // and the finite models. The proof is read at the version the document
 // lists; every edit makes a new version, which is read and checked again.
 import { useCallback, useEffect, useState } from 'react';
-import { useLatestRun } from '../../notebook/latest-run';
+import { useLatestRun, type TrackedCommand } from '../../notebook/latest-run';
 import { newUuid } from '../../bridge/ids';
 import { errorText } from '../../texts/errors';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
@@ -100,7 +100,7 @@ function useProof(controller: NotebookController, notebookId: string, ref: Proof
 export function useRuns(controller: NotebookController, notebookId: string) {
   const { run, cancel } = useLatestRun(controller, notebookId);
   const runCommand = useCallback(
-    (command: string, args: Record<string, unknown>) => run(command, { commandId: newUuid(), ...args }),
+    (command: TrackedCommand, args: Record<string, unknown>) => run(command, { commandId: newUuid(), ...args }),
     [run],
   );
   return { run: runCommand, cancel };
