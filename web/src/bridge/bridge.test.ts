@@ -86,10 +86,10 @@ describe('finding the bridge', () => {
     (window as unknown as Record<string, unknown>)[INJECTED_BRIDGE_KEY] = { invoke, listen };
     setTransportForTesting(undefined);
     expect(inShell()).toBe(true);
-    await expect(invokeCommand('rename_notebook', { title: 'A' })).resolves.toEqual({ ok: true });
+    await expect(invokeCommand('open_notebook', { notebookId: 'A' })).resolves.toEqual({ ok: true });
     await invokeCommand('startup_status');
     expect(invoke.mock.calls).toEqual([
-      ['rename_notebook', { args: { title: 'A' } }],
+      ['open_notebook', { args: { notebookId: 'A' } }],
       ['startup_status', { args: {} }],
     ]);
   });

@@ -1,4 +1,5 @@
 // The one way the front end talks to the native back end.
+import type { CommandAnswer, Invoke } from './command-map';
 import { resolveTransport, type BridgeTransport, type Unlisten } from './transport';
 
 export type { Unlisten } from './transport';
@@ -30,12 +31,14 @@ export function withoutBridge(): boolean {
 }
 
 // Calls a named command with its one argument object, wrapped as {args}.
-// A failure rejects with the back end's error record.
-export function invokeCommand<T = unknown>(name: string, args: object = {}): Promise<T> {
+// A failure rejects with the back end's error record. The answer is taken
+// to be the shape the command map gives it.
+export const invokeCommand: Invoke = (name, ...given) => {
   const bridge = transport();
   if (!bridge) return Promise.reject(new Error(`No shell to run ${name}.`));
-  return bridge.invoke(name, { args }) as Promise<T>;
-}
+  const [args = {}] = given;
+  return bridge.invoke(name, { args }) as Promise<CommandAnswer<typeof name>>;
+};
 
 function listenTo(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
   const bridge = transport();

@@ -12,3 +12,16 @@ export {
 } from './commands';
 export type { CopyOpened, ShellEvent, Unlisten } from './commands';
 export type { BridgeTransport, InjectedBridge } from './transport';
+export { sendCall } from './command-map';
+export type { DraftVersionEntry, NotebookListSummary, PreviewAnswer } from './command-map';
+export type {
+  CommandAnswer,
+  CommandArgs,
+  CommandCall,
+  CommandName,
+  EditName,
+  EditPayload,
+  Invoke,
+  ViewEditName,
+  ViewPatch,
+} from './command-map';

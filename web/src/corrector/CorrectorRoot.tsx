@@ -72,10 +72,8 @@ export interface CorrectorRootProps {
   now?: () => number;
 }
 
-const bridgeInvoke: Invoke = (name, args = {}) => invokeCommand(name, args);
-
 export default function CorrectorRoot({
-  invoke = bridgeInvoke,
+  invoke = invokeCommand,
   listen = listenProgress,
   listenCopyOpened = listenCopies,
   history: givenHistory,
@@ -373,7 +371,7 @@ export default function CorrectorRoot({
           ) : null}
           {screen}
         </main>
-        <NetworkStrip listen={listen} invoke={invoke} />
+        <NetworkStrip listen={listen} />
       </div>
     </ShellProvider>
   );

@@ -7,8 +7,9 @@ import type { PageIndex, PageSummary } from './page-index';
 import type { Notice, NoticeStore } from './notices';
 import type { KeepingState, TakingSource } from './pages/taking';
 import type { PracticeExercise, LessonDiscovery } from './place';
+import type { Invoke } from '../bridge';
 
-export type Invoke = (name: string, args?: object) => Promise<unknown>;
+export type { Invoke };
 
 // What a taken page answers, recorded with its notebook.
 export interface TakenFor {

@@ -169,7 +169,7 @@ function NotebookScreens() {
     controller.call('list_notebook_summaries').then(
       (answer) => {
         if (!live || !Array.isArray(answer)) return;
-        setSummaries(new Map((answer as NotebookListSummary[]).map((entry) => [entry.notebook.id, entry])));
+        setSummaries(new Map(answer.map((entry) => [entry.notebook.id, entry])));
       },
       () => {},
     );

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { act } from 'react';
+import { commandStandIn } from '../bridge/testing/command-stand-in';
 import { deferred, settle } from './testing/promises';
 import { button, click, mount } from './testing/page';
 import { ExportLine, exportSavedText, useNotebookExport, type ExportCalls } from './export';
@@ -24,11 +25,11 @@ function exporting() {
   const order: string[] = [];
   const outcome = { toast: '', failure: null as unknown };
   const calls: ExportCalls = {
-    call: (name, args) => {
+    call: commandStandIn((name, args) => {
       sent.push([name, args]);
       order.push(name);
       return name === 'save_export_notebook' ? saved.promise : Promise.resolve({ canceled: true });
-    },
+    }),
     flush: async () => void order.push('flush'),
     newId: () => `export-${sent.length + 1}`,
     onSaved: (text) => (outcome.toast = text),

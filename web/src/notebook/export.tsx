@@ -3,9 +3,10 @@
 // call the export off while it is written.
 import { useCallback, useRef, useState } from 'react';
 import { notebookAppWords as words } from '../texts/notebook-words';
+import type { CommandAnswer, Invoke } from '../bridge';
 import { Button } from '../ui/button';
 
-export type ExportAnswer = { path?: unknown; warning?: unknown };
+export type ExportAnswer = NonNullable<CommandAnswer<'save_export_notebook'>>;
 
 // The confirmation of a saved export: the file's own name, then the
 // shell's warning, if any.
@@ -17,7 +18,7 @@ export function exportSavedText(answer: ExportAnswer): string {
 }
 
 export type ExportCalls = {
-  call: (name: string, args: object) => Promise<unknown>;
+  call: Invoke;
   // Everything typed so far is saved first, so the archive holds it.
   flush: () => Promise<void>;
   newId: () => string;
@@ -48,7 +49,7 @@ export function useNotebookExport(calls: ExportCalls) {
   async function run(entry: Running): Promise<void> {
     try {
       await latest.current.flush();
-      const answer = (await latest.current.call('save_export_notebook', entry)) as ExportAnswer;
+      const answer = await latest.current.call('save_export_notebook', entry);
       latest.current.onSaved(exportSavedText(answer ?? {}));
     } catch (failure) {
       latest.current.onFailure(failure);

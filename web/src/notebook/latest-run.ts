@@ -4,6 +4,9 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { newUuid } from '../bridge/ids';
 import type { NotebookController } from './controller/controller';
+
+// The computations that run one at a time under a request id.
+export type TrackedCommand = 'run_math_operation' | 'check_logic_proof' | 'save_logic_model';
 import { isRecord } from './service-values';
 
 export function useLatestRun(controller: NotebookController, notebookId: string) {
@@ -15,7 +18,7 @@ export function useLatestRun(controller: NotebookController, notebookId: string)
   }, [controller, notebookId]);
   useEffect(() => cancel, [cancel]);
   const run = useCallback(
-    async (command: string, args: Record<string, unknown>): Promise<Record<string, unknown> | null> => {
+    async (command: TrackedCommand, args: Record<string, unknown>): Promise<Record<string, unknown> | null> => {
       cancel();
       const requestId = newUuid();
       running.current = requestId;

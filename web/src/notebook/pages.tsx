@@ -1,5 +1,6 @@
 // The desk and the journal of the notebook interface.
 import { useMemo, useState } from 'react';
+import type { NotebookListSummary } from '../bridge';
 import { MathText } from '../math/MathText';
 import { intlLocale } from '../texts/locales';
 import { notebookAppWords as words } from '../texts/notebook-words';
@@ -68,13 +69,7 @@ export function Desk({
   );
 }
 
-export interface NotebookListSummary {
-  notebook: { id: string };
-  expression: string | null;
-  questionExcerpt: string;
-  parameter: unknown;
-  evaluationArgument: unknown;
-}
+export type { NotebookListSummary };
 
 function shortDate(text: string): string {
   const date = new Date(text);

@@ -5,7 +5,7 @@ import { invokeCommand, listenCloseRequested, listenProgress } from '../bridge';
 import { NotebookController } from './controller/controller';
 
 export function useNotebookController(): NotebookController {
-  const [controller] = useState(() => new NotebookController({ invoke: (name, args) => invokeCommand(name, args) }));
+  const [controller] = useState(() => new NotebookController({ invoke: invokeCommand }));
   useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
 
   useEffect(() => {

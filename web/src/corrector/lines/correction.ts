@@ -1,6 +1,7 @@
 // Correcting a misread line: the reading as a row of pieces with a caret,
 // the live mark of the corrected text, and saving it back into the page
 // (a written page is written again; a photographed page's marking is amended).
+import type { EditPayload } from '../../bridge';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { notebookCommand, type Invoke } from '../pages/keeping';
 import { isReadLine, readMark, readMarking, type Mark, type Marking, type MarkedLine } from '../marking/record';
@@ -134,7 +135,12 @@ export function correctedRows(marking: Marking, row: number, text: string): Writ
 
 const CONFLICT_RETRIES = 1;
 
-async function sendOnce(invoke: Invoke, name: string, notebookId: string, payload: object): Promise<Marking | null> {
+async function sendOnce<N extends 'write_page' | 'amend_page_marking'>(
+  invoke: Invoke,
+  name: N,
+  notebookId: string,
+  payload: EditPayload<N>,
+): Promise<Marking | null> {
   for (let attempt = 0; ; attempt++) {
     try {
       return readMarking(await notebookCommand(invoke, name, notebookId, payload));
@@ -147,7 +153,7 @@ async function sendOnce(invoke: Invoke, name: string, notebookId: string, payloa
 // Saves the correction; the new marking, or null when it could not be saved.
 export function saveCorrection(invoke: Invoke, notebookId: string, marking: Marking, read: ReadLines, text: string): Promise<Marking | null> {
   if (marking.image === null && marking.pageVersionId === null && read.row !== null) {
-    const payload: Record<string, unknown> = { lines: correctedRows(marking, read.row, text) };
+    const payload: EditPayload<'write_page'> = { lines: correctedRows(marking, read.row, text) };
     if (marking.practice) payload.practice = marking.practice;
     if (marking.lesson) payload.lesson = marking.lesson;
     return sendOnce(invoke, 'write_page', notebookId, payload);

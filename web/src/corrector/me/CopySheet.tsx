@@ -62,7 +62,7 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
     if (!made) return setStage({ kind: 'choosing', problem: 'makeFailed' });
     setStage({ kind: 'handing' });
     try {
-      const handed = (await invoke('copy_hand', { path: made.path, name: made.name })) as { kept?: unknown } | null;
+      const handed = await invoke('copy_hand', { path: made.path, name: made.name });
       if (handed?.kept !== true) return setStage({ kind: 'choosing', problem: null });
       await invoke('copy_kept', { made: made.made, pages: made.pages });
     } catch {

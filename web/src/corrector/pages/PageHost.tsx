@@ -90,7 +90,7 @@ export function PageHost({ notebookId }: PageHostProps) {
 
   useEffect(() => {
     const host = new PageHostController(notebookId, {
-      invoke: (name, args) => current.current.invoke(name, args),
+      invoke: (name, ...args) => current.current.invoke(name, ...args),
       sleep,
       now: () => performance.now(),
       reducedMotion: () => current.current.reducedMotion,

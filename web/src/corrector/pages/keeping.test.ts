@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { bytesOfBase64, sha256Hex } from '../../notebook/pages/bytes';
-import { failureKind, keepPage, pageTitle, type Invoke } from './keeping';
+import { commandStandIn } from '../../bridge/testing/command-stand-in';
+import { failureKind, keepPage, pageTitle } from './keeping';
 import type { PreparedImage } from './preparation';
 
 const image = (length: number): PreparedImage => ({
@@ -17,14 +18,14 @@ const image = (length: number): PreparedImage => ({
 // command named in `failing` rejects with that error record.
 function fakeService(failing: Record<string, unknown> = {}) {
   const calls: { name: string; args: Record<string, unknown> }[] = [];
-  const invoke: Invoke = async (name, args) => {
+  const invoke = commandStandIn(async (name, args) => {
     calls.push({ name, args: args as Record<string, unknown> });
     if (name in failing) throw failing[name];
     if (name === 'create_notebook') return { notebook: { id: 'nb-1', revision: 1 } };
     if (name === 'begin_page_import') return { publicationToken: 'token-1' };
     if (name === 'open_notebook') return { notebook: { id: 'nb-1', revision: 7 } };
     return null;
-  };
+  });
   return { invoke, calls, named: (name: string) => calls.filter((call) => call.name === name) };
 }
 

@@ -7,8 +7,9 @@ import { base64Of, sha256Hex } from '../../notebook/pages/bytes';
 import { chunkRanges, type ImportOrigin } from '../../notebook/pages/imports';
 import type { PreparedImage } from './preparation';
 import { markNow } from '../timing';
+import { editArgs, type CommandAnswer, type EditName, type EditPayload, type Invoke } from '../../bridge/command-map';
 
-export type Invoke = (name: string, args: object) => Promise<unknown>;
+export type { Invoke };
 
 // Share of the progress bar the chunks fill; publishing fills the rest.
 const CHUNKS_SHARE = 0.8;
@@ -71,9 +72,14 @@ export async function notebookRevision(invoke: Invoke, notebookId: string): Prom
 }
 
 // A notebook command: the envelope takes its revision from a fresh opening.
-export async function notebookCommand(invoke: Invoke, name: string, notebookId: string, payload: object): Promise<unknown> {
+export async function notebookCommand<N extends EditName>(
+  invoke: Invoke,
+  name: N,
+  notebookId: string,
+  payload: EditPayload<N>,
+): Promise<CommandAnswer<N>> {
   const expectedRevision = await notebookRevision(invoke, notebookId);
-  return invoke(name, { commandId: newUuid(), notebookId, expectedRevision, payload });
+  return invoke(name, editArgs<N>({ commandId: newUuid(), notebookId, expectedRevision, payload }));
 }
 
 export async function keepPage(

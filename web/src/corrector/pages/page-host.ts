@@ -2,6 +2,7 @@
 // when one is due, the marking, and the marks revealed line by line. A plain
 // controller over injected commands and time, so tests can drive every road
 // without a screen; the page host component only shows its states.
+import type { CommandArgs, CommandName } from '../../bridge';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { isRecord, listOf } from '../../notebook/service-values';
 import { readPagesState } from '../../notebook/pages/use-source-pages';
@@ -223,11 +224,11 @@ export class PageHostController {
     }
   }
 
-  private command(load: number, name: string, args: object): Promise<Answer> {
+  private command<N extends CommandName>(load: number, name: N, args: CommandArgs<N>): Promise<Answer> {
     return this.call(load, this.deps.invoke(name, args));
   }
 
-  private async marking(load: number, args: object): Promise<Marking | null> {
+  private async marking(load: number, args: CommandArgs<'read_page_marking'>): Promise<Marking | null> {
     const answer = await this.command(load, 'read_page_marking', args);
     return answer.ok ? readMarking(answer.value) : null;
   }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fileBytes } from '../../notebook/pages/bytes';
-import type { Invoke } from './keeping';
+import { commandStandIn } from '../../bridge/testing/command-stand-in';
 import type { ImagePlatform } from './preparation';
 import { droppedImage, originOf, takePage, type KeepingState, type TakenPage } from './taking';
 
@@ -16,7 +16,7 @@ const platform: ImagePlatform = {
 // every notebook it creates gets a new id.
 function service(finishFailures: string[]) {
   const created: string[] = [];
-  const invoke: Invoke = async (name, args) => {
+  const invoke = commandStandIn(async (name, args) => {
     if (name === 'create_notebook') {
       created.push((args as { title: string }).title);
       return { notebook: { id: `nb-${created.length}` } };
@@ -25,7 +25,7 @@ function service(finishFailures: string[]) {
     if (name === 'open_notebook') return { notebook: { revision: 1 } };
     if (name === 'finish_page_import' && finishFailures.length > 0) throw { code: finishFailures.shift() };
     return null;
-  };
+  });
   return { invoke, created };
 }
 

@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { scriptedCommands } from '../testing/scripted-commands';
 import { NetworkStrip, type ListenProgress } from './NetworkStrip';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -15,24 +14,21 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function strip(script: Parameters<typeof scriptedCommands>[0] = {}) {
+async function strip() {
   let send: (event: Record<string, unknown>) => void = () => {};
   const listen: ListenProgress = async (handler) => {
     send = handler;
     return () => {};
   };
-  const commands = scriptedCommands(script);
   const container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);
-  await act(async () => root!.render(<NetworkStrip listen={listen} invoke={commands.invoke} />));
+  await act(async () => root!.render(<NetworkStrip listen={listen} />));
   return {
-    commands,
     event: (event: Record<string, unknown>) => act(async () => send(event)),
     line: () => document.querySelector('[role="status"]')?.textContent ?? null,
     dialog: () => document.querySelector('[role="dialog"]'),
-    press: (label: string) =>
-      act(async () => [...document.querySelectorAll('button')].find((b) => b.textContent === label)!.click()),
+    buttons: () => document.querySelectorAll('button').length,
   };
 }
 
@@ -53,13 +49,11 @@ describe('NetworkStrip', () => {
     expect(s.line()).toBe("I couldn't save your pages to your account yet. I'll try again in a minute.");
   });
 
-  it('"ask" then "Don\'t save" hides the strip; a later "carried" shows for 6 seconds', async () => {
-    const s = await strip({ account_carry_answer: null });
+  it('offers no question on "ask", whose answer the program does not serve, and shows a later "carried" for 6 seconds', async () => {
+    const s = await strip();
+    await s.event({ kind: 'carry', stage: 'sending' });
     await s.event({ kind: 'carry', stage: 'ask' });
-    expect(s.dialog()!.textContent).toContain('These pages were made on this device before you entered. Save them to your account?');
-    await s.press("Don't save");
-    expect([s.dialog(), s.line()]).toEqual([null, null]);
-    expect(s.commands.callsOf('account_carry_answer')).toEqual([{ keep: false }]);
+    expect([s.dialog(), s.buttons(), s.line()]).toEqual([null, 0, null]);
 
     vi.useFakeTimers();
     await s.event({ kind: 'carried' });
@@ -67,16 +61,5 @@ describe('NetworkStrip', () => {
     expect(s.line()).toBe(SAVED);
     await act(async () => vi.advanceTimersByTime(1));
     expect(s.line()).toBeNull();
-  });
-
-  it('keeps the question when the answer fails, and shows sending once saving is chosen', async () => {
-    const s = await strip({ account_carry_answer: null });
-    s.commands.fail('account_carry_answer', 'network');
-    await s.event({ kind: 'carry', stage: 'ask' });
-    await s.press('Save to my account');
-    expect(s.dialog()).not.toBeNull();
-    await s.press('Save to my account');
-    expect([s.dialog(), s.line()]).toEqual([null, 'Saving your pages to your account…']);
-    expect(s.commands.callsOf('account_carry_answer')).toEqual([{ keep: true }, { keep: true }]);
   });
 });

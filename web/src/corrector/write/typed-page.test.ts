@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MARK_DELAY_MS, PAGE_LINE_LIMIT, TypedPage, type Marking, type Timer } from './typed-page';
 import { readMarking } from '../marking/record';
+import { commandStandIn } from '../../bridge/testing/command-stand-in';
 import { keepProblemText } from './words';
 import { actionOfFace } from './keyboard';
 
@@ -49,7 +50,7 @@ function makePage(answers: Record<string, (args: any) => unknown>, texts: string
   let ids = 0;
   let listings = 0;
   const page = new TypedPage({
-    invoke: fake.invoke,
+    invoke: commandStandIn(fake.invoke),
     notation: 'pt',
     notebookId,
     marking: texts.length ? markingOf(texts) : null,

@@ -7,6 +7,7 @@ import type { KeepProblem } from './words';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { convertTypedNotation, notationById, typedToLatex, type NotationRow } from '../../notation';
 import { currentLocale, notationOf } from '../../texts/locales';
+import type { CommandAnswer, EditPayload, Invoke } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
 import { readMarking, type Marking } from '../marking/record';
 
@@ -14,7 +15,6 @@ export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
 const CONFLICT_RETRIES = 1;
 
-export type Invoke = (name: string, args: object) => Promise<unknown>;
 
 export interface Timer {
   set(run: () => void, ms: number): unknown;
@@ -182,14 +182,14 @@ export class TypedPage {
     const change = this.changes;
     const texts = [...this.lines.map(checkedText).filter((t): t is string => t !== null), this.pageText()];
     const lines = texts.map((text, i) => ({ text, joined: i > 0 }));
-    let answer: unknown;
+    let answer: CommandAnswer<'mark_lines'>;
     try {
       answer = await this.options.invoke('mark_lines', { lines, notation: this.notation });
     } catch {
       return; // the typed line simply stays without a verdict
     }
     if (change !== this.changes) return;
-    const marks = (answer as { lines?: unknown })?.lines;
+    const marks = answer?.lines;
     if (!Array.isArray(marks) || marks.length !== lines.length) return;
     this.typedCheck = texts.map((text, i) => ({ text, mark: marks[i] }));
     this.options.changed?.();
@@ -255,11 +255,11 @@ export class TypedPage {
   private async createNotebook(): Promise<string | null> {
     const title = `Teclado ${(this.options.now?.() ?? new Date()).toISOString()}`;
     try {
-      const answer = (await this.options.invoke('create_notebook', {
+      const answer = await this.options.invoke('create_notebook', {
         commandId: this.newId(),
         title,
         notation: this.notation,
-      })) as { notebook?: { id?: unknown } } | null;
+      });
       const id = answer?.notebook?.id;
       if (typeof id !== 'string') return null;
       this.options.created?.(id);
@@ -275,7 +275,7 @@ export class TypedPage {
     const notebookId = this.notebookId ?? (await this.createNotebook());
     if (notebookId === null) return null;
     this.notebookId = notebookId;
-    const payload: Record<string, unknown> = { lines };
+    const payload: EditPayload<'write_page'> = { lines };
     const practice = this.options.practice ?? this.marking?.practice;
     const lesson = this.options.lesson ?? this.marking?.lesson;
     if (practice) payload.practice = practice;

@@ -45,7 +45,7 @@ export function useWrittenPage(shell: CorrectorShell) {
   if (pageRef.current === null || (wanted !== seenId.current && wanted !== pageRef.current.notebookId)) {
     knownId.current = wanted;
     const page: TypedPage = new TypedPage({
-      invoke: (name, args) => shellRef.current.invoke(name, args),
+      invoke: (name, ...args) => shellRef.current.invoke(name, ...args),
       notebookId: wanted,
       practice: place.practice ? recordOfLink(place.practice) : undefined,
       lesson,

@@ -1,6 +1,7 @@
 // The foot of the companion: what the question is about, the tutor request
 // running elsewhere, the question field and the provider's state.
 import { useState } from 'react';
+import { sendCall } from '../../bridge';
 import { useCompositionGuard } from '../../frame/hooks';
 import { companionWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
@@ -56,8 +57,7 @@ function ContextLine({
   // A group member or a system is named by its text at the version asked
   // about; objects of one construction share a read but not their names.
   const algebraTarget = useLatestRead(algebraRead ? `${canonicalKey(algebraRead)}:${canonicalKey(context)}:${documentId}` : null, async () => {
-    const [command, args] = algebraRead as [string, Record<string, unknown>];
-    return algebraTargetText(context, await controller.call(command, args));
+    return algebraTargetText(context, await sendCall(controller.call, algebraRead!));
   });
   if (context.kind === 'current') return documentId ? <p className="companion-context">{words.generalNoItem}</p> : null;
   if (context.kind === 'guideStep') {

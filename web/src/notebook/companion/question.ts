@@ -1,5 +1,6 @@
 // What a question is about, how the composer's context follows the
 // student's selection, and how the conversation tells how each answer ended.
+import type { CommandCall } from '../../bridge';
 import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
@@ -173,7 +174,10 @@ export function contextTargetKind(context: QuestionContext): string {
 // line: a member is read at its group version, a system with its equations,
 // a construction object with its construction, an argument (or a line of
 // it) at its proof version; null for the other contexts.
-export function algebraTargetRead(context: QuestionContext, notebookId: string): [string, Record<string, unknown>] | null {
+export function algebraTargetRead(
+  context: QuestionContext,
+  notebookId: string,
+): CommandCall<'read_math_item' | 'read_algebra_system' | 'read_geometry_construction' | 'read_logic_proof'> | null {
   if (context.kind === 'algebraItem' && isItemRef(context.itemRef)) {
     return ['read_math_item', { notebookId, itemId: context.itemRef.itemId, versionId: context.itemRef.versionId, scope: context.scopeRef }];
   }

@@ -42,8 +42,16 @@ import { isRecord, textOr } from '../service-values';
 import { waitingInkOf } from '../ink/pending-ink-queue';
 import { isFreshCandidate, mayAdoptUnasked, type Candidate, type DraftMark, type RecognitionAttempt } from './recognition';
 import { newUuid } from '../../bridge/ids';
-
-export type Invoke = (name: string, args?: object) => Promise<unknown>;
+import {
+  editArgs,
+  type Edit,
+  type EditName,
+  type EditPayload,
+  type Invoke,
+  type PreviewAnswer,
+  type ProviderStatus,
+  type ViewEditName,
+} from '../../bridge/command-map';
 
 // Typed text is saved this long after the last keystroke.
 export const DRAFT_SAVE_DELAY_MS = 400;
@@ -60,7 +68,7 @@ export const CONFLICT_RESENDS = 2;
 
 // Commands that must reach the service after the draft typed before them: the
 // draft save is started first and sealed, so later typing starts a new one.
-const DRAFT_FIRST_COMMANDS = new Set([
+const DRAFT_FIRST_COMMANDS = new Set<EditName>([
   'accept_algebra_scope',
   'set_algebra_context',
   'accept_algebra_system',
@@ -86,12 +94,8 @@ const DRAFT_FIRST_COMMANDS = new Set([
 
 export type DraftKind = 'expression' | 'question';
 
-interface Envelope {
-  commandId: string;
-  notebookId: string;
-  expectedRevision: number;
-  payload: Record<string, unknown>;
-}
+// An edit's envelope as sent: its payload filled from the held view.
+type Envelope = Edit<Record<string, unknown>>;
 
 interface DraftSave {
   jobKey: string;
@@ -106,13 +110,6 @@ interface PendingPatch {
   patch: Record<string, unknown>;
   version: number;
   timer: ReturnType<typeof setTimeout> | null;
-}
-
-export interface ProviderStatus {
-  recognitionAvailable?: boolean;
-  tutorAvailable?: boolean;
-  tutorModel?: string;
-  configuration?: { diagnostic?: { message?: string } | null; path?: string } | null;
 }
 
 export interface TutorActivity {
@@ -180,8 +177,20 @@ class RecentKeys<V = true> {
   }
 }
 
+// What an edit is handed to the controller as: its payload, less what
+// `fillPayload` takes from the held view, and with an optional job key
+// (`clientEditId`) that makes a repeated edit answer the first one's result.
+export type EditInput<N extends EditName> = (N extends keyof FilledFromView ? FilledFromView[N] : EditPayload<N>) & { clientEditId?: string };
+interface FilledFromView {
+  save_expression_draft: Omit<EditPayload<'save_expression_draft'>, 'baseDraftId'>;
+  save_question_draft: Omit<EditPayload<'save_question_draft'>, 'baseDraftId'>;
+  recover_draft: Omit<EditPayload<'recover_draft'>, 'baseDraftId'>;
+  apply_ink_edit: Omit<EditPayload<'apply_ink_edit'>, 'activeStrokeIds'> & { activeStrokeIds?: string[]; removeStrokeIds?: string[] };
+  save_page_review_state: { patch: Record<string, unknown> };
+}
+
 // The command that sends a view patch of an area, and the item key it names.
-const PATCH_COMMANDS: Record<string, [string, string | null]> = {
+const PATCH_COMMANDS: Record<string, [ViewEditName, string | null]> = {
   working: ['set_math_view', 'itemId'],
   logic: ['set_logic_view', 'proofId'],
   algebra: ['set_algebra_view', null],
@@ -327,9 +336,9 @@ export class NotebookController {
   }
 
   // A command outside the queue (reads, previews, reviews).
-  call = (name: string, args: object = {}): Promise<unknown> => this.invoke(name, args);
+  call: Invoke = (name, ...args) => this.invoke(name, ...args);
 
-  previewMath(notebookId: string, mathRevisionId: string, parameter: unknown, domain: string): Promise<unknown> {
+  previewMath(notebookId: string, mathRevisionId: string, parameter: unknown, domain: string): Promise<PreviewAnswer> {
     return this.invoke('preview_math', { notebookId, mathRevisionId, parameter, domain });
   }
 
@@ -373,7 +382,7 @@ export class NotebookController {
   async refreshList(): Promise<void> {
     const list = await this.invoke('list_notebooks');
     if (Array.isArray(list)) {
-      this.notebooks = sortNotebooks(list as NotebookSummary[]);
+      this.notebooks = sortNotebooks(list);
       this.emit();
     }
   }
@@ -388,7 +397,7 @@ export class NotebookController {
   }
 
   async readProviders(): Promise<void> {
-    this.providers = (await this.invoke('provider_status')) as ProviderStatus;
+    this.providers = await this.invoke('provider_status');
     this.emit();
   }
 
@@ -427,15 +436,15 @@ export class NotebookController {
 
   // ---- Notebook commands -------------------------------------------------
 
-  mutate(command: string, payload: Record<string, unknown> = {}): Promise<unknown> {
+  mutate<N extends EditName>(command: N, payload: EditInput<N>): Promise<unknown> {
     return this.mutateFor(this.currentId, command, payload);
   }
 
   // A quiet command leaves its failure to the caller's own error line.
-  mutateFor(notebookId: string | null, command: string, payload: Record<string, unknown> = {}, quiet = false): Promise<unknown> {
+  mutateFor<N extends EditName>(notebookId: string | null, command: N, payload: EditInput<N>, quiet = false): Promise<unknown> {
     if (!notebookId) return Promise.reject(useNotebookWords.beginInvestigationFirst);
     if (DRAFT_FIRST_COMMANDS.has(command)) void this.saveDraft(notebookId, 'expression', true).catch(() => {});
-    const given = { ...payload };
+    const given: Record<string, unknown> = { ...payload };
     let jobKey: string | undefined;
     if (typeof given.clientEditId === 'string') {
       jobKey = given.clientEditId;
@@ -446,7 +455,7 @@ export class NotebookController {
 
   private enqueueMutation(
     notebookId: string,
-    command: string,
+    command: EditName,
     payload: () => Record<string, unknown>,
     options: MutationOptions,
   ): Promise<unknown> {
@@ -478,7 +487,7 @@ export class NotebookController {
     return this.views.get(notebookId) ?? this.adopt(await this.invoke('open_notebook', { notebookId }));
   }
 
-  private fillPayload(command: string, given: Record<string, unknown>, view: NotebookView): Record<string, unknown> {
+  private fillPayload(command: EditName, given: Record<string, unknown>, view: NotebookView): Record<string, unknown> {
     const payload = { ...given };
     if (command === 'apply_ink_edit' && !Array.isArray(payload.activeStrokeIds)) {
       const removed = new Set(Array.isArray(payload.removeStrokeIds) ? (payload.removeStrokeIds as string[]) : []);
@@ -501,7 +510,7 @@ export class NotebookController {
 
   private async runMutation(
     notebookId: string,
-    command: string,
+    command: EditName,
     payload: () => Record<string, unknown>,
     state: { envelope: Envelope | null },
   ): Promise<{ result: unknown; view: NotebookView | null }> {
@@ -518,7 +527,9 @@ export class NotebookController {
       }
       let answer: unknown;
       try {
-        answer = await this.invoke(command, state.envelope);
+        // The payload was held to the map where the edit was asked for;
+        // `fillPayload` has since made it the one the command reads.
+        answer = await this.invoke(command, editArgs(state.envelope));
       } catch (failure) {
         if (codeOf(failure) === 'revision_conflict') {
           // Only a conflict discards the envelope: any other failure keeps it,
@@ -908,11 +919,11 @@ export class NotebookController {
   // The live stream shows "starting" until the receipt names the request;
   // the events carry it on from there. A guide does not stream: the receipt
   // ends its stream.
-  private async startTutorRequest(
+  private async startTutorRequest<N extends 'ask_tutor' | 'start_guide' | 'continue_tutor' | 'retry_guide'>(
     notebookId: string,
-    command: string,
+    command: N,
     guide: boolean,
-    prepare: () => Promise<{ payload: Record<string, unknown>; mathRevisionId: string | null }>,
+    prepare: () => Promise<{ payload: EditInput<N>; mathRevisionId: string | null }>,
   ): Promise<void> {
     this.liveTutor = { requestId: STARTING_REQUEST, notebookId, text: '' };
     this.emit();
@@ -996,7 +1007,7 @@ export class NotebookController {
   // to the guide viewer's own error line. A case that changes a function or
   // a construction carries the student's confirmation of what it proposes.
   applyGuidedCase(guideId: string, caseId: string, expectedMathRevisionId: string | null, mappingConfirmed?: true): Promise<unknown> {
-    const payload: Record<string, unknown> = { guideId, caseId, expectedMathRevisionId };
+    const payload: EditPayload<'apply_guided_case'> = { guideId, caseId, expectedMathRevisionId };
     if (mappingConfirmed) payload.mappingConfirmed = true;
     return this.mutateFor(this.currentId, 'apply_guided_case', payload, true);
   }

@@ -60,12 +60,12 @@ export function CompareWorking({ document }: { document: MathDocumentView }) {
     }
     setComparison({ kind: 'running' });
     try {
-      const answer = (await controller.call('run_math_operation', {
+      const answer = await controller.call('run_math_operation', {
         notebookId,
         item: { itemId: selected.itemId, versionId: selected.versionId },
         operation: { id: 'compare', version: 1 },
         arguments: { otherItem: { itemId: other.itemId, versionId: other.versionId } },
-      })) as { result?: unknown; diagnostic?: unknown } | null;
+      });
       if (run !== runs.current) return;
       const result = answer?.result;
       if (!isRecord(result) || !isRecord(result.first) || !isRecord(result.second)) {

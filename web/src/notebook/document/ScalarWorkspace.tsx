@@ -465,11 +465,11 @@ export function ScalarWorkspace({
   // so the stored step is checked against exactly what the solver found.
   const keepSolution = (leftOut: unknown[]) =>
     run(async () => {
-      const solved = (await controller.call('run_math_operation', {
+      const solved = await controller.call('run_math_operation', {
         notebookId,
         item: ref,
         operation: { id: 'solve', version: 1 },
-      })) as { result?: unknown; diagnostic?: unknown } | null;
+      });
       const conclusion = keepCheckedSolutions(solved?.result, leftOut);
       if (!conclusion) throw solved?.diagnostic ?? null;
       await controller.mutateFor(

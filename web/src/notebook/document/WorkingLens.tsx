@@ -143,7 +143,7 @@ export function WorkingLens({
       return;
     }
     void run(async () => {
-      const answer = (await controller.call('read_working_step', { notebookId, stepId: step.id })) as { evidence?: unknown } | null;
+      const answer = await controller.call('read_working_step', { notebookId, stepId: step.id });
       setChecks((current) => ({ ...current, [step.id]: Array.isArray(answer?.evidence) ? answer.evidence : [] }));
       setShown(next);
     });

@@ -1,4 +1,5 @@
 // The document commands that more than one panel sends.
+import type { EditPayload } from '../../bridge';
 import { mathReviewWords as words } from '../../texts/notebook-words';
 import type { NotebookController } from '../controller/controller';
 import type { NotebookView } from '../controller/view';
@@ -15,7 +16,7 @@ export function documentIdOf(view: NotebookView | null): string | null {
 export async function prepareReview(controller: NotebookController, notebookId: string, replaceItem?: ItemRef): Promise<void> {
   await controller.flushDrafts(notebookId);
   const before = controller.viewOf(notebookId);
-  const payload: Record<string, unknown> = {
+  const payload: EditPayload<'prepare_math_items'> = {
     draftVersionId: before?.draft?.id ?? null,
     baseDocumentId: documentIdOf(before),
   };
@@ -25,7 +26,7 @@ export async function prepareReview(controller: NotebookController, notebookId: 
 
 // Sends `prepare_math_items` (of the draft, or of page passages); an answer
 // that opens no new review is a failure.
-export async function prepareItems(controller: NotebookController, notebookId: string, payload: Record<string, unknown>): Promise<void> {
+export async function prepareItems(controller: NotebookController, notebookId: string, payload: EditPayload<'prepare_math_items'>): Promise<void> {
   const before = controller.viewOf(notebookId);
   const answer = (await controller.mutateFor(notebookId, 'prepare_math_items', payload, true)) as NotebookView | null;
   const after = answer && typeof answer === 'object' && 'mathReviewBatchId' in answer ? answer : controller.viewOf(notebookId);

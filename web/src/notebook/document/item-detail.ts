@@ -13,6 +13,7 @@ export function useItemDetail(
   documentId: string | null,
 ): LatestRead<ItemDetail | null> | null {
   return useLatestRead(versionId === null ? null : `${notebookId}:${versionId}:${documentId}`, async () =>
-    readItemDetail(await controller.call('read_math_item', { notebookId, versionId })),
+    // Read only under a key, which there is only with a version.
+    readItemDetail(await controller.call('read_math_item', { notebookId, versionId: versionId! })),
   );
 }

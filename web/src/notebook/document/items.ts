@@ -1,6 +1,7 @@
 // The document's item list and the selection commands, which the stage and
 // the workspaces share.
 import { useEffect, useMemo, useState } from 'react';
+import type { CommandAnswer, ViewEditName, ViewPatch } from '../../bridge';
 import { errorText } from '../../texts/errors';
 import type { NotebookController } from '../controller/controller';
 import type { ItemSummary, MathDocumentView } from './types';
@@ -22,10 +23,7 @@ export async function readItemPages(
   const items: ItemSummary[] = [];
   let next: number | null = cursor;
   while (next !== null) {
-    const answer = (await controller.call('list_math_items', { notebookId, documentId, cursor: next })) as {
-      items?: ItemSummary[];
-      nextCursor?: number | null;
-    };
+    const answer: CommandAnswer<'list_math_items'> = await controller.call('list_math_items', { notebookId, documentId, cursor: next });
     items.push(...(Array.isArray(answer?.items) ? answer.items : []));
     next = typeof answer?.nextCursor === 'number' ? answer.nextCursor : null;
   }
@@ -64,7 +62,7 @@ export function useDocumentItems(controller: NotebookController, notebookId: str
 
 // Sends a choice's commands in order, after the drafts waiting: a view
 // patch is written at once, anything else is a mutation.
-export async function sendSelection(controller: NotebookController, notebookId: string, commands: [string, Record<string, unknown>][]) {
+export async function sendSelection(controller: NotebookController, notebookId: string, commands: [ViewEditName, ViewPatch][]) {
   await controller.flushDrafts(notebookId);
   for (const [command, payload] of commands) {
     const area = VIEW_AREAS[command];

@@ -1,5 +1,6 @@
 // Which workspace the stage shows for the document's current selection, and
 // the entries of the item bar with the commands that choosing one sends.
+import type { ViewEditName, ViewPatch } from '../../bridge';
 import { mathDocumentWords as words } from '../../texts/notebook-words';
 import { symbolName } from '../../workspaces/connected/results';
 import { leading, type Grouped, type ItemSummary, type MathDocumentView, type SystemEntry } from './types';
@@ -215,8 +216,8 @@ export function barKey(choice: WorkspaceChoice): string {
 }
 
 // The view commands that choosing a bar entry sends, in order.
-export function barCommands(target: BarTarget): [string, Record<string, unknown>][] {
-  const clearGeometry: [string, Record<string, unknown>] = ['set_geometry_view', { selection: null }];
+export function barCommands(target: BarTarget): [ViewEditName, ViewPatch][] {
+  const clearGeometry: [ViewEditName, ViewPatch] = ['set_geometry_view', { selection: null }];
   switch (target.kind) {
     case 'construction':
       return [clearGeometry, ['set_algebra_view', { selection: null }], ['set_geometry_view', { selection: { constructionId: target.constructionId } }]];

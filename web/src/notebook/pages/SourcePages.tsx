@@ -74,7 +74,7 @@ export function SourcePagesArea({ pages, capture: requested = null, onCaptureSho
       )}
       <CaptureDialog pages={pages} open={capture !== null} entry={capture ?? 'images'} onOpenChange={(open) => !open && setCapture(null)} />
       <VersionsDialog
-        read={(name, args) => invokeCommand(name, args)}
+        read={invokeCommand}
         notebookId={pages.notebookId}
         page={selected}
         retainedBytes={state?.retainedBytes ?? 0}

@@ -1,5 +1,6 @@
 import { beforeAll, expect, it, vi } from 'vitest';
 import { act } from 'react';
+import { commandStandIn } from '../../bridge/testing/command-stand-in';
 import { click, mount, until } from '../testing/page';
 import type { PageEntry } from './use-source-pages';
 import { VersionsDialog } from './VersionsDialog';
@@ -23,7 +24,7 @@ it('pages through the versions, newest first, with the chosen one’s reading an
     if (given.beforeOrdinal === undefined) return { versions: Array.from({ length: 50 }, (_, at) => version(60 - at)), nextOrdinal: 11 };
     return { versions: Array.from({ length: 10 }, (_, at) => version(10 - at)), nextOrdinal: null };
   });
-  await mount(<VersionsDialog read={read} notebookId="n1" page={PAGE} retainedBytes={3_460_000} open onOpenChange={() => {}} />);
+  await mount(<VersionsDialog read={commandStandIn(read)} notebookId="n1" page={PAGE} retainedBytes={3_460_000} open onOpenChange={() => {}} />);
   const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
   await until('the first page of versions', () => dialog.querySelectorAll('li').length === 50);
   const lines = () => [...dialog.querySelectorAll('li')].map((node) => node.textContent?.split(' · ').slice(0, 2).join(' · '));

@@ -3,7 +3,7 @@
 // offset 0 until all its bytes arrived, then joined into one image of its
 // type. An image id never names other bytes, so what was read is kept.
 import { useEffect, useState } from 'react';
-import { invokeCommand } from '../../bridge';
+import { invokeCommand, type Invoke } from '../../bridge';
 import { errorText } from '../../texts/errors';
 import { useSourcePagesWords as words } from '../../texts/notebook-words';
 import { isRecord } from '../service-values';
@@ -15,7 +15,8 @@ export interface PageAsset {
   mime: string;
 }
 
-export type Read = (name: string, args: object) => Promise<unknown>;
+// What reads the service: the bridge, or a test's stand-in.
+export type Read = Invoke;
 
 export function readPageAsset(value: unknown): PageAsset | null {
   if (!isRecord(value) || typeof value.id !== 'string') return null;
@@ -44,7 +45,7 @@ function addressOf(notebookId: string, asset: PageAsset): Promise<string> {
   const key = `${notebookId}:${asset.id}`;
   let address = addresses.get(key);
   if (!address) {
-    address = readPageImage((name, args) => invokeCommand(name, args), notebookId, asset).then((blob) => URL.createObjectURL(blob));
+    address = readPageImage(invokeCommand, notebookId, asset).then((blob) => URL.createObjectURL(blob));
     address.catch(() => addresses.delete(key));
     addresses.set(key, address);
   }

@@ -110,7 +110,7 @@ describe('importing an original', () => {
     await first;
     expect(pages.entries.map((entry) => entry.name)).toEqual(['a.jpg']);
 
-    const closed = new SourcePages(new NotebookController({ invoke: (name, args) => invokeCommand(name, args) }), 'n2');
+    const closed = new SourcePages(new NotebookController({ invoke: invokeCommand }), 'n2');
     await closed.addFiles([imageFile('a.jpg', 10)], 'upload');
     expect(closed.notice).toBe('Begin an investigation first.');
   });
@@ -241,7 +241,7 @@ describe('page images', () => {
     const { pages } = await openPages(service);
     await pages.addFiles([imageFile('board.jpg', SIZE)], 'upload');
     const asset = pages.entries[0].preview!;
-    const read = (name: string, args: object) => invokeCommand(name, args);
+    const read = invokeCommand;
     const image = await readPageImage(read, 'n1', asset);
     expect([image.size, image.type]).toEqual([SIZE, 'image/jpeg']);
     expect(service.calls('read_page_asset').map((args) => args.offset)).toEqual([0, 262_144, 524_288]);

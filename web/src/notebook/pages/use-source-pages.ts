@@ -5,12 +5,12 @@
 // a subscription, so panels share one state and tests drive it without a
 // page.
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { invokeCommand, listenProgress } from '../../bridge';
+import { invokeCommand, listenProgress, type EditName } from '../../bridge';
 import { errorText } from '../../texts/errors';
 import { pageReadingWords, useNotebookWords, useSourcePagesWords as words } from '../../texts/notebook-words';
 import type { QuestionContext } from '../companion/question';
 import { newUuid } from '../../bridge/ids';
-import type { NotebookController } from '../controller/controller';
+import type { EditInput, NotebookController } from '../controller/controller';
 import { documentIdOf, prepareItems } from '../document/commands';
 import { isRecord, listOf } from '../service-values';
 import { base64Of, fileBytes, sha256Hex } from './bytes';
@@ -238,7 +238,7 @@ export class SourcePages {
     readonly notebookId: string,
     options: SourcePagesOptions = {},
   ) {
-    this.read = options.read ?? ((name, args) => invokeCommand(name, args));
+    this.read = options.read ?? invokeCommand;
     this.newId = options.newId ?? newUuid;
     this.storeReview = options.storeReview ?? false;
   }
@@ -674,7 +674,7 @@ export class SourcePages {
     return requests;
   }
 
-  private async jobCommand(command: string): Promise<boolean> {
+  private async jobCommand(command: 'cancel_page_extraction' | 'retry_page_result_save'): Promise<boolean> {
     const job = this.job;
     if (!job) return false;
     let done = true;
@@ -859,7 +859,7 @@ export class SourcePages {
 
   // ---- Page operations -----------------------------------------------------
 
-  private async pageCommand(command: string, payload: Record<string, unknown>): Promise<boolean> {
+  private async pageCommand<N extends EditName>(command: N, payload: EditInput<N>): Promise<boolean> {
     try {
       await this.flush();
       await this.controller.mutateFor(this.notebookId, command, payload, true);

@@ -7,8 +7,9 @@ import { MathText } from '../../math/MathText';
 import { notebookAppWords, polynomialViewsWords as words, workingWords } from '../../texts/notebook-words';
 import { Dialog } from '../../frame/Dialog';
 import { Button, cn } from '../../ui/button';
+import type { CommandAnswer } from '../../bridge';
 import { useNotebook } from '../notebook-context';
-import type { Evaluation, MathResult, MathRevision } from '../controller/view';
+import type { MathRevision } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalText } from '../rational';
 import type { MathStage } from './use-math-stage';
 import { StepConclusion, useWorkingSteps } from '../document/WorkingSteps';
@@ -85,13 +86,7 @@ function DocumentPath({
   );
 }
 
-interface Inspection {
-  revision: MathRevision;
-  createdAt?: string | null;
-  result: MathResult | null;
-  evaluation: Evaluation | null;
-  computationDiagnostic: { message?: string } | null;
-}
+type Inspection = CommandAnswer<'inspect_math_revision'>;
 
 export function History({
   stage,
@@ -113,7 +108,7 @@ export function History({
 
   const inspect = async (revision: MathRevision) => {
     try {
-      const answer = (await controller.call('inspect_math_revision', { notebookId, mathRevisionId: revision.id })) as Inspection;
+      const answer = await controller.call('inspect_math_revision', { notebookId, mathRevisionId: revision.id });
       setInspected({ ...answer, revision: answer.revision ?? revision });
     } catch (failure) {
       controller.showFailure(failure);

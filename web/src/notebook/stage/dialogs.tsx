@@ -6,6 +6,7 @@ import { Dialog } from '../../frame/Dialog';
 import { errorText } from '../../texts/errors';
 import { mathDocumentWords, polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button } from '../../ui/button';
+import type { DraftVersionEntry } from '../../bridge';
 import type { InputOrigin, MathResult } from '../controller/view';
 import { CompareWorking } from '../document/CompareWorking';
 import { readMathDocument } from '../document/types';
@@ -74,7 +75,7 @@ function CompareValuesDialog({ open, onOpenChange }: CompareDialogProps) {
         const cases: CompareCase[] = [];
         for (const value of [shiftRational(revision.parameter, -1), revision.parameter, shiftRational(revision.parameter, 1)]) {
           try {
-            const answer = (await controller.previewMath(notebookId, revision.id, value, revision.domain)) as PreviewAnswer;
+            const answer = await controller.previewMath(notebookId, revision.id, value, revision.domain);
             cases.push({ value, answer, error: null });
           } catch (failure) {
             cases.push({ value, answer: null, error: errorText(failure) });
@@ -191,11 +192,6 @@ export function NotationDialog({
   );
 }
 
-interface DraftVersionEntry {
-  id: string;
-  text: string;
-  origin?: InputOrigin | null;
-}
 
 export function originLabel(origin: InputOrigin | null | undefined): string {
   if (origin?.kind === 'ink') return words.fromHandwriting;
@@ -211,10 +207,7 @@ export function RecoverDraftDialog({ open, onOpenChange }: { open: boolean; onOp
 
   const load = async (before?: string) => {
     try {
-      const answer = (await controller.call('list_draft_versions', before ? { notebookId, beforeVersionId: before } : { notebookId })) as {
-        versions?: DraftVersionEntry[];
-        hasMore?: boolean;
-      };
+      const answer = await controller.call('list_draft_versions', before ? { notebookId, beforeVersionId: before } : { notebookId });
       const page = answer.versions ?? [];
       setVersions((held) => (before && held ? [...held, ...page] : page));
       setHasMore(answer.hasMore === true);

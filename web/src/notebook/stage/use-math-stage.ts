@@ -2,8 +2,8 @@
 // parameter preview with its request numbers, the animation of c, the graph
 // mode and the typed exact values.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import type { PreviewAnswer } from '../../bridge';
 import type { NotebookController } from '../controller/controller';
-import type { Evaluation, MathResult } from '../controller/view';
 import {
   addRational,
   parseRational,
@@ -22,11 +22,7 @@ export const EXACT_INPUT_MAX = 256;
 export const TENTH: Rational = { numerator: '1', denominator: '10' };
 export const MINUS_TENTH: Rational = { numerator: '-1', denominator: '10' };
 
-export interface PreviewAnswer {
-  mathRevisionId: string;
-  result: MathResult;
-  evaluation: Evaluation | null;
-}
+export type { PreviewAnswer };
 
 export interface ParameterPreview {
   value: Rational;
@@ -101,8 +97,7 @@ export function useMathStage(controller: NotebookController, notebookId: string,
         sameRational(latest.current.preview?.value, value);
       controller
         .previewMath(notebookId, revisionId, value, domain)
-        .then((answer) => {
-          const preview = answer as PreviewAnswer;
+        .then((preview) => {
           if (!stillCurrent() || preview?.mathRevisionId !== revisionId) return;
           setPreview({ value, revisionId, domain, answer: preview });
         })

@@ -294,7 +294,7 @@ export type PageService = ReturnType<typeof pageService>;
 // the notebook opened.
 export async function openPages(service: PageService, options: SourcePagesOptions = {}) {
   service.install();
-  const controller = new NotebookController({ invoke: (name, args) => invokeCommand(name, args) });
+  const controller = new NotebookController({ invoke: invokeCommand });
   controller.setCurrent('n1');
   await controller.refresh('n1');
   return { controller, pages: new SourcePages(controller, 'n1', options) };

@@ -219,8 +219,9 @@ export function ConnectedSource() {
   const pendingId = view?.mathReviewBatchId ?? null;
   const pending = pendingId !== null && pendingId !== (document?.document.reviewBatchId ?? null) ? pendingId : null;
   const documentId = document?.document.id ?? null;
+  // The read runs only under a key, and there is a key only with a batch.
   const read = useLatestRead(pending ? `${notebookId}:${pending}:${documentId}` : null, async () =>
-    readReviewBatch(await controller.call('review_math_items', { notebookId, batchId: pending })),
+    readReviewBatch(await controller.call('review_math_items', { notebookId, batchId: pending! })),
   );
   // A batch made for another document was kept or left behind: the
   // document's items are the lines then.

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../../texts/errors';
 import { companionWords, connectedWords as words, mathDocumentWords, workingWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
+import type { EditPayload } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
 import { useLatestRead } from '../../notebook/latest-read';
@@ -70,8 +71,9 @@ export function connectedRefs(document: MathDocumentView, choice: ConnectedChoic
 function useGroup(controller: NotebookController, notebookId: string, scope: ScopeRef | null): { group: ConnectedGroup | null; failure: string | null } | null {
   const versionId = scope?.versionId ?? null;
   const scopeId = scope?.scopeId ?? null;
+  // The read runs only under a key, and there is a key only with both ids.
   const read = useLatestRead(versionId && scopeId ? `${notebookId}:${scopeId}:${versionId}` : null, async () =>
-    readGroup(await controller.call('read_algebra_scope', { notebookId, scope: { scopeId, versionId } })),
+    readGroup(await controller.call('read_algebra_scope', { notebookId, scope: { scopeId: scopeId!, versionId: versionId! } })),
   );
   return read ? { group: read.value, failure: read.failure } : null;
 }
@@ -340,7 +342,7 @@ export function ConnectedWorkspace({
     shownAnswer && isRecord(shownAnswer.value) && isRecord(shownAnswer.value.result)
       ? () => {
           const operation = shownAnswer.request.operation as { id: string };
-          const payload: Record<string, unknown> = { baseDocumentId, ...shownAnswer.request };
+          const payload: EditPayload<'append_working_step'> = { baseDocumentId, ...shownAnswer.request };
           if (SOLVING.has(operation.id)) payload.relation = 'solves';
           void work(() => controller.mutateFor(notebookId, 'append_working_step', payload, true));
         }
@@ -462,7 +464,7 @@ export function ConnectedWorkspace({
               disabled={busy}
               onClick={() => {
                 const title = words.branchTitle(group.title);
-                const payload: Record<string, unknown> = { baseDocumentId, scope: group.ref };
+                const payload: EditPayload<'branch_algebra_scope'> = { baseDocumentId, scope: group.ref };
                 if ([...title].length <= 120) payload.title = title;
                 void work(() => controller.mutateFor(notebookId, 'branch_algebra_scope', payload, true));
               }}

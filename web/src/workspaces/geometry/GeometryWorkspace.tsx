@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatestRead, type LatestRead } from '../../notebook/latest-read';
 import { useLatestRun } from '../../notebook/latest-run';
+import type { EditPayload } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
@@ -492,7 +493,7 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
               onClick={() => {
                 cancel();
                 const title = words.branchTitle(construction.title);
-                const payload: Record<string, unknown> = { baseDocumentId, constructionRef: construction.ref };
+                const payload: EditPayload<'branch_geometry_construction'> = { baseDocumentId, constructionRef: construction.ref };
                 if ([...title].length <= 120) payload.title = title;
                 void work(() => controller.mutateFor(notebookId, 'branch_geometry_construction', payload, true));
               }}

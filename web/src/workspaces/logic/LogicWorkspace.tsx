@@ -4,7 +4,7 @@
 // lists; every edit makes a new version, which is read and checked again.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useLatestRead } from '../../notebook/latest-read';
-import { useLatestRun } from '../../notebook/latest-run';
+import { useLatestRun, type TrackedCommand } from '../../notebook/latest-run';
 import { newUuid } from '../../bridge/ids';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button, cn } from '../../ui/button';
@@ -94,7 +94,7 @@ function useProof(controller: NotebookController, notebookId: string, ref: Proof
 export function useRuns(controller: NotebookController, notebookId: string) {
   const { run, cancel } = useLatestRun(controller, notebookId);
   const runCommand = useCallback(
-    (command: string, args: Record<string, unknown>) => run(command, { commandId: newUuid(), ...args }),
+    (command: TrackedCommand, args: Record<string, unknown>) => run(command, { commandId: newUuid(), ...args }),
     [run],
   );
   return { run: runCommand, cancel };

@@ -37,7 +37,7 @@ export function PageSheet({ notebookId, marking, onMarking }: { notebookId: stri
   const page = useRef<TypedPage | null>(null);
   if (page.current === null || page.current.notebookId !== notebookId) {
     page.current = new TypedPage({
-      invoke: (name, args) => shellRef.current.invoke(name, args),
+      invoke: (name, ...args) => shellRef.current.invoke(name, ...args),
       notebookId,
       marking,
       revisionOf: (id) => notebookRevision(shellRef.current.invoke, id),

@@ -1,0 +1,279 @@
+// Every command the window sends, with the arguments it takes and the answer
+// it gets. The bridge's invoke is typed by this map, so a name the program
+// does not serve, or arguments or an answer of the wrong shape, fail to
+// compile. command-names.json lists the same names: the desktop's tests hold
+// that list against the commands the program serves, and this map's test
+// holds it against the map.
+//
+// Arguments are the object the command reads. An edit of a notebook is sent
+// as its envelope (`Edit`), made by whoever sends it at the revision it last
+// read. A request the window builds field by field is `Open`: the fields it
+// always carries are named, the rest are the builder's. An answer read by a
+// checking reader of its own is `unknown` here: the reader is what types it.
+import type { Rational } from '../notebook/rational';
+import type { Evaluation, InputOrigin, MathResult, MathRevision, NotebookSummary } from '../notebook/controller/view';
+import type { ItemRef, ItemSummary } from '../notebook/document/types';
+
+declare const shape: unique symbol;
+
+// A command's arguments and answer, carried by its row's type alone.
+interface Command<Args, Answer> {
+  readonly [shape]?: { args: Args; answer: Answer };
+}
+
+const command = <Args, Answer = unknown>(): Command<Args, Answer> => ({});
+
+export interface Edit<Payload> {
+  commandId: string;
+  notebookId: string;
+  expectedRevision: number;
+  payload: Payload;
+}
+
+const edit = <Payload, Answer = unknown>(): Command<Edit<Payload>, Answer> => ({});
+
+type NoArgs = Record<string, never>;
+type Open<T> = T & { [field: string]: unknown };
+// A patch of a workspace's view state: only the fields that changed.
+export type ViewPatch = Record<string, unknown>;
+
+type NotebookArgs<T = unknown> = { notebookId: string } & T;
+type DocumentBase = { baseDocumentId: string | null };
+
+export interface ProviderStatus {
+  recognitionAvailable?: boolean;
+  tutorAvailable?: boolean;
+  tutorModel?: string;
+  configuration?: { diagnostic?: { message?: string } | null; path?: string } | null;
+}
+
+export interface NotebookListSummary {
+  notebook: { id: string };
+  expression: string | null;
+  questionExcerpt: string;
+  parameter: unknown;
+  evaluationArgument: unknown;
+}
+
+export interface DraftVersionEntry {
+  id: string;
+  text: string;
+  origin?: InputOrigin | null;
+}
+
+interface RevisionInspection {
+  revision: MathRevision;
+  createdAt?: string | null;
+  result: MathResult | null;
+  evaluation: Evaluation | null;
+  computationDiagnostic: { message?: string } | null;
+}
+
+export interface PreviewAnswer {
+  mathRevisionId: string;
+  result: MathResult;
+  evaluation: Evaluation | null;
+}
+
+// What a computation of the service answers: its result, or why there is none.
+type OperationAnswer = { result?: unknown; diagnostic?: unknown } | null;
+
+// The answer of a command that starts work in the background.
+type Receipt = { requestId: string };
+
+type PageImport = NotebookArgs<{ importId: string }>;
+type PageChange = { pageId: string; basePageVersionId: string };
+// Items read under a family of their own (formulas under a signature) name it.
+type MathItemChoices = { family?: string; signature?: unknown };
+type Retake = { retakePageId?: string; basePageVersionId?: string };
+
+export const COMMANDS = {
+  // The shell.
+  startup_status: command<NoArgs>(),
+  retry_open_store: command<NoArgs>(),
+  finish_close: command<NoArgs, null>(),
+  open_external_link: command<{ url: string }, null>(),
+  copy_opened: command<NoArgs>(),
+  save_export_notebook: command<NotebookArgs<{ exportId: string }>, { path?: unknown; warning?: unknown } | null>(),
+  cancel_export_notebook: command<NotebookArgs<{ exportId: string }>>(),
+  provider_status: command<NoArgs, ProviderStatus>(),
+
+  // Notebooks, their drafts and their history.
+  create_notebook: command<{ commandId: string; title: string; notation: string }, { notebook: { id: string } }>(),
+  list_notebooks: command<NoArgs, NotebookSummary[]>(),
+  list_notebook_summaries: command<NoArgs, NotebookListSummary[]>(),
+  open_notebook: command<NotebookArgs<{ beforeMessageId?: string; beforeRevisionId?: string }>>(),
+  rename_notebook: edit<{ title: string }>(),
+  delete_page: command<NotebookArgs>(),
+  undo_edit: edit<NoArgs>(),
+  redo_edit: edit<NoArgs>(),
+  clear_thought: edit<NoArgs>(),
+  save_expression_draft: edit<{
+    expression: string;
+    intent: 'user-edit' | 'detach' | 'adopt-candidate';
+    originDraftVersionId?: string;
+    candidateId?: string;
+    baseDraftId: string | null;
+  }>(),
+  save_question_draft: edit<{ text: string; context: unknown; baseDraftId: string | null }>(),
+  recover_draft: edit<{ draftVersionId: string; baseDraftId: string | null }>(),
+  list_draft_versions: command<NotebookArgs<{ beforeVersionId?: string }>, { versions?: DraftVersionEntry[]; hasMore?: boolean }>(),
+  inspect_math_revision: command<NotebookArgs<{ mathRevisionId: string }>, RevisionInspection>(),
+  restore_revision: edit<{ mathRevisionId: string }>(),
+  set_parameter: edit<{ parameter: Rational }>(),
+  set_domain: edit<{ domain: string }>(),
+  set_evaluation_argument: edit<{ value: Rational | null }>(),
+  preview_math: command<NotebookArgs<{ mathRevisionId: string; parameter: unknown; domain: string }>, PreviewAnswer>(),
+  apply_ink_edit: edit<{ addStroke?: unknown; activeStrokeIds: string[] }>(),
+  recognize_source: edit<NoArgs, Receipt>(),
+
+  // The tutor and its guides.
+  ask_tutor: edit<{ questionDraftVersionId: string; mathRevisionId: string | null }, Receipt>(),
+  start_guide: edit<Open<{ questionDraftVersionId: string; mathRevisionId: string | null }>, Receipt>(),
+  continue_tutor: edit<{ messageId: string }, Receipt>(),
+  retry_guide: edit<{ guideId: string }, Receipt>(),
+  global_tutor_activity: command<NoArgs>(),
+  cancel_request: command<NotebookArgs<{ requestId: string }>>(),
+  open_guide: command<NotebookArgs<{ guideId: string }>>(),
+  retry_guide_result_save: command<NotebookArgs<{ guideId: string; requestId: string }>>(),
+  set_guide_view: edit<{ guideId: string; stepId: string; open: boolean }>(),
+  apply_guided_case: edit<{ guideId: string; caseId: string; expectedMathRevisionId?: string | null; mappingConfirmed?: true }>(),
+
+  // Math items and lines of working.
+  prepare_math_items: edit<DocumentBase & { draftVersionId?: string | null; replaceItem?: ItemRef; passages?: unknown }>(),
+  review_math_items: command<NotebookArgs<MathItemChoices & { batchId: string; choices?: unknown[] }>>(),
+  accept_math_items: edit<DocumentBase & MathItemChoices & { batchId: string; choices: unknown[]; argument?: unknown }>(),
+  list_math_items: command<NotebookArgs<{ documentId: string; cursor: number }>, { items?: ItemSummary[]; nextCursor?: number | null }>(),
+  read_math_item: command<NotebookArgs<{ versionId: string; itemId?: string; scope?: unknown }>>(),
+  remove_math_item: edit<DocumentBase & { item: ItemRef; scope?: unknown }>(),
+  reorder_math_items: edit<DocumentBase & { itemIds: string[] }>(),
+  set_math_context: edit<Open<DocumentBase & { item: ItemRef; contextVersionId: string | null }>>(),
+  set_math_view: edit<ViewPatch>(),
+  append_working_step: edit<Open<DocumentBase>>(),
+  remove_working_step: edit<DocumentBase & { stepId: string }>(),
+  list_working_steps: command<NotebookArgs<{ documentId: string; cursor: number }>>(),
+  read_working_step: command<NotebookArgs<{ stepId: string }>, { evidence?: unknown } | null>(),
+  run_math_operation: command<Open<NotebookArgs>, OperationAnswer>(),
+  cancel_math_operation: command<NotebookArgs<{ requestId: string }>>(),
+
+  // Connected algebra.
+  algebra_definitions: command<NoArgs>(),
+  review_algebra_scope: command<Open<NotebookArgs>>(),
+  accept_algebra_scope: edit<Open<DocumentBase & { mappingConfirmed: true }>>(),
+  set_algebra_context: edit<Open<DocumentBase>>(),
+  read_algebra_scope: command<NotebookArgs<{ scope: { scopeId: string; versionId: string } }>>(),
+  branch_algebra_scope: edit<DocumentBase & { scope: unknown; title?: string }>(),
+  review_algebra_system: command<Open<NotebookArgs>>(),
+  accept_algebra_system: edit<Open<DocumentBase>>(),
+  read_algebra_system: command<NotebookArgs<{ system: unknown }>>(),
+  remove_algebra_system: edit<DocumentBase & { system: unknown }>(),
+  set_algebra_view: edit<ViewPatch>(),
+
+  // Functions and constructions.
+  review_function_specification: command<Open<NotebookArgs<DocumentBase>>>(),
+  accept_function_specification: edit<Open<DocumentBase & { mappingConfirmed: true }>>(),
+  review_geometry_construction: command<Open<NotebookArgs<DocumentBase>>>(),
+  accept_geometry_construction: edit<Open<DocumentBase & { mappingConfirmed: true }>>(),
+  read_geometry_construction: command<NotebookArgs<{ constructionRef: unknown; bounds?: number[] }>>(),
+  set_geometry_inputs: edit<DocumentBase & { constructionRef: unknown; values: unknown }>(),
+  preview_geometry_inputs: command<
+    NotebookArgs<DocumentBase & { requestId: string; generation: number; constructionRef: unknown; values: unknown; bounds: unknown }>
+  >(),
+  branch_geometry_construction: edit<DocumentBase & { constructionRef: unknown; title?: string }>(),
+  set_geometry_view: edit<ViewPatch>(),
+
+  // Logic.
+  logic_definitions: command<NoArgs>(),
+  create_logic_proof: edit<DocumentBase & { title: string; signature: unknown; premises: unknown[]; goal: unknown }>(),
+  edit_logic_proof: edit<DocumentBase & { proofRef: unknown; action: Record<string, unknown> }>(),
+  remove_logic_proof: edit<DocumentBase & { proofRef: unknown }>(),
+  read_logic_proof: command<NotebookArgs<{ proofRef: unknown }>>(),
+  check_logic_proof: command<Open<NotebookArgs<{ requestId: string; commandId: string }>>>(),
+  save_logic_model: command<Open<NotebookArgs<{ requestId: string; commandId: string }>>>(),
+  read_logic_model: command<NotebookArgs<{ versionId: string }>>(),
+  list_logic_models: command<NotebookArgs<{ cursor?: unknown }>>(),
+  set_logic_view: edit<ViewPatch>(),
+
+  // The other domains' view states.
+  set_sequence_view: edit<ViewPatch>(),
+  set_data_view: edit<ViewPatch>(),
+  set_probability_view: edit<ViewPatch>(),
+  set_counting_view: edit<ViewPatch>(),
+  set_integer_view: edit<ViewPatch>(),
+
+  // Photographed pages: staging, the pages themselves, their readings.
+  begin_page_import: command<
+    PageImport & Retake & { name: string; mime: string | null; origin: string; byteLength: number; sha256: string }
+  >(),
+  write_page_import_chunk: command<PageImport & { offset: number; sha256: string; bytes: string }>(),
+  finish_page_import: edit<Retake & { importId: string; publicationToken: string | null }>(),
+  list_page_imports: command<NotebookArgs>(),
+  stop_page_import: command<PageImport>(),
+  resume_page_import: command<PageImport>(),
+  discard_page_import: command<PageImport>(),
+  list_page_versions: command<NotebookArgs<{ pageId: string; beforeOrdinal?: number }>>(),
+  read_page_asset: command<NotebookArgs<{ assetId: string; offset: number }>>(),
+  reorder_pages: edit<{ pageIds: string[] }>(),
+  rotate_page: edit<PageChange & { quarterTurns: number }>(),
+  remove_page: edit<PageChange>(),
+  extract_pages: edit<{ pageVersionIds: string[]; force?: boolean }>(),
+  page_extraction_activity: command<NoArgs>(),
+  cancel_page_extraction: command<NotebookArgs<{ jobId: string }>>(),
+  retry_page_result_save: command<NotebookArgs<{ jobId: string }>>(),
+  list_page_extractions: command<NotebookArgs<{ pageVersionId: string; extractionId?: string }>>(),
+  adopt_page_extraction: edit<{ pageVersionId: string; extractionId: string; baseReadingId?: string }>(),
+  read_page_reading: command<NotebookArgs<{ readingId?: string | null; pageVersionId?: string }>>(),
+  save_page_reading: edit<{ pageVersionId: string; text: string; baseReadingId?: string }>(),
+  save_page_review_state: edit<{ baseStateId: string | null; state: Record<string, unknown> }>(),
+
+  // Marked pages.
+  list_page_markings: command<NoArgs>(),
+  read_page_marking: command<NotebookArgs<{ pageVersionId?: string }>>(),
+  mark_lines: command<{ lines: unknown[]; notation: string }, { lines?: unknown } | null>(),
+  mark_page: edit<{ pageVersionId: string; extractionId: string; practice?: unknown; lesson?: unknown }>(),
+  write_page: edit<{ lines: unknown[]; practice?: unknown; lesson?: unknown }>(),
+  amend_page_marking: edit<{ markingId: string; exercise: number; change: unknown }>(),
+  read_hand: command<{ strokes: unknown[]; above?: string }>(),
+
+  // Copies of the store.
+  copy_sizes: command<NoArgs>(),
+  copy_make: command<{ withPhotographs: boolean; day: string; id: string }>(),
+  copy_cancel: command<{ id: string }>(),
+  copy_hand: command<{ path: string; name: string }, { kept?: boolean } | null>(),
+  copy_kept: command<{ made: unknown; pages: unknown }>(),
+  copy_receive: command<{ id: string; offset: number; bytes: string }>(),
+  copy_read: command<{ id: string }>(),
+  copy_restore: command<{ id: string }>(),
+};
+
+type CommandTable = typeof COMMANDS;
+export type CommandName = keyof CommandTable;
+type ShapeOf<N extends CommandName> = NonNullable<CommandTable[N][typeof shape]>;
+export type CommandArgs<N extends CommandName> = ShapeOf<N>['args'];
+export type CommandAnswer<N extends CommandName> = ShapeOf<N>['answer'];
+
+// A command without required arguments may be sent without them.
+type ArgsOf<N extends CommandName> = {} extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+
+export type Invoke = <N extends CommandName>(name: N, ...args: ArgsOf<N>) => Promise<CommandAnswer<N>>;
+
+export type EditName = { [N in CommandName]: CommandArgs<N> extends Edit<unknown> ? N : never }[CommandName];
+export type EditPayload<N extends EditName> = CommandArgs<N> extends Edit<infer Payload> ? Payload : never;
+
+// The edits whose payload is a patch of a view state.
+export type ViewEditName = { [N in EditName]: ViewPatch extends EditPayload<N> ? N : never }[EditName];
+
+// One call among several chosen at run time (the read that names a question's
+// target): each is held to the map where it is made, and sent as it was made.
+export type CommandCall<N extends CommandName = CommandName> = { [K in N]: [name: K, args: CommandArgs<K>] }[N];
+
+export function sendCall<N extends CommandName>(invoke: Invoke, call: CommandCall<N>): Promise<CommandAnswer<N>> {
+  const [name, args] = call;
+  return invoke(name, args);
+}
+
+// The envelope of an edit as its command's arguments, for a sender that
+// serves any edit (the envelope's shape is the same for all of them).
+export function editArgs<N extends EditName>(envelope: Edit<EditPayload<N>>): CommandArgs<N> {
+  return envelope as CommandArgs<N>;
+}
