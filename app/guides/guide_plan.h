@@ -14,7 +14,7 @@
 #include "app/errors.h"
 #include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 
 namespace kelvra::app {
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "app/errors.h"
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "core/functions/function_spec.h"

@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/marking_json.h"
 #include "app/json/question_context_json.h"
 

@@ -19,11 +19,11 @@
 
 #include "app/errors.h"
 #include "app/json/batch_json.h"
-#include "app/json/construction_json.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/connected_json.h"
+#include "app/json/geometry_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
-#include "app/json/scope_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

@@ -18,12 +18,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/batch_json.h"
-#include "app/json/construction_json.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/connected_json.h"
+#include "app/json/geometry_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
-#include "app/json/scope_json.h"
 
 namespace kelvra::app {
 

@@ -14,7 +14,7 @@
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/probability/identity.h"
 #include "app/foundation/sequences/identity.h"
-#include "app/json/domain_context_json.h"
+#include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/json/domain_context_json.h"
+#include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domain_record_inserts.h"

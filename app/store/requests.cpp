@@ -12,7 +12,7 @@
 #include "app/foundation/scalar/identity.h"
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/json/tutor_json.h"
@@ -24,9 +24,9 @@
 #include "app/store/recognition.h"
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/json/guide_json.h"
 #include "app/json/ink_json.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/tutor_json.h"
 #include "app/store/command_applier.h"

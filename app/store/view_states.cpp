@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "app/json/construction_json.h"
-#include "app/json/logic_context_json.h"
-#include "app/json/scope_json.h"
+#include "app/json/connected_json.h"
+#include "app/json/geometry_json.h"
+#include "app/json/logic_json.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"

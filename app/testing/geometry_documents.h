@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/store/math_document_state.h"
 #include "app/testing/connected_groups.h"
 #include "core/functions/function_spec.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/logic/logic_contexts.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
-#include "app/json/scope_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 

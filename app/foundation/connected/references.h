@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/errors.h"
+#include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
-#include "app/json/scope_json.h"
 #include "app/store/math_document_state.h"
 #include "core/expr.h"
 

@@ -10,7 +10,7 @@
 #include "app/foundation/connected/group_commands.h"
 #include "app/foundation/connected/references.h"
 #include "app/json/command_arguments.h"
-#include "app/json/scope_json.h"
+#include "app/json/connected_json.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/scope_json.h"
+#include "app/json/connected_json.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {

@@ -10,10 +10,10 @@
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/geometry/value_expressions.h"
 #include "app/foundation/request_readers.h"
-#include "app/json/construction_json.h"
+#include "app/json/connected_json.h"
 #include "app/json/geometry_items.h"
+#include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
-#include "app/json/scope_json.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/errors.h"
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/testing/function_bindings.h"
 #include "app/testing/geometry_documents.h"
 #include "core/functions/exact_eval.h"

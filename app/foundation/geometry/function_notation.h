@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/errors.h"
-#include "app/json/scope_json.h"
+#include "app/json/connected_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/expr.h"

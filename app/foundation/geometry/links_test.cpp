@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/testing/connected_groups.h"
 #include "core/json/codec.h"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/json/construction_json.h"
+#include "app/json/connected_json.h"
+#include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
-#include "app/json/scope_json.h"
 #include "core/geometry/construction.h"
 
 namespace kelvra::app {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/errors.h"
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"

@@ -14,7 +14,7 @@
 #include "app/errors.h"
 #include "app/foundation/geometry/definition_cycles.h"
 #include "app/foundation/geometry/value_expressions.h"
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "core/budget.h"
 #include "core/functions/function_expr.h"
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/functions/view_sampling.h"

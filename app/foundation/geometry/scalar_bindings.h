@@ -6,7 +6,7 @@
 // and for a construction its own parameters' current values on top.
 
 #include "app/errors.h"
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"

@@ -10,8 +10,8 @@
 
 #include "app/errors.h"
 #include "app/foundation/geometry/document_edit.h"
+#include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
-#include "app/json/scope_json.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {

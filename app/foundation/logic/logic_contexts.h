@@ -16,7 +16,7 @@
 
 #include "app/errors.h"
 #include "app/json/batch_json.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/logic/proof.h"

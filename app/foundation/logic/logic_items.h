@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"

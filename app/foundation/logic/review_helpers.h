@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"
 #include "core/logic/formula.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"

@@ -26,7 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"

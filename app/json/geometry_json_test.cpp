@@ -1,4 +1,4 @@
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "core/json/testing/record_sweep.h"
 #include "core/rational.h"
 
-namespace kelvra::app::construction_json_test {
+namespace kelvra::app::geometry_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -28,7 +28,7 @@ Construction first_version() {
                       std::nullopt};
 }
 
-TEST(ConstructionJson, BothWritersKeepEveryKey) {
+TEST(GeometryJson, BothWritersKeepEveryKey) {
   // A first version without parameters: no key is left out.
   core::test_support::expect_both_writers(
       first_version(),
@@ -70,7 +70,7 @@ TEST(ConstructionJson, BothWritersKeepEveryKey) {
       R"("parameterId":"p1","secondObjectRef":null,"selector":"length"})");
 }
 
-TEST(ConstructionJson, ReadingRules) {
+TEST(GeometryJson, ReadingRules) {
   const std::string head = R"("id":"gv1","constructionId":"g1","notebookId":"nb",)";
   const std::string body = R"("scopeRef":["s1","sv1"],"members":[],"parameters":[],)";
   const std::string written =
@@ -125,7 +125,7 @@ TEST(ConstructionJson, ReadingRules) {
   EXPECT_EQ(wire_read_measurement_field("SecondObjectRef"), 5u);
 }
 
-TEST(ConstructionJson, Sweeps) {
+TEST(GeometryJson, Sweeps) {
   using core::test_support::sweep_json_record;
   Construction construction = first_version();
   construction.parent_version_id = "gv0";
@@ -139,7 +139,7 @@ TEST(ConstructionJson, Sweeps) {
       Measurement{ConstructionRef{"g1", "gv1"}, ItemRef{"i1", "iv1"}, "distance", "p1", ItemRef{"i2", "iv2"}}));
 }
 
-TEST(ConstructionJson, StoredVersionsStillRead) {
+TEST(GeometryJson, StoredVersionsStillRead) {
   for (const auto& line : core::test_support::fixture_lines("stored/construction.jsonl")) {
     SCOPED_TRACE(line);
     auto read = wire_read_construction_json(line);
@@ -149,4 +149,4 @@ TEST(ConstructionJson, StoredVersionsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app::construction_json_test
+}  // namespace kelvra::app::geometry_json_test

@@ -1,4 +1,4 @@
-#include "app/json/scope_json.h"
+#include "app/json/connected_json.h"
 
 #include "core/algebra/scalar_family.h"
 #include "core/json/member.h"

@@ -1,4 +1,4 @@
-#include "app/json/domain_context_json.h"
+#include "app/json/sequences_json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app::domain_context_json_test {
+namespace kelvra::app::sequences_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -14,34 +14,9 @@ using core::test_support::kEveryRoad;
 using core::test_support::kTextRoad;
 using core::test_support::kValueRoad;
 
-const nlohmann::json kIntegerProfile = {{"id", "integer-claims-v1"}, {"version", 1}};
 const nlohmann::json kSequenceProfile = {{"id", "rational-sequences-v1"}, {"version", 1}};
 
-TEST(DomainContextJson, IntegerContextWriters) {
-  IntegerContext context{"c2", "nb", "sc", std::nullopt, kIntegerProfile, std::nullopt, {}};
-  context.bindings.push_back(InputBinding{"n", binding::Local{"12"}, {}, std::nullopt});
-  context.bindings.push_back(
-      InputBinding{"m", binding::Scalar{"s:m"}, {"typed", {{"page", 2}}}, nlohmann::json{{"itemId", "i0"}}});
-  core::test_support::expect_both_writers(
-      context,
-      R"({"id":"c2","notebookId":"nb","scopeId":"sc","parentId":null,"profile":{"id":"integer-claims-v1","version":1},)"
-      R"("scalarScope":null,"bindings":[{"inputId":"n","binding":{"kind":"local","value":"12"},"sources":[]},)"
-      R"({"inputId":"m","binding":{"kind":"scalar","symbolId":"s:m"},"sources":["typed",{"page":2}],)"
-      R"("copiedFrom":{"itemId":"i0"}}]})",
-      R"({"bindings":[{"binding":{"kind":"local","value":"12"},"inputId":"n","sources":[]},)"
-      R"({"binding":{"kind":"scalar","symbolId":"s:m"},"copiedFrom":{"itemId":"i0"},"inputId":"m",)"
-      R"("sources":["typed",{"page":2}]}],"id":"c2","notebookId":"nb","parentId":null,)"
-      R"("profile":{"id":"integer-claims-v1","version":1},"scalarScope":null,"scopeId":"sc"})");
-
-  EXPECT_EQ(wire_write_binding_json(binding::Local{}).value(), R"({"kind":"local","value":null})");
-  EXPECT_EQ(core::print_json_value(wire_write_binding_value(binding::Scalar{"s:k"})),
-            R"({"kind":"scalar","symbolId":"s:k"})");
-  EXPECT_EQ(core::print_json_value(wire_write_integer_specification_value(
-                IntegerSpecification{"integerInvestigation", "divisors", {NamedInput{"n", "n"}}})),
-            R"({"inputs":[{"id":"n","name":"n"}],"kind":"integerInvestigation","name":"divisors"})");
-}
-
-TEST(DomainContextJson, SequenceContextWriters) {
+TEST(SequencesJson, SequenceContextWriters) {
   SequenceContext context{"q1", "nb", "sc", "q0", kSequenceProfile, ScopeRef{"s1", "sv1"}, {}};
   context.parameters = {
       SequenceParameter{"s:r", "r", SequenceBinding(binding::ExactLocal{core::rational_from_parts("6", "8").value()})},
@@ -62,44 +37,9 @@ TEST(DomainContextJson, SequenceContextWriters) {
       R"("scopeId":"sc"})");
 }
 
-TEST(DomainContextJson, ReadingContextsAndBindings) {
+TEST(SequencesJson, ReadingContextsAndBindings) {
   const std::string head = R"("id":"c","notebookId":"nb","scopeId":"sc",)";
   const std::string written = R"(={"id":"c","notebookId":"nb","scopeId":"sc","parentId":null,)";
-  core::test_support::run_wire_cases<IntegerContext>({
-      {kEveryRoad, "{" + head + R"("profile":null,"bindings":[],"note":{"a":1},"copiedFrom":1})",
-       written + R"("profile":null,"scalarScope":null,"bindings":[]})"},
-      {kEveryRoad, "{" + head + R"("bindings":[]})", "missing field `profile`"},
-      {kEveryRoad, R"({"id":"c","profile":"p"})", "missing field `notebookId`"},
-      {kEveryRoad, "{" + head + R"("profile":"p","scalarScope":"s1","bindings":[]})",
-       R"(invalid type: string "s1", expected struct ScopeRef)"},
-      {kEveryRoad, "{" + head + R"("profile":"p","bindings":null})", "invalid type: null, expected a sequence"},
-      {kEveryRoad, R"(["c","nb","sc",null,"p",null])", "invalid length 6, expected struct IntegerContext with 7 elements"},
-      // Input bindings refuse keys they do not know; copiedFrom may be left off.
-      {kEveryRoad, "{" + head + R"("profile":"p","bindings":[{"inputId":"n","binding":["local",null],"sources":[],"note":1}]})",
-       "unknown field `note`, expected one of `inputId`, `binding`, `sources`, `copiedFrom`"},
-      {kEveryRoad, "{" + head + R"("profile":"p","bindings":[["n",["scalar","s:n"],[]]]})",
-       written + R"("profile":"p","scalarScope":null,"bindings":[{"inputId":"n",)"
-                 R"("binding":{"kind":"scalar","symbolId":"s:n"},"sources":[]}]})"},
-      {kEveryRoad, "{" + head + R"("profile":"p","bindings":[["n",["scalar","s:n"]]]})",
-       "invalid length 2, expected struct InputBinding with 4 elements"},
-      {kEveryRoad, "{" + head + R"("profile":"p","bindings":[{"inputId":"n","binding":{"kind":"local"},"sources":[],"copiedFrom":null}]})",
-       written + R"("profile":"p","scalarScope":null,"bindings":[{"inputId":"n",)"
-                 R"("binding":{"kind":"local","value":null},"sources":[]}]})"},
-  });
-
-  core::test_support::run_wire_cases<ValueBinding>({
-      {kEveryRoad, R"({"kind":"local","value":""})", R"(={"kind":"local","value":""})"},
-      {kEveryRoad, R"({"kind":"local","value":3})", "invalid type: integer `3`, expected a string"},
-      {kEveryRoad, R"({"kind":"local","value":"1","symbolId":"s:x"})", "unknown field `symbolId`, expected `value`"},
-      {kEveryRoad, R"({"kind":"scalar"})", "missing field `symbolId`"},
-      {kEveryRoad, R"({"kind":"scalar","symbolId":null})", "invalid type: null, expected a string"},
-      {kEveryRoad, R"(["local"])", "invalid length 0, expected struct variant Binding::Local with 1 element"},
-      {kEveryRoad, R"(["scalar","a","b"])", "invalid length 2, expected 1 element in sequence"},
-      {kTextRoad | kContentRoad, R"({"kind":"local","value":null,"value":"2"})", "duplicate field `value`"},
-      {kEveryRoad, R"({"kind":"symbol","symbolId":"s"})", "unknown variant `symbol`, expected `local` or `scalar`"},
-      {kEveryRoad, R"("local")", R"(invalid type: string "local", expected internally tagged enum Binding)"},
-  });
-
   core::test_support::run_wire_cases<SequenceContext>({
       {kEveryRoad, "{" + head + R"("profile":{},"bindings":[],"parameters":[["s:k","k",null]]})",
        written + R"("profile":{},"scalarScope":null,"parameters":[{"symbolId":"s:k","name":"k","binding":null}]})"},
@@ -125,7 +65,7 @@ TEST(DomainContextJson, ReadingContextsAndBindings) {
   });
 }
 
-TEST(DomainContextJson, ViewPatchKeys) {
+TEST(SequencesJson, ViewPatchKeys) {
   const std::string all_nulls = "[null,null,null,null,null,null,null,null,null,null,null,null]";
   const std::string every_key_null =
       R"(={"lens":null,"compare":null,"comparisonView":null,"window":null,"selection":null,"bounds":null,)"
@@ -181,14 +121,9 @@ TEST(DomainContextJson, ViewPatchKeys) {
   EXPECT_EQ(patch->comparison_items, std::vector<std::string>{});
 }
 
-TEST(DomainContextJson, KeyMatchers) {
-  EXPECT_EQ(wire_read_integer_context_field("bindings"), 6u);
-  EXPECT_EQ(wire_read_integer_context_field("parameters"), 7u);
+TEST(SequencesJson, KeyMatchers) {
   EXPECT_EQ(wire_read_sequence_context_field("parameters"), 6u);
   EXPECT_EQ(wire_read_sequence_context_field("copiedFrom"), 7u);
-  EXPECT_EQ(wire_read_input_binding_field("copiedFrom").value(), 3u);
-  EXPECT_EQ(wire_read_input_binding_field("parameterId").error().message,
-            "unknown field `parameterId`, expected one of `inputId`, `binding`, `sources`, `copiedFrom`");
   EXPECT_EQ(wire_read_view_patch_field("lens").value(), 0u);
   EXPECT_EQ(wire_read_view_patch_field("comparisonItems").value(), 11u);
   EXPECT_FALSE(wire_read_view_patch_field("parameterDrafts"));
@@ -197,26 +132,17 @@ TEST(DomainContextJson, KeyMatchers) {
             "unknown field `Count`, expected one of `claim`, `candidate`, `scope`, `from`, `count`");
 }
 
-TEST(DomainContextJson, Sweeps) {
+TEST(SequencesJson, Sweeps) {
   using core::test_support::sweep_json_record;
-  const nlohmann::json input_binding = {
-      {"inputId", "n"}, {"binding", {{"kind", "local"}, {"value", "4"}}}, {"sources", {1}}, {"copiedFrom", "i0"}};
   const nlohmann::json parameter = {
       {"symbolId", "s:k"}, {"name", "k"}, {"binding", {{"kind", "scalar"}, {"symbolId", "s:k"}}}};
   const nlohmann::json scope_ref = {{"scopeId", "s"}, {"versionId", "v"}};
   const nlohmann::json context_head = {{"id", "c"},          {"notebookId", "nb"},       {"scopeId", "sc"},
-                                       {"parentId", "c0"},   {"profile", kIntegerProfile}, {"scalarScope", scope_ref}};
-  nlohmann::json integer_context = context_head;
-  integer_context["bindings"] = {input_binding};
+                                       {"parentId", "c0"},   {"profile", kSequenceProfile}, {"scalarScope", scope_ref}};
   nlohmann::json sequence_context = context_head;
   sequence_context["parameters"] = {parameter};
-  sweep_json_record<IntegerContext>(integer_context, {"profile"});
   sweep_json_record<SequenceContext>(sequence_context, {"profile"});
-  sweep_json_record<InputBinding>(input_binding);
   sweep_json_record<SequenceParameter>(parameter, {"binding"});
-  sweep_json_record<NamedInput>({{"id", "n"}, {"name", "n"}});
-  sweep_json_record<IntegerSpecification>(
-      {{"kind", "integerInvestigation"}, {"name", "d"}, {"inputs", {{{"id", "n"}, {"name", "n"}}}}});
   sweep_json_record<WindowDraft>({{"from", "1"}, {"count", "10"}});
   sweep_json_record<SumDraft>({{"from", "1"}, {"count", "10"}});
   sweep_json_record<FormulaDraft>(
@@ -235,13 +161,7 @@ TEST(DomainContextJson, Sweeps) {
                                 {"comparisonItems", {"i1", "i2"}}});
 }
 
-TEST(DomainContextJson, StoredContextsStillRead) {
-  for (const auto& line : core::test_support::fixture_lines("stored/integer_context.jsonl")) {
-    SCOPED_TRACE(line);
-    auto read = wire_read_integer_context_json(line);
-    ASSERT_TRUE(read) << read.error().message;
-    EXPECT_EQ(wire_write_integer_context_json(*read).value(), line);
-  }
+TEST(SequencesJson, StoredContextsStillRead) {
   for (const auto& line : core::test_support::fixture_lines("stored/sequence_context.jsonl")) {
     SCOPED_TRACE(line);
     auto read = wire_read_sequence_context_json(line);
@@ -251,4 +171,4 @@ TEST(DomainContextJson, StoredContextsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app::domain_context_json_test
+}  // namespace kelvra::app::sequences_json_test

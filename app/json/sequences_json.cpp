@@ -1,4 +1,4 @@
-#include "app/json/domain_context_json.h"
+#include "app/json/sequences_json.h"
 
 #include "core/json/name_match.h"
 #include "core/value_json/rational_json.h"
@@ -64,17 +64,6 @@ constexpr JsonFieldOptions kDraftText = core::kJsonDefaulted;
 
 }  // namespace
 
-const core::JsonTaggedFamily<ValueBinding>& json_tagged(core::JsonType<ValueBinding>) {
-  static const core::JsonTaggedFamily<ValueBinding> family(
-      "Binding", {
-                     json_variant("local", "Local", JsonUnknownKeys::Refuse,
-                                  {json_field<&binding::Local::value>("value")}),
-                     json_variant("scalar", "Scalar", JsonUnknownKeys::Refuse,
-                                  {json_field<&binding::Scalar::symbol_id>("symbolId")}),
-                 });
-  return family;
-}
-
 const core::JsonTaggedFamily<SequenceBinding>& json_tagged(core::JsonType<SequenceBinding>) {
   static const core::JsonTaggedFamily<SequenceBinding> family(
       "Binding", {
@@ -84,17 +73,6 @@ const core::JsonTaggedFamily<SequenceBinding>& json_tagged(core::JsonType<Sequen
                                   {json_field<&binding::Scalar::symbol_id>("symbolId")}),
                  });
   return family;
-}
-
-const core::JsonRecord<InputBinding>& json_record(core::JsonType<InputBinding>) {
-  static const core::JsonRecord<InputBinding> record(
-      "InputBinding", JsonUnknownKeys::Refuse,
-      {json_field<&InputBinding::input_id>("inputId"), json_field<&InputBinding::binding>("binding"),
-       json_field<&InputBinding::sources>("sources"),
-       // Only a binding copied from another item says where from.
-       json_field<&InputBinding::copied_from>("copiedFrom",
-                                              {JsonPresence::OptionalWithDefault, JsonOmit::WhenAbsent})});
-  return record;
 }
 
 const core::JsonRecord<SequenceParameter>& json_record(core::JsonType<SequenceParameter>) {
@@ -107,16 +85,6 @@ const core::JsonRecord<SequenceParameter>& json_record(core::JsonType<SequencePa
   return record;
 }
 
-const core::JsonRecord<IntegerContext>& json_record(core::JsonType<IntegerContext>) {
-  using C = IntegerContext;
-  static const core::JsonRecord<C> record(
-      "IntegerContext", JsonUnknownKeys::Skip,
-      {json_field<&C::id>("id"), json_field<&C::notebook_id>("notebookId"), json_field<&C::scope_id>("scopeId"),
-       json_field<&C::parent_id>("parentId"), json_field<&C::profile>("profile"),
-       json_field<&C::scalar_scope>("scalarScope"), json_field<&C::bindings>("bindings")});
-  return record;
-}
-
 const core::JsonRecord<SequenceContext>& json_record(core::JsonType<SequenceContext>) {
   using C = SequenceContext;
   static const core::JsonRecord<C> record(
@@ -124,21 +92,6 @@ const core::JsonRecord<SequenceContext>& json_record(core::JsonType<SequenceCont
       {json_field<&C::id>("id"), json_field<&C::notebook_id>("notebookId"), json_field<&C::scope_id>("scopeId"),
        json_field<&C::parent_id>("parentId"), json_field<&C::profile>("profile"),
        json_field<&C::scalar_scope>("scalarScope"), json_field<&C::parameters>("parameters")});
-  return record;
-}
-
-const core::JsonRecord<NamedInput>& json_record(core::JsonType<NamedInput>) {
-  static const core::JsonRecord<NamedInput> record(
-      "NamedInput", JsonUnknownKeys::Refuse,
-      {json_field<&NamedInput::id>("id"), json_field<&NamedInput::name>("name")});
-  return record;
-}
-
-const core::JsonRecord<IntegerSpecification>& json_record(core::JsonType<IntegerSpecification>) {
-  static const core::JsonRecord<IntegerSpecification> record(
-      "Specification", JsonUnknownKeys::Refuse,
-      {json_field<&IntegerSpecification::kind>("kind"), json_field<&IntegerSpecification::name>("name"),
-       json_field<&IntegerSpecification::inputs>("inputs")});
   return record;
 }
 
@@ -179,17 +132,9 @@ const core::JsonRecord<ViewPatch>& json_record(core::JsonType<ViewPatch>) {
   return record;
 }
 
-nlohmann::json wire_write_integer_context_value(const IntegerContext& context) {
-  return core::write_json_value(context);
-}
-
 nlohmann::json wire_write_sequence_context_value(const SequenceContext& context) {
   return core::write_json_value(context);
 }
-
-nlohmann::json wire_write_input_binding_value(const InputBinding& binding) { return core::write_json_value(binding); }
-
-nlohmann::json wire_write_binding_value(const ValueBinding& binding) { return core::write_json_value(binding); }
 
 nlohmann::json wire_write_sequence_parameter_value(const SequenceParameter& parameter) {
   return core::write_json_value(parameter);
@@ -199,26 +144,8 @@ nlohmann::json wire_write_sequence_binding_value(const SequenceBinding& binding)
   return core::write_json_value(binding);
 }
 
-nlohmann::json wire_write_integer_specification_value(const IntegerSpecification& specification) {
-  return core::write_json_value(specification);
-}
-
-nlohmann::json wire_write_named_input_value(const NamedInput& input) { return core::write_json_value(input); }
-
-core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context) {
-  return core::write_json_text(context);
-}
-
 core::JsonResult<std::string> wire_write_sequence_context_json(const SequenceContext& context) {
   return core::write_json_text(context);
-}
-
-core::JsonResult<std::string> wire_write_input_binding_json(const InputBinding& binding) {
-  return core::write_json_text(binding);
-}
-
-core::JsonResult<std::string> wire_write_binding_json(const ValueBinding& binding) {
-  return core::write_json_text(binding);
 }
 
 core::JsonResult<std::string> wire_write_sequence_parameter_json(const SequenceParameter& parameter) {
@@ -229,20 +156,8 @@ core::JsonResult<std::string> wire_write_sequence_binding_json(const SequenceBin
   return core::write_json_text(binding);
 }
 
-core::JsonResult<IntegerContext> wire_read_integer_context_json(std::string_view text) {
-  return core::read_json_text<IntegerContext>(text);
-}
-
 core::JsonResult<SequenceContext> wire_read_sequence_context_json(std::string_view text) {
   return core::read_json_text<SequenceContext>(text);
-}
-
-core::JsonResult<ValueBinding> wire_read_input_binding_binding_value(const nlohmann::json& value) {
-  return core::read_json_value<ValueBinding>(value);
-}
-
-core::JsonResult<ValueBinding> wire_read_input_binding_binding_json(std::string_view text) {
-  return core::read_json_text<ValueBinding>(text);
 }
 
 core::JsonResult<SequenceBinding> wire_read_symbol_binding_value(const nlohmann::json& value) {
@@ -257,16 +172,8 @@ core::JsonResult<ViewPatch> wire_read_view_patch_value(const nlohmann::json& val
   return core::read_json_value<ViewPatch>(value);
 }
 
-std::size_t wire_read_integer_context_field(std::string_view key) {
-  return core::skipping_record_field<IntegerContext>(key);
-}
-
 std::size_t wire_read_sequence_context_field(std::string_view key) {
   return core::skipping_record_field<SequenceContext>(key);
-}
-
-core::JsonResult<std::size_t> wire_read_input_binding_field(std::string_view key) {
-  return core::match_json_record_field<InputBinding>(key);
 }
 
 core::JsonResult<std::size_t> wire_read_view_patch_field(std::string_view key) {

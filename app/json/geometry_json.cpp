@@ -1,4 +1,4 @@
-#include "app/json/construction_json.h"
+#include "app/json/geometry_json.h"
 
 #include "core/json/name_match.h"
 

@@ -1,4 +1,4 @@
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app::logic_context_json_test {
+namespace kelvra::app::logic_json_test {
 namespace {
 
 using core::logic::BlockKind;
@@ -47,7 +47,7 @@ Proof sample_proof() {
                {}};
 }
 
-TEST(LogicContextJson, BothWritersKeepEveryKey) {
+TEST(LogicJson, BothWritersKeepEveryKey) {
   core::test_support::expect_both_writers(
       sample_context(),
       R"({"kind":"logic","id":"c1","notebookId":"nb","parentId":null,"scopeId":"sc1",)"
@@ -94,7 +94,7 @@ TEST(LogicContextJson, BothWritersKeepEveryKey) {
             R"({"proofId":"p","versionId":"pv1"})");
 }
 
-TEST(LogicContextJson, ReadingContexts) {
+TEST(LogicJson, ReadingContexts) {
   const std::string head = R"("kind":"logic","id":"c1","notebookId":"nb","scopeId":"sc1",)";
   const std::string written = R"(={"kind":"logic","id":"c1","notebookId":"nb","parentId":null,"scopeId":"sc1",)";
   const std::string keys =
@@ -131,7 +131,7 @@ TEST(LogicContextJson, ReadingContexts) {
   });
 }
 
-TEST(LogicContextJson, ReadingProofsAndEntries) {
+TEST(LogicJson, ReadingProofsAndEntries) {
   const std::string head = R"("id":"pv1","notebookId":"nb","proofId":"p","title":"T","contextVersionId":"c1",)";
   const std::string written =
       R"(={"id":"pv1","notebookId":"nb","proofId":"p","parentVersionId":null,"title":"T","contextVersionId":"c1",)";
@@ -204,7 +204,7 @@ TEST(LogicContextJson, ReadingProofsAndEntries) {
   EXPECT_EQ(std::get<std::string>(wire_read_proof_entry_json(" \"s7\" ").value()), "s7");
 }
 
-TEST(LogicContextJson, NestingLimit) {
+TEST(LogicJson, NestingLimit) {
   const auto nested_entries = [](int depth) {
     std::string block = R"({"id":"b","kind":"assumption","entries":[]})";
     for (int i = 0; i < depth; ++i) block = R"({"id":"b","kind":"assumption","entries":[)" + block + "]}";
@@ -218,7 +218,7 @@ TEST(LogicContextJson, NestingLimit) {
   EXPECT_TRUE(deep.error().message.starts_with("recursion limit exceeded")) << deep.error().message;
 }
 
-TEST(LogicContextJson, MatchersAndEntryHelpers) {
+TEST(LogicJson, MatchersAndEntryHelpers) {
   EXPECT_EQ(wire_read_logic_context_field("correspondence").value(), 8u);
   EXPECT_EQ(wire_read_proof_field("models").value(), 10u);
   EXPECT_EQ(wire_read_proof_block_field("parameter").value(), 3u);
@@ -260,7 +260,7 @@ void check_fixture(const std::string& name, core::JsonResult<T> (*read)(std::str
   EXPECT_EQ(loose, loose_lines) << name;
 }
 
-TEST(LogicContextJson, StoredFixtures) {
+TEST(LogicJson, StoredFixtures) {
   check_fixture<LogicContext>("stored/logic_context.jsonl", wire_read_logic_context_json, wire_write_logic_context_json,
                               2);
   check_fixture<Proof>("stored/proof.jsonl", wire_read_proof_json, wire_write_proof_json, 1);
@@ -268,4 +268,4 @@ TEST(LogicContextJson, StoredFixtures) {
 }
 
 }  // namespace
-}  // namespace kelvra::app::logic_context_json_test
+}  // namespace kelvra::app::logic_json_test

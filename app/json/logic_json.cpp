@@ -1,4 +1,4 @@
-#include "app/json/logic_context_json.h"
+#include "app/json/logic_json.h"
 
 #include <algorithm>
 

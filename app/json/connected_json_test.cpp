@@ -1,4 +1,4 @@
-#include "app/json/scope_json.h"
+#include "app/json/connected_json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::app::scope_json_test {
+namespace kelvra::app::connected_json_test {
 namespace {
 
 using core::test_support::kContentRoad;
@@ -19,7 +19,7 @@ Scope first_scope() {
                "2024-05-01T10:00:00Z"};
 }
 
-TEST(ScopeJson, BothWritersKeepEveryKey) {
+TEST(ConnectedJson, BothWritersKeepEveryKey) {
   // A first version without bindings, never branched: every key is still written.
   core::test_support::expect_both_writers(
       first_scope(),
@@ -52,7 +52,7 @@ TEST(ScopeJson, BothWritersKeepEveryKey) {
   EXPECT_EQ(wire_read_system_json(wire_write_system_json(system).value()).value(), system);
 }
 
-TEST(ScopeJson, ReadingRules) {
+TEST(ConnectedJson, ReadingRules) {
   const std::string head = R"("id":"sv1","scopeId":"s1","notebookId":"nb","title":"T","contextVersionId":"cv1",)";
   const std::string written_head =
       R"({"id":"sv1","scopeId":"s1","notebookId":"nb","parentId":null,"title":"T","contextVersionId":"cv1",)";
@@ -104,7 +104,7 @@ TEST(ScopeJson, ReadingRules) {
   });
 }
 
-TEST(ScopeJson, KeyMatchersSkipOtherNames) {
+TEST(ConnectedJson, KeyMatchersSkipOtherNames) {
   EXPECT_EQ(wire_read_scope_field("id"), 0u);
   EXPECT_EQ(wire_read_scope_field("branchOf"), 8u);
   EXPECT_EQ(wire_read_scope_field("createdAt"), 9u);
@@ -117,7 +117,7 @@ TEST(ScopeJson, KeyMatchersSkipOtherNames) {
   EXPECT_EQ(wire_read_system_ref_field(""), 2u);
 }
 
-TEST(ScopeJson, Sweeps) {
+TEST(ConnectedJson, Sweeps) {
   using core::test_support::sweep_json_record;
   Scope scope = first_scope();
   scope.parent_id = "sv0";
@@ -129,7 +129,7 @@ TEST(ScopeJson, Sweeps) {
       System{"yv1", "y1", "nb", "yv0", ScopeRef{"s1", "sv1"}, {ItemRef{"i1", "iv1"}}, {"s:x"}, "t"}));
 }
 
-TEST(ScopeJson, StoredVersionsStillRead) {
+TEST(ConnectedJson, StoredVersionsStillRead) {
   for (const auto& line : core::test_support::fixture_lines("stored/scope.jsonl")) {
     SCOPED_TRACE(line);
     auto read = wire_read_scope_json(line);
@@ -145,4 +145,4 @@ TEST(ScopeJson, StoredVersionsStillRead) {
 }
 
 }  // namespace
-}  // namespace kelvra::app::scope_json_test
+}  // namespace kelvra::app::connected_json_test
