@@ -87,6 +87,8 @@ test: check-layers test-build
 # corrector's timings in headless chromium.
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@echo "== bench/marker_ipc_timings.py"
+	@/usr/bin/python3 bench/marker_ipc_timings.py $(RELEASE_DIR)/kelvra
 	@echo "== bench/peers/marker_vs_cas.py"
 	@/usr/bin/python3 bench/peers/marker_vs_cas.py $(RELEASE_DIR)/kelvra
 	@echo "== bench/peers/connected_vs_cas.py"

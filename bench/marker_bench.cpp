@@ -1,7 +1,8 @@
 // The working checker end to end on a real store: the frame alone (a
 // permit, a scratch store opened beside the user's and removed again), and
-// mark_lines on workings of 1, 5 and 20 lines, each line a right step of a
-// linear equation. The relation questions asked per run are counted, so a
+// mark_lines on workings of 0, 1, 3, 5 and 20 lines, each line a right step
+// of a linear equation, each judged cold; then 3 and 20 lines sent again, as
+// the live check sends them, answered from the kept markings. The relation questions asked per run are counted, so a
 // slow run shows whether the store or the checks cost. Last, a page of 5
 // groups of 4 lines that all continue one exercise, against mark_lines on
 // the same 20 lines: every group that joins re-judges the exercise from its
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/marking/marker_frame.h"
+#include "app/marking/marking_memo.h"
 #include "app/marking/page_marker.h"
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
@@ -33,11 +35,14 @@ using bench::percentile_95;
 
 // mark_lines run on the arguments once per iteration, on a service of its own;
 // the questions asked are counted, so a slow run shows whether the store or
-// the checks cost.
-void time_mark_lines(benchmark::State& state, const json& args) {
+// the checks cost. Every iteration judges cold unless `kept`: then the
+// group judged by the first iteration is answered as it was, as the live
+// check is while a student pauses.
+void time_mark_lines(benchmark::State& state, const json& args, bool kept = false) {
   testing::TestService test;
   std::uint64_t questions = 0;
   for (auto _ : state) {
+    if (!kept) clear_marking_memo();
     auto marked = test.run("mark_lines", args);
     if (!marked) {
       state.SkipWithError(marked.error().message.c_str());
@@ -84,8 +89,23 @@ void BM_mark_lines(benchmark::State& state) {
   time_mark_lines(state, json{{"lines", working_of(static_cast<int>(state.range(0)))}});
 }
 BENCHMARK(BM_mark_lines)
+    ->Arg(0)
     ->Arg(1)
+    ->Arg(3)
     ->Arg(5)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95", percentile_95)
+    ->ReportAggregatesOnly(true);
+
+// The same working sent again, as the live check sends it every few hundred
+// milliseconds while nothing changed: answered from the kept markings.
+void BM_mark_lines_again(benchmark::State& state) {
+  time_mark_lines(state, json{{"lines", working_of(static_cast<int>(state.range(0)))}}, true);
+}
+BENCHMARK(BM_mark_lines_again)
+    ->Arg(3)
     ->Arg(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

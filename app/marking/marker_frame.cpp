@@ -1,10 +1,13 @@
 #include "app/marking/marker_frame.h"
 
+#include <cstddef>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "app/account/account_state.h"
 #include "app/marking/judge_working.h"
+#include "app/marking/marking_memo.h"
 #include "app/service/computation.h"
 #include "app/store/ids.h"
 
@@ -60,7 +63,16 @@ Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesyst
 
 }  // namespace
 
-Task<Result<void>> with_scratch_service(ServiceHandle service, ScratchWork work) {
+namespace {
+
+// The first steps of every run: the permit, then the folder of the user's
+// store, beside which a scratch store would open.
+struct FrameEntry {
+  Permit permit;
+  std::filesystem::path store_folder;
+};
+
+Task<Result<FrameEntry>> enter_frame(const ServiceHandle& service) {
   auto permit = co_await wait_for_computation_permit(service->computation_permits, nullptr, std::nullopt);
   if (!permit) co_return std::unexpected(new_app_error("computation_unavailable", "The marker is unavailable."));
 
@@ -73,10 +85,25 @@ Task<Result<void>> with_scratch_service(ServiceHandle service, ScratchWork work)
   if (store_folder.empty()) {
     co_return std::unexpected(new_app_error("storage_unwritable", "The marker has nowhere to work."));
   }
-  auto lane = run_in_scratch_folder(service->run_time, store_folder / "marking" / new_uuid_text(), std::move(work));
+  co_return FrameEntry{std::move(*permit), std::move(store_folder)};
+}
+
+// The rest of the frame, once entered: the scratch store, `work` and the
+// teardown, after which the permit the entry holds is returned.
+Task<Result<void>> run_in_frame(const ServiceHandle& service, FrameEntry entry, ScratchWork work) {
+  auto lane =
+      run_in_scratch_folder(service->run_time, entry.store_folder / "marking" / new_uuid_text(), std::move(work));
   auto ran = co_await run_on_private_lane(service->blocking, std::move(lane));
   if (!ran) co_return std::unexpected(computation_error());
   co_return std::move(*ran);
+}
+
+}  // namespace
+
+Task<Result<void>> with_scratch_service(ServiceHandle service, ScratchWork work) {
+  auto entry = co_await enter_frame(service);
+  if (!entry) co_return std::unexpected(std::move(entry.error()));
+  co_return co_await run_in_frame(service, std::move(*entry), std::move(work));
 }
 
 Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<WrittenLine>& lines,
@@ -88,25 +115,42 @@ Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<Wr
 
 Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::vector<std::vector<WrittenLine>> groups,
                                                    const core::Notation& notation) {
-  std::vector<GroupMarking> markings;
-  auto work = [&groups, &notation, &markings](const ServiceHandle& nested) -> Task<Result<void>> {
-    markings.reserve(groups.size());
-    for (const std::vector<WrittenLine>& group : groups) {
-      if (group.empty()) {
-        GroupMarking empty;
-        empty.marker = kMarkerStamp;
-        markings.push_back(std::move(empty));
-        continue;
-      }
-      auto marking = co_await mark_group(nested, group, notation);
-      if (!marking) co_return std::unexpected(std::move(marking.error()));
-      markings.push_back(std::move(*marking));
+  auto entry = co_await enter_frame(service);
+  if (!entry) co_return std::unexpected(std::move(entry.error()));
+
+  // An empty group is marked without asking anything, and a group judged
+  // before is answered as it was; only the others need a scratch store.
+  std::vector<std::optional<GroupMarking>> markings(groups.size());
+  std::vector<std::size_t> to_judge;
+  for (std::size_t index = 0; index < groups.size(); ++index) {
+    if (groups[index].empty()) {
+      GroupMarking empty;
+      empty.marker = kMarkerStamp;
+      markings[index] = std::move(empty);
+    } else {
+      markings[index] = find_kept_marking(groups[index], notation);
+      if (!markings[index]) to_judge.push_back(index);
     }
-    co_return Result<void>{};
-  };
-  auto ran = co_await with_scratch_service(std::move(service), std::move(work));
-  if (!ran) co_return std::unexpected(std::move(ran.error()));
-  co_return markings;
+  }
+
+  if (!to_judge.empty()) {
+    auto work = [&groups, &notation, &markings, &to_judge](const ServiceHandle& nested) -> Task<Result<void>> {
+      for (const std::size_t index : to_judge) {
+        auto marking = co_await mark_group(nested, groups[index], notation);
+        if (!marking) co_return std::unexpected(std::move(marking.error()));
+        keep_marking(groups[index], notation, *marking);
+        markings[index] = std::move(*marking);
+      }
+      co_return Result<void>{};
+    };
+    auto ran = co_await run_in_frame(service, std::move(*entry), std::move(work));
+    if (!ran) co_return std::unexpected(std::move(ran.error()));
+  }
+
+  std::vector<GroupMarking> answered;
+  answered.reserve(markings.size());
+  for (std::optional<GroupMarking>& marking : markings) answered.push_back(std::move(*marking));
+  co_return answered;
 }
 
 }  // namespace kelvra::app

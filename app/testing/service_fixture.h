@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/marking/marking_memo.h"
 #include "app/service/notebook_service.h"
 #include "app/service/service_entry.h"
 #include "app/testing/copies_base_folder.h"
@@ -34,6 +35,9 @@ class TestService {
  public:
   TestService() {
     test_copies_base_folder();
+    // Each test judges cold: a marking kept by an earlier test would answer
+    // its groups without the scratch store it may be testing.
+    clear_marking_memo();
     auto built = build_notebook_service(folder.path(), EventSink([this](const nlohmann::json& event) {
                                           std::lock_guard lock(events_mutex);
                                           events.push_back(event);

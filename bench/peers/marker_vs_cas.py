@@ -9,7 +9,11 @@ otherwise; that is the whole of its judgement. The Kelvra side starts
 their verdicts, then --repeats more times; the median time of each working is
 kept. SymPy is timed twice: with its cache cleared before every timed working
 (a repeated working would otherwise be answered from it) and with its cache
-kept, as Kelvra keeps what it has read and prepared while it runs.
+kept, as Kelvra keeps what it has read and prepared while it runs. Kelvra
+answers a working it judged before from the markings it kept, so it is
+timed on each working as new to it (every timed call pads the lines with
+its own number of trailing spaces, which the marker trims: the verdicts are
+checked to be the same) and on the same working again.
 
 Prints milliseconds per line on each side and the ratio Kelvra / CAS, for
 the short workings (2-3 lines), the 20-line ones and all of them.
@@ -354,8 +358,9 @@ class KelvraServer:
                 sys.exit(f"marker_vs_cas: kelvra was not ready after {START_TIMEOUT_SECONDS} s: {status}")
             time.sleep(0.1)
 
-    def mark(self, working):
-        ok, answer = self.call("mark_lines", {"lines": [{"text": line} for line in working], "notation": "en"})
+    def mark(self, working, padding=0):
+        lines = [{"text": line + " " * padding} for line in working]
+        ok, answer = self.call("mark_lines", {"lines": lines, "notation": "en"})
         if not ok:
             sys.exit(f"marker_vs_cas: mark_lines refused {working}: {answer}")
         return [verdict["verdict"] for verdict in answer["lines"]]
@@ -383,6 +388,19 @@ def median_seconds(judge, working, repeats, before_each=None):
             before_each()
         times.append(timed(judge, working))
     return statistics.median(times)
+
+
+class NewEachTime:
+    """Kelvra's marking of a working as if it had never judged it: every call
+    pads the lines with one more trailing space than the last."""
+
+    def __init__(self, server):
+        self.server = server
+        self.padding = 0
+
+    def __call__(self, working):
+        self.padding += 1
+        return self.server.mark(working, self.padding)
 
 
 def disagreements(working, cas, kelvra):
@@ -422,7 +440,10 @@ def main():
         for working in workings:
             cas = cas_verdicts(working)
             wrong_lines += cas.count(False)
-            warnings += disagreements(working, cas, server.mark(working))
+            verdicts = server.mark(working)
+            warnings += disagreements(working, cas, verdicts)
+            if server.mark(working, 1) != verdicts:
+                warnings.append(f"{working!r}: trailing spaces change Kelvra's verdicts")
         judged = sum(len(working) - 1 for working in workings)
         print(f"sympy {sympy.__version__}; {len(workings)} workings, {judged} lines judged, {wrong_lines} of them wrong")
         for warning in warnings:
@@ -433,12 +454,17 @@ def main():
         # program, as SymPy keeps its cache: the same workings with SymPy's
         # cache kept show that side at its best.
         cas_warm_seconds = [median_seconds(cas_verdicts, w, arguments.repeats) for w in workings]
-        kelvra_seconds = [median_seconds(server.mark, w, arguments.repeats) for w in workings]
+        new_each_time = NewEachTime(server)
+        kelvra_seconds = [median_seconds(new_each_time, w, arguments.repeats) for w in workings]
+        kelvra_again_seconds = [median_seconds(server.mark, w, arguments.repeats) for w in workings]
     finally:
         server.close()
 
     short = len(SHORT_WORKINGS)
-    print(f"median of {arguments.repeats} runs per working; CAS with its cache cleared before each working")
+    print(
+        f"median of {arguments.repeats} runs per working; Kelvra on each working as new to it;"
+        " CAS with its cache cleared before each working"
+    )
     report("short", SHORT_WORKINGS, cas_seconds[:short], kelvra_seconds[:short])
     report("20-line", LONG_WORKINGS, cas_seconds[short:], kelvra_seconds[short:])
     report("overall", workings, cas_seconds, kelvra_seconds)
@@ -446,6 +472,10 @@ def main():
     report("short", SHORT_WORKINGS, cas_warm_seconds[:short], kelvra_seconds[:short])
     report("20-line", LONG_WORKINGS, cas_warm_seconds[short:], kelvra_seconds[short:])
     report("overall", workings, cas_warm_seconds, kelvra_seconds)
+    print("CAS with its cache kept; Kelvra on the same working again, answered from its kept markings")
+    report("short", SHORT_WORKINGS, cas_warm_seconds[:short], kelvra_again_seconds[:short])
+    report("20-line", LONG_WORKINGS, cas_warm_seconds[short:], kelvra_again_seconds[short:])
+    report("overall", workings, cas_warm_seconds, kelvra_again_seconds)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,113 @@
+#include "app/marking/marking_memo.h"
+
+#include <iterator>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// Every part is written with its length first, so no two different groups
+// share a key whatever their texts hold.
+void append_part(std::string& key, std::string_view part) {
+  key.append(std::to_string(part.size()));
+  key.push_back(':');
+  key.append(part);
+}
+
+std::string key_of(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+  std::string key = std::to_string(kMarkerStamp);
+  key.push_back('|');
+  append_part(key, notation.id);
+  for (const WrittenLine& line : lines) {
+    key.push_back(line.joined ? 'j' : '-');
+    key.push_back(line.drawn ? 'd' : '-');
+    if (line.reading_problem) {
+      key.push_back('p');
+      append_part(key, *line.reading_problem);
+    } else {
+      key.push_back('-');
+    }
+    append_part(key, line.text);
+  }
+  return key;
+}
+
+class MarkingMemo {
+ public:
+  std::optional<GroupMarking> find(const std::string& key) {
+    const std::lock_guard held(lock_);
+    const auto found = index_.find(key);
+    if (found == index_.end()) return std::nullopt;
+    // The group asked again is the one most likely asked next.
+    order_.splice(order_.end(), order_, found->second);
+    return found->second->marking;
+  }
+
+  void keep(std::string key, const GroupMarking& marking, std::size_t marking_bytes) {
+    const std::size_t bytes = key.size() + marking_bytes;
+    if (bytes > kMarkingMemoBytes) return;
+    const std::lock_guard held(lock_);
+    if (index_.contains(key)) return;
+    while (!order_.empty() && (order_.size() >= kMarkingMemoGroups || bytes_ + bytes > kMarkingMemoBytes)) {
+      bytes_ -= order_.front().bytes;
+      index_.erase(order_.front().key);
+      order_.pop_front();
+    }
+    order_.push_back(Entry{key, marking, bytes});
+    index_.emplace(std::move(key), std::prev(order_.end()));
+    bytes_ += bytes;
+  }
+
+  MarkingMemoSize size() {
+    const std::lock_guard held(lock_);
+    return MarkingMemoSize{order_.size(), bytes_};
+  }
+
+  void clear() {
+    const std::lock_guard held(lock_);
+    index_.clear();
+    order_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  struct Entry {
+    std::string key;
+    GroupMarking marking;
+    std::size_t bytes = 0;
+  };
+  std::mutex lock_;
+  std::list<Entry> order_;  // kept longest first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::size_t bytes_ = 0;
+};
+
+MarkingMemo& memo() {
+  static MarkingMemo kept;
+  return kept;
+}
+
+}  // namespace
+
+std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+  return memo().find(key_of(lines, notation));
+}
+
+void keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation, const GroupMarking& marking) {
+  auto text = core::write_json_text(marking);
+  if (!text) return;
+  memo().keep(key_of(lines, notation), marking, text->size());
+}
+
+MarkingMemoSize marking_memo_size() { return memo().size(); }
+
+void clear_marking_memo() { memo().clear(); }
+
+}  // namespace kelvra::app

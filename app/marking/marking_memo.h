@@ -1,0 +1,45 @@
+#pragma once
+
+// The markings of groups already judged in this process, by what judging
+// them depends on alone: the lines (text, reading problem, joined, drawn),
+// the notation and the marker's own stamp. Judging is a pure function of
+// those (its limits count work, never time), so a kept marking is the very
+// answer a new judging would give, byte for byte, and the live check that
+// sends the same lines every few hundred milliseconds while a student pauses
+// is answered without opening a scratch store.
+//
+// Only a group judged to the end is kept, never a failure. The memo is
+// bounded by a number of groups and of bytes; past either, the groups kept
+// longest go first.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "app/marking/marker_records.h"
+#include "core/notation.h"
+
+namespace kelvra::app {
+
+// At most this many groups are kept, and this many bytes of their lines and
+// markings (measured as their texts).
+inline constexpr std::size_t kMarkingMemoGroups = 256;
+inline constexpr std::size_t kMarkingMemoBytes = 4 * 1024 * 1024;
+
+// The kept marking of `lines` in `notation`, if there is one.
+std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation);
+
+// Keeps the marking of a group judged to the end.
+void keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation, const GroupMarking& marking);
+
+// What the memo holds now: groups and bytes (for tests and benchmarks).
+struct MarkingMemoSize {
+  std::size_t groups = 0;
+  std::size_t bytes = 0;
+};
+MarkingMemoSize marking_memo_size();
+
+// Forgets every kept marking, so a test or a benchmark can judge cold.
+void clear_marking_memo();
+
+}  // namespace kelvra::app
