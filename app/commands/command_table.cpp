@@ -6,7 +6,6 @@
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/logic/profile.h"
-#include "app/foundation/questions/question_context.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
@@ -240,11 +239,5 @@ constexpr RunnerCommand kRunnerCommands[] = {
 }  // namespace
 
 std::span<const RunnerCommand> runner_commands() { return kRunnerCommands; }
-
-// The store checks a question inside its transaction with the builders of
-// every domain's facts, which stand above it.
-Result<std::optional<nlohmann::json>> build_question_object(QuestionRecords records, const QuestionContext& context) {
-  return assemble_question_object(std::move(records), context);
-}
 
 }  // namespace kelvra::app

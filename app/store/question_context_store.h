@@ -106,10 +106,10 @@ std::optional<SavedStepResult> saved_step_result(const Step& step);
 
 // The object of a question built from its records: none for None, the
 // object itself for Answered, else the object of
-// app/foundation/questions/question_context.h. Its builders stand above the store, so
-// it is defined where the command table is filled
-// (app/commands/command_table.cpp); store code that checks a question
-// inside its own transaction builds through it.
+// app/foundation/questions/question_context.h. Its builders stand above the
+// store, so it is defined on the command floor
+// (app/commands/question_object_builder.cpp); store code that checks a
+// question inside its own transaction builds through it.
 Result<std::optional<nlohmann::json>> build_question_object(QuestionRecords records, const QuestionContext& context);
 
 }  // namespace kelvra::app
