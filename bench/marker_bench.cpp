@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/marking/judged_prefixes.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
 #include "app/marking/page_marker.h"
@@ -42,7 +43,7 @@ void time_mark_lines(benchmark::State& state, const json& args, bool kept = fals
   testing::TestService test;
   std::uint64_t questions = 0;
   for (auto _ : state) {
-    if (!kept) clear_marking_memo();
+    if (!kept) clear_marker_memos();
     auto marked = test.run("mark_lines", args);
     if (!marked) {
       state.SkipWithError(marked.error().message.c_str());
@@ -107,6 +108,45 @@ void BM_mark_lines_again(benchmark::State& state) {
 BENCHMARK(BM_mark_lines_again)
     ->Arg(3)
     ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95", percentile_95)
+    ->ReportAggregatesOnly(true);
+
+// The live check while a student types: a page of 30 judged lines and a
+// last line that changes at every call, each call judging only that line
+// from the prefix the call before kept (no kept marking answers it). The
+// goal: no more than BM_mark_lines/1.
+void BM_live_check(benchmark::State& state) {
+  testing::TestService test;
+  const json page = working_of(30);
+  std::uint64_t questions = 0;
+  std::int64_t typed = 0;
+  const auto call = [&] {
+    json lines = page;
+    lines.push_back({{"text", "x = " + std::to_string(++typed)}});
+    clear_marking_memo();
+    return test.run("mark_lines", json{{"lines", std::move(lines)}});
+  };
+  clear_marker_memos();
+  if (auto first = call(); !first) {
+    state.SkipWithError(first.error().message.c_str());
+    return;
+  }
+  const std::size_t carried_before = judged_prefixes_carried_on();
+  for (auto _ : state) {
+    auto marked = call();
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    questions = (*marked)["questions"].get<std::uint64_t>();
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+  state.counters["carried_on"] =
+      static_cast<double>(judged_prefixes_carried_on() - carried_before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_live_check)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("p95", percentile_95)

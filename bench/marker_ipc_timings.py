@@ -3,7 +3,9 @@
 and 95th percentile of 30 calls for the empty working and workings of 1, 3
 and 20 lines (right steps of linear equations), each call a working not
 judged before, then the same workings sent again, as the live check sends
-them while a student pauses. Prints each figure beside its bound.
+them while a student pauses, and the live check while a student types:
+30 lines judged before and a last line new at each call, against a
+working of that one line alone. Prints each figure beside its bound.
 
 Usage: bench/marker_ipc_timings.py [KELVRA_BINARY]
 """
@@ -68,6 +70,22 @@ def main():
                 f"{lines:2d} lines: new working median {median:6.2f} ms p95 {p95:6.2f} ms {bound:26s}"
                 f" the same again median {again_median:6.2f} ms"
             )
+        # The live check: the page's 30 lines stay, the line being typed
+        # changes at every call.
+        page = working(30, 1)["lines"]
+        typed = []
+        alone = []
+        for call in range(CALLS):
+            start += 100
+            last = {"text": f"x = {start}"}
+            typed.append(timed(server, {"lines": page + [last], "notation": "en"}))
+            alone.append(timed(server, {"lines": [{"text": f"3x = {start}"}], "notation": "en"}))
+        median, p95 = figures(typed)
+        alone_median, _ = figures(alone)
+        print(
+            f"live check, 30 lines + 1 typed: median {median:6.2f} ms p95 {p95:6.2f} ms"
+            f" (bound: one line alone, median {alone_median:6.2f} ms)"
+        )
     finally:
         server.close()
 

@@ -1,5 +1,7 @@
 #include "app/marking/judge_working.h"
 
+#include <algorithm>
+#include <ranges>
 #include <utility>
 #include <variant>
 
@@ -49,18 +51,6 @@ void prepare_sentences(JudgingState& state, const std::vector<PageSentence>& sen
   }
 }
 
-// A statement written at the end of a line holds from that line on; the
-// line goes on with the text before it.
-std::vector<WrittenLine> prepare_lines(JudgingState& state, const std::vector<WrittenLine>& lines) {
-  std::vector<WrittenLine> prepared = lines;
-  for (std::size_t i = 0; i < prepared.size(); ++i) {
-    if (auto split = split_line_statement(prepared[i].text)) {
-      state.statements.push_back(LineStatement{i, std::move(split->statement)});
-      prepared[i].text = std::move(split->head);
-    }
-  }
-  return prepared;
-}
 
 void prepare_answer_forms(JudgingState& state, const std::optional<std::string>& answer) {
   if (!answer) return;
@@ -238,11 +228,41 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
   }
 }
 
-}  // namespace
 
-Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
-                                          const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
-                                          std::vector<std::string> facts, std::vector<PageSentence> sentences) {
+// A statement written at the end of a line holds from that line on; the
+// line goes on with the text before it.
+WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::optional<std::string_view> answer,
+                                const core::Notation& notation) {
+  WorkingPreparation out;
+  std::vector<WrittenLine> prepared = lines;
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    if (auto split = split_line_statement(prepared[i].text)) {
+      out.statements.push_back(LineStatement{i, std::move(split->statement)});
+      prepared[i].text = std::move(split->head);
+    }
+  }
+  out.derivatives = prepare_derivative_lines(prepared, answer, notation);
+  out.answer_unknown = std::string(kAnswerUnknown);
+  for (const WrittenLine& line : out.derivatives.lines) {
+    if (auto letter = single_unknown_of(line.text)) {
+      out.answer_unknown = std::move(*letter);
+      break;
+    }
+  }
+  out.inequality_after = later_inequalities(out.derivatives.lines, notation);
+  return out;
+}
+
+// The preparation's findings become the state's.
+void take_preparation(JudgingState& state, WorkingPreparation prepared) {
+  for (LineStatement& statement : prepared.statements) state.statements.push_back(std::move(statement));
+  state.derivatives = std::move(prepared.derivatives);
+  state.lines = state.derivatives.lines;
+  state.answer_unknown = std::move(prepared.answer_unknown);
+  state.inequality_after = std::move(prepared.inequality_after);
+}
+
+Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const core::Notation& notation) {
   MarkerContext context{.premises = {},
                         .statement_in_force = std::nullopt,
                         .scratch_state = nullptr,
@@ -254,30 +274,29 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   // A creation answers with the new notebook opened, as open_notebook would
   // answer it: nothing of a fresh notebook is left to compute.
   context.scratch_state = std::move(*created);
+  co_return JudgingState(std::move(context));
+}
 
-  JudgingState state(std::move(context));
-  prepare_sentences(state, sentences);
-  std::vector<WrittenLine> prepared = prepare_lines(state, lines);
-  const std::optional<std::string> derivative_answer = text_without_and_sign(answer);
-  state.derivatives = prepare_derivative_lines(prepared, derivative_answer, notation);
-  state.lines = state.derivatives.lines;
-  for (const WrittenLine& line : state.lines) {
-    if (auto letter = single_unknown_of(line.text)) {
-      state.answer_unknown = std::move(*letter);
-      break;
-    }
-  }
-  prepare_answer_forms(state, answer);
-  if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {
-    co_return std::unexpected(std::move(accepted.error()));
-  }
-  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
-
-  note_later_inequalities(state);
+// Walks the lines from the state's index on. Before the working's last line,
+// when `prefixes` asks for it and the store could be marked, the state is
+// kept with the lines as they were sent.
+Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine>& sent, PrefixJudging* prefixes) {
+  const std::size_t keep_at = state.lines.size() - 1;
+  const bool keeps = prefixes != nullptr && state.lines.size() > kLeastJudgedPrefix && state.lines.size() == sent.size();
   state.verdicts.reserve(state.lines.size());
-  for (state.index = 0; state.index < state.lines.size(); ++state.index) {
+  for (; state.index < state.lines.size(); ++state.index) {
+    if (keeps && state.index == keep_at && prefixes->mark()) {
+      JudgedPrefix kept{std::vector<WrittenLine>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(keep_at)),
+                        state};
+      kept.state.context.service = nullptr;
+      prefixes->kept.emplace(std::move(kept));
+    }
     if (auto judged = co_await judge_line(state); !judged) co_return std::unexpected(std::move(judged.error()));
   }
+  co_return Result<void>{};
+}
+
+Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
   end_pass(state.verdicts);
   auto lost = co_await find_lost_root(state);
   if (!lost) co_return std::unexpected(std::move(lost.error()));
@@ -289,6 +308,86 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
   judged.marking.marker = kMarkerStamp;
   judged.notebook_id = read_notebook_id_value(state.context.scratch_state);
   co_return judged;
+}
+
+}  // namespace
+
+WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+  return prepare_from(lines, std::nullopt, notation);
+}
+
+Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
+                                          const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
+                                          std::vector<std::string> facts, std::vector<PageSentence> sentences) {
+  auto opened = co_await open_scratch_working(std::move(service), notation);
+  if (!opened) co_return std::unexpected(std::move(opened.error()));
+  JudgingState& state = *opened;
+  prepare_sentences(state, sentences);
+  take_preparation(state, prepare_from(lines, text_without_and_sign(answer), notation));
+  prepare_answer_forms(state, answer);
+  if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {
+    co_return std::unexpected(std::move(accepted.error()));
+  }
+  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
+  if (auto walked = co_await walk_lines(state, lines, nullptr); !walked) {
+    co_return std::unexpected(std::move(walked.error()));
+  }
+  co_return co_await finish_working(state);
+}
+
+bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine>& lines,
+                       const WorkingPreparation& prepared) {
+  const JudgingState& kept = prefix.state;
+  const std::size_t end = kept.index;
+  if (end < kLeastJudgedPrefix || prefix.lines.size() != end || lines.size() < end) return false;
+  if (!std::equal(prefix.lines.begin(), prefix.lines.end(), lines.begin())) return false;
+  if (kept.answer_unknown != prepared.answer_unknown) return false;
+  const DerivativeLines& derivatives = prepared.derivatives;
+  if (kept.lines.size() < end || derivatives.lines.size() < end || kept.inequality_after.size() < end ||
+      prepared.inequality_after.size() < end) {
+    return false;
+  }
+  for (std::size_t i = 0; i < end; ++i) {
+    if (kept.lines[i] != derivatives.lines[i] || kept.inequality_after[i] != prepared.inequality_after[i]) return false;
+    if (kept.derivatives.restated.contains(i) != derivatives.restated.contains(i)) return false;
+    const auto was = kept.derivatives.findings.find(i);
+    const auto is = derivatives.findings.find(i);
+    const bool had = was != kept.derivatives.findings.end();
+    if (had != (is != derivatives.findings.end()) || (had && !(was->second == is->second))) return false;
+  }
+  // The statements in force on those lines: the ones written on them.
+  auto before_end = [end](const LineStatement& statement) { return statement.first_line < end; };
+  auto same = [](const LineStatement& a, const LineStatement& b) {
+    return a.first_line == b.first_line && a.text == b.text;
+  };
+  auto kept_statements = kept.statements | std::views::filter(before_end);
+  auto statements = prepared.statements | std::views::filter(before_end);
+  return std::ranges::equal(kept_statements, statements, same);
+}
+
+Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, const core::Notation& notation,
+                                                      const std::vector<WrittenLine>& lines,
+                                                      WorkingPreparation prepared, PrefixJudging& prefixes) {
+  if (prefixes.from) {
+    JudgingState state = std::move(prefixes.from->state);
+    prefixes.from.reset();
+    state.context.service = std::move(service);
+    state.statements.clear();
+    take_preparation(state, std::move(prepared));
+    if (auto walked = co_await walk_lines(state, lines, &prefixes); !walked) {
+      co_return std::unexpected(std::move(walked.error()));
+    }
+    co_return co_await finish_working(state);
+  }
+  auto opened = co_await open_scratch_working(std::move(service), notation);
+  if (!opened) co_return std::unexpected(std::move(opened.error()));
+  JudgingState& state = *opened;
+  take_preparation(state, std::move(prepared));
+  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
+  if (auto walked = co_await walk_lines(state, lines, &prefixes); !walked) {
+    co_return std::unexpected(std::move(walked.error()));
+  }
+  co_return co_await finish_working(state);
 }
 
 }  // namespace kelvra::app

@@ -6,6 +6,8 @@
 // over the lines with its stages in a fixed order and its limits, and the
 // end pass. Every mathematical question goes to the scratch notebook.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
@@ -31,5 +34,57 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
                                           std::optional<std::string> answer = std::nullopt,
                                           std::vector<std::string> facts = {},
                                           std::vector<PageSentence> sentences = {});
+
+// What judging a working without an exercise takes from all its lines at
+// once, before any line is walked: the statements written at the ends of
+// lines, the lines as the walk reads them (statements cut off, derivatives
+// worked out) with the derivative findings, the letter the working solves
+// for and, per line, whether an inequality follows it. A pure function of
+// the lines and the notation.
+struct WorkingPreparation {
+  std::vector<LineStatement> statements;
+  DerivativeLines derivatives;
+  std::string answer_unknown;
+  std::vector<bool> inequality_after;
+};
+WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const core::Notation& notation);
+
+// A working judged up to the line before `state.index` and stopped there:
+// the lines as they were sent up to that line and the state of the judging,
+// its scratch notebook being as the store was marked at that moment.
+struct JudgedPrefix {
+  std::vector<WrittenLine> lines;
+  JudgingState state;
+};
+
+// The fewest lines a prefix is kept with: the first two lines decide
+// whether the working is a system, so a shorter prefix could judge its
+// lines as a different working than the one carried on.
+inline constexpr std::size_t kLeastJudgedPrefix = 2;
+
+// Whether judging `lines` (prepared as `prepared`) may carry on from
+// `prefix`: its lines begin them, and everything the preparation gives the
+// lines before the prefix's end is what it gave them in the prefix's own
+// working, so those lines would be judged alike.
+bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine>& lines,
+                       const WorkingPreparation& prepared);
+
+// The judged prefixes one judging starts from and leaves.
+struct PrefixJudging {
+  // Carried on from, its scratch notebook already in the service's store.
+  std::optional<JudgedPrefix> from;
+  // Marks the scratch store before the working's last line is judged;
+  // false when it could not, and then nothing is kept.
+  std::function<bool()> mark;
+  // The prefix up to the last line, when the working has more lines than
+  // kLeastJudgedPrefix and the store was marked.
+  std::optional<JudgedPrefix> kept;
+};
+
+// A working without an exercise, judged as judge_working judges it, from
+// `prefixes.from` when it is set (which prefix_carries_on allowed).
+Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, const core::Notation& notation,
+                                                      const std::vector<WrittenLine>& lines,
+                                                      WorkingPreparation prepared, PrefixJudging& prefixes);
 
 }  // namespace kelvra::app

@@ -7,6 +7,7 @@
 
 #include "app/account/account_state.h"
 #include "app/marking/judge_working.h"
+#include "app/marking/judged_prefixes.h"
 #include "app/marking/marking_memo.h"
 #include "app/service/computation.h"
 #include "app/store/ids.h"
@@ -40,7 +41,7 @@ bool make_scratch_folder(const std::filesystem::path& folder) {
 // its folder, `work` over it, then the store closed and the folder removed,
 // whatever the outcome.
 Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesystem::path folder_path,
-                                         ScratchWork work) {
+                                         ScratchWork work, std::optional<StoreConnection> resumed) {
   ScratchFolder folder(std::move(folder_path));
   if (!make_scratch_folder(folder.path())) {
     co_return std::unexpected(new_app_error("storage_unwritable", "The application data directory is unavailable."));
@@ -51,7 +52,7 @@ Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesyst
   // account files to look for.
   auto nested = new_notebook_service(ProviderSettings{}, EventSink(),
                                      open_account_state(folder.path(), AccountFiles::None), run_time,
-                                     StoreDurability::Scratch);
+                                     StoreDurability::Scratch, std::move(resumed));
   if (!nested) co_return std::unexpected(std::move(nested.error()));
   // Every command is awaited on the lane's own thread, which may block.
   (*nested)->computes_in_place = true;
@@ -88,11 +89,13 @@ Task<Result<FrameEntry>> enter_frame(const ServiceHandle& service) {
   co_return FrameEntry{std::move(*permit), std::move(store_folder)};
 }
 
-// The rest of the frame, once entered: the scratch store, `work` and the
-// teardown, after which the permit the entry holds is returned.
-Task<Result<void>> run_in_frame(const ServiceHandle& service, FrameEntry entry, ScratchWork work) {
-  auto lane =
-      run_in_scratch_folder(service->run_time, entry.store_folder / "marking" / new_uuid_text(), std::move(work));
+// The rest of the frame, once entered: the scratch store (over `resumed`
+// when it is given), `work` and the teardown, after which the permit the
+// entry holds is returned.
+Task<Result<void>> run_in_frame(const ServiceHandle& service, FrameEntry entry, ScratchWork work,
+                                std::optional<StoreConnection> resumed = std::nullopt) {
+  auto lane = run_in_scratch_folder(service->run_time, entry.store_folder / "marking" / new_uuid_text(),
+                                    std::move(work), std::move(resumed));
   auto ran = co_await run_on_private_lane(service->blocking, std::move(lane));
   if (!ran) co_return std::unexpected(computation_error());
   co_return std::move(*ran);
@@ -112,6 +115,45 @@ Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<Wr
   if (!judged) co_return std::unexpected(std::move(judged.error()));
   co_return std::move(judged->marking);
 }
+
+namespace {
+
+// A run with one group to judge (the live check's): it carries on from a
+// kept prefix of its lines when one fits, and keeps its own prefix up to
+// the last line, with the scratch store marked there, for the next run.
+Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, FrameEntry entry,
+                                           const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+  WorkingPreparation prepared = prepare_working(lines, notation);
+  PrefixJudging prefixes;
+  std::optional<StoreConnection> resumed;
+  if (auto kept = take_judged_prefix(lines, notation, prepared)) {
+    prefixes.from.emplace(std::move(kept->prefix));
+    resumed = std::move(kept->connection);
+  }
+  std::optional<GroupMarking> marking;
+  auto work = [&](const ServiceHandle& nested) -> Task<Result<void>> {
+    prefixes.mark = [&nested]() {
+      auto guard = lock_notebook_store(*nested);
+      return guard && store_mark_held(guard->store().connection).has_value();
+    };
+    auto judged = co_await judge_working_in_prefixes(nested, notation, lines, std::move(prepared), prefixes);
+    if (!judged) co_return std::unexpected(std::move(judged.error()));
+    if (prefixes.kept) {
+      std::optional<NotebookStore> store = take_scratch_store(*nested);
+      std::optional<StoreConnection> connection;
+      if (store) connection = store_keep_scratch_at_mark(std::move(*store));
+      if (connection) keep_judged_prefix(KeptPrefix{std::move(*prefixes.kept), std::move(*connection)}, notation);
+    }
+    marking = std::move(judged->marking);
+    co_return Result<void>{};
+  };
+  auto ran = co_await run_in_frame(service, std::move(entry), std::move(work), std::move(resumed));
+  if (!ran) co_return std::unexpected(std::move(ran.error()));
+  keep_marking(lines, notation, *marking);
+  co_return std::move(*marking);
+}
+
+}  // namespace
 
 Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::vector<std::vector<WrittenLine>> groups,
                                                    const core::Notation& notation) {
@@ -133,7 +175,11 @@ Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::v
     }
   }
 
-  if (!to_judge.empty()) {
+  if (to_judge.size() == 1) {
+    auto ran = co_await judge_one_group(service, std::move(*entry), groups[to_judge.front()], notation);
+    if (!ran) co_return std::unexpected(std::move(ran.error()));
+    markings[to_judge.front()] = std::move(*ran);
+  } else if (!to_judge.empty()) {
     auto work = [&groups, &notation, &markings, &to_judge](const ServiceHandle& nested) -> Task<Result<void>> {
       for (const std::size_t index : to_judge) {
         auto marking = co_await mark_group(nested, groups[index], notation);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/marking/judged_prefixes.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
@@ -109,5 +110,10 @@ void keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& n
 MarkingMemoSize marking_memo_size() { return memo().size(); }
 
 void clear_marking_memo() { memo().clear(); }
+
+void clear_marker_memos() {
+  clear_marking_memo();
+  clear_judged_prefixes();
+}
 
 }  // namespace kelvra::app

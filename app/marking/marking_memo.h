@@ -39,7 +39,11 @@ struct MarkingMemoSize {
 };
 MarkingMemoSize marking_memo_size();
 
-// Forgets every kept marking, so a test or a benchmark can judge cold.
+// Forgets every kept marking.
 void clear_marking_memo();
+
+// Forgets every kept marking and every judged prefix (judged_prefixes.h),
+// so a test or a benchmark judges cold.
+void clear_marker_memos();
 
 }  // namespace kelvra::app

@@ -102,13 +102,12 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
 
 }  // namespace
 
-void note_later_inequalities(JudgingState& state) {
-  state.inequality_after.assign(state.lines.size(), false);
-  for (std::size_t i = state.lines.size(); i-- > 1;) {
-    state.inequality_after[i - 1] =
-        state.inequality_after[i] ||
-        inequality_pattern_matches(written_line_to_expression(state.lines[i].text, state.context.notation));
+std::vector<bool> later_inequalities(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
+  std::vector<bool> after(lines.size(), false);
+  for (std::size_t i = lines.size(); i-- > 1;) {
+    after[i - 1] = after[i] || inequality_pattern_matches(written_line_to_expression(lines[i].text, notation));
   }
+  return after;
 }
 
 void detect_line_relation(JudgingState& state) {

@@ -6,6 +6,8 @@
 // opening a thread of its own ("given", or "unjudged" with its reason), the
 // first line also compared with the exercise's answer.
 
+#include <vector>
+
 #include "app/errors.h"
 #include "app/marking/formula_stages.h"
 #include "app/marking/judging_state.h"
@@ -15,7 +17,7 @@ namespace kelvra::app {
 
 // For every line, whether an inequality follows it: a relation line is
 // taken as the working's answer only when none does.
-void note_later_inequalities(JudgingState& state);
+std::vector<bool> later_inequalities(const std::vector<WrittenLine>& lines, const core::Notation& notation);
 
 // Sets the line's relation flag and the context's answer flag, and lists the
 // candidate threads; the per-line codes and flags start clear.

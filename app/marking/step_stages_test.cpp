@@ -17,7 +17,7 @@ JudgingState state_of(std::vector<const char*> texts) {
                                    .service = nullptr,
                                    .notation = core::lookup_notation("pt")});
   for (const char* text : texts) state.lines.push_back(WrittenLine{text, std::nullopt, false, false});
-  note_later_inequalities(state);
+  state.inequality_after = later_inequalities(state.lines, state.context.notation);
   return state;
 }
 

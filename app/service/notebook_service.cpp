@@ -51,11 +51,12 @@ Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_f
 }
 
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
-                                           ServiceRunTime& run_time, StoreDurability durability) {
+                                           ServiceRunTime& run_time, StoreDurability durability,
+                                           std::optional<StoreConnection> resumed) {
   const auto folder = current_account_folder(account);
   std::optional<NotebookStore> store;
   if (folder) {
-    auto opened = open_notebook_store(folder->string(), durability);
+    auto opened = open_notebook_store(folder->string(), durability, std::move(resumed));
     if (!opened) return std::unexpected(std::move(opened.error()));
     store.emplace(std::move(*opened));
   }
@@ -68,14 +69,14 @@ Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink
   return service;
 }
 
+std::optional<NotebookStore> take_scratch_store(NotebookService& service) {
+  auto slot = service.store.lock();
+  if (!slot || (*slot)->durability != StoreDurability::Scratch) return std::nullopt;
+  return std::exchange((*slot)->store, std::nullopt);
+}
+
 void return_scratch_store(NotebookService& service) {
-  std::optional<NotebookStore> store;
-  {
-    auto slot = service.store.lock();
-    if (!slot || (*slot)->durability != StoreDurability::Scratch) return;
-    store = std::exchange((*slot)->store, std::nullopt);
-  }
-  if (store) store_return_scratch(std::move(*store));
+  if (auto store = take_scratch_store(service)) store_return_scratch(std::move(*store));
 }
 
 Result<StoreGuard> lock_notebook_store(NotebookService& service) {

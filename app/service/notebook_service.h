@@ -115,13 +115,17 @@ Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_f
 // the service around it; a store that cannot be opened leaves no service.
 // Every store the service opens, now or after an account change, has the
 // given durability.
+// A scratch service may start over `resumed` (see open_notebook_store).
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
                                            ServiceRunTime& run_time,
-                                           StoreDurability durability = StoreDurability::Durable);
+                                           StoreDurability durability = StoreDurability::Durable,
+                                           std::optional<StoreConnection> resumed = std::nullopt);
 
-// Takes a scratch service's store out of its slot and gives it back for a
-// later scratch store (store_return_scratch); every later command of the
-// service finds no store. Does nothing to a durable store.
+// Takes a scratch service's store out of its slot; every later command of
+// the service finds no store. None for a durable store.
+std::optional<NotebookStore> take_scratch_store(NotebookService& service);
+// Takes it out and gives it back for a later scratch store
+// (store_return_scratch).
 void return_scratch_store(NotebookService& service);
 
 // The store guard: the locked slot with an open store in it. Held for one

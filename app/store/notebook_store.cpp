@@ -322,7 +322,8 @@ Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock loc
                                     StoreDurability durability, bool from_image);
 }  // namespace
 
-Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability) {
+Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability,
+                                          std::optional<StoreConnection> resumed) {
   const AppError folder_unavailable =
       new_app_error("storage_unwritable", "The application data directory is unavailable.");
   std::error_code error;
@@ -340,6 +341,9 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   // A scratch store is never read by anyone but its own service and is gone
   // when the run ends, so it lives in memory; its file name stays its name.
   // A scratch file left in the folder is opened as it is.
+  if (resumed && durability == StoreDurability::Scratch) {
+    return NotebookStore{std::move(*lock), std::move(*resumed), std::move(path)};
+  }
   const bool in_memory = durability == StoreDurability::Scratch && !std::filesystem::exists(path, error);
   if (in_memory) {
     if (auto kept = take_kept_scratch_connection()) {
@@ -365,11 +369,23 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   return store;
 }
 
-void store_return_scratch(NotebookStore store) {
-  if (!store.connection.is_open() || !store_release_hold(store.connection)) return;
+void store_return_scratch_connection(StoreConnection connection) {
+  if (!connection.is_open() || !store_release_hold(connection)) return;
   ScratchStoreImage& image = scratch_store_image();
   const std::lock_guard held(image.lock);
-  if (image.kept.size() < kScratchConnectionsKept) image.kept.push_back(std::move(store.connection));
+  if (image.kept.size() < kScratchConnectionsKept) image.kept.push_back(std::move(connection));
+}
+
+void store_return_scratch(NotebookStore store) { store_return_scratch_connection(std::move(store.connection)); }
+
+std::optional<StoreConnection> store_keep_scratch_at_mark(NotebookStore store) {
+  store.lock.release();
+  if (!store.connection.is_open()) return std::nullopt;
+  if (!store_back_to_mark(store.connection)) {
+    store_return_scratch_connection(std::move(store.connection));
+    return std::nullopt;
+  }
+  return std::move(store.connection);
 }
 
 Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,

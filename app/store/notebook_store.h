@@ -5,6 +5,7 @@
 // the current version and the repair of work an earlier run left in flight.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,14 +87,28 @@ enum class StoreDurability { Durable, Scratch };
 
 // Opens, checks, migrates and recovers the store in `folder`, creating the
 // folder when missing. The only entry point for callers.
+// A scratch store may instead start from `resumed`, a connection kept at its
+// mark by store_keep_scratch_at_mark: it holds what an earlier run wrote up
+// to the mark.
 Result<NotebookStore> open_notebook_store(const std::string& folder,
-                                          StoreDurability durability = StoreDurability::Durable);
+                                          StoreDurability durability = StoreDurability::Durable,
+                                          std::optional<StoreConnection> resumed = std::nullopt);
 
 // Gives a scratch store back at the end of its run: everything written on it
 // is undone and its connection kept for a later scratch store, which then
 // starts as every scratch store does, empty, without opening anew. The
 // folder's lock is released either way.
 void store_return_scratch(NotebookStore store);
+// The same for a scratch connection on its own (one kept at its mark and no
+// longer wanted): everything written on it is undone, and it is kept for a
+// later scratch store or closed.
+void store_return_scratch_connection(StoreConnection connection);
+// Ends a scratch store's run keeping what was written up to its mark
+// (store_mark_held): what came after is undone and the folder's lock is
+// released; the connection is handed back, still held at the mark, for a
+// later run to start from. A connection that cannot go back to its mark is
+// given back as store_return_scratch does, and none is handed back.
+std::optional<StoreConnection> store_keep_scratch_at_mark(NotebookStore store);
 
 // Takes ownership of an open connection and the held lock; on success they
 // become the store's, on failure both are closed before the error returns

@@ -64,6 +64,8 @@ struct StoreConnection::StatementCache {
   // committed; the layer's transactions are savepoints inside it.
   bool held = false;
   bool layer_transaction_open = false;
+  // A mark (a savepoint of its own) is open inside the hold.
+  bool marked = false;
 
   ~StatementCache() { clear(); }
 
@@ -773,6 +775,62 @@ StoreResult<void> store_hold(StoreConnection& connection) {
   auto begun = store_execute(connection, "BEGIN DEFERRED");
   if (!begun) return std::unexpected(std::move(begun.error()));
   cache.held = true;
+  cache.marked = false;
+  return {};
+}
+
+namespace {
+
+// The hold as a mark needs it: held, in SQLite's transaction, with no layer
+// transaction open.
+StoreResult<void> check_markable(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return std::unexpected(gone_failure());
+  const auto& cache = SqlAccess::cache(connection);
+  if (!cache.held || sqlite3_get_autocommit(db) != 0) {
+    return std::unexpected(layer_failure("The connection is not held."));
+  }
+  if (cache.layer_transaction_open) {
+    return std::unexpected(layer_failure("A transaction is already open on this connection."));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::size_t store_memory_used(StoreConnection& connection) {
+  sqlite3* db = SqlAccess::db(connection);
+  if (db == nullptr) return 0;
+  int used = 0;
+  int highest = 0;
+  sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+  return used > 0 ? static_cast<std::size_t>(used) : 0;
+}
+
+StoreResult<void> store_mark_held(StoreConnection& connection) {
+  if (auto markable = check_markable(connection); !markable) return markable;
+  auto& cache = SqlAccess::cache(connection);
+  // Releasing the old mark keeps what was written since it, inside the hold.
+  if (cache.marked) {
+    cache.marked = false;
+    if (auto released = store_execute(connection, "RELEASE kelvra_mark"); !released) {
+      return std::unexpected(std::move(released.error()));
+    }
+  }
+  auto marked = store_execute(connection, "SAVEPOINT kelvra_mark");
+  if (!marked) return std::unexpected(std::move(marked.error()));
+  cache.marked = true;
+  return {};
+}
+
+StoreResult<void> store_back_to_mark(StoreConnection& connection) {
+  if (auto markable = check_markable(connection); !markable) return markable;
+  auto& cache = SqlAccess::cache(connection);
+  if (!cache.marked) return std::unexpected(layer_failure("The connection has no mark."));
+  // A rollback to a savepoint tells no hook.
+  cache.forget_derived();
+  auto undone = store_execute(connection, "ROLLBACK TO kelvra_mark");
+  if (!undone) return std::unexpected(std::move(undone.error()));
   return {};
 }
 
@@ -784,6 +842,7 @@ StoreResult<void> store_release_hold(StoreConnection& connection) {
   const bool layer_open = cache.layer_transaction_open;
   cache.held = false;
   cache.layer_transaction_open = false;
+  cache.marked = false;
   cache.forget_derived();
   // SQLite ends a transaction by itself after some failures (a full disk,
   // no memory): what was written since is committed or lost, never undone

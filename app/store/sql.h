@@ -266,6 +266,9 @@ StoreResult<StoreConnection> store_open_connection_with_flags(const std::string&
 StoreResult<StoreConnection> store_open_memory_connection(std::string_view image = {});
 // A copy of the connection's main database as the bytes of its file.
 StoreResult<std::string> store_serialize(StoreConnection& connection);
+// The bytes of memory the connection's page cache holds: for a database in
+// memory, about the database itself. None for a closed connection.
+std::size_t store_memory_used(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
 // The first SQLite whose JSON functions may run in an untrusted schema;
 // before it, the store's own indexes over json_extract fail to load when
@@ -457,6 +460,14 @@ StoreResult<void> store_hold(StoreConnection& connection);
 // transaction is still open or SQLite ended the held transaction itself
 // after a failure: such a connection is to be closed.
 StoreResult<void> store_release_hold(StoreConnection& connection);
+// A mark inside the hold, between the layer's transactions: what is written
+// after it can be undone alone (store_back_to_mark), keeping what came
+// before. Marking again moves the one mark to here. Fails when the
+// connection is not held or a layer transaction is open.
+StoreResult<void> store_mark_held(StoreConnection& connection);
+// Undoes everything written since the mark; the mark stays where it was.
+// Fails, as store_mark_held does, and also when there is no mark.
+StoreResult<void> store_back_to_mark(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection);
 // COMMIT; when it fails, ROLLBACK is attempted and the COMMIT failure answered.

@@ -542,6 +542,52 @@ TEST_F(SqlTest, ReleasingAHoldUndoesEverythingWrittenSinceIt) {
   EXPECT_EQ(parents(), 1);
 }
 
+// A mark inside a hold: going back to it undoes only what came after it,
+// as often as asked; marking again moves it; releasing the hold undoes the
+// rest.
+TEST_F(SqlTest, GoingBackToAMarkUndoesOnlyWhatCameAfterIt) {
+  StoreConnection connection = open();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE t(v TEXT);"));
+  const auto rows = [&] {
+    return store_query_value<std::int64_t>(connection, "SELECT count(*) FROM t").value_or(-1);
+  };
+  const auto insert = [&](const char* value) {
+    auto written = store_begin(connection);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO t VALUES(?)", {SqlValue(std::string(value))}));
+    ASSERT_TRUE(store_commit(std::move(*written)));
+  };
+  EXPECT_FALSE(store_mark_held(connection)) << "nothing is held yet";
+  ASSERT_TRUE(store_hold(connection));
+  EXPECT_FALSE(store_back_to_mark(connection)) << "no mark yet";
+  insert("before");
+  ASSERT_TRUE(store_mark_held(connection));
+  for (int round = 0; round < 2; ++round) {
+    insert("after");
+    EXPECT_EQ(rows(), 2);
+    store_keep_derived(connection, {"t"}, "value", std::make_shared<const int>(7));
+    ASSERT_TRUE(store_back_to_mark(connection));
+    EXPECT_EQ(store_find_derived_as<int>(connection, "value"), nullptr);
+    EXPECT_EQ(rows(), 1);
+  }
+  insert("moved");
+  ASSERT_TRUE(store_mark_held(connection));
+  insert("after");
+  ASSERT_TRUE(store_back_to_mark(connection));
+  EXPECT_EQ(rows(), 2);
+  {
+    auto open_transaction = store_begin(connection);
+    ASSERT_TRUE(open_transaction);
+    EXPECT_FALSE(store_mark_held(connection));
+    EXPECT_FALSE(store_back_to_mark(connection));
+  }
+  ASSERT_TRUE(store_release_hold(connection));
+  EXPECT_EQ(rows(), 0);
+  ASSERT_TRUE(store_hold(connection));
+  EXPECT_FALSE(store_back_to_mark(connection)) << "a new hold has no mark";
+  ASSERT_TRUE(store_release_hold(connection));
+}
+
 struct DecodeCase {
   SqlValue value;
   std::optional<std::int64_t> as_i64;

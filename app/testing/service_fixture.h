@@ -35,9 +35,10 @@ class TestService {
  public:
   TestService() {
     test_copies_base_folder();
-    // Each test judges cold: a marking kept by an earlier test would answer
-    // its groups without the scratch store it may be testing.
-    clear_marking_memo();
+    // Each test judges cold: a marking or a judged prefix kept by an earlier
+    // test would answer its groups without the scratch store it may be
+    // testing.
+    clear_marker_memos();
     auto built = build_notebook_service(folder.path(), EventSink([this](const nlohmann::json& event) {
                                           std::lock_guard lock(events_mutex);
                                           events.push_back(event);
