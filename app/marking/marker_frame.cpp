@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 #include "app/account/account_state.h"
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
@@ -22,28 +24,28 @@ void remove_scratch_dir(const std::filesystem::path& folder) {
 
 namespace {
 
-// Each run that ends removes the shared "marking" folder once it is empty,
-// so a run starting at that moment can see it vanish between making it and
-// making its own folder inside; it then makes both again. Once its own
-// folder exists the shared one is no longer empty and stays.
-constexpr int kScratchFolderAttempts = 8;
-
-bool make_scratch_folder(const std::filesystem::path& folder) {
-  for (int attempt = 0; attempt < kScratchFolderAttempts; ++attempt) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (std::filesystem::is_directory(folder, error)) return true;
+// The scratch store lives in memory, so its folder "marking/<uuid>" is
+// named but never made; the run still fails where the folder could not be
+// made: the "marking" folder is something else than a folder, or neither it
+// nor the data folder that would hold it can be written.
+bool scratch_folder_possible(const std::filesystem::path& folder) {
+  const std::filesystem::path marking = folder.parent_path();
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(marking, error);
+  if (std::filesystem::exists(status)) {
+    return std::filesystem::is_directory(status) && ::access(marking.c_str(), W_OK) == 0;
   }
-  return false;
+  const std::filesystem::path data = marking.parent_path();
+  return std::filesystem::is_directory(data, error) && ::access(data.c_str(), W_OK) == 0;
 }
 
-// The part of the frame that runs on the lane: the scratch store opened in
-// its folder, `work` over it, then the store closed and the folder removed,
-// whatever the outcome.
+// The part of the frame that runs on the lane: the scratch store opened,
+// `work` over it, then the store closed and the folder removed (should
+// anything have made it), whatever the outcome.
 Task<Result<void>> run_in_scratch_folder(ServiceRunTime& run_time, std::filesystem::path folder_path,
                                          ScratchWork work, std::optional<StoreConnection> resumed) {
   ScratchFolder folder(std::move(folder_path));
-  if (!make_scratch_folder(folder.path())) {
+  if (!scratch_folder_possible(folder.path())) {
     co_return std::unexpected(new_app_error("storage_unwritable", "The application data directory is unavailable."));
   }
   // No provider keys, and every event is dropped: the scratch notebook

@@ -1,10 +1,11 @@
 #pragma once
 
 // The frame of every marker run: one computation permit of the user's
-// service, waited for rather than refused; a private notebook store in a
-// fresh folder "marking/<uuid>" beside the user's store, opened as a second
-// notebook service with no provider keys and no events; and the teardown
-// that closes that store and removes its folder, whatever the outcome.
+// service, waited for rather than refused; a private notebook store named
+// after a fresh folder "marking/<uuid>" beside the user's store, held in
+// memory (the folder is never made, and the run fails where it could not
+// be), opened as a second notebook service with no provider keys and no
+// events; and the teardown that closes that store, whatever the outcome.
 
 #include <filesystem>
 #include <functional>

@@ -320,6 +320,34 @@ void keep_scratch_image(StoreConnection& connection) {
 namespace {
 Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path,
                                     StoreDurability durability, bool from_image);
+
+// A scratch store in memory: over `resumed` when given (already held at its
+// mark), else over a kept connection, else a new one from the image of a
+// migrated empty store (made and kept the first time).
+Result<NotebookStore> open_scratch_in_memory(std::string path, NotebookLock lock,
+                                             std::optional<StoreConnection> resumed) {
+  if (resumed) return NotebookStore{std::move(lock), std::move(*resumed), std::move(path)};
+  if (auto kept = take_kept_scratch_connection()) {
+    if (store_hold(*kept)) return NotebookStore{std::move(lock), std::move(*kept), std::move(path)};
+  }
+  std::shared_ptr<const std::string> image = kept_scratch_image();
+  const bool from_image = image != nullptr;
+  auto connection = store_open_memory_connection(from_image ? std::string_view(*image) : std::string_view());
+  image.reset();
+  if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
+  if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
+    connection->close();
+    return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
+  }
+  auto store = open_migrated(std::move(*connection), std::move(lock), std::move(path), StoreDurability::Scratch,
+                             from_image);
+  if (!store) return store;
+  if (!from_image) keep_scratch_image(store->connection);
+  if (auto held = store_hold(store->connection); !held) {
+    return std::unexpected(storage_error_to_app_error(std::move(held.error())));
+  }
+  return store;
+}
 }  // namespace
 
 Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability,
@@ -331,6 +359,12 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   // database path for a "file:" URI, whatever the folder is called.
   const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
   if (error || folder.empty()) return std::unexpected(folder_unavailable);
+  // A scratch store whose folder does not exist lives in memory alone: no
+  // folder is made for it and no lock taken, since no other opener can ever
+  // reach a database in memory. Its file name stays its name.
+  if (durability == StoreDurability::Scratch && !std::filesystem::exists(absolute, error) && !error) {
+    return open_scratch_in_memory((absolute / kNotebookDatabaseFileName).string(), NotebookLock(), std::move(resumed));
+  }
   std::filesystem::create_directories(absolute, error);
   if (error || !std::filesystem::is_directory(absolute, error)) return std::unexpected(folder_unavailable);
 
@@ -339,34 +373,18 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
 
   std::string path = (absolute / kNotebookDatabaseFileName).string();
   // A scratch store is never read by anyone but its own service and is gone
-  // when the run ends, so it lives in memory; its file name stays its name.
-  // A scratch file left in the folder is opened as it is.
-  if (resumed && durability == StoreDurability::Scratch) {
-    return NotebookStore{std::move(*lock), std::move(*resumed), std::move(path)};
+  // when the run ends, so it lives in memory. A scratch file left in the
+  // folder is opened as it is.
+  if (durability == StoreDurability::Scratch && !std::filesystem::exists(path, error)) {
+    return open_scratch_in_memory(std::move(path), std::move(*lock), std::move(resumed));
   }
-  const bool in_memory = durability == StoreDurability::Scratch && !std::filesystem::exists(path, error);
-  if (in_memory) {
-    if (auto kept = take_kept_scratch_connection()) {
-      if (store_hold(*kept)) return NotebookStore{std::move(*lock), std::move(*kept), std::move(path)};
-    }
-  }
-  std::shared_ptr<const std::string> image = in_memory ? kept_scratch_image() : nullptr;
-  const bool from_image = image != nullptr;
-  auto connection = in_memory ? store_open_memory_connection(from_image ? std::string_view(*image) : std::string_view())
-                              : store_open_connection(path);
-  image.reset();
+  auto connection = store_open_connection(path);
   if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
   if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
     connection->close();
     return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
-  auto store = open_migrated(std::move(*connection), std::move(*lock), std::move(path), durability, from_image);
-  if (!store || !in_memory) return store;
-  if (!from_image) keep_scratch_image(store->connection);
-  if (auto held = store_hold(store->connection); !held) {
-    return std::unexpected(storage_error_to_app_error(std::move(held.error())));
-  }
-  return store;
+  return open_migrated(std::move(*connection), std::move(*lock), std::move(path), durability, false);
 }
 
 void store_return_scratch_connection(StoreConnection connection) {
