@@ -1,5 +1,6 @@
 #include "app/marking/judged_prefixes.h"
 
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <string>
