@@ -51,7 +51,6 @@ void prepare_sentences(JudgingState& state, const std::vector<PageSentence>& sen
   }
 }
 
-
 void prepare_answer_forms(JudgingState& state, const std::optional<std::string>& answer) {
   if (!answer) return;
   const core::Notation& source = core::lookup_source_notation();
@@ -228,7 +227,6 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
   }
 }
 
-
 // A statement written at the end of a line holds from that line on; the
 // line goes on with the text before it.
 WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::optional<std::string_view> answer,
@@ -310,6 +308,29 @@ Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
   co_return judged;
 }
 
+// Judges a working from its first line in a new scratch notebook; with
+// `prefixes`, keeps its prefix before the last line.
+Task<Result<JudgedWorking>> judge_from_start(ServiceHandle service, const core::Notation& notation,
+                                             const std::vector<WrittenLine>& lines, WorkingPreparation prepared,
+                                             const std::optional<std::string>& answer,
+                                             const std::vector<std::string>& facts,
+                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes) {
+  auto opened = co_await open_scratch_working(std::move(service), notation);
+  if (!opened) co_return std::unexpected(std::move(opened.error()));
+  JudgingState& state = *opened;
+  prepare_sentences(state, sentences);
+  take_preparation(state, std::move(prepared));
+  prepare_answer_forms(state, answer);
+  if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {
+    co_return std::unexpected(std::move(accepted.error()));
+  }
+  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
+  if (auto walked = co_await walk_lines(state, lines, prefixes); !walked) {
+    co_return std::unexpected(std::move(walked.error()));
+  }
+  co_return co_await finish_working(state);
+}
+
 }  // namespace
 
 WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
@@ -319,20 +340,9 @@ WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const 
 Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
                                           const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
                                           std::vector<std::string> facts, std::vector<PageSentence> sentences) {
-  auto opened = co_await open_scratch_working(std::move(service), notation);
-  if (!opened) co_return std::unexpected(std::move(opened.error()));
-  JudgingState& state = *opened;
-  prepare_sentences(state, sentences);
-  take_preparation(state, prepare_from(lines, text_without_and_sign(answer), notation));
-  prepare_answer_forms(state, answer);
-  if (auto accepted = co_await accept_answer_and_facts(state, answer, facts); !accepted) {
-    co_return std::unexpected(std::move(accepted.error()));
-  }
-  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
-  if (auto walked = co_await walk_lines(state, lines, nullptr); !walked) {
-    co_return std::unexpected(std::move(walked.error()));
-  }
-  co_return co_await finish_working(state);
+  WorkingPreparation prepared = prepare_from(lines, text_without_and_sign(answer), notation);
+  co_return co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), answer, facts,
+                                      sentences, nullptr);
 }
 
 bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine>& lines,
@@ -379,15 +389,12 @@ Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, con
     }
     co_return co_await finish_working(state);
   }
-  auto opened = co_await open_scratch_working(std::move(service), notation);
-  if (!opened) co_return std::unexpected(std::move(opened.error()));
-  JudgingState& state = *opened;
-  take_preparation(state, std::move(prepared));
-  if (auto paired = co_await prepare_system_pair(state); !paired) co_return std::unexpected(std::move(paired.error()));
-  if (auto walked = co_await walk_lines(state, lines, &prefixes); !walked) {
-    co_return std::unexpected(std::move(walked.error()));
-  }
-  co_return co_await finish_working(state);
+  // Named, so nothing the judging reads is a temporary across its awaits.
+  const std::optional<std::string> no_answer;
+  const std::vector<std::string> no_facts;
+  const std::vector<PageSentence> no_sentences;
+  co_return co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), no_answer, no_facts,
+                                      no_sentences, &prefixes);
 }
 
 }  // namespace kelvra::app

@@ -86,10 +86,11 @@ struct NotebookStore {
 enum class StoreDurability { Durable, Scratch };
 
 // Opens, checks, migrates and recovers the store in `folder`, creating the
-// folder when missing. The only entry point for callers.
-// A scratch store may instead start from `resumed`, a connection kept at its
-// mark by store_keep_scratch_at_mark: it holds what an earlier run wrote up
-// to the mark.
+// folder when missing. The only entry point for callers. A scratch store
+// whose folder is missing lives in memory alone, with no folder made and
+// no lock taken; it may start from `resumed`, a connection kept at its mark
+// by store_keep_scratch_at_mark, holding what an earlier run wrote up to
+// the mark.
 Result<NotebookStore> open_notebook_store(const std::string& folder,
                                           StoreDurability durability = StoreDurability::Durable,
                                           std::optional<StoreConnection> resumed = std::nullopt);
