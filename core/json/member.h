@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,20 @@ inline std::optional<std::uint64_t> json_as_unsigned(const nlohmann::json& value
     const auto number = value.get<std::int64_t>();
     if (number >= 0) return static_cast<std::uint64_t>(number);
   }
+  return std::nullopt;
+}
+
+// A whole number within signed 64 bits as itself; a fraction (2.0 too), a
+// number past the signed range or any other value gives none.
+inline std::optional<std::int64_t> json_as_signed(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return static_cast<std::int64_t>(number);
+    }
+    return std::nullopt;
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
   return std::nullopt;
 }
 

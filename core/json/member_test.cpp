@@ -16,6 +16,16 @@ TEST(JsonAsUnsigned, TakesOnlyNonNegativeWholeNumbers) {
   }
 }
 
+TEST(JsonAsSigned, TakesWholeNumbersWithinSigned64Bits) {
+  EXPECT_EQ(json_as_signed(-9223372036854775807LL - 1), -9223372036854775807LL - 1);
+  EXPECT_EQ(json_as_signed(9223372036854775807ull), 9223372036854775807LL);
+  EXPECT_EQ(json_as_signed(-3), -3);
+  for (const auto& value : {nlohmann::json(9223372036854775808ull), nlohmann::json(2.0), nlohmann::json("3"),
+                            nlohmann::json(nullptr)}) {
+    EXPECT_FALSE(json_as_signed(value)) << print_json_value(value);
+  }
+}
+
 TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
   struct Case {
     const char* left;
