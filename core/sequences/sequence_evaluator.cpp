@@ -1,0 +1,249 @@
+#include "core/sequences/sequence_evaluator.h"
+
+#include <limits>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace kelvra::core {
+namespace {
+
+MathOutcome<BoundedRational> sequence_evaluator_fail(std::string_view code, std::string message) {
+  return std::unexpected(math_error_with_code(code, message));
+}
+
+// The exact operation's result, its bound failure reported under the engine's
+// own code.
+MathOutcome<BoundedRational> sequence_evaluator_exact(MathOutcome<BoundedRational> result) {
+  if (!result) return std::unexpected(sequences_exact_operation_error(result.error()));
+  return result;
+}
+
+// Distance of n from the first index, for n ≥ first: exact in unsigned
+// arithmetic even when the two lie further apart than signed 64 bits reach.
+std::uint64_t sequence_evaluator_position(std::int64_t n, std::int64_t first) {
+  return static_cast<std::uint64_t>(n) - static_cast<std::uint64_t>(first);
+}
+
+MathOutcome<BoundedRational> sequence_evaluator_node(const SequenceExpr& expression, std::int64_t n,
+                                                     const ParameterValues& parameters,
+                                                     std::span<const BoundedRational> earlier,
+                                                     SequenceMeter& meter) {
+  if (auto counted = sequences_count_visit(meter); !counted) return std::unexpected(counted.error());
+  return std::visit(
+      [&](const auto& node) -> MathOutcome<BoundedRational> {
+        using V = std::decay_t<decltype(node)>;
+        namespace se = sequence_expr;
+        if constexpr (std::is_same_v<V, se::Rational>) {
+          return node.value;
+        } else if constexpr (std::is_same_v<V, se::Index>) {
+          return rational_from_integer(n);
+        } else if constexpr (std::is_same_v<V, se::Parameter>) {
+          const auto found = parameters.find(node.id);
+          if (found == parameters.end()) {
+            return sequence_evaluator_fail("missing_input", "Give an exact value for " + node.id + ".");
+          }
+          return found->second;
+        } else if constexpr (std::is_same_v<V, se::Previous>) {
+          if (node.offset < 1 || node.offset > earlier.size()) {
+            return sequence_evaluator_fail("invalid_recurrence", "The required earlier term is missing.");
+          }
+          return earlier[earlier.size() - node.offset];
+        } else if constexpr (std::is_same_v<V, se::Negate>) {
+          auto value = sequence_evaluator_node(*node.value, n, parameters, earlier, meter);
+          if (!value) return value;
+          return rational_negate(*value);
+        } else if constexpr (std::is_same_v<V, se::IntegerPower>) {
+          auto base = sequence_evaluator_node(*node.base, n, parameters, earlier, meter);
+          if (!base) return base;
+          auto exponent = sequence_evaluator_node(*node.exponent, n, parameters, earlier, meter);
+          if (!exponent) return exponent;
+          if (exponent->denominator() != 1) {
+            return sequence_evaluator_fail("undefined_expression", "A sequence power needs an integer exponent.");
+          }
+          if (!exponent->numerator().fits_slong_p()) {
+            return sequence_evaluator_fail(kCodeComputationLimit, "The exponent is too large.");
+          }
+          static_assert(sizeof(long) == sizeof(std::int64_t));
+          return sequences_integer_power(std::move(*base), exponent->numerator().get_si(), meter);
+        } else {
+          auto left = sequence_evaluator_node(*node.left, n, parameters, earlier, meter);
+          if (!left) return left;
+          auto right = sequence_evaluator_node(*node.right, n, parameters, earlier, meter);
+          if (!right) return right;
+          if constexpr (std::is_same_v<V, se::Add>) {
+            return sequence_evaluator_exact(rational_add(*left, *right));
+          } else if constexpr (std::is_same_v<V, se::Multiply>) {
+            return sequence_evaluator_exact(rational_multiply(*left, *right));
+          } else {
+            static_assert(std::is_same_v<V, se::Divide>);
+            if (rational_is_zero(*right)) {
+              return sequence_evaluator_fail("undefined_expression",
+                                             "Division by zero at index " + std::to_string(n) + ".");
+            }
+            return sequence_evaluator_exact(rational_divide(*left, *right));
+          }
+        }
+      },
+      expression.variant());
+}
+
+MathOutcome<BoundedRational> sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
+                                                         MathOutcome<BoundedRational> result) {
+  evaluator.cache.insert_or_assign(n, result);
+  return result;
+}
+
+// The walk of a recurrence from its last computed term up to n.
+MathOutcome<BoundedRational> sequence_evaluator_recurrence(SequenceEvaluator& evaluator,
+                                                           const sequence_definition::Recurrence& recurrence,
+                                                           std::int64_t n) {
+  const std::int64_t first = evaluator.spec.first;
+  if (evaluator.failure) {
+    const auto& failure = *evaluator.failure;
+    return sequence_evaluator_fail(failure.code, "Term " + std::to_string(n) + " is blocked by term " +
+                                                     std::to_string(failure.index) + ": " + failure.message);
+  }
+  const std::uint64_t position = sequence_evaluator_position(n, first);
+  if (position >= kSequenceRecurrenceTermLimit) {
+    return sequence_evaluator_fail(kCodeComputationLimit, "This recurrence needs more than 4,096 predecessor terms.");
+  }
+  while (evaluator.computed_terms.size() <= position) {
+    if (auto counted = sequences_count_term_evaluation(evaluator.meter); !counted) {
+      return std::unexpected(counted.error());
+    }
+    const std::size_t k = evaluator.computed_terms.size();
+    const SequenceExpr& expression = k < recurrence.seeds.size() ? recurrence.seeds[k] : recurrence.body;
+    // k < 4,096 and first ≤ n, so first + k does not pass n.
+    const std::int64_t index = first + static_cast<std::int64_t>(k);
+    auto value = sequence_evaluator_node(expression, index, evaluator.parameters, evaluator.computed_terms,
+                                         evaluator.meter);
+    if (!value) {
+      evaluator.failure = SequenceTermFailure{index, value.error().message, value.error().code};
+      return sequence_evaluator_remember(evaluator, index, std::move(value));
+    }
+    evaluator.computed_terms.push_back(std::move(*value));
+  }
+  return evaluator.computed_terms[position];
+}
+
+}  // namespace
+
+MathError sequences_exact_operation_error(const MathError& error) {
+  return math_error_with_code(kCodeComputationLimit, error.message);
+}
+
+SequenceEvaluator sequences_new_evaluator(const SequenceSpecification& spec, const ParameterValues& parameters,
+                                          SequenceMeter& meter) {
+  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}};
+  evaluator.prefix_sums.emplace_back(rational_zero());
+  return evaluator;
+}
+
+MathOutcome<void> sequences_count_visit(SequenceMeter& meter) {
+  meter.visits = budget_saturating_add(meter.visits, 1);
+  if (meter.visits > kSequenceVisitLimit) {
+    return std::unexpected(
+        math_error_with_code(kCodeComputationLimit, "The calculation reached one million expression visits."));
+  }
+  ComputationBudget& budget = meter.budget;
+  budget.sequence_expression_visits = budget_saturating_add(budget.sequence_expression_visits, 1);
+  if (budget.sequence_expression_visits > kBudgetSequenceVisitLimit) {
+    return std::unexpected(
+        math_error_with_code(kCodeComputationLimit, "Sequence calculation reached one million expression visits."));
+  }
+  return check_computation_budget(budget, 0);
+}
+
+MathOutcome<void> sequences_count_term_evaluation(SequenceMeter& meter) {
+  if (auto counted = sequences_count_visit(meter); !counted) return counted;
+  if (meter.term_evaluations >= kSequenceTermEvaluationLimit) {
+    return std::unexpected(math_error_with_code(
+        kCodeComputationLimit, "Evaluate at most 4,096 terms, including required predecessors and prefix terms."));
+  }
+  ComputationBudget& budget = meter.budget;
+  budget.sequence_term_evaluations = budget_saturating_add(budget.sequence_term_evaluations, 1);
+  if (budget.sequence_term_evaluations > kBudgetSequenceTermLimit) {
+    return std::unexpected(
+        math_error_with_code(kCodeComputationLimit, "Sequence calculation reached 4,096 term evaluations."));
+  }
+  if (auto checked = check_computation_budget(budget, 0); !checked) return checked;
+  ++meter.term_evaluations;
+  return {};
+}
+
+MathOutcome<BoundedRational> sequences_integer_power(BoundedRational base, std::int64_t exponent,
+                                                     SequenceMeter& meter) {
+  if (exponent > kSequenceExponentLimit || exponent < -kSequenceExponentLimit) {
+    return sequence_evaluator_fail(kCodeComputationLimit, "The exponent exceeds the finite calculation budget.");
+  }
+  if (exponent < 0) {
+    if (rational_is_zero(base)) {
+      return sequence_evaluator_fail("undefined_expression", "A negative power of zero is undefined.");
+    }
+    auto inverse = sequence_evaluator_exact(rational_divide(rational_one(), base));
+    if (!inverse) return inverse;
+    base = std::move(*inverse);
+    exponent = -exponent;
+  }
+  BoundedRational result = rational_one();
+  if (exponent == 0) return result;
+  while (true) {
+    if (auto counted = sequences_count_visit(meter); !counted) return std::unexpected(counted.error());
+    if (exponent % 2 != 0) {
+      auto product = sequence_evaluator_exact(rational_multiply(result, base));
+      if (!product) return product;
+      result = std::move(*product);
+    }
+    if (exponent < 2) return result;
+    auto square = sequence_evaluator_exact(rational_multiply(base, base));
+    if (!square) return square;
+    base = std::move(*square);
+    exponent /= 2;
+  }
+}
+
+MathOutcome<BoundedRational> sequences_evaluate_expression(const SequenceExpr& expression, std::int64_t n,
+                                                           const ParameterValues& parameters,
+                                                           std::span<const BoundedRational> earlier_terms,
+                                                           SequenceMeter& meter) {
+  return sequence_evaluator_node(expression, n, parameters, earlier_terms, meter);
+}
+
+MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::int64_t n) {
+  if (auto counted = sequences_count_visit(evaluator.meter); !counted) return std::unexpected(counted.error());
+  const SequenceSpecification& spec = evaluator.spec;
+  if (n < spec.first || (spec.last && n > *spec.last)) {
+    return sequence_evaluator_fail("outside_domain",
+                                   "Index " + std::to_string(n) + " is outside the declared sequence domain.");
+  }
+  if (const auto* recurrence = std::get_if<sequence_definition::Recurrence>(&*spec.definition)) {
+    const std::uint64_t position = sequence_evaluator_position(n, spec.first);
+    if (position < evaluator.computed_terms.size()) return evaluator.computed_terms[position];
+    if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) return cached->second;
+    return sequence_evaluator_recurrence(evaluator, *recurrence, n);
+  }
+  if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) return cached->second;
+  const SequenceExpr* expression = nullptr;
+  if (const auto* explicit_rule = std::get_if<sequence_definition::Explicit>(&*spec.definition)) {
+    expression = &explicit_rule->body;
+  } else {
+    const auto& values = std::get<sequence_definition::Terms>(*spec.definition).values;
+    const std::uint64_t position = sequence_evaluator_position(n, spec.first);
+    // A list without its matching last index never passes validation; the
+    // guard keeps an unvalidated one from reading past its end.
+    if (position >= values.size()) {
+      return sequence_evaluator_fail("outside_domain",
+                                     "Index " + std::to_string(n) + " is outside the declared sequence domain.");
+    }
+    expression = &values[position];
+  }
+  if (auto counted = sequences_count_term_evaluation(evaluator.meter); !counted) {
+    return std::unexpected(counted.error());
+  }
+  return sequence_evaluator_remember(
+      evaluator, n, sequence_evaluator_node(*expression, n, evaluator.parameters, {}, evaluator.meter));
+}
+
+}  // namespace kelvra::core
