@@ -1,0 +1,66 @@
+#include "core/integers/integer_records.h"
+
+#include <string>
+#include <utility>
+
+#include "core/integers/integer_text.h"
+#include "core/json/member.h"
+#include "core/value_json/math_error_json.h"
+
+namespace kelvra::core {
+
+std::string_view integer_status_for_code(std::string_view code) {
+  if (code == "missing_input") return "missingInput";
+  if (code == "integer_required") return "incompatibleInput";
+  if (code == kCodeComputationLimit) return "limitExceeded";
+  if (code == "undefined_operation") return "undefined";
+  return "unavailable";
+}
+
+nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& result) {
+  if (!result) {
+    return json_object_of("status", integer_status_for_code(result.error().code), "diagnostic",
+                          wire_write_math_error_value(result.error()));
+  }
+  std::string text = result->get_str();
+  return json_object_of("status", "exact", "latex", text, "value", std::move(text));
+}
+
+nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json record) {
+  record["kind"] = kind;
+  record["status"] = "exact";
+  return record;
+}
+
+MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, std::string_view key) {
+  const std::string* text = json_text_member(arguments, key);
+  if (text == nullptr) {
+    return std::unexpected(math_error_with_code("integer_required", "Supply exact " + std::string(key) + "."));
+  }
+  return require_integer_value(*text);
+}
+
+MathOutcome<mpz_class> read_integer_input_argument(const IntegerInputs& inputs, const nlohmann::json& arguments,
+                                                   std::string_view key) {
+  const std::string* input_id = json_text_member(arguments, key);
+  if (input_id == nullptr) {
+    return std::unexpected(math_error_with_code("input_required", "Choose input " + std::string(key) + "."));
+  }
+  const auto input = inputs.find(*input_id);
+  if (input == inputs.end()) {
+    return std::unexpected(math_error_with_code("input_required", "Choose an input from this Numbers item."));
+  }
+  const nlohmann::json& record = input->second;
+  const std::string* status = json_text_member(record, "status");
+  if (status != nullptr && *status == "exact") {
+    const std::string* value = json_text_member(record, "value");
+    if (value == nullptr) return std::unexpected(math_error_with_code("integer_required", "Supply exact value."));
+    return require_integer_value(*value);
+  }
+  const std::string* message = json_text_member(json_member_or_null(record, "diagnostic"), "message");
+  const bool missing = status != nullptr && *status == "missingInput";
+  return std::unexpected(math_error_with_code(missing ? "missing_input" : "integer_required",
+                                              message != nullptr ? *message : "This input needs an exact integer."));
+}
+
+}  // namespace kelvra::core

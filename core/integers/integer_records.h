@@ -1,0 +1,50 @@
+#pragma once
+
+// The shared vocabulary of the integer operation records: the record of one
+// integer value with its status, the finishing of an operation record, and
+// the two readers of request arguments.
+
+#include <gmpxx.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+
+namespace kelvra::core {
+
+// Input id -> the value record of that input (exact, or a status with its
+// diagnostic), as the integer context's inputs were evaluated. Read-only for
+// every operation.
+using IntegerInputs = std::map<std::string, nlohmann::json, std::less<>>;
+
+// The status an integer value record carries for an error of this code:
+// "missingInput", "incompatibleInput", "limitExceeded", "undefined", or
+// "unavailable" for every other code (compared byte for byte).
+std::string_view integer_status_for_code(std::string_view code);
+
+// {status "exact", value, latex} with the canonical text twice, or
+// {status, diagnostic {code, message}} for an error.
+nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& result);
+
+// Sets `kind` and `status` "exact" on a finished operation record, replacing
+// whatever stood under those keys.
+nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json record);
+
+// A literal argument: the member `key` as a signed decimal text (see
+// require_integer_value); any other value, or none, fails with
+// integer_required "Supply exact <key>.".
+MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, std::string_view key);
+
+// An argument naming an input: the member `key` must be a text naming an
+// entry of `inputs` whose record is exact. An input without an exact value
+// fails with its own diagnostic message: code missing_input for the status
+// "missingInput", integer_required for any other.
+MathOutcome<mpz_class> read_integer_input_argument(const IntegerInputs& inputs, const nlohmann::json& arguments,
+                                                   std::string_view key);
+
+}  // namespace kelvra::core
