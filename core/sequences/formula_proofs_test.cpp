@@ -10,12 +10,7 @@
 namespace kelvra::core::formula_proofs_test {
 namespace {
 
-using test_support::seq::E;
-using test_support::seq::explicit_spec;
-using test_support::seq::idx;
-using test_support::seq::pow;
-using test_support::seq::prev;
-using test_support::seq::recurrence_spec;
+using namespace test_support::seq;
 
 MathOutcome<nlohmann::json> prove(const SequenceSpecification& spec, const E& candidate, std::string_view claim) {
   ComputationBudget budget = start_computation_budget();
@@ -85,7 +80,7 @@ TEST(FormulaProofs, GeometricRoute) {
   EXPECT_EQ(constant_sum->count("procedure"), 0u);
 
   // A halving recurrence summed: 8, 4, 2, … add up to 16 − 16·(1/2)^m.
-  EXPECT_TRUE(prove(recurrence_spec({8}, prev(1) / 2), 16 - 16 * pow(test_support::seq::frac(1, 2), m), "prefixSum"));
+  EXPECT_TRUE(prove(recurrence_spec({8}, prev(1) / 2), 16 - 16 * pow(frac(1, 2), m), "prefixSum"));
 }
 
 TEST(FormulaProofs, FailuresSayWhyNoProofWasFound) {

@@ -11,14 +11,7 @@
 namespace kelvra::core::geometric_progression_test {
 namespace {
 
-using test_support::seq::E;
-using test_support::seq::explicit_spec;
-using test_support::seq::frac;
-using test_support::seq::idx;
-using test_support::seq::pow;
-using test_support::seq::prev;
-using test_support::seq::recurrence_spec;
-using test_support::seq::terms_spec;
+using namespace test_support::seq;
 
 BoundedRational q(std::int64_t numerator, std::int64_t denominator = 1) {
   return rational_divide(rational_from_integer(numerator), rational_from_integer(denominator)).value();

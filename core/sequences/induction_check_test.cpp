@@ -11,13 +11,7 @@
 namespace kelvra::core::induction_check_test {
 namespace {
 
-using test_support::seq::E;
-using test_support::seq::explicit_spec;
-using test_support::seq::idx;
-using test_support::seq::pow;
-using test_support::seq::prev;
-using test_support::seq::recurrence_spec;
-using test_support::seq::terms_spec;
+using namespace test_support::seq;
 
 class InductionCheckTest : public ::testing::Test {
  protected:

@@ -12,12 +12,7 @@
 namespace kelvra::core::symbolic_evaluation_test {
 namespace {
 
-using test_support::seq::E;
-using test_support::seq::frac;
-using test_support::seq::idx;
-using test_support::seq::par;
-using test_support::seq::pow;
-using test_support::seq::prev;
+using namespace test_support::seq;
 
 struct Row {
   const char* name;

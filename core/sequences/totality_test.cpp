@@ -9,14 +9,7 @@
 namespace kelvra::core::totality_test {
 namespace {
 
-using test_support::seq::E;
-using test_support::seq::explicit_spec;
-using test_support::seq::idx;
-using test_support::seq::par;
-using test_support::seq::pow;
-using test_support::seq::prev;
-using test_support::seq::recurrence_spec;
-using test_support::seq::terms_spec;
+using namespace test_support::seq;
 
 const char* const kGeneral = R"({"detail":"Every declared term has a rational value under these captured inputs.",)"
                              R"("outcome":"established"})";
