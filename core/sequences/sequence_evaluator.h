@@ -32,6 +32,11 @@ inline constexpr std::uint64_t kSequenceRecurrenceTermLimit = 4'096;
 // other than 0 and ±1 leaves the 256-bit bound long before.
 inline constexpr std::int64_t kSequenceExponentLimit = 1'000'000;
 
+// Index arithmetic that cannot wrap: a sum or difference of two signed 64-bit
+// indices, or of an index and a count, is exact here and compared against
+// the signed range before it becomes an index again.
+__extension__ using SequenceWideIndex = __int128;
+
 // The exact value of each parameter, by id, in byte order.
 using ParameterValues = std::map<std::string, BoundedRational>;
 

@@ -8,23 +8,19 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "core/sequences/testing/sequence_builders.h"
 
 namespace kelvra::core::sequence_evaluator_test {
 namespace {
 
 namespace se = sequence_expr;
 namespace sd = sequence_definition;
+using namespace sequence_testing;
 
-SequenceExpr whole(std::int64_t value) { return se::Rational{rational_from_integer(value)}; }
 SequenceExpr fraction(const char* numerator, const char* denominator) {
   return se::Rational{rational_from_parts(numerator, denominator).value()};
 }
-SequenceExpr n() { return se::Index{"n"}; }
 
-SequenceSpecification spec_of(SequenceDefinition definition, std::int64_t first = 0,
-                              std::optional<std::int64_t> last = std::nullopt) {
-  return SequenceSpecification{"sequence", "a", "n", first, last, std::move(definition), std::nullopt};
-}
 
 MathOutcome<BoundedRational> fails(const char* code, std::string message) {
   return std::unexpected(math_error_with_code(code, message));
@@ -43,7 +39,7 @@ struct Operation {
 };
 
 TEST(SequenceTerm, FibonacciIsWalkedOnceAndRemembered) {
-  Operation op(spec_of(sd::Recurrence{{whole(1), whole(1)}, sequences_make_add(se::Previous{1}, se::Previous{2})}));
+  Operation op(spec_of(sd::Recurrence{{whole(1), whole(1)}, sequences_make_add(se::Previous{1}, se::Previous{2})}, 0));
   EXPECT_EQ(sequences_term(op.evaluator, 10), is(89));
   EXPECT_EQ(op.meter.term_evaluations, 11u);
   EXPECT_EQ(op.evaluator.computed_terms.size(), 11u);
@@ -59,7 +55,7 @@ TEST(SequenceTerm, FibonacciIsWalkedOnceAndRemembered) {
 
 TEST(SequenceTerm, FailedRecurrenceTermBlocksLaterOnes) {
   // a_0 = 1, a_n = a_{n-1} / (n - 3): term 3 divides by zero.
-  Operation op(spec_of(sd::Recurrence{{whole(1)}, se::Divide{se::Previous{1}, sequences_make_add(n(), whole(-3))}}));
+  Operation op(spec_of(sd::Recurrence{{whole(1)}, se::Divide{se::Previous{1}, sequences_make_add(n(), whole(-3))}}, 0));
   const std::string division = "Division by zero at index 3.";
   EXPECT_EQ(sequences_term(op.evaluator, 7), fails("undefined_expression", division));
   EXPECT_EQ(sequences_term(op.evaluator, 7),
@@ -80,7 +76,7 @@ TEST(SequenceTerm, DomainAndRecurrenceReach) {
   EXPECT_EQ(sequences_term(list_op.evaluator, 2),
             fails("outside_domain", "Index 2 is outside the declared sequence domain."));
   // A list that lost its last index reads nothing past its end.
-  Operation unended(spec_of(sd::Terms{{whole(4)}}));
+  Operation unended(spec_of(sd::Terms{{whole(4)}}, 0));
   EXPECT_EQ(sequences_term(unended.evaluator, std::numeric_limits<std::int64_t>::max()).error().code,
             "outside_domain");
 
@@ -95,7 +91,7 @@ TEST(SequenceTerm, DomainAndRecurrenceReach) {
 
 TEST(SequenceTerm, TermEvaluationLimits) {
   // The 4,097th evaluation fails on the meter, however the requests spread.
-  Operation op(spec_of(sd::Explicit{n()}));
+  Operation op(spec_of(sd::Explicit{n()}, 0));
   for (std::int64_t i = 0; i < 4'096; ++i) ASSERT_EQ(sequences_term(op.evaluator, 2 * i), is(2 * i));
   const auto meter_limit =
       fails(kCodeComputationLimit.data(), "Evaluate at most 4,096 terms, including required predecessors and prefix terms.");
@@ -112,7 +108,7 @@ TEST(SequenceTerm, TermEvaluationLimits) {
 
   // A failed count is answered but is no failure of the recurrence; a limit
   // met inside a term's expression is.
-  Operation recurrence(spec_of(sd::Recurrence{{whole(1)}, se::Multiply{whole(2), se::Previous{1}}}));
+  Operation recurrence(spec_of(sd::Recurrence{{whole(1)}, se::Multiply{whole(2), se::Previous{1}}}, 0));
   recurrence.meter.term_evaluations = 4'096;
   EXPECT_EQ(sequences_term(recurrence.evaluator, 0), meter_limit);
   EXPECT_FALSE(recurrence.evaluator.failure);

@@ -5,6 +5,8 @@
 // whole powers. Each node owns its children; trees are copied deeply and
 // compared structurally, like Expr.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -118,6 +120,18 @@ struct SequenceExpr : SequenceExprVariant {
 
   friend bool operator==(const SequenceExpr& a, const SequenceExpr& b) { return a.variant() == b.variant(); }
 };
+
+// The direct children of a node, in the order every walk of the engine
+// visits them: a negation's value; left then right; a power's base then its
+// exponent. Leaves have none.
+struct SequenceExprChildren {
+  std::array<const SequenceExpr*, 2> nodes{};
+  std::size_t count = 0;
+
+  const SequenceExpr* const* begin() const { return nodes.data(); }
+  const SequenceExpr* const* end() const { return nodes.data() + count; }
+};
+SequenceExprChildren sequences_expression_children(const SequenceExpr& expression);
 
 // An add node owning the two operands, left first; built as it stands,
 // without folding constants.

@@ -1,0 +1,184 @@
+#include "core/sequences/sequence_operations.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/member.h"
+#include "core/sequences/sequence_validation.h"
+#include "core/sequences/term_result.h"
+
+namespace kelvra::core {
+namespace {
+
+MathError sequence_operation_error(std::string_view code, std::string_view message) {
+  return math_error_with_code(code, message);
+}
+
+// The argument under `key`; a missing key, or arguments that are no object,
+// read as null.
+const nlohmann::json& sequence_operation_argument(const nlohmann::json& arguments, const char* key) {
+  static const nlohmann::json null_argument;
+  if (!arguments.is_object()) return null_argument;
+  const auto found = arguments.find(key);
+  return found == arguments.end() ? null_argument : *found;
+}
+
+MathOutcome<std::int64_t> sequence_operation_read_integer(const nlohmann::json& arguments, const char* key) {
+  if (const auto value = json_as_signed(sequence_operation_argument(arguments, key))) return *value;
+  return std::unexpected(sequence_operation_error("invalid_index", std::string("Choose an integer ") + key + "."));
+}
+
+MathOutcome<BoundedRational> sequence_operation_add(const BoundedRational& a, const BoundedRational& b) {
+  auto sum = rational_add(a, b);
+  if (!sum) return std::unexpected(sequences_exact_operation_error(sum.error()));
+  return sum;
+}
+
+nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int64_t from, std::uint64_t count) {
+  const SequenceSpecification& spec = evaluator.spec;
+  nlohmann::json rows = nlohmann::json::array();
+  for (std::uint64_t offset = 0; offset < count; ++offset) {
+    // from ≤ 10^9 and count ≤ 256: the index stays far inside 64 bits.
+    const std::int64_t i = from + static_cast<std::int64_t>(offset);
+    const auto term = sequences_term(evaluator, i);
+    nlohmann::json difference = nullptr;
+    if (i != spec.first) {
+      difference = sequences_write_term_result(term ? sequences_term_difference(evaluator, i, *term) : term);
+    }
+    const auto running_sum =
+        i < spec.first
+            ? MathOutcome<BoundedRational>(std::unexpected(
+                  sequence_operation_error("outside_domain", "The index precedes the first term.")))
+            : sequences_sum_range(evaluator, spec.first,
+                                  static_cast<std::uint64_t>(i) - static_cast<std::uint64_t>(spec.first) + 1);
+    rows.push_back({{"n", i},
+                    {"term", sequences_write_term_result(term)},
+                    {"difference", std::move(difference)},
+                    {"prefixSum", sequences_write_term_result(running_sum)}});
+  }
+  nlohmann::json last = nullptr;
+  if (spec.last) last = *spec.last;
+  return {{"kind", "terms"}, {"rows", std::move(rows)}, {"first", spec.first}, {"last", std::move(last)}};
+}
+
+}  // namespace
+
+MathOutcome<std::int64_t> sequences_read_sum_start(const nlohmann::json& arguments) {
+  return sequence_operation_read_integer(arguments, "from");
+}
+
+MathOutcome<std::uint64_t> sequences_read_term_count(const nlohmann::json& arguments) {
+  const auto count = json_as_unsigned(sequence_operation_argument(arguments, "count"));
+  if (!count || *count > kSequenceSumTermLimit) {
+    return std::unexpected(
+        sequence_operation_error(kCodeComputationLimit, "Choose a nonnegative term count up to 4,096."));
+  }
+  return *count;
+}
+
+MathOutcome<BoundedRational> sequences_term_difference(SequenceEvaluator& evaluator, std::int64_t n,
+                                                       const BoundedRational& value) {
+  if (n == std::numeric_limits<std::int64_t>::min()) {
+    return std::unexpected(sequence_operation_error(
+        "outside_domain", "Index -9223372036854775809 is outside the declared sequence domain."));
+  }
+  const auto before = sequences_term(evaluator, n - 1);
+  if (!before) return before;
+  auto difference = rational_subtract(value, *before);
+  if (!difference) return std::unexpected(sequences_exact_operation_error(difference.error()));
+  return difference;
+}
+
+MathOutcome<BoundedRational> sequences_prefix_sum(SequenceEvaluator& evaluator, std::uint64_t k) {
+  if (k > kSequenceSumTermLimit) {
+    return std::unexpected(
+        sequence_operation_error(kCodeComputationLimit, "A prefix sum evaluates at most 4,096 terms."));
+  }
+  const SequenceSpecification& spec = evaluator.spec;
+  if (spec.last && SequenceWideIndex{spec.first} + k > SequenceWideIndex{*spec.last} + 1) {
+    return std::unexpected(sequence_operation_error("outside_domain", "The prefix exceeds the sequence domain."));
+  }
+  auto& sums = evaluator.prefix_sums;
+  while (sums.size() <= k) {
+    if (auto counted = sequences_count_visit(evaluator.meter); !counted) return std::unexpected(counted.error());
+    const std::size_t j = sums.size();
+    MathOutcome<BoundedRational> entry = sums[j - 1];
+    if (entry) {
+      // j − 1 < 4,096 terms past a first index checked above to fit.
+      const auto term = sequences_term(evaluator, spec.first + static_cast<std::int64_t>(j - 1));
+      entry = term ? sequence_operation_add(*entry, *term) : term;
+    }
+    sums.push_back(std::move(entry));
+  }
+  return sums[k];
+}
+
+MathOutcome<BoundedRational> sequences_sum_range(SequenceEvaluator& evaluator, std::int64_t start,
+                                                 std::uint64_t count) {
+  const SequenceWideIndex end = SequenceWideIndex{start} + count;
+  if (end > std::numeric_limits<std::int64_t>::max()) {
+    return std::unexpected(sequence_operation_error("outside_domain", "The sum range is too large."));
+  }
+  const SequenceSpecification& spec = evaluator.spec;
+  if (start < spec.first || count > kSequenceSumTermLimit ||
+      (spec.last && end > SequenceWideIndex{*spec.last} + 1)) {
+    return std::unexpected(
+        sequence_operation_error(count > kSequenceSumTermLimit ? kCodeComputationLimit : "outside_domain",
+                                 "Choose a sum of at most 4,096 terms inside the sequence domain."));
+  }
+  if (start == spec.first) return sequences_prefix_sum(evaluator, count);
+  BoundedRational sum = rational_zero();
+  for (std::uint64_t offset = 0; offset < count; ++offset) {
+    const auto term = sequences_term(evaluator, start + static_cast<std::int64_t>(offset));
+    if (!term) return term;
+    auto next = sequence_operation_add(sum, *term);
+    if (!next) return next;
+    sum = std::move(*next);
+  }
+  return sum;
+}
+
+MathOutcome<nlohmann::json> sequences_evaluate_operation(const SequenceSpecification& spec,
+                                                         const ParameterValues& parameters,
+                                                         std::string_view operation, const nlohmann::json& arguments,
+                                                         ComputationBudget& budget) {
+  if (auto valid = sequences_validate_definition(spec); !valid) return std::unexpected(valid.error());
+  SequenceMeter meter(budget);
+  SequenceEvaluator evaluator = sequences_new_evaluator(spec, parameters, meter);
+  if (operation == "sequence_term") {
+    const auto index = sequence_operation_read_integer(arguments, "index");
+    if (!index) return std::unexpected(index.error());
+    return sequences_write_term_result(sequences_term(evaluator, *index));
+  }
+  if (operation == "sequence_terms") {
+    const auto from = sequence_operation_read_integer(arguments, "fromIndex");
+    if (!from) return std::unexpected(from.error());
+    const auto count = sequences_read_term_count(arguments);
+    if (!count) return std::unexpected(count.error());
+    if (*from < 0 || *from > kSequenceIndexLimit) {
+      return std::unexpected(
+          sequence_operation_error("outside_domain", "Choose a nonnegative starting index up to 1,000,000,000."));
+    }
+    if (*count > kSequenceWindowRowLimit) {
+      return std::unexpected(sequence_operation_error(kCodeComputationLimit, "A term window holds at most 256 rows."));
+    }
+    return sequence_operation_window(evaluator, *from, *count);
+  }
+  if (operation == "sequence_sum") {
+    const auto from = sequences_read_sum_start(arguments);
+    if (!from) return std::unexpected(from.error());
+    const auto count = sequences_read_term_count(arguments);
+    if (!count) return std::unexpected(count.error());
+    return nlohmann::json{{"kind", "sum"},
+                          {"from", *from},
+                          {"count", *count},
+                          {"value", sequences_write_term_result(sequences_sum_range(evaluator, *from, *count))}};
+  }
+  return std::unexpected(sequence_operation_error("unsupported_operation", "Choose a sequence operation."));
+}
+
+}  // namespace kelvra::core
