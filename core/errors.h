@@ -38,6 +38,9 @@ inline constexpr std::string_view kCodeInvalidExpression = "invalid_expression";
 MathError math_error_with_code(std::string_view code, std::string_view message);
 // A reading that needs the student to write the item more plainly.
 MathError interpretation_needed_error(std::string_view message);
+// An exponent outside zero to one million, refused alike by the solvers, the
+// integer modular power and the sequence powers.
+MathError exponent_limit_error();
 
 // "code: message", for logs and test failure output.
 std::ostream& operator<<(std::ostream& out, const MathError& error);

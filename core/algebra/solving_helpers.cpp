@@ -106,10 +106,6 @@ nlohmann::json scalar_item_record(const Meaning& meaning) {
   return record;
 }
 
-MathError exponent_limit_error() {
-  return math_error_with_code("exponent_limit", "Choose an exponent from zero to one million.");
-}
-
 MathError verification_failed_error() {
   return math_error_with_code("verification_failed", "The system's solution was not read.");
 }

@@ -81,7 +81,6 @@ bool symbol_absent_from(std::string_view name, const std::set<std::string, std::
 nlohmann::json scalar_item_record(const Meaning& meaning);
 
 // The fixed refusals that several solvers share.
-MathError exponent_limit_error();
 MathError verification_failed_error();
 MathError invalid_definedness_condition_error();
 MathError invalid_case_condition_error();

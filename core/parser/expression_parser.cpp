@@ -17,7 +17,7 @@ using Kind = ScalarTokenKind;
 constexpr char32_t kAlpha = U'\u03B1';
 constexpr char32_t kBeta = U'\u03B2';
 
-MathError exponent_limit_error() {
+MathError exponent_syntax_limit_error() {
   return math_error_with_code("syntax_limit", "Integer exponents are bounded at 1,024.");
 }
 
@@ -371,7 +371,7 @@ MathOutcome<Expr> scalar_parse_power(ScalarParser& parser) {
       std::int32_t magnitude = 0;
       const auto read = std::from_chars(text.data(), text.data() + text.size(), magnitude);
       if (read.ec != std::errc() || read.ptr != text.data() + text.size() || magnitude > kIntegerExponentLimit) {
-        return std::unexpected(exponent_limit_error());
+        return std::unexpected(exponent_syntax_limit_error());
       }
       ++parser.position;
       if (shape->open) {
@@ -691,7 +691,7 @@ MathOutcome<Expr> scalar_apply_function_exponent(ScalarParser& parser, Expr valu
   if (const auto* number = exponent->as<expr::Rational>(); number != nullptr && number->value.denominator() == 1) {
     const mpz_class& integer = number->value.numerator();
     if (integer > kIntegerExponentLimit || integer < -kIntegerExponentLimit) {
-      return std::unexpected(exponent_limit_error());
+      return std::unexpected(exponent_syntax_limit_error());
     }
     return scalar_count_node(parser, expr::IntegerPower{std::move(value), static_cast<std::int32_t>(integer.get_si())});
   }
