@@ -1,0 +1,252 @@
+#include "core/integers/claims.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/integers/congruence.h"
+#include "core/integers/division.h"
+#include "core/integers/euclid.h"
+#include "core/integers/integer_text.h"
+#include "core/integers/modular.h"
+#include "core/integers/primality.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+#include "core/value_json/math_error_json.h"
+
+namespace kelvra::core {
+namespace {
+
+using nlohmann::json;
+
+MathError invalid_claim_error(std::string_view message) { return math_error_with_code("invalid_claim", message); }
+
+#define KELVRA_CLAIM_READ(name, expression)                      \
+  auto name = (expression);                                      \
+  if (!name) return std::unexpected(std::move(name.error()))
+
+// The claim's `holds`, which must be a JSON boolean.
+MathOutcome<bool> claimed_truth(const json& claim) {
+  const json* holds = json_member(claim, "holds");
+  if (holds == nullptr || !holds->is_boolean()) {
+    return std::unexpected(math_error_with_code("claim_required", "State true or false for this relation."));
+  }
+  return holds->get<bool>();
+}
+
+// A text field of an operation's record equal to the canonical text of the
+// claimed value.
+bool record_text_is(const json& record, std::string_view key, const mpz_class& claimed) {
+  const std::string* text = json_text_member(record, key);
+  return text != nullptr && *text == claimed.get_str();
+}
+
+MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inputs, const json& claim,
+                                             ComputationBudget& budget) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
+  KELVRA_CLAIM_READ(euclid, integers_euclid(*a, *b, budget));
+  const json& source = lcm ? json_member_or_null(*euclid, "lcm") : *euclid;
+  // An lcm past the bound is known to exceed every claimable value: once the
+  // claimed value reads, the claim is refuted.
+  const std::string* status = json_text_member(source, "status");
+  const bool beyond_bound = lcm && status != nullptr && *status == "limitExceeded";
+  MathOutcome<mpz_class> computed = mpz_class(0);
+  if (!beyond_bound) computed = read_integer_argument(source, lcm ? "value" : "gcd");
+  if (!computed) return std::unexpected(std::move(computed.error()));
+  KELVRA_CLAIM_READ(value, read_integer_argument(claim, "value"));
+  return ClaimDecision{!beyond_bound && *value == *computed, std::move(*euclid)};
+}
+
+MathOutcome<ClaimDecision> decide_bezout(const IntegerInputs& inputs, const json& claim) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
+  KELVRA_CLAIM_READ(u, read_integer_argument(claim, "u"));
+  KELVRA_CLAIM_READ(v, read_integer_argument(claim, "v"));
+  KELVRA_CLAIM_READ(sum, check_integer_intermediate_bound(*u * *a + *v * *b));
+  KELVRA_CLAIM_READ(value, read_integer_argument(claim, "value"));
+  // A sum past 256 bits differs from every claimable value, so it refutes
+  // rather than making the claim unavailable.
+  return ClaimDecision{*value == *sum, json_object_of("reconstruction", sum->get_str(), "scope", "identity")};
+}
+
+MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const json& claim, ComputationBudget& budget) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(m, read_integer_input_argument(inputs, claim, "m"));
+  KELVRA_CLAIM_READ(modulus, require_positive_modulus(std::move(*m)));
+  KELVRA_CLAIM_READ(inverse, integers_modular_inverse(*a, *modulus, budget));
+  const json& candidate = json_member_or_null(claim, "candidate");
+  const std::string* kind = json_text_member(candidate, "kind");
+  const json& exists = json_member_or_null(*inverse, "exists");
+  if (kind != nullptr && *kind == "none") {
+    const bool holds = exists.is_boolean() && !exists.get<bool>();
+    return ClaimDecision{holds, std::move(*inverse)};
+  }
+  if (kind != nullptr && *kind == "value") {
+    KELVRA_CLAIM_READ(x, read_integer_argument(candidate, "value"));
+    const bool holds = exists.is_boolean() && exists.get<bool>() && record_text_is(*inverse, "value", *x);
+    return ClaimDecision{holds, std::move(*inverse)};
+  }
+  return std::unexpected(invalid_claim_error("Supply an inverse representative or choose none."));
+}
+
+MathOutcome<ClaimDecision> decide_division(const IntegerInputs& inputs, const json& claim) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
+  KELVRA_CLAIM_READ(divided, integers_euclidean_divide(*a, *b));
+  KELVRA_CLAIM_READ(q, read_integer_argument(claim, "q"));
+  KELVRA_CLAIM_READ(r, read_integer_argument(claim, "r"));
+  return ClaimDecision{*q == divided->q && *r == divided->r,
+                       json_object_of("expectedQ", divided->q.get_str(), "expectedR", divided->r.get_str())};
+}
+
+MathOutcome<ClaimDecision> decide_congruence(const IntegerInputs& inputs, const json& claim) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
+  KELVRA_CLAIM_READ(stated, claimed_truth(claim));
+  const mpz_class difference = *a - *b;
+  KELVRA_CLAIM_READ(m, read_integer_input_argument(inputs, claim, "m"));
+  KELVRA_CLAIM_READ(modulus, require_positive_modulus(std::move(*m)));
+  const bool truth = sgn(integers_residue(difference, *modulus)) == 0;
+  return ClaimDecision{truth == *stated, json_object_of("holds", truth)};
+}
+
+MathOutcome<ClaimDecision> decide_divisibility(const IntegerInputs& inputs, const json& claim) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
+  KELVRA_CLAIM_READ(stated, claimed_truth(claim));
+  const bool truth = sgn(*a) == 0 ? sgn(*b) == 0 : mpz_divisible_p(b->get_mpz_t(), a->get_mpz_t()) != 0;
+  return ClaimDecision{truth == *stated, json_object_of("holds", truth)};
+}
+
+MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const IntegerInputs& inputs, const json& claim,
+                                               ComputationBudget& budget) {
+  const bool prime_bases = kind == "primeFactorisation";
+  KELVRA_CLAIM_READ(n, read_integer_input_argument(inputs, claim, "n"));
+  const std::optional<std::int64_t> unit = json_as_signed(json_member_or_null(claim, "unit"));
+  if (!unit || (*unit != 1 && *unit != -1)) return std::unexpected(invalid_claim_error("The sign unit is 1 or -1."));
+  const json& factors = json_member_or_null(claim, "factors");
+  if (!factors.is_array() || factors.size() > kIntegerClaimFactorLimit) {
+    return std::unexpected(invalid_claim_error("Supply at most 256 factors."));
+  }
+  mpz_class product = 1;
+  mpz_class previous = 1;
+  json certificates = json::array();
+  bool unresolved = false;
+  for (const json& factor : factors) {
+    KELVRA_CLAIM_READ(base, read_integer_argument(factor, "base"));
+    if (*base <= previous) return std::unexpected(invalid_claim_error("Use distinct ascending factors of at least two."));
+    previous = *base;
+    const std::optional<std::uint64_t> exponent = json_as_unsigned(json_member_or_null(factor, "exponent"));
+    if (!exponent || *exponent < 1 || *exponent > kIntegerClaimExponentLimit) {
+      return std::unexpected(invalid_claim_error("Use exponents from one to 256."));
+    }
+    for (std::uint64_t i = 0; i < *exponent; ++i) {
+      if (auto charged = count_integer_operations(budget, 1); !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+      product *= *base;
+      if (!integer_within_intermediate_bound(product)) {
+        return std::unexpected(check_integer_intermediate_bound(std::move(product)).error());
+      }
+    }
+    if (!prime_bases) continue;
+    KELVRA_CLAIM_READ(primality, integers_primality(*base, budget));
+    const std::string* classification = json_text_member(*primality, "classification");
+    if (classification != nullptr && *classification == "composite") {
+      return ClaimDecision{false, json_object_of("nonprimeFactor", base->get_str(), "witness", std::move(*primality))};
+    }
+    if (classification != nullptr && *classification == "unresolved") unresolved = true;
+    certificates.push_back(std::move(*primality));
+  }
+  product *= *unit;
+  // A product past 256 bits (and within 512) differs from every input, so it
+  // refutes rather than making the claim unavailable.
+  if (product != *n) {
+    return ClaimDecision{false, json_object_of("expected", n->get_str(), "product", product.get_str())};
+  }
+  if (unresolved) {
+    return std::unexpected(
+        math_error_with_code(kCodeComputationLimit, "A candidate factor's primality remains unresolved."));
+  }
+  return ClaimDecision{true, json_object_of("primeCertificates", std::move(certificates), "product",
+                                            product.get_str(), "scope", kind)};
+}
+
+MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, const json& claim,
+                                               ComputationBudget& budget) {
+  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
+  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
+  KELVRA_CLAIM_READ(m, read_integer_input_argument(inputs, claim, "m"));
+  KELVRA_CLAIM_READ(modulus, require_positive_modulus(std::move(*m)));
+  // No rows: the claim compares only the description of the set.
+  KELVRA_CLAIM_READ(solved, integers_linear_congruence(*a, *b, *modulus, json_object_of("count", 0), budget));
+  const json& solutions = json_member_or_null(*solved, "solutions");
+  const std::string* solutions_kind = json_text_member(solutions, "kind");
+  const json& candidate = json_member_or_null(claim, "candidate");
+  const std::string* kind = json_text_member(candidate, "kind");
+  if (kind != nullptr && *kind == "residueProgression") {
+    KELVRA_CLAIM_READ(base, read_integer_argument(candidate, "base"));
+    KELVRA_CLAIM_READ(period, read_integer_argument(candidate, "period"));
+    KELVRA_CLAIM_READ(count, read_integer_argument(candidate, "count"));
+    if (sgn(*base) < 0 || sgn(*period) <= 0 || sgn(*count) <= 0 || *base >= *period) {
+      return std::unexpected(invalid_claim_error("Use a canonical nonempty residue progression."));
+    }
+    const bool holds = solutions_kind != nullptr && *solutions_kind == "residueProgression" &&
+                       record_text_is(solutions, "base", *base) && record_text_is(solutions, "period", *period) &&
+                       record_text_is(solutions, "count", *count);
+    return ClaimDecision{holds, std::move(*solved)};
+  }
+  if (kind != nullptr && *kind == "empty") {
+    return ClaimDecision{solutions_kind != nullptr && *solutions_kind == "empty", std::move(*solved)};
+  }
+  return std::unexpected(invalid_claim_error("Describe all solutions as empty or a canonical progression."));
+}
+
+#undef KELVRA_CLAIM_READ
+
+// Errors that leave the claim's truth open; every other error refuses the
+// request.
+bool leaves_claim_unavailable(std::string_view code) {
+  return code == "missing_input" || code == "modulus_domain" || code == "integer_required" ||
+         code == kCodeComputationLimit || code == "undefined_operation";
+}
+
+}  // namespace
+
+MathOutcome<ClaimDecision> integers_decide_claim(std::string_view kind, const IntegerInputs& inputs,
+                                                 const json& claim, ComputationBudget& budget) {
+  if (kind == "gcd") return decide_gcd_or_lcm(false, inputs, claim, budget);
+  if (kind == "lcm") return decide_gcd_or_lcm(true, inputs, claim, budget);
+  if (kind == "bezout") return decide_bezout(inputs, claim);
+  if (kind == "inverse") return decide_inverse(inputs, claim, budget);
+  if (kind == "division") return decide_division(inputs, claim);
+  if (kind == "congruence") return decide_congruence(inputs, claim);
+  if (kind == "divisibility") return decide_divisibility(inputs, claim);
+  if (kind == "factorProduct" || kind == "primeFactorisation") return decide_factor_claim(kind, inputs, claim, budget);
+  if (kind == "linearCongruenceSolutions") return decide_solution_set(inputs, claim, budget);
+  return std::unexpected(
+      math_error_with_code("claim_unavailable", "Choose a registered concrete integer claim."));
+}
+
+MathOutcome<json> check_integer_claim(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  const json& claim = json_member_or_null(arguments, "claim");
+  if (print_json_value(claim).size() > kIntegerClaimByteLimit) {
+    return std::unexpected(math_error_with_code("input_limit", "Keep a claim within 32 KiB."));
+  }
+  const std::string* kind = json_text_member(claim, "kind");
+  if (kind == nullptr) return std::unexpected(math_error_with_code("claim_required", "Choose a claim kind."));
+  auto decision = integers_decide_claim(*kind, inputs, claim, budget);
+  if (!decision) {
+    if (!leaves_claim_unavailable(decision.error().code)) return std::unexpected(std::move(decision.error()));
+    return json_object_of("claim", claim, "diagnostic", wire_write_math_error_value(decision.error()), "kind", "claim",
+                          "outcome", "unavailable");
+  }
+  return json_object_of("claim", claim, "kind", "claim", "outcome", decision->holds ? "established" : "refuted",
+                        "certificate",
+                        json_object_of("evidence", std::move(decision->evidence), "rule", "integer-claim-v1",
+                                       "version", 1));
+}
+
+}  // namespace kelvra::core

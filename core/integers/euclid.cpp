@@ -1,0 +1,106 @@
+#include "core/integers/euclid.h"
+
+#include <string>
+#include <utility>
+
+#include "core/integers/division.h"
+#include "core/integers/integer_records.h"
+#include "core/integers/integer_text.h"
+#include "core/json/member.h"
+
+namespace kelvra::core {
+namespace {
+
+// value·sign for a sign of -1, 0 or 1.
+mpz_class euclid_signed(const mpz_class& value, int sign) {
+  if (sign == 0) return 0;
+  return sign > 0 ? value : mpz_class(-value);
+}
+
+MathError euclid_result_limit_error() {
+  return math_error_with_code(kCodeComputationLimit, "The exact result exceeds 256 bits.");
+}
+
+}  // namespace
+
+MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_class& b, ComputationBudget& budget) {
+  EuclidTrace trace;
+  const int sign_a = sgn(a);
+  const int sign_b = sgn(b);
+  trace.swapped = mpz_cmpabs(a.get_mpz_t(), b.get_mpz_t()) < 0;
+  mpz_class r0 = trace.swapped ? abs(b) : abs(a);
+  mpz_class r1 = trace.swapped ? abs(a) : abs(b);
+  mpz_class s_prev = 1, s_cur = 0, t_prev = 0, t_cur = 1;
+  // Each row's divisor and remainder are the next row's dividend and
+  // divisor, so their texts are written once.
+  std::string r0_text = r0.get_str();
+  std::string r1_text = r1.get_str();
+  mpz_class s_new, t_new;
+  while (sgn(r1) != 0) {
+    if (auto charged = count_integer_operations(budget, 8); !charged) return std::unexpected(std::move(charged.error()));
+    if (trace.rows.size() == kEuclidTraceRowLimit) {
+      return std::unexpected(math_error_with_code(kCodeComputationLimit, "Euclid reached its trace limit."));
+    }
+    auto divided = integers_euclidean_divide(r0, r1);
+    if (!divided) return std::unexpected(std::move(divided.error()));
+    s_new = s_prev - divided->q * s_cur;
+    t_new = t_prev - divided->q * t_cur;
+    if (!integer_within_intermediate_bound(s_new) || !integer_within_intermediate_bound(t_new)) {
+      return std::unexpected(math_error_with_code(kCodeComputationLimit, "The intermediate exceeds 512 bits."));
+    }
+    const mpz_class u = euclid_signed(trace.swapped ? t_new : s_new, sign_a);
+    const mpz_class v = euclid_signed(trace.swapped ? s_new : t_new, sign_b);
+    if (!integer_within_result_bound(u) || !integer_within_result_bound(v)) {
+      return std::unexpected(euclid_result_limit_error());
+    }
+    std::string q_text = divided->q.get_str();
+    std::string r_text = divided->r.get_str();
+    std::string latex;
+    latex.reserve(r0_text.size() + q_text.size() + r1_text.size() + r_text.size() + 8);
+    latex.append(r0_text).append("=").append(q_text).append("\\cdot ").append(r1_text).append("+").append(r_text);
+    std::string next_r1_text = r_text;
+    trace.rows.push_back(json_object_of("a", std::move(r0_text), "b", r1_text, "q", std::move(q_text), "r",
+                                        std::move(r_text), "u", u.get_str(), "v", v.get_str(), "latex",
+                                        std::move(latex)));
+    r0_text = std::move(r1_text);
+    r1_text = std::move(next_r1_text);
+    mpz_swap(r0.get_mpz_t(), r1.get_mpz_t());
+    r1 = std::move(divided->r);
+    mpz_swap(s_prev.get_mpz_t(), s_cur.get_mpz_t());
+    mpz_swap(s_cur.get_mpz_t(), s_new.get_mpz_t());
+    mpz_swap(t_prev.get_mpz_t(), t_cur.get_mpz_t());
+    mpz_swap(t_cur.get_mpz_t(), t_new.get_mpz_t());
+  }
+  trace.gcd = std::move(r0);
+  trace.x = euclid_signed(trace.swapped ? t_prev : s_prev, sign_a);
+  trace.y = euclid_signed(trace.swapped ? s_prev : t_prev, sign_b);
+  if (!integer_within_result_bound(trace.x) || !integer_within_result_bound(trace.y)) {
+    return std::unexpected(euclid_result_limit_error());
+  }
+  if (a * trace.x + b * trace.y != trace.gcd) {
+    return std::unexpected(math_error_with_code("certificate_error", "The B\u00e9zout reconstruction failed."));
+  }
+  return trace;
+}
+
+MathOutcome<nlohmann::json> integers_euclid(const mpz_class& a, const mpz_class& b, ComputationBudget& budget) {
+  auto trace = integers_euclid_trace(a, b, budget);
+  if (!trace) return std::unexpected(std::move(trace.error()));
+  MathOutcome<mpz_class> lcm = mpz_class(0);
+  if (sgn(trace->gcd) != 0) lcm = check_integer_result_bound(abs(mpz_class(a / trace->gcd) * b));
+  std::string a_text = a.get_str();
+  std::string b_text = b.get_str();
+  std::string gcd_text = trace->gcd.get_str();
+  std::string latex = "\\gcd(" + a_text + "," + b_text + ")=" + gcd_text;
+  const bool zero_pair = sgn(a) == 0 && sgn(b) == 0;
+  return mark_integer_result_exact(
+      "euclid",
+      json_object_of("a", std::move(a_text), "b", std::move(b_text), "gcd", std::move(gcd_text), "lcm",
+                     wire_write_integer_value_record(lcm), "u", trace->x.get_str(), "v", trace->y.get_str(), "rows",
+                     std::move(trace->rows), "normalization",
+                     json_object_of("absolute", true, "swapped", trace->swapped), "certificate",
+                     json_object_of("rule", "euclidean-bezout-v1", "version", 1, "zeroPairConvention", zero_pair),
+                     "latex", std::move(latex)));
+}
+
+}  // namespace kelvra::core

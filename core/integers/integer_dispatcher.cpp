@@ -1,0 +1,191 @@
+#include "core/integers/integer_dispatcher.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/integers/claims.h"
+#include "core/integers/congruence.h"
+#include "core/integers/division.h"
+#include "core/integers/euclid.h"
+#include "core/integers/factorisation.h"
+#include "core/integers/integer_text.h"
+#include "core/integers/modular.h"
+#include "core/integers/primality.h"
+#include "core/json/member.h"
+
+namespace kelvra::core {
+namespace {
+
+using nlohmann::json;
+
+// Each operation reads its arguments in its fixed order; the first failure
+// answers and later arguments are not read.
+using IntegerOperation = MathOutcome<json> (*)(const IntegerInputs&, const json&, ComputationBudget&);
+
+// Reads the input arguments named by `keys` in order; the first failure
+// answers.
+template <std::size_t N>
+MathOutcome<std::array<mpz_class, N>> read_inputs_in_order(const IntegerInputs& inputs, const json& arguments,
+                                                           const std::array<std::string_view, N>& keys) {
+  std::array<mpz_class, N> values;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto value = read_integer_input_argument(inputs, arguments, keys[i]);
+    if (!value) return std::unexpected(std::move(value.error()));
+    values[i] = std::move(*value);
+  }
+  return values;
+}
+
+// `a`, then `m`, which must be positive before anything further is read.
+MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs& inputs, const json& arguments) {
+  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "m"});
+  if (!read) return read;
+  auto m = require_positive_modulus(std::move((*read)[1]));
+  if (!m) return std::unexpected(std::move(m.error()));
+  (*read)[1] = std::move(*m);
+  return read;
+}
+
+MathOutcome<json> run_division(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  return integers_division((*read)[0], (*read)[1]);
+}
+
+MathOutcome<json> run_residue(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+  auto read = read_value_and_modulus(inputs, arguments);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return integers_residue_record((*read)[0], (*read)[1]);
+}
+
+MathOutcome<json> run_divisibility(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  return integers_divisibility((*read)[0], (*read)[1]);
+}
+
+MathOutcome<json> run_multiples(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  auto n = read_integer_input_argument(inputs, arguments, "n");
+  if (!n) return std::unexpected(std::move(n.error()));
+  auto start = read_integer_argument(arguments, "start");
+  if (!start) return std::unexpected(std::move(start.error()));
+  return integers_multiples(*n, *start, arguments, budget);
+}
+
+MathOutcome<json> run_modular(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  auto m = read_integer_input_argument(inputs, arguments, "m");
+  if (!m) return std::unexpected(std::move(m.error()));
+  auto modulus = require_positive_modulus(std::move(*m));
+  if (!modulus) return std::unexpected(std::move(modulus.error()));
+  auto a = read_integer_input_argument(inputs, arguments, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  return integers_modular(inputs, arguments, *modulus, *a, budget);
+}
+
+MathOutcome<json> run_inverse(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  auto read = read_value_and_modulus(inputs, arguments);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return integers_modular_inverse((*read)[0], (*read)[1], budget);
+}
+
+MathOutcome<json> run_factorisation(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  auto n = read_integer_input_argument(inputs, arguments, "n");
+  if (!n) return std::unexpected(std::move(n.error()));
+  return integers_factorise(*n, budget);
+}
+
+MathOutcome<json> run_divisors(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  if (json_member(arguments, "a") == nullptr) {
+    auto n = read_integer_input_argument(inputs, arguments, "n");
+    if (!n) return std::unexpected(std::move(n.error()));
+    return integers_divisors(*n, arguments, budget);
+  }
+  // The key alone selects the common divisors of a and b.
+  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto trace = integers_euclid_trace((*read)[0], (*read)[1], budget);
+  if (!trace) return std::unexpected(std::move(trace.error()));
+  auto record = integers_divisors(trace->gcd, arguments, budget);
+  if (!record) return record;
+  auto again = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  if (!again) return std::unexpected(std::move(again.error()));
+  (*record)["commonOf"] = json::array({(*again)[0].get_str(), (*again)[1].get_str()});
+  return record;
+}
+
+MathOutcome<json> run_euclid(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  return integers_euclid((*read)[0], (*read)[1], budget);
+}
+
+MathOutcome<json> run_linear_congruence(const IntegerInputs& inputs, const json& arguments,
+                                        ComputationBudget& budget) {
+  auto read = read_inputs_in_order<3>(inputs, arguments, {"a", "b", "m"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  auto m = require_positive_modulus(std::move((*read)[2]));
+  if (!m) return std::unexpected(std::move(m.error()));
+  return integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget);
+}
+
+MathOutcome<json> run_primality(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+  auto n = read_integer_input_argument(inputs, arguments, "n");
+  if (!n) return std::unexpected(std::move(n.error()));
+  return integers_primality(*n, budget);
+}
+
+struct RegisteredOperation {
+  std::string_view name;
+  IntegerOperation run;
+};
+
+constexpr std::array<RegisteredOperation, 12> kIntegerOperations = {{
+    {"integer_division", run_division},
+    {"integer_residue", run_residue},
+    {"integer_divisibility", run_divisibility},
+    {"integer_multiples", run_multiples},
+    {"integer_modular", run_modular},
+    {"integer_inverse", run_inverse},
+    {"integer_factorisation", run_factorisation},
+    {"integer_divisors", run_divisors},
+    {"integer_euclid", run_euclid},
+    {"integer_linear_congruence", run_linear_congruence},
+    {"integer_primality", run_primality},
+    {"check_integer_claim", check_integer_claim},
+}};
+
+}  // namespace
+
+MathOutcome<IntegerWindow> read_integer_window(const json& arguments) {
+  IntegerWindow window;
+  if (const json* offset = json_member(arguments, "offset"); offset != nullptr) {
+    if (!offset->is_string()) return std::unexpected(math_error_with_code("integer_required", "Supply exact offset."));
+    auto read = require_integer_value(offset->get_ref<const std::string&>());
+    if (!read) return std::unexpected(std::move(read.error()));
+    window.offset = std::move(*read);
+  }
+  const json* count = json_member(arguments, "count");
+  const std::optional<std::uint64_t> given = count != nullptr ? json_as_unsigned(*count) : std::nullopt;
+  if (given) window.count = *given;
+  if (sgn(window.offset) < 0 || window.count > kIntegerWindowCountLimit) {
+    return std::unexpected(
+        math_error_with_code("window_limit", "Choose a nonnegative offset and at most 256 rows."));
+  }
+  if (count != nullptr && !given) {
+    return std::unexpected(math_error_with_code("window_limit", "Supply an integer row count."));
+  }
+  return window;
+}
+
+MathOutcome<json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name,
+                                              const json& arguments, ComputationBudget& budget) {
+  if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
+  for (const RegisteredOperation& operation : kIntegerOperations) {
+    if (operation.name == name) return operation.run(inputs, arguments, budget);
+  }
+  return std::unexpected(math_error_with_code("operation_unavailable", "Choose a registered integer operation."));
+}
+
+}  // namespace kelvra::core
