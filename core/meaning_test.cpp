@@ -34,6 +34,21 @@ TEST(Meaning, DependencyKeys) {
             (SymbolKinds{{"s:y", "conflict"}}));
 }
 
+TEST(Meaning, ExpressionRefsPointIntoTheMeaning) {
+  const Meaning relation = item::Relation{"le", sym("x"), make_integer(2)};
+  const auto& sides = std::get<item::Relation>(relation);
+  EXPECT_EQ(scalar_item_expression_refs(relation), (std::vector<const Expr*>{&sides.left, &sides.right}));
+  const Meaning expression = item::Expression{sym("x")};
+  const Meaning function = item::FunctionDefinition{"s:f", "s:x", sym("x")};
+  const Meaning definition = item::ScalarDefinition{"s:y", make_integer(1)};
+  EXPECT_EQ(scalar_item_expression_refs(expression),
+            (std::vector<const Expr*>{&std::get<item::Expression>(expression).value}));
+  EXPECT_EQ(scalar_item_expression_refs(function),
+            (std::vector<const Expr*>{&std::get<item::FunctionDefinition>(function).body}));
+  EXPECT_EQ(scalar_item_expression_refs(definition),
+            (std::vector<const Expr*>{&std::get<item::ScalarDefinition>(definition).value}));
+}
+
 TEST(Meaning, InputNames) {
   for (const std::string_view name : {"n", "rate_2", "PrevTer", "abcdefghijklmnopqrstuvwxyzabcdef"}) {
     EXPECT_TRUE(is_valid_input_name(name)) << name;
