@@ -1,8 +1,9 @@
 #include "core/drawing/answer_texts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
+
+#include "core/text/decimal_integer.h"
 
 namespace kelvra::core {
 
@@ -47,29 +48,13 @@ std::string answer_line_text(const mpq_class& slope, const mpq_class& intercept)
   return text;
 }
 
-// A whole number with at most one sign that fits 64 bits.
-std::optional<std::int64_t> read_curve_coordinate(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  // from_chars takes a leading minus but no plus.
-  const std::string_view number = text.front() == '+' ? digits : text;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<LatticePoint> read_curve_piece(std::string_view piece) {
   if (piece.size() < 5 || piece.front() != '(' || piece.back() != ')') return std::nullopt;
   const std::string_view inside = piece.substr(1, piece.size() - 2);
   const std::size_t separator = inside.find(';');
   if (separator == std::string_view::npos) return std::nullopt;
-  const std::optional<std::int64_t> x = read_curve_coordinate(inside.substr(0, separator));
-  const std::optional<std::int64_t> y = read_curve_coordinate(inside.substr(separator + 1));
+  const std::optional<std::int64_t> x = read_signed_decimal_int64(inside.substr(0, separator));
+  const std::optional<std::int64_t> y = read_signed_decimal_int64(inside.substr(separator + 1));
   if (!x || !y) return std::nullopt;
   return LatticePoint{*x, *y};
 }
