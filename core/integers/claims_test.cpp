@@ -73,6 +73,7 @@ TEST(CheckIntegerClaim, OutcomesAndEvidence) {
       {R"({"kind":"inverse","a":"three","m":"seven","candidate":{"kind":"value","value":"12"}})",
        "refuted " + inverse_3_7},
       {R"({"kind":"inverse","a":"three","m":"seven","candidate":{"kind":"none"}})", "refuted " + inverse_3_7},
+      {R"({"kind":"inverse","a":"two","m":"four","candidate":{"kind":"none"}})", "established"},
       {R"({"kind":"division","a":"m7","b":"two","q":"-4","r":"1"})",
        R"(established {"expectedQ":"-4","expectedR":"1"})"},
       {R"({"kind":"division","a":"m7","b":"two","q":"-3","r":"-1"})",

@@ -64,6 +64,7 @@ TEST(IntegersFactorise, TheCandidateLimitLeavesACofactor) {
                 R"("unit":-1,"verifiedProduct":"2"})");
   // The pass that finds the trials spent is charged too.
   EXPECT_EQ(budget.integer_operations, 300'003u);
+  EXPECT_EQ(budget.candidates, kBudgetCandidateLimit);
   // Primality under the same budget finds the trials spent.
   EXPECT_EQ((*integers_primality(p, budget))["classification"], "unresolved");
 }
