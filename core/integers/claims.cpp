@@ -22,10 +22,6 @@ using nlohmann::json;
 
 MathError invalid_claim_error(std::string_view message) { return math_error_with_code("invalid_claim", message); }
 
-#define KELVRA_CLAIM_READ(name, expression)                      \
-  auto name = (expression);                                      \
-  if (!name) return std::unexpected(std::move(name.error()))
-
 // The claim's `holds`, which must be a JSON boolean.
 MathOutcome<bool> claimed_truth(const json& claim) {
   const json* holds = json_member(claim, "holds");
@@ -44,9 +40,12 @@ bool record_text_is(const json& record, std::string_view key, const mpz_class& c
 
 MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inputs, const json& claim,
                                              ComputationBudget& budget) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
-  KELVRA_CLAIM_READ(euclid, integers_euclid(*a, *b, budget));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = read_integer_input_argument(inputs, claim, "b");
+  if (!b) return std::unexpected(std::move(b.error()));
+  auto euclid = integers_euclid(*a, *b, budget);
+  if (!euclid) return std::unexpected(std::move(euclid.error()));
   const json& source = lcm ? json_member_or_null(*euclid, "lcm") : *euclid;
   // An lcm past the bound is known to exceed every claimable value: once the
   // claimed value reads, the claim is refuted.
@@ -55,27 +54,38 @@ MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inpu
   MathOutcome<mpz_class> computed = mpz_class(0);
   if (!beyond_bound) computed = read_integer_argument(source, lcm ? "value" : "gcd");
   if (!computed) return std::unexpected(std::move(computed.error()));
-  KELVRA_CLAIM_READ(value, read_integer_argument(claim, "value"));
+  auto value = read_integer_argument(claim, "value");
+  if (!value) return std::unexpected(std::move(value.error()));
   return ClaimDecision{!beyond_bound && *value == *computed, std::move(*euclid)};
 }
 
 MathOutcome<ClaimDecision> decide_bezout(const IntegerInputs& inputs, const json& claim) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
-  KELVRA_CLAIM_READ(u, read_integer_argument(claim, "u"));
-  KELVRA_CLAIM_READ(v, read_integer_argument(claim, "v"));
-  KELVRA_CLAIM_READ(sum, check_integer_intermediate_bound(*u * *a + *v * *b));
-  KELVRA_CLAIM_READ(value, read_integer_argument(claim, "value"));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = read_integer_input_argument(inputs, claim, "b");
+  if (!b) return std::unexpected(std::move(b.error()));
+  auto u = read_integer_argument(claim, "u");
+  if (!u) return std::unexpected(std::move(u.error()));
+  auto v = read_integer_argument(claim, "v");
+  if (!v) return std::unexpected(std::move(v.error()));
+  auto sum = check_integer_intermediate_bound(*u * *a + *v * *b);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  auto value = read_integer_argument(claim, "value");
+  if (!value) return std::unexpected(std::move(value.error()));
   // A sum past 256 bits differs from every claimable value, so it refutes
   // rather than making the claim unavailable.
   return ClaimDecision{*value == *sum, json_object_of("reconstruction", sum->get_str(), "scope", "identity")};
 }
 
 MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const json& claim, ComputationBudget& budget) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(m, read_integer_input_argument(inputs, claim, "m"));
-  KELVRA_CLAIM_READ(modulus, require_positive_modulus(std::move(*m)));
-  KELVRA_CLAIM_READ(inverse, integers_modular_inverse(*a, *modulus, budget));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto m = read_integer_input_argument(inputs, claim, "m");
+  if (!m) return std::unexpected(std::move(m.error()));
+  auto modulus = require_positive_modulus(std::move(*m));
+  if (!modulus) return std::unexpected(std::move(modulus.error()));
+  auto inverse = integers_modular_inverse(*a, *modulus, budget);
+  if (!inverse) return std::unexpected(std::move(inverse.error()));
   const json& candidate = json_member_or_null(claim, "candidate");
   const std::string* kind = json_text_member(candidate, "kind");
   const json& exists = json_member_or_null(*inverse, "exists");
@@ -84,7 +94,8 @@ MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const jso
     return ClaimDecision{holds, std::move(*inverse)};
   }
   if (kind != nullptr && *kind == "value") {
-    KELVRA_CLAIM_READ(x, read_integer_argument(candidate, "value"));
+    auto x = read_integer_argument(candidate, "value");
+    if (!x) return std::unexpected(std::move(x.error()));
     const bool holds = exists.is_boolean() && exists.get<bool>() && record_text_is(*inverse, "value", *x);
     return ClaimDecision{holds, std::move(*inverse)};
   }
@@ -92,30 +103,43 @@ MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const jso
 }
 
 MathOutcome<ClaimDecision> decide_division(const IntegerInputs& inputs, const json& claim) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
-  KELVRA_CLAIM_READ(divided, integers_euclidean_divide(*a, *b));
-  KELVRA_CLAIM_READ(q, read_integer_argument(claim, "q"));
-  KELVRA_CLAIM_READ(r, read_integer_argument(claim, "r"));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = read_integer_input_argument(inputs, claim, "b");
+  if (!b) return std::unexpected(std::move(b.error()));
+  auto divided = integers_euclidean_divide(*a, *b);
+  if (!divided) return std::unexpected(std::move(divided.error()));
+  auto q = read_integer_argument(claim, "q");
+  if (!q) return std::unexpected(std::move(q.error()));
+  auto r = read_integer_argument(claim, "r");
+  if (!r) return std::unexpected(std::move(r.error()));
   return ClaimDecision{*q == divided->q && *r == divided->r,
                        json_object_of("expectedQ", divided->q.get_str(), "expectedR", divided->r.get_str())};
 }
 
 MathOutcome<ClaimDecision> decide_congruence(const IntegerInputs& inputs, const json& claim) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
-  KELVRA_CLAIM_READ(stated, claimed_truth(claim));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = read_integer_input_argument(inputs, claim, "b");
+  if (!b) return std::unexpected(std::move(b.error()));
+  auto stated = claimed_truth(claim);
+  if (!stated) return std::unexpected(std::move(stated.error()));
   const mpz_class difference = *a - *b;
-  KELVRA_CLAIM_READ(m, read_integer_input_argument(inputs, claim, "m"));
-  KELVRA_CLAIM_READ(modulus, require_positive_modulus(std::move(*m)));
+  auto m = read_integer_input_argument(inputs, claim, "m");
+  if (!m) return std::unexpected(std::move(m.error()));
+  auto modulus = require_positive_modulus(std::move(*m));
+  if (!modulus) return std::unexpected(std::move(modulus.error()));
   const bool truth = sgn(integers_residue(difference, *modulus)) == 0;
   return ClaimDecision{truth == *stated, json_object_of("holds", truth)};
 }
 
 MathOutcome<ClaimDecision> decide_divisibility(const IntegerInputs& inputs, const json& claim) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
-  KELVRA_CLAIM_READ(stated, claimed_truth(claim));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = read_integer_input_argument(inputs, claim, "b");
+  if (!b) return std::unexpected(std::move(b.error()));
+  auto stated = claimed_truth(claim);
+  if (!stated) return std::unexpected(std::move(stated.error()));
   const bool truth = sgn(*a) == 0 ? sgn(*b) == 0 : mpz_divisible_p(b->get_mpz_t(), a->get_mpz_t()) != 0;
   return ClaimDecision{truth == *stated, json_object_of("holds", truth)};
 }
@@ -123,7 +147,8 @@ MathOutcome<ClaimDecision> decide_divisibility(const IntegerInputs& inputs, cons
 MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const IntegerInputs& inputs, const json& claim,
                                                ComputationBudget& budget) {
   const bool prime_bases = kind == "primeFactorisation";
-  KELVRA_CLAIM_READ(n, read_integer_input_argument(inputs, claim, "n"));
+  auto n = read_integer_input_argument(inputs, claim, "n");
+  if (!n) return std::unexpected(std::move(n.error()));
   const std::optional<std::int64_t> unit = json_as_signed(json_member_or_null(claim, "unit"));
   if (!unit || (*unit != 1 && *unit != -1)) return std::unexpected(invalid_claim_error("The sign unit is 1 or -1."));
   const json& factors = json_member_or_null(claim, "factors");
@@ -135,8 +160,11 @@ MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const Inte
   json certificates = json::array();
   bool unresolved = false;
   for (const json& factor : factors) {
-    KELVRA_CLAIM_READ(base, read_integer_argument(factor, "base"));
-    if (*base <= previous) return std::unexpected(invalid_claim_error("Use distinct ascending factors of at least two."));
+    auto base = read_integer_argument(factor, "base");
+    if (!base) return std::unexpected(std::move(base.error()));
+    if (*base <= previous) {
+      return std::unexpected(invalid_claim_error("Use distinct ascending factors of at least two."));
+    }
     previous = *base;
     const std::optional<std::uint64_t> exponent = json_as_unsigned(json_member_or_null(factor, "exponent"));
     if (!exponent || *exponent < 1 || *exponent > kIntegerClaimExponentLimit) {
@@ -152,7 +180,8 @@ MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const Inte
       }
     }
     if (!prime_bases) continue;
-    KELVRA_CLAIM_READ(primality, integers_primality(*base, budget));
+    auto primality = integers_primality(*base, budget);
+    if (!primality) return std::unexpected(std::move(primality.error()));
     const std::string* classification = json_text_member(*primality, "classification");
     if (classification != nullptr && *classification == "composite") {
       return ClaimDecision{false, json_object_of("nonprimeFactor", base->get_str(), "witness", std::move(*primality))};
@@ -176,20 +205,28 @@ MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const Inte
 
 MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, const json& claim,
                                                ComputationBudget& budget) {
-  KELVRA_CLAIM_READ(a, read_integer_input_argument(inputs, claim, "a"));
-  KELVRA_CLAIM_READ(b, read_integer_input_argument(inputs, claim, "b"));
-  KELVRA_CLAIM_READ(m, read_integer_input_argument(inputs, claim, "m"));
-  KELVRA_CLAIM_READ(modulus, require_positive_modulus(std::move(*m)));
+  auto a = read_integer_input_argument(inputs, claim, "a");
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto b = read_integer_input_argument(inputs, claim, "b");
+  if (!b) return std::unexpected(std::move(b.error()));
+  auto m = read_integer_input_argument(inputs, claim, "m");
+  if (!m) return std::unexpected(std::move(m.error()));
+  auto modulus = require_positive_modulus(std::move(*m));
+  if (!modulus) return std::unexpected(std::move(modulus.error()));
   // No rows: the claim compares only the description of the set.
-  KELVRA_CLAIM_READ(solved, integers_linear_congruence(*a, *b, *modulus, json_object_of("count", 0), budget));
+  auto solved = integers_linear_congruence(*a, *b, *modulus, json_object_of("count", 0), budget);
+  if (!solved) return std::unexpected(std::move(solved.error()));
   const json& solutions = json_member_or_null(*solved, "solutions");
   const std::string* solutions_kind = json_text_member(solutions, "kind");
   const json& candidate = json_member_or_null(claim, "candidate");
   const std::string* kind = json_text_member(candidate, "kind");
   if (kind != nullptr && *kind == "residueProgression") {
-    KELVRA_CLAIM_READ(base, read_integer_argument(candidate, "base"));
-    KELVRA_CLAIM_READ(period, read_integer_argument(candidate, "period"));
-    KELVRA_CLAIM_READ(count, read_integer_argument(candidate, "count"));
+    auto base = read_integer_argument(candidate, "base");
+    if (!base) return std::unexpected(std::move(base.error()));
+    auto period = read_integer_argument(candidate, "period");
+    if (!period) return std::unexpected(std::move(period.error()));
+    auto count = read_integer_argument(candidate, "count");
+    if (!count) return std::unexpected(std::move(count.error()));
     if (sgn(*base) < 0 || sgn(*period) <= 0 || sgn(*count) <= 0 || *base >= *period) {
       return std::unexpected(invalid_claim_error("Use a canonical nonempty residue progression."));
     }
@@ -203,8 +240,6 @@ MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, cons
   }
   return std::unexpected(invalid_claim_error("Describe all solutions as empty or a canonical progression."));
 }
-
-#undef KELVRA_CLAIM_READ
 
 // Errors that leave the claim's truth open; every other error refuses the
 // request.

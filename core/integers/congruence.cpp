@@ -38,7 +38,9 @@ MathOutcome<nlohmann::json> integers_linear_congruence(const mpz_class& a, const
   if (!window) return std::unexpected(std::move(window.error()));
   nlohmann::json rows = nlohmann::json::array();
   for (std::uint64_t k = 0; k < window->count; ++k) {
-    if (auto charged = count_integer_operations(budget, 3); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = count_integer_operations(budget, 3); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
     mpz_class index = window->offset + k;
     if (index >= g) break;
     auto value = check_integer_result_bound(base + index * period);

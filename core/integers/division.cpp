@@ -17,7 +17,9 @@ mpz_class integers_residue(const mpz_class& a, const mpz_class& m) {
 }
 
 MathOutcome<IntegerQuotient> integers_euclidean_divide(const mpz_class& a, const mpz_class& b) {
-  if (sgn(b) == 0) return std::unexpected(math_error_with_code("undefined_operation", "Division by zero is undefined."));
+  if (sgn(b) == 0) {
+    return std::unexpected(math_error_with_code("undefined_operation", "Division by zero is undefined."));
+  }
   IntegerQuotient result;
   // Flooring by |b| gives the non-negative remainder; the quotient then
   // takes the sign of b.
@@ -79,7 +81,9 @@ MathOutcome<nlohmann::json> integers_multiples(const mpz_class& n, const mpz_cla
   if (!window) return std::unexpected(std::move(window.error()));
   nlohmann::json rows = nlohmann::json::array();
   for (std::uint64_t k = 0; k < window->count; ++k) {
-    if (auto charged = count_integer_operations(budget, 2); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = count_integer_operations(budget, 2); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
     auto index = check_integer_result_bound(start + k);
     if (!index) return std::unexpected(std::move(index.error()));
     nlohmann::json value = wire_write_integer_value_record(check_integer_result_bound(n * *index));

@@ -37,7 +37,9 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
   std::string r1_text = r1.get_str();
   mpz_class s_new, t_new;
   while (sgn(r1) != 0) {
-    if (auto charged = count_integer_operations(budget, 8); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = count_integer_operations(budget, 8); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
     if (trace.rows.size() == kEuclidTraceRowLimit) {
       return std::unexpected(math_error_with_code(kCodeComputationLimit, "Euclid reached its trace limit."));
     }
