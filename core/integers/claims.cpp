@@ -40,11 +40,10 @@ bool record_text_is(const json& record, std::string_view key, const mpz_class& c
 
 MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inputs, const json& claim,
                                              ComputationBudget& budget) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto b = read_integer_input_argument(inputs, claim, "b");
-  if (!b) return std::unexpected(std::move(b.error()));
-  auto euclid = integers_euclid(*a, *b, budget);
+  auto read = read_integer_input_arguments<2>(inputs, claim, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, b] = *read;
+  auto euclid = integers_euclid(a, b, budget);
   if (!euclid) return std::unexpected(std::move(euclid.error()));
   const json& source = lcm ? json_member_or_null(*euclid, "lcm") : *euclid;
   // An lcm past the bound is known to exceed every claimable value: once the
@@ -60,15 +59,13 @@ MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inpu
 }
 
 MathOutcome<ClaimDecision> decide_bezout(const IntegerInputs& inputs, const json& claim) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto b = read_integer_input_argument(inputs, claim, "b");
-  if (!b) return std::unexpected(std::move(b.error()));
-  auto u = read_integer_argument(claim, "u");
-  if (!u) return std::unexpected(std::move(u.error()));
-  auto v = read_integer_argument(claim, "v");
-  if (!v) return std::unexpected(std::move(v.error()));
-  auto sum = check_integer_intermediate_bound(*u * *a + *v * *b);
+  auto read = read_integer_input_arguments<2>(inputs, claim, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, b] = *read;
+  auto coefficients = read_integer_arguments<2>(claim, {"u", "v"});
+  if (!coefficients) return std::unexpected(std::move(coefficients.error()));
+  const auto& [u, v] = *coefficients;
+  auto sum = check_integer_intermediate_bound(u * a + v * b);
   if (!sum) return std::unexpected(std::move(sum.error()));
   auto value = read_integer_argument(claim, "value");
   if (!value) return std::unexpected(std::move(value.error()));
@@ -78,13 +75,12 @@ MathOutcome<ClaimDecision> decide_bezout(const IntegerInputs& inputs, const json
 }
 
 MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const json& claim, ComputationBudget& budget) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto m = read_integer_input_argument(inputs, claim, "m");
-  if (!m) return std::unexpected(std::move(m.error()));
-  auto modulus = require_positive_modulus(std::move(*m));
+  auto read = read_integer_input_arguments<2>(inputs, claim, {"a", "m"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, m] = *read;
+  auto modulus = require_positive_modulus(m);
   if (!modulus) return std::unexpected(std::move(modulus.error()));
-  auto inverse = integers_modular_inverse(*a, *modulus, budget);
+  auto inverse = integers_modular_inverse(a, *modulus, budget);
   if (!inverse) return std::unexpected(std::move(inverse.error()));
   const json& candidate = json_member_or_null(claim, "candidate");
   const std::string* kind = json_text_member(candidate, "kind");
@@ -103,28 +99,25 @@ MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const jso
 }
 
 MathOutcome<ClaimDecision> decide_division(const IntegerInputs& inputs, const json& claim) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto b = read_integer_input_argument(inputs, claim, "b");
-  if (!b) return std::unexpected(std::move(b.error()));
-  auto divided = integers_euclidean_divide(*a, *b);
+  auto read = read_integer_input_arguments<2>(inputs, claim, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, b] = *read;
+  auto divided = integers_euclidean_divide(a, b);
   if (!divided) return std::unexpected(std::move(divided.error()));
-  auto q = read_integer_argument(claim, "q");
-  if (!q) return std::unexpected(std::move(q.error()));
-  auto r = read_integer_argument(claim, "r");
-  if (!r) return std::unexpected(std::move(r.error()));
-  return ClaimDecision{*q == divided->q && *r == divided->r,
+  auto claimed = read_integer_arguments<2>(claim, {"q", "r"});
+  if (!claimed) return std::unexpected(std::move(claimed.error()));
+  const auto& [q, r] = *claimed;
+  return ClaimDecision{q == divided->q && r == divided->r,
                        json_object_of("expectedQ", divided->q.get_str(), "expectedR", divided->r.get_str())};
 }
 
 MathOutcome<ClaimDecision> decide_congruence(const IntegerInputs& inputs, const json& claim) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto b = read_integer_input_argument(inputs, claim, "b");
-  if (!b) return std::unexpected(std::move(b.error()));
+  auto read = read_integer_input_arguments<2>(inputs, claim, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, b] = *read;
   auto stated = claimed_truth(claim);
   if (!stated) return std::unexpected(std::move(stated.error()));
-  const mpz_class difference = *a - *b;
+  const mpz_class difference = a - b;
   auto m = read_integer_input_argument(inputs, claim, "m");
   if (!m) return std::unexpected(std::move(m.error()));
   auto modulus = require_positive_modulus(std::move(*m));
@@ -134,13 +127,12 @@ MathOutcome<ClaimDecision> decide_congruence(const IntegerInputs& inputs, const 
 }
 
 MathOutcome<ClaimDecision> decide_divisibility(const IntegerInputs& inputs, const json& claim) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto b = read_integer_input_argument(inputs, claim, "b");
-  if (!b) return std::unexpected(std::move(b.error()));
+  auto read = read_integer_input_arguments<2>(inputs, claim, {"a", "b"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, b] = *read;
   auto stated = claimed_truth(claim);
   if (!stated) return std::unexpected(std::move(stated.error()));
-  const bool truth = sgn(*a) == 0 ? sgn(*b) == 0 : mpz_divisible_p(b->get_mpz_t(), a->get_mpz_t()) != 0;
+  const bool truth = sgn(a) == 0 ? sgn(b) == 0 : mpz_divisible_p(b.get_mpz_t(), a.get_mpz_t()) != 0;
   return ClaimDecision{truth == *stated, json_object_of("holds", truth)};
 }
 
@@ -205,34 +197,28 @@ MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const Inte
 
 MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, const json& claim,
                                                ComputationBudget& budget) {
-  auto a = read_integer_input_argument(inputs, claim, "a");
-  if (!a) return std::unexpected(std::move(a.error()));
-  auto b = read_integer_input_argument(inputs, claim, "b");
-  if (!b) return std::unexpected(std::move(b.error()));
-  auto m = read_integer_input_argument(inputs, claim, "m");
-  if (!m) return std::unexpected(std::move(m.error()));
-  auto modulus = require_positive_modulus(std::move(*m));
+  auto read = read_integer_input_arguments<3>(inputs, claim, {"a", "b", "m"});
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto& [a, b, m] = *read;
+  auto modulus = require_positive_modulus(m);
   if (!modulus) return std::unexpected(std::move(modulus.error()));
   // No rows: the claim compares only the description of the set.
-  auto solved = integers_linear_congruence(*a, *b, *modulus, json_object_of("count", 0), budget);
+  auto solved = integers_linear_congruence(a, b, *modulus, json_object_of("count", 0), budget);
   if (!solved) return std::unexpected(std::move(solved.error()));
   const json& solutions = json_member_or_null(*solved, "solutions");
   const std::string* solutions_kind = json_text_member(solutions, "kind");
   const json& candidate = json_member_or_null(claim, "candidate");
   const std::string* kind = json_text_member(candidate, "kind");
   if (kind != nullptr && *kind == "residueProgression") {
-    auto base = read_integer_argument(candidate, "base");
-    if (!base) return std::unexpected(std::move(base.error()));
-    auto period = read_integer_argument(candidate, "period");
-    if (!period) return std::unexpected(std::move(period.error()));
-    auto count = read_integer_argument(candidate, "count");
-    if (!count) return std::unexpected(std::move(count.error()));
-    if (sgn(*base) < 0 || sgn(*period) <= 0 || sgn(*count) <= 0 || *base >= *period) {
+    auto progression = read_integer_arguments<3>(candidate, {"base", "period", "count"});
+    if (!progression) return std::unexpected(std::move(progression.error()));
+    const auto& [base, period, count] = *progression;
+    if (sgn(base) < 0 || sgn(period) <= 0 || sgn(count) <= 0 || base >= period) {
       return std::unexpected(invalid_claim_error("Use a canonical nonempty residue progression."));
     }
     const bool holds = solutions_kind != nullptr && *solutions_kind == "residueProgression" &&
-                       record_text_is(solutions, "base", *base) && record_text_is(solutions, "period", *period) &&
-                       record_text_is(solutions, "count", *count);
+                       record_text_is(solutions, "base", base) && record_text_is(solutions, "period", period) &&
+                       record_text_is(solutions, "count", count);
     return ClaimDecision{holds, std::move(*solved)};
   }
   if (kind != nullptr && *kind == "empty") {

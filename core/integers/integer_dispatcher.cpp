@@ -24,23 +24,9 @@ using nlohmann::json;
 // answers and later arguments are not read.
 using IntegerOperation = MathOutcome<json> (*)(const IntegerInputs&, const json&, ComputationBudget&);
 
-// Reads the input arguments named by `keys` in order; the first failure
-// answers.
-template <std::size_t N>
-MathOutcome<std::array<mpz_class, N>> read_inputs_in_order(const IntegerInputs& inputs, const json& arguments,
-                                                           const std::array<std::string_view, N>& keys) {
-  std::array<mpz_class, N> values;
-  for (std::size_t i = 0; i < N; ++i) {
-    auto value = read_integer_input_argument(inputs, arguments, keys[i]);
-    if (!value) return std::unexpected(std::move(value.error()));
-    values[i] = std::move(*value);
-  }
-  return values;
-}
-
 // `a`, then `m`, which must be positive before anything further is read.
 MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs& inputs, const json& arguments) {
-  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "m"});
+  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "m"});
   if (!read) return read;
   auto m = require_positive_modulus(std::move((*read)[1]));
   if (!m) return std::unexpected(std::move(m.error()));
@@ -49,7 +35,7 @@ MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs
 }
 
 MathOutcome<json> run_division(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
-  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_division((*read)[0], (*read)[1]);
 }
@@ -61,7 +47,7 @@ MathOutcome<json> run_residue(const IntegerInputs& inputs, const json& arguments
 }
 
 MathOutcome<json> run_divisibility(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
-  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_divisibility((*read)[0], (*read)[1]);
 }
@@ -103,27 +89,27 @@ MathOutcome<json> run_divisors(const IntegerInputs& inputs, const json& argument
     return integers_divisors(*n, arguments, budget);
   }
   // The key alone selects the common divisors of a and b.
-  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   auto trace = integers_euclid_trace((*read)[0], (*read)[1], budget);
   if (!trace) return std::unexpected(std::move(trace.error()));
   auto record = integers_divisors(trace->gcd, arguments, budget);
   if (!record) return record;
-  auto again = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  auto again = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!again) return std::unexpected(std::move(again.error()));
   (*record)["commonOf"] = json::array({(*again)[0].get_str(), (*again)[1].get_str()});
   return record;
 }
 
 MathOutcome<json> run_euclid(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
-  auto read = read_inputs_in_order<2>(inputs, arguments, {"a", "b"});
+  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_euclid((*read)[0], (*read)[1], budget);
 }
 
 MathOutcome<json> run_linear_congruence(const IntegerInputs& inputs, const json& arguments,
                                         ComputationBudget& budget) {
-  auto read = read_inputs_in_order<3>(inputs, arguments, {"a", "b", "m"});
+  auto read = read_integer_input_arguments<3>(inputs, arguments, {"a", "b", "m"});
   if (!read) return std::unexpected(std::move(read.error()));
   auto m = require_positive_modulus(std::move((*read)[2]));
   if (!m) return std::unexpected(std::move(m.error()));

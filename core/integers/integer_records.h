@@ -6,10 +6,13 @@
 
 #include <gmpxx.h>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -46,5 +49,32 @@ MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, st
 // "missingInput", integer_required for any other.
 MathOutcome<mpz_class> read_integer_input_argument(const IntegerInputs& inputs, const nlohmann::json& arguments,
                                                    std::string_view key);
+
+// Several arguments of one form, read in the order of `keys`; the first
+// failure answers and the later keys are not read.
+template <std::size_t N>
+MathOutcome<std::array<mpz_class, N>> read_integer_input_arguments(const IntegerInputs& inputs,
+                                                                   const nlohmann::json& arguments,
+                                                                   const std::array<std::string_view, N>& keys) {
+  std::array<mpz_class, N> values;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto value = read_integer_input_argument(inputs, arguments, keys[i]);
+    if (!value) return std::unexpected(std::move(value.error()));
+    values[i] = std::move(*value);
+  }
+  return values;
+}
+
+template <std::size_t N>
+MathOutcome<std::array<mpz_class, N>> read_integer_arguments(const nlohmann::json& arguments,
+                                                             const std::array<std::string_view, N>& keys) {
+  std::array<mpz_class, N> values;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto value = read_integer_argument(arguments, keys[i]);
+    if (!value) return std::unexpected(std::move(value.error()));
+    values[i] = std::move(*value);
+  }
+  return values;
+}
 
 }  // namespace kelvra::core
