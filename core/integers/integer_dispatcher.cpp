@@ -34,25 +34,27 @@ MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs
   return read;
 }
 
-MathOutcome<json> run_division(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
   auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_division((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> run_residue(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_residue_record((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> run_divisibility(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+MathOutcome<json> dispatch_integer_divisibility(const IntegerInputs& inputs, const json& arguments,
+                                                ComputationBudget&) {
   auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_divisibility((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> run_multiples(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_multiples(const IntegerInputs& inputs, const json& arguments,
+                                             ComputationBudget& budget) {
   auto n = read_integer_input_argument(inputs, arguments, "n");
   if (!n) return std::unexpected(std::move(n.error()));
   auto start = read_integer_argument(arguments, "start");
@@ -60,7 +62,8 @@ MathOutcome<json> run_multiples(const IntegerInputs& inputs, const json& argumen
   return integers_multiples(*n, *start, arguments, budget);
 }
 
-MathOutcome<json> run_modular(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_modular(const IntegerInputs& inputs, const json& arguments,
+                                           ComputationBudget& budget) {
   auto m = read_integer_input_argument(inputs, arguments, "m");
   if (!m) return std::unexpected(std::move(m.error()));
   auto modulus = require_positive_modulus(std::move(*m));
@@ -70,19 +73,22 @@ MathOutcome<json> run_modular(const IntegerInputs& inputs, const json& arguments
   return integers_modular(inputs, arguments, *modulus, *a, budget);
 }
 
-MathOutcome<json> run_inverse(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_inverse(const IntegerInputs& inputs, const json& arguments,
+                                           ComputationBudget& budget) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_modular_inverse((*read)[0], (*read)[1], budget);
 }
 
-MathOutcome<json> run_factorisation(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs, const json& arguments,
+                                                 ComputationBudget& budget) {
   auto n = read_integer_input_argument(inputs, arguments, "n");
   if (!n) return std::unexpected(std::move(n.error()));
   return integers_factorise(*n, budget);
 }
 
-MathOutcome<json> run_divisors(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const json& arguments,
+                                            ComputationBudget& budget) {
   if (json_member(arguments, "a") == nullptr) {
     auto n = read_integer_input_argument(inputs, arguments, "n");
     if (!n) return std::unexpected(std::move(n.error()));
@@ -101,14 +107,15 @@ MathOutcome<json> run_divisors(const IntegerInputs& inputs, const json& argument
   return record;
 }
 
-MathOutcome<json> run_euclid(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const json& arguments,
+                                          ComputationBudget& budget) {
   auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_euclid((*read)[0], (*read)[1], budget);
 }
 
-MathOutcome<json> run_linear_congruence(const IntegerInputs& inputs, const json& arguments,
-                                        ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs, const json& arguments,
+                                                     ComputationBudget& budget) {
   auto read = read_integer_input_arguments<3>(inputs, arguments, {"a", "b", "m"});
   if (!read) return std::unexpected(std::move(read.error()));
   auto m = require_positive_modulus(std::move((*read)[2]));
@@ -116,7 +123,8 @@ MathOutcome<json> run_linear_congruence(const IntegerInputs& inputs, const json&
   return integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget);
 }
 
-MathOutcome<json> run_primality(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> dispatch_integer_primality(const IntegerInputs& inputs, const json& arguments,
+                                             ComputationBudget& budget) {
   auto n = read_integer_input_argument(inputs, arguments, "n");
   if (!n) return std::unexpected(std::move(n.error()));
   return integers_primality(*n, budget);
@@ -128,17 +136,17 @@ struct RegisteredOperation {
 };
 
 constexpr std::array<RegisteredOperation, 12> kIntegerOperations = {{
-    {"integer_division", run_division},
-    {"integer_residue", run_residue},
-    {"integer_divisibility", run_divisibility},
-    {"integer_multiples", run_multiples},
-    {"integer_modular", run_modular},
-    {"integer_inverse", run_inverse},
-    {"integer_factorisation", run_factorisation},
-    {"integer_divisors", run_divisors},
-    {"integer_euclid", run_euclid},
-    {"integer_linear_congruence", run_linear_congruence},
-    {"integer_primality", run_primality},
+    {"integer_division", dispatch_integer_division},
+    {"integer_residue", dispatch_integer_residue},
+    {"integer_divisibility", dispatch_integer_divisibility},
+    {"integer_multiples", dispatch_integer_multiples},
+    {"integer_modular", dispatch_integer_modular},
+    {"integer_inverse", dispatch_integer_inverse},
+    {"integer_factorisation", dispatch_integer_factorisation},
+    {"integer_divisors", dispatch_integer_divisors},
+    {"integer_euclid", dispatch_integer_euclid},
+    {"integer_linear_congruence", dispatch_integer_linear_congruence},
+    {"integer_primality", dispatch_integer_primality},
     {"check_integer_claim", check_integer_claim},
 }};
 
@@ -156,8 +164,7 @@ MathOutcome<IntegerWindow> read_integer_window(const json& arguments) {
   const std::optional<std::uint64_t> given = count != nullptr ? json_as_unsigned(*count) : std::nullopt;
   if (given) window.count = *given;
   if (sgn(window.offset) < 0 || window.count > kIntegerWindowCountLimit) {
-    return std::unexpected(
-        math_error_with_code("window_limit", "Choose a nonnegative offset and at most 256 rows."));
+    return std::unexpected(math_error_with_code("window_limit", "Choose a nonnegative offset and at most 256 rows."));
   }
   if (count != nullptr && !given) {
     return std::unexpected(math_error_with_code("window_limit", "Supply an integer row count."));
@@ -165,8 +172,8 @@ MathOutcome<IntegerWindow> read_integer_window(const json& arguments) {
   return window;
 }
 
-MathOutcome<json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name,
-                                              const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name, const json& arguments,
+                                              ComputationBudget& budget) {
   if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   for (const RegisteredOperation& operation : kIntegerOperations) {
     if (operation.name == name) return operation.run(inputs, arguments, budget);

@@ -18,9 +18,9 @@ MathError integer_literal_error(std::string_view message) {
 
 MathError signed_decimal_error() { return integer_literal_error("Supply a signed decimal integer."); }
 
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+bool integer_text_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool magnitude_within(const mpz_class& value, std::size_t bits) {
+bool integer_magnitude_within(const mpz_class& value, std::size_t bits) {
   // Whole limbs within the limit settle it without counting bits.
   if (mpz_size(value.get_mpz_t()) * GMP_NUMB_BITS <= bits) return true;
   return mpz_sizeinbase(value.get_mpz_t(), 2) <= bits;
@@ -114,7 +114,7 @@ MathOutcome<mpz_class> require_integer_value(std::string_view text) {
   const std::size_t signs = text.find_first_not_of("+-");
   if (signs == std::string_view::npos || signs > 1) return std::unexpected(signed_decimal_error());
   const std::string_view digits = text.substr(signs);
-  if (!std::ranges::all_of(digits, is_decimal_digit)) return std::unexpected(signed_decimal_error());
+  if (!std::ranges::all_of(digits, integer_text_digit)) return std::unexpected(signed_decimal_error());
   // mpz_set_str wants a terminated string; the byte limit keeps it on the
   // stack.
   char buffer[kIntegerTextByteLimit + 1];
@@ -128,10 +128,12 @@ MathOutcome<mpz_class> require_integer_value(std::string_view text) {
   return check_integer_result_bound(std::move(value));
 }
 
-bool integer_within_result_bound(const mpz_class& value) { return magnitude_within(value, kIntegerResultBitLimit); }
+bool integer_within_result_bound(const mpz_class& value) {
+  return integer_magnitude_within(value, kIntegerResultBitLimit);
+}
 
 bool integer_within_intermediate_bound(const mpz_class& value) {
-  return magnitude_within(value, kIntegerIntermediateBitLimit);
+  return integer_magnitude_within(value, kIntegerIntermediateBitLimit);
 }
 
 MathOutcome<mpz_class> check_integer_result_bound(mpz_class value) {
