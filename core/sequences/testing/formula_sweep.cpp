@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 #include <utility>
 
 #include "core/budget.h"
@@ -49,20 +51,23 @@ BoundedRational sweep_polynomial_at(const std::vector<BoundedRational>& coeffici
   return total;
 }
 
-// The polynomial through (base + i, values[i]) in Newton's form:
-// Σ Δ^j v_0 / j! · Π_{i<j} (x − base − i), written in the variable `var`.
+// The polynomial through (base + i, values[i]) in Newton's form, nested
+// so that it stays within an expression's node limit:
+// c_0 + (x − base)·(c_1 + (x − base − 1)·(c_2 + …)), c_j = Δ^j v_0 / j!.
 E sweep_newton_form(std::vector<BoundedRational> values, const std::string& var, std::int64_t base) {
-  E form = 0;
+  std::vector<BoundedRational> coefficients;
   BoundedRational factorial = core::rational_one();
   for (std::size_t j = 0; j < values.size(); ++j) {
     if (j > 0) factorial = sweep_multiply(factorial, core::rational_from_integer(static_cast<std::int64_t>(j)));
-    const BoundedRational coefficient = core::rational_divide(values.front(), factorial).value();
-    E term = sweep_constant(coefficient);
-    for (std::size_t i = 0; i < j; ++i) term = std::move(term) * (idx(var) - (base + static_cast<std::int64_t>(i)));
-    form = std::move(form) + std::move(term);
+    coefficients.push_back(core::rational_divide(values.front(), factorial).value());
     for (std::size_t i = 0; i + 1 < values.size() - j; ++i) {
       values[i] = core::rational_subtract(values[i + 1], values[i]).value();
     }
+  }
+  E form = sweep_constant(coefficients.back());
+  for (std::size_t j = coefficients.size() - 1; j-- > 0;) {
+    const E factor = idx(var) + sweep_constant(core::rational_from_integer(-base - static_cast<std::int64_t>(j)));
+    form = sweep_constant(coefficients[j]) + factor * std::move(form);
   }
   return form;
 }
@@ -224,6 +229,29 @@ void draw_affine_recurrence(std::vector<SweepCase>& cases, SweepRandom& random) 
 }
 
 }  // namespace
+
+std::string sweep_candidate_text(const core::SequenceExpr& expression) {
+  namespace se = core::sequence_expr;
+  return std::visit(
+      [](const auto& node) -> std::string {
+        using V = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<V, se::Rational>) {
+          return "(" + sweep_rational_text(node.value) + ")";
+        } else if constexpr (std::is_same_v<V, se::Index> || std::is_same_v<V, se::Parameter>) {
+          return node.id;
+        } else if constexpr (std::is_same_v<V, se::Previous>) {
+          return "a_{n-" + std::to_string(node.offset) + "}";
+        } else if constexpr (std::is_same_v<V, se::Negate>) {
+          return "(-" + sweep_candidate_text(*node.value) + ")";
+        } else if constexpr (std::is_same_v<V, se::IntegerPower>) {
+          return "(" + sweep_candidate_text(*node.base) + "^" + sweep_candidate_text(*node.exponent) + ")";
+        } else {
+          const char* operation = std::is_same_v<V, se::Add> ? "+" : std::is_same_v<V, se::Multiply> ? "*" : "/";
+          return "(" + sweep_candidate_text(*node.left) + operation + sweep_candidate_text(*node.right) + ")";
+        }
+      },
+      expression.variant());
+}
 
 std::vector<SweepCase> draw_formula_sweep_cases(std::uint64_t seed, int count) {
   SweepRandom random{seed == 0 ? 1 : seed};

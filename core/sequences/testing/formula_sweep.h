@@ -49,4 +49,8 @@ struct SweepSides {
 };
 SweepSides sweep_sides_at(const SweepCase& sweep_case, std::int64_t at);
 
+// The expression as text the term-rule reader reads back, every operation
+// in parentheses: ((3)*((2)^((n)+(-1)))).
+std::string sweep_candidate_text(const core::SequenceExpr& expression);
+
 }  // namespace kelvra::test_support::seq
