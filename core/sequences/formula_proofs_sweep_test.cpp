@@ -34,7 +34,7 @@ TEST(FormulaProofsSweep, ProvedFormulasAgreeWithTheTerms) {
   // The sweep reaches both outcomes: most true formulas are proved, and the
   // mutants that stay true (a term formula of an explicit rule moved to a
   // later first index) are proved too.
-  EXPECT_GT(proved, 150);
+  EXPECT_GT(proved, static_cast<int>(cases.size()) / 5);
   EXPECT_GT(proved_mutants, 10);
   EXPECT_LT(proved, static_cast<int>(cases.size()) / 2);
 }

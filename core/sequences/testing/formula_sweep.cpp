@@ -228,6 +228,26 @@ void draw_affine_recurrence(std::vector<SweepCase>& cases, SweepRandom& random) 
                    "term"});
 }
 
+// a_n = c1·a_(n−1) + c2·a_(n−2) with random initial terms (Fibonacci among
+// them), whose terms are in general no polynomial: the candidates are the
+// polynomials through their first three terms or sums, true only by chance.
+void draw_second_order_recurrence(std::vector<SweepCase>& cases, SweepRandom& random) {
+  const auto c1 = random.between(-2, 2);
+  const auto c2 = random.between(-2, 2);
+  const std::vector<BoundedRational> seeds{sweep_q(random.between(-2, 3)), sweep_q(random.between(-2, 3))};
+  const auto first = random.between(0, 2);
+  std::vector<BoundedRational> terms = seeds;
+  while (terms.size() < 4) {
+    const std::size_t k = terms.size();
+    terms.push_back(sweep_add(sweep_multiply(core::rational_from_integer(c1), terms[k - 1]),
+                              sweep_multiply(core::rational_from_integer(c2), terms[k - 2])));
+  }
+  add_polynomial_candidates(cases, random,
+                            "second-order recurrence c1=" + std::to_string(c1) + " c2=" + std::to_string(c2),
+                            recurrence_spec({sweep_constant(seeds[0]), sweep_constant(seeds[1])}, c1 * prev(1) + c2 * prev(2), first),
+                            {terms[0], terms[1], terms[2], terms[3]}, false, false);
+}
+
 }  // namespace
 
 std::string sweep_candidate_text(const core::SequenceExpr& expression) {
@@ -257,10 +277,11 @@ std::vector<SweepCase> draw_formula_sweep_cases(std::uint64_t seed, int count) {
   SweepRandom random{seed == 0 ? 1 : seed};
   std::vector<SweepCase> cases;
   while (static_cast<int>(cases.size()) < count) {
-    switch (random.between(0, 3)) {
+    switch (random.between(0, 4)) {
       case 0: draw_explicit_polynomial(cases, random); break;
       case 1: draw_polynomial_recurrence(cases, random); break;
       case 2: draw_geometric(cases, random); break;
+      case 3: draw_second_order_recurrence(cases, random); break;
       default: draw_affine_recurrence(cases, random); break;
     }
   }
