@@ -46,7 +46,7 @@ MathOutcome<nlohmann::json> sequences_check_polynomial_identity(const SequenceSp
   const SequenceDefinition& definition = *specification.definition;
   const ProofPolynomial m = proof_polynomial_variable(kProofIndexSlot);
   nlohmann::json base_cases = nlohmann::json::array();
-  MathOutcome<ProofPolynomial> rule = std::unexpected(MathError{});
+  MathOutcome<ProofPolynomial> rule = ProofPolynomial{};
   std::string_view rule_id;
   if (const auto* explicit_rule = std::get_if<sequence_definition::Explicit>(&definition)) {
     rule_id = "rational-polynomial-identity-v1";
