@@ -67,6 +67,11 @@ MathOutcome<void> check_computation_budget(ComputationBudget& budget, std::uint6
   return {};
 }
 
+MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& budget, std::uint64_t tick) {
+  if (tick % kBudgetClockInterval == 1 || is_canceled(budget)) return check_computation_budget(budget, 0);
+  return {};
+}
+
 MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount) {
   budget.data_operations = budget_saturating_add(budget.data_operations, amount);
   if (budget.data_operations > kBudgetDataOperationLimit) {

@@ -122,6 +122,17 @@ ComputationBudget start_cancelable_computation_budget(
 // deadline still passes. A failure changes nothing but the steps counter.
 MathOutcome<void> check_computation_budget(ComputationBudget& budget, std::uint64_t amount);
 
+// Loops that check at every node read the clock on the 1st check and every
+// 64th after it: reading it costs more than the node, and 64 nodes pass in
+// microseconds, far inside any deadline.
+inline constexpr std::uint64_t kBudgetClockInterval = 64;
+
+// The shared check with a work amount of 0, for a loop that checks at every
+// node and numbers its checks with `tick` (from 1): the cancel flag and hook
+// every time, the full check on the ticks that leave remainder 1 modulo
+// kBudgetClockInterval. Fails as check_computation_budget does.
+MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& budget, std::uint64_t tick);
+
 // Add to their own counter and fail with their own sentence when it crosses
 // its limit; the counter test comes before the shared check, so a canceled
 // computation that also crossed the limit reports the limit.

@@ -143,6 +143,20 @@ TEST(ComputationBudgetTest, DeadlineItselfPassesAndOneNanosecondLaterFails) {
   EXPECT_EQ(budget.steps, 0u);
 }
 
+TEST(ComputationBudgetTest, TickedCheckReadsTheClockEvery64thTickAndTheFlagAlways) {
+  FakeClock clock;
+  ComputationBudget budget = start_computation_budget(clock);
+  clock.instant = budget.deadline + nanoseconds(1);
+  const int reads = clock.reads;
+  EXPECT_TRUE(check_computation_budget_at_tick(budget, 2).has_value());
+  EXPECT_TRUE(check_computation_budget_at_tick(budget, 64).has_value());
+  EXPECT_EQ(clock.reads, reads);
+  EXPECT_EQ(check_failure(check_computation_budget_at_tick(budget, 65)), kGeneralLimit);
+  EXPECT_EQ(check_failure(check_computation_budget_at_tick(budget, 1)), kGeneralLimit);
+  budget.cancel_flag->store(true);
+  EXPECT_EQ(check_failure(check_computation_budget_at_tick(budget, 2)), kCanceled);
+}
+
 TEST(ComputationBudgetTest, SharedFlagCancelsEveryBudgetMadeWithIt) {
   FakeClock clock;
   CancelFlag flag = make_cancel_flag();

@@ -89,10 +89,11 @@ MathOutcome<ParsedSequenceDefinition> sequences_read_definition(std::string_view
   }
   const auto normalized = sequences_normalize_text(text);
   if (!normalized) return std::unexpected(normalized.error());
+  // Supplied terms are cut by their own separators and evaluate nothing.
+  if (mode == "terms") return definition_reader_terms(*normalized, sequence_name, index_name, first);
   const std::vector<std::string> statements = definition_reader_pieces(*normalized, "\n;", false);
   ComputationBudget budget = start_computation_budget();
   SequenceMeter meter(budget);
-  if (mode == "terms") return definition_reader_terms(*normalized, sequence_name, index_name, first);
 
   std::optional<SequenceExpr> rule;
   std::map<std::int64_t, SequenceExpr> initial_values;

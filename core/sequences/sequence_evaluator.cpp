@@ -26,106 +26,155 @@ std::uint64_t sequence_evaluator_position(std::int64_t n, std::int64_t first) {
   return static_cast<std::uint64_t>(n) - static_cast<std::uint64_t>(first);
 }
 
-MathOutcome<BoundedRational> sequence_evaluator_node(const SequenceExpr& expression, std::int64_t n,
-                                                     const ParameterValues& parameters,
-                                                     std::span<const BoundedRational> earlier,
-                                                     SequenceMeter& meter) {
+// A node's value is lent where it already exists (a constant, a parameter,
+// an earlier term) and otherwise written into the caller's slot, by a move
+// assignment, which swaps: a GMP rational allocates on every construction,
+// so a rule over earlier terms constructs only what it computes.
+using SequenceNodeOutcome = MathOutcome<const BoundedRational*>;
+
+SequenceNodeOutcome sequence_node_store(MathOutcome<BoundedRational> result, BoundedRational& slot) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  slot = std::move(*result);
+  return &slot;
+}
+
+SequenceNodeOutcome sequence_node_fail(std::string_view code, std::string message) {
+  return std::unexpected(math_error_with_code(code, message));
+}
+
+SequenceNodeOutcome sequence_evaluator_node(const SequenceExpr& expression, std::int64_t n,
+                                            const ParameterValues& parameters,
+                                            std::span<const BoundedRational> earlier, SequenceMeter& meter,
+                                            BoundedRational& slot) {
   if (auto counted = sequences_count_visit(meter); !counted) return std::unexpected(counted.error());
   return std::visit(
-      [&](const auto& node) -> MathOutcome<BoundedRational> {
+      [&](const auto& node) -> SequenceNodeOutcome {
         using V = std::decay_t<decltype(node)>;
         namespace se = sequence_expr;
         if constexpr (std::is_same_v<V, se::Rational>) {
-          return node.value;
+          return &node.value;
         } else if constexpr (std::is_same_v<V, se::Index>) {
-          return rational_from_integer(n);
+          slot = rational_from_integer(n);
+          return &slot;
         } else if constexpr (std::is_same_v<V, se::Parameter>) {
           const auto found = parameters.find(node.id);
-          if (found == parameters.end()) {
-            return sequence_evaluator_fail("missing_input", "Give an exact value for " + node.id + ".");
-          }
-          return found->second;
+          if (found == parameters.end()) return sequence_node_fail("missing_input", "Give an exact value for " + node.id + ".");
+          return &found->second;
         } else if constexpr (std::is_same_v<V, se::Previous>) {
           if (node.offset < 1 || node.offset > earlier.size()) {
-            return sequence_evaluator_fail("invalid_recurrence", "The required earlier term is missing.");
+            return sequence_node_fail("invalid_recurrence", "The required earlier term is missing.");
           }
-          return earlier[earlier.size() - node.offset];
+          return &earlier[earlier.size() - node.offset];
         } else if constexpr (std::is_same_v<V, se::Negate>) {
-          auto value = sequence_evaluator_node(*node.value, n, parameters, earlier, meter);
+          auto value = sequence_evaluator_node(*node.value, n, parameters, earlier, meter, slot);
           if (!value) return value;
-          return rational_negate(*value);
+          slot = rational_negate(**value);
+          return &slot;
         } else if constexpr (std::is_same_v<V, se::IntegerPower>) {
-          auto base = sequence_evaluator_node(*node.base, n, parameters, earlier, meter);
+          auto base = sequence_evaluator_node(*node.base, n, parameters, earlier, meter, slot);
           if (!base) return base;
-          auto exponent = sequence_evaluator_node(*node.exponent, n, parameters, earlier, meter);
+          BoundedRational exponent_slot;
+          auto exponent = sequence_evaluator_node(*node.exponent, n, parameters, earlier, meter, exponent_slot);
           if (!exponent) return exponent;
-          if (exponent->denominator() != 1) {
-            return sequence_evaluator_fail("undefined_expression", "A sequence power needs an integer exponent.");
+          const BoundedRational& e = **exponent;
+          if (e.denominator() != 1) {
+            return sequence_node_fail("undefined_expression", "A sequence power needs an integer exponent.");
           }
-          if (!exponent->numerator().fits_slong_p()) {
-            return sequence_evaluator_fail(kCodeComputationLimit, "The exponent is too large.");
-          }
+          if (!e.numerator().fits_slong_p()) return sequence_node_fail(kCodeComputationLimit, "The exponent is too large.");
           static_assert(sizeof(long) == sizeof(std::int64_t));
-          return sequences_integer_power(std::move(*base), exponent->numerator().get_si(), meter);
+          return sequence_node_store(sequences_integer_power(**base, e.numerator().get_si(), meter), slot);
         } else {
-          auto left = sequence_evaluator_node(*node.left, n, parameters, earlier, meter);
+          auto left = sequence_evaluator_node(*node.left, n, parameters, earlier, meter, slot);
           if (!left) return left;
-          auto right = sequence_evaluator_node(*node.right, n, parameters, earlier, meter);
+          BoundedRational right_slot;
+          auto right = sequence_evaluator_node(*node.right, n, parameters, earlier, meter, right_slot);
           if (!right) return right;
           if constexpr (std::is_same_v<V, se::Add>) {
-            return sequence_evaluator_exact(rational_add(*left, *right));
+            return sequence_node_store(sequence_evaluator_exact(rational_add(**left, **right)), slot);
           } else if constexpr (std::is_same_v<V, se::Multiply>) {
-            return sequence_evaluator_exact(rational_multiply(*left, *right));
+            return sequence_node_store(sequence_evaluator_exact(rational_multiply(**left, **right)), slot);
           } else {
             static_assert(std::is_same_v<V, se::Divide>);
-            if (rational_is_zero(*right)) {
-              return sequence_evaluator_fail("undefined_expression",
-                                             "Division by zero at index " + std::to_string(n) + ".");
+            if (rational_is_zero(**right)) {
+              return sequence_node_fail("undefined_expression", "Division by zero at index " + std::to_string(n) + ".");
             }
-            return sequence_evaluator_exact(rational_divide(*left, *right));
+            return sequence_node_store(sequence_evaluator_exact(rational_divide(**left, **right)), slot);
           }
         }
       },
       expression.variant());
 }
 
-MathOutcome<BoundedRational> sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
-                                                         MathOutcome<BoundedRational> result) {
-  evaluator.cache.insert_or_assign(n, result);
+// The whole evaluation of one expression into `out`.
+MathOutcome<void> sequence_evaluator_into(const SequenceExpr& expression, std::int64_t n,
+                                          const ParameterValues& parameters,
+                                          std::span<const BoundedRational> earlier, SequenceMeter& meter,
+                                          BoundedRational& out) {
+  auto value = sequence_evaluator_node(expression, n, parameters, earlier, meter, out);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (*value != &out) out = **value;
+  return {};
+}
+
+MathOutcome<BoundedRational> sequence_evaluator_value(const SequenceExpr& expression, std::int64_t n,
+                                                      const ParameterValues& parameters,
+                                                      std::span<const BoundedRational> earlier, SequenceMeter& meter) {
+  MathOutcome<BoundedRational> result(std::in_place);
+  if (auto done = sequence_evaluator_into(expression, n, parameters, earlier, meter, *result); !done) {
+    result = std::unexpected(std::move(done.error()));
+  }
   return result;
 }
 
+using SequenceTermView = MathOutcome<const BoundedRational*>;
+
+// A stored result, lent.
+SequenceTermView sequence_evaluator_lend(const MathOutcome<BoundedRational>& stored) {
+  if (!stored) return std::unexpected(stored.error());
+  return &*stored;
+}
+
+SequenceTermView sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
+                                             MathOutcome<BoundedRational> result) {
+  return sequence_evaluator_lend(evaluator.cache.insert_or_assign(n, std::move(result)).first->second);
+}
+
 // The walk of a recurrence from its last computed term up to n.
-MathOutcome<BoundedRational> sequence_evaluator_recurrence(SequenceEvaluator& evaluator,
+SequenceTermView sequence_evaluator_recurrence(SequenceEvaluator& evaluator,
                                                            const sequence_definition::Recurrence& recurrence,
                                                            std::int64_t n) {
   const std::int64_t first = evaluator.spec.first;
   if (evaluator.failure) {
     const auto& failure = *evaluator.failure;
-    return sequence_evaluator_fail(failure.code, "Term " + std::to_string(n) + " is blocked by term " +
-                                                     std::to_string(failure.index) + ": " + failure.message);
+    return sequence_node_fail(failure.code, "Term " + std::to_string(n) + " is blocked by term " +
+                                                std::to_string(failure.index) + ": " + failure.message);
   }
   const std::uint64_t position = sequence_evaluator_position(n, first);
   if (position >= kSequenceRecurrenceTermLimit) {
-    return sequence_evaluator_fail(kCodeComputationLimit, "This recurrence needs more than 4,096 predecessor terms.");
+    return sequence_node_fail(kCodeComputationLimit, "This recurrence needs more than 4,096 predecessor terms.");
   }
-  while (evaluator.computed_terms.size() <= position) {
+  auto& computed = evaluator.computed_terms;
+  while (computed.size() <= position) {
     if (auto counted = sequences_count_term_evaluation(evaluator.meter); !counted) {
       return std::unexpected(counted.error());
     }
-    const std::size_t k = evaluator.computed_terms.size();
+    const std::size_t k = computed.size();
     const SequenceExpr& expression = k < recurrence.seeds.size() ? recurrence.seeds[k] : recurrence.body;
     // k < 4,096 and first ≤ n, so first + k does not pass n.
     const std::int64_t index = first + static_cast<std::int64_t>(k);
-    auto value = sequence_evaluator_node(expression, index, evaluator.parameters, evaluator.computed_terms,
-                                         evaluator.meter);
-    if (!value) {
-      evaluator.failure = SequenceTermFailure{index, value.error().message, value.error().code};
-      return sequence_evaluator_remember(evaluator, index, std::move(value));
+    // The new term is written in place; the earlier ones are read through a
+    // span taken after the slot is made, so a growing list never moves them
+    // under the rule.
+    BoundedRational& slot = computed.emplace_back();
+    auto done = sequence_evaluator_into(expression, index, evaluator.parameters,
+                                        std::span<const BoundedRational>(computed.data(), k), evaluator.meter, slot);
+    if (!done) {
+      computed.pop_back();
+      evaluator.failure = SequenceTermFailure{index, done.error().message, done.error().code};
+      return sequence_evaluator_remember(evaluator, index, std::unexpected(std::move(done.error())));
     }
-    evaluator.computed_terms.push_back(std::move(*value));
   }
-  return evaluator.computed_terms[position];
+  return &computed[position];
 }
 
 }  // namespace
@@ -153,7 +202,7 @@ MathOutcome<void> sequences_count_visit(SequenceMeter& meter) {
     return std::unexpected(
         math_error_with_code(kCodeComputationLimit, "Sequence calculation reached one million expression visits."));
   }
-  return check_computation_budget(budget, 0);
+  return check_computation_budget_at_tick(budget, budget.sequence_expression_visits);
 }
 
 MathOutcome<void> sequences_count_term_evaluation(SequenceMeter& meter) {
@@ -168,7 +217,9 @@ MathOutcome<void> sequences_count_term_evaluation(SequenceMeter& meter) {
     return std::unexpected(
         math_error_with_code(kCodeComputationLimit, "Sequence calculation reached 4,096 term evaluations."));
   }
-  if (auto checked = check_computation_budget(budget, 0); !checked) return checked;
+  if (auto checked = check_computation_budget_at_tick(budget, budget.sequence_term_evaluations); !checked) {
+    return checked;
+  }
   ++meter.term_evaluations;
   return {};
 }
@@ -208,23 +259,26 @@ MathOutcome<BoundedRational> sequences_evaluate_expression(const SequenceExpr& e
                                                            const ParameterValues& parameters,
                                                            std::span<const BoundedRational> earlier_terms,
                                                            SequenceMeter& meter) {
-  return sequence_evaluator_node(expression, n, parameters, earlier_terms, meter);
+  return sequence_evaluator_value(expression, n, parameters, earlier_terms, meter);
 }
 
-MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::int64_t n) {
+MathOutcome<const BoundedRational*> sequences_term_view(SequenceEvaluator& evaluator, std::int64_t n) {
   if (auto counted = sequences_count_visit(evaluator.meter); !counted) return std::unexpected(counted.error());
   const SequenceSpecification& spec = evaluator.spec;
   if (n < spec.first || (spec.last && n > *spec.last)) {
-    return sequence_evaluator_fail("outside_domain",
-                                   "Index " + std::to_string(n) + " is outside the declared sequence domain.");
+    return sequence_node_fail("outside_domain", "Index " + std::to_string(n) + " is outside the declared sequence domain.");
   }
   if (const auto* recurrence = std::get_if<sequence_definition::Recurrence>(&*spec.definition)) {
     const std::uint64_t position = sequence_evaluator_position(n, spec.first);
-    if (position < evaluator.computed_terms.size()) return evaluator.computed_terms[position];
-    if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) return cached->second;
+    if (position < evaluator.computed_terms.size()) return &evaluator.computed_terms[position];
+    if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) {
+      return sequence_evaluator_lend(cached->second);
+    }
     return sequence_evaluator_recurrence(evaluator, *recurrence, n);
   }
-  if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) return cached->second;
+  if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) {
+    return sequence_evaluator_lend(cached->second);
+  }
   const SequenceExpr* expression = nullptr;
   if (const auto* explicit_rule = std::get_if<sequence_definition::Explicit>(&*spec.definition)) {
     expression = &explicit_rule->body;
@@ -234,8 +288,8 @@ MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::i
     // A list without its matching last index never passes validation; the
     // guard keeps an unvalidated one from reading past its end.
     if (position >= values.size()) {
-      return sequence_evaluator_fail("outside_domain",
-                                     "Index " + std::to_string(n) + " is outside the declared sequence domain.");
+      return sequence_node_fail("outside_domain",
+                                "Index " + std::to_string(n) + " is outside the declared sequence domain.");
     }
     expression = &values[position];
   }
@@ -243,7 +297,13 @@ MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::i
     return std::unexpected(counted.error());
   }
   return sequence_evaluator_remember(
-      evaluator, n, sequence_evaluator_node(*expression, n, evaluator.parameters, {}, evaluator.meter));
+      evaluator, n, sequence_evaluator_value(*expression, n, evaluator.parameters, {}, evaluator.meter));
+}
+
+MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::int64_t n) {
+  const auto view = sequences_term_view(evaluator, n);
+  if (!view) return std::unexpected(view.error());
+  return **view;
 }
 
 }  // namespace kelvra::core

@@ -83,6 +83,9 @@ SequenceEvaluator sequences_new_evaluator(const SequenceSpecification& spec, con
 // otherwise computed (a recurrence walks forward from its last computed term)
 // and remembered.
 MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::int64_t n);
+// The same, the value lent from the evaluator's memory rather than copied;
+// valid until the evaluator is next asked for a term.
+MathOutcome<const BoundedRational*> sequences_term_view(SequenceEvaluator& evaluator, std::int64_t n);
 
 // The value of one expression at index n; `earlier_terms` are the terms
 // before the one being computed, oldest first (empty outside a recurrence).

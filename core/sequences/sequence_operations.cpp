@@ -106,13 +106,18 @@ MathOutcome<BoundedRational> sequences_prefix_sum(SequenceEvaluator& evaluator, 
   while (sums.size() <= k) {
     if (auto counted = sequences_count_visit(evaluator.meter); !counted) return std::unexpected(counted.error());
     const std::size_t j = sums.size();
-    MathOutcome<BoundedRational> entry = sums[j - 1];
-    if (entry) {
-      // j − 1 < 4,096 terms past a first index checked above to fit.
-      const auto term = sequences_term(evaluator, spec.first + static_cast<std::int64_t>(j - 1));
-      entry = term ? sequence_operation_add(*entry, *term) : term;
+    const MathOutcome<BoundedRational>& before = sums[j - 1];
+    if (!before) {
+      sums.push_back(before);
+      continue;
     }
-    sums.push_back(std::move(entry));
+    // j − 1 < 4,096 terms past a first index checked above to fit.
+    const auto term = sequences_term_view(evaluator, spec.first + static_cast<std::int64_t>(j - 1));
+    if (!term) {
+      sums.push_back(std::unexpected(term.error()));
+    } else {
+      sums.push_back(sequence_operation_add(*before, **term));
+    }
   }
   return sums[k];
 }

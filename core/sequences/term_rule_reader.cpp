@@ -1,5 +1,6 @@
 #include "core/sequences/term_rule_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -132,31 +133,38 @@ MathOutcome<std::string> sequences_normalize_text(std::string_view text) {
     return term_rule_fail<std::string>("input_limit", "Keep a sequence definition within 8 KiB.");
   }
   std::string out;
-  out.reserve(text.size() + 8);
-  bool in_subscript = false;
-  for (const char32_t c : utf8_to_scalars(text)) {
-    if (const auto plain = term_rule_subscript(c)) {
-      if (!in_subscript) out += "_{";
-      in_subscript = true;
-      out += *plain;
-      continue;
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    // No subscript, minus sign or dash can stand in ASCII text.
+    out.assign(text);
+  } else {
+    out.reserve(text.size() + 8);
+    bool in_subscript = false;
+    for (const char32_t c : utf8_to_scalars(text)) {
+      if (const auto plain = term_rule_subscript(c)) {
+        if (!in_subscript) out += "_{";
+        in_subscript = true;
+        out += *plain;
+        continue;
+      }
+      if (in_subscript) out += '}';
+      in_subscript = false;
+      if (c == U'\u2212' || c == U'\u2013') {
+        out += '-';
+      } else {
+        append_utf8(out, c);
+      }
     }
     if (in_subscript) out += '}';
-    in_subscript = false;
-    if (c == U'\u2212' || c == U'\u2013') {
-      out += '-';
-    } else {
-      append_utf8(out, c);
+  }
+  if (out.find('\\') != std::string::npos) {
+    for (const std::string_view layout :
+         {"\\begin{aligned}", "\\end{aligned}", "\\begin{gathered}", "\\end{gathered}", "\\[", "\\]"}) {
+      replace_every(out, layout, "");
     }
+    replace_every(out, "\\\\", "\n");
   }
-  if (in_subscript) out += '}';
-  for (const std::string_view layout :
-       {"\\begin{aligned}", "\\end{aligned}", "\\begin{gathered}", "\\end{gathered}", "\\[", "\\]"}) {
-    replace_every(out, layout, "");
-  }
-  replace_every(out, "\\\\", "\n");
-  replace_every(out, "&", "");
-  replace_every(out, "$", "");
+  std::erase_if(out, [](char c) { return c == '&' || c == '$'; });
   return out;
 }
 
