@@ -15,6 +15,7 @@
 #include "core/text/decimal_integer.h"
 #include "core/text/replace.h"
 #include "core/text/unicode_classes.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::core {
 namespace {
@@ -171,16 +172,15 @@ MathOutcome<std::string> sequences_normalize_text(std::string_view text) {
 MathOutcome<SequenceTermIndex> sequences_read_term_index(std::string_view after_name) {
   // Leading white space is skipped but counted, so the caller resumes after
   // the whole index part.
-  const std::u32string scalars = utf8_to_scalars(after_name);
-  std::size_t start = 0;
   std::size_t skipped_bytes = 0;
-  while (start < scalars.size() && is_unicode_white_space(scalars[start])) {
-    std::string encoded;
-    append_utf8(encoded, scalars[start]);
-    skipped_bytes += encoded.size();
-    ++start;
+  while (skipped_bytes < after_name.size()) {
+    // One character at a time: the rest of the text is not decoded.
+    const std::string_view next = first_scalars(after_name.substr(skipped_bytes), 1);
+    const std::u32string scalar = utf8_to_scalars(next);
+    if (next.empty() || scalar.empty() || !is_unicode_white_space(scalar.front())) break;
+    skipped_bytes += next.size();
   }
-  const std::string_view text = after_name.substr(std::min(skipped_bytes, after_name.size()));
+  const std::string_view text = after_name.substr(skipped_bytes);
   const auto no_index = [] {
     return term_rule_fail<SequenceTermIndex>("invalid_index", "Use a subscript or brackets for a sequence index.");
   };

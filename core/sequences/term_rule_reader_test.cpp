@@ -88,6 +88,9 @@ TEST(SequenceReadTermRule, TextLimitAndSubscripts) {
   EXPECT_EQ(sequences_normalize_text("\\begin{aligned}a_0 &= 1\\\\ a_n &= $2$\\end{aligned}"), "a_0 = 1\n a_n = 2");
   EXPECT_EQ(sequences_read_term_index("_12+n")->consumed, 3u);
   EXPECT_EQ(sequences_read_term_index("[n[1]]x")->text, "n[1]");
+  // Leading white space is skipped and counted in what was consumed.
+  EXPECT_EQ(sequences_read_term_index("\xC2\xA0 _n+")->consumed, 5u);
+  EXPECT_EQ(sequences_read_term_index("\xC2\xA0 ").error().message, "Use a subscript or brackets for a sequence index.");
   EXPECT_EQ(sequences_read_index_offset("n + 12", "n"), 12);
   EXPECT_EQ(sequences_read_index_offset("n+-1", "n").error().message, "Use a constant integer index offset.");
 }
