@@ -99,7 +99,10 @@ MathOutcome<BoundedRational> sequences_prefix_sum(SequenceEvaluator& evaluator, 
         sequence_operation_error(kCodeComputationLimit, "A prefix sum evaluates at most 4,096 terms."));
   }
   const SequenceSpecification& spec = evaluator.spec;
-  if (spec.last && SequenceWideIndex{spec.first} + k > SequenceWideIndex{*spec.last} + 1) {
+  // Past the signed range there is no index to reach (a first index that
+  // validation refuses), so such a prefix is outside the domain too.
+  if ((spec.last && SequenceWideIndex{spec.first} + k > SequenceWideIndex{*spec.last} + 1) ||
+      SequenceWideIndex{spec.first} + k - 1 > std::numeric_limits<std::int64_t>::max()) {
     return std::unexpected(sequence_operation_error("outside_domain", "The prefix exceeds the sequence domain."));
   }
   auto& sums = evaluator.prefix_sums;

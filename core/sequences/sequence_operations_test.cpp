@@ -179,6 +179,10 @@ TEST(SequencePrefixSum, RemembersFailuresAndItsLimits) {
   EXPECT_EQ(sequences_prefix_sum(evaluator, 4).error().message, "Division by zero at index 2.");
   EXPECT_EQ(sequences_prefix_sum(evaluator, 11).error(),
             math_error_with_code("outside_domain", "The prefix exceeds the sequence domain."));
+  const auto unvalidated = spec_of(sd::Explicit{n()}, std::numeric_limits<std::int64_t>::max());
+  SequenceEvaluator at_the_end = sequences_new_evaluator(unvalidated, {}, meter);
+  EXPECT_EQ(sequences_prefix_sum(at_the_end, 1), rational_from_integer(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(sequences_prefix_sum(at_the_end, 2).error().message, "The prefix exceeds the sequence domain.");
   EXPECT_EQ(sequences_prefix_sum(evaluator, 4'097).error(),
             math_error_with_code("computation_limit", "A prefix sum evaluates at most 4,096 terms."));
 }
