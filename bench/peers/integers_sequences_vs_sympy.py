@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+"""Kelvra's integers and sequences engines against a computer algebra system.
+
+Each case runs one benchmark of bench/integers_bench.cpp or
+bench/sequences_bench.cpp / bench/sequence_proofs_bench.cpp and reads its
+median; the CAS side (SymPy) does the same job on the same inputs, timed as
+the median of --repeats runs with SymPy's cache cleared before each:
+- factorisation and primality: `factorint` and `isprime`. On the product of
+  the two primes beside 2^40 Kelvra's trial division stops after 100,000
+  candidates and answers "partial" where SymPy splits it by other means, and
+  SymPy's primality is a probable-prime test where Kelvra's is a proof by
+  trials: both are reported, each row says what differs;
+- Euclid: `gcdex` on the largest consecutive Fibonacci numbers within 256
+  bits, and on 64 random 256-bit pairs (Python's generator, seed 256: the
+  pairs differ from the benchmark's but are of the same size);
+- divisors: `divisors` of 30^12 (all 2,197; Kelvra answers a window of 256);
+- the window: `rsolve` of a_n = a_{n-1} - a_{n-2} (a_0 = 1, a_1 = 2), then
+  the terms walked in Rationals, the 256 rows from index 3,800 with their
+  differences and prefix sums;
+- the proofs: `summation` of the rule, then `simplify(P - F)`.
+
+Prints milliseconds on each side and the ratio Kelvra / CAS.
+
+Usage: bench/peers/integers_sequences_vs_sympy.py [RELEASE_DIR] [--repeats N]
+Needs Debian's python3-sympy, hence Debian's /usr/bin/python3.
+"""
+
+import argparse
+import json
+import os
+import random
+import statistics
+import subprocess
+import sys
+import time
+
+import sympy
+from sympy.core.cache import clear_cache
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEFAULT_RELEASE = os.path.join(REPOSITORY, "build", "release")
+DEFAULT_REPEATS = 5
+
+PRIME_ABOVE_2_40 = 1099511627791
+PRIME_BELOW_2_40 = 1099511627689
+LARGEST_PRIME_BELOW_4E10 = 39999999979
+
+
+def fibonacci_pair():
+    """The largest consecutive Fibonacci numbers within 256 bits."""
+    previous, current = 1, 1
+    while previous + current < 2 ** 256:
+        previous, current = current, previous + current
+    return current, previous
+
+
+def random_pairs():
+    generator = random.Random(256)
+    return [(generator.getrandbits(256), generator.getrandbits(256)) for _ in range(64)]
+
+
+PAIRS = random_pairs()
+
+
+def euclid_random():
+    for a, b in PAIRS:
+        sympy.gcdex(sympy.Integer(a), sympy.Integer(b))
+
+
+def sympy_window():
+    """The closed form, then the terms walked in Rationals from a_0: the window
+    of 256 rows from 3,800 with differences and prefix sums, as Kelvra answers."""
+    n = sympy.Symbol("n", integer=True)
+    a = sympy.Function("a")
+    sympy.rsolve(a(n) - a(n - 1) + a(n - 2), a(n), {a(0): 1, a(1): 2})
+    terms = [sympy.Rational(1), sympy.Rational(2)]
+    while len(terms) < 4056:
+        terms.append(terms[-1] - terms[-2])
+    prefix = sympy.Rational(0)
+    rows = []
+    for index, term in enumerate(terms):
+        prefix += term
+        if index >= 3800:
+            rows.append((term, term - terms[index - 1], prefix))
+    return rows
+
+
+def proved(rule, formula):
+    k, m = sympy.symbols("k m", integer=True, positive=True)
+    total = sympy.summation(rule(k), (k, 1, m))
+    return sympy.simplify(total - formula(m)) == 0
+
+
+# (label, benchmark binary, benchmark name, the CAS's job, what differs; "" for the same work)
+CASES = [
+    ("factorise p*q, primes beside 2^40", "bench_integers_bench", "BM_factorise_semiprime_near_2_80",
+     lambda: sympy.factorint(PRIME_ABOVE_2_40 * PRIME_BELOW_2_40), "SymPy splits it, Kelvra stops at 100,000 trials"),
+    ("primality of p*q", "bench_integers_bench", "BM_primality_semiprime_near_2_80",
+     lambda: sympy.isprime(PRIME_ABOVE_2_40 * PRIME_BELOW_2_40), "a probable-prime test against trial division"),
+    ("primality, largest prime below 4e10", "bench_integers_bench", "BM_primality_largest_prime_below_4e10",
+     lambda: sympy.isprime(LARGEST_PRIME_BELOW_4E10), "a probable-prime test against a trial-division proof"),
+    ("Euclid, Fibonacci pair near 2^255", "bench_integers_bench", "BM_euclid_fibonacci_256_bits",
+     lambda: sympy.gcdex(*map(sympy.Integer, fibonacci_pair())), "Kelvra also writes the 368 rows"),
+    ("Euclid, one random 256-bit pair", "bench_integers_bench", "BM_euclid_random_256_bits",
+     None, "Kelvra also writes every row"),
+    ("divisors of 30^12 (Kelvra: 256 rows)", "bench_integers_bench", "BM_divisors_of_30_pow_12_window_256",
+     lambda: sympy.divisors(30 ** 12), "all 2,197 against a window of 256"),
+]
+
+SEQUENCE_CASES = [
+    ("window, 256 rows from 3,800 of a_n = a_{n-1} - a_{n-2}", "bench_sequences_bench", "BM_sequence_terms_256_rows_from_3800",
+     sympy_window, ""),
+    ("prove sum of 2k - 1 = m^2", "bench_sequence_proofs_bench", "BM_odd_numbers_sum_to_a_square",
+     lambda: proved(lambda k: 2 * k - 1, lambda m: m ** 2), ""),
+    ("prove sum of k^5 = m^2(m+1)^2(2m^2+2m-1)/12", "bench_sequence_proofs_bench", "BM_fifth_powers_sum",
+     lambda: proved(lambda k: k ** 5, lambda m: m ** 2 * (m + 1) ** 2 * (2 * m ** 2 + 2 * m - 1) / 12), ""),
+    ("prove the first m terms of 3*2^n add to 3(2^m - 1)", "bench_sequence_proofs_bench", "BM_geometric_sum",
+     lambda: proved(lambda k: 3 * 2 ** (k - 1), lambda m: 3 * (2 ** m - 1)), ""),
+]
+
+UNIT_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
+
+
+def kelvra_medians(binary, names):
+    """The median real time in milliseconds of each named benchmark."""
+    pattern = "|".join(f"^{name}(/|$)" for name in names)
+    output = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_filter={pattern}"],
+                            check=True, capture_output=True, text=True).stdout
+    medians = {}
+    for entry in json.loads(output)["benchmarks"]:
+        if entry.get("aggregate_name") != "median":
+            continue
+        if entry.get("error_occurred"):
+            sys.exit(f"{entry['run_name']}: {entry.get('error_message')}")
+        name = entry["run_name"].split("/")[0]
+        medians[name] = entry["real_time"] * UNIT_MILLISECONDS[entry["time_unit"]]
+    missing = [name for name in names if name not in medians]
+    if missing:
+        sys.exit(f"{binary} reported no median for {', '.join(missing)}")
+    return medians
+
+
+def cas_milliseconds(job, repeats):
+    times = []
+    for _ in range(repeats):
+        clear_cache()
+        start = time.perf_counter()
+        job()
+        times.append((time.perf_counter() - start) * 1000.0)
+    return statistics.median(times)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("release", nargs="?", default=DEFAULT_RELEASE)
+    parser.add_argument("--repeats", type=int, default=DEFAULT_REPEATS)
+    arguments = parser.parse_args()
+    cases = CASES + SEQUENCE_CASES
+    ours = {}
+    for binary in sorted({case[1] for case in cases}):
+        names = [case[2] for case in cases if case[1] == binary]
+        ours.update(kelvra_medians(os.path.join(arguments.release, binary), names))
+    print(f"{'case':<58}{'Kelvra ms':>11}{'SymPy ms':>11}{'ratio':>9}")
+    for label, _, name, job, differs in cases:
+        if job is None:  # one pair of the pool, timed as the pool over its size
+            theirs = cas_milliseconds(euclid_random, arguments.repeats) / len(PAIRS)
+        else:
+            theirs = cas_milliseconds(job, arguments.repeats)
+        mark = f"  ({differs})" if differs else ""
+        print(f"{label:<58}{ours[name]:>11.4f}{theirs:>11.4f}{ours[name] / theirs:>9.4f}{mark}")
+
+
+if __name__ == "__main__":
+    main()
