@@ -82,7 +82,7 @@ test: check-layers test-build
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 # After our own benchmarks, the marker, the connected operations and the
-# truth table against SymPy on the same inputs,
+# truth table, the integers and sequences engines against SymPy on the same inputs,
 # with Debian's interpreter, which sees Debian's python3-sympy, and the
 # corrector's timings in headless chromium.
 bench: build
@@ -95,6 +95,8 @@ bench: build
 	@/usr/bin/python3 bench/peers/connected_vs_cas.py $(RELEASE_DIR)/bench_connected_bench
 	@echo "== bench/peers/logic_vs_cas.py"
 	@/usr/bin/python3 bench/peers/logic_vs_cas.py $(RELEASE_DIR)/bench_logic_engine_bench
+	@echo "== bench/peers/integers_sequences_vs_sympy.py"
+	@/usr/bin/python3 bench/peers/integers_sequences_vs_sympy.py $(RELEASE_DIR)
 	@echo "== bench/corrector_timings.mjs"
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/corrector_timings.mjs
 
