@@ -81,13 +81,28 @@ MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t
   return check_computation_budget(budget, 0);
 }
 
-MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount) {
+namespace {
+
+MathOutcome<void> charge_integer_operations(ComputationBudget& budget, std::uint64_t amount) {
   budget.integer_operations = budget_saturating_add(budget.integer_operations, amount);
   if (budget.integer_operations > kBudgetIntegerOperationLimit) {
     return std::unexpected(math_error_with_code(
         kCodeComputationLimit, "Integer calculation reached one million operations."));
   }
+  return {};
+}
+
+}  // namespace
+
+MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount) {
+  if (auto charged = charge_integer_operations(budget, amount); !charged) return charged;
   return check_computation_budget(budget, 0);
+}
+
+MathOutcome<void> count_integer_operations_at_tick(ComputationBudget& budget, std::uint64_t amount,
+                                                   std::uint64_t tick) {
+  if (auto charged = charge_integer_operations(budget, amount); !charged) return charged;
+  return check_computation_budget_at_tick(budget, tick);
 }
 
 MathOutcome<void> count_definition_expansion(ComputationBudget& budget) {

@@ -138,6 +138,11 @@ MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& budget, st
 // computation that also crossed the limit reports the limit.
 MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount);
 MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount);
+// The same for a loop that charges at every step and numbers its steps with
+// `tick` (from 1): the counter and its limit every time, then the shared
+// check as check_computation_budget_at_tick makes it.
+MathOutcome<void> count_integer_operations_at_tick(ComputationBudget& budget, std::uint64_t amount,
+                                                   std::uint64_t tick);
 // One expanded definition node.
 MathOutcome<void> count_definition_expansion(ComputationBudget& budget);
 

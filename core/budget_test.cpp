@@ -157,6 +157,20 @@ TEST(ComputationBudgetTest, TickedCheckReadsTheClockEvery64thTickAndTheFlagAlway
   EXPECT_EQ(check_failure(check_computation_budget_at_tick(budget, 2)), kCanceled);
 }
 
+TEST(ComputationBudgetTest, TickedIntegerChargeCountsEveryTimeAndReadsTheClockOnTicks) {
+  FakeClock clock;
+  ComputationBudget budget = start_computation_budget(clock);
+  clock.instant = budget.deadline + nanoseconds(1);
+  const int reads = clock.reads;
+  EXPECT_TRUE(count_integer_operations_at_tick(budget, 3, 2).has_value());
+  EXPECT_EQ(budget.integer_operations, 3u);
+  EXPECT_EQ(clock.reads, reads);
+  EXPECT_EQ(check_failure(count_integer_operations_at_tick(budget, 3, 65)), kGeneralLimit);
+  // The counter's own limit comes first, on any tick.
+  budget.integer_operations = kBudgetIntegerOperationLimit;
+  EXPECT_EQ(check_failure(count_integer_operations_at_tick(budget, 1, 2)), kIntegerLimit);
+}
+
 TEST(ComputationBudgetTest, SharedFlagCancelsEveryBudgetMadeWithIt) {
   FakeClock clock;
   CancelFlag flag = make_cancel_flag();

@@ -9,7 +9,10 @@
 namespace kelvra::core {
 
 MathOutcome<bool> integers_take_trial(ComputationBudget& budget) {
-  if (auto charged = count_integer_operations(budget, kTrialDivisionCharge); !charged) {
+  // Trials are the integer loop that checks at every step, and reading the
+  // clock cost three times the division itself: the deadline is read on the
+  // trials of check_computation_budget_at_tick, the cancel flag on every one.
+  if (auto charged = count_integer_operations_at_tick(budget, kTrialDivisionCharge, budget.candidates + 1); !charged) {
     return std::unexpected(std::move(charged.error()));
   }
   if (budget.candidates >= kBudgetCandidateLimit) return false;

@@ -19,7 +19,7 @@ namespace kelvra::core {
 inline constexpr std::uint64_t kTrialDivisionCharge = 3;
 
 // Charges one trial division to the budget: its integer operations and the
-// shared cancel and deadline test, then one candidate. False, with nothing
+// shared cancel test (the deadline on every 64th trial), then one candidate. False, with nothing
 // counted, when the budget's candidates (shared by every search of the
 // computation) are spent; the search then stops without failing.
 MathOutcome<bool> integers_take_trial(ComputationBudget& budget);
