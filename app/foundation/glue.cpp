@@ -1,5 +1,6 @@
 #include "app/foundation/glue.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/foundation/integers/identity.h"
@@ -17,6 +18,10 @@ bool found_item_has_family(const Result<const Item*>& lookup, std::string_view f
 }  // namespace
 
 ItemRef item_ref_of_version(const Item& item) { return ItemRef{item.item_id, item.id}; }
+
+bool refs_contain(const Item& item, const std::vector<ItemRef>& references) {
+  return std::ranges::find(references, item_ref_of_version(item)) != references.end();
+}
 
 bool is_integer_family_item(Result<const Item*> lookup) {
   return found_item_has_family(lookup, kIntegerFamilyId);

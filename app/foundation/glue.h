@@ -5,6 +5,8 @@
 // the sequence foundation, which take their own commands. (Replacing one
 // symbol throughout an expression is `core::expr_substitute_symbol`.)
 
+#include <vector>
+
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
@@ -14,6 +16,10 @@ namespace kelvra::app {
 // The reference {itemId, versionId} of one item version; the version id is
 // the version's own `id`, not the `itemId` all its versions share.
 ItemRef item_ref_of_version(const Item& item);
+
+// Whether the list (a document's `items`) holds the version's reference:
+// its `itemId` and its own `id` as `versionId`.
+bool refs_contain(const Item& item, const std::vector<ItemRef>& references);
 
 // True when the lookup (`find_document_item`) found an item whose meaning's
 // family id is "integer-investigation-v1", byte for byte; the family version

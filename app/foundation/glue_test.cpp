@@ -32,6 +32,13 @@ TEST(ItemRefOfVersion, NamesTheVersionNotTheItem) {
   EXPECT_EQ(item_ref_of_version(item), (ItemRef{"item-1", "version-1"}));
 }
 
+TEST(RefsContain, MatchesTheVersionIdNotTheItemId) {
+  const Item item = glue_item(json());
+  EXPECT_TRUE(refs_contain(item, {ItemRef{"other", "v"}, ItemRef{"item-1", "version-1"}}));
+  EXPECT_FALSE(refs_contain(item, {ItemRef{"item-1", "item-1"}, ItemRef{"version-1", "item-1"}}));
+  EXPECT_FALSE(refs_contain(item, {}));
+}
+
 TEST(FamilyItemTests, ReadOnlyTheFamilyIdOfAFoundItem) {
   struct Case {
     const char* name;

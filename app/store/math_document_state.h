@@ -20,10 +20,12 @@
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
 #include "app/json/geometry_json.h"
+#include "app/json/integers_json.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
+#include "app/json/sequences_json.h"
 
 namespace kelvra::app {
 
@@ -123,6 +125,10 @@ struct MathDocumentState {
   // versions, in the order they were loaded.
   std::vector<LogicContext> logic_contexts;
   std::vector<Proof> proof_versions;
+  // The integer and sequence context versions recorded beside their items,
+  // in stored order.
+  std::vector<IntegerContext> integer_contexts;
+  std::vector<SequenceContext> sequence_contexts;
 };
 
 }  // namespace kelvra::app

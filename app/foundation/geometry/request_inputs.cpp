@@ -29,14 +29,14 @@ Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value
   return std::move(*exact);
 }
 
-Result<nlohmann::json> check_response_size(nlohmann::json value) {
+Result<nlohmann::json> check_response_size(nlohmann::json value, std::string_view limit_message) {
   // The nesting test first: the writer walks the value recursively.
   if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
   core::JsonTextWriter writer;
   core::JsonCodec<nlohmann::json>::write_text(value, writer);
   if (writer.too_deep()) return std::unexpected(invalid_data_error());
   if (std::move(writer).take().size() > kAnswerBytesMax) {
-    return std::unexpected(new_app_error("result_limit", "This result exceeds the 256 KiB response limit."));
+    return std::unexpected(new_app_error("result_limit", limit_message));
   }
   return value;
 }

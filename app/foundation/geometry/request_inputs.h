@@ -4,6 +4,7 @@
 // shares: one function input a request carries, brought to its exact value;
 // the size limit of every answer; and whether a version reference is listed.
 
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -23,9 +24,10 @@ namespace kelvra::app {
 Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value, core::ComputationBudget& budget);
 
 // The value itself when its compact JSON text is at most kAnswerBytesMax
-// bytes; result_limit "This result exceeds the 256 KiB response limit."
-// beyond; invalid_data when it cannot be written.
-Result<nlohmann::json> check_response_size(nlohmann::json value);
+// bytes; result_limit with `limit_message` beyond (each workspace words what
+// to ask for instead); invalid_data when it cannot be written.
+Result<nlohmann::json> check_response_size(
+    nlohmann::json value, std::string_view limit_message = "This result exceeds the 256 KiB response limit.");
 
 // Whether some listed reference has both texts equal, byte for byte, to the
 // given one's.
