@@ -4,10 +4,11 @@
 // one algebra group "S" of sixteen members, the letters a to p: a := -7,
 // b := 5/2 and c := 1 … p := 14, with the letter q given a measured value.
 // An item "n" has the version "n@1" and the context "n-context"; its input
-// or parameter x has the id "n:x". Tests change `workspace()` directly for
+// x has the id "n:x", and a sequence parameter k is the definition's "k". Tests change `workspace()` directly for
 // whatever the builder does not say.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/errors.h"
 #include "app/json/integers_json.h"
 #include "app/json/sequences_json.h"
 #include "app/testing/connected_groups.h"
@@ -63,7 +65,7 @@ class NumberItemsBuilder {
                                bool linked = true) {
     SequenceContext context = context_of<SequenceContext>(item_id, "rational-sequences-v1", linked);
     for (const auto& [name, bound] : parameters) {
-      SequenceParameter parameter{item_id + ":" + name, name, std::nullopt};
+      SequenceParameter parameter{name, name, std::nullopt};
       if (bound.starts_with('@')) {
         parameter.binding = SequenceBinding(binding::Scalar{group.symbol(bound.substr(1))});
       } else if (!bound.empty()) {
@@ -136,5 +138,25 @@ class NumberItemsBuilder {
     return *this;
   }
 };
+
+// Pads the request (echoed once as the answer's `arguments`, so each byte of
+// padding is one byte of the answer) until the answer's compact text is
+// exactly 262,144 bytes, which passes, then by one byte more, which `run`
+// must refuse with result_limit and `message`.
+inline void expect_answer_fills_the_limit(const std::function<Result<nlohmann::json>(const nlohmann::json&)>& run,
+                                          nlohmann::json request, const std::string& message) {
+  request["padding"] = "";
+  auto base = run(request);
+  ASSERT_TRUE(base) << base.error().message;
+  const std::size_t room = 262'144 - base->dump().size();
+  request["padding"] = std::string(room, 'p');
+  auto full = run(request);
+  ASSERT_TRUE(full) << full.error().message;
+  EXPECT_EQ(full->dump().size(), 262'144U);
+  request["padding"] = std::string(room + 1, 'p');
+  auto over = run(request);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), new_app_error("result_limit", message));
+}
 
 }  // namespace kelvra::app::testing

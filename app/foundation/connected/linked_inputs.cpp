@@ -44,4 +44,15 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
   return snapshot;
 }
 
+nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
+                                             std::string operation, nlohmann::json profile, nlohmann::json result) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["arguments"] = request;
+  answer["inputs"] = std::move(inputs);
+  answer["operation"] = std::move(operation);
+  answer["profile"] = std::move(profile);
+  answer["result"] = std::move(result);
+  return answer;
+}
+
 }  // namespace kelvra::app

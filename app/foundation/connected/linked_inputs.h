@@ -7,6 +7,7 @@
 // rebuild the workspace later.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -40,5 +41,11 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
                                                     nlohmann::json context,
                                                     const std::optional<ScopeRef>& linked_group,
                                                     nlohmann::json profile);
+
+// The answer of one operation on such an item (keys sorted): {arguments
+// (the request as received), inputs (its snapshot), operation, profile,
+// result}.
+nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
+                                             std::string operation, nlohmann::json profile, nlohmann::json result);
 
 }  // namespace kelvra::app

@@ -161,13 +161,9 @@ Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace,
   }
   auto inputs = load_integer_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  nlohmann::json answer = nlohmann::json::object();
-  answer["arguments"] = request;
-  answer["inputs"] = std::move(*inputs);
-  answer["operation"] = std::move(*operation);
-  answer["profile"] = integer_profile_value();
-  answer["result"] = std::move(*result);
-  return check_response_size(std::move(answer), "The integer result exceeds 256 KiB. Choose a smaller window.");
+  return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
+                                                           integer_profile_value(), std::move(*result)),
+                             "The integer result exceeds 256 KiB. Choose a smaller window.");
 }
 
 std::string integer_inputs_latex(const IntegerSpecification& specification, const IntegerContext& context) {

@@ -291,19 +291,9 @@ TEST(IntegerOperation, RequestRefusalsComeInOrder) {
 TEST(IntegerOperation, TheAnswerMayFillTheLimitExactly) {
   NumberItemsBuilder notebook;
   notebook.integer("n", {{"x", "6"}, {"y", "12"}});
-  nlohmann::json request = divisibility("n");
-  request["padding"] = "";
-  auto base = run(notebook, request);
-  ASSERT_TRUE(base) << base.error().message;
-  // The request is echoed once as `arguments`, so each padding byte adds one.
-  const std::size_t room = 262'144 - base->dump().size();
-  request["padding"] = std::string(room, 'p');
-  auto full = run(notebook, request);
-  ASSERT_TRUE(full) << full.error().message;
-  EXPECT_EQ(full->dump().size(), 262'144U);
-  request["padding"] = std::string(room + 1, 'p');
-  EXPECT_EQ(run(notebook, request).error(),
-            new_app_error("result_limit", "The integer result exceeds 256 KiB. Choose a smaller window."));
+  testing::expect_answer_fills_the_limit([&](const nlohmann::json& request) { return run(notebook, request); },
+                                         divisibility("n"),
+                                         "The integer result exceeds 256 KiB. Choose a smaller window.");
 }
 
 TEST(IntegerOperation, ACanceledBudgetIsReported) {
