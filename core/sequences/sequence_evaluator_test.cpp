@@ -27,7 +27,7 @@ MathOutcome<BoundedRational> fails(const char* code, std::string message) {
 }
 MathOutcome<BoundedRational> is(std::int64_t value) { return rational_from_integer(value); }
 
-// One operation: a fresh budget, its meter and an evaluator of the spec.
+// One operation: a fresh budget, its meter and an evaluator of the sequence.
 struct Operation {
   explicit Operation(SequenceSpecification spec_in, ParameterValues parameters_in = {})
       : spec(std::move(spec_in)), parameters(std::move(parameters_in)) {}
