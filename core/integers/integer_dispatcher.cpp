@@ -101,9 +101,7 @@ MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const j
   if (!trace) return std::unexpected(std::move(trace.error()));
   auto record = integers_divisors(trace->gcd, arguments, budget);
   if (!record) return record;
-  auto again = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
-  if (!again) return std::unexpected(std::move(again.error()));
-  (*record)["commonOf"] = json::array({(*again)[0].get_str(), (*again)[1].get_str()});
+  (*record)["commonOf"] = json::array({(*read)[0].get_str(), (*read)[1].get_str()});
   return record;
 }
 
