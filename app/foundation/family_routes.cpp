@@ -12,4 +12,12 @@ Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::stri
   return route->apply(name, arguments, state);
 }
 
+Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,
+                                            const nlohmann::json& request, core::ComputationBudget& budget) {
+  const std::span<const FamilyRoute> routes = family_routes();
+  const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
+  if (route == routes.end() || route->run_operation == nullptr) return std::unexpected(family_unavailable_error());
+  return route->run_operation(state, request, budget);
+}
+
 }  // namespace kelvra::app

@@ -16,6 +16,7 @@
 #include "app/errors.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
+#include "core/budget.h"
 
 namespace kelvra::app {
 
@@ -43,11 +44,19 @@ using FamilyCommand = Result<MathDocumentChange> (*)(std::string_view name, cons
 // scalar family made anew (a group's new version), or refuses the change.
 using ScalarChangeFollowUp = Result<void> (*)(const MathDocumentState& state, MathDocumentChange& change);
 
+// Runs one operation on an item of the family (the request's `item`) and
+// answers the operation's record, charging `budget`: how another family
+// copies a value out of this one's calculation.
+using FamilyOperation = Result<nlohmann::json> (*)(const MathDocumentState& state, const nlohmann::json& request,
+                                                   core::ComputationBudget& budget);
+
 struct FamilyRoute {
   DocumentFamily family;
   FamilyCommand apply;
   // Null for a family whose records draw on no scalar item.
   ScalarChangeFollowUp follow_scalar_change;
+  // Null for a family whose calculations no other family reads.
+  FamilyOperation run_operation = nullptr;
 };
 
 // Every family that applies commands in this build, each once. A family
@@ -58,5 +67,10 @@ std::span<const FamilyRoute> family_routes();
 // family has none.
 Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
                                                 const nlohmann::json& arguments, const MathDocumentState& state);
+
+// The operation run by the family's route; family_unavailable when the
+// family has no row or its row runs none.
+Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,
+                                            const nlohmann::json& request, core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

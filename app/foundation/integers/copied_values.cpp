@@ -1,0 +1,102 @@
+#include "app/foundation/integers/copied_values.h"
+
+#include <utility>
+
+#include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/family_routes.h"
+#include "app/foundation/geometry/operations.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/sequences/identity.h"
+#include "app/json/command_arguments.h"
+#include "app/json/connected_json.h"
+#include "app/json/geometry_items.h"
+#include "app/store/view_common.h"
+#include "core/integers/integer_text.h"
+#include "core/json/codec.h"
+#include "core/json/json_pointer.h"
+#include "core/json/member.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+bool copied_source_is_connected(const Item& item) {
+  return item.meaning && core::json_strictly_equal(core::json_member_or_null(*item.meaning, "family"),
+                                                   connected_meaning_family());
+}
+
+// The calculation's answer, by the first runner whose test the source
+// passes. Families standing on this one's floor or above hand their runner
+// over through the family routes.
+Result<json> run_copied_calculation(const MathDocumentState& workspace, const Item& source, const json& arguments) {
+  const auto by_route = [&](DocumentFamily family) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    return run_family_operation(family, workspace, arguments, budget);
+  };
+  if (item_has_family_id(source, kProbabilityFamilyId)) return by_route(DocumentFamily::probability);
+  if (item_has_family_id(source, kCountingFamilyId)) return by_route(DocumentFamily::counting);
+  if (item_has_family_id(source, kSequenceFamilyId)) return by_route(DocumentFamily::sequences);
+  core::ComputationBudget budget = core::start_computation_budget();
+  if (is_scalar_family_v3(source)) return run_geometry_operation(workspace, arguments, budget);
+  if (copied_source_is_connected(source)) return run_connected_operation(workspace, arguments, budget);
+  if (item_has_family_id(source, kIntegerFamilyId)) return run_integer_operation(workspace, arguments, budget);
+  return run_operation_in_notation(workspace, arguments);
+}
+
+// The cell as a rational: a text is a whole numerator, an exact value
+// record gives its value.
+json copied_cell_rational(const json& cell) {
+  if (cell.is_string()) return core::json_object_of("numerator", cell, "denominator", "1");
+  const std::string* status = core::json_text_member(cell, "status");
+  if (status == nullptr || *status != "exact") return cell;
+  if (const std::string* value = core::json_text_member(cell, "value")) {
+    return core::json_object_of("numerator", *value, "denominator", "1");
+  }
+  return core::json_member_or_null(cell, "value");
+}
+
+}  // namespace
+
+Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState& workspace, const json& source) {
+  auto item = find_document_item(workspace, json{{"item", core::json_member_or_null(source, "item")}});
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (!workspace.document || !refs_contain(**item, workspace.document->items)) {
+    return std::unexpected(invalid_request_error("Copy a value from the current source item."));
+  }
+  json arguments = core::json_member_or_null(source, "operationArguments");
+  if (!arguments.is_object()) {
+    return std::unexpected(invalid_request_error("Supply the calculation that produced the selected value."));
+  }
+  arguments["item"] = core::write_json_value(item_ref_of_version(**item));
+  auto answer = run_copied_calculation(workspace, **item, arguments);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+
+  auto path = require_text_field(source, "resultValuePath");
+  if (!path) return std::unexpected(std::move(path.error()));
+  if (path->size() > kIntegerCopiedValuePathMaxBytes) {
+    return std::unexpected(invalid_request_error("Choose a bounded exact result path."));
+  }
+  const json* cell = core::json_pointer_find(*answer, *path);
+  if (cell == nullptr) return std::unexpected(invalid_request_error("The selected value is absent from this calculation."));
+  auto rational = core::wire_read_rational_struct_value(copied_cell_rational(*cell));
+  if (!rational) return std::unexpected(invalid_request_error("Choose an exact rational result cell."));
+  if (rational->denominator() != 1) return std::unexpected(invalid_request_error("The selected value is not an integer."));
+  auto integer = core::require_integer_value(rational->numerator().get_str());
+  if (!integer) return std::unexpected(math_error_to_app_error(integer.error()));
+
+  CopiedIntegerValue copied{integer->get_str(), nullptr};
+  copied.record = core::json_object_of(
+      "contextVersionId", core::json_text_or_null((*item)->context_version_id), "item", arguments["item"],
+      "operationArguments", arguments, "resultValuePath", std::move(*path), "value", copied.value);
+  return copied;
+}
+
+}  // namespace kelvra::app
