@@ -9,7 +9,9 @@
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
+#include "app/store/domains/sequences.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
@@ -39,9 +41,7 @@ struct DomainPart {
   std::optional<nlohmann::json> MathDocumentChange::*member;
   std::string_view refusal;
 };
-constexpr std::array<DomainPart, 5> kDomainParts = {{
-    {&MathDocumentChange::sequence_contexts, "Sequence records cannot be saved in this notebook yet."},
-    {&MathDocumentChange::integer_contexts, "Integer records cannot be saved in this notebook yet."},
+constexpr std::array<DomainPart, 3> kDomainParts = {{
     {&MathDocumentChange::counting_contexts, "Counting records cannot be saved in this notebook yet."},
     {&MathDocumentChange::probability_contexts, "Probability records cannot be saved in this notebook yet."},
     {&MathDocumentChange::data_records, "Data records cannot be saved in this notebook yet."},
@@ -223,6 +223,12 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   }
   for (const Context& context : change.contexts) {
     if (auto saved = save_context(connection, notebook_id, context); !saved) return saved;
+  }
+  if (auto saved = store_write_integer_contexts(connection, notebook_id, change.integer_contexts); !saved) {
+    return saved;
+  }
+  if (auto saved = store_write_sequence_contexts(connection, notebook_id, change.sequence_contexts); !saved) {
+    return saved;
   }
   for (const Item& item : change.items) {
     if (auto saved = save_item(connection, notebook_id, item, created_at); !saved) return saved;

@@ -21,9 +21,11 @@
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
 #include "app/json/geometry_json.h"
+#include "app/json/integers_json.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
+#include "app/json/sequences_json.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -59,11 +61,12 @@ struct MathDocumentChange {
   // the geometry view selects afterwards (none leaves it).
   std::vector<Construction> constructions;
   std::optional<nlohmann::json> geometry_selection;
-  // The domain workspaces' own records, each handed to its domain's store.
-  // Those stores come with their workspaces; until then a change carrying
-  // any of these is refused whole.
-  std::optional<nlohmann::json> sequence_contexts;
-  std::optional<nlohmann::json> integer_contexts;
+  // Integer and sequence items: their new context versions, in order.
+  std::vector<SequenceContext> sequence_contexts;
+  std::vector<IntegerContext> integer_contexts;
+  // The other domain workspaces' own records, each handed to its domain's
+  // store. Those stores come with their workspaces; until then a change
+  // carrying any of these is refused whole.
   std::optional<nlohmann::json> counting_contexts;
   std::optional<nlohmann::json> probability_contexts;
   std::optional<nlohmann::json> data_records;
@@ -76,9 +79,10 @@ using PreparedDocumentChange = MathDocumentChange;
 // Stores the change inside the caller's transaction, in this order: the
 // staleness check (stale_document "The document changed during
 // preparation."), draft versions, the accepted source lists, the review
-// batch, contexts, items, evidence, working steps, the new document and its
-// head, the new group and system versions with the algebra selection, the
-// new construction versions with the geometry selection, the math view
+// batch, contexts (the scalar ones, then integer and sequence contexts),
+// items, evidence, working steps, the new document and its head, the new
+// group and system versions with the algebra selection, the new
+// construction versions with the geometry selection, the math view
 // selection, then the logic part (its proof selection is checked against the
 // new document). Every createdAt written is one timestamp. The first failure
 // is returned; the caller rolls back.

@@ -239,9 +239,9 @@ TEST(MathChangeSave, AcceptedSourcesAndBatchesMustBeCurrentWhileItemsMayCiteOlde
   {
     MathDocumentChange change;
     change.items = {book.item("a", {})};
-    change.sequence_contexts = nlohmann::json::array();
+    change.counting_contexts = nlohmann::json::array();
     cases.push_back({"a domain part", std::move(change), "invalid_request",
-                     "Sequence records cannot be saved in this notebook yet."});
+                     "Counting records cannot be saved in this notebook yet."});
   }
   for (const Case& c : cases) {
     auto saved = save(book.fixture, c.change);

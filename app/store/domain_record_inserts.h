@@ -53,6 +53,9 @@ Result<void> store_insert_probability_record_text(StoreConnection& connection, s
 Result<void> store_insert_integer_record_text(StoreConnection& connection, std::string_view table,
                                               std::string_view notebook_id, std::string_view record_id,
                                               std::string_view text);
+Result<void> store_insert_sequence_record_text(StoreConnection& connection, std::string_view table,
+                                               std::string_view notebook_id, std::string_view record_id,
+                                               std::string_view text);
 // The logic workspace's records: logic_models, logic_checks, math_evidence,
 // math_contexts (logic contexts) and logic_proof_versions; a text over the
 // bound is result_limit "This logic record exceeds 256 KiB.".

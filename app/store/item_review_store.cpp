@@ -14,7 +14,9 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
+#include "app/store/domains/sequences.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -260,6 +262,14 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
     }
   }
 
+  // The investigation items come after a plain replacement is marked, so a
+  // scalar item's replacement is refused in its own words first.
+  if (auto sequences = store_resolve_item_scope_refs(connection, state, payload); !sequences) {
+    return std::unexpected(std::move(sequences.error()));
+  }
+  if (auto integers = store_resolve_integer_payload_refs(connection, state, payload); !integers) {
+    return std::unexpected(std::move(integers.error()));
+  }
   if (!state.document && input.notebook.current_math_revision_id) {
     auto found = store_find_draft_for_math(connection, *notebook_id, *input.notebook.current_math_revision_id);
     if (!found) return std::unexpected(std::move(found.error()));

@@ -150,8 +150,8 @@ TEST(ItemReviewLoading, DocumentRecordsAndReplacements) {
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded->state.batch->items.at(0).contains("previousContext"));
   // A domain review handles its own replacement.
-  loaded = book.load({{"replaceItem", {{"itemId", "other"}}}, {"specification", nullptr}});
-  ASSERT_TRUE(loaded);
+  loaded = book.load({{"replaceItem", {{"itemId", "plain"}, {"versionId", plain.version_id}}}, {"specification", nullptr}});
+  ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_FALSE(loaded->state.batch->items.at(0).contains("replaceItem"));
 
   const struct {

@@ -19,6 +19,7 @@
 #include "app/json/math_document_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/investigation_contexts.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
@@ -211,24 +212,6 @@ Result<void> store_append_geometry_constructions(StoreConnection& connection, st
 
 namespace {
 
-// What a question or a follow-up starts from before its closure is loaded:
-// the notebook's current draft, the id of its current ink revision and its
-// notation, and no document, item, group or construction.
-Result<MathDocumentState> fresh_geometry_state(StoreConnection& connection, std::string_view notebook_id) {
-  MathDocumentState state;
-  state.notebook_id = std::string(notebook_id);
-  auto draft = store_read_current_draft(connection, notebook_id);
-  if (!draft) return std::unexpected(std::move(draft.error()));
-  state.current_draft = std::move(*draft);
-  auto ink = store_read_current_source(connection, notebook_id);
-  if (!ink) return std::unexpected(std::move(ink.error()));
-  state.source_revision_id = std::move(ink->id);
-  auto notebook = store_read_notebook(connection, notebook_id);
-  if (!notebook) return std::unexpected(std::move(notebook.error()));
-  state.notation = std::move(notebook->notation);
-  return state;
-}
-
 // Whether a document without constructions has anything for the follow-up:
 // a function item, or an item that does not read, whose refusal the full
 // load then answers.
@@ -244,7 +227,7 @@ bool lists_function_or_unreadable_item(StoreConnection& connection, std::string_
 
 Result<MathDocumentState> store_read_geometry_question(StoreConnection& connection, std::string_view notebook_id,
                                                        const nlohmann::json& payload) {
-  auto state = fresh_geometry_state(connection, notebook_id);
+  auto state = store_fresh_question_state(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   if (auto resolved = store_resolve_construction_refs(connection, *state, payload); !resolved) {
     return std::unexpected(std::move(resolved.error()));
@@ -258,7 +241,7 @@ Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreCo
   if (document.constructions.empty() && !lists_function_or_unreadable_item(connection, notebook_id, document)) {
     return std::nullopt;
   }
-  auto state = fresh_geometry_state(connection, notebook_id);
+  auto state = store_fresh_question_state(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   state->document = document;
   for (const ItemRef& ref : document.items) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/foundation/logic/identity.h"
+#include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
@@ -390,13 +391,7 @@ Result<void> store_resolve_logic_proof_refs(StoreConnection& connection, MathDoc
 }
 
 Result<bool> store_is_logic_item(StoreConnection& connection, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
-  if (!version_id) return std::unexpected(std::move(version_id.error()));
-  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
-  if (!item) return std::unexpected(std::move(item.error()));
-  return is_logic_family_item(**item);
+  return store_names_item_of_family(connection, args, kLogicFamilyId);
 }
 
 Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const json& args) {

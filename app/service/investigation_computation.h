@@ -1,0 +1,67 @@
+#pragma once
+
+// The blocking body the investigation domains (integers and sequences, and
+// later probability, counting and data) share in the tracked-computation
+// frame: the item's context step gives what a result depends on; with the
+// request (less its `requestId`) and the domain's profile it makes the
+// fingerprint under which an equal earlier reply is kept, so a repeated
+// request over an unchanged item is answered without computing, with the new
+// request's arguments.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/service/domain_computations.h"
+#include "app/service/notebook_service.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// The shape of the kept replies; part of every fingerprint.
+inline constexpr int kInvestigationAnswerVersion = 1;
+
+// Longer fingerprints are not kept: a request that large is too rare to be
+// asked again.
+inline constexpr std::size_t kInvestigationFingerprintMaxBytes = 262'144;
+
+using InvestigationContextStep = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&);
+using InvestigationOperation = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&,
+                                                          core::ComputationBudget&);
+// The review input of a request with the request as the review reads it
+// (an item named by `versionId` named by `item`).
+struct InvestigationRequest {
+  MathDocumentState state;
+  nlohmann::json request;
+};
+using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection&, const nlohmann::json&);
+
+struct InvestigationDomain {
+  std::string_view profile;
+  InvestigationLoader load;
+  InvestigationContextStep context;
+  InvestigationOperation operation;
+  // A reply whose result has the status "partial" is computed again each
+  // time rather than kept.
+  bool recompute_partial;
+};
+
+// {"arguments": the request less requestId, "inputs", "profile", "version"}
+// as compact text with sorted keys.
+std::string investigation_fingerprint(const nlohmann::json& request, const nlohmann::json& inputs,
+                                      std::string_view profile);
+
+// The body: context step, fingerprint, the budget checked, the kept reply
+// (with the request's own arguments) or the operation, kept when allowed.
+Result<nlohmann::json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
+                                              const nlohmann::json& request, core::ComputationBudget& budget,
+                                              ComputationResultCache& cache);
+
+// A member of the frame for the domain, which outlives every request.
+DomainComputationMember investigation_member(const InvestigationDomain& domain, std::string_view failure_message);
+
+}  // namespace kelvra::app

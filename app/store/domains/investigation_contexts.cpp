@@ -1,0 +1,198 @@
+#include "app/store/domains/investigation_contexts.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "app/json/command_arguments.h"
+#include "app/json/integers_json.h"
+#include "app/json/sequences_json.h"
+#include "app/store/domain_record_inserts.h"
+#include "app/store/domains/connected.h"
+#include "app/store/notebook_state.h"
+#include "app/store/record_readers.h"
+#include "app/store/view_common.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// A reference member of a payload: none when absent or null, invalid_data
+// when present and not a reference.
+template <typename Ref>
+Result<std::optional<Ref>> read_investigation_ref(const json& payload, std::string_view key) {
+  const json& value = core::json_member_or_null(payload, key);
+  if (value.is_null()) return std::optional<Ref>();
+  auto ref = parse_record_value<Ref>(value);
+  if (!ref) return std::unexpected(invalid_data_error());
+  return std::optional<Ref>(std::move(*ref));
+}
+
+}  // namespace
+
+Result<bool> store_names_item_of_family(StoreConnection& connection, const json& args, std::string_view family_id) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto version_id = require_text_field(args, "versionId");
+  if (!version_id) return std::unexpected(std::move(version_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  return item_has_family_id(**item, family_id);
+}
+
+Result<json> store_name_investigation_item(StoreConnection& connection, const json& args) {
+  const std::string* version_id = core::json_text_member(args, "versionId");
+  if (version_id == nullptr) return args;
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (const json* item_id = core::json_member(args, "itemId");
+      item_id != nullptr && !(item_id->is_string() && item_id->get_ref<const std::string&>() == (*item)->item_id)) {
+    return std::unexpected(invalid_request_error("The item identity differs from its version."));
+  }
+  json named = args;
+  named["item"] = json{{"itemId", (*item)->item_id}, {"versionId", (*item)->id}};
+  return named;
+}
+
+Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection, const json& args) {
+  auto named = store_name_investigation_item(connection, args);
+  if (!named) return std::unexpected(std::move(named.error()));
+  return store_load_item_review(connection, *named);
+}
+
+Result<json> store_read_view_of_named_notebook(StoreConnection& connection, const json& args,
+                                               InvestigationViewRead read) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  return read(connection, *notebook_id);
+}
+
+Result<MathDocumentState> store_fresh_question_state(StoreConnection& connection, std::string_view notebook_id) {
+  MathDocumentState state;
+  state.notebook_id = std::string(notebook_id);
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  state.current_draft = std::move(*draft);
+  auto ink = store_read_current_source(connection, notebook_id);
+  if (!ink) return std::unexpected(std::move(ink.error()));
+  state.source_revision_id = std::move(ink->id);
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  state.notation = std::move(notebook->notation);
+  return state;
+}
+
+template <typename Context>
+Result<void> store_collect_investigation_context(StoreConnection& connection, MathDocumentState& state,
+                                                 const ItemRef& ref, const InvestigationStore<Context>& store) {
+  auto item = store_read_shared_math_item(connection, "math_items", state.notebook_id, ref.version_id);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const Item& version = **item;
+  if (version.item_id != ref.item_id || version.id != ref.version_id) {
+    return std::unexpected(invalid_request_error("The item identity differs from its version."));
+  }
+  if (std::ranges::find(state.items, version.id, &Item::id) == state.items.end()) state.items.push_back(*item);
+  if (!item_has_family_id(version, store.family_id)) return {};
+  if (!version.context_version_id) return std::unexpected(invalid_request_error(store.absent_context));
+
+  std::vector<Context>& contexts = state.*store.contexts;
+  if (std::ranges::find(contexts, *version.context_version_id, &Context::id) != contexts.end()) return {};
+  auto context = store.read(connection, store.table, state.notebook_id, *version.context_version_id);
+  if (!context) return std::unexpected(std::move(context.error()));
+  if (context->scalar_scope) {
+    if (auto group = store_load_algebra_group(connection, state, *context->scalar_scope); !group) return group;
+  }
+  contexts.push_back(std::move(*context));
+  return {};
+}
+
+template <typename Context>
+Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
+                                              const json& payload, const InvestigationStore<Context>& store) {
+  // The list is fixed first: the items collected below are not revisited.
+  std::vector<ItemRef> family_items;
+  for (const Item& item : state.items) {
+    if (item_has_family_id(item, store.family_id)) family_items.push_back(ItemRef{item.item_id, item.id});
+  }
+  for (const ItemRef& ref : family_items) {
+    if (auto collected = store_collect_investigation_context(connection, state, ref, store); !collected) {
+      return collected;
+    }
+  }
+  for (const std::string_view key : {"item", "replaceItem"}) {
+    auto ref = read_investigation_ref<ItemRef>(payload, key);
+    if (!ref) return std::unexpected(std::move(ref.error()));
+    if (!*ref) continue;
+    if (auto collected = store_collect_investigation_context(connection, state, **ref, store); !collected) {
+      return collected;
+    }
+  }
+  auto scope = read_investigation_ref<ScopeRef>(payload, "scopeRef");
+  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (*scope) return store_load_algebra_group(connection, state, **scope);
+  return {};
+}
+
+template <typename Context>
+Result<void> store_write_investigation_contexts(StoreConnection& connection, std::string_view notebook_id,
+                                                const std::vector<Context>& contexts,
+                                                const InvestigationStore<Context>& store) {
+  for (const Context& context : contexts) {
+    if (context.notebook_id != notebook_id) return std::unexpected(invalid_request_error(store.other_notebook));
+    auto text = record_json_text(context);
+    if (!text) return std::unexpected(std::move(text.error()));
+    if (auto saved = store.insert(connection, store.table, notebook_id, context.id, *text); !saved) return saved;
+  }
+  return {};
+}
+
+template <typename Context>
+Result<MathDocumentState> store_read_investigation_question(StoreConnection& connection,
+                                                            std::string_view notebook_id, const ItemRef& item,
+                                                            std::string_view context_id,
+                                                            const InvestigationStore<Context>& store,
+                                                            std::string_view mismatch) {
+  auto state = store_fresh_question_state(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  if (auto collected = store_collect_investigation_context(connection, *state, item, store); !collected) {
+    return std::unexpected(std::move(collected.error()));
+  }
+  const auto found = std::ranges::find(state->items, item.version_id, &Item::id);
+  if (found == state->items.end() || found->context_version_id != std::optional<std::string>(context_id)) {
+    return std::unexpected(invalid_request_error(mismatch));
+  }
+  return state;
+}
+
+template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
+                                                          const InvestigationStore<IntegerContext>&);
+template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
+                                                          const InvestigationStore<SequenceContext>&);
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+                                                       const InvestigationStore<IntegerContext>&);
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+                                                       const InvestigationStore<SequenceContext>&);
+template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
+                                                         const std::vector<IntegerContext>&,
+                                                         const InvestigationStore<IntegerContext>&);
+template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
+                                                         const std::vector<SequenceContext>&,
+                                                         const InvestigationStore<SequenceContext>&);
+template Result<MathDocumentState> store_read_investigation_question(StoreConnection&, std::string_view,
+                                                                     const ItemRef&, std::string_view,
+                                                                     const InvestigationStore<IntegerContext>&,
+                                                                     std::string_view);
+template Result<MathDocumentState> store_read_investigation_question(StoreConnection&, std::string_view,
+                                                                     const ItemRef&, std::string_view,
+                                                                     const InvestigationStore<SequenceContext>&,
+                                                                     std::string_view);
+
+}  // namespace kelvra::app

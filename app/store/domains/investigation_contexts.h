@@ -1,0 +1,106 @@
+#pragma once
+
+// What the integer and sequence stores share: an investigation item names
+// one version of its domain context, kept in a table of the domain's own,
+// and that context may be bound to one version of an algebra group. A review
+// never reads the store, so before it runs the item, its context and the
+// context's group are collected into the state, each version once; and the
+// context versions a review made are written back, each checked to belong to
+// the notebook and kept within its record bound.
+//
+// Nothing here commits: every call runs on the caller's connection inside
+// the caller's transaction.
+
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/question_context_json.h"
+#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// The family test of a command's `notebookId` and `versionId` (both
+// required text): the version must be an item of the notebook. The family
+// is named by its id alone (item_has_family_id; its version is not looked
+// at).
+Result<bool> store_names_item_of_family(StoreConnection& connection, const nlohmann::json& args,
+                                        std::string_view family_id);
+
+// The arguments of an investigation command as the review reads them: when
+// `versionId` is text, the version (of the notebook `notebookId`) is read,
+// an `itemId` beside it (null included) must be its item, else
+// invalid_request "The item identity differs from its version.", and the
+// arguments' `item` becomes its reference. Otherwise they are unchanged.
+Result<nlohmann::json> store_name_investigation_item(StoreConnection& connection, const nlohmann::json& args);
+
+// The review input of those arguments, loaded as store_load_item_review
+// loads it.
+Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,
+                                                             const nlohmann::json& args);
+
+// The view state of the notebook `args.notebookId` ("Missing notebookId.")
+// as `read` gives it; a notebook that does not exist is not_found "This
+// notebook is unavailable.", never a default state.
+using InvestigationViewRead = Result<nlohmann::json> (*)(StoreConnection&, std::string_view);
+Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const nlohmann::json& args,
+                                                         InvestigationViewRead read);
+
+// A state with only the notebook's current draft, ink revision and
+// notation: what a question on a domain's records starts from, without the
+// current document.
+Result<MathDocumentState> store_fresh_question_state(StoreConnection& connection, std::string_view notebook_id);
+
+// How one domain's contexts are kept.
+template <typename Context>
+struct InvestigationStore {
+  std::string_view family_id;
+  std::string_view table;
+  std::string_view absent_context;   // an item of the family without a context
+  std::string_view other_notebook;   // a context of a write list naming another notebook
+  std::vector<Context> MathDocumentState::*contexts;
+  Result<Context> (*read)(StoreConnection&, std::string_view table, std::string_view notebook_id,
+                          std::string_view record_id);
+  Result<void> (*insert)(StoreConnection&, std::string_view table, std::string_view notebook_id,
+                         std::string_view record_id, std::string_view text);
+};
+
+// Adds the item version (unless the state holds it) and, for an item of the
+// store's family, its context with the context's group (unless held). The
+// version must be of the notebook and of the reference's item ("The item
+// identity differs from its version."); an item of the family without a
+// context is refused with the store's message.
+template <typename Context>
+Result<void> store_collect_investigation_context(StoreConnection& connection, MathDocumentState& state,
+                                                 const ItemRef& ref, const InvestigationStore<Context>& store);
+
+// Collects every item of the store's family among the state's items (as
+// listed when it starts), then the payload's `item` and `replaceItem`, then
+// loads the group its `scopeRef` names. Null counts as absent; a value that
+// is not a reference is invalid_data.
+template <typename Context>
+Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
+                                              const nlohmann::json& payload, const InvestigationStore<Context>& store);
+
+// Writes the contexts in list order; the first that names another notebook
+// or exceeds the record bound stops the list.
+template <typename Context>
+Result<void> store_write_investigation_contexts(StoreConnection& connection, std::string_view notebook_id,
+                                                const std::vector<Context>& contexts,
+                                                const InvestigationStore<Context>& store);
+
+// The question state (store_fresh_question_state) with the item collected;
+// the item's recorded context must be `context_id`, else invalid_request
+// `mismatch`.
+template <typename Context>
+Result<MathDocumentState> store_read_investigation_question(StoreConnection& connection,
+                                                            std::string_view notebook_id, const ItemRef& item,
+                                                            std::string_view context_id,
+                                                            const InvestigationStore<Context>& store,
+                                                            std::string_view mismatch);
+
+}  // namespace kelvra::app
