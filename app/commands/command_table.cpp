@@ -15,9 +15,11 @@
 #include "app/service/copy_commands.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
+#include "app/service/integer_commands.h"
 #include "app/service/logic_computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
+#include "app/service/sequence_commands.h"
 #include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
@@ -137,12 +139,12 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"accept_counting", nullptr},
     {"branch_counting", nullptr},
     {"set_counting_parameters", nullptr},
-    {"accept_integer", nullptr},
-    {"branch_integer", nullptr},
-    {"set_integer_values", nullptr},
-    {"accept_sequence", nullptr},
-    {"branch_sequence", nullptr},
-    {"set_sequence_parameters", nullptr},
+    {"accept_integer", item_edit_path},
+    {"branch_integer", item_edit_path},
+    {"set_integer_values", item_edit_path},
+    {"accept_sequence", item_edit_path},
+    {"branch_sequence", item_edit_path},
+    {"set_sequence_parameters", item_edit_path},
     {"accept_geometry_construction", item_edit_path},
     {"branch_geometry_construction", item_edit_path},
     {"set_geometry_inputs", item_edit_path},
@@ -162,7 +164,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"prepare_trial_data", nullptr},
     {"prepare_empirical_probability", nullptr},
     {"review_counting", nullptr},
-    {"review_integer", nullptr},
+    {"review_integer", review_integer_arm},
     {"review_sequence", nullptr},
     {"read_geometry_construction", read_geometry_construction_arm},
     {"review_geometry_construction", review_geometry_arm},
@@ -172,8 +174,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     // Domain workspaces: store reads.
     {"read_probability_view", nullptr},
     {"read_counting_view", nullptr},
-    {"read_integer_view", nullptr},
-    {"read_sequence_view", nullptr},
+    {"read_integer_view", read_integer_view_arm},
+    {"read_sequence_view", read_sequence_view_arm},
     {"read_algebra_scope", read_algebra_group_arm},
     {"read_algebra_system", read_algebra_group_arm},
     {"list_probability_runs", nullptr},

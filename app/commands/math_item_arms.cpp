@@ -84,6 +84,24 @@ std::optional<std::string_view> requested_domain(const json& args) {
   return std::nullopt;
 }
 
+// The computation of an item whose family runs in its own domain: logic,
+// integer and sequence items; none for the others.
+const DomainComputationMember* item_domain_computation(const Item& item) {
+  struct FamilyComputation {
+    std::string_view family;
+    std::string_view profile;
+  };
+  static constexpr FamilyComputation kItemComputations[] = {
+      {kLogicFamilyId, kLogicFamilyId},
+      {kIntegerFamilyId, kIntegerNumberTheoryProfileId},
+      {kSequenceFamilyId, kRationalSequencesProfileId},
+  };
+  for (const FamilyComputation& row : kItemComputations) {
+    if (item_has_family_id(item, row.family)) return find_domain_computation(row.profile);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
@@ -183,10 +201,9 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // registered operations, whose checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  if (item_has_family_id(**item, kLogicFamilyId)) {
-    co_return co_await run_domain_computation(std::move(service), *find_domain_computation(kLogicFamilyId),
-                                              std::move(args));
-  }
+  // Logic, integer and sequence items run in their domains' computations.
+  const DomainComputationMember* member = item_domain_computation(**item);
+  if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
     return run_operation_in_notation(*state, args);
   };

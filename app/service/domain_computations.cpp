@@ -15,7 +15,9 @@
 #include "app/json/command_arguments.h"
 #include "app/service/connected_computation.h"
 #include "app/service/geometry_computation.h"
+#include "app/service/integer_computation.h"
 #include "app/service/logic_computation.h"
+#include "app/service/sequence_computation.h"
 #include "app/service/service_helpers.h"
 
 namespace kelvra::app {
@@ -34,8 +36,8 @@ constexpr DomainComputationRow kDomainComputations[] = {
     {kFiniteProbabilityProfileId, nullptr},
     {kFiniteDataProfileId, nullptr},
     {kFiniteCountingProfileId, nullptr},
-    {kIntegerNumberTheoryProfileId, nullptr},
-    {kRationalSequencesProfileId, nullptr},
+    {kIntegerNumberTheoryProfileId, &kIntegerOperationMember},
+    {kRationalSequencesProfileId, &kSequenceOperationMember},
     {kFunctionsGeometryProfileId, &kGeometryOperationMember},
     {kConnectedAlgebraProfileId, &kConnectedOperationMember},
     {kLogicFamilyId, &kLogicOperationMember},

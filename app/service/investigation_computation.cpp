@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "app/service/computation.h"
+#include "app/service/service_helpers.h"
+#include "app/store/domains/investigation_contexts.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -17,6 +20,14 @@ bool reply_is_partial(const json& reply) {
 }
 
 }  // namespace
+
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const json& args) {
+  auto named = store_name_investigation_item(connection, args);
+  if (!named) return std::unexpected(std::move(named.error()));
+  auto review = store_load_item_review(connection, *named);
+  if (!review) return std::unexpected(std::move(review.error()));
+  return InvestigationRequest{.state = std::move(review->state), .request = std::move(*named)};
+}
 
 std::string investigation_fingerprint(const json& request, const json& inputs, std::string_view profile) {
   json arguments = request;
@@ -66,7 +77,7 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
       .compute = {},
       .bind = [&domain](StoreConnection& connection, const json& args,
                         NotebookService& service) -> Result<BoundDomainComputation> {
-        auto loaded = domain.load(connection, args);
+        auto loaded = load_investigation_request(connection, args);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         // The body reads the request as loaded, not the arguments as sent.
         return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache](
@@ -75,6 +86,27 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
         }};
       },
   };
+}
+
+Task<CommandAnswer> run_investigation_review(ServiceHandle service, json args, InvestigationReview review) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, args); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  // The review reads the proposal where the command put it: under `payload`
+  // when there is one.
+  const json* payload = core::json_member(loaded->request, "payload");
+  json request = payload != nullptr ? *payload : loaded->request;
+  if (payload != nullptr && request.is_object()) {
+    if (const json* item = core::json_member(loaded->request, "item")) request["item"] = *item;
+  }
+  auto answer = [review, state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {
+    return review(state, request);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+Task<CommandAnswer> read_investigation_view(ServiceHandle service, json args, InvestigationViewReader read) {
+  co_return with_store_reading(*service, [&](NotebookStore& store) { return read(store.connection, args); });
 }
 
 }  // namespace kelvra::app

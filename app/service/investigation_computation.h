@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
 #include "app/store/math_document_state.h"
@@ -38,11 +39,10 @@ struct InvestigationRequest {
   MathDocumentState state;
   nlohmann::json request;
 };
-using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection&, const nlohmann::json&);
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const nlohmann::json& args);
 
 struct InvestigationDomain {
   std::string_view profile;
-  InvestigationLoader load;
   InvestigationContextStep context;
   InvestigationOperation operation;
   // A reply whose result has the status "partial" is computed again each
@@ -63,5 +63,16 @@ Result<nlohmann::json> run_investigation_body(const InvestigationDomain& domain,
 
 // A member of the frame for the domain, which outlives every request.
 DomainComputationMember investigation_member(const InvestigationDomain& domain, std::string_view failure_message);
+
+// A review of the family: the review input is loaded under the store lock
+// (an item named by `versionId` named by `item`), then `review` runs on a
+// blocking worker under a permit taken without waiting; nothing is stored.
+using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json& request);
+Task<CommandAnswer> run_investigation_review(ServiceHandle service, nlohmann::json args, InvestigationReview review);
+
+// A view read of the notebook `args.notebookId` under the store lock.
+using InvestigationViewReader = Result<nlohmann::json> (*)(StoreConnection&, const nlohmann::json& args);
+Task<CommandAnswer> read_investigation_view(ServiceHandle service, nlohmann::json args,
+                                            InvestigationViewReader read);
 
 }  // namespace kelvra::app

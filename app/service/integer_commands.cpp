@@ -1,0 +1,19 @@
+#include "app/service/integer_commands.h"
+
+#include <utility>
+
+#include "app/foundation/integers/review.h"
+#include "app/service/investigation_computation.h"
+#include "app/store/domains/integers.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_integer_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await run_investigation_review(std::move(service), std::move(args), preview_integer_review);
+}
+
+Task<CommandAnswer> read_integer_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await read_investigation_view(std::move(service), std::move(args), store_read_named_integer_view);
+}
+
+}  // namespace kelvra::app

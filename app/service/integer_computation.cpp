@@ -1,0 +1,23 @@
+#include "app/service/integer_computation.h"
+
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/service/investigation_computation.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr InvestigationDomain kIntegerDomain{
+    .profile = kIntegerNumberTheoryProfileId,
+    .context = load_integer_item_context,
+    .operation = run_integer_operation,
+    .recompute_partial = true,
+};
+
+}  // namespace
+
+const DomainComputationMember kIntegerOperationMember =
+    investigation_member(kIntegerDomain, "The integer calculation could not finish.");
+
+}  // namespace kelvra::app

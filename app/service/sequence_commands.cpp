@@ -1,0 +1,14 @@
+#include "app/service/sequence_commands.h"
+
+#include <utility>
+
+#include "app/service/investigation_computation.h"
+#include "app/store/domains/sequences.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await read_investigation_view(std::move(service), std::move(args), store_read_named_sequence_view);
+}
+
+}  // namespace kelvra::app
