@@ -280,8 +280,8 @@ TEST(MathItemArms, OperationsAndStepEditsAreRefusedWhileEveryPermitIsHeld) {
 // A request that names a domain goes to that domain's computation: one
 // whose computation is not built refuses before the store is read (the
 // notebook need not exist), the connected one reads the group it names, the
-// functions and geometry one the notebook's review, and without a domain the
-// item decides.
+// functions and geometry, integer and sequence ones the notebook's review,
+// and without a domain the item decides.
 TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
   TestService test;
   const std::string notebook = test.create_notebook();
@@ -293,8 +293,11 @@ TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
   const Case cases[] = {
       {{{"profile", "finite-data-v1"}, {"notebookId", "no-such-notebook"}}, "family_unavailable",
        "This mathematical family needs a compatible reader."},
-      {{{"profile", "rational-sequences-v1"}, {"scope", {{"scopeId", "s"}, {"versionId", "v"}}}},
-       "family_unavailable", "This mathematical family needs a compatible reader."},
+      // The integer and sequence computations load the review, then read
+      // the ids.
+      {{{"profile", "rational-sequences-v1"}}, "invalid_request", "Missing requestId."},
+      {{{"profile", "integer-number-theory-v1"}, {"versionId", "nowhere"}}, "not_found",
+       "This record does not belong to the notebook."},
       // The functions and geometry computation: the review is loaded before
       // the ids are read.
       {{{"profile", "functions-geometry"}}, "invalid_request", "Missing requestId."},
