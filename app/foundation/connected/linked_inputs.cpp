@@ -1,10 +1,15 @@
 #include "app/foundation/connected/linked_inputs.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/foundation/connected/references.h"
 #include "app/json/connected_json.h"
+#include "app/json/errors_json.h"
+#include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -42,6 +47,48 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
   snapshot["scope"] = std::move(scope);
   snapshot["sourceRevisionId"] = workspace.source_revision_id;
   return snapshot;
+}
+
+nlohmann::json write_unreadable_linked_item_state(const Item& item, nlohmann::json context, const AppError& failure) {
+  return core::json_object_of(
+      "capability", core::json_object_of("diagnostic", wire_write_app_error_value(failure), "status", "unavailable"),
+      "context", std::move(context), "item", wire_write_item_value(item), "notation", item.authored_text);
+}
+
+nlohmann::json write_linked_item_capability(const std::optional<AppError>& blocking, nlohmann::json available_views) {
+  return core::json_object_of("availableViews", std::move(available_views), "diagnostic",
+                              blocking ? wire_write_app_error_value(*blocking) : nlohmann::json(), "status",
+                              blocking ? "unavailable" : "ready");
+}
+
+Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snapshot) {
+  auto item = parse_record_value<Item>(core::json_member_or_null(snapshot, "item"));
+  if (!item) return std::unexpected(std::move(item.error()));
+  const nlohmann::json& members = core::json_member_or_null(snapshot, "members");
+  if (!members.is_array()) return std::unexpected(invalid_data_error());
+  auto member_items = parse_record_value<std::vector<Item>>(members);
+  if (!member_items) return std::unexpected(std::move(member_items.error()));
+  MathDocumentState workspace;
+  if (const nlohmann::json& scope = core::json_member_or_null(snapshot, "scope"); !scope.is_null()) {
+    auto group = parse_record_value<Scope>(scope);
+    if (!group) return std::unexpected(std::move(group.error()));
+    workspace.scopes.push_back(std::move(*group));
+  }
+  if (const nlohmann::json& context = core::json_member_or_null(snapshot, "scalarContext"); !context.is_null()) {
+    auto scalar_context = parse_record_value<Context>(context);
+    if (!scalar_context) return std::unexpected(std::move(scalar_context.error()));
+    workspace.contexts.push_back(std::move(*scalar_context));
+  }
+  const std::string* source_revision_id = core::json_text_member(snapshot, "sourceRevisionId");
+  workspace.notebook_id = item->notebook_id;
+  workspace.current_draft.id = "captured";
+  workspace.current_draft.notebook_id = item->notebook_id;
+  workspace.notation = "pt";
+  workspace.source_revision_id = source_revision_id != nullptr ? *source_revision_id : std::string();
+  workspace.items.reserve(member_items->size() + 1);
+  for (Item& member : *member_items) workspace.items.push_back(std::move(member));
+  workspace.items.push_back(std::move(*item));
+  return workspace;
 }
 
 nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,

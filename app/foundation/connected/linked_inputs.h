@@ -42,6 +42,28 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
                                                     const std::optional<ScopeRef>& linked_group,
                                                     nlohmann::json profile);
 
+// The state of such an item whose payload does not read, as its workspace
+// still shows it: {capability {diagnostic (the failure), status
+// "unavailable"}, context, item, notation (the authored text)}.
+nlohmann::json write_unreadable_linked_item_state(const Item& item, nlohmann::json context, const AppError& failure);
+
+// The capability of a readable item: {availableViews, diagnostic (the
+// blocking diagnostic, or null), status "unavailable" with one, else
+// "ready"}.
+nlohmann::json write_linked_item_capability(const std::optional<AppError>& blocking, nlohmann::json available_views);
+
+// The workspace a guide runs a captured result again in, rebuilt from such
+// a snapshot alone: the item versions are the `members` in their order, then
+// the `item`; the `scope` (null or absent: no group) and `scalarContext`
+// (null or absent: none) are the only group and scalar context; there is no
+// current document and no review batch; the draft is the empty version
+// "captured" of the item's notebook, the notation "pt", and the source
+// revision the snapshot's `sourceRevisionId` (the empty text when it holds no
+// text). `context`, `documentId` and `profile` are left to the caller, which
+// knows the family. invalid_data when a member is missing, of the wrong type
+// or does not read as its record.
+Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snapshot);
+
 // The answer of one operation on such an item (keys sorted): {arguments
 // (the request as received), inputs (its snapshot), operation, profile,
 // result}.
