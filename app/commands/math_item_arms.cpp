@@ -10,6 +10,7 @@
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/state.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
@@ -21,13 +22,17 @@
 #include "app/foundation/scalar/item_read.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/foundation/sequences/identity.h"
+#include "app/foundation/sequences/state.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
+#include "app/service/investigation_computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
+#include "app/store/domains/sequences.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_item_reads.h"
 #include "app/store/receipts.h"
@@ -134,6 +139,17 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // The families are asked in one fixed order and the first that claims the
   // item reads it; the connected test also holds the arguments' itemId to
   // the version, so an item claimed before it never meets that check.
+  // Integer and sequence items are read with their recorded contexts.
+  auto integer =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_integer_item(store.connection, args); });
+  if (!integer) co_return std::unexpected(std::move(integer.error()));
+  if (*integer) co_return co_await read_investigation_item(std::move(service), std::move(args), read_integer_item_state);
+  auto sequence = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_is_sequence_item(store.connection, args); });
+  if (!sequence) co_return std::unexpected(std::move(sequence.error()));
+  if (*sequence) {
+    co_return co_await read_investigation_item(std::move(service), std::move(args), read_sequence_item_state);
+  }
   // A function item is read as the functions workspace reads it.
   auto function =
       with_store_reading(*service, [&](NotebookStore& store) { return names_function_item(store.connection, args); });

@@ -119,13 +119,21 @@ Result<OwnContext> read_own_context(NotebookService& service, const std::string&
     own.continued = std::move(*message);
     return own;
   });
-  // The draft's context is built after the store is left.
-  if (!read || !read->draft) return read;
-  auto built = assemble_question_object(std::move(read->draft->records), read->draft->context);
-  if (!built) return std::unexpected(std::move(built.error()));
-  read->context = std::move(*built);
-  read->draft.reset();
   return read;
+}
+
+// A draft's context, built after the store is left. The facts of an integer
+// or sequence selection re-run its calculation, so they are built on a
+// blocking thread once a computation permit comes.
+Task<Result<std::optional<nlohmann::json>>> build_draft_context(NotebookService& service,
+                                                                QuestionDraftRecords draft) {
+  if (!std::holds_alternative<question_records::Investigation>(draft.records)) {
+    co_return assemble_question_object(std::move(draft.records), draft.context);
+  }
+  auto build = [draft = std::move(draft)]() mutable {
+    return assemble_question_object(std::move(draft.records), draft.context);
+  };
+  co_return co_await run_computation_waiting(service, std::move(build));
 }
 
 // The facts of the mathematics the previous question was about, or why they
@@ -154,6 +162,12 @@ Task<Result<nlohmann::json>> build_question_context(ServiceHandle service, std::
                                                     std::optional<std::string> current_math_id) {
   auto own = read_own_context(*service, name, notebook_id, payload);
   if (!own) co_return std::unexpected(std::move(own.error()));
+  if (own->draft) {
+    auto built = co_await build_draft_context(*service, std::move(*own->draft));
+    if (!built) co_return std::unexpected(std::move(built.error()));
+    own->context = std::move(*built);
+    own->draft.reset();
+  }
   if (own->context) {
     if (over_characters(*own->context, kTutorContextMaxChars)) {
       co_return std::unexpected(new_app_error("context_limit", "This step context is too large for a question."));

@@ -61,6 +61,25 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
     std::shared_ptr<AsyncSemaphore> semaphore, std::function<bool()> canceled,
     std::optional<std::chrono::steady_clock::time_point> deadline);
 
+// Runs `body()` as run_blocking_computation does, but waits in the queue for
+// a permit for up to kPermitWaitAllowance: computation_busy when none comes
+// in that time.
+template <typename Body>
+Task<std::invoke_result_t<Body&>> run_computation_waiting(NotebookService& service, Body body) {
+  using Answer = std::invoke_result_t<Body&>;
+  auto permit = service.computation_permits->try_acquire();
+  if (!permit) {
+    auto waited = co_await wait_for_computation_permit(service.computation_permits, nullptr,
+                                                       std::chrono::steady_clock::now() + kPermitWaitAllowance);
+    if (!waited) co_return Answer(std::unexpect, computation_busy_error());
+    permit.emplace(std::move(*waited));
+  }
+  auto job = [body = std::move(body), permit = std::move(*permit)]() mutable { return body(); };
+  auto outcome = co_await run_service_job(service, std::move(job));
+  if (!outcome) co_return Answer(std::unexpect, computation_error());
+  co_return std::move(*outcome);
+}
+
 AppError image_worker_unavailable_error();
 
 // The service's one image permit, waited for in arrival order for as long as

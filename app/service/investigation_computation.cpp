@@ -105,6 +105,14 @@ Task<CommandAnswer> run_investigation_review(ServiceHandle service, json args, I
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
+Task<CommandAnswer> read_investigation_item(ServiceHandle service, json args, InvestigationReview read) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, args); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  auto answer = [read, loaded = std::move(*loaded)]() -> CommandAnswer { return read(loaded.state, loaded.request); };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
 Task<CommandAnswer> read_investigation_view(ServiceHandle service, json args, InvestigationViewReader read) {
   co_return with_store_reading(*service, [&](NotebookStore& store) { return read(store.connection, args); });
 }

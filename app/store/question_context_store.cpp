@@ -13,6 +13,8 @@
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
 #include "app/store/domains/geometry.h"
+#include "app/store/domains/integers.h"
+#include "app/store/domains/sequences.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
@@ -40,17 +42,25 @@ struct DomainFamily {
   std::string_view missing_context;
   std::string_view unreadable;
 };
-constexpr std::array<DomainFamily, 5> kDomainFamilies{{
+constexpr std::array<DomainFamily, 3> kDomainFamilies{{
     {kDataFamilyId, "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
     {kProbabilityFamilyId, "Choose the Probability context.",
      "The companion cannot read Probability items in this notebook yet."},
     {kCountingFamilyId, "Choose the Counting context.",
      "The companion cannot read Counting items in this notebook yet."},
-    {kIntegerFamilyId, "Choose the Numbers context.",
-     "The companion cannot read Numbers items in this notebook yet."},
-    {kSequenceFamilyId, "Choose the recorded sequence context.",
-     "The companion cannot read sequence items in this notebook yet."},
 }};
+
+// The investigation families whose records this build reads, each with the
+// refusal for an item recorded without its context.
+struct InvestigationKind {
+  question_records::InvestigationFamily family;
+  std::string_view id;
+  std::string_view missing_context;
+};
+constexpr InvestigationKind kInvestigationKinds[] = {
+    {question_records::InvestigationFamily::integers, kIntegerFamilyId, "Choose the Numbers context."},
+    {question_records::InvestigationFamily::sequences, kSequenceFamilyId, "Choose the recorded sequence context."},
+};
 
 Records domain_unreadable(const DomainFamily& domain) {
   return std::unexpected(new_app_error("context_unavailable", std::string(domain.unreadable)));
@@ -58,6 +68,18 @@ Records domain_unreadable(const DomainFamily& domain) {
 
 const DomainFamily& domain_family(std::string_view id) {
   return *std::ranges::find(kDomainFamilies, id, &DomainFamily::id);
+}
+
+// An integer or sequence item asked about in its recorded context, with
+// the selection (none for the whole item).
+Records investigation_records(StoreConnection& connection, std::string_view notebook_id,
+                              question_records::InvestigationFamily family, const ItemRef& item,
+                              std::string_view context_id, std::optional<nlohmann::json> selection) {
+  const bool integers = family == question_records::InvestigationFamily::integers;
+  auto state = integers ? store_read_integer_question(connection, notebook_id, item, context_id)
+                        : store_read_sequence_question(connection, notebook_id, item, context_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  return question_records::Investigation{family, item, std::move(selection), std::move(*state)};
 }
 
 // A construction's object or a function or geometry item.
@@ -90,6 +112,12 @@ Records item_records(StoreConnection& connection, std::string_view notebook_id,
   }
   const nlohmann::json family = meaning_family(*item);
   const std::string id = family_id(family);
+  for (const InvestigationKind& kind : kInvestigationKinds) {
+    if (id != kind.id) continue;
+    if (!item->context_version_id) return std::unexpected(new_app_error("invalid_request", kind.missing_context));
+    return investigation_records(connection, notebook_id, kind.family, question.item_ref, *item->context_version_id,
+                                 std::nullopt);
+  }
   for (const auto& domain : kDomainFamilies) {
     if (id != domain.id) continue;
     if (!item->context_version_id) {
@@ -183,11 +211,16 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
   if (std::holds_alternative<qc::CountingSelection>(context)) {
     return domain_unreadable(domain_family(kCountingFamilyId));
   }
-  if (std::holds_alternative<qc::IntegerSelection>(context)) {
-    return domain_unreadable(domain_family(kIntegerFamilyId));
+  if (const auto* integer = std::get_if<qc::IntegerSelection>(&context)) {
+    return investigation_records(connection, notebook_id, question_records::InvestigationFamily::integers,
+                                 integer->item_ref, integer->context_id,
+                                 wire_write_integer_selection_value(integer->selection));
   }
   // What is left is a sequence selection.
-  return domain_unreadable(domain_family(kSequenceFamilyId));
+  const auto& sequence = std::get<qc::SequenceSelection>(context);
+  return investigation_records(connection, notebook_id, question_records::InvestigationFamily::sequences,
+                               sequence.item_ref, sequence.context_id,
+                               wire_write_sequence_selection_value(sequence.selection));
 }
 
 std::optional<SavedStepResult> saved_step_result(const Step& step) {

@@ -75,18 +75,30 @@ struct Geometry {
   MathDocumentState state;
 };
 
+// An integer or sequence item with the state loaded for it (the item, its
+// recorded context and that context's group), and the selection the
+// question names (none for the whole item).
+enum class InvestigationFamily { integers, sequences };
+struct Investigation {
+  InvestigationFamily family;
+  ItemRef item;
+  std::optional<nlohmann::json> selection;
+  MathDocumentState state;
+};
+
 }  // namespace question_records
 
 using QuestionRecords =
     std::variant<question_records::None, question_records::Answered, question_records::Reading,
                  question_records::OfItem, question_records::OfStep, question_records::Algebra,
-                 question_records::Logic, question_records::Geometry>;
+                 question_records::Logic, question_records::Geometry, question_records::Investigation>;
 
 // The records of a question about `context`. A reading's passages are
 // checked against the notebook's pages; an item must be the version the
 // context names with the context it names ("This question does not match
 // the item's recorded context."). An item of a function family is read as a
-// function or geometry item. A question about an item or a selection of a
+// function or geometry item, an integer or sequence item (or a selection of
+// one) with its context. A question about an item or a selection of a
 // domain whose store this build does not hold is refused
 // (context_unavailable, naming the domain; invalid_request naming the
 // context for an item recorded without one), never answered as if it named

@@ -6,8 +6,11 @@
 
 #include "app/foundation/connected/reads.h"
 #include "app/foundation/geometry/captured_inputs.h"
+#include "app/foundation/integers/state.h"
 #include "app/foundation/logic/reads.h"
+#include "app/foundation/sequences/state.h"
 #include "app/json/math_document_json.h"
+#include "core/json/codec.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::app {
@@ -64,6 +67,13 @@ Facts facts_of(QuestionRecords& records) {
     return algebra_question_facts(algebra->records, algebra->request);
   }
   if (auto* logic = std::get_if<qr::Logic>(&records)) return logic_question_facts(logic->records);
+  if (auto* investigation = std::get_if<qr::Investigation>(&records)) {
+    const nlohmann::json request{{"item", core::write_json_value(investigation->item)}};
+    if (investigation->family == qr::InvestigationFamily::integers) {
+      return read_integer_selection_context(investigation->state, request, investigation->selection);
+    }
+    return read_sequence_selection_context(investigation->state, request, investigation->selection);
+  }
   const auto& geometry = std::get<qr::Geometry>(records);
   return capture_geometry_question_target(geometry.state, geometry.request);
 }

@@ -167,23 +167,35 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
   const Case cases[] = {
       {"probability item", about(probability, "pctx"),
        "The companion cannot read Probability items in this notebook yet."},
-      {"sequence item", about(sequence, "sctx"), "The companion cannot read sequence items in this notebook yet."},
       {"data selection", qc::DataSelection{any, "c", nullptr},
        "The companion cannot read Data items in this notebook yet."},
       {"probability selection", qc::ProbabilitySelection{any, "c", selection::Trial{"run"}},
        "The companion cannot read Probability items in this notebook yet."},
       {"counting selection", qc::CountingSelection{any, "c", selection::Parameter{"n"}},
        "The companion cannot read Counting items in this notebook yet."},
-      {"integer selection", qc::IntegerSelection{any, "c", selection::Input{"in"}},
-       "The companion cannot read Numbers items in this notebook yet."},
-      {"sequence selection", qc::SequenceSelection{any, "c", selection::Term{2}},
-       "The companion cannot read sequence items in this notebook yet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto built = notebook.build(c.question);
     ASSERT_FALSE(built.has_value());
     EXPECT_EQ(built.error().code, "context_unavailable");
+    EXPECT_EQ(built.error().message, c.message);
+  }
+  // Integer and sequence records are read: what the question names must be
+  // stored, in the context it names.
+  const Case read[] = {
+      {"sequence item without its stored context", about(sequence, "sctx"),
+       "This record does not belong to the notebook."},
+      {"integer selection of no item", qc::IntegerSelection{any, "c", selection::Input{"in"}},
+       "This record does not belong to the notebook."},
+      {"sequence selection in another context", qc::SequenceSelection{ItemRef{sequence.item_id, sequence.id}, "c",
+                                                                     selection::Term{2}},
+       "This record does not belong to the notebook."},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.name);
+    const auto built = notebook.build(c.question);
+    ASSERT_FALSE(built.has_value());
     EXPECT_EQ(built.error().message, c.message);
   }
 }
