@@ -143,12 +143,16 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   auto integer =
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_integer_item(store.connection, args); });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
-  if (*integer) co_return co_await read_investigation_item(std::move(service), std::move(args), read_integer_item_state);
+  if (*integer) {
+    co_return co_await read_investigation_item(std::move(service), std::move(args), read_integer_item_state,
+                                               "Choose a recorded Numbers item.");
+  }
   auto sequence = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_sequence_item(store.connection, args); });
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args), read_sequence_item_state);
+    co_return co_await read_investigation_item(std::move(service), std::move(args), read_sequence_item_state,
+                                               "Choose a recorded sequence.");
   }
   // A function item is read as the functions workspace reads it.
   auto function =

@@ -1,5 +1,6 @@
 #include "app/service/investigation_computation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/service/computation.h"
@@ -105,11 +106,19 @@ Task<CommandAnswer> run_investigation_review(ServiceHandle service, json args, I
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Task<CommandAnswer> read_investigation_item(ServiceHandle service, json args, InvestigationReview read) {
+Task<CommandAnswer> read_investigation_item(ServiceHandle service, json args, InvestigationReview read,
+                                            std::string_view missing) {
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [read, loaded = std::move(*loaded)]() -> CommandAnswer { return read(loaded.state, loaded.request); };
+  const std::string* version_id = core::json_text_member(args, "versionId");
+  const auto recorded = version_id == nullptr ? loaded->state.items.end()
+                                              : std::ranges::find(loaded->state.items, *version_id, &Item::id);
+  if (recorded == loaded->state.items.end()) co_return std::unexpected(invalid_request_error(missing));
+  json request{{"item", {{"itemId", recorded->item_id}, {"versionId", recorded->id}}}};
+  auto answer = [read, state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {
+    return read(state, request);
+  };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 

@@ -70,9 +70,12 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
 using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json& request);
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, nlohmann::json args, InvestigationReview review);
 
-// read_math_item for an item of the family: its state read by `read` on
-// the review loaded for it, under a permit taken without waiting.
-Task<CommandAnswer> read_investigation_item(ServiceHandle service, nlohmann::json args, InvestigationReview read);
+// read_math_item for an item of the family: the version `versionId` must be
+// among the review's items (else invalid_request `missing`); its state is
+// read by `read` on the review loaded for it, under a permit taken without
+// waiting.
+Task<CommandAnswer> read_investigation_item(ServiceHandle service, nlohmann::json args, InvestigationReview read,
+                                            std::string_view missing);
 
 // A view read of the notebook `args.notebookId` under the store lock.
 using InvestigationViewReader = Result<nlohmann::json> (*)(StoreConnection&, const nlohmann::json& args);
