@@ -163,7 +163,7 @@ Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace,
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
                                                            integer_profile_value(), std::move(*result)),
-                             "The integer result exceeds 256 KiB. Choose a smaller window.");
+                             kIntegerResultLimitMessage);
 }
 
 std::string integer_inputs_latex(const IntegerSpecification& specification, const IntegerContext& context) {

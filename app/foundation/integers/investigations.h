@@ -28,6 +28,11 @@ inline constexpr std::size_t kIntegerInputsMax = 16;
 inline constexpr std::size_t kIntegerInvestigationNameMaxBytes = 128;
 inline constexpr std::string_view kIntegerInvestigationKind = "integerInvestigation";
 
+// What an integer answer past the 256 KiB limit is refused with, whether the
+// operation answers it or keeps it as a working step's evidence.
+inline constexpr std::string_view kIntegerResultLimitMessage =
+    "The integer result exceeds 256 KiB. Choose a smaller window.";
+
 // Input id -> its entry ({latex, status "exact", value} or {diagnostic,
 // status}), as the engine receives it and the item shows it; written as a
 // sorted-key object.

@@ -1,5 +1,6 @@
 #include "app/foundation/integers/review.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>

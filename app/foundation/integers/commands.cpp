@@ -1,0 +1,203 @@
+#include "app/foundation/integers/commands.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/foundation/geometry/request_inputs.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/integers/branch.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/foundation/integers/review.h"
+#include "app/foundation/integers/sources.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/seeding.h"
+#include "app/store/ids.h"
+#include "app/store/limits.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+bool integer_mapping_confirmed(const json& payload) {
+  const json& confirmed = core::json_member_or_null(payload, "mappingConfirmed");
+  return confirmed.is_boolean() && confirmed.get<bool>();
+}
+
+Result<void> accept_integer_item(const MathDocumentState& workspace, const json& payload, IntegerDocumentEdit& edit) {
+  if (!integer_mapping_confirmed(payload)) {
+    return std::unexpected(invalid_request_error("Confirm the names, integer values and bindings."));
+  }
+  auto review = integers_review_item(workspace, payload);
+  if (!review) return std::unexpected(std::move(review.error()));
+  const Item* replaced = nullptr;
+  if (const json& replace = core::json_member_or_null(payload, "replaceItem"); !replace.is_null()) {
+    auto found = find_document_item(workspace, json{{"item", replace}});
+    if (!found) return std::unexpected(std::move(found.error()));
+    replaced = *found;
+  }
+  auto sources = prepare_integer_item_sources(workspace, payload, replaced, edit.change);
+  if (!sources) return std::unexpected(std::move(sources.error()));
+  // With the values role the reading vouches for the typed values, not for
+  // the item.
+  const std::string* role = core::json_text_member(payload, "sourceRole");
+  const bool vouches_for_values = role != nullptr && *role == "values";
+  if (vouches_for_values) {
+    for (InputBinding& bound : review->context.bindings) {
+      if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) bound.sources = *sources;
+    }
+  }
+  edit.change.accepted_source_lists.push_back(*sources);
+
+  Item item;
+  item.id = new_uuid_text();
+  item.notebook_id = workspace.notebook_id;
+  item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
+  if (replaced != nullptr) item.parent_version_id = replaced->id;
+  item.authored_text = !review->text.empty() ? review->text
+                                             : integer_inputs_latex(review->specification, review->context);
+  const json& copied = core::json_member_or_null(payload, "sourceValue");
+  if (!vouches_for_values && copied.is_null()) item.sources = std::move(*sources);
+  item.scope_id = review->context.scope_id;
+  item.meaning = core::json_object_of("family", integer_family_value(), "payload",
+                                      wire_write_integer_specification_value(review->specification));
+  item.context_version_id = review->context.id;
+
+  std::vector<ItemRef>& listed = edit.document.items;
+  if (replaced != nullptr) std::erase_if(listed, [&](const ItemRef& ref) { return ref.item_id == replaced->item_id; });
+  if (listed.size() >= kDocumentItemsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
+  }
+  listed.push_back(item_ref_of_version(item));
+  edit.change.selected_item_id = item.item_id;
+  edit.change.items.push_back(std::move(item));
+  edit.change.integer_contexts.push_back(std::move(review->context));
+  return {};
+}
+
+Result<void> set_integer_item_values(const MathDocumentState& workspace, const json& payload,
+                                     IntegerDocumentEdit& edit) {
+  auto found = find_document_item(workspace, payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Item& current = **found;
+  const std::string* named_context = core::json_text_member(payload, "contextId");
+  if (!refs_contain(current, edit.document.items) || named_context == nullptr ||
+      *named_context != current.context_version_id.value_or("")) {
+    return std::unexpected(new_app_error("stale_item", "Use the current Numbers item and its captured inputs."));
+  }
+  auto recorded = find_integer_item_context(workspace, current);
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  IntegerContext context = **recorded;
+  const json* values = core::json_member(payload, "values");
+  if (values == nullptr || !values->is_object()) {
+    return std::unexpected(invalid_request_error("Supply explicit local integer values."));
+  }
+  // The generic object holds its keys in ascending byte order, which decides
+  // which of several bad entries is reported.
+  for (const auto& [input_id, value] : values->items()) {
+    const auto bound = std::ranges::find(context.bindings, input_id, &InputBinding::input_id);
+    if (bound == context.bindings.end()) return std::unexpected(invalid_request_error("Choose a declared named input."));
+    if (std::holds_alternative<binding::Scalar>(bound->binding)) {
+      return std::unexpected(invalid_request_error("Edit a linked value in its shared group."));
+    }
+    bound->sources.clear();
+    bound->copied_from.reset();
+    auto read = read_integer_input_value(value);
+    if (!read) return std::unexpected(std::move(read.error()));
+    bound->binding = binding::Local{std::move(*read)};
+  }
+  context.parent_id = context.id;
+  context.id = new_uuid_text();
+
+  Item item = current;
+  item.parent_version_id = current.id;
+  item.id = new_uuid_text();
+  item.context_version_id = context.id;
+  item.created_at.clear();
+  const auto listed = std::ranges::find(edit.document.items, current.item_id, &ItemRef::item_id);
+  if (listed != edit.document.items.end()) *listed = item_ref_of_version(item);
+  edit.change.items.push_back(std::move(item));
+  edit.change.integer_contexts.push_back(std::move(context));
+  return {};
+}
+
+Result<void> append_integer_working_step(const MathDocumentState& workspace, const json& payload,
+                                         IntegerDocumentEdit& edit) {
+  if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
+  }
+  auto found = find_document_item(workspace, payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto answered = run_integer_operation(workspace, payload, budget);
+  if (!answered) return std::unexpected(std::move(answered.error()));
+  json evidence = std::move(*answered);
+  evidence["id"] = new_uuid_text();
+  evidence["notebookId"] = workspace.notebook_id;
+  // The evidence is kept as the store will write it, stamped with its time.
+  json stamped = evidence;
+  stamped["createdAt"] = std::string(kStampedTimeBytes, '0');
+  if (auto measured = check_response_size(std::move(stamped), kIntegerResultLimitMessage); !measured) {
+    return std::unexpected(std::move(measured.error()));
+  }
+  auto context = find_integer_item_context(workspace, **found);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  Step step;
+  step.id = new_uuid_text();
+  step.notebook_id = workspace.notebook_id;
+  step.premises = {item_ref_of_version(**found)};
+  step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
+  step.context_version_id = (*context)->id;
+  step.relation = "integerResult";
+  step.rule = core::json_object_of("id", core::json_member_or_null(payload, "operation"), "version", 1);
+  if (const std::string* explanation = core::json_text_member(payload, "explanation")) step.explanation = *explanation;
+  step.evidence_ids = {evidence["id"].get<std::string>()};
+  step.integer = core::json_object_of("arguments", payload, "inputs", core::json_member_or_null(evidence, "inputs"));
+
+  edit.document.working_step_ids.push_back(step.id);
+  edit.change.steps.push_back(std::move(step));
+  edit.change.evidence.push_back(std::move(evidence));
+  return {};
+}
+
+}  // namespace
+
+Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+                                                       const MathDocumentState& state) {
+  const json& payload = core::json_member_or_null(arguments, "payload");
+  const json current = state.document ? json(state.document->id) : json(nullptr);
+  if (core::json_member_or_null(payload, "baseDocumentId") != current) {
+    return std::unexpected(
+        new_app_error("stale_document", "Review the current document before applying this change."));
+  }
+  IntegerDocumentEdit edit;
+  auto document = ensure_math_document(state, edit.change);
+  if (!document) return std::unexpected(std::move(document.error()));
+  edit.document = std::move(*document);
+  edit.document.id = new_uuid_text();
+  edit.document.parent_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+
+  Result<void> applied;
+  if (name == "append_working_step") {
+    applied = append_integer_working_step(state, payload, edit);
+  } else if (name == "set_integer_values") {
+    applied = set_integer_item_values(state, payload, edit);
+  } else if (name == "accept_integer") {
+    applied = accept_integer_item(state, payload, edit);
+  } else if (name == "branch_integer") {
+    applied = branch_integer_item(state, payload, edit);
+  } else {
+    return std::unexpected(invalid_request_error("Unknown integer edit."));
+  }
+  if (!applied) return std::unexpected(std::move(applied.error()));
+  if (state.document) edit.change.base_document_id = state.document->id;
+  edit.change.document = std::move(edit.document);
+  return std::move(edit.change);
+}
+
+}  // namespace kelvra::app

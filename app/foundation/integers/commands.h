@@ -1,0 +1,39 @@
+#pragma once
+
+// The notebook commands that change integer items: accepting a reviewed
+// item (new, or a new version of one), giving its local inputs new values,
+// branching it into an independent item, and keeping an operation's result
+// as a working step. Each answers the change the notebook command applier
+// stores in the command's transaction; nothing is written here.
+
+#include <cstddef>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// Length of the creation time the store stamps on every evidence record
+// ("2026-01-31T12:00:00.000Z"), counted when a step's evidence is measured.
+inline constexpr std::size_t kStampedTimeBytes = 24;
+
+// accept_integer, set_integer_values, branch_integer and
+// append_working_step on an integer item; `arguments` is the notebook
+// command envelope, whose `payload` (null when absent) carries the fields.
+// Every command first requires the payload's `baseDocumentId` (null when
+// absent) to be the current document's id, or null without one
+// (stale_document "Review the current document before applying this
+// change."), and answers a new document version with a fresh id whose
+// parent is the current document. Any other name is invalid_request
+// "Unknown integer edit.". A working step's evidence (the operation's answer
+// with its id, notebook and creation time) is refused above 262,144 bytes
+// with the operation's result_limit message. Work is charged to a budget
+// started for the call.
+Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+                                                       const MathDocumentState& state);
+
+}  // namespace kelvra::app
