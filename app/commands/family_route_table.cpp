@@ -4,6 +4,9 @@
 #include "app/foundation/family_routes.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/links.h"
+#include "app/foundation/integers/commands.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/foundation/integers/links.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/scalar/document_commands.h"
 
@@ -34,6 +37,11 @@ constexpr std::array kFamilyRoutes{
     // version, so they follow every scalar change of their group.
     FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
+    // Integer items read linked inputs from a group version, so they follow
+    // every scalar change of their group; other families copy values out of
+    // their operations.
+    FamilyRoute{DocumentFamily::integers, integers_apply_item_command, follow_integer_group_change,
+                run_integer_operation},
 };
 
 }  // namespace
