@@ -124,15 +124,13 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
 
 Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state) {
-  // The scalar, functions-and-geometry and logic families read their items
-  // in this build (logic items share no links with the others); the data, integer, probability, counting and sequence
-  // families have no route until their workspaces come, and so no item of
-  // theirs has shared links a change could break.
+  // A family without a route is refused here; one whose items draw on no
+  // group (logic) has no follow-up below.
   const DocumentFamily family = math_document_family(name, arguments, state);
   auto change = apply_family_command(family, name, arguments, state);
   if (!change || family != DocumentFamily::scalar) return change;
-  // A scalar change of a group moves the construction and function items
-  // that draw on it along with the group's new version.
+  // A scalar change of a group moves the construction, function and
+  // integer items that draw on it along with the group's new version.
   for (const FamilyRoute& route : family_routes()) {
     if (route.follow_scalar_change == nullptr) continue;
     if (auto settled = route.follow_scalar_change(state, *change); !settled) {
