@@ -6,13 +6,17 @@
 
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/scalar/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/guides/connected_family.h"
 #include "app/guides/function_family.h"
+#include "app/guides/integer_family.h"
 #include "app/guides/logic_family.h"
 #include "app/guides/polynomial_family.h"
 #include "app/guides/scalar_family.h"
+#include "app/guides/sequence_family.h"
 #include "app/math/identity.h"
 #include "core/json/format.h"
 
@@ -46,7 +50,9 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 6> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 8> kRegisteredProfiles{{
+    {kIntegerNumberTheoryProfileId, &integer_guide_family},
+    {kRationalSequencesProfileId, &sequence_guide_family},
     {kRealFunctionsProfileId, &real_functions_guide_family},
     {kEuclideanPlaneProfileId, &euclidean_plane_guide_family},
     {kConnectedAlgebraProfileId, &connected_guide_family},

@@ -1,0 +1,119 @@
+#include "app/guides/captured_item_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "app/foundation/glue.h"
+#include "app/foundation/operations/registered_operations.h"
+#include "app/store/view_common.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The argument names a step may not set: the captured item, its notebook,
+// profile and context, and the operation come from the case, never from the
+// chat model.
+constexpr std::array<std::string_view, 5> kCapturedItemReservedArguments = {"item", "notebookId", "profile",
+                                                                             "operation", "contextId"};
+
+AppError captured_item_format_error(std::string_view message) {
+  return new_app_error("invalid_guide_format", message);
+}
+
+// The first item of the workspace whose interpretation names the family;
+// items without one are passed over.
+const Item* captured_family_item(const MathDocumentState& workspace, std::string_view family_id) {
+  for (const Item& item : workspace.items) {
+    if (item_has_family_id(item, family_id)) return &item;
+  }
+  return nullptr;
+}
+
+// The plan check made sure the arguments are an object.
+Result<nlohmann::json> captured_item_request(const Operation& operation, const Item& item) {
+  nlohmann::json request = operation.arguments.is_object() ? operation.arguments : nlohmann::json::object();
+  for (std::string_view reserved : kCapturedItemReservedArguments) {
+    if (core::json_member(request, reserved) != nullptr) {
+      return std::unexpected(captured_item_format_error("Arguments cannot replace the captured target."));
+    }
+  }
+  request["item"] = core::write_json_value(item_ref_of_version(item));
+  request["operation"] = operation.rule_id;
+  return request;
+}
+
+// The result's own notation, else that of its value.
+std::optional<std::string> captured_result_latex(const nlohmann::json& result) {
+  if (const std::string* latex = core::json_text_member(result, "latex")) return *latex;
+  if (const std::string* latex = core::json_text_member(core::json_member_or_null(result, "value"), "latex")) {
+    return *latex;
+  }
+  return std::nullopt;
+}
+
+std::string captured_item_step_status(const GuideStep& step) {
+  if (step.diagnostic || step.cards.empty()) return "unavailable";
+  const auto has = [&](std::string_view status) {
+    return std::ranges::any_of(step.cards, [&](const MathCard& card) { return card.status == status; });
+  };
+  if (has("unavailable")) return "unavailable";
+  if (has("refuted")) return "refuted";
+  return "passed";
+}
+
+}  // namespace
+
+GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const StepProposal& proposal,
+                                      std::span<const GuideCase> cases, GuideComputation& computation,
+                                      const GuideCancelCheck& canceled) {
+  GuideStep step{.id = proposal.id,
+                 .title = proposal.title,
+                 .explanation = proposal.explanation,
+                 .operation = proposal.operation,
+                 .lens = std::string(road.lens),
+                 .cards = {},
+                 .status = "unavailable",
+                 .diagnostic = std::nullopt};
+  const auto visit = [&](const std::string& case_id) -> Result<MathCard> {
+    auto found = next_step_case(cases, case_id, computation, canceled,
+                                captured_item_format_error("Choose a captured case."));
+    if (!found) return std::unexpected(std::move(found.error()));
+    auto workspace = road.read_snapshot((*found)->snapshot);
+    if (!workspace) return std::unexpected(std::move(workspace.error()));
+    const Item* item = captured_family_item(*workspace, road.family_id);
+    if (item == nullptr) return std::unexpected(captured_item_format_error(road.absent_message));
+    auto request = captured_item_request(proposal.operation, *item);
+    if (!request) return std::unexpected(std::move(request.error()));
+    auto answer = road.run(*workspace, *request, computation.budget);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    const nlohmann::json& result = core::json_member_or_null(*answer, "result");
+    MathCard card;
+    card.label = (*found)->label;
+    card.latex = captured_result_latex(result);
+    card.status = road.card_status(result);
+    card.evidence = std::move(*answer);
+    return card;
+  };
+  for (const std::string& case_id : proposal.operation.case_ids) {
+    auto card = visit(case_id);
+    if (!card) {
+      step.diagnostic = std::move(card.error());
+      break;
+    }
+    step.cards.push_back(std::move(*card));
+  }
+  step.status = captured_item_step_status(step);
+  return step;
+}
+
+bool step_in_guide_catalogue(const nlohmann::json& definitions, const StepProposal& step) {
+  return step.operation.rule_version == 1 &&
+         catalogue_has_operation_id(core::json_member_or_null(definitions, "operations"), step.operation.rule_id);
+}
+
+}  // namespace kelvra::app

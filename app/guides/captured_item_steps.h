@@ -1,0 +1,58 @@
+#pragma once
+
+// The step road the integer and sequence guides share: each case a step
+// names is rebuilt from its captured snapshot, the captured item of the
+// family is found in it, and the step's operation runs on that item with the
+// check's budget. Only what differs between the two families (how the
+// snapshot is read, which item is looked for, how an answer is judged) is
+// handed in.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/guides/guide_family.h"
+#include "app/json/guide_json.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+struct CapturedItemStepRoad {
+  // The step's lens, the same for every step of the family.
+  std::string_view lens;
+  // The family id of the captured item, and the refusal's words when the
+  // snapshot holds no item of it.
+  std::string_view family_id;
+  std::string_view absent_message;
+  // The workspace rebuilt from one case's snapshot.
+  Result<MathDocumentState> (*read_snapshot)(const nlohmann::json& snapshot);
+  // One operation on the rebuilt workspace.
+  Result<nlohmann::json> (*run)(const MathDocumentState& workspace, const nlohmann::json& request,
+                                core::ComputationBudget& budget);
+  // "passed", "refuted" or "unavailable" for the answer's `result` object
+  // (null when the answer has none).
+  std::string (*card_status)(const nlohmann::json& result);
+};
+
+// The step of `proposal` on the cases it names, in order. Before each case:
+// the cancel check, one unit of guide work, the case itself ("Choose a
+// captured case." when no bound case has its id); then the snapshot, the
+// family's item, the request (the step's arguments, which may not name the
+// captured target: "Arguments cannot replace the captured target."), with
+// `item` and `operation` set, and the run. The first refusal ends the visit
+// as the step's diagnostic; the cards made before it stay. The step is
+// "unavailable" with a diagnostic or no card, else the worst of its cards
+// ("unavailable" before "refuted" before "passed").
+GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const StepProposal& proposal,
+                                      std::span<const GuideCase> cases, GuideComputation& computation,
+                                      const GuideCancelCheck& canceled);
+
+// True when the step passes the catalogue of `definitions` (its
+// `operations`): version 1 and an id of one of its entries, byte for byte.
+bool step_in_guide_catalogue(const nlohmann::json& definitions, const StepProposal& step);
+
+}  // namespace kelvra::app

@@ -1,0 +1,164 @@
+#include "app/guides/integer_family.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/foundation/integers/captured_inputs.h"
+#include "app/guides/captured_item_steps.h"
+#include "app/json/integers_json.h"
+#include "app/store/ids.h"
+#include "app/store/record_readers.h"
+#include "core/integers/integer_text.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using json = nlohmann::json;
+
+// A case can change no more inputs than one investigation declares.
+inline constexpr std::size_t kIntegerCaseInputsMax = kIntegerInputsMax;
+
+constexpr std::array<std::string_view, 12> kIntegerGuideOperations = {
+    "integer_factorisation", "integer_primality", "integer_divisibility",      "integer_divisors",
+    "integer_multiples",     "integer_euclid",    "integer_division",          "integer_residue",
+    "integer_modular",       "integer_inverse",   "integer_linear_congruence", "check_integer_claim"};
+
+constexpr std::string_view kIntegerCaseRule =
+    "Compute with captured Numbers inputs. Case changes are proposals; the person reviews them before creating "
+    "notebook mathematics.";
+
+AppError integer_format_error(std::string_view message) { return new_app_error("invalid_guide_format", message); }
+
+std::string integer_card_status(const json& result) {
+  const std::string* outcome = core::json_text_member(result, "outcome");
+  const std::string* status = core::json_text_member(result, "status");
+  if (outcome != nullptr && *outcome == "established") return "passed";
+  if (status != nullptr && *status == "exact") return "passed";
+  if (outcome != nullptr && *outcome == "refuted") return "refuted";
+  return "unavailable";
+}
+
+constexpr CapturedItemStepRoad kIntegerStepRoad{.lens = "numbers",
+                                                .family_id = kIntegerFamilyId,
+                                                .absent_message = "The integer is absent.",
+                                                .read_snapshot = &read_captured_integer_context,
+                                                .run = &run_integer_operation,
+                                                .card_status = &integer_card_status};
+
+// The binding's new local value: null removes it, a text is read as an
+// exact integer and kept in its canonical form.
+Result<std::optional<std::string>> integer_case_value(const json& value) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_string()) return std::unexpected(integer_format_error("Supply exact integer text."));
+  auto parsed = core::integers_parse_integer(value.get_ref<const std::string&>());
+  if (!parsed) return std::unexpected(math_error_to_app_error(parsed.error()));
+  return std::optional<std::string>(std::move(*parsed));
+}
+
+// The case's inputs applied to the snapshot's context, made a new version of
+// it that the snapshot's item then records.
+Result<void> apply_integer_case_inputs(json& snapshot, const json& inputs) {
+  if (!inputs.is_object() || inputs.size() > kIntegerCaseInputsMax) {
+    return std::unexpected(integer_format_error("Supply at most sixteen input values."));
+  }
+  auto context = parse_record_value<IntegerContext>(core::json_member_or_null(snapshot, "context"));
+  if (!context) return std::unexpected(std::move(context.error()));
+  // The members come in byte-wise order of their ids.
+  for (const auto& [input_id, value] : inputs.items()) {
+    InputBinding* found = nullptr;
+    for (InputBinding& binding : context->bindings) {
+      if (binding.input_id == input_id) {
+        found = &binding;
+        break;
+      }
+    }
+    if (found == nullptr) return std::unexpected(integer_format_error("Choose a captured input."));
+    if (std::holds_alternative<binding::Scalar>(found->binding)) {
+      return std::unexpected(integer_format_error("A guide case cannot replace a shared link."));
+    }
+    auto local = integer_case_value(value);
+    if (!local) return std::unexpected(std::move(local.error()));
+    found->binding = binding::Local{std::move(*local)};
+  }
+  json& item = snapshot["item"];
+  if (!item.is_object()) return std::unexpected(invalid_data_error());
+  context->parent_id = std::move(context->id);
+  context->id = new_uuid_text();
+  item["contextVersionId"] = context->id;
+  snapshot["context"] = wire_write_integer_context_value(*context);
+  return {};
+}
+
+}  // namespace
+
+json collect_integer_operation_entries() {
+  json operations = json::array();
+  for (std::string_view id : kIntegerGuideOperations) {
+    operations.push_back(
+        core::json_object_of("arguments", describe_integer_operation_arguments(id), "id", id, "version", 1));
+  }
+  return operations;
+}
+
+ProfileId IntegerGuideFamily::profile_id() const { return ProfileId{std::string(kIntegerNumberTheoryProfileId), 1}; }
+
+json IntegerGuideFamily::guide_format() const {
+  return core::json_object_of(
+      "caseFields",
+      core::json_object_of("inputs",
+                           "optional object from captured input IDs to exact integer strings or null; only local "
+                           "bindings can vary"),
+      "caseRule", kIntegerCaseRule, "checkerVersion", 1, "operations", collect_integer_operation_entries());
+}
+
+Result<void> IntegerGuideFamily::check_operations(const GuidePlan& plan) const {
+  const json definitions = guide_format();
+  for (const StepProposal& step : plan.steps) {
+    if (!step_in_guide_catalogue(definitions, step)) {
+      return std::unexpected(integer_format_error("Choose a registered integer operation."));
+    }
+  }
+  return {};
+}
+
+Result<GuideCase> IntegerGuideFamily::bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
+                                                GuideComputation& computation) const {
+  if (auto counted = count_guide_work(computation); !counted) return std::unexpected(std::move(counted.error()));
+  json snapshot = anchor.snapshot;
+  const json& values = proposal.values;
+  if (!values.is_object()) return std::unexpected(integer_format_error("Supply case fields."));
+  for (const auto& [key, value] : values.items()) {
+    if (key != "inputs") return std::unexpected(integer_format_error("Choose captured local inputs only."));
+  }
+  if (const json* inputs = core::json_member(values, "inputs")) {
+    if (auto applied = apply_integer_case_inputs(snapshot, *inputs); !applied) {
+      return std::unexpected(std::move(applied.error()));
+    }
+  }
+  std::string label = values.empty() ? std::string("Captured Numbers") : "Proposed case: " + proposal.id;
+  return GuideCase{proposal.id, std::move(label), std::move(snapshot), std::nullopt};
+}
+
+GuideStep IntegerGuideFamily::evaluate_case(const StepProposal& proposal, std::span<const GuideCase> cases,
+                                            GuideComputation& computation, const GuideCancelCheck& canceled) const {
+  return evaluate_captured_item_step(kIntegerStepRoad, proposal, cases, computation, canceled);
+}
+
+Result<MathRevision> IntegerGuideFamily::apply_case(const GuidedCaseApplication&, const GuideCase&) const {
+  return std::unexpected(new_app_error("review_required", "Review integer changes before accepting them."));
+}
+
+const GuideFamily* integer_guide_family() {
+  static const IntegerGuideFamily family;
+  return &family;
+}
+
+}  // namespace kelvra::app
