@@ -11,12 +11,15 @@
 
 #include "app/commands/connected_guides.h"
 #include "app/commands/geometry_guides.h"
+#include "app/commands/investigation_guides.h"
 #include "app/commands/logic_guides.h"
 #include "app/commands/scalar_guides.h"
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/scalar/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/guides/guide_family.h"
 #include "app/json/command_arguments.h"
 #include "app/service/computation.h"
@@ -31,13 +34,15 @@ namespace kelvra::app {
 namespace {
 
 // The guides whose case is applied through its domain's own workspace
-// command, by profile id; every other profile revises the current
-// mathematics.
+// command, or refused by its family in its own words, by profile id; every
+// other profile revises the current mathematics.
 struct GuidedCaseBranch {
   std::string_view profile;
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
-constexpr std::array<GuidedCaseBranch, 5> kGuidedCaseBranches{{
+constexpr std::array<GuidedCaseBranch, 7> kGuidedCaseBranches{{
+    {kIntegerNumberTheoryProfileId, &refuse_investigation_guided_case},
+    {kRationalSequencesProfileId, &refuse_investigation_guided_case},
     {kRealFunctionsProfileId, &apply_geometry_guided_case},
     {kEuclideanPlaneProfileId, &apply_geometry_guided_case},
     {kConnectedAlgebraProfileId, &apply_connected_guided_case},

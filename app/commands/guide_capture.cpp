@@ -7,12 +7,16 @@
 
 #include "app/commands/connected_guides.h"
 #include "app/commands/geometry_guides.h"
+#include "app/commands/integer_guides.h"
 #include "app/commands/logic_guides.h"
 #include "app/commands/scalar_guides.h"
+#include "app/commands/sequence_guides.h"
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/scalar/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/command_arguments.h"
 #include "app/json/guide_json.h"
 #include "app/json/guide_snapshot_json.h"
@@ -58,14 +62,17 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 // The families whose start_guide captures a target the payload names, by
 // profile id as the apply table keys them. Each row answers nothing when the
 // payload names no target of its own, and the first row that answers
-// captures the guide. A construction or a function item comes before the
-// groups, the proofs and the plain items: a function item is an item too.
+// captures the guide. The integer and sequence items come first, then a
+// construction or a function item before the groups, the proofs and the
+// plain items: every one of them is an item too.
 struct GuideCaptureRow {
   std::string_view profile;
   Task<Result<std::optional<nlohmann::json>>> (*capture)(ServiceHandle, const nlohmann::json&,
                                                          const OpenNotebookView&);
 };
-constexpr std::array<GuideCaptureRow, 5> kGuideCaptureRows{{
+constexpr std::array<GuideCaptureRow, 7> kGuideCaptureRows{{
+    {kIntegerNumberTheoryProfileId, &capture_integer_guide},
+    {kRationalSequencesProfileId, &capture_sequence_guide},
     {kRealFunctionsProfileId, &capture_real_functions_guide},
     {kEuclideanPlaneProfileId, &capture_euclidean_plane_guide},
     {kConnectedAlgebraProfileId, &capture_connected_guide},

@@ -246,8 +246,9 @@ TEST_F(ScalarGuidesTest, AnItemGuideNeedsTheItemAsTheDocumentHoldsIt) {
   const std::vector<Case> cases{
       {"no text version", {{"item", {{"itemId", item["itemId"]}, {"versionId", 7}}}}, "invalid_request",
        "Missing versionId."},
-      {"another version", {{"item", {{"itemId", item["itemId"]}, {"versionId", "gone"}}}}, "stale_item",
-       "This item version is absent from the selected document."},
+      // The store is asked first whether the version is an integer item.
+      {"another version", {{"item", {{"itemId", item["itemId"]}, {"versionId", "gone"}}}}, "not_found",
+       "This record does not belong to the notebook."},
       // A proof beside the item is the logic family's, which reads the
       // proof from the notebook.
       {"an item with a proof", {{"item", item}, {"proofRef", {{"proofId", "p"}, {"versionId", "v"}}}},

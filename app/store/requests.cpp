@@ -8,8 +8,10 @@
 
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/geometry/identity.h"
+#include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/scalar/identity.h"
+#include "app/foundation/sequences/identity.h"
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
 #include "app/json/logic_json.h"
@@ -43,9 +45,9 @@ constexpr std::array<std::string_view, 9> kTerminalReasons = {
     "stop",          "length",         "filtered",           "app_stopped",         "network_error",
     "user_canceled", "response_limit", "protocol_incomplete", "provider_interrupted"};
 
-constexpr std::array<std::string_view, 5> kVersionAnchoredProfiles = {
-    kScalarAlgebraProfileId, kConnectedAlgebraProfileId, kLogicProfileId, kRealFunctionsProfileId,
-    kEuclideanPlaneProfileId};
+constexpr std::array<std::string_view, 7> kVersionAnchoredProfiles = {
+    kScalarAlgebraProfileId,  kConnectedAlgebraProfileId,    kLogicProfileId,           kRealFunctionsProfileId,
+    kEuclideanPlaneProfileId, kIntegerNumberTheoryProfileId, kRationalSequencesProfileId};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -214,8 +216,9 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question = std::move(*question);
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
-  // The scalar, connected, logic, function and plane anchors name an item,
-  // group, proof or construction version, no math revision.
+  // The scalar, connected, logic, function, plane, integer and sequence
+  // anchors name an item, group, proof or construction version, no math
+  // revision.
   const std::optional<std::string> profile = anchor_profile_id(anchor);
   const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);
   admission.math_id = names_no_revision ? std::nullopt : core::json_optional_text(anchor, "mathRevisionId");

@@ -1,0 +1,29 @@
+#include "app/commands/integer_guides.h"
+
+#include <utility>
+
+#include "app/commands/investigation_guides.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/foundation/integers/identity.h"
+#include "app/store/domains/integers.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr InvestigationGuideCapture kIntegerGuideCapture{
+    .profile = kIntegerNumberTheoryProfileId,
+    .selection_kind = "integerSelection",
+    .other_selection_message = "Choose a selection from this integer version.",
+    .is_item = &store_is_integer_item,
+    .load = &store_load_integer_item_review,
+    .capture = &load_integer_item_context};
+
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_integer_guide(ServiceHandle service, const nlohmann::json& args,
+                                                                  const OpenNotebookView& view) {
+  co_return co_await capture_investigation_guide(std::move(service), args, view, kIntegerGuideCapture);
+}
+
+}  // namespace kelvra::app

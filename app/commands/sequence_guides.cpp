@@ -1,0 +1,29 @@
+#include "app/commands/sequence_guides.h"
+
+#include <utility>
+
+#include "app/commands/investigation_guides.h"
+#include "app/foundation/sequences/sequence_items.h"
+#include "app/foundation/sequences/identity.h"
+#include "app/store/domains/sequences.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr InvestigationGuideCapture kSequenceGuideCapture{
+    .profile = kRationalSequencesProfileId,
+    .selection_kind = "sequenceSelection",
+    .other_selection_message = "Choose a selection from this sequence version.",
+    .is_item = &store_is_sequence_item,
+    .load = &store_load_sequence_item_review,
+    .capture = &load_sequence_item_context};
+
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_sequence_guide(ServiceHandle service, const nlohmann::json& args,
+                                                                   const OpenNotebookView& view) {
+  co_return co_await capture_investigation_guide(std::move(service), args, view, kSequenceGuideCapture);
+}
+
+}  // namespace kelvra::app
