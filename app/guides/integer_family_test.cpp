@@ -204,6 +204,11 @@ TEST_F(IntegerGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnInputs) {
   EXPECT_EQ(euclid.explanation, "Why.");
   EXPECT_EQ(computation.work_count, 4u);
 
+  // A linked input takes the captured group's value.
+  const GuideStep linked = run(guide_step_of("integer_euclid", {"case2"}, {{"a", "n:y"}, {"b", "n:z"}}), cases);
+  ASSERT_EQ(linked.cards.size(), 1u) << (linked.diagnostic ? linked.diagnostic->message : "");
+  EXPECT_EQ(linked.cards[0].latex, "\\gcd(20,1)=1");
+
   // A claim's outcome decides its card: refuted on the proposed case only.
   const json claim = {{"claim", {{"kind", "gcd"}, {"a", "n:x"}, {"b", "n:y"}, {"value", "6"}}}};
   const GuideStep checked = run(guide_step_of("check_integer_claim", {"current", "case2"}, claim), cases);
