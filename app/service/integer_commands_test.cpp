@@ -18,7 +18,7 @@ json review_request(const std::string& notebook_id, json proposal) {
   return proposal;
 }
 
-TEST(IntegerCommands, AReviewShowsTheValuesAndStoresNothing) {
+TEST(IntegerWorkspaceCommands, AReviewShowsTheValuesAndStoresNothing) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();
   const std::int64_t revision = test.count(notebook, "SELECT revision FROM notebooks WHERE id=?1");
@@ -43,7 +43,7 @@ TEST(IntegerCommands, AReviewShowsTheValuesAndStoresNothing) {
                                 "computation_busy", kBusy);
 }
 
-TEST(IntegerCommands, ViewsAreReadByNotebook) {
+TEST(IntegerWorkspaceCommands, ViewsAreReadByNotebook) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();
   for (const char* name : {"read_integer_view", "read_sequence_view"}) {
@@ -60,6 +60,73 @@ TEST(IntegerCommands, ViewsAreReadByNotebook) {
   auto saved = test.run("read_sequence_view", {{"notebookId", notebook}});
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["reviewDraft"], "a_0 = 1");
+}
+
+// An accepted item runs its operations through the tracked computation, is
+// read with its context, takes new values as a new version, keeps a result
+// in Working, and undo takes the last edit back.
+TEST(IntegerWorkspaceCommands, AnAcceptedItemComputesIsReadAndChanges) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  json proposal = {{"text", "a = 240, b = 46"}, {"baseDocumentId", nullptr}};
+  testing::expect_command_error(test.run("accept_integer", test.edit(notebook, proposal)), "invalid_request",
+                                "Confirm the names, integer values and bindings.");
+  proposal["mappingConfirmed"] = true;
+  auto accepted = test.run("accept_integer", test.edit(notebook, proposal));
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  json document = test.current_document(notebook);
+  ASSERT_EQ(document["items"].size(), 1U);
+  const json item = document["items"][0];
+  EXPECT_EQ(test.count(notebook, "SELECT count(*) FROM integer_contexts WHERE notebook_id=?1"), 1);
+
+  auto state = test.run("read_math_item", {{"notebookId", notebook}, {"versionId", item["versionId"]}});
+  ASSERT_TRUE(state) << state.error().message;
+  const json inputs = (*state)["specification"]["inputs"];
+  ASSERT_EQ(inputs.size(), 2U);
+  const std::string a = inputs[0]["id"];
+  const std::string b = inputs[1]["id"];
+
+  const json euclid = {{"notebookId", notebook}, {"requestId", "r1"},       {"item", item},
+                       {"operation", "integer_euclid"}, {"a", a}, {"b", b}};
+  auto run = test.run("run_math_operation", euclid);
+  ASSERT_TRUE(run) << run.error().message;
+  EXPECT_EQ((*run)["result"]["gcd"], "2");
+  // The same question under another request id is answered with its own
+  // arguments.
+  json again = euclid;
+  again["requestId"] = "r2";
+  auto kept = test.run("run_math_operation", again);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ((*kept)["arguments"]["requestId"], "r2");
+  EXPECT_EQ((*kept)["result"], (*run)["result"]);
+
+  const std::string context_id = (*state)["context"]["id"];
+  auto set = test.run("set_integer_values",
+                      test.edit(notebook, {{"baseDocumentId", document["id"]},
+                                           {"item", item},
+                                           {"contextId", context_id},
+                                           {"values", {{b, "45"}}}}));
+  ASSERT_TRUE(set) << set.error().message;
+  document = test.current_document(notebook);
+  const json changed = document["items"][0];
+  EXPECT_NE(changed["versionId"], item["versionId"]);
+  json on_new = euclid;
+  on_new["requestId"] = "r3";
+  on_new["item"] = changed;
+  auto gcd = test.run("run_math_operation", on_new);
+  ASSERT_TRUE(gcd) << gcd.error().message;
+  EXPECT_EQ((*gcd)["result"]["gcd"], "15");
+
+  json step = on_new;
+  step.erase("requestId");
+  step.erase("notebookId");
+  step["baseDocumentId"] = document["id"];
+  auto kept_step = test.run("append_working_step", test.edit(notebook, step));
+  ASSERT_TRUE(kept_step) << kept_step.error().message;
+  EXPECT_EQ(test.count(notebook, "SELECT count(*) FROM math_steps WHERE notebook_id=?1"), 1);
+
+  ASSERT_TRUE(test.run("undo_edit", test.edit(notebook, json::object())));
+  EXPECT_EQ(test.current_document(notebook)["workingStepIds"].size(), 0U);
 }
 
 }  // namespace
