@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/testing/geometry_documents.h"
+#include "app/testing/number_items.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/scalar_items.h"
 
@@ -135,6 +136,28 @@ TEST(RouteMathDocumentCommand, AScalarChangeOfAGroupMovesItsConstruction) {
   EXPECT_EQ(construction.members, (std::vector<ItemRef>{ItemRef{"A", change->items.front().id}}));
   ASSERT_TRUE(change->document);
   EXPECT_EQ(change->document->constructions, (std::vector<ConstructionRef>{ConstructionRef{"C", construction.id}}));
+}
+
+// The same change moves an integer item linked to the group: it gets a new
+// version whose context names the group's new version.
+TEST(RouteMathDocumentCommand, AScalarChangeOfAGroupMovesItsIntegerItems) {
+  testing::NumberItemsBuilder builder;
+  builder.group.symbols({"a"});
+  builder.group.context().given_values.clear();
+  builder.integer("n", {{"x", "@a"}});
+  const json arguments = {
+      {"payload", {{"baseDocumentId", "document-1"}, {"scope", builder.group.request()["scope"]}, {"domain", "real"}}}};
+  auto change = route_math_document_command("set_algebra_context", arguments, builder.workspace());
+  ASSERT_TRUE(change) << change.error().message;
+  ASSERT_EQ(change->scopes.size(), 1u);
+  const Scope& group = change->scopes.front();
+  ASSERT_EQ(change->integer_contexts.size(), 1u);
+  EXPECT_EQ(change->integer_contexts.front().scalar_scope, (ScopeRef{"S", group.id}));
+  ASSERT_FALSE(change->items.empty());
+  const Item& item = change->items.back();
+  EXPECT_EQ(item.item_id, "n");
+  EXPECT_EQ(item.context_version_id, change->integer_contexts.front().id);
+  EXPECT_EQ(change->document->items.back(), (ItemRef{"n", item.id}));
 }
 
 }  // namespace

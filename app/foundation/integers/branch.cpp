@@ -28,10 +28,10 @@ Result<void> link_integer_branch_to_group_branch(const MathDocumentState& worksp
   const ScopeRef linked = *context.scalar_scope;
   const std::string* title = core::json_text_member(payload, "title");
   const json command = {
-      {"payload", core::json_object_of("baseDocumentId",
-                                       workspace.document ? json(workspace.document->id) : json(nullptr), "scope",
-                                       core::write_json_value(linked), "title",
-                                       title != nullptr ? *title : std::string(kDefaultIntegerBranchTitle))}};
+      {"payload",
+       core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
+                            "scope", core::write_json_value(linked), "title",
+                            title != nullptr ? *title : std::string(kDefaultIntegerBranchTitle))}};
   auto branched = apply_algebra_group_command(workspace, "branch_algebra_scope", command);
   if (!branched) return std::unexpected(std::move(branched.error()));
   const auto branch = std::ranges::find(branched->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);

@@ -58,8 +58,8 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   item.notebook_id = workspace.notebook_id;
   item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
   if (replaced != nullptr) item.parent_version_id = replaced->id;
-  item.authored_text = !review->text.empty() ? review->text
-                                             : integer_inputs_latex(review->specification, review->context);
+  item.authored_text =
+      !review->text.empty() ? review->text : integer_inputs_latex(review->specification, review->context);
   const json& copied = core::json_member_or_null(payload, "sourceValue");
   if (!vouches_for_values && copied.is_null()) item.sources = std::move(*sources);
   item.scope_id = review->context.scope_id;
@@ -100,7 +100,9 @@ Result<void> set_integer_item_values(const MathDocumentState& workspace, const j
   // which of several bad entries is reported.
   for (const auto& [input_id, value] : values->items()) {
     const auto bound = std::ranges::find(context.bindings, input_id, &InputBinding::input_id);
-    if (bound == context.bindings.end()) return std::unexpected(invalid_request_error("Choose a declared named input."));
+    if (bound == context.bindings.end()) {
+      return std::unexpected(invalid_request_error("Choose a declared named input."));
+    }
     if (std::holds_alternative<binding::Scalar>(bound->binding)) {
       return std::unexpected(invalid_request_error("Edit a linked value in its shared group."));
     }
@@ -172,8 +174,7 @@ Result<MathDocumentChange> integers_apply_item_command(std::string_view name, co
   const json& payload = core::json_member_or_null(arguments, "payload");
   const json current = state.document ? json(state.document->id) : json(nullptr);
   if (core::json_member_or_null(payload, "baseDocumentId") != current) {
-    return std::unexpected(
-        new_app_error("stale_document", "Review the current document before applying this change."));
+    return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
   }
   IntegerDocumentEdit edit;
   auto document = ensure_math_document(state, edit.change);

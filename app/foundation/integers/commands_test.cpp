@@ -117,12 +117,13 @@ TEST(IntegerAccept, TheValuesRoleLeavesTheItemWithoutSources) {
   const json ink = {{"kind", "ink"}, {"sourceRevisionId", "r1"}};
   notebook.workspace().current_draft.id = "draft-7";
   notebook.workspace().batch = Batch{"batch", "nb", std::nullopt, "draft-7", {{{"sources", {ink}}}}, ""};
-  auto change = apply(notebook, "accept_integer",
-                      accepting({{"fromDraft", true},
-                                 {"baseDraftId", "draft-7"},
-                                 {"sourceRole", "values"},
-                                 {"scopeRef", {{"scopeId", "S"}, {"versionId", "S@1"}}},
-                                 {"inputs", {{{"name", "t"}, {"value", "3"}}, {{"name", "l"}, {"scalarSymbolId", "S:a"}}}}}));
+  auto change =
+      apply(notebook, "accept_integer",
+            accepting({{"fromDraft", true},
+                       {"baseDraftId", "draft-7"},
+                       {"sourceRole", "values"},
+                       {"scopeRef", {{"scopeId", "S"}, {"versionId", "S@1"}}},
+                       {"inputs", {{{"name", "t"}, {"value", "3"}}, {{"name", "l"}, {"scalarSymbolId", "S:a"}}}}}));
   ASSERT_TRUE(change) << change.error().message;
   EXPECT_TRUE(change->items[0].sources.empty());
   EXPECT_EQ(json(change->accepted_source_lists), json::array({json::array({ink})}));
@@ -176,8 +177,9 @@ TEST(IntegerSetValues, NewLocalValuesMakeNewVersionsInPlace) {
     bound.copied_from = json{{"value", "3"}};
   }
   const std::size_t place = notebook.workspace().document->items.size() - 1;
-  auto change = apply(notebook, "set_integer_values",
-                      on_item("n", {{"contextId", "n-context"}, {"values", {{"n:x", "12"}, {"n:y", nullptr}, {"n:z", "5"}}}}));
+  auto change =
+      apply(notebook, "set_integer_values",
+            on_item("n", {{"contextId", "n-context"}, {"values", {{"n:x", "12"}, {"n:y", nullptr}, {"n:z", "5"}}}}));
   ASSERT_TRUE(change) << change.error().message;
   const Item& item = change->items.at(0);
   const IntegerContext& context = change->integer_contexts.at(0);
@@ -221,17 +223,15 @@ TEST(IntegerSetValues, NewLocalValuesMakeNewVersionsInPlace) {
     ASSERT_FALSE(refused) << c.label;
     EXPECT_EQ(refused.error(), c.refusal) << c.label;
   }
-  auto unchanged = apply(notebook, "set_integer_values", on_item("n", {{"contextId", "n-context"}, {"values", json::object()}}));
+  auto unchanged =
+      apply(notebook, "set_integer_values", on_item("n", {{"contextId", "n-context"}, {"values", json::object()}}));
   ASSERT_TRUE(unchanged) << unchanged.error().message;
   EXPECT_EQ(unchanged->integer_contexts.at(0).bindings, notebook.integer_context("n").bindings);
 }
 
 json euclid_step(const std::string& padding = "") {
-  return on_item("n", {{"operation", "integer_euclid"},
-                       {"a", "n:x"},
-                       {"b", "n:y"},
-                       {"explanation", "gcd"},
-                       {"padding", padding}});
+  return on_item(
+      "n", {{"operation", "integer_euclid"}, {"a", "n:x"}, {"b", "n:y"}, {"explanation", "gcd"}, {"padding", padding}});
 }
 
 TEST(IntegerWorkingStep, KeepsTheOperationAnswerAsEvidence) {
@@ -268,7 +268,8 @@ TEST(IntegerWorkingStep, EvidenceIsMeasuredAsStoredAndStepsAreBounded) {
   EXPECT_TRUE(apply(notebook, "append_working_step", euclid_step(std::string(room, 'p'))));
   auto over = apply(notebook, "append_working_step", euclid_step(std::string(room + 1, 'p')));
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), new_app_error("result_limit", "The integer result exceeds 256 KiB. Choose a smaller window."));
+  EXPECT_EQ(over.error(),
+            new_app_error("result_limit", "The integer result exceeds 256 KiB. Choose a smaller window."));
 
   std::vector<std::string>& steps = notebook.workspace().document->working_step_ids;
   while (steps.size() < 99) steps.push_back("step" + std::to_string(steps.size()));
@@ -311,7 +312,8 @@ TEST(IntegerBranch, ALinkedItemFollowsTheGroupBranchByLetterName) {
   notebook.integer("n", {{"x", "3"}, {"l", "@b"}});
   auto change = apply(notebook, "branch_integer", on_item("n"));
   ASSERT_TRUE(change) << change.error().message;
-  const auto branch = std::ranges::find(change->scopes, std::optional<ScopeRef>(ScopeRef{"S", "S@1"}), &Scope::branch_of);
+  const auto branch =
+      std::ranges::find(change->scopes, std::optional<ScopeRef>(ScopeRef{"S", "S@1"}), &Scope::branch_of);
   ASSERT_NE(branch, change->scopes.end());
   EXPECT_EQ(branch->title, "Integer branch");
   const auto renamed = std::ranges::find(change->contexts, branch->context_version_id, &Context::id);

@@ -30,8 +30,8 @@ namespace {
 using nlohmann::json;
 
 bool copied_source_is_connected(const Item& item) {
-  return item.meaning && core::json_strictly_equal(core::json_member_or_null(*item.meaning, "family"),
-                                                   connected_meaning_family());
+  return item.meaning &&
+         core::json_strictly_equal(core::json_member_or_null(*item.meaning, "family"), connected_meaning_family());
 }
 
 // The calculation's answer, by the first runner whose test the source
@@ -86,17 +86,21 @@ Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState
     return std::unexpected(invalid_request_error("Choose a bounded exact result path."));
   }
   const json* cell = core::json_pointer_find(*answer, *path);
-  if (cell == nullptr) return std::unexpected(invalid_request_error("The selected value is absent from this calculation."));
+  if (cell == nullptr) {
+    return std::unexpected(invalid_request_error("The selected value is absent from this calculation."));
+  }
   auto rational = core::wire_read_rational_struct_value(copied_cell_rational(*cell));
   if (!rational) return std::unexpected(invalid_request_error("Choose an exact rational result cell."));
-  if (rational->denominator() != 1) return std::unexpected(invalid_request_error("The selected value is not an integer."));
+  if (rational->denominator() != 1) {
+    return std::unexpected(invalid_request_error("The selected value is not an integer."));
+  }
   auto integer = core::require_integer_value(rational->numerator().get_str());
   if (!integer) return std::unexpected(math_error_to_app_error(integer.error()));
 
   CopiedIntegerValue copied{integer->get_str(), nullptr};
-  copied.record = core::json_object_of(
-      "contextVersionId", core::json_text_or_null((*item)->context_version_id), "item", arguments["item"],
-      "operationArguments", arguments, "resultValuePath", std::move(*path), "value", copied.value);
+  copied.record = core::json_object_of("contextVersionId", core::json_text_or_null((*item)->context_version_id), "item",
+                                       arguments["item"], "operationArguments", arguments, "resultValuePath",
+                                       std::move(*path), "value", copied.value);
   return copied;
 }
 

@@ -31,8 +31,7 @@ Result<void> follow_integer_group_change(const MathDocumentState& state, MathDoc
     if (!recorded) return std::unexpected(std::move(recorded.error()));
     const IntegerContext& context = **recorded;
     if (!context.scalar_scope) continue;
-    const auto listed =
-        std::ranges::find(document.algebra_scopes, context.scalar_scope->scope_id, &ScopeRef::scope_id);
+    const auto listed = std::ranges::find(document.algebra_scopes, context.scalar_scope->scope_id, &ScopeRef::scope_id);
     const bool removed = listed == document.algebra_scopes.end();
     if (!removed && listed->version_id == context.scalar_scope->version_id) continue;
     if (removed && item_marked_group_removed(*stored)) continue;
@@ -45,7 +44,9 @@ Result<void> follow_integer_group_change(const MathDocumentState& state, MathDoc
     item.id = new_uuid_text();
     item.parent_version_id = stored->id;
     item.context_version_id = followed.id;
-    if (removed) item.interpretation_diagnostic = new_app_error(kRemovedGroupDiagnosticCode, kIntegerGroupRemovedMessage);
+    if (removed) {
+      item.interpretation_diagnostic = new_app_error(kRemovedGroupDiagnosticCode, kIntegerGroupRemovedMessage);
+    }
     entry = item_ref_of_version(item);
     change.items.push_back(std::move(item));
     change.integer_contexts.push_back(std::move(followed));

@@ -31,7 +31,8 @@ MathDocumentChange rewriting(NumberItemsBuilder& notebook, std::optional<ScopeRe
 // would load them.
 void store(NumberItemsBuilder& notebook, const MathDocumentChange& change) {
   for (const Item& item : change.items) notebook.workspace().items.push_back(item);
-  for (const IntegerContext& context : change.integer_contexts) notebook.workspace().integer_contexts.push_back(context);
+  for (const IntegerContext& context : change.integer_contexts)
+    notebook.workspace().integer_contexts.push_back(context);
   notebook.workspace().document = change.document;
 }
 

@@ -55,8 +55,8 @@ Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentStat
   if (!present_and_not_null(member)) return std::optional<ScopeRef>{};
   auto group = core::read_json_value<ScopeRef>(*member);
   if (!group) return std::unexpected(invalid_data_error());
-  if (!workspace.document || std::ranges::find(workspace.document->algebra_scopes, *group) ==
-                                 workspace.document->algebra_scopes.end()) {
+  if (!workspace.document ||
+      std::ranges::find(workspace.document->algebra_scopes, *group) == workspace.document->algebra_scopes.end()) {
     return std::unexpected(new_app_error("stale_scope", "Select the current shared group."));
   }
   if (auto resolved = resolve_algebra_group_ref(workspace, json{{"scope", *member}}); !resolved) {
@@ -106,8 +106,8 @@ const NamedInput* retained_integer_input(const std::optional<ReplacedInteger>& r
   return nullptr;
 }
 
-Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace, const json& row,
-                                              const json& request, const std::optional<ScopeRef>& group) {
+Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace, const json& row, const json& request,
+                                              const std::optional<ScopeRef>& group) {
   if (const std::string* symbol = core::json_text_member(row, "scalarSymbolId")) {
     if (!group) return std::unexpected(invalid_request_error("Select the shared group for this binding."));
     auto scope = resolve_algebra_group_ref(workspace, json{{"scope", core::json_member_or_null(request, "scopeRef")}});
@@ -175,7 +175,9 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   if (const json* source = core::json_member(request, "sourceValue"); present_and_not_null(source)) {
     auto copy = copy_integer_from_calculation(workspace, *source);
     if (!copy) return std::unexpected(std::move(copy.error()));
-    if (rows.size() != 1) return std::unexpected(invalid_request_error("Copy one selected value into one named input."));
+    if (rows.size() != 1) {
+      return std::unexpected(invalid_request_error("Copy one selected value into one named input."));
+    }
     if (rows[0].is_object()) rows[0]["value"] = copy->value;
     copied = std::move(*copy);
   }
@@ -187,8 +189,8 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   review.text = text != nullptr ? *text : std::string();
   const std::string* name = core::json_text_member(request, "name");
   review.specification.kind = kIntegerInvestigationKind;
-  review.specification.name = core::trimmed_utf8(name != nullptr ? std::string_view(*name)
-                                                                  : kDefaultIntegerInvestigationName);
+  review.specification.name =
+      core::trimmed_utf8(name != nullptr ? std::string_view(*name) : kDefaultIntegerInvestigationName);
   review.context.id = new_uuid_text();
   review.context.notebook_id = workspace.notebook_id;
   if (*replaced) {
@@ -220,11 +222,10 @@ Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace
   core::ComputationBudget budget = core::start_computation_budget();
   auto values = resolve_integer_input_values(workspace, review->context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  return core::json_object_of(
-      "authoredText", review->text, "baseDocumentId", current_document, "baseDraftId", workspace.current_draft.id,
-      "context", wire_write_integer_context_value(review->context), "notation",
-      integer_inputs_latex(review->specification, review->context), "specification",
-      wire_write_integer_specification_value(review->specification), "values", json(*values));
+  return core::json_object_of("authoredText", review->text, "baseDocumentId", current_document, "baseDraftId",
+                              workspace.current_draft.id, "context", wire_write_integer_context_value(review->context),
+                              "notation", integer_inputs_latex(review->specification, review->context), "specification",
+                              wire_write_integer_specification_value(review->specification), "values", json(*values));
 }
 
 }  // namespace kelvra::app

@@ -49,7 +49,11 @@ TEST(IntegerReview, RowsAreReadFromTheTextWhenNoneAreGiven) {
       {{{"text", "a=3, 7"}}, {{"a", "3"}, {"n2", "7"}}, ""},
       {{{"text", "\\begin{aligned}a &= 12\\\\b &= 18\\end{aligned}"}}, {{"a", "12"}, {"b", "18"}}, ""},
       {{{"text", "12,\n\n 18"}}, {{"n1", "12"}, {"n2", "18"}}, ""},
-      {{{"text", " x = \xE2\x88\x92" "4 "}}, {{"x", "-4"}}, ""},
+      {{{"text",
+         " x = \xE2\x88\x92"
+         "4 "}},
+       {{"x", "-4"}},
+       ""},
       {{{"text", ""}}, {}, "Supply one to sixteen named inputs."},
       {{{"text", 12}}, {}, "Supply one to sixteen named inputs."},
       {{{"text", "a=3"}, {"inputs", nullptr}}, {}, "Supply named input rows."},
@@ -99,25 +103,35 @@ TEST(IntegerReview, RefusalsComeInTheOrderOfTheChecks) {
     json request;
     AppError refusal;
   } cases[] = {
-      {"one byte past 32 KiB first", {{"text", std::string(32'769, ' ')}, {"replaceItem", "nothing"}},
+      {"one byte past 32 KiB first",
+       {{"text", std::string(32'769, ' ')}, {"replaceItem", "nothing"}},
        invalid_request_error("Keep a Numbers review within 32 KiB.")},
       {"a group that does not read", {{"text", "a=1"}, {"scopeRef", {{"scopeId", "S"}}}}, invalid_data_error()},
-      {"another group version", {{"text", "a=1"}, {"scopeRef", {{"scopeId", "S"}, {"versionId", "S@0"}}}},
+      {"another group version",
+       {{"text", "a=1"}, {"scopeRef", {{"scopeId", "S"}, {"versionId", "S@0"}}}},
        new_app_error("stale_scope", "Select the current shared group.")},
       {"no rows", {{"inputs", json::array()}}, invalid_request_error("Supply one to sixteen named inputs.")},
       {"seventeen rows", {{"inputs", seventeen}}, invalid_request_error("Supply one to sixteen named inputs.")},
-      {"a row without a name", {{"inputs", {{{"name", "a"}}, {{"value", "3"}}}}}, invalid_request_error("Missing name.")},
-      {"an identity on a new item", {{"inputs", {{{"name", "a"}, {"id", "n:x"}}}}},
+      {"a row without a name",
+       {{"inputs", {{{"name", "a"}}, {{"value", "3"}}}}},
+       invalid_request_error("Missing name.")},
+      {"an identity on a new item",
+       {{"inputs", {{{"name", "a"}, {"id", "n:x"}}}}},
        invalid_request_error("Retain a declared input identity or omit it for a new input.")},
-      {"a link without a group", {{"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:a"}}}}},
+      {"a link without a group",
+       {{"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:a"}}}}},
        invalid_request_error("Select the shared group for this binding.")},
-      {"a letter of no group", {{"scopeRef", current_group}, {"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:z"}}}}},
+      {"a letter of no group",
+       {{"scopeRef", current_group}, {"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:z"}}}}},
        invalid_request_error("Select a symbol from this shared group.")},
-      {"a number as value", {{"inputs", {{{"name", "a"}, {"value", 42}}}}},
+      {"a number as value",
+       {{"inputs", {{{"name", "a"}, {"value", 42}}}}},
        invalid_request_error("Use exact integer text.")},
-      {"a value that is no integer", {{"inputs", {{{"name", "a"}, {"value", "7/2"}}}}},
+      {"a value that is no integer",
+       {{"inputs", {{{"name", "a"}, {"value", "7/2"}}}}},
        new_app_error("integer_required", "This exact value is not an integer.")},
-      {"two inputs of one name", {{"text", "a=1, a=2"}},
+      {"two inputs of one name",
+       {{"text", "a=1, a=2"}},
        invalid_request_error("Use distinct input identities and valid unique names.")},
   };
   for (const auto& c : cases) expect_refused(integers_review_item(notebook.workspace(), c.request), c.refusal, c.label);
@@ -125,8 +139,8 @@ TEST(IntegerReview, RefusalsComeInTheOrderOfTheChecks) {
   std::string longest = "a=1" + std::string(32'765, ' ');
   EXPECT_TRUE(integers_review_item(notebook.workspace(), {{"text", longest}}));
   notebook.workspace().contexts.clear();
-  expect_refused(integers_review_item(notebook.workspace(),
-                                      {{"scopeRef", current_group}, {"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:a"}}}}}),
+  expect_refused(integers_review_item(notebook.workspace(), {{"scopeRef", current_group},
+                                                             {"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:a"}}}}}),
                  invalid_request_error("The group context is unavailable."), "a group without its context");
 }
 
@@ -140,12 +154,12 @@ TEST(IntegerReview, AReplacementKeepsIdentitiesAndWhatUnchangedInputsCarried) {
     bound.copied_from = copy;
   }
   const json replace = {{"itemId", "n"}, {"versionId", "n@1"}};
-  auto review = integers_review_item(
-      notebook.workspace(),
-      {{"replaceItem", replace},
-       {"inputs",
-        {{{"name", "x"}, {"value", "003"}}, {{"name", "y"}, {"value", "6"}}, {{"name", "renamed"}, {"id", "n:w"}, {"value", "5"}},
-         {{"name", "x2"}, {"id", nullptr}}}}});
+  auto review = integers_review_item(notebook.workspace(), {{"replaceItem", replace},
+                                                            {"inputs",
+                                                             {{{"name", "x"}, {"value", "003"}},
+                                                              {{"name", "y"}, {"value", "6"}},
+                                                              {{"name", "renamed"}, {"id", "n:w"}, {"value", "5"}},
+                                                              {{"name", "x2"}, {"id", nullptr}}}}});
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->context.parent_id, "n-context");
   EXPECT_EQ(review->context.scope_id, "N");
@@ -215,7 +229,8 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
       {"no such cell", copy_from_division("/result/z"), "", absent},
       {"an unreadable path", copy_from_division("/result/~2"), "", absent},
       {"a path of 512 bytes", copy_from_division("/" + std::string(511, 'p')), "", absent},
-      {"a path of 513 bytes", copy_from_division("/" + std::string(512, 'p')), "", "Choose a bounded exact result path."},
+      {"a path of 513 bytes", copy_from_division("/" + std::string(512, 'p')), "",
+       "Choose a bounded exact result path."},
       {"no path", no_path, "", "Missing resultValuePath."},
       {"no calculation", no_calculation, "", "Supply the calculation that produced the selected value."},
   };
@@ -229,12 +244,11 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
     EXPECT_EQ(reviewed_rows(*review), (Rows{{"g", c.copied}})) << c.label;
     json arguments = c.source["operationArguments"];
     arguments["item"] = {{"itemId", "s"}, {"versionId", "s@1"}};
-    EXPECT_EQ(review->context.bindings.at(0).copied_from,
-              json({{"contextVersionId", "s-context"},
-                    {"item", arguments["item"]},
-                    {"operationArguments", arguments},
-                    {"resultValuePath", c.source["resultValuePath"]},
-                    {"value", c.copied}}))
+    EXPECT_EQ(review->context.bindings.at(0).copied_from, json({{"contextVersionId", "s-context"},
+                                                                {"item", arguments["item"]},
+                                                                {"operationArguments", arguments},
+                                                                {"resultValuePath", c.source["resultValuePath"]},
+                                                                {"value", c.copied}}))
         << c.label;
   }
 

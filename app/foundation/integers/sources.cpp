@@ -28,9 +28,10 @@ std::vector<nlohmann::json> integer_batch_sources(const Batch& batch) {
 }  // namespace
 
 Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocumentState& workspace,
-                                                                 const nlohmann::json& request,
-                                                                 const Item* replaced, MathDocumentChange& change) {
-  if (const nlohmann::json* copied = core::json_member(request, "sourceValue"); copied != nullptr && !copied->is_null()) {
+                                                                 const nlohmann::json& request, const Item* replaced,
+                                                                 MathDocumentChange& change) {
+  if (const nlohmann::json* copied = core::json_member(request, "sourceValue");
+      copied != nullptr && !copied->is_null()) {
     return std::vector<nlohmann::json>{};
   }
   if (replaced != nullptr) return replaced->sources;

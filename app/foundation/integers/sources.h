@@ -29,8 +29,8 @@ namespace kelvra::app {
 // added to `change` and the one source {draftVersionId, kind "typed"} names
 // it.
 Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocumentState& workspace,
-                                                                 const nlohmann::json& request,
-                                                                 const Item* replaced, MathDocumentChange& change);
+                                                                 const nlohmann::json& request, const Item* replaced,
+                                                                 MathDocumentChange& change);
 
 // The value typed for a local input: none for null or the empty text; the
 // engine's canonical integer text for any other text (its refusals with

@@ -23,8 +23,9 @@ NumberItemsBuilder read_draft() {
   notebook.workspace().current_draft.id = "draft-7";
   const json ink = {{"kind", "ink"}, {"sourceRevisionId", "r1"}};
   const json page = {{"kind", "page"}, {"pageId", "p1"}};
-  notebook.workspace().batch = Batch{"batch", "nb", std::nullopt, "draft-7",
-                                     {{{"sources", {ink, page}}}, {{"sources", "none"}}, {{"sources", {ink}}}}, ""};
+  notebook.workspace().batch = Batch{
+      "batch", "nb", std::nullopt, "draft-7", {{{"sources", {ink, page}}}, {{"sources", "none"}}, {{"sources", {ink}}}},
+      ""};
   return notebook;
 }
 
@@ -44,7 +45,9 @@ TEST(IntegerItemSources, TheFirstRuleThatAppliesDecides) {
       {"an empty object copied", {{"sourceValue", json::object()}, {"fromDraft", true}}, &replaced, json::array()},
       {"a null copy is none", {{"sourceValue", nullptr}}, &replaced, replaced.sources},
       {"a replacement", {{"fromDraft", true}, {"baseDraftId", "draft-7"}}, &replaced, replaced.sources},
-      {"the draft's reading, each source once", {{"fromDraft", true}, {"baseDraftId", "draft-7"}}, nullptr,
+      {"the draft's reading, each source once",
+       {{"fromDraft", true}, {"baseDraftId", "draft-7"}},
+       nullptr,
        {ink, page}},
       {"fromDraft as text is typed", {{"fromDraft", "true"}, {"text", "a=3"}}, nullptr, "typed"},
   };
@@ -87,7 +90,8 @@ TEST(IntegerItemSources, TheDraftMustBeCurrentAndRead) {
     bool batch;
     AppError refusal;
   } cases[] = {
-      {"another draft", "draft-6", true, new_app_error("stale_draft", "The original reading changed. Review it again.")},
+      {"another draft", "draft-6", true,
+       new_app_error("stale_draft", "The original reading changed. Review it again.")},
       {"no draft named", nullptr, true, new_app_error("stale_draft", "The original reading changed. Review it again.")},
       {"no batch", "draft-7", false, invalid_request_error("Prepare the source reading.")},
   };
@@ -118,7 +122,8 @@ TEST(IntegerInputValue, ReadsTextAndRefusesOtherValues) {
       {true, std::nullopt, invalid_request_error(refused)},
       {json::array({"4"}), std::nullopt, invalid_request_error(refused)},
       {"7/2", std::nullopt, new_app_error("integer_required", "This exact value is not an integer.")},
-      {std::string(1'025, '1'), std::nullopt, new_app_error("input_limit", "Keep an integer literal within 1,024 bytes.")},
+      {std::string(1'025, '1'), std::nullopt,
+       new_app_error("input_limit", "Keep an integer literal within 1,024 bytes.")},
   };
   for (const auto& c : cases) {
     auto read = read_integer_input_value(c.value);
