@@ -33,6 +33,7 @@
 #include "app/testing/view_test_records.h"
 #include "bench/algebra_notebooks.h"
 #include "bench/percentiles.h"
+#include "bench/workspace_notebook.h"
 
 namespace kelvra::app {
 namespace {
@@ -109,39 +110,6 @@ std::size_t edge_count(const json& graph) {
   std::size_t edges = 0;
   for (const auto& [member, providers] : graph["edges"].items()) edges += providers.size();
   return edges;
-}
-
-// Writes the builder's records into a new notebook of the service as the
-// store keeps them, with its document current; answers the notebook id.
-std::string write_workspace(TestService& test, const MathDocumentState& workspace) {
-  const std::string notebook = test.create_notebook();
-  auto guard = lock_notebook_store(*test.service);
-  if (!guard) return {};
-  StoreConnection& connection = guard->connection();
-  const std::string created_at = "2024-01-01T00:00:00.000Z";
-  for (Item item : workspace.items) {
-    item.notebook_id = notebook;
-    item.created_at = created_at;
-    if (!store_insert_record(connection, "math_items", notebook, item.id, item)) return {};
-  }
-  for (Context context : workspace.contexts) {
-    context.notebook_id = notebook;
-    if (!store_insert_record(connection, "math_contexts", notebook, context.id, context)) return {};
-  }
-  for (Scope scope : workspace.scopes) {
-    scope.notebook_id = notebook;
-    scope.created_at = created_at;
-    if (!store_save_algebra_scope(connection, notebook, scope)) return {};
-  }
-  for (System system : workspace.systems) {
-    system.notebook_id = notebook;
-    system.created_at = created_at;
-    if (!store_save_algebra_system(connection, notebook, system)) return {};
-  }
-  Document document = *workspace.document;
-  document.notebook_id = notebook;
-  testing::insert_current_document(connection, std::move(document));
-  return notebook;
 }
 
 // The current document of the notebook as stored.
@@ -242,7 +210,7 @@ Result<json> prepare_extension(TestService& test, const std::string& notebook, c
 void BM_accept_32_lines_through_the_service(benchmark::State& state) {
   TestService test;
   const ConnectedGroupBuilder builder = extension_workspace();
-  const std::string notebook = write_workspace(test, builder.workspace);
+  const std::string notebook = bench::write_workspace_notebook(test, builder.workspace);
   auto payload = prepare_extension(test, notebook, builder);
   if (!payload) {
     state.SkipWithError(payload.error().message.c_str());
@@ -254,7 +222,7 @@ void BM_accept_32_lines_through_the_service(benchmark::State& state) {
 void BM_read_algebra_scope_of_the_extended_group(benchmark::State& state) {
   TestService test;
   const ConnectedGroupBuilder builder = extension_workspace();
-  const std::string notebook = write_workspace(test, builder.workspace);
+  const std::string notebook = bench::write_workspace_notebook(test, builder.workspace);
   auto payload = prepare_extension(test, notebook, builder);
   if (!payload || !test.run("accept_algebra_scope", envelope(test, notebook, *payload))) {
     state.SkipWithError("the group was not extended");
@@ -301,7 +269,7 @@ ConnectedGroupBuilder branch_workspace() {
 void BM_branch_32_members_two_systems_and_an_adopted_result(benchmark::State& state) {
   TestService test;
   const ConnectedGroupBuilder builder = branch_workspace();
-  const std::string notebook = write_workspace(test, builder.workspace);
+  const std::string notebook = bench::write_workspace_notebook(test, builder.workspace);
   if (notebook.empty()) {
     state.SkipWithError("the notebook was not written");
     return;

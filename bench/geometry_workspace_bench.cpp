@@ -39,7 +39,6 @@
 namespace kelvra::app {
 namespace {
 
-using bench::percentile_95;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -335,22 +334,13 @@ void BM_table_answered_from_the_cache_through_the_service(benchmark::State& stat
   }
 }
 
-#define KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(name) \
-  BENCHMARK(name)                                 \
-      ->Unit(benchmark::kMillisecond)             \
-      ->UseManualTime()                           \
-      ->Iterations(1)                             \
-      ->Repetitions(40)                           \
-      ->ComputeStatistics("p95", percentile_95)   \
-      ->ReportAggregatesOnly(true)
-
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_preview_frame_of_20_objects_in_the_core);
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_preview_geometry_inputs_of_20_objects);
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_preview_frame_split);
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_read_construction_of_four_function_curves);
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_table_of_32_rows_with_pi_a_root_and_a_logarithm);
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_table_answered_from_the_cache);
-KELVRA_GEOMETRY_WORKSPACE_BENCHMARK(BM_table_answered_from_the_cache_through_the_service);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_preview_frame_of_20_objects_in_the_core);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_preview_geometry_inputs_of_20_objects);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_preview_frame_split);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_read_construction_of_four_function_curves);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_table_of_32_rows_with_pi_a_root_and_a_logarithm);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_table_answered_from_the_cache);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_table_answered_from_the_cache_through_the_service);
 
 }  // namespace
 }  // namespace kelvra::app

@@ -2,6 +2,8 @@
 
 // The statistics the benchmarks report beside Google Benchmark's own.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -16,3 +18,14 @@ inline double percentile_95(const std::vector<double>& values) {
 }
 
 }  // namespace kelvra::bench
+
+// Each call timed alone (manual time, one iteration per repetition), so the
+// p95 is over the 40 calls.
+#define KELVRA_BENCHMARK_EACH_CALL_ALONE(name)                    \
+  BENCHMARK(name)                                                \
+      ->Unit(benchmark::kMillisecond)                            \
+      ->UseManualTime()                                          \
+      ->Iterations(1)                                            \
+      ->Repetitions(40)                                          \
+      ->ComputeStatistics("p95", kelvra::bench::percentile_95)   \
+      ->ReportAggregatesOnly(true)
