@@ -4,13 +4,17 @@
 // one algebra group "S" of sixteen members, the letters a to p: a := -7,
 // b := 5/2 and c := 1 … p := 14, with the letter q given a measured value.
 // An item "n" has the version "n@1" and the context "n-context"; its input
-// x has the id "n:x", and a sequence parameter k is the definition's "k". Tests change `workspace()` directly for
-// whatever the builder does not say.
+// x has the id "n:x", and a sequence parameter k is the definition's "k". A
+// function item "f" of the group has the version "f@1", its argument x the
+// id "f:argument:x". Tests change `workspace()` directly for whatever the
+// builder does not say.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,11 +24,28 @@
 #include "app/json/integers_json.h"
 #include "app/json/sequences_json.h"
 #include "app/testing/connected_groups.h"
+#include "app/testing/geometry_documents.h"
+#include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/read_values.h"
 #include "core/rational.h"
 
 namespace kelvra::app::testing {
+
+// a_n = k·n from n = `first` without end, as a sequence item stores it.
+inline nlohmann::json multiple_of_index_specification(std::int64_t first = 0) {
+  return {{"kind", "sequence"},
+          {"name", "a"},
+          {"index", "n"},
+          {"first", first},
+          {"last", nullptr},
+          {"definition",
+           {{"kind", "explicit"},
+            {"body",
+             {{"kind", "multiply"},
+              {"left", {{"kind", "parameter"}, {"id", "k"}}},
+              {"right", {{"kind", "index"}, {"id", "n"}}}}}}}};
+}
 
 class NumberItemsBuilder {
  public:
@@ -79,6 +100,23 @@ class NumberItemsBuilder {
     }
     workspace().sequence_contexts.push_back(std::move(context));
     return add(item_id, "sequence-v1", std::move(specification));
+  }
+
+  // A function item of the group, f(x) = body on `domain`, stored as the
+  // functions workspace stores it: x is "<item_id>:argument:x" and every
+  // other letter of the body the group's symbol.
+  NumberItemsBuilder& function(const std::string& item_id, std::string_view body, std::string_view domain) {
+    core::FunctionSpec spec = function_spec_of(item_id, item_id + ":argument:x", body, domain);
+    core::FunctionBindings ids;
+    for (const std::string& letter : core::functions_free_symbols(spec.body)) {
+      ids.emplace(letter, core::functions_make_symbol(letter == "x" ? spec.argument : group.symbol(letter)));
+    }
+    spec.body = core::functions_substitute_symbols(spec.body, ids);
+    GeometryDocumentBuilder functions;
+    Item item = functions.function_item(item_id, std::string(body), spec);
+    workspace().document->items.push_back(ItemRef{item.item_id, item.id});
+    workspace().items.push_back(std::move(item));
+    return *this;
   }
 
   Item& item(const std::string& item_id) {

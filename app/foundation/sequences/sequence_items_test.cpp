@@ -18,21 +18,6 @@ namespace {
 using nlohmann::json;
 using testing::NumberItemsBuilder;
 
-json sequence_parameter_expr(const std::string& id) { return {{"kind", "parameter"}, {"id", id}}; }
-
-// a_n = k·n from n = 0.
-json multiple_of_index() {
-  return {{"kind", "sequence"},
-          {"name", "a"},
-          {"index", "n"},
-          {"first", 0},
-          {"last", nullptr},
-          {"definition",
-           {{"kind", "explicit"},
-            {"body",
-             {{"kind", "multiply"}, {"left", sequence_parameter_expr("k")}, {"right", {{"kind", "index"}, {"id", "n"}}}}}}}};
-}
-
 Result<json> run(NumberItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   return run_sequence_operation(notebook.workspace(), request, budget);
@@ -68,7 +53,7 @@ TEST(SequenceItem, OnlyTheExactFamilyReads) {
   };
   for (const auto& c : cases) {
     NumberItemsBuilder notebook;
-    notebook.sequence("s", multiple_of_index(), {{"k", "2"}});
+    notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
     json& meaning = *notebook.item("s").meaning;
     if (c.family.is_discarded()) {
       meaning.erase("family");
@@ -79,12 +64,12 @@ TEST(SequenceItem, OnlyTheExactFamilyReads) {
     EXPECT_EQ(run(notebook, term_request(1)).error(), unavailable) << c.label;
   }
   NumberItemsBuilder notebook;
-  notebook.sequence("s", multiple_of_index(), {{"k", "2"}});
+  notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
   notebook.item("s").meaning = json{{"family", {{"id", "sequence-v1"}, {"version", 2}}}};
   EXPECT_TRUE(is_sequence_family_item(&notebook.item("s"))) << "the version is not looked at";
   notebook.item("s").meaning = json{{"family", sequence_family_value()}, {"payload", {{"kind", "sequence"}}}};
   EXPECT_EQ(read_sequence_item_specification(notebook.item("s")).error(), invalid_data_error());
-  json other_kind = multiple_of_index();
+  json other_kind = testing::multiple_of_index_specification();
   other_kind["kind"] = "series";
   notebook.item("s").meaning = json{{"family", sequence_family_value()}, {"payload", other_kind}};
   EXPECT_FALSE(read_sequence_item_specification(notebook.item("s")));
@@ -109,7 +94,7 @@ TEST(SequenceItem, ParametersTakeTypedAndLinkedExactValues) {
   };
   for (const auto& c : cases) {
     NumberItemsBuilder notebook;
-    notebook.sequence("s", multiple_of_index(), c.parameters, c.linked);
+    notebook.sequence("s", testing::multiple_of_index_specification(), c.parameters, c.linked);
     auto values = values_of(notebook);
     ASSERT_TRUE(values) << c.label << ": " << values.error().message;
     EXPECT_EQ(values_text(*values), c.expected) << c.label;
@@ -117,25 +102,25 @@ TEST(SequenceItem, ParametersTakeTypedAndLinkedExactValues) {
 
   // A measured letter is refused even where the definition does not use it.
   NumberItemsBuilder measured;
-  measured.sequence("s", multiple_of_index(), {{"k", "2"}, {"unused", "@q"}});
+  measured.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}, {"unused", "@q"}});
   EXPECT_EQ(values_of(measured).error(),
             new_app_error("exact_value_required", "unused needs an exact rational value for sequence calculation."));
 
   NumberItemsBuilder other_profile;
-  other_profile.sequence("s", multiple_of_index(), {{"k", "2"}});
+  other_profile.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
   other_profile.sequence_context("s").profile = {{"id", "rational-sequences-v1"}, {"version", 1.0}};
   EXPECT_EQ(values_of(other_profile).error(),
             new_app_error("profile_unavailable", "This sequence needs a compatible execution profile."));
 
   NumberItemsBuilder no_group_context;
-  no_group_context.sequence("s", multiple_of_index(), {{"k", "@a"}});
+  no_group_context.sequence("s", testing::multiple_of_index_specification(), {{"k", "@a"}});
   no_group_context.workspace().contexts.clear();
   EXPECT_EQ(values_of(no_group_context).error(), new_app_error("invalid_request", "The group context is unavailable."));
 }
 
 TEST(SequenceOperation, AnswersTheTermWithWhatItDependsOn) {
   NumberItemsBuilder notebook;
-  notebook.sequence("s", multiple_of_index(), {{"k", "@a"}});
+  notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "@a"}});
   const json request = term_request(3);
   auto answer = run(notebook, request);
   ASSERT_TRUE(answer) << answer.error().message;
@@ -154,7 +139,7 @@ TEST(SequenceOperation, AnswersTheTermWithWhatItDependsOn) {
   // Unlinked, with a scalar-bound parameter and no document: nothing of a
   // group is consulted, and the unvalued parameter fails only the term.
   NumberItemsBuilder unlinked;
-  unlinked.sequence("s", multiple_of_index(), {{"k", "@a"}}, false);
+  unlinked.sequence("s", testing::multiple_of_index_specification(), {{"k", "@a"}}, false);
   unlinked.workspace().document.reset();
   unlinked.workspace().scopes.clear();
   auto alone = run(unlinked, term_request(3));
@@ -168,7 +153,7 @@ TEST(SequenceOperation, AnswersTheTermWithWhatItDependsOn) {
 
 TEST(SequenceOperation, TheClaimCheckerTakesOnlyItsExactName) {
   NumberItemsBuilder notebook;
-  notebook.sequence("s", multiple_of_index(), {{"k", "@a"}});
+  notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "@a"}});
   json request = NumberItemsBuilder::request("s", "check_sequence_formula");
   request["claim"] = "term";
   request["candidate"] = "-7n";
@@ -189,14 +174,14 @@ TEST(SequenceOperation, RefusalsComeInOrder) {
       new_app_error("missing_dependency", "The sequence's shared group was removed. Review its bindings.");
   {
     NumberItemsBuilder notebook;
-    notebook.sequence("s", multiple_of_index(), {{"k", "@a"}});
+    notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "@a"}});
     notebook.item("s").interpretation_diagnostic = removed;
     notebook.item("s").meaning.reset();  // the diagnostic answers before the meaning is read
     EXPECT_EQ(run(notebook, term_request(1)).error(), removed);
   }
   {
     NumberItemsBuilder notebook;
-    notebook.sequence("s", multiple_of_index(), {{"k", "2"}});
+    notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
     json request = term_request(1);
     request.erase("operation");
     EXPECT_EQ(run(notebook, request).error(), new_app_error("invalid_request", "Missing operation."));
@@ -209,7 +194,7 @@ TEST(SequenceOperation, RefusalsComeInOrder) {
   }
   {
     NumberItemsBuilder notebook;
-    notebook.sequence("s", multiple_of_index(), {{"k", "2"}});
+    notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
     core::ComputationBudget budget = core::start_computation_budget();
     budget.cancel_flag->store(true);
     auto canceled = run_sequence_operation(notebook.workspace(), term_request(1), budget);
@@ -220,7 +205,7 @@ TEST(SequenceOperation, RefusalsComeInOrder) {
 
 TEST(SequenceOperation, TheAnswerMayFillTheLimitExactly) {
   NumberItemsBuilder notebook;
-  notebook.sequence("s", multiple_of_index(), {{"k", "@a"}});
+  notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "@a"}});
   testing::expect_answer_fills_the_limit([&](const nlohmann::json& request) { return run(notebook, request); },
                                          term_request(2),
                                          "The sequence result exceeds 256 KiB. Choose a smaller window.");

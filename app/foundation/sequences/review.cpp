@@ -1,0 +1,307 @@
+#include "app/foundation/sequences/review.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/request_inputs.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/scalar/review_helpers.h"
+#include "app/foundation/sequences/function_conversion.h"
+#include "app/foundation/sequences/sequence_items.h"
+#include "app/json/command_arguments.h"
+#include "app/json/errors_json.h"
+#include "app/store/ids.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/sequences/definition_reader.h"
+#include "core/sequences/sequence_latex.h"
+#include "core/sequences/sequence_operations.h"
+#include "core/sequences/sequence_validation.h"
+#include "core/sequences/totality.h"
+#include "core/wire/sequence_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// A JSON integer in the signed 64-bit range; numbers with a fraction or an
+// exponent part are not integers, however they compare.
+std::optional<std::int64_t> review_signed_index(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto magnitude = value.get<std::uint64_t>();
+    if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(magnitude);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+// The member when present and not null.
+const json* review_present_member(const json& request, std::string_view key) {
+  const json* member = core::json_member(request, key);
+  return member == nullptr || member->is_null() ? nullptr : member;
+}
+
+// A referenced item version that must be listed by the current document.
+Result<const Item*> review_listed_item(const MathDocumentState& workspace, const json& reference,
+                                       const AppError& unlisted) {
+  auto item = find_document_item(workspace, json{{"item", reference}});
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (!workspace.document || !refs_contain(**item, workspace.document->items)) return std::unexpected(unlisted);
+  return *item;
+}
+
+Result<core::SequenceSpecification> review_read_sent_specification(const json& value) {
+  auto read = core::wire_read_sequence_specification_value(value);
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+// The definition and the parameter values that came with it.
+struct ReviewSource {
+  core::SequenceSpecification specification;
+  core::ParameterValues values;
+};
+
+struct ReviewFields {
+  std::int64_t first = 0;
+  std::optional<std::int64_t> last;
+  std::string name;
+  std::string index;
+  std::string text;
+};
+
+Result<ReviewSource> review_definition_source(const MathDocumentState& workspace, const json& request,
+                                              const ReviewFields& fields) {
+  if (const json* function = review_present_member(request, "sourceFunction")) {
+    auto item = review_listed_item(workspace, *function, invalid_request_error("Choose the current function."));
+    if (!item) return std::unexpected(std::move(item.error()));
+    core::ComputationBudget budget = core::start_computation_budget();
+    auto converted =
+        convert_sequence_function_item(workspace, **item, fields.index, fields.first, fields.last, budget);
+    if (!converted) return std::unexpected(std::move(converted.error()));
+    core::SequenceSpecification specification{"sequence", fields.name, fields.index, fields.first, fields.last,
+                                              core::SequenceDefinition(core::sequence_definition::Explicit{
+                                                  std::move(converted->body)}),
+                                              std::move(converted->conversion)};
+    return ReviewSource{std::move(specification), std::move(converted->source_values)};
+  }
+  if (const json* sent = core::json_member(request, "specification")) {
+    auto read = review_read_sent_specification(*sent);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return ReviewSource{std::move(*read), {}};
+  }
+  auto mode = require_text_field(request, "mode");
+  if (!mode) return std::unexpected(std::move(mode.error()));
+  auto parsed = core::sequences_read_definition(fields.text, fields.name, fields.index, fields.first, fields.last, *mode);
+  if (!parsed) return std::unexpected(math_error_to_app_error(parsed.error()));
+  return ReviewSource{std::move(parsed->specification), std::move(parsed->parameter_values)};
+}
+
+// A sent specification must describe the sequence the fields name, and may
+// never carry conversion evidence: only a review makes that.
+Result<void> review_sent_specification_agrees(const core::SequenceSpecification& sent, const ReviewFields& fields) {
+  if (sent.first != fields.first || sent.last != fields.last || sent.name != fields.name ||
+      sent.index != fields.index) {
+    return std::unexpected(invalid_request_error("The structured definition must match its reviewed fields."));
+  }
+  if (sent.conversion) {
+    return std::unexpected(invalid_request_error("Function conversion evidence is created by the review operation."));
+  }
+  return {};
+}
+
+// The parameter entries by the parameter they name.
+Result<std::map<std::string, const json*>> review_parameter_entries(const json& request,
+                                                                    const std::set<std::string>& used) {
+  std::map<std::string, const json*> entries;
+  const json* listed = core::json_member(request, "parameters");
+  if (listed == nullptr || !listed->is_array()) return entries;
+  if (listed->size() > kSequenceParameterEntriesMax) {
+    return std::unexpected(invalid_request_error("Use at most sixteen parameters."));
+  }
+  for (const json& entry : *listed) {
+    auto name = require_text_field(entry, "name");
+    if (!name) return std::unexpected(std::move(name.error()));
+    if (!used.contains(*name) || !entries.emplace(*name, &entry).second) {
+      return std::unexpected(invalid_request_error("Map each used parameter once."));
+    }
+  }
+  return entries;
+}
+
+Result<std::optional<SequenceBinding>> review_scalar_binding(const MathDocumentState& workspace,
+                                                             const std::optional<ScopeRef>& scope,
+                                                             const std::string& symbol_id) {
+  if (!scope) return std::unexpected(invalid_request_error("Choose a shared group for this parameter."));
+  auto group = resolve_algebra_group_ref(workspace, json{{"scope", core::write_json_value(*scope)}});
+  if (!group) return std::unexpected(std::move(group.error()));
+  auto context = find_algebra_group_context(workspace, **group);
+  if (!context) return std::unexpected(std::move(context.error()));
+  if (!contains_scalar_symbol((*context)->symbols, symbol_id)) {
+    return std::unexpected(invalid_request_error("Choose a scalar symbol in the selected group."));
+  }
+  return std::optional<SequenceBinding>(binding::Scalar{symbol_id});
+}
+
+Result<std::optional<SequenceBinding>> review_parameter_binding(const MathDocumentState& workspace,
+                                                                const std::optional<ScopeRef>& scope,
+                                                                const json* entry, const std::string& id,
+                                                                const core::ParameterValues& source_values,
+                                                                const SequenceContext* replaced) {
+  if (entry != nullptr) {
+    if (const std::string* symbol = core::json_text_member(*entry, "scalarSymbolId")) {
+      return review_scalar_binding(workspace, scope, *symbol);
+    }
+    auto value = read_sequence_parameter_value(core::json_member_or_null(*entry, "value"));
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (!*value) return std::optional<SequenceBinding>();
+    return std::optional<SequenceBinding>(binding::ExactLocal{std::move(*value)});
+  }
+  if (const auto source = source_values.find(id); source != source_values.end()) {
+    return std::optional<SequenceBinding>(binding::ExactLocal{source->second});
+  }
+  if (replaced != nullptr) {
+    const auto retained = std::ranges::find(replaced->parameters, id, &SequenceParameter::name);
+    if (retained != replaced->parameters.end()) return retained->binding;
+  }
+  return std::optional<SequenceBinding>();
+}
+
+// The count of terms shown: six, or fewer when the sequence ends sooner.
+std::int64_t review_preview_count(const core::SequenceSpecification& specification) {
+  if (!specification.last) return kSequencePreviewTerms;
+  const core::SequenceWideIndex remaining =
+      static_cast<core::SequenceWideIndex>(*specification.last) - specification.first + 1;
+  return static_cast<std::int64_t>(std::clamp<core::SequenceWideIndex>(remaining, 0, kSequencePreviewTerms));
+}
+
+json current_document_id(const MathDocumentState& workspace) {
+  return workspace.document ? json(workspace.document->id) : json(nullptr);
+}
+
+}  // namespace
+
+Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace, const nlohmann::json& request) {
+  ReviewFields fields;
+  const auto first = review_signed_index(core::json_member_or_null(request, "first"));
+  if (!first) return std::unexpected(invalid_request_error("Choose the starting index."));
+  fields.first = *first;
+  const json* last = core::json_member(request, "last");
+  if (last == nullptr) {
+    return std::unexpected(invalid_request_error("Choose a final index or confirm an unbounded sequence."));
+  }
+  if (!last->is_null()) {
+    fields.last = review_signed_index(*last);
+    if (!fields.last) return std::unexpected(invalid_request_error("Choose an integer final index."));
+  }
+  auto name = require_text_field(request, "name");
+  if (!name) return std::unexpected(std::move(name.error()));
+  fields.name = std::move(*name);
+  auto index = require_text_field(request, "index");
+  if (!index) return std::unexpected(std::move(index.error()));
+  fields.index = std::move(*index);
+
+  const SequenceContext* replaced = nullptr;
+  if (const json* replace = review_present_member(request, "replaceItem")) {
+    auto item = review_listed_item(workspace, *replace, new_app_error("stale_item", "Review the current sequence version."));
+    if (!item) return std::unexpected(std::move(item.error()));
+    auto context = find_sequence_item_context(workspace, **item);
+    if (!context) return std::unexpected(std::move(context.error()));
+    replaced = *context;
+  }
+
+  std::optional<ScopeRef> scope;
+  if (const json* sent = review_present_member(request, "scopeRef")) {
+    auto read = core::read_json_value<ScopeRef>(*sent);
+    if (!read) return std::unexpected(invalid_data_error());
+    if (!workspace.document || !reference_listed(*read, workspace.document->algebra_scopes)) {
+      return std::unexpected(new_app_error("stale_scope", "Choose the current shared group."));
+    }
+    auto group = resolve_algebra_group_ref(workspace, json{{"scope", *sent}});
+    if (!group) return std::unexpected(std::move(group.error()));
+    scope = std::move(*read);
+  }
+  if (const std::string* text = core::json_text_member(request, "text")) fields.text = *text;
+
+  auto source = review_definition_source(workspace, request, fields);
+  if (!source) return std::unexpected(std::move(source.error()));
+  if (const json* sent = core::json_member(request, "specification")) {
+    // A specification sent beside a function replaces its conversion; the
+    // function's values stay for the parameters left unbound.
+    auto read = review_read_sent_specification(*sent);
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (auto agrees = review_sent_specification_agrees(*read, fields); !agrees) {
+      return std::unexpected(std::move(agrees.error()));
+    }
+    source->specification = std::move(*read);
+  }
+  if (auto valid = core::sequences_validate_definition(source->specification); !valid) {
+    return std::unexpected(math_error_to_app_error(valid.error()));
+  }
+
+  const std::set<std::string> used = core::sequences_definition_parameters(source->specification);
+  auto entries = review_parameter_entries(request, used);
+  if (!entries) return std::unexpected(std::move(entries.error()));
+
+  SequenceContext context;
+  context.id = new_uuid_text();
+  context.notebook_id = workspace.notebook_id;
+  context.scope_id = replaced != nullptr ? replaced->scope_id : new_uuid_text();
+  if (replaced != nullptr) context.parent_id = replaced->id;
+  context.profile = sequence_profile_value();
+  context.scalar_scope = scope;
+  for (const std::string& id : used) {
+    const auto entry = entries->find(id);
+    auto bound = review_parameter_binding(workspace, scope, entry == entries->end() ? nullptr : entry->second, id,
+                                          source->values, replaced);
+    if (!bound) return std::unexpected(std::move(bound.error()));
+    if (*bound && std::holds_alternative<binding::Scalar>(**bound) && !scope) {
+      return std::unexpected(invalid_request_error("Retain the selected shared group or choose a local value."));
+    }
+    context.parameters.push_back(SequenceParameter{id, id, std::move(*bound)});
+  }
+  return SequenceReview{std::move(source->specification), std::move(context), std::move(fields.text)};
+}
+
+Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace, const nlohmann::json& args) {
+  if (const json* base = core::json_member(args, "baseDocumentId"); base != nullptr && !core::json_strictly_equal(*base, current_document_id(workspace))) {
+    return std::unexpected(new_app_error("stale_document", "Review the current document."));
+  }
+  auto review = sequences_review_item(workspace, args);
+  if (!review) return std::unexpected(std::move(review.error()));
+
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto values = resolve_sequence_parameter_values(workspace, review->context, budget);
+  json preview;
+  json totality;
+  if (values) {
+    const json window = {{"fromIndex", review->specification.first},
+                         {"count", review_preview_count(review->specification)}};
+    auto terms = core::sequences_evaluate_operation(review->specification, *values, "sequence_terms", window, budget);
+    preview = terms ? std::move(*terms)
+                    : json{{"diagnostic", wire_write_app_error_value(math_error_to_app_error(terms.error()))}};
+    totality = core::sequences_check_totality(review->specification, *values, budget);
+  } else {
+    preview = json{{"diagnostic", wire_write_app_error_value(values.error())}};
+    totality = json{{"outcome", "unavailable"}, {"detail", values.error().message}};
+  }
+  return json{{"authoredText", review->text},
+              {"baseDocumentId", current_document_id(workspace)},
+              {"baseDraftId", workspace.current_draft.id},
+              {"context", wire_write_sequence_context_value(review->context)},
+              {"notation", core::sequences_definition_latex(review->specification)},
+              {"preview", std::move(preview)},
+              {"specification", core::wire_write_sequence_specification_value(review->specification)},
+              {"totality", std::move(totality)}};
+}
+
+}  // namespace kelvra::app
