@@ -1,0 +1,292 @@
+#include "app/foundation/sequences/commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/foundation/connected/group_commands.h"
+#include "app/foundation/connected/references.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/seeding.h"
+#include "app/foundation/sequences/function_conversion.h"
+#include "app/foundation/sequences/review.h"
+#include "app/foundation/sequences/sequence_items.h"
+#include "app/store/ids.h"
+#include "app/store/limits.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/sequences/sequence_latex.h"
+#include "core/wire/sequence_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// What every command works on: the state, its payload, the change being
+// prepared and the new document version it ends with.
+struct SequenceEdit {
+  const MathDocumentState& state;
+  const json& payload;
+  MathDocumentChange& change;
+  Document& document;
+};
+
+json sequence_current_document_id(const MathDocumentState& state) {
+  return state.document ? json(state.document->id) : json(nullptr);
+}
+
+bool sequence_json_true(const json& payload, std::string_view key) {
+  const json* value = core::json_member(payload, key);
+  return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+const json* sequence_present_member(const json& payload, std::string_view key) {
+  const json* member = core::json_member(payload, key);
+  return member == nullptr || member->is_null() ? nullptr : member;
+}
+
+// The sources of a proposal read from the draft: those of every item of the
+// current review batch, in order, each once.
+Result<std::vector<json>> sequence_draft_sources(const MathDocumentState& state, const json& payload) {
+  const std::string* base_draft = core::json_text_member(payload, "baseDraftId");
+  if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+    return std::unexpected(new_app_error("stale_draft", "The source draft changed. Review the current reading."));
+  }
+  if (!state.batch) return std::unexpected(invalid_request_error("Prepare the source reading."));
+  std::vector<json> sources;
+  for (const json& item : state.batch->items) {
+    const json* listed = core::json_member(item, "sources");
+    if (listed == nullptr || !listed->is_array()) continue;
+    for (const json& source : *listed) {
+      if (std::ranges::find(sources, source) == sources.end()) sources.push_back(source);
+    }
+  }
+  return sources;
+}
+
+Result<void> accept_sequence(SequenceEdit& edit) {
+  if (!sequence_json_true(edit.payload, "mappingConfirmed")) {
+    return std::unexpected(invalid_request_error("Confirm the sequence's indices, initial values and bindings."));
+  }
+  auto review = sequences_review_item(edit.state, edit.payload);
+  if (!review) return std::unexpected(std::move(review.error()));
+  const Item* replaced = nullptr;
+  if (const json* reference = sequence_present_member(edit.payload, "replaceItem")) {
+    auto found = find_document_item(edit.state, json{{"item", *reference}});
+    if (!found) return std::unexpected(std::move(found.error()));
+    replaced = *found;
+  }
+  const Item* function = nullptr;
+  if (const json* reference = sequence_present_member(edit.payload, "sourceFunction")) {
+    auto found = find_document_item(edit.state, json{{"item", *reference}});
+    if (!found) return std::unexpected(std::move(found.error()));
+    function = *found;
+  }
+
+  std::vector<json> sources;
+  if (replaced != nullptr) {
+    sources = replaced->sources;
+  } else if (function != nullptr) {
+    sources = function->sources;
+  } else if (sequence_json_true(edit.payload, "fromDraft")) {
+    auto drafted = sequence_draft_sources(edit.state, edit.payload);
+    if (!drafted) return std::unexpected(std::move(drafted.error()));
+    sources = std::move(*drafted);
+  } else {
+    DraftVersion draft{new_uuid_text(), edit.state.notebook_id, std::nullopt, review->text, input_origin::Typed{}};
+    sources.push_back(json{{"draftVersionId", draft.id}, {"kind", "typed"}});
+    edit.change.draft_versions.push_back(std::move(draft));
+  }
+  if (const auto& conversion = review->specification.conversion) {
+    edit.change.evidence.push_back(json{{"conversion", *conversion},
+                                        {"id", core::json_member_or_null(*conversion, "domainCheckEvidenceId")},
+                                        {"kind", "sequenceFunctionDomainCheck"},
+                                        {"notebookId", edit.state.notebook_id}});
+  }
+  edit.change.accepted_source_lists.push_back(sources);
+
+  Item item;
+  item.id = new_uuid_text();
+  item.notebook_id = edit.state.notebook_id;
+  item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
+  if (replaced != nullptr) item.parent_version_id = replaced->id;
+  item.authored_text =
+      review->text.empty() ? core::sequences_definition_latex(review->specification) : review->text;
+  item.sources = std::move(sources);
+  item.scope_id = review->context.scope_id;
+  item.meaning = json{{"family", sequence_family_value()},
+                      {"payload", core::wire_write_sequence_specification_value(review->specification)}};
+  item.context_version_id = review->context.id;
+
+  if (replaced != nullptr) {
+    std::erase_if(edit.document.items, [&](const ItemRef& listed) { return listed.item_id == item.item_id; });
+  }
+  if (edit.document.items.size() >= kDocumentItemsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
+  }
+  edit.document.items.push_back(item_ref_of_version(item));
+  edit.change.selected_item_id = item.item_id;
+  edit.change.items.push_back(std::move(item));
+  edit.change.sequence_contexts.push_back(std::move(review->context));
+  return {};
+}
+
+Result<void> set_sequence_parameters(SequenceEdit& edit) {
+  auto found = find_document_item(edit.state, edit.payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Item& current = **found;
+  const std::string* seen_context = core::json_text_member(edit.payload, "contextId");
+  if (!refs_contain(current, edit.document.items) || seen_context == nullptr ||
+      *seen_context != current.context_version_id.value_or("")) {
+    return std::unexpected(new_app_error("stale_item", "Use the current sequence and its captured parameters."));
+  }
+  auto recorded = find_sequence_item_context(edit.state, current);
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  SequenceContext context = **recorded;
+  const json* values = core::json_member(edit.payload, "values");
+  if (values == nullptr || !values->is_object()) {
+    return std::unexpected(invalid_request_error("Supply explicit local parameter values."));
+  }
+  // The generic object keeps its keys in byte order, which decides which of
+  // several bad entries is reported.
+  for (const auto& [key, value] : values->items()) {
+    const auto parameter = std::ranges::find(context.parameters, key, &SequenceParameter::symbol_id);
+    if (parameter == context.parameters.end()) {
+      return std::unexpected(invalid_request_error("Choose a declared sequence parameter."));
+    }
+    if (parameter->binding && std::holds_alternative<binding::Scalar>(*parameter->binding)) {
+      return std::unexpected(invalid_request_error("Edit a linked value in its shared group."));
+    }
+    auto read = read_sequence_parameter_value(value);
+    if (!read) return std::unexpected(std::move(read.error()));
+    parameter->binding = *read ? std::optional<SequenceBinding>(binding::ExactLocal{std::move(*read)}) : std::nullopt;
+  }
+  context.parent_id = context.id;
+  context.id = new_uuid_text();
+
+  Item item = current;
+  item.id = new_uuid_text();
+  item.parent_version_id = current.id;
+  item.context_version_id = context.id;
+  for (ItemRef& reference : edit.document.items) {
+    if (reference.item_id == item.item_id) reference = item_ref_of_version(item);
+  }
+  edit.change.items.push_back(std::move(item));
+  edit.change.sequence_contexts.push_back(std::move(context));
+  return {};
+}
+
+// Branches the context's group with the connected group command and rebinds
+// every parameter bound into it to the branched symbol of the same name.
+// The group's edit becomes the command's, its document the working one.
+Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context) {
+  const ScopeRef linked = *context.scalar_scope;
+  const std::string* title = core::json_text_member(edit.payload, "title");
+  const json arguments = {{"payload",
+                           {{"baseDocumentId", sequence_current_document_id(edit.state)},
+                            {"scope", core::write_json_value(linked)},
+                            {"title", title != nullptr ? *title : std::string(kSequenceBranchTitle)}}}};
+  auto answered = apply_algebra_group_command(edit.state, "branch_algebra_scope", arguments);
+  if (!answered) return std::unexpected(std::move(answered.error()));
+  const auto branched = std::ranges::find(answered->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
+  if (branched == answered->scopes.end() || !answered->document) {
+    return std::unexpected(invalid_request_error("The shared group branch was not created."));
+  }
+  auto group = resolve_algebra_group_ref(edit.state, json{{"scope", core::write_json_value(linked)}});
+  if (!group) return std::unexpected(std::move(group.error()));
+  auto group_context = find_algebra_group_context(edit.state, **group);
+  if (!group_context) return std::unexpected(std::move(group_context.error()));
+  const auto branched_context = std::ranges::find(answered->contexts, branched->context_version_id, &Context::id);
+  if (branched_context == answered->contexts.end()) {
+    return std::unexpected(invalid_request_error("The branched context is unavailable."));
+  }
+  for (SequenceParameter& parameter : context.parameters) {
+    if (!parameter.binding) continue;
+    auto* scalar = std::get_if<binding::Scalar>(&*parameter.binding);
+    if (scalar == nullptr) continue;
+    const auto original = std::ranges::find((*group_context)->symbols, scalar->symbol_id, &ContextSymbol::id);
+    if (original == (*group_context)->symbols.end()) {
+      return std::unexpected(invalid_request_error("The original binding is unavailable."));
+    }
+    const auto renamed = std::ranges::find(branched_context->symbols, original->name, &ContextSymbol::name);
+    if (renamed == branched_context->symbols.end()) {
+      return std::unexpected(invalid_request_error("The branch binding is unavailable."));
+    }
+    scalar->symbol_id = renamed->id;
+  }
+  context.scalar_scope = ScopeRef{branched->scope_id, branched->id};
+  edit.document = std::move(*answered->document);
+  answered->document.reset();
+  edit.change = std::move(*answered);
+  return {};
+}
+
+Result<void> branch_sequence(SequenceEdit& edit) {
+  auto found = find_document_item(edit.state, edit.payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto recorded = find_sequence_item_context(edit.state, **found);
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  Item item = **found;
+  SequenceContext context = **recorded;
+  if (context.scalar_scope) {
+    if (auto branched = branch_sequence_group(edit, context); !branched) {
+      return std::unexpected(std::move(branched.error()));
+    }
+  }
+  context.id = new_uuid_text();
+  context.scope_id = new_uuid_text();
+  context.parent_id.reset();
+
+  item.parent_version_id = item.id;
+  item.id = new_uuid_text();
+  item.item_id = new_uuid_text();
+  item.scope_id = context.scope_id;
+  item.context_version_id = context.id;
+  edit.document.items.push_back(item_ref_of_version(item));
+  if (edit.document.items.size() > kDocumentItemsMax) {
+    return std::unexpected(invalid_request_error("The branch exceeds the 100-item limit."));
+  }
+  edit.change.selected_item_id = item.item_id;
+  edit.change.items.push_back(std::move(item));
+  edit.change.sequence_contexts.push_back(std::move(context));
+  return {};
+}
+
+}  // namespace
+
+Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const nlohmann::json& arguments,
+                                                        const MathDocumentState& state) {
+  const json& payload = core::json_member_or_null(arguments, "payload");
+  if (!core::json_strictly_equal(core::json_member_or_null(payload, "baseDocumentId"),
+                                 sequence_current_document_id(state))) {
+    return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
+  }
+  MathDocumentChange change;
+  if (state.document) change.base_document_id = state.document->id;
+  auto ensured = ensure_math_document(state, change);
+  if (!ensured) return std::unexpected(std::move(ensured.error()));
+  Document document = std::move(*ensured);
+  document.id = new_uuid_text();
+  document.parent_id = change.base_document_id;
+
+  SequenceEdit edit{state, payload, change, document};
+  Result<void> done = std::unexpected(invalid_request_error("Unknown sequence edit."));
+  if (name == "accept_sequence") {
+    done = accept_sequence(edit);
+  } else if (name == "set_sequence_parameters") {
+    done = set_sequence_parameters(edit);
+  } else if (name == "branch_sequence") {
+    done = branch_sequence(edit);
+  }
+  if (!done) return std::unexpected(std::move(done.error()));
+  change.document = std::move(document);
+  return change;
+}
+
+}  // namespace kelvra::app
