@@ -9,6 +9,8 @@
 #include "app/foundation/integers/links.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/scalar/document_commands.h"
+#include "app/foundation/sequences/commands.h"
+#include "app/foundation/sequences/links.h"
 
 namespace kelvra::app {
 
@@ -42,6 +44,8 @@ constexpr std::array kFamilyRoutes{
     // their operations.
     FamilyRoute{DocumentFamily::integers, integers_apply_item_command, follow_integer_group_change,
                 run_integer_operation},
+    // A sequence item's parameters may take the letters of one group version.
+    FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change},
 };
 
 }  // namespace

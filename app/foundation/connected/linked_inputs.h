@@ -6,16 +6,22 @@
 // answer this object beside every operation result, and guides keep it to
 // rebuild the workspace later.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
+#include "app/store/document_change.h"
+#include "app/store/ids.h"
 #include "app/store/math_document_state.h"
+#include "app/store/view_common.h"
 
 namespace kelvra::app {
 
@@ -26,6 +32,55 @@ inline constexpr std::string_view kRemovedGroupDiagnosticCode = "missing_depende
 
 // Whether the item carries that diagnostic.
 bool item_marked_group_removed(const Item& item);
+
+// Keeps the items of one family linked to their group when a change writes
+// a new document (nothing without one). For each entry of the document that
+// names a stored item version of the family (versions new in this change
+// are left alone) whose context, found by `find_context`, links a group: a
+// group listed under another version gives a new context version bound to
+// it and a new item version keeping its diagnostic; a group no longer listed
+// gives a new item version marked with `removed_message`, its context
+// keeping the old link, unless the item is marked already, so the same
+// document written again makes no version. The entry then names the new
+// version; the item joins the change's items and the context `written`.
+// The context lookup's failure stops the pass, the change partly extended.
+template <typename FamilyContext, typename FindContext>
+Result<void> follow_linked_group_change(const MathDocumentState& state, MathDocumentChange& change,
+                                        std::string_view family_id, FindContext find_context,
+                                        std::vector<FamilyContext>& written, std::string_view removed_message) {
+  if (!change.document) return {};
+  Document& document = *change.document;
+  for (ItemRef& entry : document.items) {
+    const auto stored = std::ranges::find_if(state.items, [&](const Item& item) {
+      return item.item_id == entry.item_id && item.id == entry.version_id;
+    });
+    if (stored == state.items.end() || !item_has_family_id(*stored, family_id)) continue;
+    Result<const FamilyContext*> recorded = find_context(state, *stored);
+    if (!recorded) return std::unexpected(std::move(recorded.error()));
+    const FamilyContext& context = **recorded;
+    if (!context.scalar_scope) continue;
+    const auto listed =
+        std::ranges::find(document.algebra_scopes, context.scalar_scope->scope_id, &ScopeRef::scope_id);
+    const bool removed = listed == document.algebra_scopes.end();
+    if (!removed && listed->version_id == context.scalar_scope->version_id) continue;
+    // Marked once, an item stays as it is until its bindings are reviewed.
+    if (removed && item_marked_group_removed(*stored)) continue;
+
+    FamilyContext followed = context;
+    followed.id = new_uuid_text();
+    followed.parent_id = context.id;
+    if (!removed) followed.scalar_scope = *listed;
+    Item item = *stored;
+    item.id = new_uuid_text();
+    item.parent_version_id = stored->id;
+    item.context_version_id = followed.id;
+    if (removed) item.interpretation_diagnostic = new_app_error(kRemovedGroupDiagnosticCode, removed_message);
+    entry = ItemRef{item.item_id, item.id};
+    change.items.push_back(std::move(item));
+    written.push_back(std::move(followed));
+  }
+  return {};
+}
 
 // The generic (sorted-key) object {context, documentId (null without a
 // current document), item, members (the group's members in group order, []

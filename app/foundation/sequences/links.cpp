@@ -1,0 +1,14 @@
+#include "app/foundation/sequences/links.h"
+
+#include "app/foundation/connected/linked_inputs.h"
+#include "app/foundation/sequences/identity.h"
+#include "app/foundation/sequences/sequence_items.h"
+
+namespace kelvra::app {
+
+Result<void> follow_sequence_group_change(const MathDocumentState& state, MathDocumentChange& change) {
+  return follow_linked_group_change(state, change, kSequenceFamilyId, find_sequence_item_context,
+                                    change.sequence_contexts, kSequenceGroupRemovedMessage);
+}
+
+}  // namespace kelvra::app
