@@ -165,7 +165,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"prepare_empirical_probability", nullptr},
     {"review_counting", nullptr},
     {"review_integer", review_integer_arm},
-    {"review_sequence", nullptr},
+    {"review_sequence", review_sequence_arm},
     {"read_geometry_construction", read_geometry_construction_arm},
     {"review_geometry_construction", review_geometry_arm},
     {"review_function_specification", review_geometry_arm},

@@ -11,6 +11,7 @@
 #include "app/foundation/scalar/document_commands.h"
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
+#include "app/foundation/sequences/sequence_items.h"
 
 namespace kelvra::app {
 
@@ -45,7 +46,8 @@ constexpr std::array kFamilyRoutes{
     FamilyRoute{DocumentFamily::integers, integers_apply_item_command, follow_integer_group_change,
                 run_integer_operation},
     // A sequence item's parameters may take the letters of one group version.
-    FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change},
+    FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change,
+                run_sequence_operation},
 };
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <utility>
 
+#include "app/foundation/sequences/review.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/domains/sequences.h"
 
 namespace kelvra::app {
+
+Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await run_investigation_review(std::move(service), std::move(args), preview_sequence_review);
+}
 
 Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return co_await read_investigation_view(std::move(service), std::move(args), store_read_named_sequence_view);

@@ -16,7 +16,7 @@
 
 namespace kelvra::app {
 
-
+Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

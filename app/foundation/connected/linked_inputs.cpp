@@ -102,4 +102,29 @@ nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nloh
   return answer;
 }
 
+LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id) {
+  answer["id"] = new_uuid_text();
+  answer["notebookId"] = notebook_id;
+  nlohmann::json stamped = answer;
+  stamped["createdAt"] = std::string(kStampedTimeBytes, '0');
+  return LinkedResultEvidence{std::move(answer), std::move(stamped)};
+}
+
+Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
+                        const nlohmann::json& evidence, std::string relation) {
+  const std::string* notebook_id = core::json_text_member(evidence, "notebookId");
+  const std::string* evidence_id = core::json_text_member(evidence, "id");
+  Step step;
+  step.id = new_uuid_text();
+  step.notebook_id = notebook_id != nullptr ? *notebook_id : std::string();
+  step.premises = {ItemRef{item.item_id, item.id}};
+  step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
+  step.context_version_id = context_id;
+  step.relation = std::move(relation);
+  step.rule = core::json_object_of("id", core::json_member_or_null(payload, "operation"), "version", 1);
+  if (const std::string* explanation = core::json_text_member(payload, "explanation")) step.explanation = *explanation;
+  if (evidence_id != nullptr) step.evidence_ids = {*evidence_id};
+  return step;
+}
+
 }  // namespace kelvra::app

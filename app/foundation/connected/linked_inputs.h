@@ -125,4 +125,25 @@ Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snap
 nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result);
 
+// Length of the creation time the store stamps on every evidence record
+// ("2026-01-31T12:00:00.000Z"), counted when a step's evidence is measured.
+inline constexpr std::size_t kStampedTimeBytes = 24;
+
+// The evidence of one operation answer kept in Working: the answer with a
+// fresh `id` and the notebook's id, and the same stamped with a creation
+// time of the stored length, which is what its size is measured on.
+struct LinkedResultEvidence {
+  nlohmann::json evidence;
+  nlohmann::json stamped;
+};
+LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id);
+
+// The working step keeping that evidence on the item: premises the item,
+// conclusion {kind "result", value: the answer's result}, the context's id,
+// `relation`, rule {id: the payload's operation, version 1}, the payload's
+// explanation when it is text, and the evidence's id. The family adds its
+// own evidence member ({arguments, inputs}).
+Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
+                        const nlohmann::json& evidence, std::string relation);
+
 }  // namespace kelvra::app

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/integers/branch.h"
@@ -137,28 +138,16 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_integer_operation(workspace, payload, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
-  json evidence = std::move(*answered);
-  evidence["id"] = new_uuid_text();
-  evidence["notebookId"] = workspace.notebook_id;
-  // The evidence is kept as the store will write it, stamped with its time.
-  json stamped = evidence;
-  stamped["createdAt"] = std::string(kStampedTimeBytes, '0');
-  if (auto measured = check_response_size(std::move(stamped), kIntegerResultLimitMessage); !measured) {
+  // The evidence is measured as the store will write it, stamped with its time.
+  LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), workspace.notebook_id);
+  if (auto measured = check_response_size(std::move(kept.stamped), kIntegerResultLimitMessage); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
+  json evidence = std::move(kept.evidence);
   auto context = find_integer_item_context(workspace, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  Step step;
-  step.id = new_uuid_text();
-  step.notebook_id = workspace.notebook_id;
-  step.premises = {item_ref_of_version(**found)};
-  step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
-  step.context_version_id = (*context)->id;
-  step.relation = "integerResult";
-  step.rule = core::json_object_of("id", core::json_member_or_null(payload, "operation"), "version", 1);
-  if (const std::string* explanation = core::json_text_member(payload, "explanation")) step.explanation = *explanation;
-  step.evidence_ids = {evidence["id"].get<std::string>()};
+  Step step = linked_result_step(payload, **found, (*context)->id, evidence, "integerResult");
   step.integer = core::json_object_of("arguments", payload, "inputs", core::json_member_or_null(evidence, "inputs"));
 
   edit.document.working_step_ids.push_back(step.id);

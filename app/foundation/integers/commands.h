@@ -17,10 +17,6 @@
 
 namespace kelvra::app {
 
-// Length of the creation time the store stamps on every evidence record
-// ("2026-01-31T12:00:00.000Z"), counted when a step's evidence is measured.
-inline constexpr std::size_t kStampedTimeBytes = 24;
-
 // accept_integer, set_integer_values, branch_integer and
 // append_working_step on an integer item; `arguments` is the notebook
 // command envelope, whose `payload` (null when absent) carries the fields.

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/foundation/connected/group_commands.h"
+#include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/connected/references.h"
+#include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
@@ -258,6 +260,33 @@ Result<void> branch_sequence(SequenceEdit& edit) {
   return {};
 }
 
+// The result of one sequence operation kept as a working step, its answer
+// as the step's evidence, measured whole as the store writes it.
+Result<void> append_sequence_working_step(SequenceEdit& edit) {
+  if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
+  }
+  auto found = find_document_item(edit.state, edit.payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto answered = run_sequence_operation(edit.state, edit.payload, budget);
+  if (!answered) return std::unexpected(std::move(answered.error()));
+  LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), edit.state.notebook_id);
+  if (auto measured = check_response_size(std::move(kept.stamped), kSequenceResultLimitMessage); !measured) {
+    return std::unexpected(std::move(measured.error()));
+  }
+  json evidence = std::move(kept.evidence);
+  auto context = find_sequence_item_context(edit.state, **found);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  Step step = linked_result_step(edit.payload, **found, (*context)->id, evidence, "sequenceResult");
+  step.sequence = core::json_object_of("arguments", edit.payload, "inputs", core::json_member_or_null(evidence, "inputs"));
+  edit.document.working_step_ids.push_back(step.id);
+  edit.change.steps.push_back(std::move(step));
+  edit.change.evidence.push_back(std::move(evidence));
+  return {};
+}
+
 }  // namespace
 
 Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, const nlohmann::json& arguments,
@@ -283,6 +312,8 @@ Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, c
     done = set_sequence_parameters(edit);
   } else if (name == "branch_sequence") {
     done = branch_sequence(edit);
+  } else if (name == "append_working_step") {
+    done = append_sequence_working_step(edit);
   }
   if (!done) return std::unexpected(std::move(done.error()));
   change.document = std::move(document);

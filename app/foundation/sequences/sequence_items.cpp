@@ -115,7 +115,7 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
                                                            sequence_profile_value(), std::move(*result)),
-                             "The sequence result exceeds 256 KiB. Choose a smaller window.");
+                             kSequenceResultLimitMessage);
 }
 
 }  // namespace kelvra::app

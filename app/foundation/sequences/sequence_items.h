@@ -65,6 +65,8 @@ Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& works
 // once more; the snapshot; result_limit "The sequence result exceeds 256 KiB.
 // Choose a smaller window." when the answer's compact text passes 262,144
 // bytes.
+inline constexpr std::string_view kSequenceResultLimitMessage =
+    "The sequence result exceeds 256 KiB. Choose a smaller window.";
 Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                               core::ComputationBudget& budget);
 
