@@ -176,6 +176,11 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // through the service by the tests of their own.
     "create_logic_proof", "edit_logic_proof", "remove_logic_proof", "read_logic_proof", "check_logic_proof",
     "save_logic_model", "read_logic_model", "list_logic_models",
+    // Numbers items and sequences, reviewed, accepted, computed, given
+    // values, kept in Working and branched through the service by the tests
+    // of their own, and walked in the window end to end.
+    "review_integer", "accept_integer", "set_integer_values", "branch_integer", "read_integer_view",
+    "review_sequence", "accept_sequence", "set_sequence_parameters", "branch_sequence", "read_sequence_view",
 };
 
 using nlohmann::json;

@@ -126,7 +126,14 @@ TEST(IntegerWorkspaceCommands, AnAcceptedItemComputesIsReadAndChanges) {
   EXPECT_EQ(test.count(notebook, "SELECT count(*) FROM math_steps WHERE notebook_id=?1"), 1);
 
   ASSERT_TRUE(test.run("undo_edit", test.edit(notebook, json::object())));
-  EXPECT_EQ(test.current_document(notebook)["workingStepIds"].size(), 0U);
+  document = test.current_document(notebook);
+  EXPECT_EQ(document["workingStepIds"].size(), 0U);
+
+  // A branch is a second item; its title defaults.
+  auto branched = test.run("branch_integer", test.edit(notebook, {{"baseDocumentId", document["id"]},
+                                                                  {"item", document["items"][0]}}));
+  ASSERT_TRUE(branched) << branched.error().message;
+  EXPECT_EQ(test.current_document(notebook)["items"].size(), 2U);
 }
 
 }  // namespace
