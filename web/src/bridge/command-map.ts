@@ -194,12 +194,24 @@ export const COMMANDS = {
   list_logic_models: command<NotebookArgs<{ cursor?: unknown }>>(),
   set_logic_view: edit<ViewPatch>(),
 
-  // The other domains' view states.
+  // Integers ("Numbers") and sequences.
+  review_integer: command<Open<NotebookArgs<DocumentBase>>>(),
+  accept_integer: edit<Open<DocumentBase & { mappingConfirmed: true }>>(),
+  set_integer_values: edit<DocumentBase & { item: ItemRef; contextId: string; values: Record<string, string | null> }>(),
+  branch_integer: edit<DocumentBase & { item: ItemRef; title?: string }>(),
+  read_integer_view: command<NotebookArgs>(),
+  set_integer_view: edit<ViewPatch>(),
+  review_sequence: command<Open<NotebookArgs<DocumentBase>>>(),
+  accept_sequence: edit<Open<DocumentBase & { mappingConfirmed: true }>>(),
+  set_sequence_parameters: edit<DocumentBase & { item: ItemRef; contextId: string; values: Record<string, string | null> }>(),
+  branch_sequence: edit<DocumentBase & { item: ItemRef; title?: string }>(),
+  read_sequence_view: command<NotebookArgs>(),
   set_sequence_view: edit<ViewPatch>(),
+
+  // The other domains' view states.
   set_data_view: edit<ViewPatch>(),
   set_probability_view: edit<ViewPatch>(),
   set_counting_view: edit<ViewPatch>(),
-  set_integer_view: edit<ViewPatch>(),
 
   // Photographed pages: staging, the pages themselves, their readings.
   begin_page_import: command<

@@ -92,6 +92,21 @@ describe('the question context', () => {
     expect(derivedQuestionContext(documentWith('functionSpec'))).toBeNull();
     expect(derivedQuestionContext(null)).toBeNull();
   });
+
+  it.each([
+    ['integerInvestigation', 'integers', 'integerSelection', { kind: 'input', inputId: 'a' }],
+    ['sequence', 'sequences', 'sequenceSelection', { kind: 'term', index: 3 }],
+  ])('is a %s item with its stored selection, else the item', (kind, state, contextKind, selection) => {
+    const documentWith = (items: Record<string, unknown>) =>
+      readMathDocument({
+        document: { id: 'doc1', items: [{ itemId: 'i1', versionId: 'v1' }] },
+        items: [{ itemId: 'i1', versionId: 'v1', authoredText: 'a = 240', kind, contextVersionId: 'c1' }],
+        [state]: { generation: 3, items },
+      });
+    const ref = { itemId: 'i1', versionId: 'v1' };
+    expect(derivedQuestionContext(documentWith({ i1: { lens: 'terms', selection } }))).toEqual({ kind: contextKind, itemRef: ref, contextId: 'c1', selection });
+    expect(derivedQuestionContext(documentWith({ i1: { selection: null } }))).toEqual(itemContext(ref, 'c1'));
+  });
 });
 
 describe('the question context of a connected group', () => {
@@ -154,5 +169,20 @@ describe('Guide me', () => {
     ['a page reading', { kind: 'sourceReading', passages: [] }, ready, false, 'Return the question to current mathematics to begin a guide'],
   ])('for %s', (_, context, conditions, enabled, hint) => {
     expect(guideOffer(context, conditions)).toEqual({ enabled, hint });
+  });
+});
+
+describe('the text that names a selected part', () => {
+  const answer = { specification: { name: 'Pair', inputs: [{ id: 'ia', name: 'a' }] } };
+  it.each([
+    ['integerSelection', { kind: 'input', inputId: 'ia' }, 'Pair · a'],
+    ['integerSelection', { kind: 'operation', arguments: { operation: 'integer_euclid' }, resultPath: '/gcd' }, 'Pair · integer euclid'],
+    ['sequenceSelection', { kind: 'term', index: 4 }, 'Pair · index 4'],
+    ['sequenceSelection', { kind: 'prefix', count: 3 }, 'Pair · 3 initial terms'],
+    ['sequenceSelection', { kind: 'range', from: 2, count: 5 }, 'Pair · 5 terms from 2'],
+  ])('%s %j', (kind, selection, text) => {
+    const context = { kind, itemRef: { itemId: 'i1', versionId: 'v1' }, contextId: 'c1', selection };
+    expect(algebraTargetRead(context, 'n1')).toEqual(['read_math_item', { notebookId: 'n1', versionId: 'v1' }]);
+    expect(algebraTargetText(context, answer)).toBe(text);
   });
 });

@@ -5,7 +5,7 @@ import { companionWords as words } from '../../texts/notebook-words';
 import { CURRENT_CONTEXT } from '../controller/draft-buffer';
 import type { Message } from '../controller/view';
 import { proofIdOf, scopeIdOf, selectWorkspace } from '../document/select';
-import { isItemRef, meaningKind, type ItemRef, type MathDocumentView } from '../document/types';
+import { isItemRef, meaningKind, type ItemRef, type ItemSummary, type MathDocumentView } from '../document/types';
 import { canonicalKey, isRecord, listOf, textOr } from '../service-values';
 
 // Tagged by `kind`: "current", "item" {itemRef, contextVersionId},
@@ -22,6 +22,32 @@ export const itemContext = (itemRef: ItemRef, contextVersionId: string | null): 
 });
 
 export const workingStepContext = (stepId: string): QuestionContext => ({ kind: 'workingStep', stepId });
+
+// A selected part of a domain item's results, at the item's recorded context.
+export const selectionContext = (kind: string, itemRef: ItemRef, contextId: string, selection: Record<string, unknown>): QuestionContext => ({
+  kind,
+  itemRef: { itemId: itemRef.itemId, versionId: itemRef.versionId },
+  contextId,
+  selection,
+});
+
+// The item kinds whose workspace keeps a selection, with the context kind
+// a question about it takes and the view state that holds it.
+const SELECTING_FAMILIES: Record<string, { kind: string; state: 'integers' | 'sequences' }> = {
+  integerInvestigation: { kind: 'integerSelection', state: 'integers' },
+  sequence: { kind: 'sequenceSelection', state: 'sequences' },
+};
+
+// A Numbers item or a sequence with a context is asked about with its
+// stored selection, or as an item without one; the other workspaces of
+// their own suggest nothing.
+function familyContext(document: MathDocumentView, family: string, item: ItemSummary): QuestionContext | null {
+  const selecting = SELECTING_FAMILIES[family];
+  if (!selecting) return null;
+  const selection = document[selecting.state].items[item.itemId]?.selection;
+  if (item.contextVersionId && isRecord(selection)) return selectionContext(selecting.kind, item, item.contextVersionId, selection);
+  return itemContext(item, item.contextVersionId);
+}
 
 // A member of a connected group, at the group version shown.
 export const algebraItemContext = (scopeRef: ScopeRef, itemRef: ItemRef): QuestionContext => ({
@@ -108,6 +134,7 @@ export function derivedQuestionContext(document: MathDocumentView | null): Quest
   if (!document) return null;
   const choice = selectWorkspace(document);
   if (choice.kind === 'scalar') return itemContext(choice.item, choice.item.contextVersionId);
+  if (choice.kind === 'family') return familyContext(document, choice.family, choice.item);
   if (choice.kind === 'connected') return connectedContext(document, choice.scopeId, choice.itemId, choice.systemId);
   if (choice.kind === 'construction') return geometryContext(document, choice.constructionId);
   if (choice.kind === 'proof') {
@@ -186,7 +213,32 @@ export function algebraTargetRead(
     return ['read_geometry_construction', { notebookId, constructionRef: context.constructionRef }];
   }
   if (PROOF_CONTEXTS.includes(context.kind) && isRecord(context.proofRef)) return ['read_logic_proof', { notebookId, proofRef: context.proofRef }];
+  if (SELECTION_CONTEXTS.includes(context.kind) && isItemRef(context.itemRef)) return ['read_math_item', { notebookId, versionId: context.itemRef.versionId }];
   return null;
+}
+
+// A selection is named by its item's specification and the part chosen:
+// an input by its name, a term by its index, a range or prefix by its
+// count, an operation by its name.
+export function selectionTargetText(context: QuestionContext, answer: unknown): string {
+  const record = isRecord(answer) ? answer : {};
+  const specification = isRecord(record.specification) ? record.specification : {};
+  const selection = isRecord(context.selection) ? context.selection : {};
+  const shown = (value: unknown) => (typeof value === 'number' || typeof value === 'string' ? String(value) : '');
+  let part = '';
+  if (selection.kind === 'input') {
+    const input = listOf<unknown>(specification.inputs).filter(isRecord).find((entry) => entry.id === selection.inputId);
+    part = textOr(input?.name);
+  } else if (selection.kind === 'trial') part = words.savedTrial;
+  else if (selection.kind === 'parameter') part = words.parameterPart;
+  else if (selection.kind === 'term') part = words.indexPart(shown(selection.index));
+  else if (selection.kind === 'prefix') part = words.initialTerms(shown(selection.count));
+  else if (selection.kind === 'range') part = words.termsFrom(shown(selection.count), shown(selection.from));
+  else {
+    const args = isRecord(selection.arguments) ? selection.arguments : {};
+    part = textOr(args.operation ?? selection.operation).replace(/^(probability|counting)_/, '').replace(/_/g, ' ');
+  }
+  return `${textOr(specification.name)} · ${part}`;
 }
 
 // The target's text from that read's answer: the member's text (a function
@@ -194,6 +246,7 @@ export function algebraTargetRead(
 // the object's label (else the construction's title), or the argument's
 // title.
 export function algebraTargetText(context: QuestionContext, answer: unknown): string {
+  if (SELECTION_CONTEXTS.includes(context.kind)) return selectionTargetText(context, answer);
   const record = isRecord(answer) ? answer : {};
   if (context.kind === 'geometryObject') {
     const objectId = isItemRef(context.itemRef) ? context.itemRef.itemId : null;

@@ -10,6 +10,8 @@ import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspac
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
 import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
+import { IntegerWorkspace } from '../../workspaces/integers/IntegerWorkspace';
+import { SequenceWorkspace } from '../../workspaces/sequences/SequenceWorkspace';
 import { NewArgument } from '../../workspaces/logic/ArgumentEditor';
 import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
 import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
@@ -25,6 +27,8 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 const FAMILY_WORKSPACES: Record<string, ComponentType<{ document: MathDocumentView; item: ItemSummary }>> = {
   functionSpec: FunctionWorkspace,
   formula: FormulaWorkspace,
+  integerInvestigation: IntegerWorkspace,
+  sequence: SequenceWorkspace,
 };
 
 // "New construction": the editor opens on the stored draft of a new

@@ -6,6 +6,11 @@ import { errorText } from '../../texts/errors';
 import { connectedWords, mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
 import { ConnectedSource } from '../../workspaces/connected/ConnectEditor';
 import { LogicReview } from '../../workspaces/logic/LogicReview';
+import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
+import { newIntegerDraft } from '../../workspaces/integers/model';
+import { SequenceEditor } from '../../workspaces/sequences/SequenceEditor';
+import { newSequenceDraft } from '../../workspaces/sequences/model';
+import { integersWords, sequencesWords } from '../../texts/numbers-words';
 import { logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import { DraftRetry } from '../DraftRetry';
@@ -314,7 +319,7 @@ function ItemReview() {
 // The family tabs of the interpretation area: the algebra review, and the
 // connect editor, which the area opens on while a group is selected, and
 // the logic review.
-const FAMILIES = ['algebra', 'connected', 'logic'] as const;
+const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers'] as const;
 type Family = (typeof FAMILIES)[number];
 
 export function MathematicsArea() {
@@ -323,7 +328,13 @@ export function MathematicsArea() {
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
   const [chosen, setChosen] = useState<Family | null>(null);
   const family: Family = chosen ?? (document?.connected.selection?.scopeId ? 'connected' : 'algebra');
-  const labels: Record<Family, string> = { algebra: mathDocumentWords.algebra, connected: connectedWords.connected, logic: logicWords.logic };
+  const labels: Record<Family, string> = {
+    algebra: mathDocumentWords.algebra,
+    connected: connectedWords.connected,
+    logic: logicWords.logic,
+    sequence: sequencesWords.sequence,
+    numbers: integersWords.numbers,
+  };
   return (
     <div className="mathematics-area">
       <div role="tablist" aria-label={mathDocumentWords.families} className="family-tabs">
@@ -347,6 +358,8 @@ export function MathematicsArea() {
         {family === 'algebra' ? <ItemReview /> : null}
         {family === 'connected' ? <ConnectedSource /> : null}
         {family === 'logic' ? <LogicReview /> : null}
+        {family === 'sequence' ? <SequenceEditor document={document} start={newSequenceDraft()} onDone={() => setChosen('algebra')} /> : null}
+        {family === 'numbers' ? <IntegerEditor document={document} start={newIntegerDraft()} onDone={() => setChosen('algebra')} /> : null}
       </div>
     </div>
   );

@@ -7,11 +7,14 @@ import { errorText } from '../../texts/errors';
 import { functionsWords } from '../../texts/functions-words';
 import { FunctionEditor } from '../../workspaces/functions/FunctionEditor';
 import { newDraft, readStudyText } from '../../workspaces/functions/model';
+import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
+import { studyDraft as studyNumbersDraft } from '../../workspaces/integers/model';
+import { integersWords } from '../../texts/numbers-words';
 import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../notebook-context';
 import type { MathResult } from '../controller/view';
-import { rationalLatex, rationalText, type Rational } from '../rational';
+import { isRational, rationalLatex, rationalText, type Rational } from '../rational';
 import { GraphView } from '../stage/GraphView';
 import { RootsLens } from '../stage/lenses';
 import { curveValue, type Curve } from '../stage/graph';
@@ -231,18 +234,26 @@ function SolutionsLens({
   );
 }
 
+// An evaluation's value, copied into the Numbers editor, is named by the
+// operation that computes it and where its exact value lies in the answer.
+const EVALUATION_OPERATION = { id: 'evaluate', version: 1 };
+const EVALUATION_PATH = '/result/exact';
+
 function ContextPanel({
   detail,
   context,
   onChange,
   busy,
   onFailure,
+  onStudyNumbers,
 }: {
   detail: ItemDetail;
   context: ItemContext;
   onChange: (changes: Record<string, unknown>) => Promise<unknown>;
   busy: boolean;
   onFailure: (text: string | null) => void;
+  // Carries an integer value of the evaluation on into the Numbers editor.
+  onStudyNumbers: (value: string) => void;
 }) {
   const target = context.symbols.find((symbol) => symbol.id === context.targetSymbolId) ?? null;
   const candidates = targetCandidates(meaningKind(detail.item.meaning), context.symbols);
@@ -318,6 +329,11 @@ function ContextPanel({
       {target && context.evaluationArgument && evaluation ? (
         <p className="item-evaluation">
           <MathText text={`${target.name} = ${rationalLatex(context.evaluationArgument.value)} \\mapsto ${rationalLatex(evaluation as Rational)}`} />
+          {isRational(evaluation) && evaluation.denominator === '1' ? (
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
+              {integersWords.studyAsNumbers}
+            </Button>
+          ) : null}
         </p>
       ) : null}
       {detail.assumptions.length > 0 ? (
@@ -422,6 +438,8 @@ export function ScalarWorkspace({
   const [busy, setBusy] = useState(false);
   const [notationOpen, setNotationOpen] = useState(false);
   const [studying, setStudying] = useState(false);
+  // The integer value of the evaluation being carried on into Numbers.
+  const [studiedValue, setStudiedValue] = useState<string | null>(null);
   const askAbout = useAskAbout(controller);
   const panel = useRef<HTMLDivElement | null>(null);
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
@@ -575,6 +593,7 @@ export function ScalarWorkspace({
               onChange={changeContext}
               busy={busy}
               onFailure={setFailure}
+              onStudyNumbers={setStudiedValue}
             />
           ) : null}
           <Button size="sm" variant="ghost" onClick={() => askAbout(itemContext(ref, detail.context?.id ?? null))}>
@@ -585,6 +604,15 @@ export function ScalarWorkspace({
             {words.exploreMeaning}
           </Button>
           <UnderTheNotation detail={detail} open={notationOpen} onOpenChange={setNotationOpen} />
+          <Dialog open={studiedValue !== null} onOpenChange={(open) => (open ? null : setStudiedValue(null))} title={integersWords.studyAsNumbers} wide>
+            {studiedValue !== null ? (
+              <IntegerEditor
+                document={document}
+                start={studyNumbersDraft({ item: ref, operationArguments: { operation: EVALUATION_OPERATION }, resultValuePath: EVALUATION_PATH }, studiedValue)}
+                onDone={() => setStudiedValue(null)}
+              />
+            ) : null}
+          </Dialog>
           <Dialog open={studying} onOpenChange={setStudying} title={functionsWords.studyAsFunction} wide>
             <FunctionEditor
               document={document}

@@ -72,6 +72,26 @@ export interface MathDocumentView {
   geometry: { selection: { constructionId?: string; objectId?: string } | null; constructions: Grouped[] };
   connected: { selection: { scopeId?: string; itemId?: string | null; systemId?: string | null } | null; groups: Grouped[]; systems: SystemEntry[] };
   logic: { selection: { kind?: string; proofId?: string } | null; proofs: ProofEntry[] };
+  // The view states of the Numbers and sequence workspaces: each item's
+  // view by item id.
+  integers: DomainViewState;
+  sequences: DomainViewState;
+}
+
+export interface DomainViewState {
+  items: Record<string, Record<string, unknown>>;
+  reviewDraft: unknown;
+}
+
+// A domain's stored view state, carried as it is or under `viewState`.
+function readDomainViewState(value: unknown): DomainViewState {
+  const outer = isRecord(value) ? value : {};
+  const state = isRecord(outer.viewState) ? outer.viewState : outer;
+  const items = isRecord(state.items) ? state.items : {};
+  return {
+    items: Object.fromEntries(Object.entries(items).filter(([, entry]) => isRecord(entry))) as Record<string, Record<string, unknown>>,
+    reviewDraft: state.reviewDraft ?? null,
+  };
 }
 
 export interface ContextSymbol {
@@ -216,6 +236,8 @@ export function readMathDocument(value: unknown): MathDocumentView | null {
       systems: listOf<SystemEntry>(connected.systems),
     },
     logic: { selection: selectionOf(logic), proofs: listOf<ProofEntry>(logic.proofs) },
+    integers: readDomainViewState(value.integers),
+    sequences: readDomainViewState(value.sequences),
   };
 }
 

@@ -18,6 +18,7 @@ import type { Lens } from '../routes';
 import { ConnectedGuideStep, ScalarGuideStep } from './AlgebraGuides';
 import { GeometryGuideStep } from './GeometryGuides';
 import { LogicGuideStep } from './LogicGuides';
+import { NumberGuideStep } from './NumberGuides';
 import { LensPanel, LensTabs } from './CurrentMath';
 import {
   anchorIsCurrent,
@@ -249,6 +250,8 @@ function GuideViewer({
           <GeometryGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'logic' ? (
           <LogicGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
+        ) : kind === 'integer' || kind === 'sequence' ? (
+          <NumberGuideStep key={step.id} domain={kind} guide={guide} step={step} />
         ) : (
           <>
             <GuideCards step={step} cases={cases} polynomial={polynomial} />

@@ -1,7 +1,9 @@
-// What the connected panels share: one action at a time with its failure
-// line, and a list of choices ticked on and off.
-import { useState } from 'react';
+// What the workspaces and their editors share: one action at a time with
+// its failure line, a list of choices ticked on and off, a labelled text
+// field, the lens tabs and the review foot of an editor.
+import { useState, type ReactNode } from 'react';
 import { errorText } from '../../texts/errors';
+import { Button, cn } from '../../ui/button';
 
 export function useWork() {
   const [busy, setBusy] = useState(false);
@@ -62,5 +64,175 @@ export function CheckList<T>({
         );
       })}
     </fieldset>
+  );
+}
+
+// One text field with its label; `wide` makes it a few lines high.
+export function TextField({
+  label,
+  value,
+  onChange,
+  wide = false,
+  disabled = false,
+  maxLength = 1024,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  wide?: boolean;
+  disabled?: boolean;
+  maxLength?: number;
+}) {
+  return (
+    <label className="field">
+      <span>{label}</span>
+      {wide ? (
+        <textarea rows={3} maxLength={maxLength} disabled={disabled} value={value} onChange={(event) => onChange(event.target.value)} />
+      ) : (
+        <input type="text" maxLength={maxLength} disabled={disabled} value={value} onChange={(event) => onChange(event.target.value)} />
+      )}
+    </label>
+  );
+}
+
+// The lens tabs of a workspace; choosing one is the workspace's to store.
+export function LensTabBar<L extends string>({
+  label,
+  lenses,
+  lens,
+  names,
+  onLens,
+}: {
+  label: string;
+  lenses: readonly L[];
+  lens: L;
+  names: Record<string, string>;
+  onLens: (lens: L) => void;
+}) {
+  return (
+    <div role="tablist" aria-label={label} className="lens-tabs">
+      {lenses.map((entry) => (
+        <button
+          key={entry}
+          type="button"
+          role="tab"
+          aria-selected={entry === lens}
+          tabIndex={entry === lens ? 0 : -1}
+          className={cn('lens-tab', entry === lens && 'lens-tab-selected')}
+          onClick={() => onLens(entry)}
+        >
+          {names[entry]}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+// The foot of a specification editor: review, accept (once the review is
+// of the fields shown and, where asked, confirmed) and cancel.
+export function ReviewActions({
+  className,
+  busy,
+  current,
+  canAccept,
+  labels,
+  onReview,
+  onAccept,
+  onCancel,
+}: {
+  className: string;
+  busy: boolean;
+  // The review shown is of exactly the fields shown.
+  current: boolean;
+  canAccept: boolean;
+  labels: { review: string; reviewing: string; accept: string; accepting: string; cancel: string };
+  onReview: () => void;
+  onAccept: () => void;
+  onCancel: () => void;
+}) {
+  return (
+    <div className={className}>
+      <Button size="sm" variant="outline" disabled={busy} onClick={onReview}>
+        {busy && !current ? labels.reviewing : labels.review}
+      </Button>
+      <Button size="sm" disabled={busy || !canAccept} onClick={onAccept}>
+        {busy && current ? labels.accepting : labels.accept}
+      </Button>
+      <Button size="sm" variant="ghost" disabled={busy} onClick={onCancel}>
+        {labels.cancel}
+      </Button>
+    </div>
+  );
+}
+
+// The actions above a domain item's workspace: its own (`children`), then
+// branching, removing and asking about it.
+export function ItemActions({
+  busy,
+  enabled,
+  labels,
+  onBranch,
+  onRemove,
+  onAsk,
+  children,
+}: {
+  busy: boolean;
+  // The item has been read.
+  enabled: boolean;
+  labels: { branch: string; remove: string; ask: string };
+  onBranch: () => void;
+  onRemove: () => void;
+  onAsk: () => void;
+  children?: ReactNode;
+}) {
+  return (
+    <div className="item-actions">
+      {children}
+      <Button size="sm" variant="ghost" disabled={!enabled || busy} onClick={onBranch}>
+        {labels.branch}
+      </Button>
+      <Button size="sm" variant="ghost" disabled={busy} onClick={onRemove}>
+        {labels.remove}
+      </Button>
+      <Button size="sm" variant="ghost" disabled={!enabled} onClick={onAsk}>
+        {labels.ask}
+      </Button>
+    </div>
+  );
+}
+
+// The shared group an item draws on, opened in the connected workspace.
+export function GroupLink({ scopeId, label, none, onOpen }: { scopeId: string | null; label: string; none: string; onOpen: (scopeId: string) => void }) {
+  return scopeId ? (
+    <Button size="sm" variant="outline" onClick={() => onOpen(scopeId)}>
+      {label}
+    </Button>
+  ) : (
+    <p className="muted">{none}</p>
+  );
+}
+
+// Under a review: the confirmation an accept needs while the review is of
+// the fields shown, else the note that they changed since.
+export function ReviewConfirmation({
+  current,
+  confirmed,
+  onConfirmed,
+  confirm,
+  changed,
+}: {
+  current: boolean;
+  confirmed: boolean;
+  onConfirmed: (confirmed: boolean) => void;
+  confirm: string;
+  changed: string;
+}) {
+  return current ? (
+    <label className="check-field">
+      <input type="checkbox" checked={confirmed} onChange={(event) => onConfirmed(event.target.checked)} />
+      {confirm}
+    </label>
+  ) : (
+    <p className="muted">{changed}</p>
   );
 }

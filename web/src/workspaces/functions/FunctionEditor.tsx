@@ -10,7 +10,7 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey } from '../../notebook/service-values';
 import { scopeIdOf } from '../../notebook/document/select';
 import type { ItemRef, MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, useWork } from '../connected/parts';
+import { FailureLine, ReviewActions, useWork } from '../connected/parts';
 import { domainLatex, domainText } from './expressions';
 import {
   FIELD_MAX,
@@ -171,17 +171,16 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
           {!current ? <p className="muted">{words.changedSinceReview}</p> : null}
         </section>
       ) : null}
-      <div className="function-actions">
-        <Button size="sm" variant="outline" disabled={busy} onClick={() => void reviewFunction()}>
-          {busy && !current ? words.reviewing : words.review}
-        </Button>
-        <Button size="sm" disabled={busy || !current} onClick={() => void accept()}>
-          {busy && current ? words.accepting : words.accept}
-        </Button>
-        <Button size="sm" variant="ghost" disabled={busy} onClick={onDone}>
-          {words.cancel}
-        </Button>
-      </div>
+      <ReviewActions
+        className="function-actions"
+        busy={busy}
+        current={current}
+        canAccept={current}
+        labels={words}
+        onReview={() => void reviewFunction()}
+        onAccept={() => void accept()}
+        onCancel={onDone}
+      />
     </section>
   );
 }

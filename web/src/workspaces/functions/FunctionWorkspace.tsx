@@ -11,16 +11,15 @@ import { functionsWords as words } from '../../texts/functions-words';
 import { companionWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext } from '../../notebook/companion/question';
-import { Button, cn } from '../../ui/button';
-import { newUuid } from '../../bridge/ids';
-import type { NotebookController } from '../../notebook/controller/controller';
+import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { useLatestRead } from '../../notebook/latest-read';
+import { useOperationRunner } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
 import { GraphView } from '../../notebook/stage/GraphView';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine } from '../connected/parts';
+import { FailureLine, LensTabBar } from '../connected/parts';
 import { domainLatex, exprLatex } from './expressions';
 import { FunctionEditor } from './FunctionEditor';
 import {
@@ -55,47 +54,6 @@ export interface FunctionWorkspaceProps {
 
 type Lens = 'function' | 'table' | 'graph';
 const LENSES: Lens[] = ['function', 'table', 'graph'];
-
-// The operation requests of the workspace, one running per channel (the
-// graph, the table, the chosen operation): a new request cancels the
-// running one of its channel, and leaving cancels them all. An answer that
-// a newer request superseded is dropped (null).
-function useOperationRunner(controller: NotebookController, notebookId: string) {
-  const running = useRef(new Map<string, { requestId: string; count: number }>());
-  const counter = useRef(0);
-  const cancel = useCallback(
-    (requestId: string) => void controller.call('cancel_math_operation', { notebookId, requestId }).catch(() => {}),
-    [controller, notebookId],
-  );
-  const run = useCallback(
-    async (channel: string, request: Record<string, unknown>): Promise<{ answer: unknown } | null> => {
-      const previous = running.current.get(channel);
-      if (previous) cancel(previous.requestId);
-      const requestId = newUuid();
-      const count = ++counter.current;
-      running.current.set(channel, { requestId, count });
-      const latest = () => running.current.get(channel)?.count === count;
-      try {
-        const answer = await controller.call('run_math_operation', { notebookId, requestId, profile: PROFILE, ...request });
-        return latest() ? { answer } : null;
-      } catch (refusal) {
-        if (latest()) throw refusal;
-        return null;
-      } finally {
-        if (latest()) running.current.delete(channel);
-      }
-    },
-    [controller, notebookId, cancel],
-  );
-  useEffect(
-    () => () => {
-      for (const { requestId } of running.current.values()) cancel(requestId);
-      running.current.clear();
-    },
-    [cancel],
-  );
-  return run;
-}
 
 // A kept answer belongs to the item version it was computed for.
 interface Shown<T> {
@@ -256,7 +214,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
   const bounds = readBounds(state.bounds);
   const rowsText = typeof state.tableRows === 'string' ? state.tableRows : DEFAULT_TABLE_ROWS.join('\n');
   const draft = storedOperationDraft(state.operationDraft);
-  const run = useOperationRunner(controller, notebookId);
+  const run = useOperationRunner(controller, notebookId, PROFILE);
   const askAbout = useAskAbout(controller);
   const [plot, setPlot] = useState<Shown<SampledPlot> | null>(null);
   const [table, setTable] = useState<Shown<unknown> | null>(null);
@@ -387,21 +345,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
         <>
           {!fn.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
           {!fn.ready ? <p className="muted">{fn.diagnostic ?? words.unavailable}</p> : null}
-          <div role="tablist" aria-label={words.views} className="lens-tabs">
-            {LENSES.map((entry) => (
-              <button
-                key={entry}
-                type="button"
-                role="tab"
-                aria-selected={entry === lens}
-                tabIndex={entry === lens ? 0 : -1}
-                className={cn('lens-tab', entry === lens && 'lens-tab-selected')}
-                onClick={() => chooseLens(entry)}
-              >
-                {words.lenses[entry]}
-              </button>
-            ))}
-          </div>
+          <LensTabBar label={words.views} lenses={LENSES} lens={lens} names={words.lenses} onLens={chooseLens} />
           <div role="tabpanel" className="lens-panel">
             {lens === 'function' ? (
               <>

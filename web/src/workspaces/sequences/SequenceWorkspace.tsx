@@ -1,0 +1,455 @@
+// The workspace of one sequence item: its definition and whether it is
+// defined on its index domain, a window of exact terms with up to three
+// other sequences beside it, their plot, sums, formula checks kept in
+// Working, its local parameters, branching and asking about a selected term,
+// range or prefix. Every exact value shown is the service's LaTeX.
+import { useCallback, useEffect, useState } from 'react';
+import { MathText } from '../../math/MathText';
+import { sequencesWords as words } from '../../texts/numbers-words';
+import { companionWords } from '../../texts/notebook-words';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { itemContext, selectionContext } from '../../notebook/companion/question';
+import { Button, cn } from '../../ui/button';
+import { useNotebook } from '../../notebook/notebook-context';
+import { domainItemView, useDomainItem } from '../../notebook/document/domain-item';
+import { useChannelResults } from '../../notebook/latest-run';
+import { isRational, rationalText } from '../../notebook/rational';
+import { isRecord } from '../../notebook/service-values';
+import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { KeptSteps } from '../../notebook/document/WorkingSteps';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
+import {
+  COMPARED_MAX,
+  KIND,
+  LENSES,
+  PROFILE,
+  comparedSequences,
+  formulaRequest,
+  prefixSelection,
+  rangeSelection,
+  readFormulaOutcome,
+  readSequenceItem,
+  readSequenceView,
+  readTermRows,
+  readTermValue,
+  sumRequest,
+  termSelection,
+  termsRequest,
+  type FormulaDraft,
+  type SequenceItem,
+  type SequenceLens,
+  type TermRow,
+  type TermWindow,
+} from './model';
+import { FormulaResult } from './results';
+import './sequences.css';
+
+export interface SequenceWorkspaceProps {
+  document: MathDocumentView;
+  // The selected item of kind "sequence".
+  item: ItemSummary;
+}
+
+const firstLine = (text: string) => text.split('\n')[0];
+
+function ParametersForm({ sequence, busy, onApply }: { sequence: SequenceItem; busy: boolean; onApply: (values: Record<string, string | null>) => void }) {
+  const locals = sequence.parameters.filter((parameter) => parameter.kind !== 'scalar');
+  const [fields, setFields] = useState<Record<string, string>>(() =>
+    Object.fromEntries(locals.map((parameter) => [parameter.symbolId, isRational(parameter.value) ? rationalText(parameter.value) : ''])),
+  );
+  if (sequence.parameters.length === 0) return null;
+  return (
+    <form
+      className="sequence-parameter-values"
+      aria-label={words.localParameters}
+      onSubmit={(event) => {
+        event.preventDefault();
+        onApply(Object.fromEntries(Object.entries(fields).map(([id, text]) => [id, text.trim() === '' ? null : text.trim()])));
+      }}
+    >
+      <p className="muted">{words.localParameters}</p>
+      {sequence.parameters.map((parameter) =>
+        parameter.kind === 'scalar' ? (
+          <p key={parameter.symbolId}>
+            {words.parameter(parameter.name)}: <span className="muted">{words.linkedParameter}</span>
+          </p>
+        ) : (
+          <TextField
+            key={parameter.symbolId}
+            label={words.parameter(parameter.name)}
+            value={fields[parameter.symbolId] ?? ''}
+            onChange={(text) => setFields({ ...fields, [parameter.symbolId]: text })}
+          />
+        ),
+      )}
+      {locals.length > 0 ? (
+        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+          {words.applyValues}
+        </Button>
+      ) : null}
+    </form>
+  );
+}
+
+// The terms as points; positions are approximations of the exact values.
+function TermsPlot({ rows }: { rows: TermRow[] }) {
+  const points = rows.filter((row) => row.term.approximation !== null).map((row) => [row.n, row.term.approximation as number] as const);
+  if (points.length === 0) return null;
+  const xs = points.map(([x]) => x);
+  const ys = points.map(([, y]) => y);
+  const [x0, x1] = [Math.min(...xs), Math.max(...xs)];
+  const [y0, y1] = [Math.min(0, ...ys), Math.max(0, ...ys)];
+  const sx = (x: number) => 20 + ((x - x0) / (x1 - x0 || 1)) * 360;
+  const sy = (y: number) => 180 - ((y - y0) / (y1 - y0 || 1)) * 160;
+  return (
+    <svg className="sequence-plot" viewBox="0 0 400 200" role="img" aria-label={words.lenses.plot}>
+      <line x1={20} x2={380} y1={sy(0)} y2={sy(0)} className="sequence-axis" />
+      {points.map(([x, y]) => (
+        <circle key={x} cx={sx(x)} cy={sy(y)} r={4} className="sequence-point" data-index={x} />
+      ))}
+    </svg>
+  );
+}
+
+export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
+  const { controller, notebookId } = useNotebook();
+  const baseDocumentId = document.document.id;
+  const versionId = item.versionId;
+  const ref: ItemRef = { itemId: item.itemId, versionId };
+  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readSequenceItem);
+  const sequence = read?.value ?? null;
+  const area = `sequence:${item.itemId}`;
+  const stored = domainItemView(controller, notebookId, document.sequences, item.itemId, area);
+  const view = readSequenceView(stored, sequence?.first ?? 0);
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, area, { itemView: patch });
+  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
+  const askAbout = useAskAbout(controller);
+  const { busy, failure, setFailure, work: act } = useWork();
+  const [kept, setKept] = useState(false);
+  const ready = sequence?.ready === true;
+
+  const { calculate: run, current, refuse } = results;
+  const calculate = useCallback(
+    (channel: string, args: Record<string, unknown>, on: ItemRef = { itemId: item.itemId, versionId }) => run(channel, { ...args, item: on }),
+    [run, item.itemId, versionId],
+  );
+
+  const others = document.items.filter((entry) => entry.kind === KIND && entry.itemId !== item.itemId);
+  const compared = comparedSequences(view.comparisonItems, others, item.itemId);
+  const windowKey = `${view.window.from}:${view.window.count}:${compared.join(',')}`;
+  const showTerms = useCallback(
+    (window: TermWindow) => {
+      const request = termsRequest(window);
+      if (!request.ok) {
+        refuse('terms', request.error);
+        return;
+      }
+      void calculate('terms', request.value);
+      for (const id of compared) {
+        const other = others.find((entry) => entry.itemId === id);
+        if (other) void calculate(`compare:${id}`, request.value, { itemId: other.itemId, versionId: other.versionId });
+      }
+    },
+    // The compared sequences are named by the window key.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [calculate, refuse, windowKey],
+  );
+  useEffect(() => {
+    if (ready) showTerms(view.window);
+    // A changed window waits for "Show terms"; a newly compared sequence is read at once.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, showTerms]);
+
+  const keep = (channel: string) =>
+    current(channel)?.result
+      ? () =>
+          act(async () => {
+            await results.keep(channel, baseDocumentId);
+            setKept(true);
+          })
+      : null;
+  const chooseLens = (lens: SequenceLens) => setView({ lens });
+  const setWindow = (change: Partial<TermWindow>) => setView({ window: { ...view.window, ...change } });
+  const setFormula = (change: Partial<FormulaDraft>) => setView({ formulaDraft: { ...view.formulaDraft, ...change } });
+  const setSum = (change: Partial<TermWindow>) => setView({ sumDraft: { ...view.sumDraft, ...change } });
+  const selected = (selection: Record<string, unknown>) => JSON.stringify(view.selection) === JSON.stringify(selection);
+
+  const onFormula = () => {
+    const request = formulaRequest(view.formulaDraft);
+    if (!request.ok) {
+      setFailure(request.error);
+      return;
+    }
+    setFailure(null);
+    setKept(false);
+    void calculate('formula', request.value);
+  };
+  const onSum = () => {
+    const request = sumRequest(view.sumDraft);
+    if (!request.ok) {
+      setFailure(request.error);
+      return;
+    }
+    setFailure(null);
+    void calculate('sum', request.value);
+  };
+
+  const askContext =
+    view.selection && sequence?.contextId
+      ? selectionContext('sequenceSelection', ref, sequence.contextId, view.selection)
+      : itemContext(ref, sequence?.contextId ?? item.contextVersionId);
+  const terms = current('terms');
+  const rows = readTermRows(terms?.result);
+  const keepFormula = keep('formula');
+  const keepTerms = keep('terms');
+  const sumEntry = current('sum');
+
+  return (
+    <article className="sequence-workspace" aria-busy={!read}>
+      <header className="item-header">
+        <h1 className="stage-expression">{sequence?.notation && sequence.readable ? <MathText text={sequence.notation} /> : item.authoredText}</h1>
+        <ItemActions
+          busy={busy}
+          enabled={sequence !== null}
+          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
+          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_sequence', { baseDocumentId, item: ref }, true))}
+          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
+          onAsk={() => askAbout(askContext)}
+        />
+      </header>
+      <FailureLine text={failure ?? read?.failure ?? null} />
+      {!read ? <p className="muted">{words.opening}</p> : null}
+      {read && !sequence?.readable ? <p className="muted">{sequence?.diagnostic ?? words.requiresVersion}</p> : null}
+      {sequence?.readable ? (
+        <>
+          {!sequence.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
+          {!sequence.ready && sequence.diagnostic ? <p className="muted">{sequence.diagnostic}</p> : null}
+          {sequence.totality ? (
+            <p className="sequence-totality" data-outcome={sequence.totality.outcome}>
+              {words.totality}: {words.outcomes[sequence.totality.outcome] ?? sequence.totality.outcome}
+              {sequence.totality.detail ? <span className="muted"> · {sequence.totality.detail}</span> : null}
+            </p>
+          ) : null}
+          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={chooseLens} />
+          <div role="tabpanel" className="lens-panel sequence-lens" data-lens={view.lens}>
+            {view.lens === 'sequence' ? (
+              <>
+                <ParametersForm
+                  key={sequence.itemRef.versionId}
+                  sequence={sequence}
+                  busy={busy}
+                  onApply={(values) =>
+                    void act(() =>
+                      controller.mutateFor(notebookId, 'set_sequence_parameters', { baseDocumentId, item: ref, contextId: sequence.contextId ?? '', values }, true),
+                    )
+                  }
+                />
+                {ready ? (
+                  <section className="sequence-formula" aria-label={words.formulaCheck}>
+                    <p className="nb-eyebrow">{words.formulaCheck}</p>
+                    <div className="sequence-fields">
+                      <label className="field">
+                        <span>{words.claim}</span>
+                        <select value={view.formulaDraft.claim} onChange={(event) => setFormula({ claim: event.target.value === 'prefixSum' ? 'prefixSum' : 'term' })}>
+                          <option value="term">{words.claims.term}</option>
+                          <option value="prefixSum">{words.claims.prefixSum}</option>
+                        </select>
+                      </label>
+                      <TextField label={words.candidate} value={view.formulaDraft.candidate} onChange={(candidate) => setFormula({ candidate })} />
+                      <label className="field">
+                        <span>{words.scope}</span>
+                        <select
+                          value={view.formulaDraft.scope}
+                          onChange={(event) => setFormula({ scope: event.target.value === 'finiteRange' ? 'finiteRange' : 'declaredDomain' })}
+                        >
+                          <option value="declaredDomain">{words.scopes.declaredDomain}</option>
+                          <option value="finiteRange">{words.scopes.finiteRange}</option>
+                        </select>
+                      </label>
+                      {view.formulaDraft.scope === 'finiteRange' ? (
+                        <>
+                          <TextField label={words.from} value={view.formulaDraft.from} onChange={(from) => setFormula({ from })} />
+                          <TextField label={words.count} value={view.formulaDraft.count} onChange={(count) => setFormula({ count })} />
+                        </>
+                      ) : null}
+                    </div>
+                    <div className="sequence-actions">
+                      <Button size="sm" onClick={onFormula}>
+                        {words.checkFormula}
+                      </Button>
+                      {keepFormula ? (
+                        <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepFormula()}>
+                          {words.keepInWorking}
+                        </Button>
+                      ) : null}
+                    </div>
+                    <p className="muted">{words.checkKeeps}</p>
+                    <FailureLine text={current('formula')?.failure ?? null} />
+                    <FormulaResult result={current('formula')?.result} />
+                  </section>
+                ) : null}
+              </>
+            ) : null}
+            {view.lens === 'terms' || view.lens === 'plot' ? (
+              <section className="sequence-terms">
+                <form
+                  className="sequence-fields"
+                  onSubmit={(event) => {
+                    event.preventDefault();
+                    showTerms(view.window);
+                  }}
+                >
+                  <TextField label={words.from} value={view.window.from} onChange={(from) => setWindow({ from })} />
+                  <TextField label={words.count} value={view.window.count} onChange={(count) => setWindow({ count })} />
+                  <Button type="submit" size="sm" variant="outline">
+                    {words.showTerms}
+                  </Button>
+                  {keepTerms ? (
+                    <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepTerms()}>
+                      {words.keepInWorking}
+                    </Button>
+                  ) : null}
+                </form>
+                {others.length > 0 ? (
+                  <fieldset className="sequence-compare">
+                    <legend>{words.compareWith}</legend>
+                    {others.map((other) => (
+                      <label key={other.itemId} className="check-field">
+                        <input
+                          type="checkbox"
+                          checked={compared.includes(other.itemId)}
+                          disabled={!compared.includes(other.itemId) && compared.length >= COMPARED_MAX}
+                          onChange={(event) =>
+                            setView({
+                              comparisonItems: event.target.checked ? [...compared, other.itemId] : compared.filter((id) => id !== other.itemId),
+                            })
+                          }
+                        />
+                        {firstLine(other.authoredText)}
+                      </label>
+                    ))}
+                    <p className="muted">{words.compareAtMost}</p>
+                  </fieldset>
+                ) : null}
+                <FailureLine text={terms?.failure ?? null} />
+                {view.lens === 'terms' && rows.length > 0 ? (
+                  <>
+                    <table className="sequence-table">
+                      <thead>
+                        <tr>
+                          <th>{sequence.index}</th>
+                          <th>{words.termColumn}</th>
+                          <th>{words.differenceColumn}</th>
+                          <th>{words.prefixColumn}</th>
+                          {compared.map((id) => (
+                            <th key={id}>{firstLine(others.find((entry) => entry.itemId === id)?.authoredText ?? '')}</th>
+                          ))}
+                        </tr>
+                      </thead>
+                      <tbody>
+                        {rows.map((row, at) => (
+                          <tr key={row.n} data-index={row.n} className={cn(selected(termSelection(row.n)) && 'sequence-row-selected')}>
+                            <td>{row.n}</td>
+                            <td>
+                              {row.term.latex !== null ? <MathText text={row.term.latex} /> : <span className="muted">{row.term.diagnostic}</span>}
+                              <Button size="sm" variant="ghost" onClick={() => setView({ selection: termSelection(row.n) })}>
+                                {words.selectTerm(String(row.n))}
+                              </Button>
+                            </td>
+                            <td>{row.difference?.latex ? <MathText text={row.difference.latex} /> : null}</td>
+                            <td>
+                              {row.prefixSum.latex !== null ? <MathText text={row.prefixSum.latex} /> : null}
+                              {row.n === sequence.first + at ? (
+                                <Button size="sm" variant="ghost" onClick={() => setView({ selection: prefixSelection(at + 1) })}>
+                                  {words.selectPrefix}
+                                </Button>
+                              ) : null}
+                            </td>
+                            {compared.map((id) => {
+                              const value = readTermRows(current(`compare:${id}`)?.result)[at]?.term ?? readTermValue(null);
+                              return <td key={id}>{value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.diagnostic}</span>}</td>;
+                            })}
+                          </tr>
+                        ))}
+                      </tbody>
+                    </table>
+                    <p className="muted">{words.tableNote}</p>
+                  </>
+                ) : null}
+                {view.lens === 'plot' ? (
+                  <>
+                    <TermsPlot rows={rows} />
+                    <p className="muted">{words.plotNote}</p>
+                  </>
+                ) : null}
+              </section>
+            ) : null}
+            {view.lens === 'sums' && ready ? (
+              <section className="sequence-sums" aria-label={words.sum}>
+                <div className="sequence-fields">
+                  <TextField label={words.sumFrom} value={view.sumDraft.from} onChange={(from) => setSum({ from })} />
+                  <TextField label={words.sumCount} value={view.sumDraft.count} onChange={(count) => setSum({ count })} />
+                  <Button size="sm" onClick={onSum}>
+                    {words.calculate}
+                  </Button>
+                </div>
+                <FailureLine text={sumEntry?.failure ?? null} />
+                {sumEntry?.result && isRecord(sumEntry.result) ? (
+                  <p className="sequence-sum">
+                    {(() => {
+                      const value = readTermValue(sumEntry.result.value);
+                      return value.latex !== null ? <MathText text={value.latex} /> : <span className="muted">{value.diagnostic}</span>;
+                    })()}
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      onClick={() => {
+                        const from = Number(sumEntry.request.from);
+                        const count = Number(sumEntry.request.count);
+                        setView({ selection: from === sequence.first ? prefixSelection(count) : rangeSelection(from, count) });
+                      }}
+                    >
+                      {words.selectRange}
+                    </Button>
+                    {keep('sum') ? (
+                      <Button size="sm" variant="outline" disabled={busy} onClick={() => void keep('sum')?.()}>
+                        {words.keepInWorking}
+                      </Button>
+                    ) : null}
+                  </p>
+                ) : null}
+              </section>
+            ) : null}
+            {view.lens === 'connections' ? (
+              <GroupLink
+                scopeId={sequence.scalarScope?.scopeId ?? null}
+                label={words.openGroup}
+                none={words.noConnections}
+                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
+              />
+            ) : null}
+          </div>
+          {kept ? <p className="muted">{words.kept}</p> : null}
+          {view.lens === 'working' ? (
+            <KeptSteps
+              documentId={baseDocumentId}
+              members={new Set([item.itemId])}
+              latexOf={(step) => {
+                const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
+                const result = isRecord(value?.value) ? value.value : value;
+                const outcome = readFormulaOutcome(result);
+                return outcome?.candidateLatex ? `${outcome.candidateLatex}\\;\\text{(${words.outcomes[outcome.outcome] ?? outcome.outcome})}` : null;
+              }}
+              className="sequence-working"
+              heading={words.working}
+              empty={words.noWorking}
+              busy={busy}
+              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
+              onFailure={setFailure}
+            />
+          ) : null}
+        </>
+      ) : null}
+    </article>
+  );
+}
