@@ -296,7 +296,8 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
       ? selectionContext('integerSelection', ref, integer.contextId, view.selection)
       : itemContext(ref, integer?.contextId ?? item.contextVersionId);
 
-  const ResultBlock = ({ channel }: { channel: string }) => {
+  // One channel's answer with its failure line and "Keep in Working".
+  const resultBlock = (channel: string) => {
     const entry = current(channel);
     if (!entry) return null;
     const keepIt = keep(channel);
@@ -389,7 +390,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
                     <Button size="sm" onClick={onCalculate}>
                       {words.calculate}
                     </Button>
-                    <ResultBlock channel="operation" />
+                    {resultBlock('operation')}
                   </section>
                 ) : null}
               </>
@@ -405,7 +406,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
                     const bases = factorBases(entry?.result);
                     return entry ? (
                       <div key={channel} className="integer-factor-column" data-channel={channel}>
-                        <ResultBlock channel={channel} />
+                        {resultBlock(channel)}
                         {bases.length > 0 ? (
                           <p>
                             {bases.map((base) => (
@@ -423,14 +424,14 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
                 {current('divisors') ? (
                   <>
                     <p className="nb-eyebrow">{words.divisorsOf(`${nameOf(a)}, ${nameOf(b)}`)}</p>
-                    <ResultBlock channel="divisors" />
+                    {resultBlock('divisors')}
                   </>
                 ) : null}
               </section>
             ) : null}
             {(view.lens === 'euclid' || (view.compare && view.comparisonView === 'euclid' && view.lens === 'factors')) && ready ? (
               <section className="integer-euclid-lens">
-                <ResultBlock channel="euclid" />
+                {resultBlock('euclid')}
               </section>
             ) : null}
             {view.lens === 'connections' ? (
@@ -449,7 +450,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
               <Button size="sm" variant="outline" onClick={onClaim}>
                 {words.checkClaim}
               </Button>
-              <ResultBlock channel="claim" />
+              {resultBlock('claim')}
             </section>
           ) : null}
           {kept ? <p className="muted">{words.kept}</p> : null}

@@ -57,8 +57,9 @@ export function EuclidView({ result, onSelect = null }: { result: unknown; onSel
 function ClaimView({ result }: { result: Record<string, unknown> }) {
   const outcome = typeof result.outcome === 'string' ? result.outcome : 'unavailable';
   const diagnostic = isRecord(result.diagnostic) && typeof result.diagnostic.message === 'string' ? result.diagnostic.message : null;
+  const claimed = isRecord(result.claim) && typeof result.claim.value === 'string' ? result.claim.value : '';
   return (
-    <p className="integer-claim-outcome" data-outcome={outcome}>
+    <p className="integer-claim-outcome" data-outcome={outcome} data-value={claimed}>
       {words.outcomes[outcome] ?? outcome}
       {diagnostic ? <span className="muted"> · {diagnostic}</span> : null}
     </p>

@@ -319,6 +319,8 @@ export function readTermRows(result: unknown): TermRow[] {
 
 export interface FormulaOutcome {
   outcome: string;
+  // The candidate as the check read it.
+  candidate: string;
   candidateLatex: string | null;
   step: string | null;
   counterexampleIndex: number | null;
@@ -335,6 +337,7 @@ export function readFormulaOutcome(result: unknown): FormulaOutcome | null {
   const counterexample = isRecord(result.counterexample) ? result.counterexample : null;
   return {
     outcome: textOr(result.outcome, 'unavailable'),
+    candidate: textOr(conclusion.candidate),
     candidateLatex: textOrNull(conclusion.candidateLatex),
     step: textOrNull(step.identityLatex) ?? textOrNull(step.identity),
     counterexampleIndex: typeof counterexample?.index === 'number' ? counterexample.index : null,

@@ -10,7 +10,7 @@ export function FormulaResult({ result }: { result: unknown }) {
   const outcome = readFormulaOutcome(result);
   if (!outcome) return null;
   return (
-    <section className="sequence-formula-result" data-outcome={outcome.outcome}>
+    <section className="sequence-formula-result" data-outcome={outcome.outcome} data-candidate={outcome.candidate}>
       <p>
         {words.outcomes[outcome.outcome] ?? outcome.outcome}
         {outcome.candidateLatex ? (
