@@ -114,5 +114,6 @@ export function useChannelResults(controller: NotebookController, notebookId: st
     await controller.flushDrafts(notebookId);
     await controller.mutateFor(notebookId, 'append_working_step', { baseDocumentId, profile, ...entry.request }, true);
   };
-  return { calculate, current, keep, refuse: (channel: string, failure: string) => show(channel, { request: {}, result: null, failure }) };
+  const refuse = useCallback((channel: string, failure: string) => show(channel, { request: {}, result: null, failure }), [show]);
+  return { calculate, current, keep, refuse };
 }

@@ -136,7 +136,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
 
   const others = document.items.filter((entry) => entry.kind === KIND && entry.itemId !== item.itemId);
   const compared = comparedSequences(view.comparisonItems, others, item.itemId);
-  const windowKey = `${view.window.from}:${view.window.count}:${compared.join(',')}`;
+  const comparedKey = compared.join(',');
   const showTerms = useCallback(
     (window: TermWindow) => {
       const request = termsRequest(window);
@@ -150,9 +150,9 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
         if (other) void calculate(`compare:${id}`, request.value, { itemId: other.itemId, versionId: other.versionId });
       }
     },
-    // The compared sequences are named by the window key.
+    // The compared sequences are named by their key.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [calculate, refuse, windowKey],
+    [calculate, refuse, comparedKey],
   );
   useEffect(() => {
     if (ready) showTerms(view.window);

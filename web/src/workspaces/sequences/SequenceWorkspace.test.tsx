@@ -1,0 +1,118 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { useSyncExternalStore } from 'react';
+import { NotebookController } from '../../notebook/controller/controller';
+import { readMathDocument } from '../../notebook/document/types';
+import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { InNotebook } from '../../notebook/testing/notebook';
+import { SequenceWorkspace } from './SequenceWorkspace';
+
+const ITEM = { itemId: 'odd', versionId: 'ov-1' };
+const OTHERS = ['s1', 's2', 's3', 's4'];
+const term = (value: number) => ({ status: 'exact', latex: String(value), approximation: value, value: { numerator: String(value), denominator: '1' } });
+
+// A notebook holding the odd numbers from index 1 and four other
+// sequences, all four chosen for comparison.
+function sequenceService() {
+  let revision = 1;
+  const calls: RecordedCall[] = [];
+  const summary = () => ({ id: 'n1', title: 'Sequences', revision, updatedAt: '2024-01-01' });
+  const items = [ITEM, ...OTHERS.map((itemId) => ({ itemId, versionId: `${itemId}-v` }))];
+  const view = () => ({
+    notebook: summary(),
+    messages: [],
+    history: [],
+    mathDocument: {
+      document: { id: 'doc-1', reviewBatchId: null, items, workingStepIds: [] },
+      items: items.map((ref) => ({ ...ref, authoredText: `${ref.itemId}_n = n\nmore`, kind: 'sequence', contextVersionId: `${ref.itemId}-ctx` })),
+      nextItemCursor: null,
+      selectedItemId: 'odd',
+      sequences: { generation: 2, items: { odd: { lens: 'terms', comparisonItems: OTHERS } } },
+    },
+  });
+  const respond = (name: string, args: Record<string, unknown>): unknown => {
+    switch (name) {
+      case 'open_notebook':
+        return view();
+      case 'list_notebooks':
+        return [summary()];
+      case 'read_math_item':
+        return {
+          item: { id: 'ov-1', itemId: 'odd', authoredText: 'a_1 = 1; a_{n+1} = a_n + 2', contextVersionId: 'odd-ctx' },
+          notation: 'a_{1}=1',
+          specification: { kind: 'sequence', name: 'a', index: 'n', first: 1 },
+          context: { id: 'odd-ctx', parameters: [] },
+          totality: { outcome: 'established', detail: '' },
+          values: {},
+          capability: { status: 'ready', diagnostic: null },
+          dependenciesCurrent: true,
+        };
+      case 'run_math_operation': {
+        if (args.operation === 'sequence_terms') {
+          const rows = Array.from({ length: Number(args.count) }, (_, at) => ({ n: Number(args.fromIndex) + at, term: term(2 * at + 1), prefixSum: term((at + 1) ** 2) }));
+          return { operation: args.operation, result: { kind: 'terms', rows } };
+        }
+        return { operation: args.operation, result: { kind: 'formulaCheck', outcome: 'established', conclusion: { candidate: args.candidate, candidateLatex: '2n-1' }, certificate: { step: { identityLatex: '2(n+1)-1 = (2n-1)+2' } } } };
+      }
+      case 'list_working_steps':
+        return { items: [], nextCursor: null };
+      case 'global_tutor_activity':
+      case 'provider_status':
+      case 'cancel_math_operation':
+        return null;
+    }
+    const baseRevision = revision;
+    revision += 1;
+    return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+  };
+  return recordingService(respond, calls);
+}
+
+async function open() {
+  const service = sequenceService();
+  let id = 0;
+  const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
+  await controller.start();
+  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.setCurrent('n1');
+  function Panel() {
+    useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
+    const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
+    return (
+      <InNotebook controller={controller}>
+        <SequenceWorkspace document={document} item={document.items[0]} />
+      </InNotebook>
+    );
+  }
+  return { service, page: await mount(<Panel />) };
+}
+
+afterEach(unmountAll);
+
+describe('the sequence workspace', () => {
+  it('reads its terms from the first index beside the first three compared sequences, and keeps a formula check', async () => {
+    const { service, page } = await open();
+    await until('the table', () => page.querySelectorAll('.sequence-table tbody tr').length === 8);
+    const reads = service.calls('run_math_operation');
+    expect(reads.map((call) => (call.item as { itemId: string }).itemId)).toEqual(['odd', 's1', 's2', 's3']);
+    expect(reads.every((call) => call.operation === 'sequence_terms' && call.fromIndex === 1 && call.count === 8 && call.profile === 'rational-sequences-v1')).toBe(true);
+    // Each compared column is named by the first line of its text.
+    expect([...page.querySelectorAll('.sequence-table th')].map((cell) => cell.textContent).slice(4)).toEqual(['s1_n = n', 's2_n = n', 's3_n = n']);
+
+    await click(page, 'Sequence');
+    enter(labelled(page, 'Candidate formula'), ' 2n - 1 ');
+    await click(page, 'Check formula');
+    await until('the verdict', () => page.querySelector('.sequence-formula-result[data-outcome="established"] .sequence-induction-step') !== null);
+    await click(page, 'Keep in Working');
+    await until('the kept check', () => service.calls('append_working_step').length === 1);
+    expect(service.calls('append_working_step')[0].payload).toEqual({
+      baseDocumentId: 'doc-1',
+      profile: 'rational-sequences-v1',
+      operation: 'check_sequence_formula',
+      claim: 'term',
+      candidate: '2n - 1',
+      scope: 'declaredDomain',
+      item: ITEM,
+    });
+  });
+});
