@@ -1,11 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { useSyncExternalStore } from 'react';
-import { NotebookController } from '../../notebook/controller/controller';
-import { readMathDocument } from '../../notebook/document/types';
-import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
-import { InNotebook } from '../../notebook/testing/notebook';
-import { IntegerWorkspace } from './IntegerWorkspace';
+import { mountStage } from '../../notebook/testing/workspace-page';
 
 const ITEM = { itemId: 'pair', versionId: 'pv-1' };
 const EUCLID = {
@@ -80,24 +76,10 @@ function integerService() {
   return recordingService(respond, calls);
 }
 
-async function open() {
+const open = async () => {
   const service = integerService();
-  let id = 0;
-  const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
-  await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
-  controller.setCurrent('n1');
-  function Panel() {
-    useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
-    const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
-    return (
-      <InNotebook controller={controller}>
-        <IntegerWorkspace document={document} item={document.items[0]} />
-      </InNotebook>
-    );
-  }
-  return { service, page: await mount(<Panel />) };
-}
+  return { service, ...(await mountStage(service)) };
+};
 
 afterEach(unmountAll);
 

@@ -1,11 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { useSyncExternalStore } from 'react';
-import { NotebookController } from '../../notebook/controller/controller';
-import { readMathDocument } from '../../notebook/document/types';
-import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
-import { InNotebook } from '../../notebook/testing/notebook';
-import { SequenceWorkspace } from './SequenceWorkspace';
+import { mountStage } from '../../notebook/testing/workspace-page';
 
 const ITEM = { itemId: 'odd', versionId: 'ov-1' };
 const OTHERS = ['s1', 's2', 's3', 's4'];
@@ -68,24 +64,10 @@ function sequenceService() {
   return recordingService(respond, calls);
 }
 
-async function open() {
+const open = async () => {
   const service = sequenceService();
-  let id = 0;
-  const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
-  await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
-  controller.setCurrent('n1');
-  function Panel() {
-    useSyncExternalStore(controller.subscribe, controller.getVersion, controller.getVersion);
-    const document = readMathDocument(controller.viewOf('n1')?.mathDocument)!;
-    return (
-      <InNotebook controller={controller}>
-        <SequenceWorkspace document={document} item={document.items[0]} />
-      </InNotebook>
-    );
-  }
-  return { service, page: await mount(<Panel />) };
-}
+  return { service, ...(await mountStage(service)) };
+};
 
 afterEach(unmountAll);
 
