@@ -113,7 +113,6 @@ export function integerReviewRequest(
   if (scopeRef) request.scopeRef = scopeRef;
   if (draft.replaceItem) request.replaceItem = draft.replaceItem;
   if (draft.sourceValue) request.sourceValue = draft.sourceValue;
-  if (draft.sourceDraftId) request.sourceDraftId = draft.sourceDraftId;
   return request;
 }
 
