@@ -143,6 +143,8 @@ const english = {
     form: 'Definition form',
     forms: { recurrence: 'Recurrence', explicit: 'Explicit formula', terms: 'List of terms' } as Record<string, string>,
     definition: 'Definition',
+    fromFunction: 'Copy the rule of a function',
+    typedDefinition: 'Typed definition',
     parameters: 'Parameters',
     parameterName: (n: number) => `Parameter ${n} name`,
     parameterValue: (n: number) => `Parameter ${n} value`,

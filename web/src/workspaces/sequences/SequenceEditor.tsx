@@ -73,6 +73,8 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
   const built = sequenceReviewRequest(draft, group.scopeRef);
   const key = built.ok ? canonicalKey(built.value) : null;
   const baseDocumentId = document?.document.id ?? null;
+  // The function items of the document, whose rule a sequence can copy.
+  const functions = (document?.items ?? []).filter((entry) => entry.kind === 'functionSpec');
   const current = review !== null && review.key === key && review.baseDocumentId === baseDocumentId;
 
   const setDraft = (next: SequenceDraft) => {
@@ -127,9 +129,28 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
           {words.unbounded}
         </label>
       </div>
+      {functions.length > 0 ? (
+        <label className="field">
+          <span>{words.fromFunction}</span>
+          <select
+            value={draft.sourceFunction?.itemId ?? ''}
+            onChange={(event) => {
+              const chosen = functions.find((entry) => entry.itemId === event.target.value);
+              setDraft({ ...draft, sourceFunction: chosen ? { itemId: chosen.itemId, versionId: chosen.versionId } : null });
+            }}
+          >
+            <option value="">{words.typedDefinition}</option>
+            {functions.map((entry) => (
+              <option key={entry.itemId} value={entry.itemId}>
+                {entry.authoredText}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
       <label className="field">
         <span>{words.form}</span>
-        <select value={draft.mode} onChange={(event) => setDraft({ ...draft, mode: event.target.value as DefinitionForm })}>
+        <select value={draft.mode} disabled={draft.sourceFunction !== null} onChange={(event) => setDraft({ ...draft, mode: event.target.value as DefinitionForm })}>
           {FORMS.map((form) => (
             <option key={form} value={form}>
               {words.forms[form]}

@@ -64,6 +64,10 @@ describe('the review request', () => {
       value: { name: 'a', index: 'n', first: 0, last: null, mode: 'recurrence', text: 'a_0 = 1; a_{n+1} = a_n + c', parameters: [{ name: 'c', value: '2' }] },
     });
     expect(sequenceReviewRequest(newSequenceDraft({ first: '-1', unbounded: false, last: '5' }), null)).toMatchObject({ ok: true, value: { first: -1, last: 5 } });
+    // A function's rule replaces the typed definition's form.
+    const copied = sequenceReviewRequest(newSequenceDraft({ sourceFunction: { itemId: 'f', versionId: 'fv' } }), null);
+    expect(copied.ok && copied.value).toMatchObject({ sourceFunction: { itemId: 'f', versionId: 'fv' } });
+    expect(copied.ok && 'mode' in copied.value).toBe(false);
   });
 
   it.each([

@@ -36,6 +36,9 @@ export interface SequenceDraft {
   scopeId: string;
   replaceItem: ItemRef | null;
   sourceDraftId: string | null;
+  // A real function item whose formula becomes the rule, in place of the
+  // typed definition; its domain is checked on every declared index.
+  sourceFunction: ItemRef | null;
 }
 
 export function newSequenceDraft(start: Partial<SequenceDraft> = {}): SequenceDraft {
@@ -51,6 +54,7 @@ export function newSequenceDraft(start: Partial<SequenceDraft> = {}): SequenceDr
     scopeId: start.scopeId ?? '',
     replaceItem: start.replaceItem ?? null,
     sourceDraftId: start.sourceDraftId ?? null,
+    sourceFunction: start.sourceFunction ?? null,
   };
 }
 
@@ -74,6 +78,7 @@ export function storedSequenceDraft(value: unknown): SequenceDraft | null {
     scopeId: textOr(value.scopeId),
     replaceItem: isItemRef(value.replaceItem) ? value.replaceItem : null,
     sourceDraftId: textOrNull(value.sourceDraftId),
+    sourceFunction: isItemRef(value.sourceFunction) ? value.sourceFunction : null,
   });
 }
 
@@ -99,14 +104,9 @@ export function sequenceReviewRequest(draft: SequenceDraft, scopeRef: { scopeId:
     last = readIndex(draft.last);
     if (last === null) return { ok: false, error: words.lastIndexNeeded };
   }
-  const request: Record<string, unknown> = {
-    name: draft.name.trim(),
-    index: draft.index.trim(),
-    first,
-    last,
-    mode: draft.mode,
-    text: draft.text,
-  };
+  const request: Record<string, unknown> = { name: draft.name.trim(), index: draft.index.trim(), first, last, text: draft.text };
+  if (draft.sourceFunction) request.sourceFunction = draft.sourceFunction;
+  else request.mode = draft.mode;
   const parameters = draft.parameters
     .filter((row) => row.name.trim() !== '')
     .map((row) => (row.scalarSymbolId ? { name: row.name.trim(), scalarSymbolId: row.scalarSymbolId } : { name: row.name.trim(), value: row.value.trim() === '' ? null : row.value.trim() }));
