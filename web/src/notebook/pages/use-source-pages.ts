@@ -108,6 +108,19 @@ export function readPagesState(value: unknown): PagesState | null {
   };
 }
 
+// The page of the collection that one of an item's `sources` was read from:
+// the first page passage whose page version the collection still holds;
+// null when there is none (typed or handwritten sources, or pages since
+// replaced or removed).
+export function sourcePageId(sources: readonly unknown[], pages: PagesState | null): string | null {
+  for (const source of sources) {
+    if (!isRecord(source) || source.kind !== 'page' || typeof source.pageVersionId !== 'string') continue;
+    const entry = pages?.entries.find((candidate) => candidate.pageVersionId === source.pageVersionId);
+    if (entry) return entry.pageId;
+  }
+  return null;
+}
+
 // The page that an import replaces, at the version it replaces.
 export interface RetakeTarget {
   pageId: string;

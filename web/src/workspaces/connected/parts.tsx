@@ -2,6 +2,8 @@
 // its failure line, a list of choices ticked on and off, a labelled text
 // field, the lens tabs and the review foot of an editor.
 import { useState, type ReactNode } from 'react';
+import { useNotebook } from '../../notebook/notebook-context';
+import { readPagesState, sourcePageId } from '../../notebook/pages/use-source-pages';
 import { errorText } from '../../texts/errors';
 import { Button, cn } from '../../ui/button';
 
@@ -198,6 +200,21 @@ export function ItemActions({
         {labels.ask}
       </Button>
     </div>
+  );
+}
+
+// Shows beside the notebook the page an item's definition was read from, the
+// way choosing that page in the page tray does; nothing when no source of
+// the item is a passage of a page the notebook still holds.
+export function SourcePageAction({ sources, label, busy, work }: { sources: readonly unknown[]; label: string; busy: boolean; work: (action: () => Promise<unknown>) => Promise<void> }) {
+  const { controller, notebookId } = useNotebook();
+  const pageId = sourcePageId(sources, readPagesState(controller.viewOf(notebookId)?.pages));
+  if (pageId === null) return null;
+  const patch = { sourceMode: 'pages', selectedPageId: pageId };
+  return (
+    <Button size="sm" variant="ghost" disabled={busy} onClick={() => void work(() => controller.mutateFor(notebookId, 'save_page_review_state', { patch }, true))}>
+      {label}
+    </Button>
   );
 }
 

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { SOURCE_CASES, SOURCE_PAGES, expectSourcePageAction } from '../../notebook/testing/definition-source';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { mountStage } from '../../notebook/testing/workspace-page';
 
@@ -22,7 +23,7 @@ const EUCLID = {
 
 // A notebook holding the Numbers item a = 240, b = 46, whose view state
 // shows Euclid.
-function integerService() {
+function integerService(sources: unknown[] = []) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Numbers', revision, updatedAt: '2024-01-01' });
@@ -30,6 +31,7 @@ function integerService() {
     notebook: summary(),
     messages: [],
     history: [],
+    pages: SOURCE_PAGES,
     mathDocument: {
       document: { id: 'doc-1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
       items: [{ ...ITEM, authoredText: 'a = 240, b = 46', kind: 'integerInvestigation', contextVersionId: 'ctx-1' }],
@@ -46,7 +48,7 @@ function integerService() {
         return [summary()];
       case 'read_math_item':
         return {
-          item: { id: 'pv-1', itemId: 'pair', authoredText: 'a = 240, b = 46', contextVersionId: 'ctx-1' },
+          item: { id: 'pv-1', itemId: 'pair', authoredText: 'a = 240, b = 46', contextVersionId: 'ctx-1', sources },
           notation: 'a=240,\\quad b=46',
           specification: { kind: 'integerInvestigation', name: 'Numbers', inputs: [{ id: 'in-a', name: 'a' }, { id: 'in-b', name: 'b' }] },
           context: {
@@ -76,8 +78,8 @@ function integerService() {
   return recordingService(respond, calls);
 }
 
-const open = async () => {
-  const service = integerService();
+const open = async (sources: unknown[] = []) => {
+  const service = integerService(sources);
   return { service, ...(await mountStage(service)) };
 };
 
@@ -120,5 +122,10 @@ describe('the Numbers workspace', () => {
       contextId: 'ctx-1',
       values: { 'in-a': '241', 'in-b': null },
     });
+  });
+
+  it.each(SOURCE_CASES)('offers the original page of a definition read from %s', async (_, sources, pageId) => {
+    const { service, page } = await open(sources);
+    await expectSourcePageAction(service, page, pageId);
   });
 });

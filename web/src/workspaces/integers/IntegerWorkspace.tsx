@@ -17,7 +17,7 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
 import { IntegerEditor } from './IntegerEditor';
 import {
   CLAIM_KINDS,
@@ -332,6 +332,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
           <Button size="sm" variant="ghost" disabled={!integer || busy} onClick={() => setEditing(true)}>
             {words.editNumbers}
           </Button>
+          <SourcePageAction sources={integer?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
         </ItemActions>
       </header>
       <FailureLine text={failure ?? read?.failure ?? null} />

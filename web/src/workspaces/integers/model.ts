@@ -3,7 +3,7 @@
 // the arguments of each integer operation, the claims, and how a change of
 // lens changes the rest of the item's view. Every exact value shown is the
 // service's text or LaTeX.
-import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { integersWords as words } from '../../texts/numbers-words';
 
@@ -151,6 +151,8 @@ export interface IntegerItem {
   readable: boolean;
   diagnostic: string | null;
   dependenciesCurrent: boolean;
+  // Where the definition was read from (typed text, handwriting, a page).
+  sources: ItemSource[];
 }
 
 const messageOf = (value: unknown): string | null => (isRecord(value) && typeof value.message === 'string' ? value.message : null);
@@ -194,6 +196,7 @@ export function readIntegerItem(value: unknown): IntegerItem | null {
     readable: specification !== null,
     diagnostic: messageOf(capability.diagnostic),
     dependenciesCurrent: value.dependenciesCurrent === true,
+    sources: listOf<ItemSource>(value.item.sources),
   };
 }
 

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { SOURCE_CASES, SOURCE_PAGES, expectSourcePageAction } from '../../notebook/testing/definition-source';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { mountStage } from '../../notebook/testing/workspace-page';
 
@@ -9,7 +10,7 @@ const term = (value: number) => ({ status: 'exact', latex: String(value), approx
 
 // A notebook holding the odd numbers from index 1 and four other
 // sequences, all four chosen for comparison.
-function sequenceService() {
+function sequenceService(sources: unknown[] = []) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Sequences', revision, updatedAt: '2024-01-01' });
@@ -18,6 +19,7 @@ function sequenceService() {
     notebook: summary(),
     messages: [],
     history: [],
+    pages: SOURCE_PAGES,
     mathDocument: {
       document: { id: 'doc-1', reviewBatchId: null, items, workingStepIds: [] },
       items: items.map((ref) => ({ ...ref, authoredText: `${ref.itemId}_n = n\nmore`, kind: 'sequence', contextVersionId: `${ref.itemId}-ctx` })),
@@ -34,7 +36,7 @@ function sequenceService() {
         return [summary()];
       case 'read_math_item':
         return {
-          item: { id: 'ov-1', itemId: 'odd', authoredText: 'a_1 = 1; a_{n+1} = a_n + 2', contextVersionId: 'odd-ctx' },
+          item: { id: 'ov-1', itemId: 'odd', authoredText: 'a_1 = 1; a_{n+1} = a_n + 2', contextVersionId: 'odd-ctx', sources },
           notation: 'a_{1}=1',
           specification: { kind: 'sequence', name: 'a', index: 'n', first: 1 },
           context: { id: 'odd-ctx', parameters: [] },
@@ -64,8 +66,8 @@ function sequenceService() {
   return recordingService(respond, calls);
 }
 
-const open = async () => {
-  const service = sequenceService();
+const open = async (sources: unknown[] = []) => {
+  const service = sequenceService(sources);
   return { service, ...(await mountStage(service)) };
 };
 
@@ -96,5 +98,10 @@ describe('the sequence workspace', () => {
       scope: 'declaredDomain',
       item: ITEM,
     });
+  });
+
+  it.each(SOURCE_CASES)('offers the original page of a definition read from %s', async (_, sources, pageId) => {
+    const { service, page } = await open(sources);
+    await expectSourcePageAction(service, page, pageId);
   });
 });

@@ -17,7 +17,7 @@ import { isRational, rationalText } from '../../notebook/rational';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
 import {
   COMPARED_MAX,
   KIND,
@@ -215,7 +215,9 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
           onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_sequence', { baseDocumentId, item: ref }, true))}
           onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
           onAsk={() => askAbout(askContext)}
-        />
+        >
+          <SourcePageAction sources={sequence?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
+        </ItemActions>
       </header>
       <FailureLine text={failure ?? read?.failure ?? null} />
       {!read ? <p className="muted">{words.opening}</p> : null}

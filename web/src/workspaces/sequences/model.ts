@@ -2,7 +2,7 @@
 // draft and the review request it sends, the item as `read_math_item`
 // answers it, the window of terms, the sequences compared beside it, the
 // formula checks and the selections a question can be about.
-import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { sequencesWords as words } from '../../texts/numbers-words';
 
@@ -146,6 +146,8 @@ export interface SequenceItem {
   readable: boolean;
   diagnostic: string | null;
   dependenciesCurrent: boolean;
+  // Where the definition was read from (typed text, handwriting, a page).
+  sources: ItemSource[];
 }
 
 const messageOf = (value: unknown): string | null => (isRecord(value) && typeof value.message === 'string' ? value.message : null);
@@ -187,6 +189,7 @@ export function readSequenceItem(value: unknown): SequenceItem | null {
     readable: specification !== null && context !== null,
     diagnostic: messageOf(capability.diagnostic),
     dependenciesCurrent: value.dependenciesCurrent === true,
+    sources: listOf<ItemSource>(value.item.sources),
   };
 }
 
