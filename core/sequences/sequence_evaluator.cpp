@@ -134,9 +134,33 @@ SequenceTermView sequence_evaluator_lend(const MathOutcome<BoundedRational>& sto
   return &*stored;
 }
 
+// The remembered result of term n (n ≥ first), or null.
+const MathOutcome<BoundedRational>* sequence_evaluator_recall(const SequenceEvaluator& evaluator, std::int64_t n) {
+  const std::uint64_t position = sequence_evaluator_position(n, evaluator.spec.first);
+  if (position < evaluator.dense_results.size()) return &evaluator.dense_results[position];
+  const auto cached = evaluator.cache.find(n);
+  return cached == evaluator.cache.end() ? nullptr : &cached->second;
+}
+
 SequenceTermView sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
                                              MathOutcome<BoundedRational> result) {
-  return sequence_evaluator_lend(evaluator.cache.insert_or_assign(n, std::move(result)).first->second);
+  auto& dense = evaluator.dense_results;
+  const std::int64_t first = evaluator.spec.first;
+  if (sequence_evaluator_position(n, first) != dense.size()) {
+    return sequence_evaluator_lend(evaluator.cache.insert_or_assign(n, std::move(result)).first->second);
+  }
+  const MathOutcome<BoundedRational>& kept = dense.emplace_back(std::move(result));
+  // The results remembered past the gap this one closed join the run; the
+  // next index is compared in wide arithmetic, as n may be the largest one.
+  while (!evaluator.cache.empty()) {
+    const SequenceWideIndex next = SequenceWideIndex{first} + dense.size();
+    if (next > std::numeric_limits<std::int64_t>::max()) break;
+    const auto following = evaluator.cache.find(static_cast<std::int64_t>(next));
+    if (following == evaluator.cache.end()) break;
+    dense.emplace_back(std::move(following->second));
+    evaluator.cache.erase(following);
+  }
+  return sequence_evaluator_lend(kept);
 }
 
 // The walk of a recurrence from its last computed term up to n.
@@ -185,7 +209,7 @@ MathError sequences_exact_operation_error(const MathError& error) {
 
 SequenceEvaluator sequences_new_evaluator(const SequenceSpecification& spec, const ParameterValues& parameters,
                                           SequenceMeter& meter) {
-  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}};
+  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}, {}};
   evaluator.prefix_sums.emplace_back(rational_zero());
   return evaluator;
 }
@@ -271,14 +295,10 @@ MathOutcome<const BoundedRational*> sequences_term_view(SequenceEvaluator& evalu
   if (const auto* recurrence = std::get_if<sequence_definition::Recurrence>(&*spec.definition)) {
     const std::uint64_t position = sequence_evaluator_position(n, spec.first);
     if (position < evaluator.computed_terms.size()) return &evaluator.computed_terms[position];
-    if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) {
-      return sequence_evaluator_lend(cached->second);
-    }
+    if (const auto* cached = sequence_evaluator_recall(evaluator, n)) return sequence_evaluator_lend(*cached);
     return sequence_evaluator_recurrence(evaluator, *recurrence, n);
   }
-  if (const auto cached = evaluator.cache.find(n); cached != evaluator.cache.end()) {
-    return sequence_evaluator_lend(cached->second);
-  }
+  if (const auto* cached = sequence_evaluator_recall(evaluator, n)) return sequence_evaluator_lend(*cached);
   const SequenceExpr* expression = nullptr;
   if (const auto* explicit_rule = std::get_if<sequence_definition::Explicit>(&*spec.definition)) {
     expression = &explicit_rule->body;

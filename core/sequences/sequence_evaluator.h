@@ -6,6 +6,7 @@
 // bounds the whole operation, however its requests are spread.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -60,8 +61,12 @@ struct SequenceTermFailure {
 
 // What is known of one specification's terms during one operation. A
 // recurrence's successes live in `computed_terms` (the terms first, first + 1,
-// ... without gaps), which is their cache; `cache` holds every other result,
-// failures included.
+// ... without gaps), which is their cache. Every other result, failures
+// included, lives in `dense_results` while the results from the first index
+// on have no gap (the common walk of windows and running sums, which a tree
+// would spend an allocation and a search on per term), and in `cache` past
+// the first gap; a result joins the dense run as soon as the gap before it
+// closes. A deque, so a lent result stays where it is while the run grows.
 struct SequenceEvaluator {
   const SequenceSpecification& spec;
   const ParameterValues& parameters;
@@ -71,10 +76,11 @@ struct SequenceEvaluator {
   // entry 0 is 0 from the start.
   std::vector<MathOutcome<BoundedRational>> prefix_sums;
   std::optional<SequenceTermFailure> failure;
+  std::deque<MathOutcome<BoundedRational>> dense_results;
   std::map<std::int64_t, MathOutcome<BoundedRational>> cache;
 };
 
-// A fresh evaluator: no terms, prefix sums [0], no failure, empty cache. The
+// A fresh evaluator: no terms, prefix sums [0], no failure, empty caches. The
 // specification, parameters and meter must outlive it.
 SequenceEvaluator sequences_new_evaluator(const SequenceSpecification& spec, const ParameterValues& parameters,
                                           SequenceMeter& meter);

@@ -65,6 +65,23 @@ TEST(SequenceTerm, FailedRecurrenceTermBlocksLaterOnes) {
   EXPECT_EQ(op.meter.term_evaluations, 4u);
 }
 
+TEST(SequenceTerm, ExplicitTermsAreRememberedInAnyOrder) {
+  // a_n = 1 / (n - 2) from n = 1: term 2 divides by zero. Terms asked out of
+  // order, a failure among them, are each computed once and answered alike
+  // once the gaps before them close.
+  Operation op(spec_of(sd::Explicit{se::Divide{whole(1), sequences_make_add(n(), whole(-2))}}, 1));
+  const auto undefined = fails("undefined_expression", "Division by zero at index 2.");
+  const std::vector<std::pair<std::int64_t, MathOutcome<BoundedRational>>> cases = {
+      {5, rational_from_parts("1", "3")}, {2, undefined}, {1, is(-1)}, {4, rational_from_parts("1", "2")},
+      {3, is(1)}, {6, rational_from_parts("1", "4")}};
+  for (const auto& [index, expected] : cases) EXPECT_EQ(sequences_term(op.evaluator, index), expected) << index;
+  EXPECT_EQ(op.meter.term_evaluations, 6u);
+  for (const auto& [index, expected] : cases) EXPECT_EQ(sequences_term(op.evaluator, index), expected) << index;
+  EXPECT_EQ(op.meter.term_evaluations, 6u);
+  EXPECT_EQ(op.evaluator.dense_results.size(), 6u);
+  EXPECT_TRUE(op.evaluator.cache.empty());
+}
+
 TEST(SequenceTerm, DomainAndRecurrenceReach) {
   Operation explicit_op(spec_of(sd::Explicit{n()}, 3));
   EXPECT_EQ(sequences_term(explicit_op.evaluator, 2),

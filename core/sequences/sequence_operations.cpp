@@ -38,62 +38,11 @@ MathOutcome<BoundedRational> sequence_operation_add(const BoundedRational& a, co
   return sum;
 }
 
-nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int64_t from, std::uint64_t count) {
-  const SequenceSpecification& spec = evaluator.spec;
-  nlohmann::json rows = nlohmann::json::array();
-  for (std::uint64_t offset = 0; offset < count; ++offset) {
-    // from ≤ 10^9 and count ≤ 256: the index stays far inside 64 bits.
-    const std::int64_t i = from + static_cast<std::int64_t>(offset);
-    const auto term = sequences_term(evaluator, i);
-    nlohmann::json difference = nullptr;
-    if (i != spec.first) {
-      difference = sequences_write_term_result(term ? sequences_term_difference(evaluator, i, *term) : term);
-    }
-    const auto running_sum =
-        i < spec.first
-            ? MathOutcome<BoundedRational>(std::unexpected(
-                  sequence_operation_error("outside_domain", "The index precedes the first term.")))
-            : sequences_sum_range(evaluator, spec.first,
-                                  static_cast<std::uint64_t>(i) - static_cast<std::uint64_t>(spec.first) + 1);
-    rows.push_back({{"n", i},
-                    {"term", sequences_write_term_result(term)},
-                    {"difference", std::move(difference)},
-                    {"prefixSum", sequences_write_term_result(running_sum)}});
-  }
-  nlohmann::json last = nullptr;
-  if (spec.last) last = *spec.last;
-  return {{"kind", "terms"}, {"rows", std::move(rows)}, {"first", spec.first}, {"last", std::move(last)}};
-}
-
-}  // namespace
-
-MathOutcome<std::int64_t> sequences_read_sum_start(const nlohmann::json& arguments) {
-  return sequence_operation_read_integer(arguments, "from");
-}
-
-MathOutcome<std::uint64_t> sequences_read_term_count(const nlohmann::json& arguments) {
-  const auto count = json_as_unsigned(sequence_operation_argument(arguments, "count"));
-  if (!count || *count > kSequenceSumTermLimit) {
-    return std::unexpected(
-        sequence_operation_error(kCodeComputationLimit, "Choose a nonnegative term count up to 4,096."));
-  }
-  return *count;
-}
-
-MathOutcome<BoundedRational> sequences_term_difference(SequenceEvaluator& evaluator, std::int64_t n,
-                                                       const BoundedRational& value) {
-  if (n == std::numeric_limits<std::int64_t>::min()) {
-    return std::unexpected(sequence_operation_error(
-        "outside_domain", "Index -9223372036854775809 is outside the declared sequence domain."));
-  }
-  const auto before = sequences_term(evaluator, n - 1);
-  if (!before) return before;
-  auto difference = rational_subtract(value, *before);
-  if (!difference) return std::unexpected(sequences_exact_operation_error(difference.error()));
-  return difference;
-}
-
-MathOutcome<BoundedRational> sequences_prefix_sum(SequenceEvaluator& evaluator, std::uint64_t k) {
+// The prefix sum of the first k terms as remembered (a value or the failure
+// that stopped it), lent from the evaluator; a prefix that cannot be asked
+// for is the error itself.
+MathOutcome<const MathOutcome<BoundedRational>*> sequence_operation_prefix_view(SequenceEvaluator& evaluator,
+                                                                               std::uint64_t k) {
   if (k > kSequenceSumTermLimit) {
     return std::unexpected(
         sequence_operation_error(kCodeComputationLimit, "A prefix sum evaluates at most 4,096 terms."));
@@ -122,10 +71,11 @@ MathOutcome<BoundedRational> sequences_prefix_sum(SequenceEvaluator& evaluator, 
       sums.push_back(sequence_operation_add(*before, **term));
     }
   }
-  return sums[k];
+  return &sums[k];
 }
 
-MathOutcome<BoundedRational> sequences_sum_range(SequenceEvaluator& evaluator, std::int64_t start,
+// Whether the terms start to start + count − 1 may be summed.
+MathOutcome<void> sequence_operation_check_range(const SequenceEvaluator& evaluator, std::int64_t start,
                                                  std::uint64_t count) {
   const SequenceWideIndex end = SequenceWideIndex{start} + count;
   if (end > std::numeric_limits<std::int64_t>::max()) {
@@ -138,7 +88,82 @@ MathOutcome<BoundedRational> sequences_sum_range(SequenceEvaluator& evaluator, s
         sequence_operation_error(count > kSequenceSumTermLimit ? kCodeComputationLimit : "outside_domain",
                                  "Choose a sum of at most 4,096 terms inside the sequence domain."));
   }
-  if (start == spec.first) return sequences_prefix_sum(evaluator, count);
+  return {};
+}
+
+nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int64_t from, std::uint64_t count) {
+  const SequenceSpecification& spec = evaluator.spec;
+  nlohmann::json rows = nlohmann::json::array();
+  for (std::uint64_t offset = 0; offset < count; ++offset) {
+    // from ≤ 10^9 and count ≤ 256: the index stays far inside 64 bits.
+    const std::int64_t i = from + static_cast<std::int64_t>(offset);
+    const auto term = sequences_term(evaluator, i);
+    nlohmann::json difference = nullptr;
+    if (i != spec.first) {
+      difference = sequences_write_term_result(term ? sequences_term_difference(evaluator, i, *term) : term);
+    }
+    // The running sum is the remembered prefix, written where it lies.
+    nlohmann::json running_sum;
+    if (i < spec.first) {
+      running_sum = sequences_write_term_result(
+          std::unexpected(sequence_operation_error("outside_domain", "The index precedes the first term.")));
+    } else {
+      const std::uint64_t terms = static_cast<std::uint64_t>(i) - static_cast<std::uint64_t>(spec.first) + 1;
+      auto checked = sequence_operation_check_range(evaluator, spec.first, terms);
+      auto prefix = checked ? sequence_operation_prefix_view(evaluator, terms) : std::unexpected(checked.error());
+      running_sum = prefix ? sequences_write_term_result(**prefix)
+                           : sequences_write_term_result(std::unexpected(std::move(prefix.error())));
+    }
+    rows.push_back({{"n", i},
+                    {"term", sequences_write_term_result(term)},
+                    {"difference", std::move(difference)},
+                    {"prefixSum", std::move(running_sum)}});
+  }
+  nlohmann::json last = nullptr;
+  if (spec.last) last = *spec.last;
+  return {{"kind", "terms"}, {"rows", std::move(rows)}, {"first", spec.first}, {"last", std::move(last)}};
+}
+
+}  // namespace
+
+MathOutcome<std::int64_t> sequences_read_sum_start(const nlohmann::json& arguments) {
+  return sequence_operation_read_integer(arguments, "from");
+}
+
+MathOutcome<std::uint64_t> sequences_read_term_count(const nlohmann::json& arguments) {
+  const auto count = json_as_unsigned(sequence_operation_argument(arguments, "count"));
+  if (!count || *count > kSequenceSumTermLimit) {
+    return std::unexpected(
+        sequence_operation_error(kCodeComputationLimit, "Choose a nonnegative term count up to 4,096."));
+  }
+  return *count;
+}
+
+MathOutcome<BoundedRational> sequences_term_difference(SequenceEvaluator& evaluator, std::int64_t n,
+                                                       const BoundedRational& value) {
+  if (n == std::numeric_limits<std::int64_t>::min()) {
+    return std::unexpected(sequence_operation_error(
+        "outside_domain", "Index -9223372036854775809 is outside the declared sequence domain."));
+  }
+  const auto before = sequences_term_view(evaluator, n - 1);
+  if (!before) return std::unexpected(before.error());
+  auto difference = rational_subtract(value, **before);
+  if (!difference) return std::unexpected(sequences_exact_operation_error(difference.error()));
+  return difference;
+}
+
+MathOutcome<BoundedRational> sequences_prefix_sum(SequenceEvaluator& evaluator, std::uint64_t k) {
+  const auto sum = sequence_operation_prefix_view(evaluator, k);
+  if (!sum) return std::unexpected(sum.error());
+  return **sum;
+}
+
+MathOutcome<BoundedRational> sequences_sum_range(SequenceEvaluator& evaluator, std::int64_t start,
+                                                 std::uint64_t count) {
+  if (auto checked = sequence_operation_check_range(evaluator, start, count); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  if (start == evaluator.spec.first) return sequences_prefix_sum(evaluator, count);
   BoundedRational sum = rational_zero();
   for (std::uint64_t offset = 0; offset < count; ++offset) {
     const auto term = sequences_term(evaluator, start + static_cast<std::int64_t>(offset));
