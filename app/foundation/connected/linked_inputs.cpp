@@ -7,6 +7,7 @@
 #include "app/foundation/connected/references.h"
 #include "app/json/connected_json.h"
 #include "app/json/errors_json.h"
+#include "app/store/limits.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -100,6 +101,23 @@ nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nloh
   answer["profile"] = std::move(profile);
   answer["result"] = std::move(result);
   return answer;
+}
+
+Result<void> add_branched_item(Item item, const std::string& context_id, const std::string& scope_id,
+                               Document& document, MathDocumentChange& change) {
+  item.parent_version_id = item.id;
+  item.id = new_uuid_text();
+  item.item_id = new_uuid_text();
+  item.scope_id = scope_id;
+  item.context_version_id = context_id;
+  item.created_at.clear();
+  document.items.push_back(ItemRef{item.item_id, item.id});
+  if (document.items.size() > kDocumentItemsMax) {
+    return std::unexpected(invalid_request_error("The branch exceeds the 100-item limit."));
+  }
+  change.selected_item_id = item.item_id;
+  change.items.push_back(std::move(item));
+  return {};
 }
 
 LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id) {

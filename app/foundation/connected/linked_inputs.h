@@ -125,6 +125,14 @@ Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snap
 nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result);
 
+// Makes `item` (whose context became `context_id` in the fresh scope
+// `scope_id`) a new, independent item: fresh version and item ids, the
+// original as parent, appended to the document and selected; more than
+// kDocumentItemsMax items is invalid_request "The branch exceeds the
+// 100-item limit.". The family adds the context to the change.
+Result<void> add_branched_item(Item item, const std::string& context_id, const std::string& scope_id,
+                               Document& document, MathDocumentChange& change);
+
 // Length of the creation time the store stamps on every evidence record
 // ("2026-01-31T12:00:00.000Z"), counted when a step's evidence is measured.
 inline constexpr std::size_t kStampedTimeBytes = 24;

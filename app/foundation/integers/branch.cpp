@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/foundation/connected/group_commands.h"
+#include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/integers/investigations.h"
@@ -89,19 +90,10 @@ Result<void> branch_integer_item(const MathDocumentState& workspace, const nlohm
   context.parent_id.reset();
   context.id = new_uuid_text();
   context.scope_id = new_uuid_text();
-  item.parent_version_id = item.id;
-  item.id = new_uuid_text();
-  item.item_id = new_uuid_text();
-  item.scope_id = context.scope_id;
-  item.context_version_id = context.id;
-  item.created_at.clear();
-
-  edit.document.items.push_back(item_ref_of_version(item));
-  if (edit.document.items.size() > kDocumentItemsMax) {
-    return std::unexpected(invalid_request_error("The branch exceeds the 100-item limit."));
+  if (auto added = add_branched_item(std::move(item), context.id, context.scope_id, edit.document, edit.change);
+      !added) {
+    return added;
   }
-  edit.change.selected_item_id = item.item_id;
-  edit.change.items.push_back(std::move(item));
   edit.change.integer_contexts.push_back(std::move(context));
   return {};
 }

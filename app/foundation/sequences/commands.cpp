@@ -245,17 +245,10 @@ Result<void> branch_sequence(SequenceEdit& edit) {
   context.scope_id = new_uuid_text();
   context.parent_id.reset();
 
-  item.parent_version_id = item.id;
-  item.id = new_uuid_text();
-  item.item_id = new_uuid_text();
-  item.scope_id = context.scope_id;
-  item.context_version_id = context.id;
-  edit.document.items.push_back(item_ref_of_version(item));
-  if (edit.document.items.size() > kDocumentItemsMax) {
-    return std::unexpected(invalid_request_error("The branch exceeds the 100-item limit."));
+  if (auto added = add_branched_item(std::move(item), context.id, context.scope_id, edit.document, edit.change);
+      !added) {
+    return added;
   }
-  edit.change.selected_item_id = item.item_id;
-  edit.change.items.push_back(std::move(item));
   edit.change.sequence_contexts.push_back(std::move(context));
   return {};
 }
