@@ -38,4 +38,21 @@ inline constexpr std::size_t kCountingSpecificationNameByteLimit = 128;
 inline constexpr std::size_t kCountingParameterNameByteLimit = 32;
 inline constexpr std::size_t kCountingSlotLabelLimit = 128;
 
+// The resolved model: an arrangement has at most 128 positions (a draw's
+// length, each multiplicity and their sum), so an outcome is a short list;
+// an indexed pool and an occurrence bound stop at a million, beyond which a
+// classroom question is no longer about counting by hand.
+inline constexpr std::uint64_t kCountingArrangementLengthLimit = 128;
+inline constexpr std::uint64_t kCountingIndexedPoolSizeLimit = 1'000'000;
+inline constexpr std::uint64_t kCountingOccurrenceBoundLimit = 1'000'000;
+// Sizes: a count answer is exact below 2^256; the binomials of a subset
+// window used to rank outcomes stay below 2^512, the scratch size of one
+// bisection step.
+inline constexpr unsigned long kCountingCountCapBits = 256;
+inline constexpr unsigned long kCountingWindowCapBits = 512;
+// Unranking: an outcome read from a request has at most as many entries as
+// an arrangement has positions; a request without its own row count gets 32.
+inline constexpr std::size_t kCountingOutcomeEntryLimit = 128;
+inline constexpr std::uint64_t kCountingDefaultRowCount = 32;
+
 }  // namespace kelvra::core
