@@ -49,7 +49,8 @@ const JsonTaggedFamily<Formula>& json_tagged(JsonType<Formula>) {
   static const JsonTaggedFamily<Formula> family(
       "Formula",
       {json_variant("predicate", "Predicate", JsonUnknownKeys::Refuse,
-                    {json_field<&Predicate::symbol_id>("symbolId"), json_field<&Predicate::arguments>("arguments")}),
+                    {json_field<&formula::Predicate::symbol_id>("symbolId"),
+                     json_field<&formula::Predicate::arguments>("arguments")}),
        json_variant("equal", "Equal", JsonUnknownKeys::Refuse,
                     {json_field<&Equal::left>("left"), json_field<&Equal::right>("right")}),
        json_unit_variant("truth", "Truth"), json_unit_variant("falsity", "Falsity"),

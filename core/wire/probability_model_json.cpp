@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/json/name_match.h"
-#include "core/text/utf8.h"
 
 namespace kelvra::core {
 namespace {
@@ -34,34 +33,6 @@ const JsonTaggedFamily<ScalarRef>& json_tagged(JsonType<ScalarRef>) {
       {
           json_variant("literal", "Literal", kRefuse, {json_field<&Literal::value>("value")}),
           json_variant("parameter", "Parameter", kRefuse, {json_field<&Parameter::parameter_id>("parameterId")}),
-      });
-  return family;
-}
-
-const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>) {
-  using namespace size_ref;
-  static const JsonTaggedFamily<SizeRef> family(
-      "SizeRef",
-      {
-          json_variant("literal", "Literal", kRefuse, {json_field<&Literal::value>("value")}),
-          json_variant("parameter", "Parameter", kRefuse, {json_field<&Parameter::parameter_id>("parameterId")}),
-      });
-  return family;
-}
-
-const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>) {
-  using namespace predicate;
-  static const JsonTaggedFamily<Predicate> family(
-      "Predicate",
-      {
-          json_variant("occurrences", "Occurrences", kRefuse,
-                       {json_field<&Occurrences::member>("member"), json_field<&Occurrences::comparison>("comparison"),
-                        json_field<&Occurrences::bound>("bound")}),
-          json_variant("positionIs", "PositionIs", kRefuse,
-                       {json_field<&PositionIs::position>("position"), json_field<&PositionIs::member>("member")}),
-          json_variant("all", "All", kRefuse, {json_field<&All::terms>(kTermsKey)}),
-          json_variant("any", "Any", kRefuse, {json_field<&Any::terms>(kTermsKey)}),
-          json_variant("not", "Not", kRefuse, {json_field<&Not::term>("term")}),
       });
   return family;
 }
@@ -116,13 +87,6 @@ const JsonTaggedFamily<VariableExpr>& json_tagged(JsonType<VariableExpr>) {
                        {json_field<&MemberSum::path>("path"), json_field<&MemberSum::values>("values")}),
       });
   return family;
-}
-
-JsonResult<std::size_t> wire_read_terms_field(std::string_view key) {
-  if (key.size() == kTermsKey.size() && key == kTermsKey) return 0;
-  const std::string_view accepted[] = {kTermsKey};
-  return std::unexpected(
-      JsonError{JsonErrorKind::Data, "unknown field `" + utf8_lossy(key) + "`, expected " + json_name_list(accepted)});
 }
 
 nlohmann::json wire_write_variable_expr_value(const VariableExpr& variable) { return write_json_value(variable); }

@@ -1,26 +1,25 @@
 #pragma once
 
-// The wire forms of the probability and counting specification models'
-// small tagged families: path steps, scalar and size references, event
-// expressions and counting predicates. Each is an object with `kind` beside
-// the variant's keys (or an array, tag first); a variant body admits its own
-// keys and nothing else.
+// The wire forms of the probability specification model's small tagged
+// families: path steps, scalar references, event expressions and random
+// variables. Each is an object with `kind` beside the variant's keys (or an
+// array, tag first); a variant body admits its own keys and nothing else.
+// The counting records they hold (size references, predicates) have their
+// forms in counting_json.h.
 
 #include <cstddef>
 #include <string_view>
 
-#include "core/counting/predicate.h"
 #include "core/json/codec.h"
 #include "core/probability/event_expr.h"
 #include "core/probability/variable_expr.h"
 #include "core/value_json/expr_json.h"
+#include "core/wire/counting_json.h"
 
 namespace kelvra::core {
 
 const JsonTaggedFamily<PathStep>& json_tagged(JsonType<PathStep>);
 const JsonTaggedFamily<ScalarRef>& json_tagged(JsonType<ScalarRef>);
-const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>);
-const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>);
 const JsonTaggedFamily<EventExpr>& json_tagged(JsonType<EventExpr>);
 // A law or value-table entry, "struct Entry": `outcome` (any JSON value) and
 // `inputId`; other keys refused.
@@ -28,11 +27,6 @@ const JsonRecord<LawEntry>& json_record(JsonType<LawEntry>);
 // `member` (any JSON value) and `inputId`; other keys refused.
 const JsonRecord<MemberValue>& json_record(JsonType<MemberValue>);
 const JsonTaggedFamily<VariableExpr>& json_tagged(JsonType<VariableExpr>);
-
-// The one key of an "all" or "any" body: `terms` (position 0), compared
-// byte for byte; any other key is the unknown-field failure, naming the key
-// with U+FFFD in place of bytes that are not UTF-8.
-JsonResult<std::size_t> wire_read_terms_field(std::string_view key);
 
 nlohmann::json wire_write_variable_expr_value(const VariableExpr& variable);
 JsonResult<VariableExpr> wire_read_variable_expr_value(const nlohmann::json& value);

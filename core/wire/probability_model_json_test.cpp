@@ -104,25 +104,6 @@ TEST(ProbabilityModelJson, NestedEventsAndPredicatesRoundTrip) {
   });
 }
 
-TEST(ProbabilityModelJson, TermsFieldMatchesOneKeyExactly) {
-  EXPECT_EQ(wire_read_terms_field("terms").value(), 0u);
-  struct Refused {
-    std::string_view key;
-    std::string_view message;
-  };
-  const Refused refused[] = {
-      {"Terms", "unknown field `Terms`, expected `terms`"},
-      {"term", "unknown field `term`, expected `terms`"},
-      {"terms ", "unknown field `terms `, expected `terms`"},
-      {"te\xffrms", "unknown field `te\xef\xbf\xbdrms`, expected `terms`"},
-  };
-  for (const Refused& r : refused) {
-    const auto read = wire_read_terms_field(r.key);
-    ASSERT_FALSE(read) << r.key;
-    EXPECT_EQ(read.error().message, r.message);
-  }
-}
-
 TEST(ProbabilityModelJson, VariableKeyOrderAndRoundTrip) {
   using namespace variable_expr;
   test_support::expect_both_writers(VariableExpr{MemberSum{{path_step::ProductPart{"p"}}, {}}},
@@ -190,13 +171,7 @@ TEST(ProbabilityModelJson, VariableBodiesAdmitExactlyTheirKeys) {
 }
 
 TEST(ProbabilityModelJson, VariableNameMatchers) {
-  struct Match {
-    JsonResult<std::size_t> (*matcher)(std::string_view);
-    std::string_view name;
-    // "=" and the position, or the failure.
-    std::string_view expected;
-  };
-  const Match matches[] = {
+  test_support::expect_name_matches({
       {wire_read_variable_expr_variant, "valueTable", "=0"},
       {wire_read_variable_expr_variant, "memberSum", "=3"},
       {wire_read_variable_expr_variant, "member_sum",
@@ -207,17 +182,7 @@ TEST(ProbabilityModelJson, VariableNameMatchers) {
       {wire_read_law_entry_field, "outcome", "=0"},
       {wire_read_law_entry_field, "inputId", "=1"},
       {wire_read_law_entry_field, "member", "unknown field `member`, expected `outcome` or `inputId`"},
-  };
-  for (const Match& m : matches) {
-    const auto read = m.matcher(m.name);
-    if (m.expected.starts_with("=")) {
-      ASSERT_TRUE(read) << m.name;
-      EXPECT_EQ(std::to_string(*read), m.expected.substr(1));
-    } else {
-      ASSERT_FALSE(read) << m.name;
-      EXPECT_EQ(read.error().message, m.expected);
-    }
-  }
+  });
 }
 
 }  // namespace

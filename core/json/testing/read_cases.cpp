@@ -12,4 +12,12 @@ void run_wire_cases_with(WireRoundTrip round_trip, std::initializer_list<WireCas
   }
 }
 
+void expect_name_matches(std::initializer_list<NameMatchCase> cases) {
+  for (const NameMatchCase& c : cases) {
+    const auto read = c.matcher(c.name);
+    const std::string answer = read ? "=" + std::to_string(*read) : read.error().message;
+    EXPECT_EQ(answer, c.expected) << c.name;
+  }
+}
+
 }  // namespace kelvra::core::test_support

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ struct WireCase {
 using WireRoundTrip = std::string (*)(const std::string& input, WireRoad road);
 
 void run_wire_cases_with(WireRoundTrip round_trip, std::initializer_list<WireCase> cases);
+
+// One call of a key or name matcher: "=" and the position it answers, or
+// the failure's exact message.
+struct NameMatchCase {
+  JsonResult<std::size_t> (*matcher)(std::string_view);
+  std::string_view name;
+  std::string_view expected;
+};
+
+void expect_name_matches(std::initializer_list<NameMatchCase> cases);
 
 template <typename T, typename Codec = JsonCodec<T>>
 std::string wire_round_trip(const std::string& input, WireRoad road) {

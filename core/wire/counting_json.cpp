@@ -1,0 +1,257 @@
+#include "core/wire/counting_json.h"
+
+#include <string>
+#include <utility>
+
+#include "core/json/format.h"
+#include "core/json/name_match.h"
+#include "core/text/utf8.h"
+#include "core/wire/boxed_content.h"
+
+namespace kelvra::core {
+namespace {
+
+// Every record and body of the model admits exactly its own keys.
+constexpr auto kCountingRefuse = JsonUnknownKeys::Refuse;
+
+constexpr std::string_view kCountingTermsKey = "terms";
+
+// The body matchers of the tagged families, by variant position.
+enum CountingPoolVariant : std::size_t { kCountingPoolNamed, kCountingPoolIndexed };
+enum CountingChoiceVariant : std::size_t {
+  kCountingChoiceDraw,
+  kCountingChoiceMultiset,
+  kCountingChoiceProduct,
+  kCountingChoiceTaggedUnion,
+  kCountingChoiceConstrained,
+};
+enum CountingPredicateVariant : std::size_t {
+  kCountingPredicateOccurrences,
+  kCountingPredicatePositionIs,
+  kCountingPredicateAll,
+  kCountingPredicateAny,
+  kCountingPredicateNot,
+};
+
+}  // namespace
+
+const JsonRecord<CountingSpecification>& json_record(JsonType<CountingSpecification>) {
+  using S = CountingSpecification;
+  static const JsonRecord<S> record(
+      "Specification", kCountingRefuse,
+      {json_field<&S::kind>("kind"), json_field<&S::name>("name"), json_field<&S::parameters>("parameters"),
+       json_field<&S::pools>("pools"), json_field<&S::root>("root")});
+  return record;
+}
+
+const JsonRecord<CountingParameter>& json_record(JsonType<CountingParameter>) {
+  static const JsonRecord<CountingParameter> record(
+      "Parameter", kCountingRefuse,
+      {json_field<&CountingParameter::id>("id"), json_field<&CountingParameter::name>("name")});
+  return record;
+}
+
+const JsonRecord<Member>& json_record(JsonType<Member>) {
+  static const JsonRecord<Member> record("Member", kCountingRefuse,
+                                         {json_field<&Member::id>("id"), json_field<&Member::label>("label")});
+  return record;
+}
+
+const JsonRecord<Part>& json_record(JsonType<Part>) {
+  static const JsonRecord<Part> record(
+      "Part", kCountingRefuse,
+      {json_field<&Part::id>("id"), json_field<&Part::label>("label"), json_field<&Part::choice>("choice")});
+  return record;
+}
+
+const JsonRecord<Inventory>& json_record(JsonType<Inventory>) {
+  static const JsonRecord<Inventory> record(
+      "Inventory", kCountingRefuse,
+      {json_field<&Inventory::id>("id"), json_field<&Inventory::label>("label"),
+       json_field<&Inventory::multiplicity>("multiplicity")});
+  return record;
+}
+
+const JsonTaggedFamily<Pool>& json_tagged(JsonType<Pool>) {
+  using namespace pool;
+  static const JsonTaggedFamily<Pool> family(
+      "Pool", {
+                  json_variant("named", "Named", kCountingRefuse,
+                               {json_field<&Named::id>("id"), json_field<&Named::name>("name"),
+                                json_field<&Named::members>("members")}),
+                  json_variant("indexed", "Indexed", kCountingRefuse,
+                               {json_field<&Indexed::id>("id"), json_field<&Indexed::name>("name"),
+                                json_field<&Indexed::size>("size")}),
+              });
+  return family;
+}
+
+const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>) {
+  using namespace size_ref;
+  static const JsonTaggedFamily<SizeRef> family(
+      "SizeRef",
+      {
+          json_variant("literal", "Literal", kCountingRefuse, {json_field<&Literal::value>("value")}),
+          json_variant("parameter", "Parameter", kCountingRefuse,
+                       {json_field<&Parameter::parameter_id>("parameterId")}),
+      });
+  return family;
+}
+
+const JsonTaggedFamily<Choice>& json_tagged(JsonType<Choice>) {
+  using namespace choice;
+  static const JsonTaggedFamily<Choice> family(
+      "Choice",
+      {
+          json_variant("draw", "Draw", kCountingRefuse,
+                       {json_field<&Draw::id>("id"), json_field<&Draw::pool_id>("poolId"),
+                        json_field<&Draw::length>("length"), json_field<&Draw::order>("order"),
+                        json_field<&Draw::repetition>("repetition"),
+                        // Most draws name no roles: the key is then left out,
+                        // and an array form may end before it.
+                        json_field<&Draw::slot_labels>("slotLabels", kJsonLeftOutWhenAbsent)}),
+          json_variant("multisetArrangement", "MultisetArrangement", kCountingRefuse,
+                       {json_field<&MultisetArrangement::id>("id"),
+                        json_field<&MultisetArrangement::types>("types")}),
+          json_variant("product", "Product", kCountingRefuse,
+                       {json_field<&Product::id>("id"), json_field<&Product::parts>("parts")}),
+          json_variant("taggedUnion", "TaggedUnion", kCountingRefuse,
+                       {json_field<&TaggedUnion::id>("id"), json_field<&TaggedUnion::alternatives>("alternatives")}),
+          json_variant("constrained", "Constrained", kCountingRefuse,
+                       {json_field<&Constrained::id>("id"), json_field<&Constrained::base>("base"),
+                        json_field<&Constrained::predicate>("predicate")}),
+      });
+  return family;
+}
+
+const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>) {
+  using namespace predicate;
+  static const JsonTaggedFamily<Predicate> family(
+      "Predicate",
+      {
+          json_variant("occurrences", "Occurrences", kCountingRefuse,
+                       {json_field<&Occurrences::member>("member"), json_field<&Occurrences::comparison>("comparison"),
+                        json_field<&Occurrences::bound>("bound")}),
+          json_variant("positionIs", "PositionIs", kCountingRefuse,
+                       {json_field<&PositionIs::position>("position"), json_field<&PositionIs::member>("member")}),
+          json_variant("all", "All", kCountingRefuse, {json_field<&All::terms>(kCountingTermsKey)}),
+          json_variant("any", "Any", kCountingRefuse, {json_field<&Any::terms>(kCountingTermsKey)}),
+          json_variant("not", "Not", kCountingRefuse, {json_field<&Not::term>("term")}),
+      });
+  return family;
+}
+
+nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification) {
+  return write_json_value(specification);
+}
+nlohmann::json wire_write_counting_parameter_value(const CountingParameter& parameter) {
+  return write_json_value(parameter);
+}
+nlohmann::json wire_write_counting_member_value(const Member& member) { return write_json_value(member); }
+nlohmann::json wire_write_counting_pool_value(const Pool& pool) { return write_json_value(pool); }
+nlohmann::json wire_write_counting_size_ref_value(const SizeRef& size) { return write_json_value(size); }
+nlohmann::json wire_write_counting_choice_value(const Choice& choice) { return write_json_value(choice); }
+nlohmann::json wire_write_counting_part_value(const Part& part) { return write_json_value(part); }
+nlohmann::json wire_write_counting_inventory_value(const Inventory& inventory) {
+  return write_json_value(inventory);
+}
+nlohmann::json wire_write_counting_predicate_value(const Predicate& predicate) {
+  return write_json_value(predicate);
+}
+JsonResult<std::string> wire_write_counting_specification_json(const CountingSpecification& specification) {
+  return write_json_text(specification);
+}
+
+JsonResult<CountingSpecification> wire_read_counting_specification_value(const nlohmann::json& value) {
+  return read_json_value<CountingSpecification>(value);
+}
+JsonResult<CountingParameter> wire_read_specification_parameter_value(const nlohmann::json& value) {
+  return read_json_value<CountingParameter>(value);
+}
+JsonResult<Pool> wire_read_counting_pool_value(const nlohmann::json& value) { return read_json_value<Pool>(value); }
+JsonResult<Choice> wire_read_counting_choice_value(const nlohmann::json& value) {
+  return read_json_value<Choice>(value);
+}
+
+JsonResult<CountingSpecification> wire_read_counting_specification_content(const JsonNode& content) {
+  return read_json_node<CountingSpecification>(content, JsonRoad::Content);
+}
+JsonResult<SizeRef> wire_read_counting_size_ref_content(const JsonNode& content) {
+  return read_json_node<SizeRef>(content, JsonRoad::Content);
+}
+JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content) {
+  return read_json_node<Choice>(content, JsonRoad::Content);
+}
+JsonResult<Predicate> wire_read_counting_predicate_content(const JsonNode& content) {
+  return read_json_node<Predicate>(content, JsonRoad::Content);
+}
+JsonResult<Box<Choice>> wire_read_boxed_counting_choice_content(const JsonNode& content) {
+  return wire_read_boxed<Choice>(content, wire_read_counting_choice_content);
+}
+
+JsonResult<std::size_t> wire_read_counting_specification_field(std::string_view key) {
+  return match_json_record_field<CountingSpecification>(key);
+}
+JsonResult<std::size_t> wire_read_counting_parameter_field(std::string_view key) {
+  return match_json_record_field<CountingParameter>(key);
+}
+JsonResult<std::size_t> wire_read_counting_member_field(std::string_view key) {
+  return match_json_record_field<Member>(key);
+}
+JsonResult<std::size_t> wire_read_counting_part_field(std::string_view key) {
+  return match_json_record_field<Part>(key);
+}
+JsonResult<std::size_t> wire_read_counting_inventory_field(std::string_view key) {
+  return match_json_record_field<Inventory>(key);
+}
+JsonResult<std::size_t> wire_read_named_pool_field(std::string_view key) {
+  return match_json_variant_field<Pool>(kCountingPoolNamed, key);
+}
+JsonResult<std::size_t> wire_read_indexed_pool_field(std::string_view key) {
+  return match_json_variant_field<Pool>(kCountingPoolIndexed, key);
+}
+JsonResult<std::size_t> wire_read_value_field(std::string_view key) { return match_json_variant_field<SizeRef>(0, key); }
+JsonResult<std::size_t> wire_read_parameter_id_field(std::string_view key) {
+  return match_json_variant_field<SizeRef>(1, key);
+}
+JsonResult<std::size_t> wire_read_draw_field(std::string_view key) {
+  return match_json_variant_field<Choice>(kCountingChoiceDraw, key);
+}
+JsonResult<std::size_t> wire_read_multiset_arrangement_field(std::string_view key) {
+  return match_json_variant_field<Choice>(kCountingChoiceMultiset, key);
+}
+JsonResult<std::size_t> wire_read_product_field(std::string_view key) {
+  return match_json_variant_field<Choice>(kCountingChoiceProduct, key);
+}
+JsonResult<std::size_t> wire_read_tagged_union_field(std::string_view key) {
+  return match_json_variant_field<Choice>(kCountingChoiceTaggedUnion, key);
+}
+JsonResult<std::size_t> wire_read_constrained_field(std::string_view key) {
+  return match_json_variant_field<Choice>(kCountingChoiceConstrained, key);
+}
+JsonResult<std::size_t> wire_read_occurrences_field(std::string_view key) {
+  return match_json_variant_field<Predicate>(kCountingPredicateOccurrences, key);
+}
+JsonResult<std::size_t> wire_read_position_is_field(std::string_view key) {
+  return match_json_variant_field<Predicate>(kCountingPredicatePositionIs, key);
+}
+JsonResult<std::size_t> wire_read_terms_field(std::string_view key) {
+  if (key.size() == kCountingTermsKey.size() && key == kCountingTermsKey) return 0;
+  const std::string_view accepted[] = {kCountingTermsKey};
+  return std::unexpected(
+      JsonError{JsonErrorKind::Data, "unknown field `" + utf8_lossy(key) + "`, expected " + json_name_list(accepted)});
+}
+JsonResult<std::size_t> wire_read_term_field(std::string_view key) {
+  return match_json_variant_field<Predicate>(kCountingPredicateNot, key);
+}
+
+JsonResult<std::size_t> wire_read_pool_variant(std::string_view name) { return match_json_variant<Pool>(name); }
+JsonResult<std::size_t> wire_read_size_ref_variant(std::string_view name) {
+  return match_json_variant<SizeRef>(name);
+}
+JsonResult<std::size_t> wire_read_choice_variant(std::string_view name) { return match_json_variant<Choice>(name); }
+JsonResult<std::size_t> wire_read_predicate_variant(std::string_view name) {
+  return match_json_variant<Predicate>(name);
+}
+
+}  // namespace kelvra::core

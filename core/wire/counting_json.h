@@ -1,0 +1,110 @@
+#pragma once
+
+// The wire form of the counting specification model: parameters, pools and
+// their members, size references, the choice tree with its parts and
+// inventories, and the conditions of constrained choices. Every tagged
+// family is an object with `kind` beside the variant's keys (or an array,
+// tag first); every record and every body admits exactly its own keys. The
+// form checks shapes only: whether ids resolve and literals are numbers is
+// the counting engine's judgement.
+//
+//   Specification: kind (a plain text, no tag), name, parameters, pools, root
+//   Parameter {id, name}; Member {id, label}; Part {id, label, choice};
+//   Inventory {id, label, multiplicity}
+//   Pool: named {id, name, members}, indexed {id, name, size}
+//   SizeRef: literal {value: text}, parameter {parameterId}
+//   Choice: draw {id, poolId, length, order, repetition, slotLabels (left out
+//     when absent; absent or null read as none, [] is kept)},
+//     multisetArrangement {id, types}, product {id, parts}, taggedUnion {id,
+//     alternatives}, constrained {id, base, predicate}
+//   Predicate: occurrences {member (any JSON value), comparison, bound},
+//     positionIs {position: u32, member}, all {terms}, any {terms}, not {term}
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/counting/predicate.h"
+#include "core/counting/specification.h"
+#include "core/json/codec.h"
+#include "core/value_json/expr_json.h"
+
+namespace kelvra::core {
+
+const JsonRecord<CountingSpecification>& json_record(JsonType<CountingSpecification>);
+const JsonRecord<CountingParameter>& json_record(JsonType<CountingParameter>);
+const JsonRecord<Member>& json_record(JsonType<Member>);
+const JsonRecord<Part>& json_record(JsonType<Part>);
+const JsonRecord<Inventory>& json_record(JsonType<Inventory>);
+const JsonTaggedFamily<Pool>& json_tagged(JsonType<Pool>);
+const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>);
+const JsonTaggedFamily<Choice>& json_tagged(JsonType<Choice>);
+const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>);
+
+// The value writers never fail: every value of these types has a form.
+nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification);
+nlohmann::json wire_write_counting_parameter_value(const CountingParameter& parameter);
+nlohmann::json wire_write_counting_member_value(const Member& member);
+nlohmann::json wire_write_counting_pool_value(const Pool& pool);
+nlohmann::json wire_write_counting_size_ref_value(const SizeRef& size);
+nlohmann::json wire_write_counting_choice_value(const Choice& choice);
+nlohmann::json wire_write_counting_part_value(const Part& part);
+nlohmann::json wire_write_counting_inventory_value(const Inventory& inventory);
+nlohmann::json wire_write_counting_predicate_value(const Predicate& predicate);
+// Compact text in declared order, `kind` first in every tagged record; fails
+// only for a tree nested deeper than the readers accept.
+JsonResult<std::string> wire_write_counting_specification_json(const CountingSpecification& specification);
+
+// From a generic value: a tag must be a variant's name. Bodies nested in a
+// tagged record are buffered content, where a tag may also be the variant's
+// position.
+JsonResult<CountingSpecification> wire_read_counting_specification_value(const nlohmann::json& value);
+JsonResult<CountingParameter> wire_read_specification_parameter_value(const nlohmann::json& value);
+JsonResult<Pool> wire_read_counting_pool_value(const nlohmann::json& value);
+JsonResult<Choice> wire_read_counting_choice_value(const nlohmann::json& value);
+// From the buffered body of an enclosing tagged record.
+JsonResult<CountingSpecification> wire_read_counting_specification_content(const JsonNode& content);
+JsonResult<SizeRef> wire_read_counting_size_ref_content(const JsonNode& content);
+JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content);
+JsonResult<Predicate> wire_read_counting_predicate_content(const JsonNode& content);
+// The same, moved into a node of its own only once it has read.
+JsonResult<Box<Choice>> wire_read_boxed_counting_choice_content(const JsonNode& content);
+
+// Key matchers: the key's position in declared order, or the unknown-field
+// failure listing the declared keys. Keys are compared byte for byte.
+JsonResult<std::size_t> wire_read_counting_specification_field(std::string_view key);
+JsonResult<std::size_t> wire_read_counting_parameter_field(std::string_view key);
+JsonResult<std::size_t> wire_read_counting_member_field(std::string_view key);
+JsonResult<std::size_t> wire_read_counting_part_field(std::string_view key);
+JsonResult<std::size_t> wire_read_counting_inventory_field(std::string_view key);
+JsonResult<std::size_t> wire_read_named_pool_field(std::string_view key);
+JsonResult<std::size_t> wire_read_indexed_pool_field(std::string_view key);
+// The one key of a literal size, `value`.
+JsonResult<std::size_t> wire_read_value_field(std::string_view key);
+JsonResult<std::size_t> wire_read_parameter_id_field(std::string_view key);
+JsonResult<std::size_t> wire_read_draw_field(std::string_view key);
+JsonResult<std::size_t> wire_read_multiset_arrangement_field(std::string_view key);
+JsonResult<std::size_t> wire_read_product_field(std::string_view key);
+JsonResult<std::size_t> wire_read_tagged_union_field(std::string_view key);
+JsonResult<std::size_t> wire_read_constrained_field(std::string_view key);
+JsonResult<std::size_t> wire_read_occurrences_field(std::string_view key);
+JsonResult<std::size_t> wire_read_position_is_field(std::string_view key);
+// The one key of an "all" or "any" body (of a predicate or an event):
+// `terms`; any other key is the unknown-field failure, naming the key with
+// U+FFFD in place of bytes that are not UTF-8.
+JsonResult<std::size_t> wire_read_terms_field(std::string_view key);
+JsonResult<std::size_t> wire_read_term_field(std::string_view key);
+
+// Name matchers: the variant's position in declared order, or the
+// unknown-variant failure listing the names.
+// "named" 0, "indexed" 1.
+JsonResult<std::size_t> wire_read_pool_variant(std::string_view name);
+// "literal" 0, "parameter" 1.
+JsonResult<std::size_t> wire_read_size_ref_variant(std::string_view name);
+// "draw" 0, "multisetArrangement" 1, "product" 2, "taggedUnion" 3,
+// "constrained" 4.
+JsonResult<std::size_t> wire_read_choice_variant(std::string_view name);
+// "occurrences" 0, "positionIs" 1, "all" 2, "any" 3, "not" 4.
+JsonResult<std::size_t> wire_read_predicate_variant(std::string_view name);
+
+}  // namespace kelvra::core
