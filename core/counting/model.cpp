@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "core/counting/checks.h"
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
 #include "core/json/member.h"
@@ -205,6 +206,14 @@ MathOutcome<ResolvedChoice> counting_resolve_choice(const CountingSpecification&
   auto predicate = counting_resolve_predicate(constrained.predicate, arrangement->arrangement, values);
   if (!predicate) return std::unexpected(std::move(predicate.error()));
   return resolved_choice::Constrained{constrained.id, std::move(*base), std::move(*predicate)};
+}
+
+MathOutcome<ResolvedChoice> counting_validate_and_resolve(const CountingSpecification& specification,
+                                                          const ParameterValues& values) {
+  if (auto valid = validate_counting_specification(specification); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  return counting_resolve_choice(specification, specification.root, values);
 }
 
 MathOutcome<ResolvedPredicate> counting_resolve_predicate(const Predicate& predicate,

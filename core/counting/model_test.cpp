@@ -227,6 +227,27 @@ TEST(CountingResolvePredicate, ConditionsResolveTheirMembersAndBounds) {
   }
 }
 
+TEST(CountingValidateAndResolve, TheCheckComesBeforeTheParameterValues) {
+  const ParameterValues three = {{"n", exact("3")}};
+  const ParameterValues unset = nlohmann::json::object();
+  auto resolved = counting_validate_and_resolve(specification_with(draw("draw", "letters", parameter("n"))), three);
+  ASSERT_TRUE(resolved) << error_text(resolved.error());
+  EXPECT_EQ(std::get<resolved_choice::Arrangement>(*resolved).arrangement.length, 3u);
+  const std::vector<std::pair<CountingSpecification, std::string>> refusals = {
+      // The check refuses an unusable order before the unset parameter is met.
+      {specification_with(draw("draw", "letters", parameter("n"), "sorted")),
+       "invalid_counting: Choose a pool, order and repetition rule."},
+      // A choice may not share its id with a member.
+      {specification_with(draw("d", "letters", literal("1"))),
+       "invalid_counting: Use distinct stable identities within a counting model."},
+      {specification_with(draw("draw", "letters", parameter("n"))), "missing_input: A parameter is unset."},
+  };
+  for (const auto& [specification, expected] : refusals) {
+    const auto refused = counting_validate_and_resolve(specification, unset);
+    EXPECT_EQ(refused ? describe(*refused) : error_text(refused.error()), expected);
+  }
+}
+
 TEST(CountingMemberIndex, IndexedReferencesAreCanonicalTwoKeyObjectsBelowTheSize) {
   ResolvedArrangement pool_of_ten;
   pool_of_ten.indexed_pool_id = "p";
