@@ -55,4 +55,22 @@ inline constexpr unsigned long kCountingWindowCapBits = 512;
 inline constexpr std::size_t kCountingOutcomeEntryLimit = 128;
 inline constexpr std::uint64_t kCountingDefaultRowCount = 32;
 
+// Traversal and the paged views. A page of outcome rows (or of a scan's
+// records, or of tree rows) is at most this many bytes of compact JSON text:
+// 180 KiB leaves room for the rest of an answer within what the notebook
+// stores and sends in one piece.
+inline constexpr std::size_t kCountingRowByteLimit = 184'320;
+// The highest rank of a constrained choice that enumeration serves: reaching
+// it scans from base rank 0, and a computation visits at most 100,000
+// candidates in all its scans.
+inline constexpr std::uint64_t kCountingFilteredOrdinalLimit = 99'999;
+// Integer operations charged per candidate of a filtered scan, beside the
+// unranking and the predicate the candidate costs itself.
+inline constexpr std::uint64_t kCountingScanCandidateCharge = 3;
+// Rows of one outcome page and of one tree view; the first child offset a
+// tree view accepts (the largest indexed pool).
+inline constexpr std::uint64_t kCountingOutcomePageRowLimit = 256;
+inline constexpr std::uint64_t kCountingTreeRowLimit = 64;
+inline constexpr std::uint64_t kCountingTreeOffsetLimit = 1'000'000;
+
 }  // namespace kelvra::core

@@ -6,7 +6,6 @@
 
 #include "core/drawing/curve_fits.h"
 #include "core/parser/item_reader.h"
-#include "core/rational.h"
 #include "core/slips/straight_line_slips.h"
 
 namespace kelvra::core {

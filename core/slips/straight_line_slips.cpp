@@ -10,7 +10,6 @@
 #include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
-#include "core/rational.h"
 
 namespace kelvra::core {
 
