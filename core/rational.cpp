@@ -378,6 +378,17 @@ std::string rational_to_latex(const BoundedRational& a) {
   return text;
 }
 
+std::string format_fraction_text(const mpq_class& value) {
+  std::string text = value.get_num().get_str();
+  if (value.get_den() != 1) {
+    text += '/';
+    text += value.get_den().get_str();
+  }
+  return text;
+}
+
+std::string format_fraction_text(const BoundedRational& value) { return format_fraction_text(value.as_mpq()); }
+
 std::ostream& operator<<(std::ostream& out, const BoundedRational& value) {
   out << value.numerator();
   if (!is_integer(value)) {

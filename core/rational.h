@@ -124,6 +124,11 @@ double rational_to_f64(const BoundedRational& a);
 // "12", "-7", "\frac{5}{2}", "-\frac{3}{4}": the minus stands outside the
 // fraction.
 std::string rational_to_latex(const BoundedRational& a);
+// The plain text of an exact value: the numerator's digits, with "/" and the
+// denominator's digits when the denominator is not 1: -3, 3/4, -1/2. The
+// unbounded form serves intermediates that were never bounded.
+std::string format_fraction_text(const BoundedRational& value);
+std::string format_fraction_text(const mpq_class& value);
 
 // "n/d", or "n" for an integer, for logs and test failure output.
 std::ostream& operator<<(std::ostream& out, const BoundedRational& value);

@@ -564,23 +564,27 @@ TEST(RationalToF64Test, RandomWideFractionsRoundToTheNearestDouble) {
   }
 }
 
-TEST(RationalToLatexTest, IntegersPlainFractionsWithOutsideMinus) {
+TEST(RationalTextsTest, LatexAndPlainFormsWithOutsideMinus) {
   const struct {
     BoundedRational value;
     const char* latex;
+    const char* plain;
   } cases[] = {
-      {exact(12), "12"},
-      {exact(-7), "-7"},
-      {exact(0), "0"},
-      {exact(4, 2), "2"},
-      {exact(5, 2), "\\frac{5}{2}"},
-      {exact(-3, 4), "-\\frac{3}{4}"},
-      {exact(-1, 2), "-\\frac{1}{2}"},
-      {exact(1, power_of_two(100)), "\\frac{1}{1267650600228229401496703205376}"},
+      {exact(12), "12", "12"},
+      {exact(-7), "-7", "-7"},
+      {exact(0), "0", "0"},
+      {exact(4, 2), "2", "2"},
+      {exact(5, 2), "\\frac{5}{2}", "5/2"},
+      {exact(-3, 4), "-\\frac{3}{4}", "-3/4"},
+      {exact(-1, 2), "-\\frac{1}{2}", "-1/2"},
+      {exact(1, power_of_two(100)), "\\frac{1}{1267650600228229401496703205376}", "1/1267650600228229401496703205376"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rational_to_latex(c.value), c.latex);
+    EXPECT_EQ(format_fraction_text(c.value), c.plain);
   }
+  // An intermediate past the value bound is written the same way.
+  EXPECT_EQ(format_fraction_text(mpq_class(-power_of_two(600), 3)), "-" + power_of_two(600).get_str() + "/3");
 }
 
 }  // namespace

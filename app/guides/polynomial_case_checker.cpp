@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/guides/polynomial_family.h"
-#include "core/drawing/answer_texts.h"
 #include "core/json/member.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
+#include "core/rational.h"
 #include "core/text/replace.h"
 #include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"

@@ -7,11 +7,11 @@
 #include "app/guides/polynomial_case_checker.h"
 #include "app/math/identity.h"
 #include "app/math/polynomial_block.h"
-#include "core/drawing/answer_texts.h"
 #include "core/errors.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
+#include "core/rational.h"
 #include "core/text/utf8.h"
 #include "core/wire/math_result_json.h"
 

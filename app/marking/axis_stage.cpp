@@ -9,7 +9,6 @@
 #include "app/marking/scratch_operations.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
-#include "core/drawing/answer_texts.h"
 #include "core/drawing/curve_fits.h"
 #include "core/json/member.h"
 #include "core/rational.h"

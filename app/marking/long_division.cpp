@@ -12,7 +12,7 @@
 #include "app/marking/scratch_operations.h"
 #include "app/marking/working_step.h"
 #include "app/reading/written_lines.h"
-#include "core/drawing/answer_texts.h"
+#include "core/rational.h"
 #include "core/slips/long_division_slips.h"
 #include "core/undoing/division_remainder.h"
 #include "core/undoing/undoing.h"

@@ -12,15 +12,6 @@ namespace {
 constexpr std::string_view kCurveAnswerWord = "curva";
 constexpr std::string_view kCurveAnswerSpace = " \t\n\v\f\r";
 
-std::string answer_fraction_text(const mpq_class& value) {
-  std::string text = value.get_num().get_str();
-  if (value.get_den() != 1) {
-    text += '/';
-    text += value.get_den().get_str();
-  }
-  return text;
-}
-
 // coefficient·letter: the coefficient's numerator before the letter, 1 and −1
 // left as the sign alone, the denominator after the letter (3x/4, -x/3).
 std::string answer_letter_part(const mpq_class& coefficient, std::string_view letter) {
@@ -43,7 +34,7 @@ std::string answer_line_text(const mpq_class& slope, const mpq_class& intercept)
   if (sgn(slope) != 0) text += answer_letter_part(slope, "x");
   const bool has_x = sgn(slope) != 0;
   if (sgn(intercept) > 0 && has_x) text += '+';
-  if (sgn(intercept) != 0) text += answer_fraction_text(intercept);
+  if (sgn(intercept) != 0) text += format_fraction_text(intercept);
   if (sgn(slope) == 0 && sgn(intercept) == 0) text += '0';
   return text;
 }
@@ -60,8 +51,6 @@ std::optional<LatticePoint> read_curve_piece(std::string_view piece) {
 }
 
 }  // namespace
-
-std::string format_fraction_text(const BoundedRational& value) { return answer_fraction_text(value.as_mpq()); }
 
 std::string format_coefficient_text(const BoundedRational& slope, const BoundedRational& intercept) {
   return answer_line_text(slope.as_mpq(), intercept.as_mpq());

@@ -1,11 +1,12 @@
 #pragma once
 
-// The plain answer texts of drawn graphs: a number, the line y = m·x + b,
-// the parabola y = a·x² + b·x + c, the line through two lattice points, and
-// the curve answer ("curva" and its points) with its reader. Marking compares
-// these texts with the expected ones, so every writer here is the one way a
-// graph is written; all use the letters x and y and no spaces, except between
-// the points of a curve answer.
+// The plain answer texts of drawn graphs: the line y = m·x + b, the parabola
+// y = a·x² + b·x + c, the line through two lattice points, and the curve
+// answer ("curva" and its points) with its reader; a number is written by
+// format_fraction_text (core/rational.h). Marking compares these texts with
+// the expected ones, so every writer here is the one way a graph is written;
+// all use the letters x and y and no spaces, except between the points of a
+// curve answer.
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +26,6 @@ struct LatticePoint {
   std::int64_t y = 0;
   friend bool operator==(const LatticePoint&, const LatticePoint&) = default;
 };
-
-// The numerator's digits, with "/" and the denominator's digits when the
-// denominator is not 1: -3, 3/4, -1/2.
-std::string format_fraction_text(const BoundedRational& value);
 
 // The line y = slope·x + intercept: y=2x+3, y=-x-1/2, y=x/2, y=5, y=0.
 std::string format_coefficient_text(const BoundedRational& slope, const BoundedRational& intercept);

@@ -12,10 +12,7 @@ BoundedRational q(std::string_view numerator, std::string_view denominator = "1"
   return rational_from_parts(numerator, denominator).value();
 }
 
-TEST(AnswerTexts, NumbersLinesAndParabolas) {
-  EXPECT_EQ(format_fraction_text(q("-3")), "-3");
-  EXPECT_EQ(format_fraction_text(q("-1", "2")), "-1/2");
-
+TEST(AnswerTexts, LinesAndParabolas) {
   const struct {
     BoundedRational slope;
     BoundedRational intercept;

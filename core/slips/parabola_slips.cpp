@@ -6,6 +6,7 @@
 
 #include "core/drawing/curve_fits.h"
 #include "core/parser/item_reader.h"
+#include "core/rational.h"
 #include "core/slips/straight_line_slips.h"
 
 namespace kelvra::core {

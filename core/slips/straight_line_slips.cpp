@@ -10,6 +10,7 @@
 #include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/rational.h"
 
 namespace kelvra::core {
 
