@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <math.h>
 #include <numbers>
 #include <vector>
 
@@ -32,10 +33,12 @@ std::uint64_t sizes_affordable_steps(const ComputationBudget& budget, std::uint6
 }
 
 // An upper bound of log2 C(n, j) from C(n, j) <= n^j / j!, used only to pick
-// the faster of two exact roads.
+// the faster of two exact roads. lgamma_r, because lgamma writes a global
+// and engines run on several threads.
 double sizes_binomial_bits_bound(std::uint64_t n, std::uint64_t j) {
+  int sign = 0;
   return static_cast<double>(j) * std::log2(static_cast<double>(n)) -
-         std::lgamma(static_cast<double>(j) + 1.0) / std::numbers::ln2;
+         ::lgamma_r(static_cast<double>(j) + 1.0, &sign) / std::numbers::ln2;
 }
 
 // min(C(n, k), cap) into `out`, charging two operations per step of the
