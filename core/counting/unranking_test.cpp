@@ -106,28 +106,37 @@ std::vector<Outcome> listed_outcomes(const ResolvedArrangement& arrangement) {
 
 void expect_matches_listing(const ResolvedArrangement& arrangement, const std::string& name) {
   const std::vector<Outcome> outcomes = listed_outcomes(arrangement);
-  ComputationBudget budget = start_computation_budget();
   const mpz_class huge = mpz_class(1) << 1'024;
-  ASSERT_EQ(counting_count_completions(arrangement, {}, huge, budget), mpz_class(outcomes.size())) << name;
+  // A fresh budget per call: the walk of every rank would otherwise share
+  // one deadline.
+  ComputationBudget total_budget = start_computation_budget();
+  ASSERT_EQ(counting_count_completions(arrangement, {}, huge, total_budget), mpz_class(outcomes.size())) << name;
   for (std::size_t rank = 0; rank < outcomes.size(); ++rank) {
+    ComputationBudget budget = start_computation_budget();
     const auto outcome = counting_unrank_arrangement(arrangement, mpz_class(rank), budget);
-    ASSERT_TRUE(outcome && *outcome) << name << " rank " << rank;
+    ASSERT_TRUE(outcome) << name << " rank " << rank << ": " << error_text(outcome.error());
+    ASSERT_TRUE(*outcome) << name << " rank " << rank;
     ASSERT_EQ(**outcome, outcomes[rank]) << name << " rank " << rank;
     // Each prefix of the outcome has as many completions as listed outcomes
-    // begin with it, and the outcome reads back from its written form.
+    // begin with it (a run of the sorted listing), and the outcome reads back
+    // from its written form.
     for (std::size_t length = 0; length <= outcomes[rank].size(); ++length) {
       const std::span<const std::uint64_t> prefix(outcomes[rank].data(), length);
-      const auto listed = std::ranges::count_if(
-          outcomes, [&](const Outcome& other) { return std::ranges::equal(prefix, std::span(other).first(length)); });
-      ASSERT_EQ(counting_count_completions(arrangement, prefix, huge, budget), mpz_class(listed))
+      auto head_before = [length](const Outcome& a, const Outcome& b) {
+        return std::lexicographical_compare(a.begin(), a.begin() + length, b.begin(), b.begin() + length);
+      };
+      const auto run = std::equal_range(outcomes.begin(), outcomes.end(), outcomes[rank], head_before);
+      ComputationBudget prefix_budget = start_computation_budget();
+      ASSERT_EQ(counting_count_completions(arrangement, prefix, huge, prefix_budget), mpz_class(run.second - run.first))
           << name << " prefix of rank " << rank << " length " << length;
     }
     const auto read = counting_read_outcome(arrangement, collect_ordered_values(arrangement, outcomes[rank]));
     ASSERT_TRUE(read) << name << " " << error_text(read.error());
     ASSERT_EQ(*read, outcomes[rank]) << name;
   }
-  const auto past = counting_unrank_arrangement(arrangement, mpz_class(outcomes.size()), budget);
-  ASSERT_TRUE(past) << name;
+  ComputationBudget past_budget = start_computation_budget();
+  const auto past = counting_unrank_arrangement(arrangement, mpz_class(outcomes.size()), past_budget);
+  ASSERT_TRUE(past) << name << ": " << error_text(past.error());
   EXPECT_FALSE(*past) << name;
 }
 
