@@ -9,6 +9,7 @@
 
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
+#include "core/counting/traversal.h"
 
 namespace kelvra::core {
 
@@ -288,7 +289,14 @@ MathOutcome<mpz_class> counting_choice_size(const ResolvedChoice& node, const mp
     }
     return total;
   }
-  return std::unexpected(math_error_with_code(kCodeComputationLimit, "The filtered space has only a partial count."));
+  // A constrained node is counted by walking its whole base; the cap does
+  // not apply to what the walk found.
+  auto scan = counting_scan_filtered(node, mpz_class(0), false, 0, false, budget);
+  if (!scan) return std::unexpected(std::move(scan.error()));
+  if (!scan->complete) {
+    return std::unexpected(math_error_with_code(kCodeComputationLimit, "The filtered space has only a partial count."));
+  }
+  return mpz_class(scan->matched);
 }
 
 MathOutcome<mpz_class> counting_subset_window_count(std::uint64_t n, bool repetition, std::uint64_t k,

@@ -1,6 +1,7 @@
 #include "core/counting/sizes.h"
 
 #include "core/counting/model.h"
+#include "core/counting/testing/resolved_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,12 @@ std::string outcome_text(const MathOutcome<T>& outcome) {
 }
 
 ResolvedArrangement draw_of(std::uint64_t n, std::uint64_t k, bool ordered, bool repetition) {
-  ResolvedArrangement arrangement;
-  arrangement.indexed_pool_id = "p";
-  arrangement.value_count = n;
-  arrangement.length = k;
-  arrangement.ordered = ordered;
-  arrangement.repetition = repetition;
-  return arrangement;
+  return std::get<resolved_choice::Arrangement>(test_support::counting_indexed_draw("a", n, k, ordered, repetition))
+      .arrangement;
 }
 
 ResolvedArrangement multiset_of(std::vector<std::uint64_t> copies) {
-  ResolvedArrangement arrangement;
-  arrangement.members = std::vector<nlohmann::json>(copies.size(), nlohmann::json::object());
-  arrangement.value_count = copies.size();
-  for (const std::uint64_t count : copies) arrangement.length += count;
-  arrangement.multiplicities = std::move(copies);
-  arrangement.ordered = true;
-  arrangement.repetition = true;
-  return arrangement;
+  return std::get<resolved_choice::Arrangement>(test_support::counting_multiset("m", std::move(copies))).arrangement;
 }
 
 ResolvedChoice node(ResolvedArrangement arrangement) { return resolved_choice::Arrangement{"a", std::move(arrangement)}; }
@@ -90,6 +79,37 @@ TEST(CountingChoiceSize, ArrangementsProductsAndUnions) {
   for (const auto& [name, choice, cap, expected] : cases) {
     ComputationBudget budget = start_computation_budget();
     EXPECT_EQ(outcome_text(counting_choice_size(choice, cap, budget)), expected) << name;
+  }
+}
+
+TEST(CountingChoiceSize, AConstrainedNodeIsCountedByItsWholeScan) {
+  // Ordered pairs of 0, 1, 2 that begin with 0: (0, 1) and (0, 2).
+  const ResolvedChoice filtered = test_support::counting_constrained(
+      "c", node(draw_of(3, 2, true, false)), resolved_predicate::PositionIs{0, 0});
+  const ResolvedChoice wide = test_support::counting_constrained(
+      "c", node(draw_of(1'000, 2, true, false)), resolved_predicate::PositionIs{0, 0});
+  const std::string kPartial = "computation_limit: The filtered space has only a partial count.";
+  struct Case {
+    std::string name;
+    ResolvedChoice choice;
+    mpz_class cap;
+    std::uint64_t candidates_used;
+    bool canceled;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"complete", filtered, kHuge, 0, false, "2"},
+      {"the cap does not apply", filtered, mpz_class(1), 0, false, "2"},
+      {"in a product", resolved_choice::Product{"p", {ResolvedPart{"x", filtered}, ResolvedPart{"y", filtered}}},
+       kHuge, 0, false, "4"},
+      {"the candidates run out", wide, kHuge, kBudgetCandidateLimit - 10, false, kPartial},
+      {"canceled", filtered, kHuge, 0, true, kPartial},
+  };
+  for (const Case& test : cases) {
+    ComputationBudget budget = start_computation_budget();
+    budget.candidates = test.candidates_used;
+    budget.cancel_flag->store(test.canceled);
+    EXPECT_EQ(outcome_text(counting_choice_size(test.choice, test.cap, budget)), test.expected) << test.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/counting/model.h"
 #include "core/counting/sizes.h"
+#include "core/counting/testing/resolved_builders.h"
 #include "core/json/format.h"
 
 #include <gtest/gtest.h>
@@ -21,38 +22,19 @@ using Outcome = std::vector<std::uint64_t>;
 std::string error_text(const MathError& error) { return error.code + ": " + error.message; }
 
 ResolvedArrangement draw_of(std::uint64_t n, std::uint64_t k, bool ordered, bool repetition) {
-  ResolvedArrangement arrangement;
-  arrangement.indexed_pool_id = "p";
-  arrangement.value_count = n;
-  arrangement.length = k;
-  arrangement.ordered = ordered;
-  arrangement.repetition = repetition;
-  return arrangement;
+  return std::get<resolved_choice::Arrangement>(test_support::counting_indexed_draw("a", n, k, ordered, repetition))
+      .arrangement;
 }
 
 ResolvedArrangement multiset_of(std::vector<std::uint64_t> copies) {
-  ResolvedArrangement arrangement;
-  arrangement.members.emplace();
-  for (std::size_t type = 0; type < copies.size(); ++type) {
-    arrangement.members->push_back({{"typeId", "t" + std::to_string(type)}});
-    arrangement.length += copies[type];
-  }
-  arrangement.value_count = copies.size();
-  arrangement.multiplicities = std::move(copies);
-  arrangement.ordered = true;
-  arrangement.repetition = true;
-  return arrangement;
+  return std::get<resolved_choice::Arrangement>(test_support::counting_multiset("m", std::move(copies))).arrangement;
 }
 
-ResolvedArrangement letters_of(std::vector<std::string> ids, std::uint64_t k, bool ordered, bool repetition) {
-  ResolvedArrangement arrangement;
-  arrangement.members.emplace();
-  for (const std::string& id : ids) arrangement.members->push_back({{"memberId", id}, {"poolId", "letters"}});
-  arrangement.value_count = ids.size();
-  arrangement.length = k;
-  arrangement.ordered = ordered;
-  arrangement.repetition = repetition;
-  return arrangement;
+// Members "m0", "m1", ... of the named pool "p".
+ResolvedArrangement named_of(std::uint64_t members, std::uint64_t k, bool ordered, bool repetition) {
+  return std::get<resolved_choice::Arrangement>(
+             test_support::counting_named_draw("a", members, k, ordered, repetition))
+      .arrangement;
 }
 
 std::string outcome_text(const Outcome& outcome) {
@@ -160,7 +142,7 @@ TEST(CountingUnrankArrangement, EveryRankOfSmallArrangementsIsTheListedOutcome) 
 }
 
 TEST(CountingUnrankArrangement, TheRanksOfTheWorkedExamples) {
-  const ResolvedArrangement letters = letters_of({"a", "b", "c"}, 2, true, false);
+  const ResolvedArrangement letters = named_of(3, 2, true, false);
   auto letters_at = [&](unsigned rank) {
     ComputationBudget budget = start_computation_budget();
     auto outcome = counting_unrank_arrangement(letters, rank, budget);
@@ -171,10 +153,10 @@ TEST(CountingUnrankArrangement, TheRanksOfTheWorkedExamples) {
     }
     return text;
   };
-  EXPECT_EQ(letters_at(0), "ab");
-  EXPECT_EQ(letters_at(1), "ac");
-  EXPECT_EQ(letters_at(2), "ba");
-  EXPECT_EQ(letters_at(5), "cb");
+  EXPECT_EQ(letters_at(0), "m0m1");
+  EXPECT_EQ(letters_at(1), "m0m2");
+  EXPECT_EQ(letters_at(2), "m1m0");
+  EXPECT_EQ(letters_at(5), "m2m1");
   EXPECT_EQ(letters_at(6), "none");
 
   const std::vector<std::tuple<ResolvedArrangement, unsigned, std::string>> cases = {
@@ -244,20 +226,20 @@ TEST(CountingUnrankArrangement, TheAllowanceStopsARankWalk) {
 }
 
 TEST(CountingReadOutcome, MemberSequencesAndTheirRefusals) {
-  const ResolvedArrangement unordered = letters_of({"a", "b", "c"}, 2, false, false);
-  const ResolvedArrangement ordered = letters_of({"a", "b", "c"}, 2, true, false);
-  auto member = [](const char* id) { return nlohmann::json{{"memberId", id}, {"poolId", "letters"}}; };
-  const nlohmann::json many(129, member("a"));
-  const nlohmann::json outside = nlohmann::json::array({member("b"), member("a"), member("z")});
+  const ResolvedArrangement unordered = named_of(3, 2, false, false);
+  const ResolvedArrangement ordered = named_of(3, 2, true, false);
+  auto member = [](const char* id) { return nlohmann::json{{"memberId", id}, {"poolId", "p"}}; };
+  const nlohmann::json many(129, member("m0"));
+  const nlohmann::json outside = nlohmann::json::array({member("m1"), member("m0"), member("m9")});
   const std::vector<std::tuple<ResolvedArrangement, nlohmann::json, std::string>> cases = {
-      {unordered, nlohmann::json::array({member("a"), member("c")}), "(0,2)"},
-      {unordered, nlohmann::json::array({member("b"), member("a")}),
+      {unordered, nlohmann::json::array({member("m0"), member("m2")}), "(0,2)"},
+      {unordered, nlohmann::json::array({member("m1"), member("m0")}),
        "invalid_counting: Put an unordered outcome in captured pool order."},
       // Repeats and length are the prefix check's to judge.
-      {unordered, nlohmann::json::array({member("b"), member("b"), member("c")}), "(1,1,2)"},
-      {ordered, nlohmann::json::array({member("b"), member("a")}), "(1,0)"},
+      {unordered, nlohmann::json::array({member("m1"), member("m1"), member("m2")}), "(1,1,2)"},
+      {ordered, nlohmann::json::array({member("m1"), member("m0")}), "(1,0)"},
       {ordered, nlohmann::json::array(), "()"},
-      {ordered, member("a"), "invalid_counting: Use a member sequence for this outcome."},
+      {ordered, member("m0"), "invalid_counting: Use a member sequence for this outcome."},
       {ordered, many, "invalid_counting: An outcome has at most 128 positions."},
       // Every member is read before the order is looked at.
       {unordered, outside, "invalid_counting: A referenced member is outside this pool."},
@@ -268,7 +250,7 @@ TEST(CountingReadOutcome, MemberSequencesAndTheirRefusals) {
     EXPECT_EQ(read ? outcome_text(*read) : error_text(read.error()), expected) << print_json_value(value);
   }
   EXPECT_EQ(print_json_value(collect_ordered_values(draw_of(10, 2, true, false), Outcome{3, 0})),
-            R"([{"index":"3","poolId":"p"},{"index":"0","poolId":"p"}])");
+            R"([{"index":"3","poolId":"ix"},{"index":"0","poolId":"ix"}])");
 }
 
 TEST(CountingReadCountArgument, DefaultsToThirtyTwoAndRefusesMoreThanTheLimit) {
