@@ -43,8 +43,9 @@ struct TraversalPredicateVisitor {
     for (const std::uint64_t value : outcome) {
       if (value == node.member) ++count;
     }
-    if (node.comparison == "eq") return count == node.bound;
-    if (node.comparison == "ge") return count >= node.bound;
+    const std::string_view comparison = node.comparison;
+    if (comparison == std::string_view("eq")) return count == node.bound;
+    if (comparison == std::string_view("ge")) return count >= node.bound;
     return count <= node.bound;
   }
   MathOutcome<bool> operator()(const resolved_predicate::PositionIs& node) const {
