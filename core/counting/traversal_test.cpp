@@ -94,6 +94,18 @@ SmallNode small_arrangement(ResolvedChoice node) {
   return {std::move(node), std::move(outcomes)};
 }
 
+// Ordered 2 of 3 with repetition whose first position is not m0.
+SmallNode small_constrained() {
+  ResolvedChoice base = counting_named_draw("cb", 3, 2, true, true);
+  std::vector<json> outcomes;
+  for (const Values& values : brute_arrangement(std::get<resolved_choice::Arrangement>(base).arrangement,
+                                                [](const Values& v) { return v[0] != 0; })) {
+    outcomes.push_back(named_outcome(values));
+  }
+  ResolvedPredicate predicate = resolved_predicate::Not{resolved_predicate::PositionIs{0, 0}};
+  return {counting_constrained("c", std::move(base), std::move(predicate)), std::move(outcomes)};
+}
+
 std::vector<SmallNode> small_nodes() {
   std::vector<SmallNode> nodes;
   for (const bool ordered : {false, true}) {
@@ -104,6 +116,7 @@ std::vector<SmallNode> small_nodes() {
   nodes.push_back(small_arrangement(counting_multiset("ms", {2, 1})));
   nodes.push_back(small_arrangement(counting_named_draw("empty", 0, 1, true, false)));
   nodes.push_back(small_arrangement(counting_named_draw("zero", 2, 0, false, false)));
+  nodes.push_back(small_constrained());
   return nodes;
 }
 
