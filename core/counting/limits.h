@@ -73,4 +73,16 @@ inline constexpr std::uint64_t kCountingOutcomePageRowLimit = 256;
 inline constexpr std::uint64_t kCountingTreeRowLimit = 64;
 inline constexpr std::uint64_t kCountingTreeOffsetLimit = 1'000'000;
 
+// Claims and order groups. A claim is read whole before it is judged, so its
+// text is bounded; an outcome list is tested outcome by outcome. Each list of
+// an order-groups answer (groups, the opened group's orderings, the ordered
+// space) holds at most a page of rows and at most 50 KiB of row text, so the
+// three together stay well inside a reply.
+inline constexpr std::size_t kCountingClaimTextByteLimit = 32'768;
+inline constexpr std::size_t kCountingClaimOutcomeLimit = 256;
+inline constexpr std::uint64_t kCountingGroupRowLimit = 64;
+inline constexpr std::uint64_t kCountingGroupOrderingLimit = 64;
+inline constexpr std::uint64_t kCountingGroupProjectionLimit = 64;
+inline constexpr std::size_t kCountingGroupListByteLimit = 51'200;
+
 }  // namespace kelvra::core
