@@ -7,7 +7,10 @@
 // b := 5/2, c := 1 ... p := 14) and the items of the benchmark, linked to it.
 //
 // - run_math_operation: integer_divisors of 2^12·3^12·5^12, 256 rows, and
-//   sequence_terms from 3,800, 256 rows, each with its split (loading the
+//   sequence_terms from 3,800, 256 rows, on a running service (one notebook
+//   kept across the repetitions, its answers forgotten before each call, as
+//   a student's calls meet it), the first call of a fresh service (which
+//   also pays for the new threads' first memory) and the split (loading the
 //   review input, the foundation's operation, and the inputs snapshot it
 //   holds; the engine is the operation less the snapshot);
 // - review_integer and accept_integer of an item of sixteen linked inputs,
@@ -211,6 +214,12 @@ void split_operation(benchmark::State& state, NumberNotebook& notebook, const js
 }
 
 void BM_integer_divisors_256_rows_linked__goal_4ms(benchmark::State& state) {
+  static NumberNotebook notebook(divisors_builder());
+  run_operation_through_the_service(state, notebook,
+                                    operation_request(notebook, "integer-number-theory-v1", "d", divisors_fields()));
+}
+
+void BM_integer_divisors_256_rows_linked_first_call(benchmark::State& state) {
   NumberNotebook notebook(divisors_builder());
   run_operation_through_the_service(state, notebook,
                                     operation_request(notebook, "integer-number-theory-v1", "d", divisors_fields()));
@@ -223,6 +232,12 @@ void BM_integer_divisors_256_rows_linked_split(benchmark::State& state) {
 }
 
 void BM_sequence_terms_256_rows_from_3800_linked__goal_7ms(benchmark::State& state) {
+  static NumberNotebook notebook(terms_builder());
+  run_operation_through_the_service(state, notebook,
+                                    operation_request(notebook, "rational-sequences-v1", "w", terms_fields()));
+}
+
+void BM_sequence_terms_256_rows_from_3800_linked_first_call(benchmark::State& state) {
   NumberNotebook notebook(terms_builder());
   run_operation_through_the_service(state, notebook,
                                     operation_request(notebook, "rational-sequences-v1", "w", terms_fields()));
@@ -434,8 +449,10 @@ void BM_set_algebra_context_followed_by_80_items_split__pass_goal_15ms(benchmark
 }
 
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_integer_divisors_256_rows_linked__goal_4ms);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_integer_divisors_256_rows_linked_first_call);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_integer_divisors_256_rows_linked_split);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_sequence_terms_256_rows_from_3800_linked__goal_7ms);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_sequence_terms_256_rows_from_3800_linked_first_call);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_sequence_terms_256_rows_from_3800_linked_split);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_review_integer_of_16_linked_inputs__goal_8ms);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_integer_of_16_linked_inputs__goal_20ms);

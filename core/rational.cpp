@@ -119,6 +119,25 @@ MathOutcome<BoundedRational> bounded_arithmetic(const BoundedRational& a,
   return result;
 }
 
+// The in-place form of bounded_arithmetic. The integer path writes the
+// numerator only, so the denominator is set first: `out` may hold a fraction.
+template <auto IntegerOp, auto RationalOp>
+MathOutcome<void> bounded_arithmetic_into(BoundedRational& result, const BoundedRational& a,
+                                          const BoundedRational& b) {
+  mpq_ptr out = RationalAccess::raw(result);
+  if (is_integer(a) && is_integer(b)) {
+    IntegerOp(mpq_numref(out), mpq_numref(raw(a)), mpq_numref(raw(b)));
+    mpz_set_ui(mpq_denref(out), 1);
+  } else {
+    RationalOp(out, raw(a), raw(b));
+  }
+  if (!fits_bound(out)) {
+    mpq_set_ui(out, 0, 1);
+    return std::unexpected(operation_limit_error());
+  }
+  return {};
+}
+
 }  // namespace
 
 BoundedRational rational_zero() { return BoundedRational(); }
@@ -251,6 +270,36 @@ MathOutcome<BoundedRational> rational_power(const BoundedRational& base, std::in
     if (!squared) return squared;
     square = std::move(*squared);
   }
+}
+
+MathOutcome<void> rational_add_into(BoundedRational& out, const BoundedRational& a, const BoundedRational& b) {
+  return bounded_arithmetic_into<mpz_add, mpq_add>(out, a, b);
+}
+
+MathOutcome<void> rational_multiply_into(BoundedRational& out, const BoundedRational& a, const BoundedRational& b) {
+  return bounded_arithmetic_into<mpz_mul, mpq_mul>(out, a, b);
+}
+
+MathOutcome<void> rational_divide_into(BoundedRational& out, const BoundedRational& a, const BoundedRational& b) {
+  if (mpq_sgn(raw(b)) == 0) {
+    mpq_set_ui(RationalAccess::raw(out), 0, 1);
+    return std::unexpected(division_by_zero_error());
+  }
+  mpq_ptr result = RationalAccess::raw(out);
+  mpq_div(result, raw(a), raw(b));
+  if (!fits_bound(result)) {
+    mpq_set_ui(result, 0, 1);
+    return std::unexpected(operation_limit_error());
+  }
+  return {};
+}
+
+void rational_negate_into(BoundedRational& out, const BoundedRational& a) { mpq_neg(RationalAccess::raw(out), raw(a)); }
+
+void rational_assign_integer(BoundedRational& out, std::int64_t value) {
+  mpq_ptr result = RationalAccess::raw(out);
+  mpz_set_si(mpq_numref(result), static_cast<long>(value));
+  mpz_set_ui(mpq_denref(result), 1);
 }
 
 BoundedRational rational_negate(const BoundedRational& a) {

@@ -99,6 +99,15 @@ MathOutcome<BoundedRational> rational_power(const BoundedRational& base, std::in
 BoundedRational rational_negate(const BoundedRational& a);
 BoundedRational rational_abs(const BoundedRational& a);
 
+// The same arithmetic written into `out`, whose storage is reused, so a loop
+// that computes many values of one size allocates nothing after its first
+// pass. `out` may be an operand. On failure `out` is left zero.
+MathOutcome<void> rational_add_into(BoundedRational& out, const BoundedRational& a, const BoundedRational& b);
+MathOutcome<void> rational_multiply_into(BoundedRational& out, const BoundedRational& a, const BoundedRational& b);
+MathOutcome<void> rational_divide_into(BoundedRational& out, const BoundedRational& a, const BoundedRational& b);
+void rational_negate_into(BoundedRational& out, const BoundedRational& a);
+void rational_assign_integer(BoundedRational& out, std::int64_t value);
+
 // The gate from raw GMP into BoundedRational: the value is brought to lowest
 // terms with a positive denominator, then refused when a part exceeds
 // kRationalBitLimit bits. A zero denominator is a broken invariant of the

@@ -27,26 +27,38 @@ std::uint64_t sequence_evaluator_position(std::int64_t n, std::int64_t first) {
 }
 
 // A node's value is lent where it already exists (a constant, a parameter,
-// an earlier term) and otherwise written into the caller's slot, by a move
-// assignment, which swaps: a GMP rational allocates on every construction,
-// so a rule over earlier terms constructs only what it computes.
+// an earlier term) and otherwise computed into the caller's slot in place.
+// The right operand of a node at depth d goes into the d-th working value,
+// which lives as long as the scratch: a GMP rational allocates on every
+// construction, and a rule evaluated for thousands of terms would otherwise
+// make and free several per node and term.
 using SequenceNodeOutcome = MathOutcome<const BoundedRational*>;
-
-SequenceNodeOutcome sequence_node_store(MathOutcome<BoundedRational> result, BoundedRational& slot) {
-  if (!result) return std::unexpected(std::move(result.error()));
-  slot = std::move(*result);
-  return &slot;
-}
 
 SequenceNodeOutcome sequence_node_fail(std::string_view code, std::string message) {
   return std::unexpected(math_error_with_code(code, message));
 }
 
-SequenceNodeOutcome sequence_evaluator_node(const SequenceExpr& expression, std::int64_t n,
-                                            const ParameterValues& parameters,
-                                            std::span<const BoundedRational> earlier, SequenceMeter& meter,
-                                            BoundedRational& slot) {
-  if (auto counted = sequences_count_visit(meter); !counted) return std::unexpected(counted.error());
+SequenceNodeOutcome sequence_node_stored(MathOutcome<void> done, BoundedRational& slot) {
+  if (!done) return std::unexpected(sequences_exact_operation_error(done.error()));
+  return &slot;
+}
+
+BoundedRational& sequence_scratch_at(std::deque<BoundedRational>& scratch, std::size_t depth) {
+  while (scratch.size() <= depth) scratch.emplace_back();
+  return scratch[depth];
+}
+
+struct SequenceNodeWalk {
+  std::int64_t n;
+  const ParameterValues& parameters;
+  std::span<const BoundedRational> earlier;
+  SequenceMeter& meter;
+  std::deque<BoundedRational>& scratch;
+};
+
+SequenceNodeOutcome sequence_evaluator_node(const SequenceExpr& expression, SequenceNodeWalk& walk,
+                                            std::size_t depth, BoundedRational& slot) {
+  if (auto counted = sequences_count_visit(walk.meter); !counted) return std::unexpected(counted.error());
   return std::visit(
       [&](const auto& node) -> SequenceNodeOutcome {
         using V = std::decay_t<decltype(node)>;
@@ -54,27 +66,29 @@ SequenceNodeOutcome sequence_evaluator_node(const SequenceExpr& expression, std:
         if constexpr (std::is_same_v<V, se::Rational>) {
           return &node.value;
         } else if constexpr (std::is_same_v<V, se::Index>) {
-          slot = rational_from_integer(n);
+          rational_assign_integer(slot, walk.n);
           return &slot;
         } else if constexpr (std::is_same_v<V, se::Parameter>) {
-          const auto found = parameters.find(node.id);
-          if (found == parameters.end()) return sequence_node_fail("missing_input", "Give an exact value for " + node.id + ".");
+          const auto found = walk.parameters.find(node.id);
+          if (found == walk.parameters.end()) {
+            return sequence_node_fail("missing_input", "Give an exact value for " + node.id + ".");
+          }
           return &found->second;
         } else if constexpr (std::is_same_v<V, se::Previous>) {
-          if (node.offset < 1 || node.offset > earlier.size()) {
+          if (node.offset < 1 || node.offset > walk.earlier.size()) {
             return sequence_node_fail("invalid_recurrence", "The required earlier term is missing.");
           }
-          return &earlier[earlier.size() - node.offset];
+          return &walk.earlier[walk.earlier.size() - node.offset];
         } else if constexpr (std::is_same_v<V, se::Negate>) {
-          auto value = sequence_evaluator_node(*node.value, n, parameters, earlier, meter, slot);
+          auto value = sequence_evaluator_node(*node.value, walk, depth + 1, slot);
           if (!value) return value;
-          slot = rational_negate(**value);
+          rational_negate_into(slot, **value);
           return &slot;
         } else if constexpr (std::is_same_v<V, se::IntegerPower>) {
-          auto base = sequence_evaluator_node(*node.base, n, parameters, earlier, meter, slot);
+          auto base = sequence_evaluator_node(*node.base, walk, depth + 1, slot);
           if (!base) return base;
-          BoundedRational exponent_slot;
-          auto exponent = sequence_evaluator_node(*node.exponent, n, parameters, earlier, meter, exponent_slot);
+          auto exponent = sequence_evaluator_node(*node.exponent, walk, depth + 1,
+                                                  sequence_scratch_at(walk.scratch, depth));
           if (!exponent) return exponent;
           const BoundedRational& e = **exponent;
           if (e.denominator() != 1) {
@@ -82,23 +96,26 @@ SequenceNodeOutcome sequence_evaluator_node(const SequenceExpr& expression, std:
           }
           if (!e.numerator().fits_slong_p()) return sequence_node_fail(kCodeComputationLimit, "The exponent is too large.");
           static_assert(sizeof(long) == sizeof(std::int64_t));
-          return sequence_node_store(sequences_integer_power(**base, e.numerator().get_si(), meter), slot);
+          auto power = sequences_integer_power(**base, e.numerator().get_si(), walk.meter);
+          if (!power) return std::unexpected(std::move(power.error()));
+          slot = std::move(*power);
+          return &slot;
         } else {
-          auto left = sequence_evaluator_node(*node.left, n, parameters, earlier, meter, slot);
+          auto left = sequence_evaluator_node(*node.left, walk, depth + 1, slot);
           if (!left) return left;
-          BoundedRational right_slot;
-          auto right = sequence_evaluator_node(*node.right, n, parameters, earlier, meter, right_slot);
+          auto right =
+              sequence_evaluator_node(*node.right, walk, depth + 1, sequence_scratch_at(walk.scratch, depth));
           if (!right) return right;
           if constexpr (std::is_same_v<V, se::Add>) {
-            return sequence_node_store(sequence_evaluator_exact(rational_add(**left, **right)), slot);
+            return sequence_node_stored(rational_add_into(slot, **left, **right), slot);
           } else if constexpr (std::is_same_v<V, se::Multiply>) {
-            return sequence_node_store(sequence_evaluator_exact(rational_multiply(**left, **right)), slot);
+            return sequence_node_stored(rational_multiply_into(slot, **left, **right), slot);
           } else {
             static_assert(std::is_same_v<V, se::Divide>);
             if (rational_is_zero(**right)) {
-              return sequence_node_fail("undefined_expression", "Division by zero at index " + std::to_string(n) + ".");
+              return sequence_node_fail("undefined_expression", "Division by zero at index " + std::to_string(walk.n) + ".");
             }
-            return sequence_node_store(sequence_evaluator_exact(rational_divide(**left, **right)), slot);
+            return sequence_node_stored(rational_divide_into(slot, **left, **right), slot);
           }
         }
       },
@@ -109,8 +126,9 @@ SequenceNodeOutcome sequence_evaluator_node(const SequenceExpr& expression, std:
 MathOutcome<void> sequence_evaluator_into(const SequenceExpr& expression, std::int64_t n,
                                           const ParameterValues& parameters,
                                           std::span<const BoundedRational> earlier, SequenceMeter& meter,
-                                          BoundedRational& out) {
-  auto value = sequence_evaluator_node(expression, n, parameters, earlier, meter, out);
+                                          std::deque<BoundedRational>& scratch, BoundedRational& out) {
+  SequenceNodeWalk walk{n, parameters, earlier, meter, scratch};
+  auto value = sequence_evaluator_node(expression, walk, 0, out);
   if (!value) return std::unexpected(std::move(value.error()));
   if (*value != &out) out = **value;
   return {};
@@ -118,9 +136,10 @@ MathOutcome<void> sequence_evaluator_into(const SequenceExpr& expression, std::i
 
 MathOutcome<BoundedRational> sequence_evaluator_value(const SequenceExpr& expression, std::int64_t n,
                                                       const ParameterValues& parameters,
-                                                      std::span<const BoundedRational> earlier, SequenceMeter& meter) {
+                                                      std::span<const BoundedRational> earlier, SequenceMeter& meter,
+                                                      std::deque<BoundedRational>& scratch) {
   MathOutcome<BoundedRational> result(std::in_place);
-  if (auto done = sequence_evaluator_into(expression, n, parameters, earlier, meter, *result); !done) {
+  if (auto done = sequence_evaluator_into(expression, n, parameters, earlier, meter, scratch, *result); !done) {
     result = std::unexpected(std::move(done.error()));
   }
   return result;
@@ -142,16 +161,12 @@ const MathOutcome<BoundedRational>* sequence_evaluator_recall(const SequenceEval
   return cached == evaluator.cache.end() ? nullptr : &cached->second;
 }
 
-SequenceTermView sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
-                                             MathOutcome<BoundedRational> result) {
+// The results remembered past the gap the newest of the gapless run closed
+// join the run; the next index is compared in wide arithmetic, as the newest
+// may be the largest one.
+void sequence_evaluator_join_run(SequenceEvaluator& evaluator) {
   auto& dense = evaluator.dense_results;
   const std::int64_t first = evaluator.spec.first;
-  if (sequence_evaluator_position(n, first) != dense.size()) {
-    return sequence_evaluator_lend(evaluator.cache.insert_or_assign(n, std::move(result)).first->second);
-  }
-  const MathOutcome<BoundedRational>& kept = dense.emplace_back(std::move(result));
-  // The results remembered past the gap this one closed join the run; the
-  // next index is compared in wide arithmetic, as n may be the largest one.
   while (!evaluator.cache.empty()) {
     const SequenceWideIndex next = SequenceWideIndex{first} + dense.size();
     if (next > std::numeric_limits<std::int64_t>::max()) break;
@@ -160,6 +175,16 @@ SequenceTermView sequence_evaluator_remember(SequenceEvaluator& evaluator, std::
     dense.emplace_back(std::move(following->second));
     evaluator.cache.erase(following);
   }
+}
+
+SequenceTermView sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
+                                             MathOutcome<BoundedRational> result) {
+  auto& dense = evaluator.dense_results;
+  if (sequence_evaluator_position(n, evaluator.spec.first) != dense.size()) {
+    return sequence_evaluator_lend(evaluator.cache.insert_or_assign(n, std::move(result)).first->second);
+  }
+  const MathOutcome<BoundedRational>& kept = dense.emplace_back(std::move(result));
+  sequence_evaluator_join_run(evaluator);
   return sequence_evaluator_lend(kept);
 }
 
@@ -191,7 +216,8 @@ SequenceTermView sequence_evaluator_recurrence(SequenceEvaluator& evaluator,
     // under the rule.
     BoundedRational& slot = computed.emplace_back();
     auto done = sequence_evaluator_into(expression, index, evaluator.parameters,
-                                        std::span<const BoundedRational>(computed.data(), k), evaluator.meter, slot);
+                                        std::span<const BoundedRational>(computed.data(), k), evaluator.meter,
+                                        evaluator.scratch, slot);
     if (!done) {
       computed.pop_back();
       evaluator.failure = SequenceTermFailure{index, done.error().message, done.error().code};
@@ -209,7 +235,7 @@ MathError sequences_exact_operation_error(const MathError& error) {
 
 SequenceEvaluator sequences_new_evaluator(const SequenceSpecification& spec, const ParameterValues& parameters,
                                           SequenceMeter& meter) {
-  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}, {}};
+  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}, {}, {}};
   evaluator.prefix_sums.emplace_back(rational_zero());
   return evaluator;
 }
@@ -283,7 +309,8 @@ MathOutcome<BoundedRational> sequences_evaluate_expression(const SequenceExpr& e
                                                            const ParameterValues& parameters,
                                                            std::span<const BoundedRational> earlier_terms,
                                                            SequenceMeter& meter) {
-  return sequence_evaluator_value(expression, n, parameters, earlier_terms, meter);
+  std::deque<BoundedRational> scratch;
+  return sequence_evaluator_value(expression, n, parameters, earlier_terms, meter, scratch);
 }
 
 MathOutcome<const BoundedRational*> sequences_term_view(SequenceEvaluator& evaluator, std::int64_t n) {
@@ -316,8 +343,22 @@ MathOutcome<const BoundedRational*> sequences_term_view(SequenceEvaluator& evalu
   if (auto counted = sequences_count_term_evaluation(evaluator.meter); !counted) {
     return std::unexpected(counted.error());
   }
+  auto& dense = evaluator.dense_results;
+  if (sequence_evaluator_position(n, spec.first) == dense.size()) {
+    // The next term of the gapless run is computed where it is kept: a
+    // rational's move allocates, and a window walks thousands of terms.
+    MathOutcome<BoundedRational>& kept = dense.emplace_back(std::in_place);
+    if (auto done = sequence_evaluator_into(*expression, n, evaluator.parameters, {}, evaluator.meter,
+                                            evaluator.scratch, *kept);
+        !done) {
+      kept = std::unexpected(std::move(done.error()));
+    }
+    sequence_evaluator_join_run(evaluator);
+    return sequence_evaluator_lend(kept);
+  }
   return sequence_evaluator_remember(
-      evaluator, n, sequence_evaluator_value(*expression, n, evaluator.parameters, {}, evaluator.meter));
+      evaluator, n,
+      sequence_evaluator_value(*expression, n, evaluator.parameters, {}, evaluator.meter, evaluator.scratch));
 }
 
 MathOutcome<BoundedRational> sequences_term(SequenceEvaluator& evaluator, std::int64_t n) {

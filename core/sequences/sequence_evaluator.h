@@ -74,10 +74,15 @@ struct SequenceEvaluator {
   std::vector<BoundedRational> computed_terms;
   // Entry k: the sum of the first k terms, or the failure that stopped it;
   // entry 0 is 0 from the start.
-  std::vector<MathOutcome<BoundedRational>> prefix_sums;
+  // A deque: a rational's move allocates and is not noexcept, so a growing
+  // vector would copy every sum kept so far on each reallocation.
+  std::deque<MathOutcome<BoundedRational>> prefix_sums;
   std::optional<SequenceTermFailure> failure;
   std::deque<MathOutcome<BoundedRational>> dense_results;
   std::map<std::int64_t, MathOutcome<BoundedRational>> cache;
+  // Working values of a rule's nodes, one per depth, reused from term to
+  // term; a deque, so a deeper node's slot never moves a shallower one.
+  std::deque<BoundedRational> scratch;
 };
 
 // A fresh evaluator: no terms, prefix sums [0], no failure, empty caches. The

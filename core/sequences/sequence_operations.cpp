@@ -68,7 +68,12 @@ MathOutcome<const MathOutcome<BoundedRational>*> sequence_operation_prefix_view(
     if (!term) {
       sums.push_back(std::unexpected(term.error()));
     } else {
-      sums.push_back(sequence_operation_add(*before, **term));
+      // Summed where it is kept (a deque: `before` stays put), so each sum
+      // makes one rational rather than a temporary and its move.
+      MathOutcome<BoundedRational>& sum = sums.emplace_back(std::in_place);
+      if (auto added = rational_add_into(*sum, *before, **term); !added) {
+        sum = std::unexpected(sequences_exact_operation_error(added.error()));
+      }
     }
   }
   return &sums[k];
@@ -114,10 +119,11 @@ nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int6
       running_sum = prefix ? sequences_write_term_result(**prefix)
                            : sequences_write_term_result(std::unexpected(std::move(prefix.error())));
     }
-    rows.push_back({{"n", i},
-                    {"term", sequences_write_term_result(term)},
-                    {"difference", std::move(difference)},
-                    {"prefixSum", std::move(running_sum)}});
+    nlohmann::json& row = rows.emplace_back(nlohmann::json::value_t::object);
+    row.emplace("difference", std::move(difference));
+    row.emplace("n", i);
+    row.emplace("prefixSum", std::move(running_sum));
+    row.emplace("term", sequences_write_term_result(term));
   }
   nlohmann::json last = nullptr;
   if (spec.last) last = *spec.last;

@@ -37,7 +37,12 @@ void JsonCodec<BoundedRational>::write_text(const BoundedRational& value, JsonTe
 }
 
 nlohmann::json JsonCodec<BoundedRational>::write_value(const BoundedRational& value) {
-  return nlohmann::json{{"numerator", value.numerator().get_str()}, {"denominator", value.denominator().get_str()}};
+  // Filled member by member: the nested-list form builds a two-element
+  // array per member first, three times the allocations of the object.
+  nlohmann::json out(nlohmann::json::value_t::object);
+  out.emplace("denominator", value.denominator().get_str());
+  out.emplace("numerator", value.numerator().get_str());
+  return out;
 }
 
 nlohmann::json wire_write_rational_value(const BoundedRational& value) { return write_json_value(value); }
