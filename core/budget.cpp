@@ -67,7 +67,7 @@ MathOutcome<void> check_computation_budget(ComputationBudget& budget, std::uint6
   return {};
 }
 
-MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& budget, std::uint64_t tick) {
+MathOutcome<void> check_computation_budget_at_tick_in_full(ComputationBudget& budget, std::uint64_t tick) {
   if (tick % kBudgetClockInterval == 1 || is_canceled(budget)) return check_computation_budget(budget, 0);
   return {};
 }

@@ -131,7 +131,18 @@ inline constexpr std::uint64_t kBudgetClockInterval = 64;
 // node and numbers its checks with `tick` (from 1): the cancel flag and hook
 // every time, the full check on the ticks that leave remainder 1 modulo
 // kBudgetClockInterval. Fails as check_computation_budget does.
-MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& budget, std::uint64_t tick);
+//
+// Engines tick at every node, so the tick that can pass without looking
+// further (no hook, flag clear, not a clock tick) is answered inline; every
+// other tick takes the full check.
+MathOutcome<void> check_computation_budget_at_tick_in_full(ComputationBudget& budget, std::uint64_t tick);
+inline MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& budget, std::uint64_t tick) {
+  if (tick % kBudgetClockInterval != 1 && !budget.outside_cancel_hook &&
+      !budget.cancel_flag->load(std::memory_order_acquire)) [[likely]] {
+    return {};
+  }
+  return check_computation_budget_at_tick_in_full(budget, tick);
+}
 
 // Add to their own counter and fail with their own sentence when it crosses
 // its limit; the counter test comes before the shared check, so a canceled
