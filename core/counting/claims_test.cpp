@@ -89,7 +89,7 @@ TEST(CheckCountingClaim, MembershipAndCountClaims) {
 
 // A scan cut short after 12 candidates, all of them matches, leaves the count
 // open unless the claim is already exceeded.
-TEST(CheckCountingClaim, PartialCountsRefuteOnlyWhatTheyExceed) {
+TEST(CheckCountingClaim, CountsCutShortDecideOnlyWhatTheyExceed) {
   for (const auto& [claimed, verdict] : std::vector<std::pair<std::string, std::string>>{
            {"11", "refuted"}, {"12", "unavailable"}, {"16", "unavailable"}}) {
     ComputationBudget budget = start_computation_budget();
@@ -97,6 +97,17 @@ TEST(CheckCountingClaim, PartialCountsRefuteOnlyWhatTheyExceed) {
     const std::string judged = judge(R"({"kind":"count","nodeId":"start","value":")" + claimed + R"("})", budget);
     EXPECT_EQ(judged.substr(0, judged.find(' ')), verdict) << claimed;
     EXPECT_NE(judged.find(R"("matchedSoFar":"12")"), std::string::npos) << judged;
+  }
+  // A count that ends at a limit decides nothing, whatever is claimed; its
+  // status answer is the evidence.
+  for (const std::string claim : {R"({"kind":"count","nodeId":"pick","value":"10"})",
+                                  R"({"kind":"outcomeList","nodeId":"pick","meaning":"complete","outcomes":[]})"}) {
+    ComputationBudget budget = start_computation_budget();
+    budget.integer_operations = kBudgetIntegerOperationLimit;
+    EXPECT_EQ(judge(claim, budget),
+              R"(unavailable {"diagnostic":{"code":"computation_limit","message":"Integer calculation reached one )"
+              R"(million operations."},"kind":"count","status":"limitExceeded"})")
+        << claim;
   }
 }
 
@@ -121,6 +132,8 @@ TEST(CheckCountingClaim, OutcomeLists) {
       {outcome_list_claim({}, "complete", "start"), "refuted " + count_answer_text("start")},
       {outcome_list_claim({xy, xz, xy_reordered}, "sample"), R"(refuted {"reason":"duplicate","row":2})"},
       {outcome_list_claim({xy, xx, xz, zz}, "sample"), R"(refuted {"reason":"notMember","row":3})"},
+      // A repeated outcome is a duplicate before it is a non-member.
+      {outcome_list_claim({xy, xx, xx}, "sample"), R"(refuted {"reason":"duplicate","row":2})"},
       // The last failure names the evidence, whatever its kind.
       {outcome_list_claim({xy, xy, xx}, "complete"), R"(refuted {"reason":"notMember","row":2})"},
       {outcome_list_claim({xy, yx}, "sample"), "error: Put an unordered outcome in captured pool order."},
