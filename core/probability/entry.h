@@ -1,0 +1,37 @@
+#pragma once
+
+// The one door into the probability engine for named operations: a
+// specification, the statuses of its inputs, an operation name, the
+// operation's arguments and the budget in; one JSON answer or a failure out.
+// Only a specification that fails its check and an unknown name fail the
+// call: a model that cannot be prepared, or an operation that cannot be
+// answered on it (the budget's own stops included), answers the unavailable
+// status, so the caller can show it beside the item. A caller that must
+// report cancellation as an error checks the budget again after the call.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/budget.h"
+#include "core/errors.h"
+
+namespace kelvra::core {
+
+struct ProbabilitySpecification;
+
+// One of "probability_law", "probability_tree", "probability_event",
+// "probability_relation", "check_probability_claim",
+// "probability_distribution" and "probability_order_groups" (exact bytes).
+// A successful answer carries "evidence": the checker version, the
+// top-level "given" exactly as sent ({"kind": "whole"} when absent), the law
+// as declared, the model's normalization and the rule "exactFiniteLaw".
+MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,
+                                                           const nlohmann::json& input_statuses,
+                                                           std::string_view name, const nlohmann::json& arguments,
+                                                           ComputationBudget& budget);
+
+// Whether the name is one of the seven operations.
+bool probability_operation_name_known(std::string_view name);
+
+}  // namespace kelvra::core

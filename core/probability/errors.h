@@ -1,0 +1,25 @@
+#pragma once
+
+// The probability engine's own error code and its common constructor, and
+// the status an answer takes when the model or the computation fails.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+
+namespace kelvra::core {
+
+// Every failure of the engine that has no more specific code.
+inline constexpr std::string_view kCodeInvalidProbability = "invalid_probability";
+
+// The error with code invalid_probability and a copy of the message.
+MathError invalid_probability_error(std::string_view message);
+
+// {"diagnostic": {"code", "message"}, "status": "unavailable"}: how a model
+// that cannot be prepared, or an operation that cannot be answered, is shown
+// beside its item instead of failing the call.
+nlohmann::json probability_unavailable_status(const MathError& error);
+
+}  // namespace kelvra::core

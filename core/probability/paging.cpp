@@ -1,0 +1,36 @@
+#include "core/probability/paging.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/counting/integers.h"
+#include "core/json/member.h"
+#include "core/probability/errors.h"
+#include "core/probability/limits.h"
+
+namespace kelvra::core {
+
+MathOutcome<ProbabilityPageArguments> probability_read_page_arguments(const nlohmann::json& arguments) {
+  ProbabilityPageArguments page;
+  const nlohmann::json* offset = arguments.is_object() ? json_member(arguments, "offset") : nullptr;
+  if (offset != nullptr && offset->is_string()) {
+    auto read = counting_parse_nonnegative_integer(offset->get_ref<const std::string&>());
+    if (!read) return std::unexpected(read.error());
+    page.offset = std::move(*read);
+  }
+  page.count = kProbabilityDefaultPageRows;
+  const nlohmann::json* count = arguments.is_object() ? json_member(arguments, "count") : nullptr;
+  // A negative integer, a fraction or a text is no count and falls back to
+  // the default.
+  const bool whole = count != nullptr && (count->is_number_unsigned() ||
+                                          (count->is_number_integer() && count->get<std::int64_t>() >= 0));
+  if (whole) {
+    const std::uint64_t rows = count->get<std::uint64_t>();
+    if (rows > kProbabilityPageRowLimit) return std::unexpected(invalid_probability_error("Request at most 256 rows."));
+    page.count = rows;
+  }
+  return page;
+}
+
+}  // namespace kelvra::core
