@@ -16,4 +16,16 @@ std::string remove_spaces_between_digits(std::u32string_view characters) {
   return out;
 }
 
+MathOutcome<bool> probability_compare_values(const BoundedRational& left, const BoundedRational& right,
+                                             std::string_view comparison) {
+  const auto order = rational_compare(left, right);
+  if (comparison == "eq") return order == 0;
+  if (comparison == "ne") return order != 0;
+  if (comparison == "lt") return order < 0;
+  if (comparison == "le") return order <= 0;
+  if (comparison == "gt") return order > 0;
+  if (comparison == "ge") return order >= 0;
+  return std::unexpected(math_error_with_code("invalid_probability", "Choose a numeric comparison."));
+}
+
 }  // namespace kelvra::core

@@ -1,0 +1,57 @@
+#pragma once
+
+// What events and random variables mean in a prepared model: whether an
+// event holds on one outcome, its exact probability, the exact value of a
+// variable on one outcome, and the event arguments of operations. Every
+// recursive step counts one integer operation of the budget and checks it.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/budget.h"
+#include "core/counting/predicate.h"
+#include "core/errors.h"
+#include "core/probability/event_expr.h"
+#include "core/probability/variable_expr.h"
+#include "core/rational.h"
+
+namespace kelvra::core {
+
+struct ProbabilityModel;
+struct ProbabilitySpecification;
+
+// "empty", "whole", "outcomes", "not" and "ref" are weighed from their
+// structure; the other kinds walk the space.
+MathOutcome<BoundedRational> probability_of_event(const ProbabilityModel& model, const EventExpr& event,
+                                                  ComputationBudget& budget);
+
+MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& model, const EventExpr& event,
+                                                     const nlohmann::json& outcome, ComputationBudget& budget);
+
+MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& model,
+                                                        const VariableExpr& definition,
+                                                        const nlohmann::json& outcome, ComputationBudget& budget);
+
+// A counting condition on a primitive value (an array of members, one per
+// slot).
+MathOutcome<bool> probability_predicate_holds(const ProbabilityModel& model, const Predicate& predicate,
+                                              const nlohmann::json& value, ComputationBudget& budget);
+
+// The value the path leads to inside the outcome; null (the pointer) when
+// the outcome took another alternative on the way. The pointer is into
+// `outcome`, or to a static JSON null for an alternative without its
+// member "outcome".
+MathOutcome<const nlohmann::json*> probability_follow_outcome_path(const ProbabilitySpecification& specification,
+                                                                   const std::vector<PathStep>& path,
+                                                                   const nlohmann::json& outcome);
+
+// The event under `key` of an operation's arguments: a declared event's id,
+// a typed event expression, or (for "given" only) absent for the whole
+// space; checked by itself before it is answered.
+MathOutcome<EventExpr> probability_read_event_argument(const ProbabilityModel& model,
+                                                       const nlohmann::json& arguments, std::string_view key);
+
+}  // namespace kelvra::core

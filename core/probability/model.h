@@ -1,0 +1,108 @@
+#pragma once
+
+// The prepared model of one probability computation: the sample space
+// counted exactly, the law turned into an exact probability for every
+// outcome, and the declared events checked against the space. Beside it,
+// the checks that an event, a random variable or an outcome fits the model;
+// they look only at the structure of the model and never walk the space.
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/budget.h"
+#include "core/counting/model.h"
+#include "core/counting/predicate.h"
+#include "core/errors.h"
+#include "core/probability/event_expr.h"
+#include "core/probability/specification.h"
+#include "core/probability/variable_expr.h"
+#include "core/rational.h"
+
+namespace kelvra::core {
+
+// One model per computation. It refers to the specification and to the
+// input statuses it was made from and must not outlive them.
+struct ProbabilityModel {
+  // Outcome key -> exact probability, already normalized; absent for a
+  // uniform law, whatever the size of the space.
+  std::optional<std::map<std::string, BoundedRational, std::less<>>> law_table;
+  // The number of outcomes, below 2^256.
+  mpz_class cardinality;
+  // 1 for a uniform law and a law of probabilities; the exact total of the
+  // weights for a law of relative weights.
+  BoundedRational normalization = rational_one();
+  // A counting space only: its root choice resolved against the inputs.
+  std::optional<ResolvedChoice> counting_root;
+  // Not owned.
+  const ProbabilitySpecification* specification = nullptr;
+  // Input identity -> its status object; not owned.
+  const nlohmann::json* input_statuses = nullptr;
+};
+
+// The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.
+nlohmann::json probability_atom_outcome(std::string_view id);
+
+// The specification checked, the space counted, the law read from the
+// inputs and normalized, every declared event checked; the first failure.
+MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecification& specification,
+                                                        const nlohmann::json& input_statuses,
+                                                        ComputationBudget& budget);
+// The model keeps references: temporaries would dangle.
+MathOutcome<ProbabilityModel> prepare_probability_model(ProbabilitySpecification&&, const nlohmann::json&,
+                                                        ComputationBudget&) = delete;
+MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecification&, nlohmann::json&&,
+                                                        ComputationBudget&) = delete;
+
+// The exact probability of one outcome: 1 / cardinality under a uniform law,
+// else its row of the law table (law_coverage_mismatch without one).
+MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome);
+
+// A table of rows for the space (a law, or a variable's value table): one
+// row per outcome, at most 256, each outcome in the space. Needs only the
+// model's cardinality, space and counting root.
+MathOutcome<void> probability_check_law_coverage(const ProbabilityModel& model, const std::vector<LawEntry>& entries,
+                                                 ComputationBudget& budget);
+
+// The first declared event or variable of that id.
+MathOutcome<const Event*> probability_find_declared_event(const ProbabilityModel& model, std::string_view id);
+MathOutcome<const Variable*> probability_find_declared_variable(const ProbabilityModel& model, std::string_view id);
+
+// Nothing, or outcome_outside_space (or the counting engine's error).
+MathOutcome<void> probability_check_outcome_in_space(const ProbabilityModel& model, const nlohmann::json& outcome,
+                                                     ComputationBudget& budget);
+
+// The draw or multiset arrangement the path names in the resolved counting
+// root, constrained nodes looked through.
+MathOutcome<const ResolvedArrangement*> probability_resolve_primitive_node(const ProbabilityModel& model,
+                                                                           const std::vector<PathStep>& path);
+
+// An occurrence bound, literal or by input, as a nonnegative integer.
+MathOutcome<std::uint64_t> probability_occurrence_bound(const nlohmann::json& input_statuses, const SizeRef& bound);
+
+// The fit of an event, a predicate on a primitive node, or a variable
+// definition to the model; the first problem. Each call, nested ones
+// included, counts one integer operation and checks the budget.
+MathOutcome<void> probability_validate_event_in_model(const ProbabilityModel& model, const EventExpr& event,
+                                                      ComputationBudget& budget);
+MathOutcome<void> probability_validate_predicate_on_primitive(const ProbabilityModel& model,
+                                                              const Predicate& predicate,
+                                                              const ResolvedArrangement& node,
+                                                              ComputationBudget& budget);
+MathOutcome<void> probability_validate_variable_in_model(const ProbabilityModel& model,
+                                                         const VariableExpr& definition, ComputationBudget& budget);
+
+// Whether a specification and its inputs make a usable model. A model that
+// cannot be prepared yet for missing inputs or for its size still passes;
+// every declared variable is checked.
+MathOutcome<void> probability_check_limits(const ProbabilitySpecification& specification,
+                                           const nlohmann::json& input_statuses, ComputationBudget& budget);
+
+}  // namespace kelvra::core

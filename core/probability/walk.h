@@ -1,0 +1,44 @@
+#pragma once
+
+// The outcomes of a prepared model, one at a time in a fixed order: the
+// listed order of the atoms, or the counting engine's order of the
+// arrangements. A walk hands each outcome and its mass to the caller's step;
+// every candidate costs the budget three integer operations and one of the
+// 100,000 candidates of the whole computation, so any space may be declared
+// but only small ones are ever walked.
+
+#include <gmpxx.h>
+
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/budget.h"
+#include "core/errors.h"
+#include "core/rational.h"
+
+namespace kelvra::core {
+
+struct ProbabilityModel;
+
+// What a walk does with each outcome; an error stops the walk. Whatever
+// the step gathered before belongs to the caller.
+using ProbabilityOutcomeStep =
+    std::function<MathOutcome<void>(const nlohmann::json& outcome, const BoundedRational& mass,
+                                    ComputationBudget& budget)>;
+
+// The outcome of that rank, none at or past the end of the space.
+MathOutcome<std::optional<nlohmann::json>> probability_outcome_at(const ProbabilityModel& model,
+                                                                  const mpz_class& rank, ComputationBudget& budget);
+
+// Every outcome in rank order through `step`; a constrained counting root
+// is walked over its base arrangements, the step seeing only those that
+// satisfy its condition. Nothing, or the first error of the walk or step.
+MathOutcome<void> probability_scan_outcomes(const ProbabilityModel& model, ComputationBudget& budget,
+                                            const ProbabilityOutcomeStep& step);
+
+// invalid_probability "Missing canonical outcome.".
+MathError error_missing_canonical_outcome();
+
+}  // namespace kelvra::core
