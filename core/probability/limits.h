@@ -25,4 +25,32 @@ inline constexpr std::size_t kProbabilityDistributionValueLimit = 4'096;
 inline constexpr std::size_t kProbabilityDistributionMembersPerValue = 64;
 inline constexpr std::size_t kProbabilityDistributionMemberByteLimit = 65'536;
 
+// Input values and the specification check.
+// A typed exact value: 160 bytes hold every fraction of two 256-bit parts
+// with room for blanks, so a longer text is refused before it is read.
+inline constexpr std::size_t kProbabilityValueTextByteLimit = 160;
+// The envelope of a specification: a name a title can show, an experiment a
+// paragraph can hold, and few enough declarations that every walk is cheap.
+inline constexpr std::size_t kProbabilityNameByteLimit = 128;
+inline constexpr std::size_t kProbabilityExperimentByteLimit = 4096;
+inline constexpr std::size_t kProbabilityParameterLimit = 16;
+inline constexpr std::size_t kProbabilityEventLimit = 16;
+inline constexpr std::size_t kProbabilityVariableLimit = 8;
+// The compact text of the whole specification (128 KiB).
+inline constexpr std::size_t kProbabilitySpecificationByteLimit = 131072;
+// Ids of parameters, events, variables and outcomes; names and labels.
+inline constexpr std::size_t kProbabilityIdentityByteLimit = 128;
+inline constexpr std::size_t kProbabilityLabelByteLimit = 128;
+inline constexpr std::size_t kProbabilityAtomOutcomeLimit = 256;
+inline constexpr std::size_t kProbabilityDeclaredIdentityLimit = 4096;
+// Rows of a law or a value table, keys of an outcome list, values of a
+// member sum.
+inline constexpr std::size_t kProbabilityRowLimit = 256;
+// One allowance for every definition of a specification, re-visits through
+// references included; definitions nest at most eight levels below the top.
+inline constexpr std::size_t kProbabilityDefinitionNodeLimit = 128;
+inline constexpr std::size_t kProbabilityDefinitionDepthLimit = 8;
+inline constexpr std::size_t kProbabilityMinTerms = 2;
+inline constexpr std::size_t kProbabilityMaxTerms = 8;
+
 }  // namespace kelvra::core

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "core/counting/specification.h"
 #include "core/expr.h"
 #include "core/functions/function_expr.h"
 #include "core/json/codec.h"
@@ -23,5 +24,6 @@ JsonResult<Box<T>> wire_read_boxed(const JsonNode& content, Read read) {
 JsonResult<Box<Expr>> wire_read_boxed_expr_content(const JsonNode& content);
 JsonResult<Box<logic::Formula>> wire_read_boxed_formula_content(const JsonNode& content);
 JsonResult<Box<FunctionExpr>> wire_read_boxed_function_expr_content(const JsonNode& content);
+JsonResult<Box<Choice>> wire_read_boxed_counting_choice_content(const JsonNode& content);
 
 }  // namespace kelvra::core

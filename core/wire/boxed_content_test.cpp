@@ -20,6 +20,12 @@ TEST(BoxedContent, OperandsReadIntoTheirOwnNodeOrFailUnchanged) {
   EXPECT_EQ(wire_read_boxed_expr_content(untagged.root).error().message, "missing field `kind`");
   EXPECT_EQ(wire_read_boxed_formula_content(untagged.root).error().message, "missing field `kind`");
   EXPECT_EQ(wire_read_boxed_function_expr_content(untagged.root).error().message, "missing field `kind`");
+
+  const JsonDocument base = parse_json_document(R"({"kind":1,"id":"m","types":[]})");
+  const auto boxed = wire_read_boxed_counting_choice_content(base.root);
+  ASSERT_TRUE(boxed);
+  EXPECT_EQ(**boxed, Choice(choice::MultisetArrangement{"m", {}}));
+  EXPECT_EQ(wire_read_boxed_counting_choice_content(untagged.root).error().message, "missing field `kind`");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/wire/counting_json.h"
+#include "core/counting/specification_json.h"
 
 #include <gtest/gtest.h>
 
@@ -225,12 +225,6 @@ TEST(CountingJson, ValueWritersSortKeysAndRoundTrip) {
   const JsonDocument document = parse_json_document(*text);
   EXPECT_EQ(wire_read_counting_specification_content(document.root).value(), specification);
 
-  const JsonDocument base = parse_json_document(R"({"kind":1,"id":"m","types":[]})");
-  const auto boxed = wire_read_boxed_counting_choice_content(base.root);
-  ASSERT_TRUE(boxed);
-  EXPECT_EQ(**boxed, Choice(choice::MultisetArrangement{"m", {}}));
-  const JsonDocument untagged = parse_json_document(R"({"id":"m"})");
-  EXPECT_EQ(wire_read_boxed_counting_choice_content(untagged.root).error().message, "missing field `kind`");
   // From a generic value a tag must be a name.
   EXPECT_EQ(wire_read_counting_choice_value(nlohmann::json{{"kind", 1}, {"id", "m"}, {"types", nlohmann::json::array()}})
                 .error()

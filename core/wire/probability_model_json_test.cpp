@@ -1,11 +1,13 @@
-#include "core/wire/probability_model_json.h"
+#include "core/probability/specification_json.h"
 
 #include <gtest/gtest.h>
 
+#include "core/json/format.h"
+#include "core/json/parse.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
 
-namespace kelvra::core::probability_model_json_test {
+namespace kelvra::core::probability_specification_json_test {
 namespace {
 
 using test_support::kContentRoad;
@@ -185,5 +187,162 @@ TEST(ProbabilityModelJson, VariableNameMatchers) {
   });
 }
 
+TEST(ProbabilitySpecificationJson, SpacesAndLawsOnEveryRoad) {
+  run_wire_cases<Law>({
+      {kEveryRoad, R"({"kind":"uniform"})", R"(={"kind":"uniform"})"},
+      // Beside the tag of the unit law the other keys are ignored.
+      {kEveryRoad, R"({"kind":"uniform","entries":[]})", R"(={"kind":"uniform"})"},
+      {kEveryRoad, R"(["uniform"])", R"(={"kind":"uniform"})"},
+      {kEveryRoad, R"(["uniform",1])", "invalid length 1, expected 0 elements in sequence"},
+      {kEveryRoad, R"({"kind":"probabilities"})", "missing field `entries`"},
+      {kEveryRoad, R"({"kind":"probabilities","entries":[],"x":1})", "unknown field `x`, expected `entries`"},
+      {kEveryRoad, R"({"entries":[{"inputId":"p","outcome":{"b":1,"a":2}}],"kind":"relativeWeights"})",
+       R"(={"kind":"relativeWeights","entries":[{"outcome":{"a":2,"b":1},"inputId":"p"}]})"},
+      {kEveryRoad, R"(["probabilities",[["H","pH"]]])",
+       R"(={"kind":"probabilities","entries":[{"outcome":"H","inputId":"pH"}]})"},
+      {kEveryRoad, R"(["relativeWeights"])",
+       "invalid length 0, expected struct variant Law::RelativeWeights with 1 element"},
+      // A law is required: null never stands for one.
+      {kEveryRoad, "null", "invalid type: null, expected internally tagged enum Law"},
+      {kEveryRoad, R"({"kind":"weights","entries":[]})",
+       "unknown variant `weights`, expected one of `uniform`, `probabilities`, `relativeWeights`"},
+  });
+  run_wire_cases<Space>({
+      {kEveryRoad, R"({"kind":"atoms","outcomes":[{"label":"Heads","id":"H"}]})",
+       R"(={"kind":"atoms","outcomes":[{"id":"H","label":"Heads"}]})"},
+      {kEveryRoad, R"({"kind":"atoms","outcomes":[],"law":{}})", "unknown field `law`, expected `outcomes`"},
+      {kEveryRoad, R"({"kind":"atoms","outcomes":[{"id":"H"}]})", "missing field `label`"},
+      {kEveryRoad, R"(["atoms"])", "invalid length 0, expected struct variant Space::Atoms with 1 element"},
+      {kEveryRoad, R"({"kind":"counting","specification":[]})",
+       "invalid length 0, expected struct Specification with 5 elements"},
+      // The counting model fails with its own failure, unchanged.
+      {kEveryRoad,
+       R"({"kind":"counting","specification":{"kind":"countingInvestigation","name":"n","parameters":[],"pools":[],"root":{"kind":"draw"}}})",
+       "missing field `id`"},
+      {kEveryRoad,
+       R"(["counting",["countingInvestigation","n",[],[],["multisetArrangement","m",[]]]])",
+       R"(={"kind":"counting","specification":{"kind":"countingInvestigation","name":"n","parameters":[],"pools":[],"root":{"kind":"multisetArrangement","id":"m","types":[]}}})"},
+      {kEveryRoad, R"("atoms")", R"(invalid type: string "atoms", expected internally tagged enum Space)"},
+      {kEveryRoad, R"({"kind":"list","outcomes":[]})", "unknown variant `list`, expected `atoms` or `counting`"},
+  });
+}
+
+TEST(ProbabilitySpecificationJson, SpecificationsEventsAndVariablesOnEveryRoad) {
+  constexpr std::string_view kCoin =
+      R"({"kind":"probabilityInvestigation","name":"Coin","experiment":"Toss once","parameters":[{"id":"n","name":"N"}],)"
+      R"("space":{"kind":"atoms","outcomes":[{"id":"H","label":"Heads"}]},"law":{"kind":"uniform"},)"
+      R"("events":[{"id":"e","name":"E","expression":{"kind":"whole"}}],)"
+      R"("variables":[{"id":"x","name":"X","definition":{"kind":"indicator","eventId":"e"}}]})";
+  run_wire_cases<ProbabilitySpecification>({
+      {kEveryRoad, std::string(kCoin), "=" + std::string(kCoin)},
+      {kEveryRoad,
+       R"(["probabilityInvestigation","Coin","Toss once",[["n","N"]],["atoms",[["H","Heads"]]],["uniform"],)"
+       R"([["e","E",["whole"]]],[["x","X",["indicator","e"]]]])",
+       "=" + std::string(kCoin)},
+      {kEveryRoad, R"({"kind":"p","name":"","experiment":"","parameters":[],"space":["atoms",[]],"law":null,"events":[],"variables":[]})",
+       "invalid type: null, expected internally tagged enum Law"},
+      {kEveryRoad, R"({"name":"","experiment":"","parameters":[],"space":["atoms",[]],"events":[],"variables":[]})",
+       "missing field `kind`"},
+      {kEveryRoad,
+       R"({"kind":"p","name":"","experiment":"","parameters":[],"space":["atoms",[]],"law":["uniform"],"events":[],"variables":[],"pools":[]})",
+       "unknown field `pools`, expected one of `kind`, `name`, `experiment`, `parameters`, `space`, `law`, `events`, `variables`"},
+      {kEveryRoad, R"([])", "invalid length 0, expected struct Specification with 8 elements"},
+      {kEveryRoad, "7", "invalid type: integer `7`, expected struct Specification"},
+  });
+  run_wire_cases<Event>({
+      {kEveryRoad, R"({"id":"e","name":"E","expression":{"kind":"whole"},"label":"x"})",
+       "unknown field `label`, expected one of `id`, `name`, `expression`"},
+      {kEveryRoad, R"({"id":"e","name":"E"})", "missing field `expression`"},
+  });
+  run_wire_cases<Variable>({
+      {kEveryRoad, R"({"id":"x","name":"X","definition":["valueTable",[]],"expression":{}})",
+       "unknown field `expression`, expected one of `id`, `name`, `definition`"},
+      {kEveryRoad, R"(["x","X"])", "invalid length 2, expected struct Variable with 3 elements"},
+  });
+  test_support::sweep_json_record<Event>({{"id", "e"}, {"name", "E"}, {"expression", {{"kind", "empty"}}}});
+  test_support::sweep_json_record<Variable>(
+      {{"id", "x"}, {"name", "X"}, {"definition", {{"kind", "indicator"}, {"eventId", "e"}}}});
+}
+
+TEST(ProbabilitySpecificationJson, BothWritersWriteEveryKey) {
+  ProbabilitySpecification specification{
+      .kind = "probabilityInvestigation",
+      .name = "Dice \u00b7 \"two\"",
+      .experiment = "",
+      .parameters = {},
+      .space = space::Counting{CountingSpecification{
+          "countingInvestigation", "d", {}, {pool::Indexed{"p", "faces", size_ref::Literal{"6"}}},
+          choice::Draw{"d", "p", size_ref::Literal{"2"}, "ordered", "allowed", std::nullopt}}},
+      .law = law::Probabilities{{LawEntry{{{"b", 1}, {"a", nullptr}}, "q"}}},
+      .events = {},
+      .variables = {},
+  };
+  // Empty lists are written as [], never left out; keys in declared order.
+  test_support::expect_both_writers(
+      specification,
+      R"({"kind":"probabilityInvestigation","name":"Dice · \"two\"","experiment":"","parameters":[],)"
+      R"("space":{"kind":"counting","specification":{"kind":"countingInvestigation","name":"d","parameters":[],)"
+      R"("pools":[{"kind":"indexed","id":"p","name":"faces","size":{"kind":"literal","value":"6"}}],)"
+      R"("root":{"kind":"draw","id":"d","poolId":"p","length":{"kind":"literal","value":"2"},"order":"ordered",)"
+      R"("repetition":"allowed"}}},"law":{"kind":"probabilities","entries":[{"outcome":{"a":null,"b":1},"inputId":"q"}]},)"
+      R"("events":[],"variables":[]})",
+      R"({"events":[],"experiment":"","kind":"probabilityInvestigation","law":{"entries":[{"inputId":"q",)"
+      R"("outcome":{"a":null,"b":1}}],"kind":"probabilities"},"name":"Dice · \"two\"","parameters":[],)"
+      R"("space":{"kind":"counting","specification":{"kind":"countingInvestigation","name":"d","parameters":[],)"
+      R"("pools":[{"id":"p","kind":"indexed","name":"faces","size":{"kind":"literal","value":"6"}}],)"
+      R"("root":{"id":"d","kind":"draw","length":{"kind":"literal","value":"2"},"order":"ordered","poolId":"p",)"
+      R"("repetition":"allowed"}}},"variables":[]})");
+  EXPECT_EQ(wire_write_probability_specification_json(specification), write_json_text(specification));
+  EXPECT_EQ(wire_read_probability_specification_value(wire_write_probability_specification_value(specification)),
+            specification);
+
+  // A chain of nested complements survives both writers.
+  EventExpr chain = event_expr::Whole{};
+  for (int level = 0; level < 6; ++level) chain = event_expr::Not{std::move(chain)};
+  EXPECT_EQ(wire_read_event_expr_value(wire_write_event_expr_value(chain)).value(), chain);
+  EXPECT_EQ(print_json_value(wire_write_path_step_value(path_step::Alternative{"a"})),
+            R"({"alternativeId":"a","kind":"alternative"})");
+  EXPECT_EQ(print_json_value(wire_write_law_value(law::Uniform{})), R"({"kind":"uniform"})");
+  EXPECT_EQ(print_json_value(wire_write_probability_event_value(Event{"e", "E", event_expr::Ref{"f"}})),
+            R"({"expression":{"eventId":"f","kind":"ref"},"id":"e","name":"E"})");
+}
+
+TEST(ProbabilitySpecificationJson, TagsByNameFromValuesAndByPositionInsideBodies) {
+  // Inside a body a tag may be the variant's position; a generic value must name it.
+  const JsonDocument terms = parse_json_document(R"({"kind":"all","terms":[{"kind":5,"eventId":"e"}]})");
+  EXPECT_EQ(wire_read_event_expr_content(terms.root).value(),
+            EventExpr(event_expr::All{{event_expr::Ref{"e"}}}));
+  const JsonDocument past = parse_json_document(R"({"kind":"all","terms":[{"kind":10,"eventId":"e"}]})");
+  EXPECT_EQ(wire_read_event_expr_content(past.root).error().message,
+            "invalid value: integer `10`, expected variant index 0 <= i < 10");
+  EXPECT_EQ(wire_read_event_expr_value(nlohmann::json{{"kind", 5}, {"eventId", "e"}}).error().message,
+            "invalid type: integer `5`, expected variant identifier");
+  const JsonDocument literal = parse_json_document(R"({"kind":0,"value":"3"})");
+  EXPECT_EQ(wire_read_scalar_ref_content(literal.root).value(), ScalarRef(scalar_ref::Literal{"3"}));
+  EXPECT_EQ(wire_read_path_step_value(nlohmann::json{{"kind", "productPart"}}).error().message,
+            "missing field `partId`");
+  EXPECT_EQ(wire_read_space_value(nlohmann::json::array({"atoms", nlohmann::json::array()})).value(),
+            Space(space::Atoms{}));
+
+  test_support::expect_name_matches({
+      {wire_read_path_step_variant, "alternative", "=1"},
+      {wire_read_path_step_variant, "part", "unknown variant `part`, expected `productPart` or `alternative`"},
+      {wire_read_scalar_ref_variant, "parameter", "=1"},
+      {wire_read_scalar_ref_variant, "number", "unknown variant `number`, expected `literal` or `parameter`"},
+      {wire_read_event_expr_variant, "valueCompare", "=9"},
+      {wire_read_event_expr_variant, "none",
+       "unknown variant `none`, expected one of `empty`, `whole`, `outcomes`, `primitive`, `tagIs`, `ref`, `not`, "
+       "`all`, `any`, `valueCompare`"},
+      {wire_read_probability_specification_field, "law", "=5"},
+      {wire_read_probability_specification_field, "variables", "=7"},
+      {wire_read_part_id_field, "partId", "=0"},
+      {wire_read_part_id_field, "id", "unknown field `id`, expected `partId`"},
+      {wire_read_alternative_id_field, "alternativeId", "=0"},
+      {wire_read_keys_field, "key", "unknown field `key`, expected `keys`"},
+      {wire_read_event_primitive_field, "predicate", "=1"},
+      {wire_read_event_primitive_field, "alternativeId", "unknown field `alternativeId`, expected `path` or `predicate`"},
+  });
+}
+
 }  // namespace
-}  // namespace kelvra::core::probability_model_json_test
+}  // namespace kelvra::core::probability_specification_json_test

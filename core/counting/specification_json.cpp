@@ -1,4 +1,4 @@
-#include "core/wire/counting_json.h"
+#include "core/counting/specification_json.h"
 
 #include <string>
 #include <utility>
@@ -6,7 +6,6 @@
 #include "core/json/format.h"
 #include "core/json/name_match.h"
 #include "core/text/utf8.h"
-#include "core/wire/boxed_content.h"
 
 namespace kelvra::core {
 namespace {
@@ -184,9 +183,6 @@ JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content) {
 }
 JsonResult<Predicate> wire_read_counting_predicate_content(const JsonNode& content) {
   return read_json_node<Predicate>(content, JsonRoad::Content);
-}
-JsonResult<Box<Choice>> wire_read_boxed_counting_choice_content(const JsonNode& content) {
-  return wire_read_boxed<Choice>(content, wire_read_counting_choice_content);
 }
 
 JsonResult<std::size_t> wire_read_counting_specification_field(std::string_view key) {

@@ -6,7 +6,9 @@
 // family is an object with `kind` beside the variant's keys (or an array,
 // tag first); every record and every body admits exactly its own keys. The
 // form checks shapes only: whether ids resolve and literals are numbers is
-// the counting engine's judgement.
+// the counting engine's judgement. It stands with the engine so that the
+// probability engine, which holds counting models in its specifications,
+// measures and writes them without reaching up to the wire.
 //
 //   Specification: kind (a plain text, no tag), name, parameters, pools, root
 //   Parameter {id, name}; Member {id, label}; Part {id, label, choice};
@@ -67,8 +69,6 @@ JsonResult<CountingSpecification> wire_read_counting_specification_content(const
 JsonResult<SizeRef> wire_read_counting_size_ref_content(const JsonNode& content);
 JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content);
 JsonResult<Predicate> wire_read_counting_predicate_content(const JsonNode& content);
-// The same, moved into a node of its own only once it has read.
-JsonResult<Box<Choice>> wire_read_boxed_counting_choice_content(const JsonNode& content);
 
 // Key matchers: the key's position in declared order, or the unknown-field
 // failure listing the declared keys. Keys are compared byte for byte.

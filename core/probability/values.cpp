@@ -1,0 +1,107 @@
+#include "core/probability/values.h"
+
+#include <string>
+#include <utility>
+
+#include "core/json/format.h"
+#include "core/probability/limits.h"
+#include "core/text/trim.h"
+
+namespace kelvra::core {
+namespace {
+
+constexpr std::string_view kInvalidProbabilityCode = "invalid_probability";
+constexpr std::string_view kMissingInputCode = "missing_input";
+
+MathError probability_value_error(std::string_view message) {
+  return math_error_with_code(kInvalidProbabilityCode, message);
+}
+
+bool probability_is_ascii_digits(std::string_view text) {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A decimal: one optional sign, then one or two runs of ASCII digits split
+// by a point, not both empty.
+MathOutcome<BoundedRational> probability_read_decimal_text(std::string_view text) {
+  std::string sign;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    if (text.front() == '-') sign = "-";
+    text.remove_prefix(1);
+  }
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if (!probability_is_ascii_digits(whole) || !probability_is_ascii_digits(fraction) ||
+      (whole.empty() && fraction.empty())) {
+    return std::unexpected(probability_value_error("Use an exact numeric literal."));
+  }
+  return rational_from_decimal_text(sign + std::string(text));
+}
+
+}  // namespace
+
+nlohmann::json write_input_status(const MathOutcome<BoundedRational>& outcome) {
+  if (outcome) return nlohmann::json{{"status", "exact"}, {"value", format_fraction_text(*outcome)}};
+  const MathError& error = outcome.error();
+  return nlohmann::json{{"diagnostic", {{"code", error.code}, {"message", error.message}}},
+                        {"status", error.code == kMissingInputCode ? "missingInput" : "incompatibleInput"}};
+}
+
+MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statuses, std::string_view input_id) {
+  const auto found = statuses.is_object() ? statuses.find(input_id) : statuses.end();
+  if (!statuses.is_object() || found == statuses.end()) {
+    return std::unexpected(math_error_with_code(kMissingInputCode, "Input " + std::string(input_id) + " is unset."));
+  }
+  const nlohmann::json& status = *found;
+  const nlohmann::json* kind = status.is_object() && status.contains("status") ? &status["status"] : nullptr;
+  if (kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "exact") {
+    const auto value = status.find("value");
+    if (value == status.end() || !value->is_string()) {
+      return std::unexpected(probability_value_error("Use an exact input value."));
+    }
+    return probability_read_value_text(value->get_ref<const std::string&>());
+  }
+  const bool missing =
+      kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "missingInput";
+  std::string message = "This input is unavailable.";
+  if (status.is_object()) {
+    const auto diagnostic = status.find("diagnostic");
+    if (diagnostic != status.end() && diagnostic->is_object()) {
+      const auto text = diagnostic->find("message");
+      if (text != diagnostic->end() && text->is_string()) message = text->get<std::string>();
+    }
+  }
+  return std::unexpected(math_error_with_code(missing ? kMissingInputCode : "incompatible_input", message));
+}
+
+MathOutcome<BoundedRational> probability_read_value_text(std::string_view text) {
+  const std::string trimmed = trimmed_utf8(text);
+  if (trimmed.empty() || trimmed.size() > kProbabilityValueTextByteLimit) {
+    return std::unexpected(probability_value_error("Use an exact integer, fraction or terminating decimal."));
+  }
+  const std::size_t slash = trimmed.find('/');
+  if (slash == std::string::npos) return probability_read_decimal_text(trimmed);
+  const std::string_view rest = std::string_view(trimmed).substr(slash + 1);
+  if (rest.find('/') != std::string_view::npos) {
+    return std::unexpected(probability_value_error("Use one rational denominator."));
+  }
+  return rational_from_parts(trimmed_utf8(std::string_view(trimmed).substr(0, slash)), trimmed_utf8(rest));
+}
+
+MathOutcome<std::string> probability_canonical_value_text(std::string_view text) {
+  auto value = probability_read_value_text(text);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return format_fraction_text(*value);
+}
+
+BoundedRational rational_from_count(std::uint64_t count) {
+  return rational_from_parts(std::to_string(count), "1").value();
+}
+
+std::string probability_outcome_key(const nlohmann::json& value) { return print_json_value(value); }
+
+}  // namespace kelvra::core
