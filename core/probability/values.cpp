@@ -4,18 +4,15 @@
 #include <utility>
 
 #include "core/json/format.h"
+#include "core/probability/errors.h"
 #include "core/probability/limits.h"
 #include "core/text/trim.h"
 
 namespace kelvra::core {
 namespace {
 
-constexpr std::string_view kInvalidProbabilityCode = "invalid_probability";
 constexpr std::string_view kMissingInputCode = "missing_input";
 
-MathError probability_value_error(std::string_view message) {
-  return math_error_with_code(kInvalidProbabilityCode, message);
-}
 
 bool probability_is_ascii_digits(std::string_view text) {
   for (const char c : text) {
@@ -37,7 +34,7 @@ MathOutcome<BoundedRational> probability_read_decimal_text(std::string_view text
   const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
   if (!probability_is_ascii_digits(whole) || !probability_is_ascii_digits(fraction) ||
       (whole.empty() && fraction.empty())) {
-    return std::unexpected(probability_value_error("Use an exact numeric literal."));
+    return std::unexpected(invalid_probability_error("Use an exact numeric literal."));
   }
   return rational_from_decimal_text(sign + std::string(text));
 }
@@ -61,7 +58,7 @@ MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statu
   if (kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "exact") {
     const auto value = status.find("value");
     if (value == status.end() || !value->is_string()) {
-      return std::unexpected(probability_value_error("Use an exact input value."));
+      return std::unexpected(invalid_probability_error("Use an exact input value."));
     }
     return probability_read_value_text(value->get_ref<const std::string&>());
   }
@@ -81,13 +78,13 @@ MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statu
 MathOutcome<BoundedRational> probability_read_value_text(std::string_view text) {
   const std::string trimmed = trimmed_utf8(text);
   if (trimmed.empty() || trimmed.size() > kProbabilityValueTextByteLimit) {
-    return std::unexpected(probability_value_error("Use an exact integer, fraction or terminating decimal."));
+    return std::unexpected(invalid_probability_error("Use an exact integer, fraction or terminating decimal."));
   }
   const std::size_t slash = trimmed.find('/');
   if (slash == std::string::npos) return probability_read_decimal_text(trimmed);
   const std::string_view rest = std::string_view(trimmed).substr(slash + 1);
   if (rest.find('/') != std::string_view::npos) {
-    return std::unexpected(probability_value_error("Use one rational denominator."));
+    return std::unexpected(invalid_probability_error("Use one rational denominator."));
   }
   return rational_from_parts(trimmed_utf8(std::string_view(trimmed).substr(0, slash)), trimmed_utf8(rest));
 }

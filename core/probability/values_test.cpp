@@ -1,0 +1,98 @@
+#include "core/probability/values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/json/format.h"
+
+namespace kelvra::core::probability_values_test {
+namespace {
+
+// "=" and the canonical text, or "code: message".
+std::string read_value_case(std::string_view text) {
+  const auto read = probability_canonical_value_text(text);
+  return read ? "=" + *read : read.error().code + ": " + read.error().message;
+}
+
+TEST(ProbabilityValues, TypedTextsReadToOneCanonicalForm) {
+  const std::string digits160(160, '9');
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {" 3 / 4 ", "=3/4"},
+      {"6/8", "=3/4"},
+      {"4/2", "=2"},
+      {"-0", "=0"},
+      {"+.50", "=1/2"},
+      {"5.", "=5"},
+      {"-0.25", "=-1/4"},
+      {"\u00a0-3\u2003", "=-3"},
+      {"2/-6", "=-1/3"},
+      {"+", "invalid_probability: Use an exact numeric literal."},
+      {"-", "invalid_probability: Use an exact numeric literal."},
+      {".", "invalid_probability: Use an exact numeric literal."},
+      {"1e3", "invalid_probability: Use an exact numeric literal."},
+      {"1,5", "invalid_probability: Use an exact numeric literal."},
+      {"1.2.3", "invalid_probability: Use an exact numeric literal."},
+      {"+-1", "invalid_probability: Use an exact numeric literal."},
+      {"", "invalid_probability: Use an exact integer, fraction or terminating decimal."},
+      {"  \t", "invalid_probability: Use an exact integer, fraction or terminating decimal."},
+      {"1/2/3", "invalid_probability: Use one rational denominator."},
+      {digits160 + "9", "invalid_probability: Use an exact integer, fraction or terminating decimal."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_value_case(c.text), c.expected) << c.text;
+  // Fractions and the bound are the rational reader's: its code passes through.
+  EXPECT_EQ(probability_read_value_text("1/0").error().code, "invalid_expression");
+  EXPECT_EQ(probability_read_value_text(digits160).error().code, "invalid_expression");
+  EXPECT_EQ(probability_read_value_text(" " + digits160 + " ").error().code, "invalid_expression");
+  EXPECT_EQ(probability_read_value_text("x/2").error().code, "invalid_expression");
+}
+
+TEST(ProbabilityValues, StatusesRecordAndReadBack) {
+  const auto half = probability_read_value_text("1/2");
+  ASSERT_TRUE(half);
+  EXPECT_EQ(print_json_value(write_input_status(*half)), R"({"status":"exact","value":"1/2"})");
+  EXPECT_EQ(print_json_value(write_input_status(std::unexpected(math_error_with_code("missing_input", "No.")))),
+            R"({"diagnostic":{"code":"missing_input","message":"No."},"status":"missingInput"})");
+  EXPECT_EQ(print_json_value(write_input_status(std::unexpected(math_error_with_code("integer_required", "Whole.")))),
+            R"({"diagnostic":{"code":"integer_required","message":"Whole."},"status":"incompatibleInput"})");
+
+  const nlohmann::json statuses = {
+      {"p", write_input_status(*half)},
+      {"q", {{"status", "exact"}, {"value", 0.5}}},
+      {"r", {{"status", "missingInput"}}},
+      {"s", {{"status", "pending"}}},
+      {"t", {{"status", "incompatibleInput"}, {"diagnostic", {{"code", "x"}, {"message", "Bound to a list."}}}}},
+      {"u", {{"status", "exact"}, {"value", "1/2/3"}}},
+      {"v", {{"status", "missingInput"}, {"diagnostic", {{"message", 3}}}}},
+  };
+  const auto outcome = [&](std::string_view id) {
+    const auto read = probability_input_value(statuses, id);
+    return read ? "=" + format_fraction_text(*read) : read.error().code + ": " + read.error().message;
+  };
+  EXPECT_EQ(outcome("p"), "=1/2");
+  EXPECT_EQ(outcome("q"), "invalid_probability: Use an exact input value.");
+  EXPECT_EQ(outcome("r"), "missing_input: This input is unavailable.");
+  EXPECT_EQ(outcome("s"), "incompatible_input: This input is unavailable.");
+  EXPECT_EQ(outcome("t"), "incompatible_input: Bound to a list.");
+  EXPECT_EQ(outcome("u"), "invalid_probability: Use one rational denominator.");
+  EXPECT_EQ(outcome("v"), "missing_input: This input is unavailable.");
+  EXPECT_EQ(outcome("w"), "missing_input: Input w is unset.");
+  EXPECT_EQ(probability_input_value(nlohmann::json::array(), "p").error().message, "Input p is unset.");
+}
+
+TEST(ProbabilityValues, OutcomeKeysIgnoreKeyOrderButNotTypes) {
+  EXPECT_EQ(probability_outcome_key(nlohmann::json::parse(R"({"kind":"atom","id":"a"})")),
+            probability_outcome_key(nlohmann::json::parse(R"({"id":"a","kind":"atom"})")));
+  EXPECT_EQ(probability_outcome_key(nlohmann::json::parse(R"([{"b":[1,{"d":0,"c":1}],"a":null}])")),
+            R"([{"a":null,"b":[1,{"c":1,"d":0}]}])");
+  EXPECT_NE(probability_outcome_key(1), probability_outcome_key(1.0));
+  EXPECT_NE(probability_outcome_key(1), probability_outcome_key("1"));
+  EXPECT_EQ(format_fraction_text(rational_from_count(18446744073709551615ULL)), "18446744073709551615");
+  EXPECT_EQ(format_fraction_text(rational_from_count(0)), "0");
+}
+
+}  // namespace
+}  // namespace kelvra::core::probability_values_test
