@@ -52,12 +52,21 @@ ComputationBudget start_cancelable_computation_budget(CancelFlag cancel_flag,
   return budget;
 }
 
+namespace {
+
+// The step and definition counters of the shared check.
+bool budget_counters_within_limits(const ComputationBudget& budget) {
+  return budget.steps <= kBudgetStepLimit && budget.definition_nodes <= kBudgetDefinitionNodeLimit;
+}
+
+}  // namespace
+
 MathOutcome<void> check_computation_budget(ComputationBudget& budget, std::uint64_t amount) {
   if (is_canceled(budget)) {
     return std::unexpected(canceled_error());
   }
   budget.steps = budget_saturating_add(budget.steps, amount);
-  if (budget.steps > kBudgetStepLimit || budget.definition_nodes > kBudgetDefinitionNodeLimit) {
+  if (!budget_counters_within_limits(budget)) {
     return std::unexpected(general_limit_error());
   }
   // The clock is the one costly test, so it runs only when the counters pass.
@@ -95,8 +104,17 @@ MathOutcome<void> charge_integer_operations(ComputationBudget& budget, std::uint
 }  // namespace
 
 MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount) {
+  const std::uint64_t before = budget.integer_operations;
   if (auto charged = charge_integer_operations(budget, amount); !charged) return charged;
-  return check_computation_budget(budget, 0);
+  // The clock is read on the first charge and whenever the counter passes a
+  // multiple of kBudgetClockInterval: engines charge a few operations per
+  // step, and a clock read costs more than such a step.
+  if (before == 0 || before / kBudgetClockInterval != budget.integer_operations / kBudgetClockInterval) {
+    return check_computation_budget(budget, 0);
+  }
+  if (is_canceled(budget)) return std::unexpected(canceled_error());
+  if (!budget_counters_within_limits(budget)) return std::unexpected(general_limit_error());
+  return {};
 }
 
 MathOutcome<void> count_integer_operations_at_tick(ComputationBudget& budget, std::uint64_t amount,

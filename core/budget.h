@@ -148,6 +148,9 @@ inline MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& bud
 // its limit; the counter test comes before the shared check, so a canceled
 // computation that also crossed the limit reports the limit.
 MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount);
+// The integer counter's shared check runs whole at the first charge and
+// whenever the counter passes a multiple of kBudgetClockInterval, and less
+// the clock at every other charge.
 MathOutcome<void> count_integer_operations(ComputationBudget& budget, std::uint64_t amount);
 // The same for a loop that charges at every step and numbers its steps with
 // `tick` (from 1): the counter and its limit every time, then the shared

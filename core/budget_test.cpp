@@ -249,7 +249,8 @@ TEST_P(OperationCounterTest, RunsTheSharedCheckWhenUnderItsLimit) {
   EXPECT_EQ(check_failure(c.count(budget, 1)), kGeneralLimit);
   budget.steps = 0;
   clock.instant += std::chrono::seconds(3);
-  EXPECT_EQ(check_failure(c.count(budget, 1)), kGeneralLimit);
+  // Far enough to pass the integer counter's next clock reading.
+  EXPECT_EQ(check_failure(c.count(budget, kBudgetClockInterval)), kGeneralLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
