@@ -144,9 +144,22 @@ MathOutcome<void> sizes_multiset_completions_into(mpz_class& out, const std::vec
 }
 
 // Ordered draws without repetition: whether the values are pairwise distinct.
+constexpr std::size_t kSizesPairwiseDistinctLength = 16;
+
 bool sizes_values_distinct(std::span<const std::uint64_t> values) {
   if (values.size() < 2) return true;
-  std::array<std::uint64_t, kCountingArrangementLengthLimit> small{};
+  // A short prefix, the common case of every completion count in a scan, is
+  // compared pair by pair; a longer one is sorted in a copy.
+  if (values.size() <= kSizesPairwiseDistinctLength) {
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (values[i] == values[j]) return false;
+      }
+    }
+    return true;
+  }
+  // Left uninitialised: only the copied part is read.
+  std::array<std::uint64_t, kCountingArrangementLengthLimit> small;
   std::vector<std::uint64_t> large;
   std::span<std::uint64_t> sorted;
   if (values.size() <= small.size()) {
