@@ -36,6 +36,7 @@
 #include "app/testing/page_store_records.h"
 #include "app/testing/service_fixture.h"
 #include "bench/copy_store.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -260,7 +261,7 @@ void BM_PartHashDatabase(benchmark::State& state) {
   std::vector<std::uint8_t> buffer = copy_new_chunk_buffer();
   for (auto _ : state) {
     const FileDescriptor fd(::open(in.database.c_str(), O_RDONLY | O_CLOEXEC));
-    Sha256Stream digest;
+    core::Sha256Stream digest;
     for (;;) {
       const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
       if (got <= 0) break;

@@ -27,6 +27,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "bench/image_bytes.h"
 #include "core/json/codec.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -39,7 +40,7 @@ void add_image(testing::TestNotebook& notebook, std::size_t length, std::uint32_
   const auto bytes = image_bytes(length, seed);
   const ImageAsset asset{.id = new_uuid_text(),
                          .notebook_id = notebook.notebook_id,
-                         .sha256 = sha256_hex(std::span<const std::uint8_t>(bytes)),
+                         .sha256 = core::sha256_hex(std::span<const std::uint8_t>(bytes)),
                          .mime = "image/jpeg",
                          .byte_length = length,
                          .width = 4000,

@@ -30,6 +30,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 #include "bench/image_bytes.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -63,7 +64,7 @@ const PreparedPageImage& prepared_photograph() {
 // Begins the import and stages the whole original in 256 KiB chunks;
 // answers the publication token.
 std::string stage_original(testing::TestNotebook& notebook, const std::vector<std::uint8_t>& original) {
-  const std::string digest = sha256_hex(std::span<const std::uint8_t>(original));
+  const std::string digest = core::sha256_hex(std::span<const std::uint8_t>(original));
   auto begun = store_run_page_import_command(notebook.connection(), "begin_page_import",
                                              {{"notebookId", notebook.notebook_id},
                                               {"importId", "photo"},
@@ -81,7 +82,7 @@ std::string stage_original(testing::TestNotebook& notebook, const std::vector<st
                                                   {"importId", "photo"},
                                                   {"offset", offset},
                                                   {"bytes", base64_text(chunk)},
-                                                  {"sha256", sha256_hex(chunk)}});
+                                                  {"sha256", core::sha256_hex(chunk)}});
     if (!written) return {};
   }
   return (*begun)["publicationToken"].get<std::string>();

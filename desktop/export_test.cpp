@@ -25,6 +25,7 @@
 #include "app/store/ids.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
+#include "core/text/sha256.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/testing/shell_on_loopback.h"
 
@@ -257,7 +258,7 @@ TEST(ExportTest, AKilledExportNeverLeavesAFinalNameOnAnUnfinishedArchive) {
     notebook_id = app::testing::add_test_notebook(store);
     for (int i = 0; i < kImages; ++i) {
       const app::SqlBytes bytes(kImageBytes, static_cast<std::uint8_t>(i));
-      const std::string digest = app::sha256_hex(std::span<const std::uint8_t>(bytes));
+      const std::string digest = core::sha256_hex(std::span<const std::uint8_t>(bytes));
       ASSERT_TRUE(app::store_execute(store.connection, "INSERT INTO image_assets VALUES(?1,?2,?3,?4,?5)",
                                      {app::new_uuid_text(), notebook_id, digest,
                                       json{{"sha256", digest}, {"mime", "image/png"}}.dump(), bytes})

@@ -22,6 +22,7 @@
 #include "app/testing/fake_http_server.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/provider_test_settings.h"
+#include "core/text/sha256.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/shell.h"
 #include "desktop/testing/shell_on_loopback.h"
@@ -247,7 +248,7 @@ json rational(std::string_view numerator) { return {{"numerator", numerator}, {"
 struct ServedPhotograph {
   app::testing::ImageBytes bytes = app::testing::jpeg_of(
       app::RgbImage{32, 24, std::vector<std::uint8_t>(32 * 24 * 3, 120)});
-  std::string sha256 = app::sha256_hex(std::span<const std::uint8_t>(bytes));
+  std::string sha256 = core::sha256_hex(std::span<const std::uint8_t>(bytes));
 
   json begin(std::string_view import_id) const {
     return {{"importId", import_id}, {"name", "Page 1"},          {"mime", "image/jpeg"},

@@ -18,6 +18,7 @@
 #include "app/store/ids.h"
 #include "app/store/notebook_store.h"
 #include "core/json/parse.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 
@@ -103,7 +104,7 @@ std::expected<void, CopyOpenFailure> take_entry(const ZipReader& reader, const C
       kept = &extraction->readings;
     }
   }
-  Sha256Stream hash;
+  core::Sha256Stream hash;
   std::optional<AppError> write_failure;
   auto read = reader.read_member(*index, buffer, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
     hash.add(chunk);
@@ -229,7 +230,7 @@ Result<CopyEntry> hash_database_file(const fs::path& database, const std::atomic
   const FileDescriptor source(::open(database.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (source.get() < 0) return std::unexpected(copy_io_error_from_errno());
   std::vector<std::uint8_t> buffer = copy_new_chunk_buffer();
-  Sha256Stream hash;
+  core::Sha256Stream hash;
   std::uint64_t bytes = 0;
   for (;;) {
     if (cancel) return std::unexpected(copy_canceled_error());
@@ -275,7 +276,7 @@ Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::pat
               .store = *store,
               .entries = {std::move(*database_entry)}};
   for (const CopyJsonMember& member : json_members) {
-    first.entries.push_back(CopyEntry{std::string(member.name), member.bytes.size(), sha256_hex(member.bytes)});
+    first.entries.push_back(CopyEntry{std::string(member.name), member.bytes.size(), core::sha256_hex(member.bytes)});
   }
 
   std::string name = copy_default_file_name(inputs.day);

@@ -13,6 +13,7 @@
 #include "app/store/ids.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 
@@ -149,7 +150,7 @@ Result<void> finish_import(StoreConnection& connection, std::string_view noteboo
   }
   auto bytes = store_assemble_data_asset(connection, notebook_id, import_id);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  const std::string digest = sha256_hex(*bytes);
+  const std::string digest = core::sha256_hex(*bytes);
   if (const auto& sent = core::json_member_or_null(payload, "sha256"); sent.is_string() && sent != digest) {
     return std::unexpected(invalid_request_error("The uploaded original hash differs."));
   }
@@ -224,7 +225,7 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
     const auto byte_length = core::json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
     const auto& sealed_digest = core::json_member_or_null(*asset, "sha256");
     if (!byte_length || *byte_length != bytes.size() || !sealed_digest.is_string() ||
-        sealed_digest != sha256_hex(bytes)) {
+        sealed_digest != core::sha256_hex(bytes)) {
       return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));
     }
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <set>
@@ -59,21 +58,6 @@ TEST(Base64Bytes, ReadsOnlyCanonicalStandardBase64) {
   for (const std::string_view refused : {"Zg", "Zg=", "Zg===", "Zh==", "Zm9=", "Zm 9v", "Zm9v\n", "Zm-v", "Zm_v",
                                          "====", "Z===", "Zg==Zm9v", "Zm=v"}) {
     EXPECT_FALSE(base64_bytes(refused)) << refused;
-  }
-}
-
-// The stream's digest is the whole text's, however the text is cut.
-TEST(Sha256Stream, CutsDoNotChangeTheDigest) {
-  EXPECT_EQ(Sha256Stream().finish(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  std::string text;
-  for (int i = 0; i < 1000; ++i) text += static_cast<char>(i * 7);
-  for (const std::size_t cut : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{999}}) {
-    Sha256Stream stream;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    for (std::size_t at = 0; at < text.size(); at += cut) {
-      stream.add(std::span(bytes + at, std::min(cut, text.size() - at)));
-    }
-    EXPECT_EQ(stream.finish(), sha256_hex(text)) << cut;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 
@@ -259,7 +260,7 @@ Result<void> write_archive_image(ExportSnapshot& snapshot, ZipWriter& writer, co
       !begun) {
     return begun;
   }
-  Sha256Stream digest;
+  core::Sha256Stream digest;
   // One reader for the whole image, so each slice costs the same wherever
   // it lies in the image.
   auto reader = store_open_blob_reader(snapshot.view.connection(), "image_assets", "bytes", image.rowid);

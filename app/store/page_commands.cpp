@@ -12,6 +12,7 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 
@@ -212,7 +213,7 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
   const PreparedOriginal& original = image->original;
   // The digest is worked out once and handed to the asset store, which
   // would otherwise hash the largest image of the import a second time.
-  std::string digest = sha256_hex(std::span<const std::uint8_t>(original.bytes));
+  std::string digest = core::sha256_hex(std::span<const std::uint8_t>(original.bytes));
   const std::string* declared = core::json_text_member(*data, "sha256");
   if (declared == nullptr || *declared != digest) {
     return std::unexpected(new_app_error("invalid_request", "The prepared original does not match the import."));

@@ -20,6 +20,7 @@
 #include "app/testing/image_fixtures.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app::page_commands_test {
 namespace {
@@ -339,7 +340,7 @@ struct ImportNotebook : PageNotebook {
                  {"name", "Page " + import_id},
                  {"mime", "image/jpeg"},
                  {"origin", "camera"},
-                 {"sha256", sha256_hex(std::span<const std::uint8_t>(original))}};
+                 {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}};
     args.update(extra);
     auto begun = store_run_page_import_command(connection(), "begin_page_import", args);
     EXPECT_TRUE(begun.has_value()) << begun.error().message;
@@ -350,7 +351,7 @@ struct ImportNotebook : PageNotebook {
          {"importId", import_id},
          {"offset", 0},
          {"bytes", base64_text(original)},
-         {"sha256", sha256_hex(std::span<const std::uint8_t>(original))}});
+         {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}});
     EXPECT_TRUE(written.has_value()) << written.error().message;
     return (*begun)["publicationToken"].get<std::string>();
   }
@@ -408,7 +409,7 @@ TEST(PageCommandsTest, FinishingAddsAPageAndARetakeReplacesItInPlace) {
   const auto original = store_read_image_asset(notebook.connection(), "image_assets", notebook.notebook_id,
                                                version.original_asset_id)
                             .value();
-  EXPECT_EQ(original.sha256, sha256_hex(std::span<const std::uint8_t>(first)));
+  EXPECT_EQ(original.sha256, core::sha256_hex(std::span<const std::uint8_t>(first)));
   EXPECT_EQ(original.byte_length, first.size());
   EXPECT_EQ(original.mime, "image/jpeg");
   // The view shows the new page as a reading, and the receipt carries it.
@@ -541,7 +542,7 @@ TEST(PageCommandsTest, StoringAnImageKeepsOneRowPerDigest) {
   TestNotebook fixture;
   auto& connection = fixture.connection();
   const SqlBytes bytes = {1, 2, 3, 4};
-  const std::string digest = sha256_hex(std::span<const std::uint8_t>(bytes));
+  const std::string digest = core::sha256_hex(std::span<const std::uint8_t>(bytes));
   const auto first = store_save_image_asset(connection, fixture.notebook_id, bytes, "image/png", 4, 3).value();
   EXPECT_EQ(first.sha256, digest);
   EXPECT_EQ(first.byte_length, 4U);
@@ -564,7 +565,7 @@ TEST(PageCommandsTest, StoringAnImageKeepsOneRowPerDigest) {
       {{}, true, true},
   };
   const SqlBytes fresh = {5, 6, 7};
-  const std::string fresh_digest = sha256_hex(std::span<const std::uint8_t>(fresh));
+  const std::string fresh_digest = core::sha256_hex(std::span<const std::uint8_t>(fresh));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.stored.size()) + (c.left_out ? " left out" : ""));
     TestNotebook notebook;

@@ -20,6 +20,7 @@
 #include "app/store/store_error.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 
@@ -195,7 +196,7 @@ Result<void> write_chunk(StoreConnection& connection, const std::string& import_
 
   const auto& sha256 = args.sha256;
   if (!sha256) return std::unexpected(sha256.error());
-  const std::string digest = sha256_hex(std::span<const std::uint8_t>(*bytes));
+  const std::string digest = core::sha256_hex(std::span<const std::uint8_t>(*bytes));
   if (*sha256 != digest) return std::unexpected(invalid_request_error("Image chunk checksum mismatch."));
 
   auto present = map_store_result(store_query_row_if_any<SqlBytes>(connection, kSelectChunkAt, {import_id, stored_offset}));
@@ -352,7 +353,7 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
     original.insert(original.end(), chunk.begin(), chunk.end());
     values[0] = SqlNull{};  // let each chunk go as soon as it is copied
   }
-  if (original.size() != *byte_length || sha256_hex(std::span<const std::uint8_t>(original)) != *declared_sha256) {
+  if (original.size() != *byte_length || core::sha256_hex(std::span<const std::uint8_t>(original)) != *declared_sha256) {
     return std::unexpected(incomplete);
   }
   return original;

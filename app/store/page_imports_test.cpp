@@ -15,6 +15,7 @@
 #include "app/store/page_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app::page_imports_test {
 namespace {
@@ -43,13 +44,13 @@ json begin_args(const SqlBytes& original) {
           {"name", "Page 1"},
           {"mime", "image/jpeg"},
           {"origin", "camera"},
-          {"sha256", sha256_hex(std::span<const std::uint8_t>(original))}};
+          {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}};
 }
 
 // The chunk of `original` from `offset`, `length` bytes long.
 json chunk_args(const SqlBytes& original, std::size_t offset, std::size_t length) {
   const std::span<const std::uint8_t> bytes(original.data() + offset, length);
-  return {{"bytes", base64_text(bytes)}, {"offset", offset}, {"sha256", sha256_hex(bytes)}};
+  return {{"bytes", base64_text(bytes)}, {"offset", offset}, {"sha256", core::sha256_hex(bytes)}};
 }
 
 json with(json args, const json& changes) {
@@ -186,7 +187,7 @@ TEST(PageImportTest, BeginTwiceAnswersTheSameAndOtherContentUnderTheIdIsRefused)
       with(args, {{"mime", "image/png"}}),
       with(args, {{"origin", "upload"}}),
       with(args, {{"notebookId", other_notebook}}),
-      with(args, {{"sha256", sha256_hex(std::string_view("other"))}}),
+      with(args, {{"sha256", core::sha256_hex(std::string_view("other"))}}),
   };
   for (const auto& changed : conflicts) {
     SCOPED_TRACE(changed.dump());
@@ -290,10 +291,10 @@ TEST(PageImportTest, ChunkTextMustBeCanonicalBase64) {
   // "QQ==" is the byte "A"; each text below is refused as a whole.
   for (const std::string text : {"QQ", "QQ=", "QQ===", "QR==", "Q Q==", "QQ==\n", "-_8=", "QQ==QQ==", "Q"}) {
     SCOPED_TRACE(text);
-    const json args = {{"bytes", text}, {"offset", 0}, {"sha256", sha256_hex(std::string_view("A"))}};
+    const json args = {{"bytes", text}, {"offset", 0}, {"sha256", core::sha256_hex(std::string_view("A"))}};
     expect_failure(store.run("write_page_import_chunk", args), "invalid_request", "Invalid image chunk.");
   }
-  const json args = {{"bytes", "QQ=="}, {"offset", 0}, {"sha256", sha256_hex(std::string_view("A"))}};
+  const json args = {{"bytes", "QQ=="}, {"offset", 0}, {"sha256", core::sha256_hex(std::string_view("A"))}};
   EXPECT_TRUE(store.run("write_page_import_chunk", args).has_value());
   EXPECT_EQ(store.chunk_count(), 1);
 }

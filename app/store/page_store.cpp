@@ -12,6 +12,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/text/sha256.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::app {
@@ -208,7 +209,7 @@ Result<ImageAsset> store_save_image_asset(StoreConnection& connection, std::stri
                                           std::span<const std::uint8_t> bytes, std::string_view mime,
                                           std::uint32_t width, std::uint32_t height,
                                           std::optional<std::string> sha256) {
-  std::string digest = sha256 ? std::move(*sha256) : sha256_hex(bytes);
+  std::string digest = sha256 ? std::move(*sha256) : core::sha256_hex(bytes);
   auto row = store_query_row_if_any<std::string, SqlBytes>(
       connection, "SELECT data,bytes FROM image_assets WHERE notebook_id=?1 AND sha256=?2", {notebook_id, digest});
   if (!row) return std::unexpected(storage_error_to_app_error(std::move(row.error())));

@@ -15,6 +15,7 @@
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
+#include "core/text/sha256.h"
 #include "core/wire/math_result_json.h"
 
 namespace kelvra::app {
@@ -273,7 +274,7 @@ Result<std::string> hash_command_payload(std::string_view command, const nlohman
   if (writer.too_deep()) return std::unexpected(invalid_data_error());
   const std::string text = std::move(writer).take();
 
-  return sha256_hex(text);
+  return core::sha256_hex(text);
 }
 
 Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer) {

@@ -10,6 +10,7 @@
 #include "app/store/record_readers.h"
 #include "app/store/requests.h"
 #include "core/json/format.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -45,7 +46,7 @@ Result<RecognitionPayload> store_read_recognition_payload(StoreConnection& conne
   if (writer.too_deep()) return std::unexpected(invalid_data_error());
   std::string text = std::move(writer).take();
   if (text.size() > kRecognitionMaxPayloadBytes) return std::unexpected(recognition_limit_error());
-  std::string hash = sha256_hex(text);
+  std::string hash = core::sha256_hex(text);
   return RecognitionPayload{std::move(text), std::move(hash)};
 }
 

@@ -24,6 +24,7 @@
 #include "app/testing/must.h"
 #include "app/testing/temp_folder.h"
 #include "app/testing/zip_archives.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app::testing {
 
@@ -59,7 +60,7 @@ struct Parts {
 };
 
 inline CopyEntry entry_of(const Member& member) {
-  return CopyEntry{member.name, member.bytes.size(), sha256_hex(member.bytes)};
+  return CopyEntry{member.name, member.bytes.size(), core::sha256_hex(member.bytes)};
 }
 
 inline Parts good_parts(const std::string& database = store_bytes(), const Made& account = {"acc-1", "Ana"}) {
@@ -206,7 +207,7 @@ inline std::vector<HostileCase> hostile_cases() {
       {"a member declared at 2^40 bytes in a small file",
        [](Parts& p) {
          p.payload[1].bytes = "1";
-         p.first.entries[1] = CopyEntry{"aprender.json", std::uint64_t{1} << 40, sha256_hex("1")};
+         p.first.entries[1] = CopyEntry{"aprender.json", std::uint64_t{1} << 40, core::sha256_hex("1")};
        },
        [](std::string& b) { declare_size(b, 2, std::uint64_t{1} << 40); }, broken, broken},
       {"a deflated member", {},

@@ -15,6 +15,7 @@
 #include "app/store/ids.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/service_fixture.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app::testing {
 
@@ -37,13 +38,13 @@ inline std::string stage_photograph(TestService& test, const std::string& notebo
                                               {"mime", "image/jpeg"},
                                               {"origin", "camera"},
                                               {"byteLength", bytes.size()},
-                                              {"sha256", sha256_hex(view)}});
+                                              {"sha256", core::sha256_hex(view)}});
   EXPECT_TRUE(begun) << begun.error().message;
   auto written = test.run("write_page_import_chunk", {{"notebookId", notebook_id},
                                                       {"importId", import_id},
                                                       {"offset", 0},
                                                       {"bytes", base64_text(view)},
-                                                      {"sha256", sha256_hex(view)}});
+                                                      {"sha256", core::sha256_hex(view)}});
   EXPECT_TRUE(written) << written.error().message;
   return begun ? (*begun)["publicationToken"].get<std::string>() : std::string();
 }

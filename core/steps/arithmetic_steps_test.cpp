@@ -15,13 +15,13 @@
 namespace kelvra::core::arithmetic_steps_test {
 namespace {
 
-using test_support::n;
-using test_support::neg;
-using test_support::power;
-using test_support::product;
-using test_support::quotient;
-using test_support::read_test_expression;
-using test_support::sum;
+using kelvra::test_support::n;
+using kelvra::test_support::neg;
+using kelvra::test_support::power;
+using kelvra::test_support::product;
+using kelvra::test_support::quotient;
+using kelvra::test_support::read_test_expression;
+using kelvra::test_support::sum;
 
 constexpr std::int32_t kLongestExponent = std::numeric_limits<std::int32_t>::max();
 

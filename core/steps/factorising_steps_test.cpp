@@ -16,7 +16,7 @@
 namespace kelvra::core::factorising_steps_test {
 namespace {
 
-using test_support::read_test_expression;
+using kelvra::test_support::read_test_expression;
 using testing::SideStepCase;
 
 TEST(FactorisingSteps, EachRuleNamesItsStepsOrPassesTheRewriteOn) {

@@ -7,8 +7,8 @@
 namespace kelvra::core::step_chain_test {
 namespace {
 
-using test_support::read_test_expression;
-using test_support::read_test_item;
+using kelvra::test_support::read_test_expression;
+using kelvra::test_support::read_test_item;
 
 TEST(StepChain, SplitsOnlyLinesWhoseSidesCanChange) {
   EXPECT_EQ(split_item_sides(read_test_item("x<3")),

@@ -11,7 +11,7 @@
 namespace kelvra::core::step_namer_test {
 namespace {
 
-using test_support::read_test_item;
+using kelvra::test_support::read_test_item;
 
 TEST(NameSmallSteps, RoutesEachPairToOneGenerator) {
   struct Case {

@@ -12,10 +12,10 @@
 namespace kelvra::core::step_texts_test {
 namespace {
 
-using test_support::neg;
-using test_support::product;
-using test_support::quotient;
-using test_support::read_test_expression;
+using kelvra::test_support::neg;
+using kelvra::test_support::product;
+using kelvra::test_support::quotient;
+using kelvra::test_support::read_test_expression;
 using testing::poly;
 using testing::q;
 

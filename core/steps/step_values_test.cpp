@@ -9,10 +9,10 @@
 namespace kelvra::core::step_values_test {
 namespace {
 
-using test_support::neg;
-using test_support::product;
-using test_support::read_test_expression;
-using test_support::sum;
+using kelvra::test_support::neg;
+using kelvra::test_support::product;
+using kelvra::test_support::read_test_expression;
+using kelvra::test_support::sum;
 using testing::poly;
 using testing::q;
 

@@ -11,8 +11,8 @@
 namespace kelvra::core::student_departure_test {
 namespace {
 
-using test_support::read_test_expression;
-using test_support::read_test_item;
+using kelvra::test_support::read_test_expression;
+using kelvra::test_support::read_test_item;
 
 StepPart part(std::string from, const char* to, std::vector<Expr> old_terms = {}) {
   StepPart made;
