@@ -34,6 +34,7 @@ TEST(TrialStream, MatchesTheIndependentFixtureByteForByte) {
   for (const std::string& line : test_support::fixture_lines("probability/trial_streams.txt")) {
     const std::vector<std::string> fields = trial_stream_split(line, ' ');
     ASSERT_GE(fields.size(), 4u) << line;
+    if (fields[0] == "trials") continue;  // whole runs, read by the run tests
     TrialStream stream(seed_of(fields[1]), std::stoull(fields[2]));
     if (fields[0] == "stream") {
       std::vector<std::uint8_t> bytes(fields[3].size() / 2);
