@@ -34,11 +34,11 @@ const JsonTaggedFamily<PathStep>& json_tagged(JsonType<PathStep>) {
 const JsonTaggedFamily<ScalarRef>& json_tagged(JsonType<ScalarRef>) {
   using namespace scalar_ref;
   static const JsonTaggedFamily<ScalarRef> family(
-      "ScalarRef",
-      {
-          json_variant("literal", "Literal", kProbabilityRefuse, {json_field<&Literal::value>("value")}),
-          json_variant("parameter", "Parameter", kProbabilityRefuse, {json_field<&Parameter::parameter_id>("parameterId")}),
-      });
+      "ScalarRef", {
+                       json_variant("literal", "Literal", kProbabilityRefuse, {json_field<&Literal::value>("value")}),
+                       json_variant("parameter", "Parameter", kProbabilityRefuse,
+                                    {json_field<&Parameter::parameter_id>("parameterId")}),
+                   });
   return family;
 }
 
@@ -68,7 +68,8 @@ const JsonTaggedFamily<EventExpr>& json_tagged(JsonType<EventExpr>) {
 
 const JsonRecord<LawEntry>& json_record(JsonType<LawEntry>) {
   static const JsonRecord<LawEntry> record(
-      "Entry", kProbabilityRefuse, {json_field<&LawEntry::outcome>("outcome"), json_field<&LawEntry::input_id>("inputId")});
+      "Entry", kProbabilityRefuse,
+      {json_field<&LawEntry::outcome>("outcome"), json_field<&LawEntry::input_id>("inputId")});
   return record;
 }
 
@@ -119,9 +120,9 @@ const JsonTaggedFamily<Law>& json_tagged(JsonType<Law>) {
 }
 
 const JsonRecord<Event>& json_record(JsonType<Event>) {
-  static const JsonRecord<Event> record("Event", kProbabilityRefuse,
-                                        {json_field<&Event::id>("id"), json_field<&Event::name>("name"),
-                                         json_field<&Event::expression>("expression")});
+  static const JsonRecord<Event> record(
+      "Event", kProbabilityRefuse,
+      {json_field<&Event::id>("id"), json_field<&Event::name>("name"), json_field<&Event::expression>("expression")});
   return record;
 }
 
@@ -158,22 +159,16 @@ nlohmann::json wire_write_event_expr_value(const EventExpr& event) { return writ
 nlohmann::json wire_write_variable_expr_value(const VariableExpr& variable) { return write_json_value(variable); }
 nlohmann::json wire_write_member_value_value(const MemberValue& value) { return write_json_value(value); }
 nlohmann::json wire_write_probability_event_value(const Event& event) { return write_json_value(event); }
-nlohmann::json wire_write_probability_variable_value(const Variable& variable) {
-  return write_json_value(variable);
-}
+nlohmann::json wire_write_probability_variable_value(const Variable& variable) { return write_json_value(variable); }
 
 JsonResult<ProbabilitySpecification> wire_read_probability_specification_value(const nlohmann::json& value) {
   return read_json_value<ProbabilitySpecification>(value);
 }
 JsonResult<Event> wire_read_event_value(const nlohmann::json& value) { return read_json_value<Event>(value); }
-JsonResult<Variable> wire_read_variable_value(const nlohmann::json& value) {
-  return read_json_value<Variable>(value);
-}
+JsonResult<Variable> wire_read_variable_value(const nlohmann::json& value) { return read_json_value<Variable>(value); }
 JsonResult<Space> wire_read_space_value(const nlohmann::json& value) { return read_json_value<Space>(value); }
 JsonResult<Law> wire_read_law_value(const nlohmann::json& value) { return read_json_value<Law>(value); }
-JsonResult<PathStep> wire_read_path_step_value(const nlohmann::json& value) {
-  return read_json_value<PathStep>(value);
-}
+JsonResult<PathStep> wire_read_path_step_value(const nlohmann::json& value) { return read_json_value<PathStep>(value); }
 JsonResult<EventExpr> wire_read_event_expr_value(const nlohmann::json& value) {
   return read_json_value<EventExpr>(value);
 }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kMissingInputCode = "missing_input";
 
-
 bool probability_is_ascii_digits(std::string_view text) {
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
@@ -62,8 +61,7 @@ MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statu
     }
     return probability_read_value_text(value->get_ref<const std::string&>());
   }
-  const bool missing =
-      kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "missingInput";
+  const bool missing = kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "missingInput";
   std::string message = "This input is unavailable.";
   if (status.is_object()) {
     const auto diagnostic = status.find("diagnostic");

@@ -7,10 +7,9 @@
 // everywhere in the engine.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/errors.h"
 #include "core/rational.h"

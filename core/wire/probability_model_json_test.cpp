@@ -1,11 +1,10 @@
-#include "core/probability/specification_json.h"
-
 #include <gtest/gtest.h>
 
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
+#include "core/probability/specification_json.h"
 
 namespace kelvra::core::probability_specification_json_test {
 namespace {
@@ -219,8 +218,7 @@ TEST(ProbabilitySpecificationJson, SpacesAndLawsOnEveryRoad) {
       {kEveryRoad,
        R"({"kind":"counting","specification":{"kind":"countingInvestigation","name":"n","parameters":[],"pools":[],"root":{"kind":"draw"}}})",
        "missing field `id`"},
-      {kEveryRoad,
-       R"(["counting",["countingInvestigation","n",[],[],["multisetArrangement","m",[]]]])",
+      {kEveryRoad, R"(["counting",["countingInvestigation","n",[],[],["multisetArrangement","m",[]]]])",
        R"(={"kind":"counting","specification":{"kind":"countingInvestigation","name":"n","parameters":[],"pools":[],"root":{"kind":"multisetArrangement","id":"m","types":[]}}})"},
       {kEveryRoad, R"("atoms")", R"(invalid type: string "atoms", expected internally tagged enum Space)"},
       {kEveryRoad, R"({"kind":"list","outcomes":[]})", "unknown variant `list`, expected `atoms` or `counting`"},
@@ -239,13 +237,15 @@ TEST(ProbabilitySpecificationJson, SpecificationsEventsAndVariablesOnEveryRoad) 
        R"(["probabilityInvestigation","Coin","Toss once",[["n","N"]],["atoms",[["H","Heads"]]],["uniform"],)"
        R"([["e","E",["whole"]]],[["x","X",["indicator","e"]]]])",
        "=" + std::string(kCoin)},
-      {kEveryRoad, R"({"kind":"p","name":"","experiment":"","parameters":[],"space":["atoms",[]],"law":null,"events":[],"variables":[]})",
+      {kEveryRoad,
+       R"({"kind":"p","name":"","experiment":"","parameters":[],"space":["atoms",[]],"law":null,"events":[],"variables":[]})",
        "invalid type: null, expected internally tagged enum Law"},
       {kEveryRoad, R"({"name":"","experiment":"","parameters":[],"space":["atoms",[]],"events":[],"variables":[]})",
        "missing field `kind`"},
       {kEveryRoad,
        R"({"kind":"p","name":"","experiment":"","parameters":[],"space":["atoms",[]],"law":["uniform"],"events":[],"variables":[],"pools":[]})",
-       "unknown field `pools`, expected one of `kind`, `name`, `experiment`, `parameters`, `space`, `law`, `events`, `variables`"},
+       "unknown field `pools`, expected one of `kind`, `name`, `experiment`, `parameters`, `space`, `law`, `events`, "
+       "`variables`"},
       {kEveryRoad, R"([])", "invalid length 0, expected struct Specification with 8 elements"},
       {kEveryRoad, "7", "invalid type: integer `7`, expected struct Specification"},
   });
@@ -271,7 +271,10 @@ TEST(ProbabilitySpecificationJson, BothWritersWriteEveryKey) {
       .experiment = "",
       .parameters = {},
       .space = space::Counting{CountingSpecification{
-          "countingInvestigation", "d", {}, {pool::Indexed{"p", "faces", size_ref::Literal{"6"}}},
+          "countingInvestigation",
+          "d",
+          {},
+          {pool::Indexed{"p", "faces", size_ref::Literal{"6"}}},
           choice::Draw{"d", "p", size_ref::Literal{"2"}, "ordered", "allowed", std::nullopt}}},
       .law = law::Probabilities{{LawEntry{{{"b", 1}, {"a", nullptr}}, "q"}}},
       .events = {},
@@ -310,8 +313,7 @@ TEST(ProbabilitySpecificationJson, BothWritersWriteEveryKey) {
 TEST(ProbabilitySpecificationJson, TagsByNameFromValuesAndByPositionInsideBodies) {
   // Inside a body a tag may be the variant's position; a generic value must name it.
   const JsonDocument terms = parse_json_document(R"({"kind":"all","terms":[{"kind":5,"eventId":"e"}]})");
-  EXPECT_EQ(wire_read_event_expr_content(terms.root).value(),
-            EventExpr(event_expr::All{{event_expr::Ref{"e"}}}));
+  EXPECT_EQ(wire_read_event_expr_content(terms.root).value(), EventExpr(event_expr::All{{event_expr::Ref{"e"}}}));
   const JsonDocument past = parse_json_document(R"({"kind":"all","terms":[{"kind":10,"eventId":"e"}]})");
   EXPECT_EQ(wire_read_event_expr_content(past.root).error().message,
             "invalid value: integer `10`, expected variant index 0 <= i < 10");
@@ -340,7 +342,8 @@ TEST(ProbabilitySpecificationJson, TagsByNameFromValuesAndByPositionInsideBodies
       {wire_read_alternative_id_field, "alternativeId", "=0"},
       {wire_read_keys_field, "key", "unknown field `key`, expected `keys`"},
       {wire_read_event_primitive_field, "predicate", "=1"},
-      {wire_read_event_primitive_field, "alternativeId", "unknown field `alternativeId`, expected `path` or `predicate`"},
+      {wire_read_event_primitive_field, "alternativeId",
+       "unknown field `alternativeId`, expected `path` or `predicate`"},
   });
 }
 
