@@ -53,4 +53,11 @@ inline constexpr std::size_t kProbabilityDefinitionDepthLimit = 8;
 inline constexpr std::size_t kProbabilityMinTerms = 2;
 inline constexpr std::size_t kProbabilityMaxTerms = 8;
 
+// The prepared model and its walk. A space has fewer than 2^256 outcomes,
+// so a uniform law over any declared space has an exact mass; a walk pays
+// three integer operations per candidate besides one of the computation's
+// 100,000 candidates (kBudgetCandidateLimit).
+inline constexpr unsigned long kProbabilitySpaceCardinalityBits = 256;
+inline constexpr std::uint64_t kProbabilityWalkCandidateCharge = 3;
+
 }  // namespace kelvra::core

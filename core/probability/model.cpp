@@ -1,0 +1,399 @@
+#include "core/probability/model.h"
+
+#include <utility>
+
+#include "core/counting/checks.h"
+#include "core/counting/sizes.h"
+#include "core/counting/traversal.h"
+#include "core/probability/check.h"
+#include "core/probability/errors.h"
+#include "core/probability/limits.h"
+#include "core/probability/values.h"
+
+namespace kelvra::core {
+
+namespace {
+
+// One check of the model's structure: one integer operation, then the
+// budget check.
+MathOutcome<void> model_check_charge(ComputationBudget& budget) {
+  return count_integer_operations_at_tick(budget, 1, budget.integer_operations + 1);
+}
+
+MathError model_outside_space_error() {
+  return math_error_with_code("outcome_outside_space", "This outcome is outside the captured space.");
+}
+
+MathError model_unknown_event_error() { return invalid_probability_error("Choose a named event in this model."); }
+
+const ResolvedChoice& model_look_through_constrained(const ResolvedChoice& node) {
+  if (const auto* constrained = std::get_if<resolved_choice::Constrained>(&node)) return *constrained->base;
+  return node;
+}
+
+// The part of a product, or the alternative of a tagged union, that one
+// step names; null when the node has no such part.
+const ResolvedChoice* model_follow_step(const ResolvedChoice& node, const PathStep& step) {
+  if (const auto* part = std::get_if<path_step::ProductPart>(&step)) {
+    const auto* product = std::get_if<resolved_choice::Product>(&node);
+    if (product == nullptr) return nullptr;
+    for (const ResolvedPart& candidate : product->parts) {
+      if (candidate.id == part->part_id) return &candidate.choice;
+    }
+    return nullptr;
+  }
+  const auto& alternative = std::get<path_step::Alternative>(step);
+  const auto* tagged = std::get_if<resolved_choice::TaggedUnion>(&node);
+  if (tagged == nullptr) return nullptr;
+  for (const ResolvedPart& candidate : tagged->alternatives) {
+    if (candidate.id == alternative.alternative_id) return &candidate.choice;
+  }
+  return nullptr;
+}
+
+// The space of the model: its cardinality and, for a counting space, the
+// resolved root.
+MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::json& input_statuses,
+                                    ComputationBudget& budget) {
+  const auto* counting = std::get_if<space::Counting>(&model.specification->space);
+  if (counting == nullptr) {
+    model.cardinality = std::get<space::Atoms>(model.specification->space).outcomes.size();
+  } else {
+    auto root = counting_validate_and_resolve(counting->specification, input_statuses);
+    if (!root) return std::unexpected(std::move(root.error()));
+    model.counting_root = std::move(*root);
+    auto size = counting_choice_size(*model.counting_root, counting_count_cap(), budget);
+    if (!size) return std::unexpected(std::move(size.error()));
+    model.cardinality = std::move(*size);
+  }
+  if (mpz_sizeinbase(model.cardinality.get_mpz_t(), 2) > kProbabilitySpaceCardinalityBits) {
+    return std::unexpected(math_error_with_code(kCodeComputationLimit, "Space cardinality exceeds 256 bits."));
+  }
+  if (sgn(model.cardinality) == 0) {
+    return std::unexpected(
+        math_error_with_code("empty_sample_space", "An empty space has no normalized probability law."));
+  }
+  return {};
+}
+
+// The law's rows read from the inputs, checked and normalized into the
+// model's table.
+MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawEntry>& entries,
+                                 bool probabilities, ComputationBudget& budget) {
+  if (auto covered = probability_check_law_coverage(model, entries, budget); !covered) return covered;
+  std::map<std::string, BoundedRational, std::less<>> table;
+  std::optional<MathError> missing;
+  BoundedRational total = rational_zero();
+  for (const LawEntry& entry : entries) {
+    auto value = probability_input_value(*model.input_statuses, entry.input_id);
+    if (!value) {
+      // A later missing input is reported over an earlier one, and any other
+      // fault of a later row over both.
+      if (value.error().code != "missing_input") return std::unexpected(std::move(value.error()));
+      missing = std::move(value.error());
+      continue;
+    }
+    if (rational_is_negative(*value)) {
+      return std::unexpected(
+          math_error_with_code("negative_weight", "Probabilities and weights must be nonnegative."));
+    }
+    auto sum = rational_add(total, *value);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    total = std::move(*sum);
+    table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value));
+  }
+  if (missing) return std::unexpected(std::move(*missing));
+  if (rational_is_zero(total)) {
+    return std::unexpected(math_error_with_code("zero_total_weight", "At least one outcome needs positive mass."));
+  }
+  if (probabilities && !rational_is_one(total)) {
+    return std::unexpected(math_error_with_code(
+        "probabilities_not_normalized",
+        "The exact sum is " + format_fraction_text(total) + "; individual probabilities must sum to 1."));
+  }
+  for (auto& [key, value] : table) {
+    auto normalized = rational_divide(value, total);
+    if (!normalized) return std::unexpected(std::move(normalized.error()));
+    value = std::move(*normalized);
+  }
+  model.normalization = std::move(total);
+  model.law_table = std::move(table);
+  return {};
+}
+
+// The member index a reference names in the primitive node.
+MathOutcome<void> model_check_member(const ResolvedArrangement& node, const nlohmann::json& member) {
+  auto index = counting_member_index(node, member);
+  if (!index) return std::unexpected(std::move(index.error()));
+  return {};
+}
+
+MathOutcome<void> model_check_exact_input(const ProbabilityModel& model, std::string_view input_id) {
+  auto value = probability_input_value(*model.input_statuses, input_id);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return {};
+}
+
+// The primitive node of a member sum: product parts only, each named by the
+// current product (constrained nodes looked through).
+MathOutcome<const ResolvedArrangement*> model_member_sum_node(const ProbabilityModel& model,
+                                                              const std::vector<PathStep>& path) {
+  if (!model.counting_root) return std::unexpected(invalid_probability_error("Select Counting members."));
+  const ResolvedChoice* node = &*model.counting_root;
+  for (const PathStep& step : path) {
+    const ResolvedChoice* next = std::holds_alternative<path_step::ProductPart>(step)
+                                     ? model_follow_step(model_look_through_constrained(*node), step)
+                                     : nullptr;
+    if (next == nullptr) return std::unexpected(invalid_probability_error("Choose a mandatory primitive path."));
+    node = next;
+  }
+  const auto* arrangement = std::get_if<resolved_choice::Arrangement>(&model_look_through_constrained(*node));
+  if (arrangement == nullptr) return std::unexpected(invalid_probability_error("Select a primitive."));
+  return &arrangement->arrangement;
+}
+
+}  // namespace
+
+nlohmann::json probability_atom_outcome(std::string_view id) {
+  return nlohmann::json{{"id", std::string(id)}, {"kind", "atom"}};
+}
+
+MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecification& specification,
+                                                        const nlohmann::json& input_statuses,
+                                                        ComputationBudget& budget) {
+  if (auto valid = validate_probability_specification(specification); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  ProbabilityModel model;
+  model.specification = &specification;
+  model.input_statuses = &input_statuses;
+  if (auto counted = model_count_space(model, input_statuses, budget); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  MathOutcome<void> law_read;
+  if (const auto* probabilities = std::get_if<law::Probabilities>(&specification.law)) {
+    law_read = model_read_law(model, probabilities->entries, true, budget);
+  } else if (const auto* weights = std::get_if<law::RelativeWeights>(&specification.law)) {
+    law_read = model_read_law(model, weights->entries, false, budget);
+  }
+  if (!law_read) return std::unexpected(std::move(law_read.error()));
+  for (const Event& event : specification.events) {
+    if (auto fits = probability_validate_event_in_model(model, event.expression, budget); !fits) {
+      return std::unexpected(std::move(fits.error()));
+    }
+  }
+  return model;
+}
+
+MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome) {
+  if (!model.law_table) return rational_from_parts("1", model.cardinality.get_str());
+  const auto row = model.law_table->find(probability_outcome_key(outcome));
+  if (row == model.law_table->end()) {
+    return std::unexpected(math_error_with_code("law_coverage_mismatch", "This outcome has no probability row."));
+  }
+  return row->second;
+}
+
+MathOutcome<void> probability_check_law_coverage(const ProbabilityModel& model, const std::vector<LawEntry>& entries,
+                                                 ComputationBudget& budget) {
+  if (entries.size() > kProbabilityRowLimit || model.cardinality != entries.size()) {
+    return std::unexpected(
+        math_error_with_code("law_coverage_mismatch", "Complete the table with exactly one row for every outcome."));
+  }
+  for (const LawEntry& entry : entries) {
+    if (auto inside = probability_check_outcome_in_space(model, entry.outcome, budget); !inside) return inside;
+  }
+  return {};
+}
+
+MathOutcome<const Event*> probability_find_declared_event(const ProbabilityModel& model, std::string_view id) {
+  for (const Event& event : model.specification->events) {
+    if (event.id == id) return &event;
+  }
+  return std::unexpected(model_unknown_event_error());
+}
+
+MathOutcome<const Variable*> probability_find_declared_variable(const ProbabilityModel& model, std::string_view id) {
+  for (const Variable& variable : model.specification->variables) {
+    if (variable.id == id) return &variable;
+  }
+  return std::unexpected(invalid_probability_error("Choose a numeric variable in this model."));
+}
+
+MathOutcome<void> probability_check_outcome_in_space(const ProbabilityModel& model, const nlohmann::json& outcome,
+                                                     ComputationBudget& budget) {
+  if (auto charged = model_check_charge(budget); !charged) return charged;
+  if (model.counting_root) {
+    auto belongs = counting_outcome_belongs(*model.counting_root, outcome, budget);
+    if (!belongs) return std::unexpected(std::move(belongs.error()));
+    if (!*belongs) return std::unexpected(model_outside_space_error());
+    return {};
+  }
+  if (outcome.is_object() && outcome.size() == 2) {
+    const auto kind = outcome.find("kind");
+    const auto id = outcome.find("id");
+    if (kind != outcome.end() && kind->is_string() && kind->get_ref<const std::string&>() == "atom" &&
+        id != outcome.end() && id->is_string()) {
+      const auto& id_text = id->get_ref<const std::string&>();
+      for (const Member& atom : std::get<space::Atoms>(model.specification->space).outcomes) {
+        if (atom.id == id_text) return {};
+      }
+    }
+  }
+  return std::unexpected(model_outside_space_error());
+}
+
+MathOutcome<const ResolvedArrangement*> probability_resolve_primitive_node(const ProbabilityModel& model,
+                                                                           const std::vector<PathStep>& path) {
+  if (!model.counting_root) return std::unexpected(invalid_probability_error("Select a Counting space."));
+  const ResolvedChoice* node = &*model.counting_root;
+  for (const PathStep& step : path) {
+    node = model_follow_step(model_look_through_constrained(*node), step);
+    if (node == nullptr) return std::unexpected(invalid_probability_error("Select a captured primitive path."));
+  }
+  const auto* arrangement = std::get_if<resolved_choice::Arrangement>(&model_look_through_constrained(*node));
+  if (arrangement == nullptr) return std::unexpected(invalid_probability_error("Select a primitive."));
+  return &arrangement->arrangement;
+}
+
+MathOutcome<std::uint64_t> probability_occurrence_bound(const nlohmann::json& input_statuses, const SizeRef& bound) {
+  auto value = std::holds_alternative<size_ref::Literal>(bound)
+                   ? probability_read_value_text(std::get<size_ref::Literal>(bound).value)
+                   : probability_input_value(input_statuses, std::get<size_ref::Parameter>(bound).parameter_id);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (value->denominator() != 1 || rational_is_negative(*value)) {
+    return std::unexpected(invalid_probability_error("Occurrence bounds must be nonnegative integers."));
+  }
+  if (mpz_sizeinbase(value->numerator().get_mpz_t(), 2) > 64) {
+    return std::unexpected(invalid_probability_error("Occurrence bound exceeds its input limit."));
+  }
+  return static_cast<std::uint64_t>(mpz_get_ui(value->numerator().get_mpz_t()));
+}
+
+MathOutcome<void> probability_validate_event_in_model(const ProbabilityModel& model, const EventExpr& event,
+                                                      ComputationBudget& budget) {
+  if (auto charged = model_check_charge(budget); !charged) return charged;
+  const auto check_terms = [&](const std::vector<EventExpr>& terms) -> MathOutcome<void> {
+    for (const EventExpr& term : terms) {
+      if (auto fits = probability_validate_event_in_model(model, term, budget); !fits) return fits;
+    }
+    return {};
+  };
+  if (const auto* outcomes = std::get_if<event_expr::Outcomes>(&event)) {
+    for (const nlohmann::json& key : outcomes->keys) {
+      if (auto inside = probability_check_outcome_in_space(model, key, budget); !inside) return inside;
+    }
+    return {};
+  }
+  if (const auto* primitive = std::get_if<event_expr::Primitive>(&event)) {
+    auto node = probability_resolve_primitive_node(model, primitive->path);
+    if (!node) return std::unexpected(std::move(node.error()));
+    return probability_validate_predicate_on_primitive(model, primitive->predicate, **node, budget);
+  }
+  if (const auto* ref = std::get_if<event_expr::Ref>(&event)) {
+    auto declared = probability_find_declared_event(model, ref->event_id);
+    if (!declared) return std::unexpected(std::move(declared.error()));
+    return probability_validate_event_in_model(model, (*declared)->expression, budget);
+  }
+  if (const auto* negation = std::get_if<event_expr::Not>(&event)) {
+    return probability_validate_event_in_model(model, *negation->term, budget);
+  }
+  if (const auto* all = std::get_if<event_expr::All>(&event)) return check_terms(all->terms);
+  if (const auto* any = std::get_if<event_expr::Any>(&event)) return check_terms(any->terms);
+  if (const auto* compare = std::get_if<event_expr::ValueCompare>(&event)) {
+    auto variable = probability_find_declared_variable(model, compare->variable_id);
+    if (!variable) return std::unexpected(std::move(variable.error()));
+    if (auto fits = probability_validate_variable_in_model(model, (*variable)->definition, budget); !fits) {
+      return fits;
+    }
+    if (const auto* parameter = std::get_if<scalar_ref::Parameter>(&compare->value)) {
+      return model_check_exact_input(model, parameter->parameter_id);
+    }
+    return {};
+  }
+  // Empty, whole and tagIs need nothing of the model.
+  return {};
+}
+
+MathOutcome<void> probability_validate_predicate_on_primitive(const ProbabilityModel& model,
+                                                              const Predicate& predicate,
+                                                              const ResolvedArrangement& node,
+                                                              ComputationBudget& budget) {
+  if (auto charged = model_check_charge(budget); !charged) return charged;
+  const auto check_terms = [&](const std::vector<Predicate>& terms) -> MathOutcome<void> {
+    for (const Predicate& term : terms) {
+      if (auto fits = probability_validate_predicate_on_primitive(model, term, node, budget); !fits) return fits;
+    }
+    return {};
+  };
+  if (const auto* occurrences = std::get_if<predicate::Occurrences>(&predicate)) {
+    if (auto member = model_check_member(node, occurrences->member); !member) return member;
+    auto bound = probability_occurrence_bound(*model.input_statuses, occurrences->bound);
+    if (!bound) return std::unexpected(std::move(bound.error()));
+    return {};
+  }
+  if (const auto* position = std::get_if<predicate::PositionIs>(&predicate)) {
+    if (auto member = model_check_member(node, position->member); !member) return member;
+    if (position->position >= node.length) {
+      return std::unexpected(invalid_probability_error("The position is outside this draw."));
+    }
+    return {};
+  }
+  if (const auto* all = std::get_if<predicate::All>(&predicate)) return check_terms(all->terms);
+  if (const auto* any = std::get_if<predicate::Any>(&predicate)) return check_terms(any->terms);
+  return probability_validate_predicate_on_primitive(model, *std::get<predicate::Not>(predicate).term, node, budget);
+}
+
+MathOutcome<void> probability_validate_variable_in_model(const ProbabilityModel& model,
+                                                         const VariableExpr& definition, ComputationBudget& budget) {
+  if (auto charged = model_check_charge(budget); !charged) return charged;
+  if (const auto* indicator = std::get_if<variable_expr::Indicator>(&definition)) {
+    auto declared = probability_find_declared_event(model, indicator->event_id);
+    if (!declared) return std::unexpected(std::move(declared.error()));
+    return probability_validate_event_in_model(model, (*declared)->expression, budget);
+  }
+  if (const auto* occurrences = std::get_if<variable_expr::Occurrences>(&definition)) {
+    auto node = probability_resolve_primitive_node(model, occurrences->path);
+    if (!node) return std::unexpected(std::move(node.error()));
+    return model_check_member(**node, occurrences->member);
+  }
+  if (const auto* sum = std::get_if<variable_expr::MemberSum>(&definition)) {
+    auto node = model_member_sum_node(model, sum->path);
+    if (!node) return std::unexpected(std::move(node.error()));
+    if (sum->values.size() != (*node)->value_count) {
+      return std::unexpected(
+          invalid_probability_error("Supply a value for every member, including zero-mass members."));
+    }
+    for (const MemberValue& value : sum->values) {
+      if (auto member = model_check_member(**node, value.member); !member) return member;
+      if (auto exact = model_check_exact_input(model, value.input_id); !exact) return exact;
+    }
+    return {};
+  }
+  const auto& table = std::get<variable_expr::ValueTable>(definition);
+  if (auto covered = probability_check_law_coverage(model, table.entries, budget); !covered) return covered;
+  for (const LawEntry& entry : table.entries) {
+    if (auto exact = model_check_exact_input(model, entry.input_id); !exact) return exact;
+  }
+  return {};
+}
+
+MathOutcome<void> probability_check_limits(const ProbabilitySpecification& specification,
+                                           const nlohmann::json& input_statuses, ComputationBudget& budget) {
+  if (auto valid = validate_probability_specification(specification); !valid) return valid;
+  auto model = prepare_probability_model(specification, input_statuses, budget);
+  if (!model) {
+    // Inputs still unknown, or a model too large to prepare now, leave the
+    // specification acceptable.
+    const std::string& code = model.error().code;
+    if (code == "missing_input" || code == "input_limit" || code == kCodeComputationLimit) return {};
+    return std::unexpected(std::move(model.error()));
+  }
+  for (const Variable& variable : specification.variables) {
+    auto fits = probability_validate_variable_in_model(*model, variable.definition, budget);
+    if (!fits && fits.error().code != "missing_input") return fits;
+  }
+  return {};
+}
+
+}  // namespace kelvra::core

@@ -1,0 +1,128 @@
+#include "core/probability/walk.h"
+
+#include <utility>
+
+#include "core/counting/model.h"
+#include "core/counting/sizes.h"
+#include "core/counting/traversal.h"
+#include "core/counting/unranking.h"
+#include "core/probability/errors.h"
+#include "core/probability/limits.h"
+#include "core/probability/model.h"
+
+namespace kelvra::core {
+
+namespace {
+
+// The charges of one candidate, before anything else is done with it: three
+// integer operations, the budget check, one of the computation's shared
+// candidates. `limit_message` names the walk that ran out.
+MathOutcome<void> walk_charge_candidate(ComputationBudget& budget, std::uint64_t tick,
+                                        std::string_view limit_message) {
+  if (auto charged = count_integer_operations_at_tick(budget, kProbabilityWalkCandidateCharge, tick); !charged) {
+    return charged;
+  }
+  if (budget.candidates >= kBudgetCandidateLimit) {
+    return std::unexpected(math_error_with_code(kCodeComputationLimit, limit_message));
+  }
+  ++budget.candidates;
+  return {};
+}
+
+// The mass of each visited outcome: one division for a uniform law, made
+// once for the whole walk, else a row of the law table.
+class WalkMasses {
+ public:
+  static MathOutcome<WalkMasses> start(const ProbabilityModel& model) {
+    WalkMasses masses(model);
+    if (!model.law_table) {
+      auto uniform = probability_outcome_mass(model, nlohmann::json());
+      if (!uniform) return std::unexpected(std::move(uniform.error()));
+      masses.uniform_ = std::move(*uniform);
+    }
+    return masses;
+  }
+
+  MathOutcome<void> visit(const nlohmann::json& outcome, ComputationBudget& budget,
+                          const ProbabilityOutcomeStep& step) const {
+    if (uniform_) return step(outcome, *uniform_, budget);
+    auto mass = probability_outcome_mass(*model_, outcome);
+    if (!mass) return std::unexpected(std::move(mass.error()));
+    return step(outcome, *mass, budget);
+  }
+
+ private:
+  explicit WalkMasses(const ProbabilityModel& model) : model_(&model) {}
+  const ProbabilityModel* model_;
+  std::optional<BoundedRational> uniform_;
+};
+
+MathOutcome<void> walk_plain(const ProbabilityModel& model, ComputationBudget& budget,
+                             const ProbabilityOutcomeStep& step) {
+  auto masses = WalkMasses::start(model);
+  if (!masses) return std::unexpected(std::move(masses.error()));
+  std::uint64_t tick = 0;
+  for (mpz_class rank = 0; rank < model.cardinality; ++rank) {
+    if (auto charged = walk_charge_candidate(budget, ++tick, "This traversal reached 100,000 candidates.");
+        !charged) {
+      return charged;
+    }
+    auto outcome = probability_outcome_at(model, rank, budget);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    if (!*outcome) return std::unexpected(error_missing_canonical_outcome());
+    if (auto visited = masses->visit(**outcome, budget, step); !visited) return visited;
+  }
+  return {};
+}
+
+// A constrained root: every base arrangement is a candidate, and only those
+// that satisfy the condition reach the step.
+MathOutcome<void> walk_filtered(const ProbabilityModel& model, const resolved_choice::Constrained& root,
+                                ComputationBudget& budget, const ProbabilityOutcomeStep& step) {
+  const auto* base = std::get_if<resolved_choice::Arrangement>(&*root.base);
+  if (base == nullptr) return std::unexpected(invalid_probability_error("Unsupported filtered shape."));
+  auto base_size = counting_choice_size(*root.base, counting_count_cap(), budget);
+  if (!base_size) return std::unexpected(std::move(base_size.error()));
+  auto masses = WalkMasses::start(model);
+  if (!masses) return std::unexpected(std::move(masses.error()));
+  std::uint64_t tick = 0;
+  for (mpz_class rank = 0; rank < *base_size; ++rank) {
+    if (auto charged = walk_charge_candidate(budget, ++tick, "The predicate scan reached 100,000 candidates.");
+        !charged) {
+      return charged;
+    }
+    auto arrangement = counting_unrank_arrangement(base->arrangement, rank, budget);
+    if (!arrangement) return std::unexpected(std::move(arrangement.error()));
+    if (!*arrangement) return std::unexpected(error_missing_canonical_outcome());
+    auto holds = event_holds_on_outcome(root.predicate, **arrangement, budget);
+    if (!holds) return std::unexpected(std::move(holds.error()));
+    if (!*holds) continue;
+    const nlohmann::json outcome = collect_ordered_values(base->arrangement, std::move(**arrangement));
+    if (auto visited = masses->visit(outcome, budget, step); !visited) return visited;
+  }
+  return {};
+}
+
+}  // namespace
+
+MathOutcome<std::optional<nlohmann::json>> probability_outcome_at(const ProbabilityModel& model,
+                                                                  const mpz_class& rank, ComputationBudget& budget) {
+  if (model.counting_root) return counting_enumerate_outcomes(*model.counting_root, rank, budget);
+  const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
+  if (sgn(rank) < 0 || rank >= atoms.size()) return std::optional<nlohmann::json>();
+  return std::optional<nlohmann::json>(probability_atom_outcome(atoms[rank.get_ui()].id));
+}
+
+MathOutcome<void> probability_scan_outcomes(const ProbabilityModel& model, ComputationBudget& budget,
+                                            const ProbabilityOutcomeStep& step) {
+  if (model.counting_root) {
+    if (const auto* constrained = std::get_if<resolved_choice::Constrained>(&*model.counting_root)) {
+      return walk_filtered(model, *constrained, budget, step);
+    }
+  }
+  return walk_plain(model, budget, step);
+}
+
+MathError error_missing_canonical_outcome() { return invalid_probability_error("Missing canonical outcome."); }
+
+}  // namespace kelvra::core
