@@ -16,11 +16,6 @@ namespace kelvra::core {
 
 namespace {
 
-// One recursive step: one integer operation, then the budget check.
-MathOutcome<void> events_step_charge(ComputationBudget& budget) {
-  return count_integer_operations_at_tick(budget, 1, budget.integer_operations + 1);
-}
-
 MathError events_total_primitive_error() { return invalid_probability_error("Select a total primitive value."); }
 
 std::uint64_t events_count_equal(const nlohmann::json& elements, const nlohmann::json& member) {
@@ -58,13 +53,14 @@ MathOutcome<const nlohmann::json*> events_total_primitive(const ProbabilityModel
 
 MathOutcome<BoundedRational> probability_of_event(const ProbabilityModel& model, const EventExpr& event,
                                                   ComputationBudget& budget) {
-  if (auto charged = events_step_charge(budget); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   const EventExpr* weighed = &event;
   while (const auto* ref = std::get_if<event_expr::Ref>(weighed)) {
     auto declared = probability_find_declared_event(model, ref->event_id);
     if (!declared) return std::unexpected(std::move(declared.error()));
     weighed = &(*declared)->expression;
-    if (auto charged = events_step_charge(budget); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = count_integer_operations(budget, 1); !charged)
+      return std::unexpected(std::move(charged.error()));
   }
   if (std::holds_alternative<event_expr::Empty>(*weighed)) return rational_zero();
   if (std::holds_alternative<event_expr::Whole>(*weighed)) return rational_one();
@@ -88,22 +84,22 @@ MathOutcome<BoundedRational> probability_of_event(const ProbabilityModel& model,
     return rational_subtract(rational_one(), *term);
   }
   BoundedRational total = rational_zero();
-  auto walked = probability_scan_outcomes(
-      model, budget,
-      [&](const nlohmann::json& outcome, const BoundedRational& mass, ComputationBudget& step_budget)
-          -> MathOutcome<void> {
-        auto holds = probability_event_contains_outcome(model, *weighed, outcome, step_budget);
-        if (!holds) return std::unexpected(std::move(holds.error()));
-        if (!*holds) return {};
-        return rational_add_into(total, total, mass);
-      });
+  auto walked = probability_scan_outcomes(model, budget,
+                                          [&](const nlohmann::json& outcome, const BoundedRational& mass,
+                                              ComputationBudget& step_budget) -> MathOutcome<void> {
+                                            auto holds = probability_event_contains_outcome(model, *weighed, outcome,
+                                                                                            step_budget);
+                                            if (!holds) return std::unexpected(std::move(holds.error()));
+                                            if (!*holds) return {};
+                                            return rational_add_into(total, total, mass);
+                                          });
   if (!walked) return std::unexpected(std::move(walked.error()));
   return total;
 }
 
 MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& model, const EventExpr& event,
                                                      const nlohmann::json& outcome, ComputationBudget& budget) {
-  if (auto charged = events_step_charge(budget); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   const auto holds = [&](const EventExpr& term) {
     return probability_event_contains_outcome(model, term, outcome, budget);
   };
@@ -146,18 +142,17 @@ MathOutcome<bool> probability_event_contains_outcome(const ProbabilityModel& mod
   if (!variable) return std::unexpected(std::move(variable.error()));
   auto left = probability_variable_value(model, (*variable)->definition, outcome, budget);
   if (!left) return std::unexpected(std::move(left.error()));
-  auto right = std::holds_alternative<scalar_ref::Parameter>(compare.value)
-                   ? probability_input_value(*model.input_statuses,
-                                             std::get<scalar_ref::Parameter>(compare.value).parameter_id)
-                   : probability_read_value_text(std::get<scalar_ref::Literal>(compare.value).value);
+  auto right =
+      std::holds_alternative<scalar_ref::Parameter>(compare.value)
+          ? probability_input_value(*model.input_statuses, std::get<scalar_ref::Parameter>(compare.value).parameter_id)
+          : probability_read_value_text(std::get<scalar_ref::Literal>(compare.value).value);
   if (!right) return std::unexpected(std::move(right.error()));
   return probability_compare_values(*left, *right, compare.comparison);
 }
 
-MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& model,
-                                                        const VariableExpr& definition,
+MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& model, const VariableExpr& definition,
                                                         const nlohmann::json& outcome, ComputationBudget& budget) {
-  if (auto charged = events_step_charge(budget); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   if (const auto* indicator = std::get_if<variable_expr::Indicator>(&definition)) {
     auto declared = probability_find_declared_event(model, indicator->event_id);
     if (!declared) return std::unexpected(std::move(declared.error()));
@@ -201,7 +196,7 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
 
 MathOutcome<bool> probability_predicate_holds(const ProbabilityModel& model, const Predicate& predicate,
                                               const nlohmann::json& value, ComputationBudget& budget) {
-  if (auto charged = events_step_charge(budget); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   if (!value.is_array()) return std::unexpected(invalid_probability_error("Select a primitive outcome."));
   const auto holds = [&](const Predicate& term) { return probability_predicate_holds(model, term, value, budget); };
   if (const auto* position = std::get_if<predicate::PositionIs>(&predicate)) {
@@ -254,8 +249,8 @@ MathOutcome<const nlohmann::json*> probability_follow_outcome_path(const Probabi
   return current;
 }
 
-MathOutcome<EventExpr> probability_read_event_argument(const ProbabilityModel& model,
-                                                       const nlohmann::json& arguments, std::string_view key) {
+MathOutcome<EventExpr> probability_read_event_argument(const ProbabilityModel& model, const nlohmann::json& arguments,
+                                                       std::string_view key) {
   static const nlohmann::json kEventsAbsentArgument;
   const nlohmann::json* value = &kEventsAbsentArgument;
   if (arguments.is_object()) {

@@ -60,10 +60,13 @@ json events_test_draws() {
       {{"id", "r2"}, {"name", ""}, {"expression", {{"kind", "ref"}, {"eventId", "r1"}}}},
   };
   spec["variables"] = {
-      {{"id", "sum"}, {"name", ""}, {"definition", {{"kind", "memberSum"}, {"path", json::array()}, {"values", values}}}},
+      {{"id", "sum"},
+       {"name", ""},
+       {"definition", {{"kind", "memberSum"}, {"path", json::array()}, {"values", values}}}},
       {{"id", "countM0"},
        {"name", ""},
-       {"definition", {{"kind", "occurrences"}, {"path", json::array()}, {"member", probability_model_fixture_member(0)}}}},
+       {"definition",
+        {{"kind", "occurrences"}, {"path", json::array()}, {"member", probability_model_fixture_member(0)}}}},
       {{"id", "partial"},
        {"name", ""},
        {"definition", {{"kind", "memberSum"}, {"path", json::array()}, {"values", partial}}}},
@@ -104,9 +107,11 @@ TEST(ProbabilityOfEvent, WeighsEveryKindOfEvent) {
       {{{"kind", "empty"}}, "0", false},
       {{{"kind", "not"}, {"term", whole}}, "0", false},
       {{{"kind", "outcomes"},
-        {"keys", json::array({json::array({probability_model_fixture_member(0), probability_model_fixture_member(0)}),
-                              json::array({probability_model_fixture_member(2), probability_model_fixture_member(1)})})}},
-       "2/9", false},
+        {"keys",
+         json::array({json::array({probability_model_fixture_member(0), probability_model_fixture_member(0)}),
+                      json::array({probability_model_fixture_member(2), probability_model_fixture_member(1)})})}},
+       "2/9",
+       false},
       {{{"kind", "ref"}, {"eventId", "r2"}}, "1/3", true},
       {{{"kind", "not"}, {"term", {{"kind", "ref"}, {"eventId", "r2"}}}}, "2/3", true},
       // Empty conjunctions and alternatives, which a specification cannot
@@ -114,9 +119,11 @@ TEST(ProbabilityOfEvent, WeighsEveryKindOfEvent) {
       {{{"kind", "all"}, {"terms", json::array()}}, "1", true},
       {{{"kind", "any"}, {"terms", json::array()}}, "0", true},
       {{{"kind", "any"},
-        {"terms", {events_test_primitive(events_test_position(0, 0)),
-                   events_test_primitive(events_test_occurrences(1, "eq", "2"))}}},
-       "4/9", true},
+        {"terms",
+         {events_test_primitive(events_test_position(0, 0)),
+          events_test_primitive(events_test_occurrences(1, "eq", "2"))}}},
+       "4/9",
+       true},
       // "le" 0: exactly the draws without the member.
       {events_test_primitive(events_test_occurrences(0, "le", "0")), "4/9", true},
       {events_test_primitive(events_test_occurrences(0, "ge", "1")), "5/9", true},
@@ -124,8 +131,8 @@ TEST(ProbabilityOfEvent, WeighsEveryKindOfEvent) {
       {events_test_compare("sum", "le", events_test_literal("5/2")), "1/9", true},
       {events_test_compare("countM0", "eq", {{"kind", "parameter"}, {"parameterId", "k"}}), "4/9", true},
       {events_test_compare("first", "ne", events_test_literal("0")), "1/3", true},
-      {events_test_compare("sum", "gte", events_test_literal("1")),
-       "invalid_probability: Choose a numeric comparison.", true},
+      {events_test_compare("sum", "gte", events_test_literal("1")), "invalid_probability: Choose a numeric comparison.",
+       true},
       {events_test_compare("partial", "ge", events_test_literal("0")),
        "invalid_probability: A member value is missing.", true},
       {events_test_compare("sum", "eq", {{"kind", "parameter"}, {"parameterId", "unset"}}),
@@ -169,12 +176,12 @@ TEST(ProbabilityEventContainsOutcome, FollowsPathsThroughAlternativesAndParts) {
   ASSERT_EQ(model->cardinality, 12);
   const json into_x = {{{"kind", "alternative"}, {"alternativeId", "two"}}, {{"kind", "productPart"}, {"partId", "x"}}};
   // Outcomes of "one" do not take the path and never hold.
-  EXPECT_EQ(events_test_probability_text(
-                *model, {{"kind", "tagIs"}, {"path", json::array()}, {"alternativeId", "two"}}, budget.budget),
-            "3/4");
-  EXPECT_EQ(events_test_probability_text(*model, events_test_primitive(events_test_position(0, 0), into_x),
+  EXPECT_EQ(events_test_probability_text(*model, {{"kind", "tagIs"}, {"path", json::array()}, {"alternativeId", "two"}},
                                          budget.budget),
-            "1/4");
+            "3/4");
+  EXPECT_EQ(
+      events_test_probability_text(*model, events_test_primitive(events_test_position(0, 0), into_x), budget.budget),
+      "1/4");
 
   const json m0 = json::array({probability_model_fixture_member(0)});
   const json without_x = {{"alternativeId", "two"}, {"outcome", {{"y", m0}}}};
@@ -193,11 +200,11 @@ TEST(ProbabilityEventContainsOutcome, FollowsPathsThroughAlternativesAndParts) {
 
 TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
   json atoms = test_support::probability_model_fixture_atoms("uniform", json::array());
-  atoms["variables"] = {{{"id", "x"},
-                         {"name", ""},
-                         {"definition",
-                          {{"kind", "valueTable"},
-                           {"entries", test_support::probability_model_fixture_rows({"x1", "x2", "x3"})}}}}};
+  atoms["variables"] = {
+      {{"id", "x"},
+       {"name", ""},
+       {"definition",
+        {{"kind", "valueTable"}, {"entries", test_support::probability_model_fixture_rows({"x1", "x2", "x3"})}}}}};
   const ProbabilitySpecification specification = probability_model_fixture_spec(atoms);
   const json statuses = {{"x1", probability_model_fixture_exact("-1/2")},
                          {"x2", probability_model_fixture_exact("0")},
@@ -208,8 +215,8 @@ TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
   const VariableExpr& table = specification.variables[0].definition;
   EXPECT_EQ(probability_variable_value(*model, table, test_support::probability_model_fixture_atom("a"), budget.budget),
             *rational_from_parts("-1", "2"));
-  auto outside = probability_variable_value(*model, table, test_support::probability_model_fixture_atom("z"),
-                                            budget.budget);
+  auto outside =
+      probability_variable_value(*model, table, test_support::probability_model_fixture_atom("z"), budget.budget);
   ASSERT_FALSE(outside.has_value());
   EXPECT_EQ(outside.error().message, "This variable has no value for this outcome.");
 
@@ -221,7 +228,8 @@ TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
             rational_from_integer(4));
   EXPECT_EQ(probability_variable_value(*draw_model, draws.variables[1].definition, m0_m2, budget.budget),
             rational_one());
-  auto not_total = probability_variable_value(*draw_model, draws.variables[1].definition, json::object(), budget.budget);
+  auto not_total =
+      probability_variable_value(*draw_model, draws.variables[1].definition, json::object(), budget.budget);
   ASSERT_FALSE(not_total.has_value());
   EXPECT_EQ(not_total.error().message, "Select a total primitive value.");
 }
@@ -245,7 +253,8 @@ TEST(ProbabilityReadEventArgument, ReadsNamesTypedEventsAndTheAbsentCondition) {
       {{{"event", 5}}, "event", "invalid_probability: Use a typed event expression."},
       {{{"event", {{"kind", "empty"}}}}, "event", R"({"kind":"empty"})"},
       // A typed event is checked by itself.
-      {{{"event", {{"kind", "all"}, {"terms", json::array()}}}}, "event",
+      {{{"event", {{"kind", "all"}, {"terms", json::array()}}}},
+       "event",
        "invalid_probability: Combine two to eight events."},
   };
   for (const Case& row : cases) {

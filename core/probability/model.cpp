@@ -14,12 +14,6 @@ namespace kelvra::core {
 
 namespace {
 
-// One check of the model's structure: one integer operation, then the
-// budget check.
-MathOutcome<void> model_check_charge(ComputationBudget& budget) {
-  return count_integer_operations_at_tick(budget, 1, budget.integer_operations + 1);
-}
-
 MathError model_outside_space_error() {
   return math_error_with_code("outcome_outside_space", "This outcome is outside the captured space.");
 }
@@ -78,8 +72,8 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::jso
 
 // The law's rows read from the inputs, checked and normalized into the
 // model's table.
-MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawEntry>& entries,
-                                 bool probabilities, ComputationBudget& budget) {
+MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawEntry>& entries, bool probabilities,
+                                 ComputationBudget& budget) {
   if (auto covered = probability_check_law_coverage(model, entries, budget); !covered) return covered;
   std::map<std::string, BoundedRational, std::less<>> table;
   std::optional<MathError> missing;
@@ -94,8 +88,7 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
       continue;
     }
     if (rational_is_negative(*value)) {
-      return std::unexpected(
-          math_error_with_code("negative_weight", "Probabilities and weights must be nonnegative."));
+      return std::unexpected(math_error_with_code("negative_weight", "Probabilities and weights must be nonnegative."));
     }
     auto sum = rational_add(total, *value);
     if (!sum) return std::unexpected(std::move(sum.error()));
@@ -222,7 +215,7 @@ MathOutcome<const Variable*> probability_find_declared_variable(const Probabilit
 
 MathOutcome<void> probability_check_outcome_in_space(const ProbabilityModel& model, const nlohmann::json& outcome,
                                                      ComputationBudget& budget) {
-  if (auto charged = model_check_charge(budget); !charged) return charged;
+  if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
   if (model.counting_root) {
     auto belongs = counting_outcome_belongs(*model.counting_root, outcome, budget);
     if (!belongs) return std::unexpected(std::move(belongs.error()));
@@ -272,7 +265,7 @@ MathOutcome<std::uint64_t> probability_occurrence_bound(const nlohmann::json& in
 
 MathOutcome<void> probability_validate_event_in_model(const ProbabilityModel& model, const EventExpr& event,
                                                       ComputationBudget& budget) {
-  if (auto charged = model_check_charge(budget); !charged) return charged;
+  if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
   const auto check_terms = [&](const std::vector<EventExpr>& terms) -> MathOutcome<void> {
     for (const EventExpr& term : terms) {
       if (auto fits = probability_validate_event_in_model(model, term, budget); !fits) return fits;
@@ -315,11 +308,10 @@ MathOutcome<void> probability_validate_event_in_model(const ProbabilityModel& mo
   return {};
 }
 
-MathOutcome<void> probability_validate_predicate_on_primitive(const ProbabilityModel& model,
-                                                              const Predicate& predicate,
+MathOutcome<void> probability_validate_predicate_on_primitive(const ProbabilityModel& model, const Predicate& predicate,
                                                               const ResolvedArrangement& node,
                                                               ComputationBudget& budget) {
-  if (auto charged = model_check_charge(budget); !charged) return charged;
+  if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
   const auto check_terms = [&](const std::vector<Predicate>& terms) -> MathOutcome<void> {
     for (const Predicate& term : terms) {
       if (auto fits = probability_validate_predicate_on_primitive(model, term, node, budget); !fits) return fits;
@@ -344,9 +336,9 @@ MathOutcome<void> probability_validate_predicate_on_primitive(const ProbabilityM
   return probability_validate_predicate_on_primitive(model, *std::get<predicate::Not>(predicate).term, node, budget);
 }
 
-MathOutcome<void> probability_validate_variable_in_model(const ProbabilityModel& model,
-                                                         const VariableExpr& definition, ComputationBudget& budget) {
-  if (auto charged = model_check_charge(budget); !charged) return charged;
+MathOutcome<void> probability_validate_variable_in_model(const ProbabilityModel& model, const VariableExpr& definition,
+                                                         ComputationBudget& budget) {
+  if (auto charged = count_integer_operations(budget, 1); !charged) return charged;
   if (const auto* indicator = std::get_if<variable_expr::Indicator>(&definition)) {
     auto declared = probability_find_declared_event(model, indicator->event_id);
     if (!declared) return std::unexpected(std::move(declared.error()));

@@ -49,33 +49,47 @@ TEST(ProbabilityModelLaw, ReadsNormalizesAndRefusesTheRowsInOrder) {
       {"uniform", {}, json::object(), "1/3 1/3 1/3 | 1"},
       {"relativeWeights",
        {"w1", "w2", "w3"},
-       {{"w1", probability_model_fixture_exact("1")}, {"w2", probability_model_fixture_exact("1")}, {"w3", probability_model_fixture_exact("2")}},
+       {{"w1", probability_model_fixture_exact("1")},
+        {"w2", probability_model_fixture_exact("1")},
+        {"w3", probability_model_fixture_exact("2")}},
        "1/4 1/4 1/2 | 4"},
       {"probabilities",
        {"w1", "w2", "w3"},
-       {{"w1", probability_model_fixture_exact("1/2")}, {"w2", probability_model_fixture_exact("1/3")}, {"w3", probability_model_fixture_exact("1/6")}},
+       {{"w1", probability_model_fixture_exact("1/2")},
+        {"w2", probability_model_fixture_exact("1/3")},
+        {"w3", probability_model_fixture_exact("1/6")}},
        "1/2 1/3 1/6 | 1"},
       {"relativeWeights",
        {"w1", "w2", "w3"},
-       {{"w1", probability_model_fixture_exact("0")}, {"w2", probability_model_fixture_exact("3")}, {"w3", probability_model_fixture_exact("0")}},
+       {{"w1", probability_model_fixture_exact("0")},
+        {"w2", probability_model_fixture_exact("3")},
+        {"w3", probability_model_fixture_exact("0")}},
        "0 1 0 | 3"},
       {"probabilities",
        {"w1", "w2", "w3"},
-       {{"w1", probability_model_fixture_exact("1/2")}, {"w2", probability_model_fixture_exact("1/3")}, {"w3", probability_model_fixture_exact("1/3")}},
+       {{"w1", probability_model_fixture_exact("1/2")},
+        {"w2", probability_model_fixture_exact("1/3")},
+        {"w3", probability_model_fixture_exact("1/3")}},
        "probabilities_not_normalized: The exact sum is 7/6; individual probabilities must sum to 1."},
       {"probabilities",
        {"w1", "w2", "w3"},
-       {{"w1", probability_model_fixture_exact("1")}, {"w2", probability_model_fixture_exact("1")}, {"w3", probability_model_fixture_exact("-3/4")}},
+       {{"w1", probability_model_fixture_exact("1")},
+        {"w2", probability_model_fixture_exact("1")},
+        {"w3", probability_model_fixture_exact("-3/4")}},
        "negative_weight: Probabilities and weights must be nonnegative."},
       {"relativeWeights",
        {"w1", "w2", "w3"},
-       {{"w1", probability_model_fixture_exact("0")}, {"w2", probability_model_fixture_exact("0")}, {"w3", probability_model_fixture_exact("0")}},
+       {{"w1", probability_model_fixture_exact("0")},
+        {"w2", probability_model_fixture_exact("0")},
+        {"w3", probability_model_fixture_exact("0")}},
        "zero_total_weight: At least one outcome needs positive mass."},
       // A missing input followed by a negative weight reports the weight,
       // and so does a negative weight before a missing input.
       {"relativeWeights",
        {"w1", "w2", "w3"},
-       {{"w1", missing_w1}, {"w2", probability_model_fixture_exact("-1")}, {"w3", probability_model_fixture_exact("1")}},
+       {{"w1", missing_w1},
+        {"w2", probability_model_fixture_exact("-1")},
+        {"w3", probability_model_fixture_exact("1")}},
        "negative_weight: Probabilities and weights must be nonnegative."},
       {"relativeWeights",
        {"w1", "w2", "w3"},
@@ -96,15 +110,16 @@ TEST(ProbabilityModelLaw, ReadsNormalizesAndRefusesTheRowsInOrder) {
        {{"w1", {{"status", "pending"}}}, {"w2", probability_model_fixture_exact("-1")}},
        "incompatible_input: This input is unavailable."},
       // A short table is refused before any input is read.
-      {"relativeWeights", {"w1", "w2"}, json::object(),
+      {"relativeWeights",
+       {"w1", "w2"},
+       json::object(),
        "law_coverage_mismatch: Complete the table with exactly one row for every outcome."},
   };
   for (const Case& row : cases) {
-    const ProbabilitySpecification specification =
-        probability_model_fixture_spec(probability_model_fixture_atoms(row.law, probability_model_fixture_rows(row.inputs)));
+    const ProbabilitySpecification specification = probability_model_fixture_spec(
+        probability_model_fixture_atoms(row.law, probability_model_fixture_rows(row.inputs)));
     ModelTestBudget budget;
-    EXPECT_EQ(model_test_law_text(prepare_probability_model(specification, row.statuses, budget.budget)),
-              row.expected)
+    EXPECT_EQ(model_test_law_text(prepare_probability_model(specification, row.statuses, budget.budget)), row.expected)
         << row.law << " " << print_json_value(row.statuses);
   }
 }
@@ -113,23 +128,28 @@ TEST(ProbabilityModelLaw, RowsMustNameOutcomesOfTheSpace) {
   json rows = probability_model_fixture_rows({"w1", "w2", "w3"});
   // An atom outcome with a further member is no outcome of the space.
   rows[2]["outcome"]["label"] = "C";
-  const ProbabilitySpecification specification = probability_model_fixture_spec(probability_model_fixture_atoms("relativeWeights", rows));
+  const ProbabilitySpecification specification =
+      probability_model_fixture_spec(probability_model_fixture_atoms("relativeWeights", rows));
   ModelTestBudget budget;
   const json statuses = json::object();
   EXPECT_EQ(model_test_law_text(prepare_probability_model(specification, statuses, budget.budget)),
             "outcome_outside_space: This outcome is outside the captured space.");
 
-  const ProbabilitySpecification uniform = probability_model_fixture_spec(probability_model_fixture_atoms("uniform", json::array()));
+  const ProbabilitySpecification uniform =
+      probability_model_fixture_spec(probability_model_fixture_atoms("uniform", json::array()));
   auto model = prepare_probability_model(uniform, statuses, budget.budget);
   ASSERT_TRUE(model.has_value());
   EXPECT_FALSE(model->law_table.has_value());
   EXPECT_EQ(probability_outcome_mass(*model, probability_model_fixture_atom("z")), *rational_from_parts("1", "3"));
-  const ProbabilitySpecification weighted =
-      probability_model_fixture_spec(probability_model_fixture_atoms("relativeWeights", probability_model_fixture_rows({"w1", "w2", "w3"})));
-  const json weights = {{"w1", probability_model_fixture_exact("1")}, {"w2", probability_model_fixture_exact("1")}, {"w3", probability_model_fixture_exact("1")}};
+  const ProbabilitySpecification weighted = probability_model_fixture_spec(
+      probability_model_fixture_atoms("relativeWeights", probability_model_fixture_rows({"w1", "w2", "w3"})));
+  const json weights = {{"w1", probability_model_fixture_exact("1")},
+                        {"w2", probability_model_fixture_exact("1")},
+                        {"w3", probability_model_fixture_exact("1")}};
   auto table = prepare_probability_model(weighted, weights, budget.budget);
   ASSERT_TRUE(table.has_value());
-  EXPECT_EQ(probability_model_fixture_error_text(probability_outcome_mass(*table, probability_model_fixture_atom("z")).error()),
+  EXPECT_EQ(probability_model_fixture_error_text(
+                probability_outcome_mass(*table, probability_model_fixture_atom("z")).error()),
             "law_coverage_mismatch: This outcome has no probability row.");
 }
 
@@ -137,7 +157,8 @@ TEST(ProbabilityModelSpace, CountsHugeSpacesWithoutATableAndRefuses256Bits) {
   const json statuses = json::object();
   {
     // 10 members drawn 70 times: 10^70 outcomes, each of mass 10^-70.
-    const ProbabilitySpecification specification = probability_model_fixture_spec(probability_model_fixture_draws(10, 70, "allowed"));
+    const ProbabilitySpecification specification =
+        probability_model_fixture_spec(probability_model_fixture_draws(10, 70, "allowed"));
     ModelTestBudget budget;
     auto model = prepare_probability_model(specification, statuses, budget.budget);
     ASSERT_TRUE(model.has_value()) << model.error();
@@ -182,7 +203,8 @@ TEST(ProbabilityModelChecks, EventsAndVariablesMustFitTheModel) {
                             {{{"member", probability_model_fixture_member(0)}, {"inputId", "v0"}},
                              {{"member", probability_model_fixture_member(1)}, {"inputId", "v1"}}}}}}}};
   const ProbabilitySpecification specification = probability_model_fixture_spec(draws);
-  const json statuses = {{"k", probability_model_fixture_exact("18446744073709551616")}, {"half", probability_model_fixture_exact("1/2")}};
+  const json statuses = {{"k", probability_model_fixture_exact("18446744073709551616")},
+                         {"half", probability_model_fixture_exact("1/2")}};
   ModelTestBudget budget;
   auto model = prepare_probability_model(specification, statuses, budget.budget);
   ASSERT_TRUE(model.has_value()) << model.error();
@@ -191,7 +213,10 @@ TEST(ProbabilityModelChecks, EventsAndVariablesMustFitTheModel) {
     return json{{"kind", "primitive"},
                 {"path", json::array()},
                 {"predicate",
-                 {{"kind", "occurrences"}, {"member", probability_model_fixture_member(0)}, {"comparison", "ge"}, {"bound", bound}}}};
+                 {{"kind", "occurrences"},
+                  {"member", probability_model_fixture_member(0)},
+                  {"comparison", "ge"},
+                  {"bound", bound}}}};
   };
   struct Case {
     json event;
@@ -233,28 +258,32 @@ TEST(ProbabilityModelChecks, EventsAndVariablesMustFitTheModel) {
     auto event = wire_read_event_expr_value(row.event);
     ASSERT_TRUE(event.has_value()) << print_json_value(row.event);
     auto fits = probability_validate_event_in_model(*model, *event, budget.budget);
-    EXPECT_EQ(fits ? "ok" : probability_model_fixture_error_text(fits.error()), row.expected) << print_json_value(row.event);
+    EXPECT_EQ(fits ? "ok" : probability_model_fixture_error_text(fits.error()), row.expected)
+        << print_json_value(row.event);
   }
 
-  const ProbabilitySpecification atoms = probability_model_fixture_spec(probability_model_fixture_atoms("uniform", json::array()));
+  const ProbabilitySpecification atoms =
+      probability_model_fixture_spec(probability_model_fixture_atoms("uniform", json::array()));
   auto atom_model = prepare_probability_model(atoms, statuses, budget.budget);
   ASSERT_TRUE(atom_model.has_value());
   EXPECT_EQ(probability_model_fixture_error_text(probability_resolve_primitive_node(*atom_model, {}).error()),
             "invalid_probability: Select a Counting space.");
   const VariableExpr member_sum = variable_expr::MemberSum{{}, {}};
-  EXPECT_EQ(probability_model_fixture_error_text(probability_validate_variable_in_model(*atom_model, member_sum, budget.budget).error()),
+  EXPECT_EQ(probability_model_fixture_error_text(
+                probability_validate_variable_in_model(*atom_model, member_sum, budget.budget).error()),
             "invalid_probability: Select Counting members.");
   // Every check counts one integer operation before it looks.
   budget.budget.integer_operations = kBudgetIntegerOperationLimit;
-  EXPECT_EQ(probability_model_fixture_error_text(
-                probability_check_outcome_in_space(*atom_model, probability_model_fixture_atom("a"), budget.budget).error()),
-            "computation_limit: Integer calculation reached one million operations.");
+  EXPECT_EQ(
+      probability_model_fixture_error_text(
+          probability_check_outcome_in_space(*atom_model, probability_model_fixture_atom("a"), budget.budget).error()),
+      "computation_limit: Integer calculation reached one million operations.");
 }
 
 TEST(ProbabilityCheckLimits, PassesUnsetInputsAndChecksEveryVariable) {
   // Law inputs all unset: not yet a model, still an acceptable specification.
-  const ProbabilitySpecification unset =
-      probability_model_fixture_spec(probability_model_fixture_atoms("relativeWeights", probability_model_fixture_rows({"w1", "w2", "w3"})));
+  const ProbabilitySpecification unset = probability_model_fixture_spec(
+      probability_model_fixture_atoms("relativeWeights", probability_model_fixture_rows({"w1", "w2", "w3"})));
   ModelTestBudget budget;
   EXPECT_TRUE(probability_check_limits(unset, json::object(), budget.budget).has_value());
 
@@ -263,10 +292,12 @@ TEST(ProbabilityCheckLimits, PassesUnsetInputsAndChecksEveryVariable) {
   for (int index = 0; index < 3; ++index) {
     values.push_back({{"member", probability_model_fixture_member(index)}, {"inputId", "v" + std::to_string(index)}});
   }
-  draws["variables"] = {
-      {{"id", "sum"}, {"name", "Sum"}, {"definition", {{"kind", "memberSum"}, {"path", json::array()}, {"values", values}}}}};
+  draws["variables"] = {{{"id", "sum"},
+                         {"name", "Sum"},
+                         {"definition", {{"kind", "memberSum"}, {"path", json::array()}, {"values", values}}}}};
   // The member values are unset: passed over.
-  EXPECT_TRUE(probability_check_limits(probability_model_fixture_spec(draws), json::object(), budget.budget).has_value());
+  EXPECT_TRUE(
+      probability_check_limits(probability_model_fixture_spec(draws), json::object(), budget.budget).has_value());
   // Two of three members valued, although no outcome needs the third.
   values.erase(2);
   draws["variables"][0]["definition"]["values"] = values;

@@ -17,9 +17,8 @@ namespace {
 // The charges of one candidate, before anything else is done with it: three
 // integer operations, the budget check, one of the computation's shared
 // candidates. `limit_message` names the walk that ran out.
-MathOutcome<void> walk_charge_candidate(ComputationBudget& budget, std::uint64_t tick,
-                                        std::string_view limit_message) {
-  if (auto charged = count_integer_operations_at_tick(budget, kProbabilityWalkCandidateCharge, tick); !charged) {
+MathOutcome<void> walk_charge_candidate(ComputationBudget& budget, std::string_view limit_message) {
+  if (auto charged = count_integer_operations(budget, kProbabilityWalkCandidateCharge); !charged) {
     return charged;
   }
   if (budget.candidates >= kBudgetCandidateLimit) {
@@ -61,10 +60,8 @@ MathOutcome<void> walk_plain(const ProbabilityModel& model, ComputationBudget& b
                              const ProbabilityOutcomeStep& step) {
   auto masses = WalkMasses::start(model);
   if (!masses) return std::unexpected(std::move(masses.error()));
-  std::uint64_t tick = 0;
   for (mpz_class rank = 0; rank < model.cardinality; ++rank) {
-    if (auto charged = walk_charge_candidate(budget, ++tick, "This traversal reached 100,000 candidates.");
-        !charged) {
+    if (auto charged = walk_charge_candidate(budget, "This traversal reached 100,000 candidates."); !charged) {
       return charged;
     }
     auto outcome = probability_outcome_at(model, rank, budget);
@@ -85,10 +82,8 @@ MathOutcome<void> walk_filtered(const ProbabilityModel& model, const resolved_ch
   if (!base_size) return std::unexpected(std::move(base_size.error()));
   auto masses = WalkMasses::start(model);
   if (!masses) return std::unexpected(std::move(masses.error()));
-  std::uint64_t tick = 0;
   for (mpz_class rank = 0; rank < *base_size; ++rank) {
-    if (auto charged = walk_charge_candidate(budget, ++tick, "The predicate scan reached 100,000 candidates.");
-        !charged) {
+    if (auto charged = walk_charge_candidate(budget, "The predicate scan reached 100,000 candidates."); !charged) {
       return charged;
     }
     auto arrangement = counting_unrank_arrangement(base->arrangement, rank, budget);
@@ -105,8 +100,8 @@ MathOutcome<void> walk_filtered(const ProbabilityModel& model, const resolved_ch
 
 }  // namespace
 
-MathOutcome<std::optional<nlohmann::json>> probability_outcome_at(const ProbabilityModel& model,
-                                                                  const mpz_class& rank, ComputationBudget& budget) {
+MathOutcome<std::optional<nlohmann::json>> probability_outcome_at(const ProbabilityModel& model, const mpz_class& rank,
+                                                                  ComputationBudget& budget) {
   if (model.counting_root) return counting_enumerate_outcomes(*model.counting_root, rank, budget);
   const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
   if (sgn(rank) < 0 || rank >= atoms.size()) return std::optional<nlohmann::json>();

@@ -55,9 +55,8 @@ TEST(ProbabilityWalk, VisitsEveryOutcomeInRankOrderWithItsMass) {
   const std::uint64_t before = budget.budget.integer_operations;
   WalkTestVisits visits;
   ASSERT_TRUE(probability_scan_outcomes(*model, budget.budget, visits.step()).has_value());
-  EXPECT_EQ(visits.lines, (std::vector<std::string>{R"({"id":"a","kind":"atom"} 1/4)",
-                                                     R"({"id":"b","kind":"atom"} 0)",
-                                                     R"({"id":"c","kind":"atom"} 3/4)"}));
+  EXPECT_EQ(visits.lines, (std::vector<std::string>{R"({"id":"a","kind":"atom"} 1/4)", R"({"id":"b","kind":"atom"} 0)",
+                                                    R"({"id":"c","kind":"atom"} 3/4)"}));
   EXPECT_EQ(budget.budget.candidates, 3u);
   EXPECT_EQ(budget.budget.integer_operations - before, 9u);
 
@@ -73,9 +72,9 @@ TEST(ProbabilityWalk, VisitsEveryOutcomeInRankOrderWithItsMass) {
   WalkTestVisits draw_visits;
   ASSERT_TRUE(probability_scan_outcomes(*draw_model, budget.budget, draw_visits.step()).has_value());
   ASSERT_EQ(draw_visits.lines.size(), 6u);
-  EXPECT_EQ(draw_visits.lines[1], print_json_value(json::array({probability_model_fixture_member(0),
-                                                                probability_model_fixture_member(2)})) +
-                                      " 1/6");
+  EXPECT_EQ(draw_visits.lines[1],
+            print_json_value(json::array({probability_model_fixture_member(0), probability_model_fixture_member(2)})) +
+                " 1/6");
 }
 
 TEST(ProbabilityWalk, SharesOneHundredThousandCandidatesAcrossTheComputation) {
@@ -135,9 +134,10 @@ TEST(ProbabilityWalk, FilteredWalkCountsEveryBaseArrangement) {
     const std::uint64_t before = budget.budget.candidates;
     WalkTestVisits visits;
     ASSERT_TRUE(probability_scan_outcomes(*model, budget.budget, visits.step()).has_value());
-    EXPECT_EQ(visits.lines.front(), print_json_value(json::array({probability_model_fixture_member(2),
-                                                                   probability_model_fixture_member(0)})) +
-                                        " 1/3");
+    EXPECT_EQ(
+        visits.lines.front(),
+        print_json_value(json::array({probability_model_fixture_member(2), probability_model_fixture_member(0)})) +
+            " 1/3");
     EXPECT_EQ(visits.count, 3u);
     EXPECT_EQ(budget.budget.candidates - before, 9u);
   }

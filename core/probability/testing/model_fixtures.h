@@ -96,14 +96,10 @@ inline nlohmann::json probability_model_fixture_pool(int members) {
 }
 
 // The ordered draw `id` of `length` from the pool "p".
-inline nlohmann::json probability_model_fixture_draw(const std::string& id, int length,
-                                                     const std::string& repetition) {
-  return {{"kind", "draw"},
-          {"id", id},
-          {"poolId", "p"},
-          {"length", {{"kind", "literal"}, {"value", std::to_string(length)}}},
-          {"order", "ordered"},
-          {"repetition", repetition}};
+inline nlohmann::json probability_model_fixture_draw(const std::string& id, int length, const std::string& repetition) {
+  return {{"kind", "draw"},     {"id", id},
+          {"poolId", "p"},      {"length", {{"kind", "literal"}, {"value", std::to_string(length)}}},
+          {"order", "ordered"}, {"repetition", repetition}};
 }
 
 // Ordered draws of `length` from `members` members, uniform.
@@ -114,14 +110,16 @@ inline nlohmann::json probability_model_fixture_draws(int members, int length, c
 
 // One value drawn from the indexed pool "ix" of `size` values, uniform.
 inline nlohmann::json probability_model_fixture_tickets(int size) {
-  return probability_model_fixture_counting(
-      {{{"kind", "indexed"}, {"id", "ix"}, {"name", "Tickets"}, {"size", {{"kind", "literal"}, {"value", std::to_string(size)}}}}},
-      {{"kind", "draw"},
-       {"id", "d"},
-       {"poolId", "ix"},
-       {"length", {{"kind", "literal"}, {"value", "1"}}},
-       {"order", "ordered"},
-       {"repetition", "forbidden"}});
+  return probability_model_fixture_counting({{{"kind", "indexed"},
+                                              {"id", "ix"},
+                                              {"name", "Tickets"},
+                                              {"size", {{"kind", "literal"}, {"value", std::to_string(size)}}}}},
+                                            {{"kind", "draw"},
+                                             {"id", "d"},
+                                             {"poolId", "ix"},
+                                             {"length", {{"kind", "literal"}, {"value", "1"}}},
+                                             {"order", "ordered"},
+                                             {"repetition", "forbidden"}});
 }
 
 inline std::string probability_model_fixture_error_text(const core::MathError& error) {
