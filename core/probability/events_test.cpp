@@ -13,12 +13,12 @@
 namespace kelvra::core::probability_events_test {
 namespace {
 
+using ::kelvra::test_support::probability_model_fixture_error_text;
+using ::kelvra::test_support::probability_model_fixture_exact;
+using ::kelvra::test_support::probability_model_fixture_member;
+using ::kelvra::test_support::probability_model_fixture_spec;
 using nlohmann::json;
-using test_support::probability_model_fixture_error_text;
-using test_support::probability_model_fixture_exact;
-using test_support::probability_model_fixture_member;
-using test_support::probability_model_fixture_spec;
-using EventsTestBudget = test_support::ProbabilityModelFixtureBudget;
+using EventsTestBudget = ::kelvra::test_support::ProbabilityModelFixtureBudget;
 
 json events_test_position(int at, int member) {
   return {{"kind", "positionIs"}, {"position", at}, {"member", probability_model_fixture_member(member)}};
@@ -47,7 +47,7 @@ json events_test_literal(const std::string& value) { return {{"kind", "literal"}
 // the indicator "firstM0"; the events "firstM0", a chain "r2" -> "r1" ->
 // "firstM0".
 json events_test_draws() {
-  json spec = test_support::probability_model_fixture_draws(3, 2, "allowed");
+  json spec = ::kelvra::test_support::probability_model_fixture_draws(3, 2, "allowed");
   json values = json::array();
   for (int index = 0; index < 3; ++index) {
     values.push_back({{"member", probability_model_fixture_member(index)}, {"inputId", "v" + std::to_string(index)}});
@@ -149,10 +149,10 @@ TEST(ProbabilityOfEvent, WeighsEveryKindOfEvent) {
 // A tagged union of one draw ("one") and a product of two draws ("two").
 json events_test_union() {
   const auto single = [](const std::string& id) {
-    return test_support::probability_model_fixture_draw(id, 1, "forbidden");
+    return ::kelvra::test_support::probability_model_fixture_draw(id, 1, "forbidden");
   };
-  return test_support::probability_model_fixture_counting(
-      {test_support::probability_model_fixture_pool(3)},
+  return ::kelvra::test_support::probability_model_fixture_counting(
+      {::kelvra::test_support::probability_model_fixture_pool(3)},
       {{"kind", "taggedUnion"},
        {"id", "u"},
        {"alternatives",
@@ -199,12 +199,12 @@ TEST(ProbabilityEventContainsOutcome, FollowsPathsThroughAlternativesAndParts) {
 }
 
 TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
-  json atoms = test_support::probability_model_fixture_atoms("uniform", json::array());
-  atoms["variables"] = {
-      {{"id", "x"},
-       {"name", ""},
-       {"definition",
-        {{"kind", "valueTable"}, {"entries", test_support::probability_model_fixture_rows({"x1", "x2", "x3"})}}}}};
+  json atoms = ::kelvra::test_support::probability_model_fixture_atoms("uniform", json::array());
+  atoms["variables"] = {{{"id", "x"},
+                         {"name", ""},
+                         {"definition",
+                          {{"kind", "valueTable"},
+                           {"entries", ::kelvra::test_support::probability_model_fixture_rows({"x1", "x2", "x3"})}}}}};
   const ProbabilitySpecification specification = probability_model_fixture_spec(atoms);
   const json statuses = {{"x1", probability_model_fixture_exact("-1/2")},
                          {"x2", probability_model_fixture_exact("0")},
@@ -213,10 +213,11 @@ TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
   auto model = prepare_probability_model(specification, statuses, budget.budget);
   ASSERT_TRUE(model.has_value()) << model.error();
   const VariableExpr& table = specification.variables[0].definition;
-  EXPECT_EQ(probability_variable_value(*model, table, test_support::probability_model_fixture_atom("a"), budget.budget),
+  EXPECT_EQ(probability_variable_value(*model, table, ::kelvra::test_support::probability_model_fixture_atom("a"),
+                                       budget.budget),
             *rational_from_parts("-1", "2"));
-  auto outside =
-      probability_variable_value(*model, table, test_support::probability_model_fixture_atom("z"), budget.budget);
+  auto outside = probability_variable_value(*model, table, ::kelvra::test_support::probability_model_fixture_atom("z"),
+                                            budget.budget);
   ASSERT_FALSE(outside.has_value());
   EXPECT_EQ(outside.error().message, "This variable has no value for this outcome.");
 

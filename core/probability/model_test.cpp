@@ -15,15 +15,15 @@ namespace {
 
 using nlohmann::json;
 
-using test_support::probability_model_fixture_atom;
-using test_support::probability_model_fixture_atoms;
-using test_support::probability_model_fixture_draws;
-using test_support::probability_model_fixture_error_text;
-using test_support::probability_model_fixture_exact;
-using test_support::probability_model_fixture_member;
-using test_support::probability_model_fixture_rows;
-using test_support::probability_model_fixture_spec;
-using ModelTestBudget = test_support::ProbabilityModelFixtureBudget;
+using ::kelvra::test_support::probability_model_fixture_atom;
+using ::kelvra::test_support::probability_model_fixture_atoms;
+using ::kelvra::test_support::probability_model_fixture_draws;
+using ::kelvra::test_support::probability_model_fixture_error_text;
+using ::kelvra::test_support::probability_model_fixture_exact;
+using ::kelvra::test_support::probability_model_fixture_member;
+using ::kelvra::test_support::probability_model_fixture_rows;
+using ::kelvra::test_support::probability_model_fixture_spec;
+using ModelTestBudget = ::kelvra::test_support::ProbabilityModelFixtureBudget;
 
 // The masses of a, b, c and the normalization, or the error.
 std::string model_test_law_text(const MathOutcome<ProbabilityModel>& model) {

@@ -12,11 +12,11 @@
 namespace kelvra::core::probability_walk_test {
 namespace {
 
+using ::kelvra::test_support::probability_model_fixture_error_text;
+using ::kelvra::test_support::probability_model_fixture_member;
+using ::kelvra::test_support::probability_model_fixture_spec;
 using nlohmann::json;
-using test_support::probability_model_fixture_error_text;
-using test_support::probability_model_fixture_member;
-using test_support::probability_model_fixture_spec;
-using WalkTestBudget = test_support::ProbabilityModelFixtureBudget;
+using WalkTestBudget = ::kelvra::test_support::ProbabilityModelFixtureBudget;
 
 // What a walk showed its step: each outcome with its mass, or the count of
 // visits alone for a long walk.
@@ -38,17 +38,17 @@ struct WalkTestVisits {
 json walk_test_die() {
   json outcomes = json::array();
   for (int face = 1; face <= 6; ++face) outcomes.push_back({{"id", std::to_string(face)}, {"label", ""}});
-  return test_support::probability_model_fixture_envelope({{"kind", "atoms"}, {"outcomes", outcomes}},
-                                                          {{"kind", "uniform"}});
+  return ::kelvra::test_support::probability_model_fixture_envelope({{"kind", "atoms"}, {"outcomes", outcomes}},
+                                                                    {{"kind", "uniform"}});
 }
 
 TEST(ProbabilityWalk, VisitsEveryOutcomeInRankOrderWithItsMass) {
-  json weighted = test_support::probability_model_fixture_atoms(
-      "relativeWeights", test_support::probability_model_fixture_rows({"w1", "w2", "w3"}));
+  json weighted = ::kelvra::test_support::probability_model_fixture_atoms(
+      "relativeWeights", ::kelvra::test_support::probability_model_fixture_rows({"w1", "w2", "w3"}));
   const ProbabilitySpecification specification = probability_model_fixture_spec(weighted);
-  const json statuses = {{"w1", test_support::probability_model_fixture_exact("1")},
-                         {"w2", test_support::probability_model_fixture_exact("0")},
-                         {"w3", test_support::probability_model_fixture_exact("3")}};
+  const json statuses = {{"w1", ::kelvra::test_support::probability_model_fixture_exact("1")},
+                         {"w2", ::kelvra::test_support::probability_model_fixture_exact("0")},
+                         {"w3", ::kelvra::test_support::probability_model_fixture_exact("3")}};
   WalkTestBudget budget;
   auto model = prepare_probability_model(specification, statuses, budget.budget);
   ASSERT_TRUE(model.has_value()) << model.error();
@@ -66,7 +66,7 @@ TEST(ProbabilityWalk, VisitsEveryOutcomeInRankOrderWithItsMass) {
 
   // A counting space walks the counting engine's order.
   const ProbabilitySpecification draws =
-      probability_model_fixture_spec(test_support::probability_model_fixture_draws(3, 2, "forbidden"));
+      probability_model_fixture_spec(::kelvra::test_support::probability_model_fixture_draws(3, 2, "forbidden"));
   auto draw_model = prepare_probability_model(draws, statuses, budget.budget);
   ASSERT_TRUE(draw_model.has_value()) << draw_model.error();
   WalkTestVisits draw_visits;
@@ -79,7 +79,7 @@ TEST(ProbabilityWalk, VisitsEveryOutcomeInRankOrderWithItsMass) {
 
 TEST(ProbabilityWalk, SharesOneHundredThousandCandidatesAcrossTheComputation) {
   const ProbabilitySpecification tickets =
-      probability_model_fixture_spec(test_support::probability_model_fixture_tickets(100'000));
+      probability_model_fixture_spec(::kelvra::test_support::probability_model_fixture_tickets(100'000));
   const json statuses = json::object();
   WalkTestBudget budget;
   auto model = prepare_probability_model(tickets, statuses, budget.budget);
@@ -114,11 +114,11 @@ TEST(ProbabilityWalk, SharesOneHundredThousandCandidatesAcrossTheComputation) {
 // matching ones reach the step.
 TEST(ProbabilityWalk, FilteredWalkCountsEveryBaseArrangement) {
   const auto constrained = [](json predicate) {
-    return test_support::probability_model_fixture_counting(
-        {test_support::probability_model_fixture_pool(3)},
+    return ::kelvra::test_support::probability_model_fixture_counting(
+        {::kelvra::test_support::probability_model_fixture_pool(3)},
         {{"kind", "constrained"},
          {"id", "c"},
-         {"base", test_support::probability_model_fixture_draw("d", 2, "allowed")},
+         {"base", ::kelvra::test_support::probability_model_fixture_draw("d", 2, "allowed")},
          {"predicate", std::move(predicate)}});
   };
   const auto position = [](int at, int member) {
