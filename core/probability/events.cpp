@@ -59,8 +59,9 @@ MathOutcome<BoundedRational> probability_of_event(const ProbabilityModel& model,
     auto declared = probability_find_declared_event(model, ref->event_id);
     if (!declared) return std::unexpected(std::move(declared.error()));
     weighed = &(*declared)->expression;
-    if (auto charged = count_integer_operations(budget, 1); !charged)
+    if (auto charged = count_integer_operations(budget, 1); !charged) {
       return std::unexpected(std::move(charged.error()));
+    }
   }
   if (std::holds_alternative<event_expr::Empty>(*weighed)) return rational_zero();
   if (std::holds_alternative<event_expr::Whole>(*weighed)) return rational_one();
