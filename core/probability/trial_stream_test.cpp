@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json/testing/fixture.h"
+#include "core/probability/testing/trial_fixtures.h"
 #include "core/text/hex.h"
 
 namespace kelvra::core::trial_stream_test {
@@ -31,7 +31,7 @@ TrialSeed seed_of(const std::string& text) {
 TEST(TrialStream, MatchesTheIndependentFixtureByteForByte) {
   std::size_t streams = 0;
   std::size_t draws = 0;
-  for (const std::string& line : test_support::fixture_lines("probability/trial_streams.txt")) {
+  for (const std::string& line : kelvra::test_support::probability_fixture_lines("probability/trial_streams.txt")) {
     const std::vector<std::string> fields = trial_stream_split(line, ' ');
     ASSERT_GE(fields.size(), 4u) << line;
     if (fields[0] == "trials") continue;  // whole runs, read by the run tests

@@ -35,7 +35,7 @@ const JsonTaggedFamily<Expr>& json_tagged(JsonType<Expr>) {
                        {json_field<&IntegerPower::base>("base"), json_field<&IntegerPower::exponent>("exponent")}),
           json_variant("call", "Call", kSkip,
                        {json_field<&Call::function>("function"), json_field<&Call::argument>("argument")}),
-          json_variant("root", "Root", kSkip, {json_field<&Root::radicand>("radicand")}),
+          json_variant("root", "Root", kSkip, {json_field<&expr::Root::radicand>("radicand")}),
           json_variant("common", "Common", kSkip,
                        {json_field<&Common::greatest>("greatest"), json_field<&Common::of>("of")}),
           json_variant("absolute", "Absolute", kSkip, {json_field<&Absolute::value>("value")}),
