@@ -22,7 +22,8 @@ struct ProbabilitySpecification;
 
 // One of "probability_law", "probability_tree", "probability_event",
 // "probability_relation", "check_probability_claim",
-// "probability_distribution" and "probability_order_groups" (exact bytes).
+// "probability_distribution" and "probability_order_groups" (exact bytes,
+// the evaluator's table of operations).
 // A successful answer carries "evidence": the checker version, the
 // top-level "given" exactly as sent ({"kind": "whole"} when absent), the law
 // as declared, the model's normalization and the rule "exactFiniteLaw".
@@ -30,8 +31,5 @@ MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpec
                                                            const nlohmann::json& input_statuses,
                                                            std::string_view name, const nlohmann::json& arguments,
                                                            ComputationBudget& budget);
-
-// Whether the name is one of the seven operations.
-bool probability_operation_name_known(std::string_view name);
 
 }  // namespace kelvra::core

@@ -1,6 +1,6 @@
 #include "core/probability/paging.h"
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,12 +23,9 @@ MathOutcome<ProbabilityPageArguments> probability_read_page_arguments(const nloh
   const nlohmann::json* count = arguments.is_object() ? json_member(arguments, "count") : nullptr;
   // A negative integer, a fraction or a text is no count and falls back to
   // the default.
-  const bool whole = count != nullptr && (count->is_number_unsigned() ||
-                                          (count->is_number_integer() && count->get<std::int64_t>() >= 0));
-  if (whole) {
-    const std::uint64_t rows = count->get<std::uint64_t>();
-    if (rows > kProbabilityPageRowLimit) return std::unexpected(invalid_probability_error("Request at most 256 rows."));
-    page.count = rows;
+  if (const auto rows = count != nullptr ? json_as_unsigned(*count) : std::nullopt; rows) {
+    if (*rows > kProbabilityPageRowLimit) return std::unexpected(invalid_probability_error("Request at most 256 rows."));
+    page.count = *rows;
   }
   return page;
 }

@@ -1,0 +1,175 @@
+#include "core/probability/distribution.h"
+
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json/format.h"
+#include "core/json/member.h"
+#include "core/probability/errors.h"
+#include "core/probability/events.h"
+#include "core/probability/limits.h"
+#include "core/probability/model.h"
+#include "core/probability/paging.h"
+#include "core/probability/values.h"
+#include "core/probability/walk.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::core {
+
+namespace {
+
+struct DistributionValueOrder {
+  bool operator()(const BoundedRational& a, const BoundedRational& b) const { return rational_compare(a, b) < 0; }
+};
+
+struct DistributionValueRow {
+  BoundedRational mass = rational_zero();
+  std::vector<nlohmann::json> members;
+};
+
+// What one scan of the space gathers.
+struct DistributionScan {
+  std::uint64_t scanned = 0;
+  BoundedRational conditional_mass = rational_zero();
+  BoundedRational first_sum = rational_zero();
+  BoundedRational second_sum = rational_zero();
+  std::map<BoundedRational, DistributionValueRow, DistributionValueOrder> values;
+  bool exact = true;
+  std::size_t member_bytes = 0;
+};
+
+MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedRational& amount) {
+  auto sum = rational_add(total, amount);
+  if (!sum) return std::unexpected(sum.error());
+  total = std::move(*sum);
+  return {};
+}
+
+// The value of the variable is computed on every outcome, the condition
+// tested after it, so a variable undefined outside the condition still
+// stops the scan.
+MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& model, const VariableExpr& definition,
+                                                     const EventExpr& condition, DistributionScan& scan,
+                                                     const nlohmann::json& outcome, const BoundedRational& mass,
+                                                     ComputationBudget& budget) {
+  ++scan.scanned;
+  auto value = probability_variable_value(model, definition, outcome, budget);
+  if (!value) return std::unexpected(value.error());
+  auto holds = probability_event_contains_outcome(model, condition, outcome, budget);
+  if (!holds) return std::unexpected(holds.error());
+  if (!*holds) return {};
+  auto weighted = rational_multiply(*value, mass);
+  if (!weighted) return std::unexpected(weighted.error());
+  auto squared = rational_multiply(*value, *value);
+  if (!squared) return std::unexpected(squared.error());
+  auto squared_weighted = rational_multiply(*squared, mass);
+  if (!squared_weighted) return std::unexpected(squared_weighted.error());
+  if (auto added = distribution_accumulate(scan.conditional_mass, mass); !added) return added;
+  if (auto added = distribution_accumulate(scan.first_sum, *weighted); !added) return added;
+  if (auto added = distribution_accumulate(scan.second_sum, *squared_weighted); !added) return added;
+  if (!scan.exact) return {};
+  auto found = scan.values.find(*value);
+  if (found == scan.values.end()) {
+    if (scan.values.size() >= kProbabilityDistributionValueLimit) {
+      scan.values.clear();
+      scan.exact = false;
+      return {};
+    }
+    found = scan.values.emplace(std::move(*value), DistributionValueRow{}).first;
+  }
+  DistributionValueRow& row = found->second;
+  if (auto added = distribution_accumulate(row.mass, mass); !added) return added;
+  if (row.members.size() < kProbabilityDistributionMembersPerValue) {
+    const std::size_t bytes = probability_outcome_key(outcome).size() + 1;
+    if (scan.member_bytes + bytes <= kProbabilityDistributionMemberByteLimit) {
+      scan.member_bytes += bytes;
+      row.members.push_back(outcome);
+    }
+  }
+  return {};
+}
+
+nlohmann::json distribution_partial_answer(const DistributionScan& scan, const MathError& stop) {
+  return json_object_of("diagnostic", json_object_of("code", stop.code, "message", stop.message),
+                        "distributionStatus", "unavailable", "examinedMass",
+                        wire_write_rational_value(scan.conditional_mass), "kind", "distribution", "momentsStatus",
+                        "unavailable", "scanned", scan.scanned, "status", "partial");
+}
+
+}  // namespace
+
+MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityModel& model,
+                                                              const EventExpr& condition,
+                                                              const BoundedRational& denominator,
+                                                              const nlohmann::json& arguments,
+                                                              ComputationBudget& budget) {
+  const std::string* variable_id = json_text_member(arguments, "variableId");
+  if (variable_id == nullptr) return std::unexpected(invalid_probability_error("Choose a variable."));
+  auto variable = probability_find_declared_variable(model, *variable_id);
+  if (!variable) return std::unexpected(variable.error());
+  const VariableExpr& definition = (*variable)->definition;
+  if (auto fits = probability_validate_variable_in_model(model, definition, budget); !fits) {
+    return std::unexpected(fits.error());
+  }
+
+  DistributionScan scan;
+  auto walked = probability_scan_outcomes(
+      model, budget, [&](const nlohmann::json& outcome, const BoundedRational& mass, ComputationBudget& inner) {
+        return probability_distribution_scan_step(model, definition, condition, scan, outcome, mass, inner);
+      });
+  if (!walked) return distribution_partial_answer(scan, walked.error());
+
+  auto expectation = rational_divide(scan.first_sum, denominator);
+  if (!expectation) return std::unexpected(expectation.error());
+  auto second_moment = rational_divide(scan.second_sum, denominator);
+  if (!second_moment) return std::unexpected(second_moment.error());
+  auto expectation_squared = rational_multiply(*expectation, *expectation);
+  if (!expectation_squared) return std::unexpected(expectation_squared.error());
+  auto variance = rational_subtract(*second_moment, *expectation_squared);
+  if (!variance) return std::unexpected(variance.error());
+
+  auto page = probability_read_page_arguments(arguments);
+  if (!page) return std::unexpected(page.error());
+  const std::size_t value_count = scan.values.size();
+  // An offset past 64 bits lies past every table.
+  const std::size_t offset = page->offset.fits_ulong_p()
+                                 ? static_cast<std::size_t>(std::min<unsigned long>(page->offset.get_ui(), value_count))
+                                 : value_count;
+  nlohmann::json rows = nlohmann::json::array();
+  std::size_t row_bytes = 0;
+  auto row = scan.values.begin();
+  std::advance(row, static_cast<std::ptrdiff_t>(offset));
+  for (std::uint64_t built = 0; built < page->count && row != scan.values.end(); ++built, ++row) {
+    auto probability = rational_divide(row->second.mass, denominator);
+    if (!probability) return std::unexpected(probability.error());
+    nlohmann::json written =
+        json_object_of("members", nlohmann::json(std::move(row->second.members)), "membersExtent", "prefix",
+                       "probability", wire_write_rational_value(*probability), "value",
+                       wire_write_rational_value(row->first));
+    row_bytes += print_json_value(written).size();
+    if (row_bytes > kProbabilityPageByteLimit) break;
+    rows.push_back(std::move(written));
+  }
+  // Past the end, the offset reached is the end itself.
+  const std::size_t reached = offset + rows.size();
+  const bool exhausted = reached >= value_count;
+  nlohmann::json next_cursor =
+      exhausted ? nlohmann::json(nullptr)
+                : json_object_of("offset", mpz_class(page->offset + static_cast<unsigned long>(rows.size())).get_str());
+  return json_object_of("distributionStatus", scan.exact ? "exact" : "limitExceeded", "exhausted", exhausted,
+                        "expectation", wire_write_rational_value(*expectation), "kind", "distribution",
+                        "momentsStatus", "exact", "nextCursor", std::move(next_cursor), "rows", std::move(rows),
+                        "secondMoment", wire_write_rational_value(*second_moment), "status", "exact", "valueCount",
+                        scan.exact ? nlohmann::json(value_count) : nlohmann::json(nullptr), "variableId",
+                        *variable_id, "variance", wire_write_rational_value(*variance));
+}
+
+}  // namespace kelvra::core

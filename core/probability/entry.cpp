@@ -1,0 +1,49 @@
+#include "core/probability/entry.h"
+
+#include <utility>
+
+#include "core/json/member.h"
+#include "core/probability/check.h"
+#include "core/probability/errors.h"
+#include "core/probability/evaluator.h"
+#include "core/probability/model.h"
+#include "core/probability/specification.h"
+#include "core/probability/specification_json.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::core {
+
+namespace {
+
+// Under which law, normalization and condition an answer was computed. The
+// condition is the top-level "given" exactly as sent, not its reading.
+nlohmann::json probability_operation_evidence(const ProbabilitySpecification& specification,
+                                              const ProbabilityModel& model, const nlohmann::json& arguments) {
+  const nlohmann::json* given = json_member(arguments, "given");
+  return json_object_of("checkerVersion", 1, "condition",
+                        given != nullptr ? *given : json_object_of("kind", "whole"), "law",
+                        wire_write_law_value(specification.law), "normalization",
+                        wire_write_rational_value(model.normalization), "rule", "exactFiniteLaw");
+}
+
+}  // namespace
+
+MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,
+                                                           const nlohmann::json& input_statuses,
+                                                           std::string_view name, const nlohmann::json& arguments,
+                                                           ComputationBudget& budget) {
+  if (auto checked = validate_probability_specification(specification); !checked) {
+    return std::unexpected(checked.error());
+  }
+  if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
+  // The model refers to the specification and the statuses, both the
+  // caller's, and is dropped before the answer leaves.
+  auto model = prepare_probability_model(specification, input_statuses, budget);
+  if (!model) return probability_unavailable_status(model.error());
+  auto answer = probability_evaluate_on_model(*model, name, arguments, budget);
+  if (!answer) return probability_unavailable_status(answer.error());
+  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments);
+  return answer;
+}
+
+}  // namespace kelvra::core

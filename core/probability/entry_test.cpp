@@ -1,0 +1,132 @@
+#include "core/probability/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/format.h"
+#include "core/probability/check.h"
+#include "core/probability/testing/probability_builders.h"
+
+namespace kelvra::core::probability_entry_test {
+namespace {
+
+using nlohmann::json;
+using test_support::probability_atom;
+using test_support::probability_exact_status;
+using test_support::probability_run_operation;
+using test_support::probability_wire_rational;
+
+// Three atoms whose law reads the inputs "pa", "pb", "pc".
+ProbabilitySpecification three_atoms(Law law) {
+  return test_support::probability_specification(
+      space::Atoms{{Member{"a", "A"}, Member{"b", "B"}, Member{"c", "C"}}}, std::move(law));
+}
+
+std::vector<LawEntry> three_atom_entries() {
+  return {LawEntry{probability_atom("a"), "pa"}, LawEntry{probability_atom("b"), "pb"},
+          LawEntry{probability_atom("c"), "pc"}};
+}
+
+json three_statuses(const std::string& a, const std::string& b, const std::string& c) {
+  return {{"pa", probability_exact_status(a)}, {"pb", probability_exact_status(b)}, {"pc", probability_exact_status(c)}};
+}
+
+TEST(ProbabilityEntry, RefusesOnlyABrokenSpecificationAndAnUnknownName) {
+  const ProbabilitySpecification die = test_support::probability_die_specification();
+  const json statuses = test_support::probability_die_statuses();
+  for (const std::string name : {"probability_laws", "Probability_law", "probability_law ", "", "counting_tree"}) {
+    SCOPED_TRACE(name);
+    auto answer = probability_run_operation(die, statuses, name, json::object());
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), (MathError{"invalid_probability", "Unknown probability operation."}));
+  }
+  // The specification is examined before the name.
+  ProbabilitySpecification broken = die;
+  broken.name.clear();
+  const auto check = validate_probability_specification(broken);
+  ASSERT_FALSE(check.has_value());
+  auto answer = probability_run_operation(broken, statuses, "probability_laws", json::object());
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error(), check.error());
+}
+
+struct EvidenceCase {
+  std::string name;
+  ProbabilitySpecification specification;
+  json statuses;
+  json arguments;
+  json condition;
+  std::string law_kind;
+  json normalization;
+};
+
+TEST(ProbabilityEntry, StampsEveryAnswerWithTheLawAndTheConditionAsSent) {
+  const ProbabilitySpecification die = test_support::probability_die_specification();
+  const json die_statuses = test_support::probability_die_statuses();
+  const std::vector<EvidenceCase> cases = {
+      {"weights 1, 1, 2", three_atoms(law::RelativeWeights{three_atom_entries()}), three_statuses("1", "1", "2"),
+       json::object(), {{"kind", "whole"}}, "relativeWeights", probability_wire_rational("4", "1")},
+      {"probabilities", three_atoms(law::Probabilities{three_atom_entries()}), three_statuses("1/2", "1/3", "1/6"),
+       json::object(), {{"kind", "whole"}}, "probabilities", probability_wire_rational("1", "1")},
+      {"uniform, event id", die, die_statuses, {{"given", "odd"}}, "odd", "uniform",
+       probability_wire_rational("1", "1")},
+      {"null given", die, die_statuses, {{"given", nullptr}}, nullptr, "uniform", probability_wire_rational("1", "1")},
+      // The value sent, not its reading (which would be the event itself).
+      {"typed given", die, die_statuses, {{"given", {{"kind", "ref"}, {"eventId", "high"}}}},
+       {{"eventId", "high"}, {"kind", "ref"}}, "uniform", probability_wire_rational("1", "1")},
+  };
+  for (const EvidenceCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    json arguments = row.arguments;
+    arguments["evidence"] = "stale";
+    auto answer = probability_run_operation(row.specification, row.statuses, "probability_law", arguments);
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    ASSERT_TRUE(answer->contains("evidence")) << print_json_value(*answer);
+    const json& evidence = (*answer)["evidence"];
+    EXPECT_EQ(evidence["checkerVersion"], 1);
+    EXPECT_EQ(evidence["rule"], "exactFiniteLaw");
+    EXPECT_EQ(evidence["law"]["kind"], row.law_kind);
+    EXPECT_EQ(print_json_value(evidence["condition"]), print_json_value(row.condition));
+    EXPECT_EQ(print_json_value(evidence["normalization"]), print_json_value(row.normalization));
+  }
+  // The declared law, before normalization: its rows still name the inputs.
+  auto weighted = probability_run_operation(three_atoms(law::RelativeWeights{three_atom_entries()}),
+                                            three_statuses("1", "1", "2"), "probability_law", json::object());
+  ASSERT_TRUE(weighted.has_value()) << weighted.error();
+  EXPECT_EQ((*weighted)["evidence"]["law"]["entries"][2]["inputId"], "pc");
+}
+
+TEST(ProbabilityEntry, AnswersAModelOrComputationFailureAsAnUnavailableStatus) {
+  const ProbabilitySpecification weighted = three_atoms(law::RelativeWeights{three_atom_entries()});
+  json missing = three_statuses("1", "1", "2");
+  missing.erase("pb");
+  auto unprepared = probability_run_operation(weighted, missing, "probability_law", json::object());
+  ASSERT_TRUE(unprepared.has_value()) << unprepared.error();
+  EXPECT_EQ(print_json_value(*unprepared),
+            R"({"diagnostic":{"code":"missing_input","message":"Input pb is unset."},"status":"unavailable"})");
+
+  auto bad_page = probability_run_operation(weighted, three_statuses("1", "1", "2"), "probability_law",
+                                            {{"count", 257}});
+  ASSERT_TRUE(bad_page.has_value()) << bad_page.error();
+  EXPECT_EQ(print_json_value(*bad_page),
+            R"({"diagnostic":{"code":"invalid_probability","message":"Request at most 256 rows."},"status":"unavailable"})");
+
+  // A canceled computation is a status too; the caller asks its budget.
+  test_support::ManualBudgetClock clock;
+  CancelFlag cancel = make_cancel_flag();
+  ComputationBudget budget = start_cancelable_computation_budget(cancel, clock);
+  cancel->store(true);
+  auto canceled = probability_evaluate_operation(test_support::probability_two_coins_specification(),
+                                                 json::object(), "probability_distribution",
+                                                 {{"variableId", "heads"}}, budget);
+  ASSERT_TRUE(canceled.has_value()) << canceled.error();
+  EXPECT_EQ((*canceled)["status"], "unavailable");
+  EXPECT_EQ((*canceled)["diagnostic"]["code"], "canceled");
+  EXPECT_FALSE(canceled->contains("evidence"));
+}
+
+}  // namespace
+}  // namespace kelvra::core::probability_entry_test

@@ -1,0 +1,66 @@
+#include "core/probability/evaluator.h"
+
+#include <utility>
+
+#include "core/json/member.h"
+#include "core/probability/distribution.h"
+#include "core/probability/errors.h"
+#include "core/probability/events.h"
+#include "core/probability/law_page.h"
+#include "core/probability/model.h"
+#include "core/probability/specification_json.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::core {
+
+namespace {
+
+struct ProbabilityOperationRow {
+  std::string_view name;
+  ProbabilityOperation operation;
+};
+
+// Every operation the evaluator runs, one row each.
+constexpr ProbabilityOperationRow kProbabilityOperationRows[] = {
+    {"probability_law", probability_law_page},
+    {"probability_distribution", probability_variable_distribution},
+    {"probability_order_groups", probability_order_groups},
+};
+
+}  // namespace
+
+MathError probability_unknown_operation_error() { return invalid_probability_error("Unknown probability operation."); }
+
+ProbabilityOperation probability_find_operation(std::string_view name) {
+  for (const ProbabilityOperationRow& row : kProbabilityOperationRows) {
+    if (row.name == name) return row.operation;
+  }
+  return nullptr;
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel& model, std::string_view name,
+                                                          const nlohmann::json& arguments, ComputationBudget& budget) {
+  // A claim carries its own condition; a "given" beside it is not read.
+  const nlohmann::json& condition_holder =
+      name == "check_probability_claim" ? json_member_or_null(arguments, "claim") : arguments;
+  auto condition = probability_read_event_argument(model, condition_holder, "given");
+  if (!condition) return std::unexpected(condition.error());
+  if (auto fits = probability_validate_event_in_model(model, *condition, budget); !fits) {
+    return std::unexpected(fits.error());
+  }
+  auto denominator = probability_of_event(model, *condition, budget);
+  if (!denominator) return std::unexpected(denominator.error());
+  if (rational_is_zero(*denominator)) {
+    return std::unexpected(math_error_with_code(
+        "undefined_conditioning", "This event has probability zero; conditional probability is undefined."));
+  }
+  const ProbabilityOperation operation = probability_find_operation(name);
+  if (operation == nullptr) return std::unexpected(probability_unknown_operation_error());
+  auto answer = operation(model, *condition, *denominator, arguments, budget);
+  if (!answer) return answer;
+  (*answer)["given"] = wire_write_event_expr_value(*condition);
+  (*answer)["denominator"] = wire_write_rational_value(*denominator);
+  return answer;
+}
+
+}  // namespace kelvra::core
