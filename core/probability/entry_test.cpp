@@ -14,8 +14,8 @@ namespace kelvra::core::probability_entry_test {
 namespace {
 
 using nlohmann::json;
-using test_support::probability_atom;
-using test_support::probability_exact_status;
+using test_support::probability_model_fixture_atom;
+using test_support::probability_model_fixture_exact;
 using test_support::probability_run_operation;
 using test_support::probability_wire_rational;
 
@@ -26,12 +26,12 @@ ProbabilitySpecification three_atoms(Law law) {
 }
 
 std::vector<LawEntry> three_atom_entries() {
-  return {LawEntry{probability_atom("a"), "pa"}, LawEntry{probability_atom("b"), "pb"},
-          LawEntry{probability_atom("c"), "pc"}};
+  return {LawEntry{probability_model_fixture_atom("a"), "pa"}, LawEntry{probability_model_fixture_atom("b"), "pb"},
+          LawEntry{probability_model_fixture_atom("c"), "pc"}};
 }
 
 json three_statuses(const std::string& a, const std::string& b, const std::string& c) {
-  return {{"pa", probability_exact_status(a)}, {"pb", probability_exact_status(b)}, {"pc", probability_exact_status(c)}};
+  return {{"pa", probability_model_fixture_exact(a)}, {"pb", probability_model_fixture_exact(b)}, {"pc", probability_model_fixture_exact(c)}};
 }
 
 TEST(ProbabilityEntry, RefusesOnlyABrokenSpecificationAndAnUnknownName) {

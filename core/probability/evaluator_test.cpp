@@ -31,9 +31,9 @@ struct ConditionCase {
 TEST(ProbabilityEvaluator, WeighsTheConditionBeforeTheOperationAndEchoesIt) {
   const ProbabilitySpecification die = test_support::probability_die_specification();
   const json statuses = test_support::probability_die_statuses();
-  const json odd_expression = {{"keys", json::array({test_support::probability_atom("d1"),
-                                                     test_support::probability_atom("d3"),
-                                                     test_support::probability_atom("d5")})},
+  const json odd_expression = {{"keys", json::array({test_support::probability_model_fixture_atom("d1"),
+                                                     test_support::probability_model_fixture_atom("d3"),
+                                                     test_support::probability_model_fixture_atom("d5")})},
                                {"kind", "outcomes"}};
   const std::string zero = "undefined_conditioning: This event has probability zero; conditional probability is undefined.";
   const std::vector<ConditionCase> cases = {

@@ -13,8 +13,8 @@ namespace kelvra::core::probability_law_page_test {
 namespace {
 
 using nlohmann::json;
-using test_support::probability_atom;
-using test_support::probability_exact_status;
+using test_support::probability_model_fixture_atom;
+using test_support::probability_model_fixture_exact;
 using test_support::probability_run_operation;
 using test_support::probability_wire_rational;
 
@@ -91,10 +91,10 @@ TEST(ProbabilityLawPage, CountsTheSupportOfALawTable) {
       LawEntry{json::array({test_support::probability_member("T", "p"), test_support::probability_member("T", "p")}),
                "tt"},
   }});
-  const json statuses = {{"hh", probability_exact_status("1/2")},
-                         {"ht", probability_exact_status("1/4")},
-                         {"th", probability_exact_status("1/4")},
-                         {"tt", probability_exact_status("0")}};
+  const json statuses = {{"hh", probability_model_fixture_exact("1/2")},
+                         {"ht", probability_model_fixture_exact("1/4")},
+                         {"th", probability_model_fixture_exact("1/4")},
+                         {"tt", probability_model_fixture_exact("0")}};
   json page = law_page(coins, statuses, json::object());
   EXPECT_EQ(page["cardinality"], "4");
   EXPECT_EQ(page["supportCardinality"], "3");

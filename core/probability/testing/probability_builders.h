@@ -19,15 +19,11 @@
 #include "core/probability/entry.h"
 #include "core/probability/event_expr.h"
 #include "core/probability/specification.h"
+#include "core/probability/testing/model_fixtures.h"
 #include "core/probability/variable_expr.h"
 #include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::test_support {
-
-// {"status": "exact", "value": text}.
-inline nlohmann::json probability_exact_status(const std::string& value) {
-  return {{"status", "exact"}, {"value", value}};
-}
 
 // A WireRational, as answers write it.
 inline nlohmann::json probability_wire_rational(const std::string& numerator, const std::string& denominator) {
@@ -40,13 +36,10 @@ template <typename Value>
 nlohmann::json probability_indexed_statuses(std::uint64_t size, Value value) {
   nlohmann::json statuses = nlohmann::json::object();
   for (std::uint64_t index = 0; index < size; ++index) {
-    statuses["w" + std::to_string(index)] = probability_exact_status(value(index));
+    statuses["w" + std::to_string(index)] = probability_model_fixture_exact(value(index));
   }
   return statuses;
 }
-
-// The outcome of atom `id`.
-inline nlohmann::json probability_atom(const std::string& id) { return {{"id", id}, {"kind", "atom"}}; }
 
 // A member of the named pool `pool`.
 inline nlohmann::json probability_member(const std::string& id, const std::string& pool) {
@@ -78,14 +71,14 @@ inline core::ProbabilitySpecification probability_die_specification() {
   std::vector<core::LawEntry> values;
   for (int face = 1; face <= 6; ++face) {
     faces.push_back(core::Member{"d" + std::to_string(face), std::to_string(face)});
-    values.push_back(core::LawEntry{probability_atom("d" + std::to_string(face)), "v" + std::to_string(face)});
+    values.push_back(core::LawEntry{probability_model_fixture_atom("d" + std::to_string(face)), "v" + std::to_string(face)});
   }
   core::ProbabilitySpecification specification =
       probability_specification(core::space::Atoms{std::move(faces)}, core::law::Uniform{});
   specification.events = {
       core::Event{"odd", "Odd",
-                  core::event_expr::Outcomes{{probability_atom("d1"), probability_atom("d3"), probability_atom("d5")}}},
-      core::Event{"high", "High", core::event_expr::Outcomes{{probability_atom("d5"), probability_atom("d6")}}},
+                  core::event_expr::Outcomes{{probability_model_fixture_atom("d1"), probability_model_fixture_atom("d3"), probability_model_fixture_atom("d5")}}},
+      core::Event{"high", "High", core::event_expr::Outcomes{{probability_model_fixture_atom("d5"), probability_model_fixture_atom("d6")}}},
       core::Event{"never", "Never", core::event_expr::Empty{}},
   };
   specification.variables = {core::Variable{"face", "Face", core::variable_expr::ValueTable{std::move(values)}}};
@@ -94,7 +87,7 @@ inline core::ProbabilitySpecification probability_die_specification() {
 
 inline nlohmann::json probability_die_statuses() {
   nlohmann::json statuses = nlohmann::json::object();
-  for (int face = 1; face <= 6; ++face) statuses["v" + std::to_string(face)] = probability_exact_status(std::to_string(face));
+  for (int face = 1; face <= 6; ++face) statuses["v" + std::to_string(face)] = probability_model_fixture_exact(std::to_string(face));
   return statuses;
 }
 
