@@ -13,7 +13,6 @@ namespace kelvra::core::probability_law_page_test {
 namespace {
 
 using nlohmann::json;
-using test_support::probability_model_fixture_atom;
 using test_support::probability_model_fixture_exact;
 using test_support::probability_run_operation;
 using test_support::probability_wire_rational;
