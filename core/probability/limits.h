@@ -60,4 +60,13 @@ inline constexpr std::size_t kProbabilityMaxTerms = 8;
 inline constexpr unsigned long kProbabilitySpaceCardinalityBits = 256;
 inline constexpr std::uint64_t kProbabilityWalkCandidateCharge = 3;
 
+// Copies of a model: at most 256 outcomes in either mode, so the copy's law,
+// value tables and outcome-set events stay within what a specification may
+// hold. A copy's name keeps at most 45 characters of the old name (fewer
+// when the name would pass its byte limit). A trial draws from at most
+// 4,096 outcomes of positive mass.
+inline constexpr std::size_t kProbabilityCopyOutcomeLimit = 256;
+inline constexpr std::size_t kProbabilityCopyNameCharacters = 45;
+inline constexpr std::size_t kProbabilitySamplingPairLimit = 4'096;
+
 }  // namespace kelvra::core
