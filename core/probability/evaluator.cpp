@@ -5,6 +5,7 @@
 #include "core/json/member.h"
 #include "core/probability/distribution.h"
 #include "core/probability/errors.h"
+#include "core/probability/event_probability.h"
 #include "core/probability/events.h"
 #include "core/probability/law_page.h"
 #include "core/probability/model.h"
@@ -25,6 +26,8 @@ constexpr ProbabilityOperationRow kProbabilityOperationRows[] = {
     {"probability_law", probability_law_page},
     {"probability_distribution", probability_variable_distribution},
     {"probability_order_groups", probability_order_groups},
+    {"probability_event", probability_event_operation},
+    {"probability_relation", probability_relation_operation},
 };
 
 }  // namespace
@@ -52,7 +55,7 @@ MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel
   if (!denominator) return std::unexpected(denominator.error());
   if (rational_is_zero(*denominator)) {
     return std::unexpected(math_error_with_code(
-        "undefined_conditioning", "This event has probability zero; conditional probability is undefined."));
+        kCodeUndefinedConditioning, "This event has probability zero; conditional probability is undefined."));
   }
   const ProbabilityOperation operation = probability_find_operation(name);
   if (operation == nullptr) return std::unexpected(probability_unknown_operation_error());
