@@ -10,6 +10,7 @@
 #include "core/probability/law_page.h"
 #include "core/probability/model.h"
 #include "core/probability/specification_json.h"
+#include "core/probability/tree.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
@@ -28,6 +29,7 @@ constexpr ProbabilityOperationRow kProbabilityOperationRows[] = {
     {"probability_order_groups", probability_order_groups},
     {"probability_event", probability_event_operation},
     {"probability_relation", probability_relation_operation},
+    {"probability_tree", probability_tree_operation},
 };
 
 }  // namespace
