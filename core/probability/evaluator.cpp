@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/json/member.h"
+#include "core/probability/claims.h"
 #include "core/probability/distribution.h"
 #include "core/probability/errors.h"
 #include "core/probability/event_probability.h"
@@ -30,6 +31,7 @@ constexpr ProbabilityOperationRow kProbabilityOperationRows[] = {
     {"probability_event", probability_event_operation},
     {"probability_relation", probability_relation_operation},
     {"probability_tree", probability_tree_operation},
+    {"check_probability_claim", probability_check_claim},
 };
 
 }  // namespace
