@@ -7,6 +7,7 @@
 
 #include "core/probability/evaluator.h"
 #include "core/probability/model.h"
+#include "core/probability/testing/probability_builders.h"
 #include "core/probability/testing/event_models.h"
 
 namespace kelvra::core::probability_claims_test {
@@ -73,6 +74,28 @@ TEST(ProbabilityClaim, AnIncompleteCalculationLeavesTheClaimUnavailable) {
   ASSERT_TRUE(answer) << probability_answer_text(answer);
   EXPECT_EQ((*answer)["outcome"], "unavailable");
   EXPECT_EQ((*answer)["calculation"]["status"], "partial");
+}
+
+// A table of values that overflows still has exact moments, and the
+// calculation's own status is "exact": the claim is judged on them.
+TEST(ProbabilityClaim, ExactMomentsJudgeAClaimPastTheDistributionTable) {
+  // Two of 91 members valued 2^i: 4,186 distinct sums.
+  const ProbabilitySpecification sums = test_support::probability_indexed_sum_specification(91, 2);
+  const json statuses = test_support::probability_indexed_statuses(91, [](std::uint64_t index) {
+    mpz_class power;
+    mpz_ui_pow_ui(power.get_mpz_t(), 2, index);
+    return power.get_str();
+  });
+  ComputationBudget budget = start_computation_budget();
+  auto model = prepare_probability_model(sums, statuses, budget);
+  ASSERT_TRUE(model) << model.error().message;
+  auto answer = probability_evaluate_on_model(
+      *model, "check_probability_claim",
+      {{"claim", {{"kind", "expectation"}, {"variableId", "sum"}, {"value", "4951760157141521099596496894/91"}}}},
+      budget);
+  ASSERT_TRUE(answer) << probability_answer_text(answer);
+  EXPECT_EQ((*answer)["calculation"]["distributionStatus"], "limitExceeded");
+  EXPECT_EQ((*answer)["outcome"], "established");
 }
 
 TEST(ProbabilityClaim, RefusesClaimsThatCannotBeJudged) {
