@@ -99,6 +99,28 @@ TEST(ProbabilityEntry, StampsEveryAnswerWithTheLawAndTheConditionAsSent) {
   EXPECT_EQ((*weighted)["evidence"]["law"]["entries"][2]["inputId"], "pc");
 }
 
+TEST(ProbabilityEntry, RecordsTheTopLevelConditionBesideAClaimsOwn) {
+  const ProbabilitySpecification die = test_support::probability_die_specification();
+  const json statuses = test_support::probability_die_statuses();
+  // Given an odd face the expected face is 3: the claim's own condition is
+  // applied, the evidence keeps the absent top-level one.
+  auto own = probability_run_operation(
+      die, statuses, "check_probability_claim",
+      {{"claim", {{"kind", "expectation"}, {"variableId", "face"}, {"value", "3"}, {"given", "odd"}}}});
+  ASSERT_TRUE(own.has_value()) << own.error();
+  EXPECT_EQ((*own)["outcome"], "established") << print_json_value(*own);
+  EXPECT_EQ((*own)["given"]["kind"], "outcomes");
+  EXPECT_EQ(print_json_value((*own)["evidence"]["condition"]), R"({"kind":"whole"})");
+  // A null event beside the claim is recorded but never weighed.
+  auto beside = probability_run_operation(
+      die, statuses, "check_probability_claim",
+      {{"given", "never"}, {"claim", {{"kind", "expectation"}, {"variableId", "face"}, {"value", "7/2"}}}});
+  ASSERT_TRUE(beside.has_value()) << beside.error();
+  EXPECT_EQ((*beside)["outcome"], "established") << print_json_value(*beside);
+  EXPECT_EQ(print_json_value((*beside)["given"]), R"({"kind":"whole"})");
+  EXPECT_EQ((*beside)["evidence"]["condition"], "never");
+}
+
 TEST(ProbabilityEntry, AnswersAModelOrComputationFailureAsAnUnavailableStatus) {
   const ProbabilitySpecification weighted = three_atoms(law::RelativeWeights{three_atom_entries()});
   json missing = three_statuses("1", "1", "2");

@@ -72,22 +72,6 @@ TEST(ProbabilityEvaluator, WeighsTheConditionBeforeTheOperationAndEchoesIt) {
   }
 }
 
-TEST(ProbabilityEvaluator, ReadsAClaimsConditionFromTheClaimAlone) {
-  const ProbabilitySpecification die = test_support::probability_die_specification();
-  const json statuses = test_support::probability_die_statuses();
-  test_support::ManualBudgetClock clock;
-  ComputationBudget budget = start_computation_budget(clock);
-  auto model = prepare_probability_model(die, statuses, budget);
-  ASSERT_TRUE(model.has_value()) << model.error();
-  // A "given" beside the claim is not the claim's: the null event there is
-  // never weighed, whatever the claim itself comes to.
-  auto answer = probability_evaluate_on_model(*model, "check_probability_claim",
-                                              {{"given", "never"}, {"claim", {{"kind", "eventProbability"}}}}, budget);
-  if (!answer) {
-    EXPECT_NE(answer.error().code, "undefined_conditioning") << answer.error();
-  }
-}
-
 TEST(ProbabilityEvaluator, ConditionsOrderGroupsLikeEveryOperation) {
   const ProbabilitySpecification draws = test_support::probability_three_of_four_specification();
   auto answer = probability_run_operation(draws, json::object(), "probability_order_groups", {{"given", "startsA"}});
