@@ -69,4 +69,29 @@ inline constexpr std::size_t kProbabilityCopyOutcomeLimit = 256;
 inline constexpr std::size_t kProbabilityCopyNameCharacters = 45;
 inline constexpr std::size_t kProbabilitySamplingPairLimit = 4'096;
 
+// Simulated trials. A run holds at most 100,000 trials of at most four
+// measurements (ids of 1 to 128 bytes); sampling tickets and their total
+// stay within 512 bits, the scratch size of one draw. A variable keeps at
+// most 256 distinct values; the preview lists the first 64 outcomes within
+// 16,384 bytes (each entry allowed 64 bytes beside its outcome); about 255
+// checkpoints are written, and they and the statistics take at most 153,600
+// bytes. The whole record fits the room its caller has (256 KiB, the
+// store's bound, unless the caller says less), with room kept for the
+// theoretical values and for the stopping reason, which are written last.
+// A replay regenerates at most 10,000 trials, the rows of one data table.
+inline constexpr std::uint64_t kTrialRequestedCountLimit = 100'000;
+inline constexpr std::size_t kTrialMeasurementLimit = 4;
+inline constexpr std::size_t kTrialMeasurementIdByteLimit = 128;
+inline constexpr std::size_t kTrialTicketBitLimit = 512;
+inline constexpr std::size_t kTrialHistogramValueLimit = 256;
+inline constexpr std::size_t kTrialPreviewEntryLimit = 64;
+inline constexpr std::size_t kTrialPreviewByteLimit = 16'384;
+inline constexpr std::size_t kTrialPreviewEntryFramingBytes = 64;
+inline constexpr std::uint64_t kTrialCheckpointTarget = 255;
+inline constexpr std::size_t kTrialCheckpointAndStatisticsByteLimit = 153'600;
+inline constexpr std::size_t kTrialRunDefaultRecordRoom = 262'144;
+inline constexpr std::size_t kTrialRunTheoreticalReserveBytes = 2'048;
+inline constexpr std::size_t kTrialRunStopReserveBytes = 512;
+inline constexpr std::uint64_t kTrialReplayCountLimit = 10'000;
+
 }  // namespace kelvra::core
