@@ -86,7 +86,10 @@ TEST(ProbabilityClaim, ExactMomentsJudgeAClaimPastTheDistributionTable) {
     mpz_ui_pow_ui(power.get_mpz_t(), 2, index);
     return power.get_str();
   });
-  ComputationBudget budget = start_computation_budget();
+  // A standing clock: the 4,186-value walk takes seconds on a loaded test
+  // machine, and the claim must be judged at its counters, not the deadline.
+  test_support::ManualBudgetClock clock;
+  ComputationBudget budget = start_computation_budget(clock);
   auto model = prepare_probability_model(sums, statuses, budget);
   ASSERT_TRUE(model) << model.error().message;
   auto answer = probability_evaluate_on_model(
