@@ -96,7 +96,7 @@ MathError counting_proposed_count_missing_error() {
   return error;
 }
 
-MathOutcome<json> counting_evaluate_operation(const CountingSpecification& specification, const ParameterValues& values,
+MathOutcome<json> counting_evaluate_operation(const CountingSpecification& specification, const CountingParameterValues& values,
                                               std::string_view name, const json& arguments, ComputationBudget& budget) {
   const RegisteredCountingOperation* operation = nullptr;
   for (const RegisteredCountingOperation& registered : kCountingOperations) {

@@ -23,7 +23,7 @@ namespace kelvra::core {
 // (an unset or unusable parameter, a size past its limit) answers the count
 // status answer of that failure, whatever the operation.
 MathOutcome<nlohmann::json> counting_evaluate_operation(const CountingSpecification& specification,
-                                                        const ParameterValues& values, std::string_view name,
+                                                        const CountingParameterValues& values, std::string_view name,
                                                         const nlohmann::json& arguments, ComputationBudget& budget);
 
 // The engine's fixed refusals, each built once (code invalid_counting).

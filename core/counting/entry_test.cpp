@@ -28,8 +28,8 @@ CountingSpecification pairs_specification() {
   };
 }
 
-const ParameterValues& n_is_one() {
-  static const ParameterValues values = json::parse(R"({"n":{"status":"exact","value":"1"}})");
+const CountingParameterValues& n_is_one() {
+  static const CountingParameterValues values = json::parse(R"({"n":{"status":"exact","value":"1"}})");
   return values;
 }
 
@@ -39,7 +39,7 @@ const std::vector<std::string>& operation_names() {
   return names;
 }
 
-std::string evaluate(const CountingSpecification& specification, const ParameterValues& values, const std::string& name,
+std::string evaluate(const CountingSpecification& specification, const CountingParameterValues& values, const std::string& name,
                      const json& arguments) {
   ComputationBudget budget = start_computation_budget();
   auto answer = counting_evaluate_operation(specification, values, name, arguments, budget);

@@ -39,7 +39,7 @@ const Pool* model_find_pool(const CountingSpecification& specification, std::str
 }
 
 MathOutcome<ResolvedChoice> model_resolve_draw(const CountingSpecification& specification,
-                                               const choice::Draw& draw, const ParameterValues& values) {
+                                               const choice::Draw& draw, const CountingParameterValues& values) {
   auto length = counting_resolve_size(draw.length, values, kCountingArrangementLengthLimit);
   if (!length) return std::unexpected(std::move(length.error()));
   if (draw.slot_labels && draw.slot_labels->size() != *length) {
@@ -73,7 +73,7 @@ MathOutcome<ResolvedChoice> model_resolve_draw(const CountingSpecification& spec
 }
 
 MathOutcome<ResolvedChoice> model_resolve_multiset(const choice::MultisetArrangement& multiset,
-                                                   const ParameterValues& values) {
+                                                   const CountingParameterValues& values) {
   std::vector<std::uint64_t> multiplicities;
   std::vector<nlohmann::json> members;
   multiplicities.reserve(multiset.types.size());
@@ -102,7 +102,7 @@ MathOutcome<ResolvedChoice> model_resolve_multiset(const choice::MultisetArrange
 
 MathOutcome<std::vector<ResolvedPart>> model_resolve_parts(const CountingSpecification& specification,
                                                            const std::vector<Part>& parts,
-                                                           const ParameterValues& values) {
+                                                           const CountingParameterValues& values) {
   std::vector<ResolvedPart> resolved;
   resolved.reserve(parts.size());
   for (const Part& part : parts) {
@@ -115,7 +115,7 @@ MathOutcome<std::vector<ResolvedPart>> model_resolve_parts(const CountingSpecifi
 
 MathOutcome<std::vector<ResolvedPredicate>> model_resolve_terms(const std::vector<Predicate>& terms,
                                                                 const ResolvedArrangement& base,
-                                                                const ParameterValues& values) {
+                                                                const CountingParameterValues& values) {
   std::vector<ResolvedPredicate> resolved;
   resolved.reserve(terms.size());
   for (const Predicate& term : terms) {
@@ -154,7 +154,7 @@ const ResolvedArrangement& counting_constrained_base(const resolved_choice::Cons
   return base->arrangement;
 }
 
-MathOutcome<std::uint64_t> counting_resolve_size(const SizeRef& size, const ParameterValues& values,
+MathOutcome<std::uint64_t> counting_resolve_size(const SizeRef& size, const CountingParameterValues& values,
                                                  std::uint64_t maximum) {
   MathOutcome<mpz_class> value;
   if (const auto* literal = std::get_if<size_ref::Literal>(&size)) {
@@ -180,7 +180,7 @@ MathOutcome<std::uint64_t> counting_resolve_size(const SizeRef& size, const Para
 }
 
 MathOutcome<ResolvedChoice> counting_resolve_choice(const CountingSpecification& specification,
-                                                    const Choice& choice, const ParameterValues& values) {
+                                                    const Choice& choice, const CountingParameterValues& values) {
   if (const auto* draw = std::get_if<choice::Draw>(&choice)) return model_resolve_draw(specification, *draw, values);
   if (const auto* multiset = std::get_if<choice::MultisetArrangement>(&choice)) {
     return model_resolve_multiset(*multiset, values);
@@ -209,7 +209,7 @@ MathOutcome<ResolvedChoice> counting_resolve_choice(const CountingSpecification&
 }
 
 MathOutcome<ResolvedChoice> counting_validate_and_resolve(const CountingSpecification& specification,
-                                                          const ParameterValues& values) {
+                                                          const CountingParameterValues& values) {
   if (auto valid = validate_counting_specification(specification); !valid) {
     return std::unexpected(std::move(valid.error()));
   }
@@ -218,7 +218,7 @@ MathOutcome<ResolvedChoice> counting_validate_and_resolve(const CountingSpecific
 
 MathOutcome<ResolvedPredicate> counting_resolve_predicate(const Predicate& predicate,
                                                           const ResolvedArrangement& base,
-                                                          const ParameterValues& values) {
+                                                          const CountingParameterValues& values) {
   if (const auto* occurrences = std::get_if<predicate::Occurrences>(&predicate)) {
     auto member = counting_member_index(base, occurrences->member);
     if (!member) return std::unexpected(std::move(member.error()));

@@ -26,8 +26,9 @@ namespace kelvra::core {
 
 // Parameter id -> its value record ({"status": "exact", "value": decimal
 // text} or a failed record with its diagnostic), as the counting context
-// writes them.
-using ParameterValues = nlohmann::json;
+// writes them. Named apart from the sequences engine's map of exact values,
+// which shares the namespace.
+using CountingParameterValues = nlohmann::json;
 
 // The leaf of the resolved tree. A position takes a value index below
 // `value_count`; an outcome is `length` value indices.
@@ -156,20 +157,20 @@ const ResolvedArrangement& counting_constrained_base(const resolved_choice::Cons
 // Resolves `choice` (the root, or any choice of `specification`) with the
 // parameter values; the first failure stops and nothing partial is kept.
 MathOutcome<ResolvedChoice> counting_resolve_choice(const CountingSpecification& specification,
-                                                    const Choice& choice, const ParameterValues& values);
+                                                    const Choice& choice, const CountingParameterValues& values);
 
 // The specification check, then the resolution of the root.
 MathOutcome<ResolvedChoice> counting_validate_and_resolve(const CountingSpecification& specification,
-                                                          const ParameterValues& values);
+                                                          const CountingParameterValues& values);
 
 // One size, literal or by parameter, as a number not above `maximum`.
-MathOutcome<std::uint64_t> counting_resolve_size(const SizeRef& size, const ParameterValues& values,
+MathOutcome<std::uint64_t> counting_resolve_size(const SizeRef& size, const CountingParameterValues& values,
                                                  std::uint64_t maximum);
 
 // A condition against its already resolved base.
 MathOutcome<ResolvedPredicate> counting_resolve_predicate(const Predicate& predicate,
                                                           const ResolvedArrangement& base,
-                                                          const ParameterValues& values);
+                                                          const CountingParameterValues& values);
 
 // The value index of a member reference: equal (keys in any order) to one of
 // the written forms, or {index, poolId} for an indexed pool.

@@ -81,7 +81,7 @@ CountingSpecification specification_with(Choice root, std::string big_size = "10
                                std::move(root)};
 }
 
-std::string resolved_text(const CountingSpecification& specification, const ParameterValues& values) {
+std::string resolved_text(const CountingSpecification& specification, const CountingParameterValues& values) {
   auto resolved = counting_resolve_choice(specification, specification.root, values);
   return resolved ? describe(*resolved) : error_text(resolved.error());
 }
@@ -89,7 +89,7 @@ std::string resolved_text(const CountingSpecification& specification, const Para
 nlohmann::json exact(std::string value) { return {{"status", "exact"}, {"value", std::move(value)}}; }
 
 TEST(CountingResolveSize, LiteralsAndEveryParameterRecordForm) {
-  const ParameterValues values = {
+  const CountingParameterValues values = {
       {"three", exact("3")},
       {"padded", exact("007")},
       {"wide", exact("18446744073709551616")},
@@ -139,9 +139,9 @@ TEST(CountingResolveChoice, SizesPoolsAndPartsResolveOrGiveTheFirstFailure) {
   const std::string kLetters =
       R"(members=[{"memberId":"a","poolId":"letters"},{"memberId":"b","poolId":"letters"},)"
       R"({"memberId":"c","poolId":"letters"},{"memberId":"d","poolId":"letters"}])";
-  const ParameterValues three = {{"n", exact("3")}};
-  const ParameterValues unset = nlohmann::json::object();
-  const std::vector<std::tuple<CountingSpecification, ParameterValues, std::string>> cases = {
+  const CountingParameterValues three = {{"n", exact("3")}};
+  const CountingParameterValues unset = nlohmann::json::object();
+  const std::vector<std::tuple<CountingSpecification, CountingParameterValues, std::string>> cases = {
       {specification_with(draw("d", "letters", parameter("n"))), three, "d[n=4,k=3,ordered,distinct," + kLetters + "]"},
       {specification_with(draw("d", "letters", parameter("n"))), unset, "missing_input: A parameter is unset."},
       {specification_with(draw("d", "letters", literal("129"))), three, "input_limit: This field supports at most 128."},
@@ -186,7 +186,7 @@ TEST(CountingResolveChoice, SizesPoolsAndPartsResolveOrGiveTheFirstFailure) {
 TEST(CountingResolvePredicate, ConditionsResolveTheirMembersAndBounds) {
   const nlohmann::json member_0 = {{"index", "0"}, {"poolId", "big"}};
   const nlohmann::json member_4 = {{"poolId", "big"}, {"index", "4"}};
-  const ParameterValues values = {{"n", exact("2")}};
+  const CountingParameterValues values = {{"n", exact("2")}};
   auto resolved_predicate_of = [&](Predicate predicate) -> MathOutcome<ResolvedPredicate> {
     const CountingSpecification specification =
         specification_with(choice::Constrained{"c", draw("d", "big", literal("3")), std::move(predicate)});
@@ -228,8 +228,8 @@ TEST(CountingResolvePredicate, ConditionsResolveTheirMembersAndBounds) {
 }
 
 TEST(CountingValidateAndResolve, TheCheckComesBeforeTheParameterValues) {
-  const ParameterValues three = {{"n", exact("3")}};
-  const ParameterValues unset = nlohmann::json::object();
+  const CountingParameterValues three = {{"n", exact("3")}};
+  const CountingParameterValues unset = nlohmann::json::object();
   auto resolved = counting_validate_and_resolve(specification_with(draw("draw", "letters", parameter("n"))), three);
   ASSERT_TRUE(resolved) << error_text(resolved.error());
   EXPECT_EQ(std::get<resolved_choice::Arrangement>(*resolved).arrangement.length, 3u);
