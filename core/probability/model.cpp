@@ -8,6 +8,7 @@
 #include "core/probability/check.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
+#include "core/probability/outcome_ids.h"
 #include "core/probability/values.h"
 
 namespace kelvra::core {
@@ -222,15 +223,13 @@ MathOutcome<void> probability_check_outcome_in_space(const ProbabilityModel& mod
     if (!*belongs) return std::unexpected(model_outside_space_error());
     return {};
   }
+  // An atom outcome is exactly {"id", "kind": "atom"}: a further member, a
+  // label for instance, makes it another value.
   if (outcome.is_object() && outcome.size() == 2) {
     const auto kind = outcome.find("kind");
-    const auto id = outcome.find("id");
     if (kind != outcome.end() && kind->is_string() && kind->get_ref<const std::string&>() == "atom" &&
-        id != outcome.end() && id->is_string()) {
-      const auto& id_text = id->get_ref<const std::string&>();
-      for (const Member& atom : std::get<space::Atoms>(model.specification->space).outcomes) {
-        if (atom.id == id_text) return {};
-      }
+        outcomes_include_value_id(std::get<space::Atoms>(model.specification->space).outcomes, outcome)) {
+      return {};
     }
   }
   return std::unexpected(model_outside_space_error());

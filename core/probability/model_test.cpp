@@ -280,6 +280,33 @@ TEST(ProbabilityModelChecks, EventsAndVariablesMustFitTheModel) {
       "computation_limit: Integer calculation reached one million operations.");
 }
 
+TEST(ProbabilityOutcomeInSpace, AnAtomOutcomeIsExactlyItsKindAndAListedId) {
+  const json statuses = json::object();
+  const ProbabilitySpecification atoms =
+      probability_model_fixture_spec(probability_model_fixture_atoms("uniform", json::array()));
+  ModelTestBudget budget;
+  auto model = prepare_probability_model(atoms, statuses, budget.budget);
+  ASSERT_TRUE(model.has_value());
+  struct Case {
+    json outcome;
+    bool inside;
+  };
+  const Case cases[] = {
+      {{{"kind", "atom"}, {"id", "a"}}, true},
+      {{{"kind", "atom"}, {"id", "A"}}, false},
+      {{{"kind", "atom"}, {"id", "a"}, {"weight", 1}}, false},
+      {{{"kind", "Atom"}, {"id", "a"}}, false},
+      {{{"id", "a"}, {"label", "A"}}, false},
+      {{{"kind", "atom"}, {"id", "z"}}, false},
+  };
+  for (const Case& row : cases) {
+    auto inside = probability_check_outcome_in_space(*model, row.outcome, budget.budget);
+    EXPECT_EQ(inside ? "inside" : probability_model_fixture_error_text(inside.error()),
+              row.inside ? "inside" : "outcome_outside_space: This outcome is outside the captured space.")
+        << print_json_value(row.outcome);
+  }
+}
+
 TEST(ProbabilityCheckLimits, PassesUnsetInputsAndChecksEveryVariable) {
   // Law inputs all unset: not yet a model, still an acceptable specification.
   const ProbabilitySpecification unset = probability_model_fixture_spec(
