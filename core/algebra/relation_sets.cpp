@@ -1,5 +1,6 @@
 #include "core/algebra/relation_sets.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -142,6 +143,11 @@ MathOutcome<bool> relations_hold_at_root_strict(std::span<const RelationSet> rel
     if (!holds || !*holds) return holds;
   }
   return true;
+}
+
+bool relation_value_sets_hold_surd(const RelationValueSets& sets) {
+  return std::ranges::any_of(sets.relations,
+                             [](const RelationSet& relation) { return rational_form_mentions_surd(relation.form); });
 }
 
 }  // namespace kelvra::core

@@ -44,6 +44,10 @@ struct RelationValueSets {
 // other line. Failures of the rational forms pass through.
 MathOutcome<RelationValueSets> relation_value_sets(const ScalarItem& line, ComputationBudget& budget);
 
+// True when a square root of a value is still held as a pseudo-symbol in
+// one of the forms: the sign tests work over rational coefficients only.
+bool relation_value_sets_hold_surd(const RelationValueSets& sets);
+
 // Puts the root into the increasing list of distinct points: after every
 // smaller point, dropped when an equal one is listed. Comparison failures
 // pass through and leave the list unchanged.

@@ -36,9 +36,7 @@ bool answer_equation_is_solvable(const ScalarItem& item, const Expr& left, const
 bool answer_inequality_is_solvable(const ScalarItem& item, std::string_view unknown, ComputationBudget& budget) {
   auto sets = relation_value_sets(item, budget);
   if (!sets) return false;
-  for (const RelationSet& relation : sets->relations) {
-    if (rational_form_mentions_surd(relation.form)) return false;
-  }
+  if (relation_value_sets_hold_surd(*sets)) return false;
   std::vector<RealRoot> points;
   auto all_found = collect_relation_roots(sets->relations, unknown, points, budget);
   return all_found && *all_found;

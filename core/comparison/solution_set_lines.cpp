@@ -158,9 +158,7 @@ MathOutcome<std::optional<LineComparison>> read_line(const ScalarItem& item, std
     return std::optional<LineComparison>(unavailable(kCodeCheckUnavailable));
   }
   if (!sets) return std::unexpected(std::move(sets.error()));
-  const bool surd = std::ranges::any_of(
-      sets->relations, [](const RelationSet& relation) { return rational_form_mentions_surd(relation.form); });
-  if (surd) return std::optional<LineComparison>(unavailable(kCodeRootUnavailable));
+  if (relation_value_sets_hold_surd(*sets)) return std::optional<LineComparison>(unavailable(kCodeRootUnavailable));
   if (!degrees_at_most(*sets, unknown, kSolutionSetDegreeLimit) ||
       total_numerator_degree(*sets, unknown) > kSolutionSetDegreeLimit) {
     return std::optional<LineComparison>(unavailable(kCodeDegreeUnavailable));

@@ -1,6 +1,5 @@
 #include "core/comparison/value_set_lines.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,13 +21,6 @@ namespace {
 
 LineComparison value_sets_unavailable(std::string_view code) {
   return line_comparison::Unavailable{std::string(code)};
-}
-
-// True when a square root of a value is still held as a pseudo-symbol: the
-// sign tests work over rational coefficients only.
-bool value_sets_hold_surd(const RelationValueSets& sets) {
-  return std::ranges::any_of(sets.relations,
-                             [](const RelationSet& relation) { return rational_form_mentions_surd(relation.form); });
 }
 
 // s₀, r₀, s₁, r₁, …, rₙ₋₁, sₙ: a rational in every gap around the critical
@@ -129,7 +121,7 @@ MathOutcome<LineComparison> compare_inequality_lines(const ScalarItem& previous,
   if (!previous_sets) return std::unexpected(std::move(previous_sets.error()));
   auto next_sets = relation_value_sets(next, budget);
   if (!next_sets) return std::unexpected(std::move(next_sets.error()));
-  if (value_sets_hold_surd(*previous_sets) || value_sets_hold_surd(*next_sets)) {
+  if (relation_value_sets_hold_surd(*previous_sets) || relation_value_sets_hold_surd(*next_sets)) {
     return value_sets_unavailable(kCodeRootUnavailable);
   }
 

@@ -1,16 +1,18 @@
 #include "core/drawing/answer_texts.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "core/text/decimal_integer.h"
+#include "core/text/trim.h"
+#include "core/text/unicode_classes.h"
 
 namespace kelvra::core {
 
 namespace {
 
 constexpr std::string_view kCurveAnswerWord = "curva";
-constexpr std::string_view kCurveAnswerSpace = " \t\n\v\f\r";
 
 // coefficient·letter: the coefficient's numerator before the letter, 1 and −1
 // left as the sign alone, the denominator after the letter (3x/4, -x/3).
@@ -87,21 +89,24 @@ std::string format_curve_answer(std::span<const LatticePoint> points) {
 }
 
 std::optional<std::vector<LatticePoint>> read_curve_answer(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kCurveAnswerSpace);
-  if (start == std::string_view::npos) return std::nullopt;
-  text = text.substr(start, text.find_last_not_of(kCurveAnswerSpace) - start + 1);
-  if (!text.starts_with(kCurveAnswerWord)) return std::nullopt;
-  text.remove_prefix(kCurveAnswerWord.size());
+  const std::string trimmed = trimmed_utf8(text);
+  std::string_view rest = trimmed;
+  if (!rest.starts_with(kCurveAnswerWord)) return std::nullopt;
+  rest.remove_prefix(kCurveAnswerWord.size());
+  // Points are parted by any Unicode white space: a no-break space pasted
+  // between two points parts them as a plain space does.
+  const std::u32string scalars = utf8_to_scalars(rest);
+  std::u32string_view words = scalars;
   std::vector<LatticePoint> points;
   while (true) {
-    const std::size_t piece_start = text.find_first_not_of(kCurveAnswerSpace);
-    if (piece_start == std::string_view::npos) break;
-    text.remove_prefix(piece_start);
-    const std::size_t piece_end = std::min(text.find_first_of(kCurveAnswerSpace), text.size());
-    const std::optional<LatticePoint> point = read_curve_piece(text.substr(0, piece_end));
+    while (!words.empty() && is_unicode_white_space(words.front())) words.remove_prefix(1);
+    if (words.empty()) break;
+    const auto word_end = std::ranges::find_if(words, is_unicode_white_space);
+    const auto word_length = static_cast<std::size_t>(word_end - words.begin());
+    const std::optional<LatticePoint> point = read_curve_piece(scalars_to_utf8(words.substr(0, word_length)));
     if (!point) return std::nullopt;
     points.push_back(*point);
-    text.remove_prefix(piece_end);
+    words.remove_prefix(word_length);
   }
   if (points.empty()) return std::nullopt;
   return points;

@@ -43,8 +43,9 @@ std::string line_text_through_points(const LatticePoint& first, const LatticePoi
 std::string format_curve_answer(std::span<const LatticePoint> points);
 
 // The points of a curve answer, in text order: the trimmed text starts with
-// "curva" and the rest is one or more pieces "(x;y)" parted by white space,
-// each coordinate a whole number of the 64-bit range with at most one sign.
+// "curva" and the rest is one or more pieces "(x;y)" parted by white space
+// (the Unicode White_Space set, trimmed alike), each coordinate a whole
+// number of the 64-bit range with at most one sign.
 // None for any other text, or a curve answer without points.
 std::optional<std::vector<LatticePoint>> read_curve_answer(std::string_view text);
 

@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvra::core::answer_texts_test {
 namespace {
@@ -73,10 +75,21 @@ TEST(AnswerTexts, CurveAnswersReadBack) {
 
   EXPECT_EQ(read_curve_answer("  curva (0;0)   (1;-2) "), (std::vector<LatticePoint>{{0, 0}, {1, -2}}));
   EXPECT_EQ(read_curve_answer("curva\t(+3;-0)\n"), (std::vector<LatticePoint>{{3, 0}}));
+  const std::pair<std::string_view, std::vector<LatticePoint>> reads[] = {
+      {"curva(1;2)", {{1, 2}}},
+      {"  curva (+5;007)  ", {{5, 7}}},
+      // Every Unicode white space parts and trims: U+00A0, U+3000, U+2028, U+0085.
+      {"\u00A0curva\u00A0(0;1)\u3000(2;-3)\u2028", {{0, 1}, {2, -3}}},
+      {"curva (4;4)\xC2\x85", {{4, 4}}},
+  };
+  for (const auto& [text, expected] : reads) EXPECT_EQ(read_curve_answer(text), expected) << text;
   for (const std::string_view refused : {
            "curva", "  curva  ", "", "curva (0;0) (1,2)", "curva (0; 0)", "curve (0;0)", "curva (0;0)x",
            "curva (+-1;0)", "curva (1;)", "curva (;1)", "curva (1;2;3)", "curva (9223372036854775808;0)",
-           "curva (0;-9223372036854775809)", "curva (0x1;0)",
+           "curva (0;-9223372036854775809)", "curva (0x1;0)", "curva (a;b)", "curva (1;2) x", "Curva (1;2)",
+           "curvas (1;2)",
+           // A zero-width space is no white space: it stays inside the word.
+           "curva (1;2)\u200B(3;4)",
        }) {
     EXPECT_EQ(read_curve_answer(refused), std::nullopt) << refused;
   }

@@ -229,8 +229,11 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
   ScalarReading reading;
   for (const std::string& id : ids) {
     std::string role = "scalar";
-    if (function != nullptr && id == function->function) role = "function";
-    if (function != nullptr && id == function->argument) role = "boundArgument";
+    if (function != nullptr && id == function->function) {
+      role = "function";
+    } else if (function != nullptr && id == function->argument) {
+      role = "boundArgument";
+    }
     reading.symbols.push_back(ScalarSymbol{id, std::string(symbol_display_name(id)), std::move(role)});
   }
   reading.conditions = std::move(parser.conditions);

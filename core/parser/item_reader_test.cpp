@@ -208,6 +208,13 @@ TEST(ItemReader, SetsParametersJoinsAndDefinitions) {
   auto function = read_scalar_item("f(x) = x^2 + 1", "s");
   ASSERT_TRUE(function);
   EXPECT_EQ(function->symbols, (std::vector<ScalarSymbol>{{"s:f", "f", "function"}, {"s:x", "x", "boundArgument"}}));
+  // Byte order puts capitals first; every other id of a definition is a scalar.
+  auto with_parameters = read_scalar_item("f(x) = a*x + B", "s");
+  ASSERT_TRUE(with_parameters);
+  EXPECT_EQ(with_parameters->symbols, (std::vector<ScalarSymbol>{{"s:B", "B", "scalar"},
+                                                                  {"s:a", "a", "scalar"},
+                                                                  {"s:f", "f", "function"},
+                                                                  {"s:x", "x", "boundArgument"}}));
   auto under_w = read_scalar_item("f(x) = x^2 + 1", "w");
   ASSERT_TRUE(under_w);
   EXPECT_EQ(under_w->symbols.front().id, "w:f");

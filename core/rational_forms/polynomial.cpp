@@ -308,7 +308,8 @@ ExponentMap polynomial_common_monomial(const Polynomial& a) {
 
 bool symbols_include_surd(const Polynomial& a) {
   const auto& uses = PolynomialAccess::variable_uses(a);
-  return std::any_of(uses.begin(), uses.end(), [](const auto& entry) { return is_surd_symbol(entry.first); });
+  return std::any_of(uses.begin(), uses.end(),
+                     [](const auto& entry) { return entry.first.starts_with(kSurdSymbolPrefix); });
 }
 
 MathOutcome<std::vector<BoundedRational>> polynomial_coefficients_in(const Polynomial& a,

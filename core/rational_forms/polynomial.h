@@ -159,6 +159,9 @@ std::uint16_t polynomial_degree_in(const Polynomial& a, std::string_view name);
 std::vector<std::string> polynomial_variables(const Polynomial& a);
 // The variables present in every term with their smallest exponents.
 ExponentMap polynomial_common_monomial(const Polynomial& a);
+// Whether a variable's name begins with "surd:". Wider than is_surd_symbol on
+// purpose: a check that refuses square roots refuses every name of the
+// pseudo-symbols' kind, whether or not its rest reads as a number.
 bool symbols_include_surd(const Polynomial& a);
 
 // Coefficients by power of the unknown, length degree + 1 ([0] for zero);

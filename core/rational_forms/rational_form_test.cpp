@@ -134,6 +134,27 @@ TEST(RationalFormTest, SurdClearingStopsAfterFourRounds) {
             kUndefined);
 }
 
+TEST(RationalFormTest, SurdsAreFoundInEveryPartOfTheForm) {
+  const Polynomial x_plus = poly({{1, kX}, {1}});
+  struct Case {
+    RationalForm form;
+    bool expected;
+  };
+  const Case cases[] = {
+      {form_of(poly({{1, kX}, {1, kSurd2}})), true},
+      {RationalForm{{}, var("x"), poly({{1, kY}, {1, {{"surd:", 1}}}})}, true},
+      // Only the third condition holds one.
+      {RationalForm{{var("x"), var("y"), poly({{1, kX}, {1, {{"surd:3", 1}}}})}, x_plus, polynomial_one()}, true},
+      {RationalForm{{var("x"), var("y")}, x_plus, var("y")}, false},
+      {form_of(poly({{1, {{"surd", 1}}}, {1, {{"surdx", 1}}}})), false},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(rational_form_mentions_surd(row.form), row.expected)
+        << ::testing::PrintToString(row.form.numerator) << " over "
+        << ::testing::PrintToString(row.form.denominator);
+  }
+}
+
 TEST(RationalFormTest, ValuesExpressionsAndLatex) {
   EXPECT_EQ(rational_form_constant_value(quotient(constant("3"), constant("6"))).value(), q("1", "2"));
   EXPECT_EQ(rational_form_constant_value(form_of(var("x"))).value(), std::nullopt);

@@ -11,6 +11,7 @@
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/expr_rational_form.h"
+#include "core/rational_forms/rational_form.h"
 #include "core/slips/normal_forms.h"
 #include "core/slips/scaling.h"
 
@@ -338,10 +339,7 @@ std::optional<Polynomial> evaluate_expr_value(const Expr& expression) {
   ComputationBudget budget = start_computation_budget();
   MathOutcome<RationalForm> form = expr_to_rational_form(expression, budget);
   if (!form) return std::nullopt;
-  if (symbols_include_surd(form->numerator) || symbols_include_surd(form->denominator)) return std::nullopt;
-  for (const Polynomial& condition : form->conditions) {
-    if (symbols_include_surd(condition)) return std::nullopt;
-  }
+  if (rational_form_mentions_surd(*form)) return std::nullopt;
   const std::optional<BoundedRational> denominator = polynomial_constant_value(form->denominator);
   if (!denominator) return std::nullopt;
   MathOutcome<BoundedRational> reciprocal = rational_divide(rational_one(), *denominator);
