@@ -297,7 +297,7 @@ MathOutcome<void> validate_probability_specification(const ProbabilitySpecificat
 
   if (auto space = probability_check_space(specification); !space) return space;
 
-  const std::set<std::string> declared = probability_declared_identities(specification);
+  const auto declared = probability_declared_identities(specification);
   constexpr std::string_view kInputsMessage = "Use at most 4,096 bounded input identities.";
   if (declared.size() > kProbabilityDeclaredIdentityLimit) {
     return std::unexpected(invalid_probability_error(kInputsMessage));
@@ -329,8 +329,8 @@ MathOutcome<void> probability_check_event(const ProbabilitySpecification& specif
   return walk.event(event, 0);
 }
 
-std::set<std::string> probability_declared_identities(const ProbabilitySpecification& specification) {
-  std::set<std::string> identities;
+std::set<std::string, std::less<>> probability_declared_identities(const ProbabilitySpecification& specification) {
+  std::set<std::string, std::less<>> identities;
   for (const CountingParameter& parameter : specification.parameters) identities.insert(parameter.id);
   if (const auto* rows = probability_law_rows(specification.law)) {
     for (const LawEntry& entry : *rows) identities.insert(entry.input_id);

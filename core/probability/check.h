@@ -7,6 +7,7 @@
 // found is the answer (code "invalid_probability" unless it comes from the
 // counting check or the value reader).
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ MathOutcome<void> probability_check_event(const ProbabilitySpecification& specif
 // The identities the specification expects inputs for, byte-wise ordered:
 // every parameter id; the law entries' input ids unless the law is uniform;
 // the input ids of value tables and member sums.
-std::set<std::string> probability_declared_identities(const ProbabilitySpecification& specification);
+std::set<std::string, std::less<>> probability_declared_identities(const ProbabilitySpecification& specification);
 
 // The choice a path names in a counting space, from the root; a constrained
 // choice is looked through before each step.

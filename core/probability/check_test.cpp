@@ -377,7 +377,7 @@ TEST(ProbabilityCheck, DeclaredIdentitiesCollapseAndSortBytewise) {
        variable("i", {{"kind", "indicator"}, {"eventId", "e"}})});
   auto specification = wire_read_probability_specification_value(value);
   ASSERT_TRUE(specification);
-  EXPECT_EQ(probability_declared_identities(*specification), (std::set<std::string>{"B", "a", "p1", "z", "\u00e9"}));
+  EXPECT_EQ(probability_declared_identities(*specification), (std::set<std::string, std::less<>>{"B", "a", "p1", "z", "\u00e9"}));
   // A uniform law declares no inputs of its own.
   specification->law = law::Uniform{};
   EXPECT_EQ(probability_declared_identities(*specification).count("p1"), 0U);

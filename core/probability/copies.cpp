@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "core/counting/model.h"
@@ -185,8 +184,7 @@ CopyBuilt copy_build_specification(const ProbabilitySpecification& old, const nl
     }
     copy.variables.push_back(Variable{old.variables[index].id, old.variables[index].name, std::move(table)});
   }
-  const auto declared = probability_declared_identities(copy);
-  keep_declared_members(built.values, std::set<std::string, std::less<>>(declared.begin(), declared.end()));
+  keep_declared_members(built.values, probability_declared_identities(copy));
   return built;
 }
 

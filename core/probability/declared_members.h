@@ -3,6 +3,7 @@
 // Copies and models of a probability specification carry JSON objects keyed
 // by identity; only the identities the specification declares may remain.
 
+#include <functional>
 #include <set>
 #include <string>
 
