@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/store/view_common.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -29,6 +32,17 @@ bool is_integer_family_item(Result<const Item*> lookup) {
 
 bool is_sequence_family_item(Result<const Item*> lookup) {
   return found_item_has_family(lookup, kSequenceFamilyId);
+}
+
+bool json_family_version_is_two(const nlohmann::json& meaning) {
+  const nlohmann::json& version = core::json_member_or_null(core::json_member_or_null(meaning, "family"), "version");
+  return version.is_number_integer() && version == 2;
+}
+
+Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value) {
+  auto group = core::read_json_value<ScopeRef>(value);
+  if (!group) return std::unexpected(invalid_data_error());
+  return std::move(*group);
 }
 
 }  // namespace kelvra::app

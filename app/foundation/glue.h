@@ -5,7 +5,12 @@
 // the sequence foundation, which take their own commands. (Replacing one
 // symbol throughout an expression is `core::expr_substitute_symbol`.)
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
@@ -28,5 +33,22 @@ bool is_integer_family_item(Result<const Item*> lookup);
 
 // The same test for the family id "sequence-v1".
 bool is_sequence_family_item(Result<const Item*> lookup);
+
+// True when the `version` inside the meaning's `family` is the JSON integer
+// 2; 2.0, the text "2" or a missing member are not.
+bool json_family_version_is_two(const nlohmann::json& meaning);
+
+// A request's group reference {scopeId, versionId}; invalid_data when it
+// does not read as one.
+Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value);
+
+// The first binding whose identity (`identity`: the input's or the
+// parameter's id member) is `id`, or null.
+template <typename Binding>
+const Binding* find_binding_by_id(std::string_view id, const std::vector<Binding>& bindings,
+                                  std::string Binding::*identity) {
+  const auto found = std::ranges::find(bindings, id, identity);
+  return found == bindings.end() ? nullptr : &*found;
+}
 
 }  // namespace kelvra::app

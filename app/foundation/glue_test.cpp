@@ -71,6 +71,43 @@ TEST(FamilyItemTests, ReadOnlyTheFamilyIdOfAFoundItem) {
   EXPECT_FALSE(is_sequence_family_item(stale));
 }
 
+TEST(FamilyVersionIsTwo, OnlyTheJsonInteger) {
+  const struct {
+    json version;  // null: the family has no version
+    bool two;
+  } cases[] = {{2, true}, {2U, true}, {2.0, false}, {"2", false}, {1, false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    json family = {{"id", "scalar-v1"}};
+    if (!c.version.is_null()) family["version"] = c.version;
+    EXPECT_EQ(json_family_version_is_two(json{{"family", family}}), c.two) << c.version;
+  }
+  EXPECT_FALSE(json_family_version_is_two(json{{"version", 2}}));
+  EXPECT_FALSE(json_family_version_is_two(json("scalar-v1")));
+}
+
+TEST(ReadScopeRefValue, ReadsTheReferenceOrRefusesAsInvalidData) {
+  auto read = read_scope_ref_value(json{{"scopeId", "s"}, {"versionId", "v"}});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (ScopeRef{"s", "v"}));
+  for (const json& bad : {json{{"scopeId", "s"}}, json("s"), json{{"scopeId", "s"}, {"versionId", 3}}}) {
+    auto refused = read_scope_ref_value(bad);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error(), invalid_data_error());
+  }
+}
+
+TEST(FindBindingById, TheFirstWithThatIdentity) {
+  struct GlueBinding {
+    std::string parameter_id;
+    int order;
+  };
+  const std::vector<GlueBinding> bindings = {{"n", 0}, {"k", 1}, {"n", 2}};
+  const GlueBinding* found = find_binding_by_id("n", bindings, &GlueBinding::parameter_id);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->order, 0);
+  EXPECT_EQ(find_binding_by_id("N", bindings, &GlueBinding::parameter_id), nullptr);
+}
+
 // Replacing one symbol throughout a tree is the core's expr_substitute_symbol;
 // these pin the contract the item commands rely on.
 core::Expr glue_x() { return core::make_symbol("s:x"); }

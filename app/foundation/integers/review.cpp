@@ -13,7 +13,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "app/store/ids.h"
-#include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/text/replace.h"
 #include "core/text/trim.h"
@@ -53,8 +52,8 @@ Result<std::optional<ReplacedInteger>> read_replaced_integer(const MathDocumentS
 Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentState& workspace, const json& request) {
   const json* member = core::json_member(request, "scopeRef");
   if (!present_and_not_null(member)) return std::optional<ScopeRef>{};
-  auto group = core::read_json_value<ScopeRef>(*member);
-  if (!group) return std::unexpected(invalid_data_error());
+  auto group = read_scope_ref_value(*member);
+  if (!group) return std::unexpected(std::move(group.error()));
   if (!workspace.document ||
       std::ranges::find(workspace.document->algebra_scopes, *group) == workspace.document->algebra_scopes.end()) {
     return std::unexpected(new_app_error("stale_scope", "Select the current shared group."));

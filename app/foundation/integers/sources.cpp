@@ -1,31 +1,12 @@
 #include "app/foundation/integers/sources.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/foundation/item_sources.h"
 #include "core/integers/integer_text.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
-
-namespace {
-
-// The sources of every item the batch read from the draft, in order, each
-// value once.
-std::vector<nlohmann::json> integer_batch_sources(const Batch& batch) {
-  std::vector<nlohmann::json> sources;
-  for (const nlohmann::json& item : batch.items) {
-    const nlohmann::json* listed = core::json_member(item, "sources");
-    if (listed == nullptr || !listed->is_array()) continue;
-    for (const nlohmann::json& source : *listed) {
-      if (std::ranges::find(sources, source) == sources.end()) sources.push_back(source);
-    }
-  }
-  return sources;
-}
-
-}  // namespace
 
 Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocumentState& workspace,
                                                                  const nlohmann::json& request, const Item* replaced,
@@ -37,19 +18,9 @@ Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocum
   if (replaced != nullptr) return replaced->sources;
   if (const nlohmann::json* from_draft = core::json_member(request, "fromDraft");
       from_draft != nullptr && from_draft->is_boolean() && from_draft->get<bool>()) {
-    const std::string* base_draft = core::json_text_member(request, "baseDraftId");
-    if (base_draft == nullptr || *base_draft != workspace.current_draft.id) {
-      return std::unexpected(new_app_error("stale_draft", "The original reading changed. Review it again."));
-    }
-    if (!workspace.batch) return std::unexpected(invalid_request_error("Prepare the source reading."));
-    return integer_batch_sources(*workspace.batch);
+    return sources_from_draft_reading(workspace, request);
   }
-  const std::string* text = core::json_text_member(request, "text");
-  DraftVersion draft{new_uuid_text(), workspace.notebook_id, std::nullopt, text != nullptr ? *text : std::string(),
-                     input_origin::Typed{}};
-  std::vector<nlohmann::json> sources{core::json_object_of("draftVersionId", draft.id, "kind", "typed")};
-  change.draft_versions.push_back(std::move(draft));
-  return sources;
+  return record_typed_draft_source(workspace, request, change);
 }
 
 Result<std::optional<std::string>> read_integer_input_value(const nlohmann::json& value) {

@@ -1,0 +1,41 @@
+#include "app/foundation/item_sources.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/store/ids.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
+                                                               const nlohmann::json& request) {
+  const std::string* base_draft = core::json_text_member(request, "baseDraftId");
+  if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+    return std::unexpected(new_app_error("stale_draft", "The original reading changed. Review it again."));
+  }
+  if (!state.batch) return std::unexpected(invalid_request_error("Prepare the source reading."));
+  std::vector<nlohmann::json> sources;
+  for (const nlohmann::json& item : state.batch->items) {
+    const nlohmann::json* listed = core::json_member(item, "sources");
+    if (listed == nullptr || !listed->is_array()) continue;
+    for (const nlohmann::json& source : *listed) {
+      if (std::ranges::find(sources, source) == sources.end()) sources.push_back(source);
+    }
+  }
+  return sources;
+}
+
+std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
+                                                      MathDocumentChange& change) {
+  const std::string* text = core::json_text_member(request, "text");
+  DraftVersion draft{new_uuid_text(), state.notebook_id, std::nullopt, text != nullptr ? *text : std::string(),
+                     input_origin::Typed{}};
+  std::vector<nlohmann::json> sources{core::json_object_of("draftVersionId", draft.id, "kind", "typed")};
+  change.draft_versions.push_back(std::move(draft));
+  return sources;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,33 @@
+#pragma once
+
+// Where a newly accepted item version says it came from, as the item
+// commands of several families record it: the sources the draft's review
+// batch read, or a draft version of the text typed for it. Nothing is
+// written; a new draft version joins the pending change the caller stores
+// or drops.
+
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// The sources of every item the review batch read from the current draft,
+// in batch order, a value equal to one already taken skipped; items without
+// a `sources` array add nothing. stale_draft "The original reading changed.
+// Review it again." unless the request's `baseDraftId` is the current
+// draft's id; invalid_request "Prepare the source reading." without a batch.
+Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
+                                                               const nlohmann::json& request);
+
+// A new typed draft version of the request's `text` (empty unless a text)
+// added to `change`, and the one source {draftVersionId, kind "typed"}
+// naming it.
+std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
+                                                      MathDocumentChange& change);
+
+}  // namespace kelvra::app
