@@ -84,8 +84,9 @@ test: check-layers test-build
 # After our own benchmarks, the marker, the connected operations and the
 # truth table, the integers and sequences engines against SymPy on the same inputs,
 # the counting engine against Python's itertools, more-itertools and SymPy,
-# with Debian's interpreter, which sees Debian's python3-sympy and
-# python3-more-itertools, and the
+# the probability engine against SymPy's stats and NumPy's generators,
+# with Debian's interpreter, which sees Debian's python3-sympy,
+# python3-numpy and python3-more-itertools, and the
 # corrector's timings in headless chromium.
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
@@ -101,6 +102,8 @@ bench: build
 	@/usr/bin/python3 bench/peers/integers_sequences_vs_sympy.py $(RELEASE_DIR)
 	@echo "== bench/peers/counting_vs_python.py"
 	@/usr/bin/python3 bench/peers/counting_vs_python.py $(RELEASE_DIR)/bench_counting_bench
+	@echo "== bench/peers/probability_vs_peers.py"
+	@/usr/bin/python3 bench/peers/probability_vs_peers.py $(RELEASE_DIR)/bench_probability_bench
 	@echo "== bench/corrector_timings.mjs"
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/corrector_timings.mjs
 

@@ -27,17 +27,14 @@ Needs Debian's python3-more-itertools and python3-sympy, hence Debian's
 
 import argparse
 import itertools
-import json
 import math
 import os
-import statistics
-import subprocess
-import sys
-import time
 
 import more_itertools
 import sympy
 from sympy.combinatorics import Permutation
+
+from bench_results import kelvra_medians, median_milliseconds
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_counting_bench")
@@ -49,37 +46,6 @@ RANK = 10 ** 77
 PERMUTATION_RANKS = range(math.factorial(20) - 32, math.factorial(20))
 # The first values the constrained draw keeps: 2, 5, ..., 20.
 KEPT_FIRST = tuple(range(2, 21, 3))
-
-UNIT_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
-
-
-def kelvra_medians(binary, names):
-    """The median entry (real time in milliseconds and counters) of each named benchmark."""
-    pattern = "|".join(f"^{name}(/|$)" for name in names)
-    output = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_filter={pattern}"],
-                            check=True, capture_output=True, text=True).stdout
-    medians = {}
-    for entry in json.loads(output)["benchmarks"]:
-        if entry.get("aggregate_name") != "median":
-            continue
-        if entry.get("error_occurred"):
-            sys.exit(f"{entry['run_name']}: {entry.get('error_message')}")
-        name = entry["run_name"].split("/")[0]
-        entry["milliseconds"] = entry["real_time"] * UNIT_MILLISECONDS[entry["time_unit"]]
-        medians[name] = entry
-    missing = [name for name in names if name not in medians]
-    if missing:
-        sys.exit(f"{binary} reported no median for {', '.join(missing)}")
-    return medians
-
-
-def python_milliseconds(job, repeats):
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        job()
-        times.append((time.perf_counter() - start) * 1000.0)
-    return statistics.median(times)
 
 
 def nth_combinations(rows):
@@ -113,23 +79,23 @@ def main():
     rows = []
     page = ours["BM_outcomes_32_rows_at_rank_1e77_of_64_of_a_million"]
     rows.append(("64 of 1e6 at rank 10^77, per row (nth_combination)", page["milliseconds"] / 32,
-                 python_milliseconds(lambda: nth_combinations(peer_rows), repeats) / peer_rows,
+                 median_milliseconds(lambda: nth_combinations(peer_rows), repeats) / peer_rows,
                  f"Kelvra: {page['operations_per_row']:.0f} counted operations a row"))
     count = ours["BM_count_64_of_a_million"]["milliseconds"]
     rows.append(("count of 64 of 1e6 (math.comb)", count,
-                 python_milliseconds(lambda: math.comb(1_000_000, 64), repeats),
+                 median_milliseconds(lambda: math.comb(1_000_000, 64), repeats),
                  "Python exact past 2^256, Kelvra \"limitExceeded\""))
     rows.append(("count of 64 of 1e6 (sympy.binomial)", count,
-                 python_milliseconds(lambda: sympy.binomial(1_000_000, 64), repeats),
+                 median_milliseconds(lambda: sympy.binomial(1_000_000, 64), repeats),
                  "SymPy exact past 2^256, Kelvra \"limitExceeded\""))
     scan = ours["BM_count_constrained_ordered_2_of_300"]
     candidates = scan["candidates"]
     rows.append(("constrained ordered 2 of 300, per candidate", scan["milliseconds"] / candidates,
-                 python_milliseconds(filtered_pairs, repeats) / 89_700,
+                 median_milliseconds(filtered_pairs, repeats) / 89_700,
                  f"Kelvra scans {candidates:.0f} of 89,700 within its allowance, Python all"))
     permutations = ours["BM_outcomes_32_last_permutations_of_20"]["milliseconds"]
     rows.append(("last permutations of 20, per row (unrank_lex)", permutations / 32,
-                 python_milliseconds(last_permutations, repeats) / 32, ""))
+                 median_milliseconds(last_permutations, repeats) / 32, ""))
 
     print(f"{'case':<56}{'Kelvra ms':>12}{'Python ms':>12}{'ratio':>9}")
     for label, kelvra, python, differs in rows:

@@ -26,16 +26,15 @@ Needs Debian's python3-sympy, hence Debian's /usr/bin/python3.
 """
 
 import argparse
-import json
 import os
 import random
 import statistics
-import subprocess
-import sys
 import time
 
 import sympy
 from sympy.core.cache import clear_cache
+
+from bench_results import kelvra_medians
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_RELEASE = os.path.join(REPOSITORY, "build", "release")
@@ -118,27 +117,6 @@ SEQUENCE_CASES = [
      lambda: proved(lambda k: 3 * 2 ** (k - 1), lambda m: 3 * (2 ** m - 1)), ""),
 ]
 
-UNIT_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
-
-
-def kelvra_medians(binary, names):
-    """The median real time in milliseconds of each named benchmark."""
-    pattern = "|".join(f"^{name}(/|$)" for name in names)
-    output = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_filter={pattern}"],
-                            check=True, capture_output=True, text=True).stdout
-    medians = {}
-    for entry in json.loads(output)["benchmarks"]:
-        if entry.get("aggregate_name") != "median":
-            continue
-        if entry.get("error_occurred"):
-            sys.exit(f"{entry['run_name']}: {entry.get('error_message')}")
-        name = entry["run_name"].split("/")[0]
-        medians[name] = entry["real_time"] * UNIT_MILLISECONDS[entry["time_unit"]]
-    missing = [name for name in names if name not in medians]
-    if missing:
-        sys.exit(f"{binary} reported no median for {', '.join(missing)}")
-    return medians
-
 
 def cas_milliseconds(job, repeats):
     times = []
@@ -159,7 +137,8 @@ def main():
     ours = {}
     for binary in sorted({case[1] for case in cases}):
         names = [case[2] for case in cases if case[1] == binary]
-        ours.update(kelvra_medians(os.path.join(arguments.release, binary), names))
+        medians = kelvra_medians(os.path.join(arguments.release, binary), names)
+        ours.update({name: entry["milliseconds"] for name, entry in medians.items()})
     print(f"{'case':<58}{'Kelvra ms':>11}{'SymPy ms':>11}{'ratio':>9}")
     for label, _, name, job, differs in cases:
         if job is None:  # one pair of the pool, timed as the pool over its size

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Kelvra's probability engine against SymPy's stats and NumPy's generators.
+
+Each case runs benchmarks of bench/probability_bench.cpp and reads their
+medians; the peer does the same job on the same inputs, timed as the median
+of --repeats runs:
+- the sum of 4 and of 5 fair dice: SymPy `sympy.stats` builds the sum of
+  `Die`s and answers its `density`, `E` and `variance`, exactly, as Kelvra's
+  distribution answers its rows, E, E[X^2] and Var (goal: Kelvra at most a
+  tenth of SymPy's time);
+- 100,000 trials of a fair die counting the odd faces and summing the faces:
+  NumPy's `Generator(Philox(key=seed))` drawing all faces from one stream
+  with `integers` (no trial can be drawn alone: the ratio is reported only),
+  and one `Generator(Philox(key=seed, counter=index))` per trial, which, like
+  Kelvra's stream of (seed, index), makes each trial a function of its index
+  (goal: Kelvra under a third of its time). Kelvra's run also writes its
+  record: statistics, checkpoints and a preview.
+
+Prints milliseconds on each side and the ratio Kelvra / peer.
+
+Usage: bench/peers/probability_vs_peers.py [BENCH_BINARY] [--repeats N]
+Needs Debian's python3-sympy and python3-numpy, hence Debian's
+/usr/bin/python3.
+"""
+
+import argparse
+import os
+
+import numpy
+from sympy.stats import Die, E, density, variance
+
+from bench_results import kelvra_medians, median_milliseconds
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_probability_bench")
+DEFAULT_REPEATS = 5
+
+# The seed of Kelvra's benchmark runs, as the 128-bit key of Philox.
+SEED = int("000102030405060708090a0b0c0d0e0f", 16)
+TRIALS = 100_000
+
+
+def dice_sum_answers(dice):
+    total = sum(Die(f"D{i}", 6) for i in range(dice))
+    return density(total).dict, E(total), variance(total)
+
+
+def bulk_trials():
+    faces = numpy.random.Generator(numpy.random.Philox(key=SEED)).integers(1, 7, size=TRIALS)
+    return int(numpy.count_nonzero(faces % 2)), int(faces.sum())
+
+
+def per_trial_generators():
+    odd = 0
+    total = 0
+    for index in range(TRIALS):
+        face = int(numpy.random.Generator(numpy.random.Philox(key=SEED, counter=index)).integers(1, 7))
+        odd += face % 2
+        total += face
+    return odd, total
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
+    parser.add_argument("--repeats", type=int, default=DEFAULT_REPEATS)
+    arguments = parser.parse_args()
+    ours = kelvra_medians(arguments.binary, [
+        "BM_distribution_of_sum_of_4_dice",
+        "BM_distribution_of_sum_of_5_dice",
+        "BM_trials_100000_of_a_fair_die",
+    ])
+    repeats = arguments.repeats
+    run = ours["BM_trials_100000_of_a_fair_die"]
+    trials = run["milliseconds"]
+    if run.get("complete", 1) < 1:
+        print(f"note: Kelvra's run met its deadline after {run['trials']:.0f} trials, not {TRIALS:,}")
+
+    # (label, Kelvra ms, peer ms, goal as the largest ratio, or None)
+    rows = [
+        ("sum of 4 dice: density, E, variance (sympy.stats)", ours["BM_distribution_of_sum_of_4_dice"]["milliseconds"],
+         median_milliseconds(lambda: dice_sum_answers(4), repeats), 0.1),
+        ("sum of 5 dice: density, E, variance (sympy.stats)", ours["BM_distribution_of_sum_of_5_dice"]["milliseconds"],
+         median_milliseconds(lambda: dice_sum_answers(5), repeats), 0.1),
+        ("100,000 die trials, one stream (numpy integers)", trials, median_milliseconds(bulk_trials, repeats), None),
+        ("100,000 die trials, a Philox per trial (numpy)", trials,
+         median_milliseconds(per_trial_generators, repeats), 1 / 3),
+    ]
+
+    print(f"{'case':<54}{'Kelvra ms':>12}{'peer ms':>12}{'ratio':>9}  goal")
+    for label, kelvra, peer, goal in rows:
+        ratio = kelvra / peer
+        verdict = "reported only" if goal is None else f"<= {goal:.3f}: {'met' if ratio <= goal else 'missed'}"
+        print(f"{label:<54}{kelvra:>12.3f}{peer:>12.3f}{ratio:>9.4f}  {verdict}")
+
+
+if __name__ == "__main__":
+    main()
