@@ -20,6 +20,7 @@
 #include "app/errors.h"
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
+#include "app/json/counting_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/logic_json.h"
@@ -64,10 +65,13 @@ struct MathDocumentChange {
   // Integer and sequence items: their new context versions, in order.
   std::vector<SequenceContext> sequence_contexts;
   std::vector<IntegerContext> integer_contexts;
+  // Counting items' new context versions, in order. Their store comes with
+  // the counting workspace; until then a change carrying one is refused
+  // whole.
+  std::vector<CountingContext> counting_contexts;
   // The other domain workspaces' own records, each handed to its domain's
   // store. Those stores come with their workspaces; until then a change
   // carrying any of these is refused whole.
-  std::optional<nlohmann::json> counting_contexts;
   std::optional<nlohmann::json> probability_contexts;
   std::optional<nlohmann::json> data_records;
   std::optional<std::string> selected_item_id;  // the item the math view selects afterwards

@@ -239,8 +239,16 @@ TEST(MathChangeSave, AcceptedSourcesAndBatchesMustBeCurrentWhileItemsMayCiteOlde
   {
     MathDocumentChange change;
     change.items = {book.item("a", {})};
-    change.counting_contexts = nlohmann::json::array();
+    change.probability_contexts = nlohmann::json::array();
     cases.push_back({"a domain part", std::move(change), "invalid_request",
+                     "Probability records cannot be saved in this notebook yet."});
+  }
+  {
+    MathDocumentChange change;
+    change.items = {book.item("a", {})};
+    change.counting_contexts.push_back(CountingContext{std::nullopt, "k1", "nb", "sc", std::nullopt, nullptr,
+                                                       std::nullopt, {}});
+    cases.push_back({"a counting context", std::move(change), "invalid_request",
                      "Counting records cannot be saved in this notebook yet."});
   }
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
+#include "app/json/counting_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/logic_json.h"
@@ -125,10 +126,11 @@ struct MathDocumentState {
   // versions, in the order they were loaded.
   std::vector<LogicContext> logic_contexts;
   std::vector<Proof> proof_versions;
-  // The integer and sequence context versions recorded beside their items,
-  // in stored order.
+  // The integer, sequence and counting context versions recorded beside
+  // their items, in stored order.
   std::vector<IntegerContext> integer_contexts;
   std::vector<SequenceContext> sequence_contexts;
+  std::vector<CountingContext> counting_contexts;
 };
 
 }  // namespace kelvra::app

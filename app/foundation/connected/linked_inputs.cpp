@@ -18,6 +18,12 @@ bool item_marked_group_removed(const Item& item) {
   return item.interpretation_diagnostic && item.interpretation_diagnostic->code == kRemovedGroupDiagnosticCode;
 }
 
+bool context_marked_group_removed(const MathDocumentState& workspace, std::string_view context_id) {
+  return std::ranges::any_of(workspace.items, [&](const Item& item) {
+    return item.context_version_id == context_id && item_marked_group_removed(item);
+  });
+}
+
 Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& workspace, const Item& item,
                                                     nlohmann::json context,
                                                     const std::optional<ScopeRef>& linked_group,

@@ -33,6 +33,10 @@ inline constexpr std::string_view kRemovedGroupDiagnosticCode = "missing_depende
 // Whether the item carries that diagnostic.
 bool item_marked_group_removed(const Item& item);
 
+// Whether some item version of the workspace recording this context carries
+// that diagnostic: the context's linked values are then all missing.
+bool context_marked_group_removed(const MathDocumentState& workspace, std::string_view context_id);
+
 // Keeps the items of one family linked to their group when a change writes
 // a new document (nothing without one). For each entry of the document that
 // names a stored item version of the family (versions new in this change

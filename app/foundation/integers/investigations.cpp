@@ -25,14 +25,6 @@ core::MathOutcome<mpz_class> integer_input_missing(std::string message) {
   return std::unexpected(core::MathError{"missing_input", std::move(message)});
 }
 
-// Whether an item recording this context was marked for its removed group.
-bool integer_context_group_removed(const MathDocumentState& workspace, const std::string& context_id) {
-  for (const Item& item : workspace.items) {
-    if (item.context_version_id == context_id && item_marked_group_removed(item)) return true;
-  }
-  return false;
-}
-
 // A linked input's value, in the order the checks are made.
 core::MathOutcome<mpz_class> linked_integer_input(const IntegerContext& context, bool group_removed,
                                                   const std::optional<Result<core::FunctionBindings>>& group,
@@ -108,7 +100,7 @@ Result<IntegerInputValues> resolve_integer_input_values(const MathDocumentState&
   // One evaluation of the group serves every linked input.
   std::optional<Result<core::FunctionBindings>> group;
   if (context.scalar_scope) group = resolve_scalar_binding(workspace, *context.scalar_scope, budget);
-  const bool group_removed = integer_context_group_removed(workspace, context.id);
+  const bool group_removed = context_marked_group_removed(workspace, context.id);
   IntegerInputValues values;
   for (const InputBinding& binding : context.bindings) {
     const auto value = std::visit(

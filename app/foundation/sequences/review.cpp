@@ -221,8 +221,8 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
 
   std::optional<ScopeRef> scope;
   if (const json* sent = review_present_member(request, "scopeRef")) {
-    auto read = core::read_json_value<ScopeRef>(*sent);
-    if (!read) return std::unexpected(invalid_data_error());
+    auto read = read_scope_ref_value(*sent);
+    if (!read) return std::unexpected(std::move(read.error()));
     if (!workspace.document || !reference_listed(*read, workspace.document->algebra_scopes)) {
       return std::unexpected(new_app_error("stale_scope", "Choose the current shared group."));
     }

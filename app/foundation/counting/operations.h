@@ -1,0 +1,53 @@
+#pragma once
+
+// One operation of the counting engine on a counting item in its recorded
+// context, with long results in pages. Every cursor an answer hands out is
+// bound to the view it pages through (the item version, its context, the
+// operation, the node and the prefix) by a fingerprint, so a cursor sent
+// back for another view, or after an edit, is refused rather than read as
+// an offset into something else.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/counting_json.h"
+#include "app/json/math_document_json.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// What a counting answer past 256 KiB (compact text) is refused with.
+inline constexpr std::string_view kCountingResultLimitMessage =
+    "The counting result exceeds 256 KiB. Choose a smaller window.";
+
+// The lower-case hexadecimal SHA-256 of the compact sorted-key text of
+// {context, item (its reference), nodeId, operation, prefix, version 1},
+// `nodeId` and `prefix` taken from the request (null when absent).
+// invalid_data when the object cannot be written.
+Result<std::string> counting_view_fingerprint(const Item& item, const CountingContext& context,
+                                              std::string_view operation, const nlohmann::json& request);
+
+// One counting operation on the request's item, answered as the sorted-key
+// object {arguments (the request as received), inputs (the captured
+// context), operation, profile, result}; a `nextCursor` object of the result
+// carries the view's `fingerprint`. A `cursor` (null: none) must carry that
+// fingerprint, and its `offset` (null when it has none) replaces the
+// request's. Refusals in order: the item lookup; the item's interpretation
+// diagnostic unless it is missing_dependency; the specification; the
+// context; the parameter values' profile check; a `contextId` present (null
+// too) and not the context's id as text (invalid_request "The requested
+// context differs from this immutable item."); "Missing operation."; the
+// fingerprint; a cursor of another view (invalid_request "This cursor
+// belongs to another captured counting view."); the engine's failures with
+// their code and message; the budget checked once more unless the result or
+// its total is partial; the captured context; result_limit past 262,144
+// bytes.
+Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+                                              core::ComputationBudget& budget);
+
+}  // namespace kelvra::app
