@@ -95,7 +95,7 @@ MathOutcome<nlohmann::json> replay_probability_trial_run(const ProbabilitySpecif
       if (accumulator.measurement.kind == "event") {
         values[key] = measured->holds;
       } else {
-        values[key] = format_fraction_text(measured->value);
+        values[key] = std::move(measured->value_text);
       }
     }
     if (const auto entry = previewed.find(index); entry != previewed.end() &&

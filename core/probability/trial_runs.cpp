@@ -1,6 +1,10 @@
 #include "core/probability/trial_runs.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,9 +118,12 @@ MathOutcome<TrialMeasured> count_trial_measurement(const ProbabilityModel& model
       return std::unexpected(
           math_error_with_code("histogram_limit", "The variable histogram reached 256 values."));
     }
+    measured.value_text = text;
     counted = accumulator.histogram.emplace(std::move(text), 0).first;
+  } else {
+    measured.value_text = std::move(text);
   }
-  ++counted->second;
+  measured.value_count = ++counted->second;
   accumulator.sum = std::move(*sum);
   measured.value = std::move(*value);
   return measured;
@@ -124,65 +131,203 @@ MathOutcome<TrialMeasured> count_trial_measurement(const ProbabilityModel& model
 
 namespace {
 
-// Everything the trial loop keeps; a trial's updates go to a copy of the
-// accumulators, committed only once the whole trial has passed.
+// The decimal text of an unsigned count, as the JSON writer prints it.
+std::size_t trial_decimal_length(std::uint64_t value) {
+  std::size_t length = 1;
+  for (; value >= 10; value /= 10) ++length;
+  return length;
+}
+
+// The decimal text of an integer, sign included, as get_str writes it.
+std::size_t trial_decimal_length(const mpz_class& value) {
+  if (value.fits_ulong_p()) return trial_decimal_length(std::uint64_t{value.get_ui()});
+  // Within the rational bound the digits fit a small buffer; GMP's size in
+  // base 10 may be one too large, so the text itself is counted.
+  std::array<char, 128> buffer{};
+  if (mpz_sizeinbase(value.get_mpz_t(), 10) + 2 > buffer.size()) return value.get_str().size();
+  mpz_get_str(buffer.data(), 10, value.get_mpz_t());
+  return std::strlen(buffer.data());
+}
+
+std::size_t trial_rational_digits(const BoundedRational& value) {
+  return trial_decimal_length(value.numerator()) + trial_decimal_length(value.denominator());
+}
+
+}  // namespace
+
+TrialTextTotals::TrialTextTotals(const std::vector<TrialAccumulator>& accumulators)
+    : kept_(accumulators.size()), pending_(accumulators.size()) {
+  checkpoint_empty_ = trial_text_length(trial_checkpoint(0, accumulators));
+  auto statistics = write_trial_statistics_list(accumulators, 0);
+  if (!statistics) broken_invariant("TrialTextTotals", "statistics of zero trials do not write");
+  statistics_empty_ = trial_text_length(*statistics);
+  rational_frame_ = trial_text_length(wire_write_rational_value(rational_zero())) - 2;
+  null_text_ = trial_text_length(nlohmann::json(nullptr));
+  preview_entry_frame_ = trial_text_length(nlohmann::json{{"outcome", nullptr}, {"trialIndex", 0}}) - null_text_ - 1;
+}
+
+void TrialTextTotals::count(std::size_t at, const TrialAccumulator& accumulator, const TrialMeasured& measured) {
+  if (trial_is_event(accumulator)) return;
+  Measurement& texts = pending_[at];
+  texts.sum_digits = trial_rational_digits(accumulator.sum);
+  if (measured.value_count == 1) {
+    // A value text is digits, a slash and a minus sign, which JSON writes
+    // as they are: the quoted key, a colon, the count 1, and a comma after
+    // any earlier member.
+    texts.histogram_body += measured.value_text.size() + 4 + (accumulator.histogram.size() > 1 ? 1 : 0);
+  } else {
+    texts.histogram_body +=
+        trial_decimal_length(measured.value_count) - trial_decimal_length(measured.value_count - 1);
+  }
+}
+
+MathOutcome<TrialTextLengths> TrialTextTotals::measure(const std::vector<TrialAccumulator>& accumulators,
+                                                       std::uint64_t completed) {
+  TrialTextLengths lengths{.checkpoint = checkpoint_empty_ + trial_decimal_length(completed) - 1,
+                           .statistics = statistics_empty_};
+  rational_assign_integer(trials_, static_cast<std::int64_t>(completed));
+  for (std::size_t at = 0; at < accumulators.size(); ++at) {
+    const TrialAccumulator& accumulator = accumulators[at];
+    const Measurement& texts = pending_[at];
+    const std::size_t hits_growth = trial_decimal_length(accumulator.hits) - 1;
+    const std::size_t sum_growth = texts.sum_digits - 2;
+    lengths.checkpoint += hits_growth + sum_growth;
+    lengths.statistics += trial_is_event(accumulator) ? hits_growth : texts.histogram_body + sum_growth;
+    if (completed == 0) continue;
+    // The frequency or the mean writes a rational where zero trials have a
+    // null.
+    std::size_t ratio_digits = 0;
+    if (trial_is_event(accumulator)) {
+      const std::uint64_t common = std::gcd(accumulator.hits, completed);
+      ratio_digits = trial_decimal_length(accumulator.hits / common) + trial_decimal_length(completed / common);
+    } else {
+      if (auto mean = rational_divide_into(mean_, accumulator.sum, trials_); !mean) {
+        return std::unexpected(mean.error());
+      }
+      ratio_digits = trial_rational_digits(mean_);
+    }
+    lengths.statistics += rational_frame_ + ratio_digits - null_text_;
+  }
+  return lengths;
+}
+
+void TrialTextTotals::keep() { kept_ = pending_; }
+
+void TrialTextTotals::drop() { pending_ = kept_; }
+
+std::size_t TrialTextTotals::preview_entry_length(std::size_t outcome_length, std::uint64_t index) const {
+  return preview_entry_frame_ + outcome_length + trial_decimal_length(index);
+}
+
+namespace {
+
+// Everything the trial loop keeps. A trial counts straight into the
+// accumulators and keeps what it counted as its undo record; only a trial
+// that passes every check keeps its counts and its text lengths.
 struct TrialRunState {
+  explicit TrialRunState(std::vector<TrialAccumulator> counted)
+      : accumulators(std::move(counted)), texts(accumulators) {}
   std::vector<TrialAccumulator> accumulators;
+  TrialTextTotals texts;
   std::uint64_t completed = 0;
   nlohmann::json preview = nlohmann::json::array();
   std::size_t preview_bytes = 0;
   nlohmann::json checkpoints = nlohmann::json::array();
   std::size_t checkpoint_bytes = 0;
+  // Reused by every trial.
+  std::vector<TrialMeasured> undo;
 };
 
 MathError trial_record_limit_error() {
   return math_error_with_code("record_limit", "The saved run reached its record capacity.");
 }
 
+// Takes a counted trial back out of the accumulators, newest first: the
+// sum less the value is the old sum exactly, and a text counted once
+// leaves the histogram.
+void uncount_trial(TrialRunState& state) {
+  for (std::size_t at = state.undo.size(); at-- > 0;) {
+    TrialAccumulator& accumulator = state.accumulators[at];
+    const TrialMeasured& measured = state.undo[at];
+    if (trial_is_event(accumulator)) {
+      if (measured.holds) --accumulator.hits;
+      continue;
+    }
+    auto sum = rational_subtract(accumulator.sum, measured.value);
+    if (!sum) broken_invariant("run_probability_trials", "a counted value does not come back out of its sum");
+    accumulator.sum = std::move(*sum);
+    const auto counted = accumulator.histogram.find(measured.value_text);
+    if (counted == accumulator.histogram.end()) {
+      broken_invariant("run_probability_trials", "a counted value is missing from its histogram");
+    }
+    if (--counted->second == 0) accumulator.histogram.erase(counted);
+  }
+  state.undo.clear();
+  state.texts.drop();
+}
+
+// Counts the outcome into every accumulator, in request order, keeping the
+// undo record and the pending text lengths; on a failure the trial is taken
+// back.
+MathOutcome<void> count_trial(const ProbabilityModel& model, const nlohmann::json& outcome, TrialRunState& state,
+                              ComputationBudget& budget) {
+  state.undo.clear();
+  for (std::size_t at = 0; at < state.accumulators.size(); ++at) {
+    TrialAccumulator& accumulator = state.accumulators[at];
+    auto measured = count_trial_measurement(model, accumulator, outcome, true, budget);
+    if (!measured) {
+      uncount_trial(state);
+      return std::unexpected(measured.error());
+    }
+    state.texts.count(at, accumulator, *measured);
+    state.undo.push_back(std::move(*measured));
+  }
+  return {};
+}
+
 // One trial of the loop; a failure leaves the state as it was.
 MathOutcome<void> run_one_trial(const ProbabilityModel& model, const TrialSampler& sampler,
                                 const TrialRequestFields& fields, std::uint64_t index,
-                                std::uint64_t checkpoint_interval, std::size_t fixed_bytes,
-                                std::size_t record_room, TrialRunState& state, ComputationBudget& budget) {
+                                std::uint64_t checkpoint_interval, std::size_t fixed_bytes, std::size_t record_room,
+                                TrialRunState& state, ComputationBudget& budget) {
   if (auto counted = count_integer_operations(budget, 1); !counted) return counted;
   TrialStream stream(fields.seed, index);
   auto outcome = draw_trial_outcome(model, sampler, stream, budget, "The sampled rank is unavailable.");
   if (!outcome) return std::unexpected(outcome.error());
-
-  std::vector<TrialAccumulator> updated = state.accumulators;
-  for (TrialAccumulator& accumulator : updated) {
-    if (auto measured = count_trial_measurement(model, accumulator, *outcome, true, budget); !measured) {
-      return std::unexpected(measured.error());
-    }
-  }
+  if (auto counted = count_trial(model, *outcome, state, budget); !counted) return counted;
 
   const std::uint64_t completed = state.completed + 1;
-  const std::size_t checkpoint_length = trial_text_length(trial_checkpoint(completed, updated));
-  auto statistics = write_trial_statistics_list(updated, completed);
-  if (!statistics) return std::unexpected(statistics.error());
-  const std::size_t statistics_length = trial_text_length(*statistics);
+  auto lengths = state.texts.measure(state.accumulators, completed);
+  if (!lengths) {
+    uncount_trial(state);
+    return std::unexpected(lengths.error());
+  }
+  const std::size_t checkpoint_length = lengths->checkpoint;
+  const std::size_t statistics_length = lengths->statistics;
   if (checkpoint_length + state.checkpoint_bytes + statistics_length > kTrialCheckpointAndStatisticsByteLimit) {
+    uncount_trial(state);
     return std::unexpected(trial_record_limit_error());
   }
-  const std::size_t outcome_length = trial_text_length(*outcome);
-  const bool previewed = state.preview.size() < kTrialPreviewEntryLimit &&
-                         outcome_length + state.preview_bytes + kTrialPreviewEntryFramingBytes < kTrialPreviewByteLimit;
-  nlohmann::json entry;
+  bool previewed = false;
   std::size_t entry_length = 0;
-  if (previewed) {
-    entry = nlohmann::json{{"outcome", std::move(*outcome)}, {"trialIndex", index}};
-    entry_length = trial_text_length(entry) + 1;
+  if (state.preview.size() < kTrialPreviewEntryLimit) {
+    const std::size_t outcome_length = trial_text_length(*outcome);
+    previewed = outcome_length + state.preview_bytes + kTrialPreviewEntryFramingBytes < kTrialPreviewByteLimit;
+    if (previewed) entry_length = state.texts.preview_entry_length(outcome_length, index) + 1;
   }
   // The whole record: what is fixed, the preview with this trial's entry,
   // the checkpoints with this trial's (or the final one), the statistics.
   const std::size_t record_bytes = fixed_bytes + state.preview_bytes + entry_length + state.checkpoint_bytes +
                                    checkpoint_length + 1 + statistics_length;
-  if (record_bytes > record_room) return std::unexpected(trial_record_limit_error());
+  if (record_bytes > record_room) {
+    uncount_trial(state);
+    return std::unexpected(trial_record_limit_error());
+  }
 
-  state.accumulators = std::move(updated);
+  state.texts.keep();
   state.completed = completed;
   if (previewed) {
-    state.preview.push_back(std::move(entry));
+    state.preview.push_back(nlohmann::json{{"outcome", std::move(*outcome)}, {"trialIndex", index}});
     state.preview_bytes += entry_length;
   }
   if (completed % checkpoint_interval == 0) {
@@ -227,7 +372,7 @@ MathOutcome<nlohmann::json> run_probability_trials(const ProbabilitySpecificatio
                                        "A zero-mass event cannot supply conditional trials.", budget);
   if (!setting) return std::unexpected(setting.error());
   const ProbabilityModel& model = setting->model;
-  TrialRunState state;
+  std::vector<TrialAccumulator> accumulators;
   for (const TrialMeasurement& measurement : fields->measurements) {
     if (measurement.kind == "event") {
       if (auto event = probability_find_declared_event(model, measurement.id); !event) {
@@ -240,9 +385,10 @@ MathOutcome<nlohmann::json> run_probability_trials(const ProbabilitySpecificatio
         return std::unexpected(fits.error());
       }
     }
-    state.accumulators.push_back(
+    accumulators.push_back(
         TrialAccumulator{.measurement = measurement, .hits = 0, .sum = rational_zero(), .histogram = {}});
   }
+  TrialRunState state(std::move(accumulators));
   auto sampler = choose_trial_sampler(model, setting->condition, setting->condition_probability,
                                       TrialSamplingRoad::kRun, budget);
   if (!sampler) return std::unexpected(sampler.error());
