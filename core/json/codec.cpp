@@ -108,26 +108,26 @@ bool JsonReadContext::fail_value(const JsonNode& found, std::string_view expecte
 
 void JsonTextWriter::open(char bracket) {
   if (++depth_ > kJsonMaxDepth) too_deep_ = true;
-  out_ += bracket;
+  put(bracket);
   first_.push_back(true);
 }
 
 void JsonTextWriter::close(char bracket) {
   --depth_;
   first_.pop_back();
-  out_ += bracket;
+  put(bracket);
 }
 
 void JsonTextWriter::comma_if_needed() {
   if (first_.empty()) return;
-  if (!first_.back()) out_ += ',';
+  if (!first_.back()) put(',');
   first_.back() = false;
 }
 
 void JsonTextWriter::key(std::string_view key) {
   comma_if_needed();
-  append_json_string(out_, key);
-  out_ += ':';
+  string(key);
+  put(':');
 }
 
 JsonError json_too_deep_error() {

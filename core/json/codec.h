@@ -78,20 +78,53 @@ class JsonRoadScope {
 
 // Compact text output in declared order. Nesting deeper than the readers
 // accept is refused, so a record is never stored that could not be read back.
+// A writer made with JsonTextWriter::Output::SizeOnly keeps no text: it walks
+// the same calls and only adds up the length the text would have, for a
+// check of an answer's size that has no use for the text itself.
 class JsonTextWriter {
  public:
+  enum class Output { Text, SizeOnly };
+
+  JsonTextWriter() = default;
+  explicit JsonTextWriter(Output output) : size_only_(output == Output::SizeOnly) {}
+
   void open(char bracket);
   void close(char bracket);
   void comma_if_needed();
   void key(std::string_view key);
-  void raw(std::string_view text) { out_ += text; }
-  void string(std::string_view text) { append_json_string(out_, text); }
+  void raw(std::string_view text) {
+    if (size_only_) {
+      size_ += text.size();
+    } else {
+      out_ += text;
+    }
+  }
+  void string(std::string_view text) {
+    if (size_only_) {
+      size_ += json_string_size(text);
+    } else {
+      append_json_string(out_, text);
+    }
+  }
 
   bool too_deep() const { return too_deep_; }
+  // The length of the text written so far, in either output.
+  std::size_t size() const { return size_only_ ? size_ : out_.size(); }
+  // The text; empty for a writer that only measures.
   std::string take() && { return std::move(out_); }
 
  private:
+  void put(char c) {
+    if (size_only_) {
+      ++size_;
+    } else {
+      out_ += c;
+    }
+  }
+
   std::string out_;
+  std::size_t size_ = 0;
+  bool size_only_ = false;
   std::vector<bool> first_;  // per open container: nothing written yet
   std::size_t depth_ = 0;
   bool too_deep_ = false;

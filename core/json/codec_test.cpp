@@ -366,15 +366,19 @@ TEST(JsonWriting, DoublesAndStrings) {
   append_json_string(out, "a\xFF");
   EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
 
-  // Long texts are scanned several bytes at a time: an escape or a
-  // multibyte character at any offset of a word is still written right.
+  // Texts are scanned several bytes at a time, a short tail padded: an
+  // escape or a multibyte character at any offset of a word or of the tail is
+  // still written right.
   for (const std::string_view odd : {"\"", "\\", "\n", "\x01", "\x7f", "é", "𝑥"}) {
-    for (std::size_t at = 0; at <= 20; ++at) {
-      std::string text(24, 'k');
-      text.insert(at, odd);
-      out.clear();
-      append_json_string(out, text);
-      EXPECT_EQ(out, nlohmann::json(text).dump()) << at;
+    for (const std::size_t length : {3, 24}) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text(length, 'k');
+        text.insert(at, odd);
+        out.clear();
+        append_json_string(out, text);
+        EXPECT_EQ(out, nlohmann::json(text).dump()) << length << " " << at;
+        EXPECT_EQ(json_string_size(text), out.size()) << length << " " << at;
+      }
     }
   }
   std::string long_malformed(19, 'k');
@@ -382,6 +386,52 @@ TEST(JsonWriting, DoublesAndStrings) {
   out.clear();
   append_json_string(out, long_malformed);
   EXPECT_EQ(out, "\"" + std::string(19, 'k') + "\xEF\xBF\xBD\\\"\"");
+  EXPECT_EQ(json_string_size(long_malformed), out.size());
+}
+
+// The measuring writer walks the calls the text writer makes, so its size
+// is the text's length whatever the value holds.
+template <typename T>
+void expect_measured_as_written(const T& value, const std::string& label) {
+  JsonTextWriter text;
+  JsonCodec<T>::write_text(value, text);
+  JsonTextWriter measured(JsonTextWriter::Output::SizeOnly);
+  JsonCodec<T>::write_text(value, measured);
+  EXPECT_EQ(measured.too_deep(), text.too_deep()) << label;
+  EXPECT_TRUE(std::move(measured).take().empty()) << label;
+  const std::size_t written = text.size();
+  EXPECT_EQ(measured.size(), written) << label;
+  EXPECT_EQ(std::move(text).take().size(), written) << label;
+}
+
+TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
+  nlohmann::json deep = 1;
+  for (int level = 0; level < 130; ++level) deep = nlohmann::json::array({std::move(deep)});
+  const nlohmann::json values[] = {
+      nullptr,
+      true,
+      -9223372036854775807LL - 1,
+      18446744073709551615ULL,
+      0.1 + 0.2,
+      -0.0,
+      1e300,
+      "",
+      "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é",
+      "a\xFF\xC0 \xE2\x82",
+      std::string(37, 'k') + "\"𝑥\\" + std::string(9, 'k'),
+      nlohmann::json::array(),
+      nlohmann::json::object(),
+      {{"z\n", {1, "two", {{"é", nullptr}}}}, {"a", nlohmann::json::array({nlohmann::json::object()})}},
+      deep,
+  };
+  for (std::size_t k = 0; k < std::size(values); ++k) expect_measured_as_written(values[k], std::to_string(k));
+  Point point;
+  point.x = -7;
+  point.label = "tab\there";
+  point.tags = {1, 2};
+  expect_measured_as_written(Shape{Square{3, point}}, "square");
+  expect_measured_as_written(Holder{Boxed{Shape{Dot{}}}}, "holder");
+  expect_measured_as_written(std::map<std::string, Point>{{"p\x01", point}}, "map");
 }
 
 }  // namespace kelvra::core::codec_test

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -192,26 +193,47 @@ bool word_needs_a_look(std::uint64_t word) {
          has_zero_byte(word ^ (kEveryByte * '\\'));
 }
 
-// Escapes `source` into `out`, taking it as valid UTF-8; answers whether it
+// Where escaped text goes: appended to a string, or only measured. The
+// escaper writes through one of these, so the size of a text is found by the
+// same code that writes it.
+struct JsonEscapeAppend {
+  std::string& out;
+  void put(std::string_view text) { out.append(text); }
+  void put(char c) { out += c; }
+};
+
+struct JsonEscapeCount {
+  std::size_t size = 0;
+  void put(std::string_view text) { size += text.size(); }
+  void put(char) { ++size; }
+};
+
+// Escapes `source` into `sink`, taking it as valid UTF-8; answers whether it
 // met a byte outside ASCII, which only then needs checking.
-bool append_escaped(std::string& out, std::string_view source) {
+template <typename Sink>
+bool escape_json_text(Sink& sink, std::string_view source) {
   bool outside_ascii = false;
   std::size_t plain_from = 0;
   // Runs of characters that need no escape are copied whole: most texts
   // have none that do, so they are skipped eight bytes at a time.
   const auto flush = [&](std::size_t up_to) {
-    out.append(source.substr(plain_from, up_to - plain_from));
+    sink.put(source.substr(plain_from, up_to - plain_from));
     plain_from = up_to + 1;
   };
   std::size_t at = 0;
   while (at < source.size()) {
-    if (source.size() - at >= sizeof(std::uint64_t)) {
-      std::uint64_t word;
+    // A tail shorter than a word is padded with spaces, which need no
+    // escape, so a short text (most keys) is passed in one look.
+    const std::size_t taken = std::min(source.size() - at, sizeof(std::uint64_t));
+    std::uint64_t word = kEveryByte * ' ';
+    if (taken == sizeof word) {
       std::memcpy(&word, source.data() + at, sizeof word);
-      if (!word_needs_a_look(word)) {
-        at += sizeof word;
-        continue;
-      }
+    } else {
+      std::memcpy(&word, source.data() + at, taken);
+    }
+    if (!word_needs_a_look(word)) {
+      at += taken;
+      continue;
     }
     const char c = source[at];
     const auto byte = static_cast<unsigned char>(c);
@@ -220,30 +242,30 @@ bool append_escaped(std::string& out, std::string_view source) {
       flush(at);
       switch (c) {
         case '"':
-          out += "\\\"";
+          sink.put("\\\"");
           break;
         case '\\':
-          out += "\\\\";
+          sink.put("\\\\");
           break;
         case '\b':
-          out += "\\b";
+          sink.put("\\b");
           break;
         case '\f':
-          out += "\\f";
+          sink.put("\\f");
           break;
         case '\n':
-          out += "\\n";
+          sink.put("\\n");
           break;
         case '\r':
-          out += "\\r";
+          sink.put("\\r");
           break;
         case '\t':
-          out += "\\t";
+          sink.put("\\t");
           break;
         default:
-          out += "\\u00";
-          out += kHexDigits[byte >> 4];
-          out += kHexDigits[byte & 0xF];
+          sink.put("\\u00");
+          sink.put(kHexDigits[byte >> 4]);
+          sink.put(kHexDigits[byte & 0xF]);
       }
     }
     ++at;
@@ -257,13 +279,23 @@ bool append_escaped(std::string& out, std::string_view source) {
 void append_json_string(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
   out += '"';
-  if (append_escaped(out, text) && !is_valid_utf8(text)) {
+  JsonEscapeAppend sink{out};
+  if (escape_json_text(sink, text) && !is_valid_utf8(text)) {
     // Malformed text is written as its lossy reading, from the start.
     out.resize(start);
     out += '"';
-    append_escaped(out, utf8_lossy(text));
+    escape_json_text(sink, utf8_lossy(text));
   }
   out += '"';
+}
+
+std::size_t json_string_size(std::string_view text) {
+  JsonEscapeCount sink;
+  if (escape_json_text(sink, text) && !is_valid_utf8(text)) {
+    sink.size = 0;
+    escape_json_text(sink, utf8_lossy(text));
+  }
+  return sink.size + 2;  // the quotes
 }
 
 std::string print_json_value(const nlohmann::json& value) {

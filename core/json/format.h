@@ -4,6 +4,7 @@
 // escaper, one printer of generic values, and the words the readers use to
 // describe what they found.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ void append_json_double(std::string& out, double value);
 // Appends `text` as a JSON string. Invalid UTF-8 never fails: each
 // ill-formed sequence is written as U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
+// The length of what append_json_string appends for `text`, quotes included,
+// found without writing it.
+std::size_t json_string_size(std::string_view text);
 
 // A generic value as compact JSON with the keys of every object in byte-wise
 // sorted order.

@@ -32,10 +32,11 @@ Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value
 Result<nlohmann::json> check_response_size(nlohmann::json value, std::string_view limit_message) {
   // The nesting test first: the writer walks the value recursively.
   if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
-  core::JsonTextWriter writer;
+  // Only the length is wanted: the writer measures the text without keeping it.
+  core::JsonTextWriter writer(core::JsonTextWriter::Output::SizeOnly);
   core::JsonCodec<nlohmann::json>::write_text(value, writer);
   if (writer.too_deep()) return std::unexpected(invalid_data_error());
-  if (std::move(writer).take().size() > kAnswerBytesMax) {
+  if (writer.size() > kAnswerBytesMax) {
     return std::unexpected(new_app_error("result_limit", limit_message));
   }
   return value;

@@ -83,6 +83,11 @@ TEST(ResponseSize, TheLimitItselfPassesAndOneByteMoreIsRefused) {
   EXPECT_EQ(refused.error().code, "result_limit");
   EXPECT_EQ(refused.error().message, "This result exceeds the 256 KiB response limit.");
 
+  // The length is the written text's: each newline is written as two bytes.
+  static_assert(kAnswerBytesMax % 2 == 0);
+  EXPECT_TRUE(check_response_size(std::string((kAnswerBytesMax - 2) / 2, '\n')));
+  EXPECT_EQ(check_response_size(std::string(kAnswerBytesMax / 2, '\n')).error().code, "result_limit");
+
   EXPECT_EQ(check_response_size(nested_arrays(128)).error(), invalid_data_error());
 }
 
