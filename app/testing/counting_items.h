@@ -120,6 +120,25 @@ class CountingItemsBuilder {
     return workspace().counting_contexts.front();
   }
 
+  // Replaces the item's stored version by a copy changed by `change`
+  // (stored versions are shared and never written in place).
+  template <typename Change>
+  CountingItemsBuilder& edit_item(const std::string& item_id, Change change) {
+    StateItems items;
+    for (const Item& stored : workspace().items) {
+      Item copy = stored;
+      if (copy.item_id == item_id) change(copy);
+      items.push_back(std::move(copy));
+    }
+    workspace().items = std::move(items);
+    return *this;
+  }
+
+  // The operation request on an item's first version.
+  static nlohmann::json request(const std::string& item_id, std::string operation = "counting_count") {
+    return NumberItemsBuilder::request(item_id, std::move(operation));
+  }
+
   // The reference {itemId, versionId} of an item's first version.
   static nlohmann::json ref(const std::string& item_id) {
     return {{"itemId", item_id}, {"versionId", item_id + "@1"}};
