@@ -1,6 +1,9 @@
 #include "core/probability/values.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/json/format.h"
@@ -36,6 +39,21 @@ MathOutcome<BoundedRational> probability_read_decimal_text(std::string_view text
     return std::unexpected(invalid_probability_error("Use an exact numeric literal."));
   }
   return rational_from_decimal_text(sign + std::string(text));
+}
+
+// A whole number of at most 18 digits with an optional sign, the usual
+// input, read straight into 64 bits; every such text reads to the same value
+// by the general reader, which the others take.
+std::optional<std::int64_t> probability_small_integer_text(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 18 || !probability_is_ascii_digits(text)) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char digit : text) value = value * 10 + (digit - '0');
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -78,6 +96,7 @@ MathOutcome<BoundedRational> probability_read_value_text(std::string_view text) 
   if (trimmed.empty() || trimmed.size() > kProbabilityValueTextByteLimit) {
     return std::unexpected(invalid_probability_error("Use an exact integer, fraction or terminating decimal."));
   }
+  if (const auto whole = probability_small_integer_text(trimmed)) return rational_from_integer(*whole);
   const std::size_t slash = trimmed.find('/');
   if (slash == std::string::npos) return probability_read_decimal_text(trimmed);
   const std::string_view rest = std::string_view(trimmed).substr(slash + 1);
