@@ -153,10 +153,18 @@ SequenceTermView sequence_evaluator_lend(const MathOutcome<BoundedRational>& sto
   return &*stored;
 }
 
+// Whether position is the next one of the gapless run.
+bool sequence_evaluator_extends_run(const SequenceEvaluator& evaluator, std::uint64_t position) {
+  return position >= evaluator.kept_terms_from &&
+         position - evaluator.kept_terms_from == evaluator.dense_results.size();
+}
+
 // The remembered result of term n (n ≥ first), or null.
 const MathOutcome<BoundedRational>* sequence_evaluator_recall(const SequenceEvaluator& evaluator, std::int64_t n) {
   const std::uint64_t position = sequence_evaluator_position(n, evaluator.spec.first);
-  if (position < evaluator.dense_results.size()) return &evaluator.dense_results[position];
+  if (position >= evaluator.kept_terms_from && position - evaluator.kept_terms_from < evaluator.dense_results.size()) {
+    return &evaluator.dense_results[position - evaluator.kept_terms_from];
+  }
   const auto cached = evaluator.cache.find(n);
   return cached == evaluator.cache.end() ? nullptr : &cached->second;
 }
@@ -168,7 +176,7 @@ void sequence_evaluator_join_run(SequenceEvaluator& evaluator) {
   auto& dense = evaluator.dense_results;
   const std::int64_t first = evaluator.spec.first;
   while (!evaluator.cache.empty()) {
-    const SequenceWideIndex next = SequenceWideIndex{first} + dense.size();
+    const SequenceWideIndex next = SequenceWideIndex{first} + evaluator.kept_terms_from + dense.size();
     if (next > std::numeric_limits<std::int64_t>::max()) break;
     const auto following = evaluator.cache.find(static_cast<std::int64_t>(next));
     if (following == evaluator.cache.end()) break;
@@ -179,11 +187,10 @@ void sequence_evaluator_join_run(SequenceEvaluator& evaluator) {
 
 SequenceTermView sequence_evaluator_remember(SequenceEvaluator& evaluator, std::int64_t n,
                                              MathOutcome<BoundedRational> result) {
-  auto& dense = evaluator.dense_results;
-  if (sequence_evaluator_position(n, evaluator.spec.first) != dense.size()) {
+  if (!sequence_evaluator_extends_run(evaluator, sequence_evaluator_position(n, evaluator.spec.first))) {
     return sequence_evaluator_lend(evaluator.cache.insert_or_assign(n, std::move(result)).first->second);
   }
-  const MathOutcome<BoundedRational>& kept = dense.emplace_back(std::move(result));
+  const MathOutcome<BoundedRational>& kept = evaluator.dense_results.emplace_back(std::move(result));
   sequence_evaluator_join_run(evaluator);
   return sequence_evaluator_lend(kept);
 }
@@ -235,7 +242,7 @@ MathError sequences_exact_operation_error(const MathError& error) {
 
 SequenceEvaluator sequences_new_evaluator(const SequenceSpecification& spec, const ParameterValues& parameters,
                                           SequenceMeter& meter) {
-  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}, {}, {}};
+  SequenceEvaluator evaluator{spec, parameters, meter, {}, {}, std::nullopt, {}, {}, {}, 0, 0, 0, {}};
   evaluator.prefix_sums.emplace_back(rational_zero());
   return evaluator;
 }
@@ -343,11 +350,23 @@ MathOutcome<const BoundedRational*> sequences_term_view(SequenceEvaluator& evalu
   if (auto counted = sequences_count_term_evaluation(evaluator.meter); !counted) {
     return std::unexpected(counted.error());
   }
-  auto& dense = evaluator.dense_results;
-  if (sequence_evaluator_position(n, spec.first) == dense.size()) {
+  const std::uint64_t position = sequence_evaluator_position(n, spec.first);
+  if (position < evaluator.kept_terms_from) {
+    // Not kept: worked out in the one passing slot, whose storage the next
+    // such term reuses.
+    MathOutcome<BoundedRational>& passing = evaluator.passing_term;
+    if (!passing) passing = MathOutcome<BoundedRational>(std::in_place);
+    if (auto done = sequence_evaluator_into(*expression, n, evaluator.parameters, {}, evaluator.meter,
+                                            evaluator.scratch, *passing);
+        !done) {
+      passing = std::unexpected(std::move(done.error()));
+    }
+    return sequence_evaluator_lend(passing);
+  }
+  if (sequence_evaluator_extends_run(evaluator, position)) {
     // The next term of the gapless run is computed where it is kept: a
     // rational's move allocates, and a window walks thousands of terms.
-    MathOutcome<BoundedRational>& kept = dense.emplace_back(std::in_place);
+    MathOutcome<BoundedRational>& kept = evaluator.dense_results.emplace_back(std::in_place);
     if (auto done = sequence_evaluator_into(*expression, n, evaluator.parameters, {}, evaluator.meter,
                                             evaluator.scratch, *kept);
         !done) {

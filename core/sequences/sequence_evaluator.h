@@ -62,18 +62,26 @@ struct SequenceTermFailure {
 // What is known of one specification's terms during one operation. A
 // recurrence's successes live in `computed_terms` (the terms first, first + 1,
 // ... without gaps), which is their cache. Every other result, failures
-// included, lives in `dense_results` while the results from the first index
-// on have no gap (the common walk of windows and running sums, which a tree
+// included, lives in `dense_results` while the results from the first kept
+// position (the first index, unless the caller says otherwise) on have no
+// gap (the common walk of windows and running sums, which a tree
 // would spend an allocation and a search on per term), and in `cache` past
 // the first gap; a result joins the dense run as soon as the gap before it
 // closes. A deque, so a lent result stays where it is while the run grows.
+//
+// A caller that will never ask again for the terms before a position, nor for
+// the prefix sums of fewer than some number of terms (a window far from the
+// first index), says so with `kept_terms_from` and `kept_sums_from` before its
+// first request: those values are then worked out on the way exactly as they
+// would be otherwise, with the same visits and evaluations, but not kept, so
+// the evaluator holds little more than what the caller reads.
 struct SequenceEvaluator {
   const SequenceSpecification& spec;
   const ParameterValues& parameters;
   SequenceMeter& meter;
   std::vector<BoundedRational> computed_terms;
-  // Entry k: the sum of the first k terms, or the failure that stopped it;
-  // entry 0 is 0 from the start.
+  // Entry k: the sum of the first prefix_sums_base + k terms, or the failure
+  // that stopped it; entry 0 is 0 from the start.
   // A deque: a rational's move allocates and is not noexcept, so a growing
   // vector would copy every sum kept so far on each reallocation.
   std::deque<MathOutcome<BoundedRational>> prefix_sums;
@@ -83,6 +91,15 @@ struct SequenceEvaluator {
   // Working values of a rule's nodes, one per depth, reused from term to
   // term; a deque, so a deeper node's slot never moves a shallower one.
   std::deque<BoundedRational> scratch;
+  // Positions from the first index: `dense_results` begins at this one; an
+  // explicit or listed term before it is not kept (unless `cache` has it).
+  std::uint64_t kept_terms_from = 0;
+  // Prefix sums of fewer terms are not kept but the walk's last one.
+  std::uint64_t kept_sums_from = 0;
+  // The number of terms the sum `prefix_sums[0]` adds up.
+  std::uint64_t prefix_sums_base = 0;
+  // A term that is not kept, lent until the next request.
+  MathOutcome<BoundedRational> passing_term;
 };
 
 // A fresh evaluator: no terms, prefix sums [0], no failure, empty caches. The

@@ -55,10 +55,29 @@ MathOutcome<const MathOutcome<BoundedRational>*> sequence_operation_prefix_view(
     return std::unexpected(sequence_operation_error("outside_domain", "The prefix exceeds the sequence domain."));
   }
   auto& sums = evaluator.prefix_sums;
-  while (sums.size() <= k) {
+  if (k < evaluator.prefix_sums_base) {
+    // A sum its caller said it would not ask for again: the walk starts over.
+    sums.clear();
+    sums.emplace_back(rational_zero());
+    evaluator.prefix_sums_base = 0;
+  }
+  while (evaluator.prefix_sums_base + sums.size() <= k) {
     if (auto counted = sequences_count_visit(evaluator.meter); !counted) return std::unexpected(counted.error());
-    const std::size_t j = sums.size();
-    const MathOutcome<BoundedRational>& before = sums[j - 1];
+    const std::uint64_t j = evaluator.prefix_sums_base + sums.size();
+    if (j - 1 < evaluator.kept_sums_from) {
+      // The last sum is not kept: the next one takes its place.
+      MathOutcome<BoundedRational>& last = sums.back();
+      ++evaluator.prefix_sums_base;
+      if (!last) continue;
+      const auto term = sequences_term_view(evaluator, spec.first + static_cast<std::int64_t>(j - 1));
+      if (!term) {
+        last = std::unexpected(term.error());
+      } else if (auto added = rational_add_into(*last, *last, **term); !added) {
+        last = std::unexpected(sequences_exact_operation_error(added.error()));
+      }
+      continue;
+    }
+    const MathOutcome<BoundedRational>& before = sums.back();
     if (!before) {
       sums.push_back(before);
       continue;
@@ -76,7 +95,7 @@ MathOutcome<const MathOutcome<BoundedRational>*> sequence_operation_prefix_view(
       }
     }
   }
-  return &sums[k];
+  return &sums[k - evaluator.prefix_sums_base];
 }
 
 // Whether the terms start to start + count − 1 may be summed.
@@ -98,6 +117,13 @@ MathOutcome<void> sequence_operation_check_range(const SequenceEvaluator& evalua
 
 nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int64_t from, std::uint64_t count) {
   const SequenceSpecification& spec = evaluator.spec;
+  if (from > spec.first) {
+    // The rows read the terms from from − 1 on and the prefix sums of the
+    // first row's terms and more: the earlier ones are only steps on the way.
+    const std::uint64_t first_row = static_cast<std::uint64_t>(from) - static_cast<std::uint64_t>(spec.first);
+    evaluator.kept_terms_from = first_row - 1;
+    evaluator.kept_sums_from = first_row + 1;
+  }
   nlohmann::json rows = nlohmann::json::array();
   for (std::uint64_t offset = 0; offset < count; ++offset) {
     // from ≤ 10^9 and count ≤ 256: the index stays far inside 64 bits.

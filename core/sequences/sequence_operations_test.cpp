@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json/format.h"
+#include "core/sequences/term_result.h"
 #include "core/sequences/testing/sequence_builders.h"
 
 namespace kelvra::core::sequence_operations_test {
@@ -75,6 +76,68 @@ TEST(SequenceOperation, WindowsPastTheEndAndPastTheBudget) {
             "Evaluate at most 4,096 terms, including required predecessors and prefix terms.");
   EXPECT_EQ(print_json_value(spent["prefixSum"]),
             failed("limitExceeded", "computation_limit", "Choose a sum of at most 4,096 terms inside the sequence domain."));
+}
+
+// The rows a window must hold, asked for one by one from an evaluator that
+// keeps everything it computes: each row's term, its difference and its
+// running sum, in the window's order.
+json rows_asked_one_by_one(const SequenceSpecification& spec, std::int64_t from, std::int64_t count,
+                           ComputationBudget& budget) {
+  SequenceMeter meter(budget);
+  SequenceEvaluator evaluator = sequences_new_evaluator(spec, {}, meter);
+  json rows = json::array();
+  for (std::int64_t i = from; i < from + count; ++i) {
+    const auto term = sequences_term(evaluator, i);
+    json difference = nullptr;
+    if (i != spec.first) {
+      difference = sequences_write_term_result(term ? sequences_term_difference(evaluator, i, *term) : term);
+    }
+    const MathOutcome<BoundedRational> sum =
+        i < spec.first ? std::unexpected(math_error_with_code("outside_domain", "The index precedes the first term."))
+                       : sequences_sum_range(evaluator, spec.first, static_cast<std::uint64_t>(i - spec.first + 1));
+    rows.push_back({{"difference", std::move(difference)},
+                    {"n", i},
+                    {"prefixSum", sequences_write_term_result(sum)},
+                    {"term", sequences_write_term_result(term)}});
+  }
+  return rows;
+}
+
+TEST(SequenceOperation, AWindowFarFromTheFirstIndexAnswersAndCountsAsEveryTermKept) {
+  using test_support::seq::explicit_spec;
+  using test_support::seq::idx;
+  using test_support::seq::prev;
+  using test_support::seq::recurrence_spec;
+  using test_support::seq::terms_spec;
+  using E = test_support::seq::E;
+  struct Case {
+    std::string name;
+    SequenceSpecification spec;
+    std::int64_t from;
+    std::int64_t count;
+  };
+  const std::vector<Case> cases = {
+      {"quadratic from 3,800", explicit_spec(idx() * idx() + E(2) * idx()), 3'800, 256},
+      {"a failure before the window", explicit_spec(E(1) / (idx() - E(5))), 20, 3},
+      {"a failure just before the window", explicit_spec(E(1) / (idx() - E(19))), 20, 3},
+      {"a failure inside the window", explicit_spec(E(1) / (idx() - E(21))), 20, 3},
+      {"out of evaluations inside the window", explicit_spec(idx()), 4'000, 100},
+      {"a blocked recurrence", recurrence_spec({E(1)}, prev(1) / (idx() - E(3))), 6, 3},
+      {"a later first index", explicit_spec(idx() * idx(), 3), 7, 4},
+      {"a list", terms_spec({E(4), E(5), E(6), E(7)}), 2, 3},
+      {"from before the first index", explicit_spec(idx(), 5), 3, 4},
+  };
+  for (const Case& c : cases) {
+    ComputationBudget window_budget = start_computation_budget();
+    const auto answer = sequences_evaluate_operation(c.spec, {}, "sequence_terms",
+                                                     {{"fromIndex", c.from}, {"count", c.count}}, window_budget);
+    ASSERT_TRUE(answer) << c.name << ": " << answer.error();
+    ComputationBudget budget = start_computation_budget();
+    EXPECT_EQ(print_json_value((*answer)["rows"]), print_json_value(rows_asked_one_by_one(c.spec, c.from, c.count, budget)))
+        << c.name;
+    EXPECT_EQ(window_budget.sequence_expression_visits, budget.sequence_expression_visits) << c.name;
+    EXPECT_EQ(window_budget.sequence_term_evaluations, budget.sequence_term_evaluations) << c.name;
+  }
 }
 
 TEST(SequenceOperation, BlockedRecurrenceRows) {
