@@ -62,12 +62,10 @@ struct MathDocumentChange {
   // the geometry view selects afterwards (none leaves it).
   std::vector<Construction> constructions;
   std::optional<nlohmann::json> geometry_selection;
-  // Integer and sequence items: their new context versions, in order.
+  // Integer, sequence and counting items: their new context versions, in
+  // order.
   std::vector<SequenceContext> sequence_contexts;
   std::vector<IntegerContext> integer_contexts;
-  // Counting items' new context versions, in order. Their store comes with
-  // the counting workspace; until then a change carrying one is refused
-  // whole.
   std::vector<CountingContext> counting_contexts;
   // The other domain workspaces' own records, each handed to its domain's
   // store. Those stores come with their workspaces; until then a change
@@ -83,9 +81,9 @@ using PreparedDocumentChange = MathDocumentChange;
 // Stores the change inside the caller's transaction, in this order: the
 // staleness check (stale_document "The document changed during
 // preparation."), draft versions, the accepted source lists, the review
-// batch, contexts (the scalar ones, then integer and sequence contexts),
-// items, evidence, working steps, the new document and its head, the new
-// group and system versions with the algebra selection, the new
+// batch, contexts (the scalar ones, then integer, sequence and counting
+// contexts), items, evidence, working steps, the new document and its head,
+// the new group and system versions with the algebra selection, the new
 // construction versions with the geometry selection, the math view
 // selection, then the logic part (its proof selection is checked against the
 // new document). Every createdAt written is one timestamp. The first failure

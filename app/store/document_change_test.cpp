@@ -248,8 +248,8 @@ TEST(MathChangeSave, AcceptedSourcesAndBatchesMustBeCurrentWhileItemsMayCiteOlde
     change.items = {book.item("a", {})};
     change.counting_contexts.push_back(CountingContext{std::nullopt, "k1", "nb", "sc", std::nullopt, nullptr,
                                                        std::nullopt, {}});
-    cases.push_back({"a counting context", std::move(change), "invalid_request",
-                     "Counting records cannot be saved in this notebook yet."});
+    cases.push_back({"a counting context of another notebook", std::move(change), "invalid_request",
+                     "The counting context belongs to another notebook."});
   }
   for (const Case& c : cases) {
     auto saved = save(book.fixture, c.change);

@@ -39,7 +39,7 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
   return BranchOutcome{};
 }
 
-constexpr std::array<CommandKind, 30> kDomainCommandKinds = {{
+constexpr std::array<CommandKind, 33> kDomainCommandKinds = {{
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
@@ -50,6 +50,9 @@ constexpr std::array<CommandKind, 30> kDomainCommandKinds = {{
     {"remove_geometry_object", &commit_prepared_change},
     {"set_geometry_inputs", &commit_prepared_change},
     {"branch_geometry_construction", &commit_prepared_change},
+    {"accept_counting", &commit_prepared_change},
+    {"set_counting_parameters", &commit_prepared_change},
+    {"branch_counting", &commit_prepared_change},
     {"accept_integer", &commit_prepared_change},
     {"set_integer_values", &commit_prepared_change},
     {"branch_integer", &commit_prepared_change},

@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, 6> kFoundationTables = {
 constexpr std::array<std::string_view, 2> kProbabilityTables = {"math_items", "probability_contexts"};
 constexpr std::array<std::string_view, 2> kIntegerTables = {"math_items", "integer_contexts"};
 constexpr std::array<std::string_view, 2> kSequenceTables = {"math_items", "sequence_contexts"};
+constexpr std::array<std::string_view, 2> kCountingTables = {"math_items", "counting_contexts"};
 constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versions", "algebra_system_versions"};
 constexpr std::array<std::string_view, 2> kGeometryTables = {"math_items", "geometry_constructions"};
 constexpr std::array<std::string_view, 5> kLogicTables = {"logic_models", "logic_checks", "math_evidence",
@@ -86,6 +87,13 @@ Result<void> store_insert_sequence_record_text(StoreConnection& connection, std:
                                                std::string_view text) {
   return insert_bounded(connection, kSequenceTables, table, notebook_id, record_id, text,
                         "Keep each sequence record within 256 KiB.");
+}
+
+Result<void> store_insert_counting_record_text(StoreConnection& connection, std::string_view table,
+                                               std::string_view notebook_id, std::string_view record_id,
+                                               std::string_view text) {
+  return insert_bounded(connection, kCountingTables, table, notebook_id, record_id, text,
+                        "Keep each counting record within 256 KiB.");
 }
 
 Result<void> store_insert_geometry_record_text(StoreConnection& connection, std::string_view table,

@@ -56,6 +56,11 @@ Result<void> store_insert_integer_record_text(StoreConnection& connection, std::
 Result<void> store_insert_sequence_record_text(StoreConnection& connection, std::string_view table,
                                                std::string_view notebook_id, std::string_view record_id,
                                                std::string_view text);
+// math_items and counting_contexts; a text over the bound is
+// invalid_request "Keep each counting record within 256 KiB.".
+Result<void> store_insert_counting_record_text(StoreConnection& connection, std::string_view table,
+                                               std::string_view notebook_id, std::string_view record_id,
+                                               std::string_view text);
 // The logic workspace's records: logic_models, logic_checks, math_evidence,
 // math_contexts (logic contexts) and logic_proof_versions; a text over the
 // bound is result_limit "This logic record exceeds 256 KiB.".

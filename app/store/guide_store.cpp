@@ -115,6 +115,14 @@ Result<nlohmann::json> store_read_guide_attempt(StoreConnection& connection, std
   return std::move(out);
 }
 
+const nlohmann::json* find_case_by_case_id(const nlohmann::json& value, const std::vector<nlohmann::json>& cases) {
+  const nlohmann::json& wanted = core::json_member_or_null(value, "caseId");
+  for (const nlohmann::json& candidate : cases) {
+    if (core::json_strictly_equal(core::json_member_or_null(candidate, "id"), wanted)) return &candidate;
+  }
+  return nullptr;
+}
+
 Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_view notebook_id,
                                       const nlohmann::json& payload,
                                       const std::optional<std::string>& current_math_revision_id) {

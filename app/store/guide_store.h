@@ -29,6 +29,11 @@ namespace kelvra::app {
 Result<nlohmann::json> store_read_guide_attempt(StoreConnection& connection, std::string_view notebook_id,
                                                 std::string_view guide_id);
 
+// The first of `cases` whose `id` equals the value's `caseId` as JSON values
+// (a missing member counts as null on either side, so a value without
+// `caseId` finds the first case without `id`); none when no case matches.
+const nlohmann::json* find_case_by_case_id(const nlohmann::json& value, const std::vector<nlohmann::json>& cases);
+
 // Passes only when the payload's `guideId` names a guide of the notebook
 // whose anchor carries the payload's `expectedMathRevisionId`, and that id
 // is the notebook's current math revision; otherwise stale_guide.

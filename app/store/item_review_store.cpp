@@ -13,6 +13,7 @@
 #include "app/foundation/probability/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/counting.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
@@ -269,6 +270,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   }
   if (auto integers = store_resolve_integer_payload_refs(connection, state, payload); !integers) {
     return std::unexpected(std::move(integers.error()));
+  }
+  if (auto counting = store_resolve_counting_payload_refs(connection, state, payload); !counting) {
+    return std::unexpected(std::move(counting.error()));
   }
   if (!state.document && input.notebook.current_math_revision_id) {
     auto found = store_find_draft_for_math(connection, *notebook_id, *input.notebook.current_math_revision_id);

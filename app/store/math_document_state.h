@@ -131,6 +131,9 @@ struct MathDocumentState {
   std::vector<IntegerContext> integer_contexts;
   std::vector<SequenceContext> sequence_contexts;
   std::vector<CountingContext> counting_contexts;
+  // The case of a counting guide a command names, as {guideCase: the
+  // command's reference, snapshot: the case's snapshot}; none unless named.
+  std::optional<nlohmann::json> counting_guide_case;
 };
 
 }  // namespace kelvra::app

@@ -426,6 +426,10 @@ Result<IntegerContext> store_read_integer_context(StoreConnection& connection, s
                                                   std::string_view notebook_id, std::string_view record_id) {
   return store_read_typed_record<IntegerContext>(connection, table, notebook_id, record_id);
 }
+Result<CountingContext> store_read_counting_context(StoreConnection& connection, std::string_view table,
+                                                    std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<CountingContext>(connection, table, notebook_id, record_id);
+}
 Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id, std::string_view record_id) {
   return store_read_typed_record<Scope>(connection, table, notebook_id, record_id);

@@ -19,6 +19,7 @@
 #include "app/errors.h"
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
+#include "app/json/counting_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/ink_json.h"
 #include "app/json/integers_json.h"
@@ -224,6 +225,9 @@ Result<Construction> store_read_geometry_construction(StoreConnection& connectio
 Result<IntegerContext> store_read_integer_context(StoreConnection& connection, std::string_view table,
                                                   std::string_view notebook_id,
                                                   std::string_view record_id);  // integer_contexts
+Result<CountingContext> store_read_counting_context(StoreConnection& connection, std::string_view table,
+                                                    std::string_view notebook_id,
+                                                    std::string_view record_id);  // counting_contexts
 Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id,
                                        std::string_view record_id);  // algebra_scope_versions

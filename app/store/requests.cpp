@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/foundation/connected/identity.h"
+#include "app/foundation/counting/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
@@ -45,9 +46,10 @@ constexpr std::array<std::string_view, 9> kTerminalReasons = {
     "stop",          "length",         "filtered",           "app_stopped",         "network_error",
     "user_canceled", "response_limit", "protocol_incomplete", "provider_interrupted"};
 
-constexpr std::array<std::string_view, 7> kVersionAnchoredProfiles = {
-    kScalarAlgebraProfileId,  kConnectedAlgebraProfileId,    kLogicProfileId,           kRealFunctionsProfileId,
-    kEuclideanPlaneProfileId, kIntegerNumberTheoryProfileId, kRationalSequencesProfileId};
+constexpr std::array<std::string_view, 8> kVersionAnchoredProfiles = {
+    kScalarAlgebraProfileId,       kConnectedAlgebraProfileId,  kLogicProfileId,
+    kRealFunctionsProfileId,       kEuclideanPlaneProfileId,    kIntegerNumberTheoryProfileId,
+    kRationalSequencesProfileId,   kFiniteCountingProfileId};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -216,9 +218,9 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question = std::move(*question);
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
-  // The scalar, connected, logic, function, plane, integer and sequence
-  // anchors name an item, group, proof or construction version, no math
-  // revision.
+  // The scalar, connected, logic, function, plane, integer, sequence and
+  // counting anchors name an item, group, proof or construction version, no
+  // math revision.
   const std::optional<std::string> profile = anchor_profile_id(anchor);
   const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);
   admission.math_id = names_no_revision ? std::nullopt : core::json_optional_text(anchor, "mathRevisionId");

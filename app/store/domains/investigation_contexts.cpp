@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/json/command_arguments.h"
+#include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/domain_record_inserts.h"
@@ -194,5 +195,12 @@ template Result<MathDocumentState> store_read_investigation_question(StoreConnec
                                                                      const ItemRef&, std::string_view,
                                                                      const InvestigationStore<SequenceContext>&,
                                                                      std::string_view);
+template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
+                                                          const InvestigationStore<CountingContext>&);
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+                                                       const InvestigationStore<CountingContext>&);
+template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
+                                                         const std::vector<CountingContext>&,
+                                                         const InvestigationStore<CountingContext>&);
 
 }  // namespace kelvra::app

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the integer and sequence stores share: an investigation item names
-// one version of its domain context, kept in a table of the domain's own,
-// and that context may be bound to one version of an algebra group. A review
-// never reads the store, so before it runs the item, its context and the
-// context's group are collected into the state, each version once; and the
-// context versions a review made are written back, each checked to belong to
-// the notebook and kept within its record bound.
+// What the integer, sequence and counting stores share: an investigation
+// item names one version of its domain context, kept in a table of the
+// domain's own, and that context may be bound to one version of an algebra
+// group. A review never reads the store, so before it runs the item, its
+// context and the context's group are collected into the state, each
+// version once; and the context versions a review made are written back,
+// each checked to belong to the notebook and kept within its record bound.
 //
 // Nothing here commits: every call runs on the caller's connection inside
 // the caller's transaction.
