@@ -588,6 +588,24 @@ TEST_F(GuideRequestTest, RetryGuideReusesTheQuestionOnceTheAttemptEnded) {
   expect_error(missing.error(), "not_found", "This guide does not belong to the notebook.");
 }
 
+// A guide anchored on an item version names no math revision, so its retry
+// records none, whatever the anchor's mathRevisionId says.
+TEST_F(GuideRequestTest, RetryOfAnItemAnchoredGuideRecordsNoMathRevision) {
+  for (const char* profile : {"finite-counting-v1", "integer-number-theory-v1"}) {
+    SCOPED_TRACE(profile);
+    const GuideAnchor item_anchor = anchor(profile);
+    auto first = apply("start_guide", start_payload(save_question("How many?")), tutor_context(item_anchor));
+    ASSERT_TRUE(first) << first.error().message;
+    const std::string guide_id = (*first)["guideId"];
+    ASSERT_TRUE(store_finish_request(connection(), guide_id, "failed", json::object()).value());
+    auto retried = apply("retry_guide", {{"guideId", guide_id}}, tutor_context(item_anchor));
+    ASSERT_TRUE(retried) << retried.error().message;
+    const std::string retry_id = (*retried)["guideId"];
+    EXPECT_EQ(store_read_request_row(connection(), retry_id).value().math_id, std::nullopt);
+    ASSERT_TRUE(store_finish_request(connection(), retry_id, "failed", json::object()).value());
+  }
+}
+
 TEST_F(GuideRequestTest, LogicAndScalarAnchorsMustMatchTheSavedRecords) {
   const std::string& id = fixture.notebook_id;
   const std::string context_text =
