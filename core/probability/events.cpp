@@ -187,7 +187,13 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
     }
     return total;
   }
-  for (const LawEntry& entry : std::get<variable_expr::ValueTable>(definition).entries) {
+  const auto& table = std::get<variable_expr::ValueTable>(definition);
+  if (const auto indexed = model.value_table_inputs.find(&table); indexed != model.value_table_inputs.end()) {
+    if (const auto row = indexed->second.find(probability_outcome_key(outcome)); row != indexed->second.end()) {
+      return probability_input_value(*model.input_statuses, row->second);
+    }
+  }
+  for (const LawEntry& entry : table.entries) {
     if (json_strictly_equal(entry.outcome, outcome)) {
       return probability_input_value(*model.input_statuses, entry.input_id);
     }

@@ -216,6 +216,11 @@ TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
   EXPECT_EQ(probability_variable_value(*model, table, ::kelvra::test_support::probability_model_fixture_atom("a"),
                                        budget.budget),
             *rational_from_parts("-1", "2"));
+  // A table the model was not prepared with is valued row by row, alike.
+  const VariableExpr unprepared = table;
+  EXPECT_EQ(probability_variable_value(*model, unprepared, ::kelvra::test_support::probability_model_fixture_atom("c"),
+                                       budget.budget),
+            rational_from_integer(7));
   auto outside = probability_variable_value(*model, table, ::kelvra::test_support::probability_model_fixture_atom("z"),
                                             budget.budget);
   ASSERT_FALSE(outside.has_value());

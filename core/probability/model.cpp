@@ -176,6 +176,12 @@ MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecifi
       return std::unexpected(std::move(fits.error()));
     }
   }
+  for (const Variable& variable : specification.variables) {
+    if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
+      auto& inputs = model.value_table_inputs[table];
+      for (const LawEntry& entry : table->entries) inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
+    }
+  }
   return model;
 }
 

@@ -45,6 +45,11 @@ struct ProbabilityModel {
   const ProbabilitySpecification* specification = nullptr;
   // Input identity -> its status object; not owned.
   const nlohmann::json* input_statuses = nullptr;
+  // For each declared variable given by a value table (by the table's
+  // address in the specification): outcome key -> the input of its first
+  // row, so valuing an outcome takes one key instead of a pass over up to
+  // 256 rows. An outcome missing here is looked for row by row.
+  std::map<const variable_expr::ValueTable*, std::map<std::string, std::string, std::less<>>> value_table_inputs;
 };
 
 // The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.
