@@ -10,6 +10,7 @@
 #include "app/store/limits.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/json/json_pointer.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -96,6 +97,81 @@ Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snap
   for (Item& member : *member_items) workspace.items.push_back(std::move(member));
   workspace.items.push_back(std::move(*item));
   return workspace;
+}
+
+namespace {
+
+// The value entry of one selected value, copied from the state's values.
+Result<nlohmann::json> select_linked_value(const nlohmann::json& state, const nlohmann::json& selection,
+                                           std::string_view value_key) {
+  const std::string* value_id = core::json_text_member(selection, value_key);
+  if (value_id == nullptr) return std::unexpected(invalid_request_error("Choose an input."));
+  const nlohmann::json* entry = core::json_member(core::json_member_or_null(state, "values"), *value_id);
+  if (entry == nullptr) return std::unexpected(invalid_request_error("Choose an input of this item."));
+  return *entry;
+}
+
+// {operationResult, selectedResult} of an operation selection, run again on
+// the request's item.
+Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& workspace, const nlohmann::json& request,
+                                                     const nlohmann::json& selection, LinkedOperationRunner run) {
+  const nlohmann::json& arguments = core::json_member_or_null(selection, "arguments");
+  if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the selected operation arguments."));
+  for (const char* target : {"item", "notebookId", "profile", "contextId"}) {
+    if (arguments.contains(target)) {
+      return std::unexpected(invalid_request_error("A selection cannot replace its captured target."));
+    }
+  }
+  nlohmann::json operation = arguments;
+  operation["item"] = core::json_member_or_null(request, "item");
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto answer = run(workspace, operation, budget);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  const std::string* path = core::json_text_member(selection, "resultPath");
+  if (path != nullptr && path->size() > kSelectedResultPathMaxBytes) {
+    return std::unexpected(invalid_request_error("The selected result path is too long."));
+  }
+  nlohmann::json& result = (*answer)["result"];
+  const nlohmann::json* found = core::json_pointer_find(result, path != nullptr ? *path : std::string());
+  if (found == nullptr) return std::unexpected(invalid_request_error("Choose a value within the selected result."));
+  nlohmann::json selected = *found;
+  return core::json_object_of("operationResult", std::move(result), "selectedResult", std::move(selected));
+}
+
+}  // namespace
+
+Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
+                                                      const nlohmann::json& request, const nlohmann::json& state,
+                                                      const std::optional<nlohmann::json>& selection,
+                                                      const LinkedSelectionKind& kind) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["interpretationState"] = kind.interpretation_state;
+  for (const char* key : {"inputs", "notation", "specification", "values"}) {
+    answer[key] = core::json_member_or_null(state, key);
+  }
+  if (!selection) return answer;
+
+  const std::string* selected_kind = core::json_text_member(*selection, "kind");
+  if (selected_kind != nullptr && *selected_kind == kind.value_kind) {
+    auto selected = select_linked_value(state, *selection, kind.value_key);
+    if (!selected) return std::unexpected(std::move(selected.error()));
+    answer["selectedResult"] = std::move(*selected);
+  } else {
+    auto selected = select_linked_operation_value(workspace, request, *selection, kind.run);
+    if (!selected) return std::unexpected(std::move(selected.error()));
+    answer["operationResult"] = std::move((*selected)["operationResult"]);
+    answer["selectedResult"] = std::move((*selected)["selectedResult"]);
+  }
+  answer["selection"] = *selection;
+  return answer;
+}
+
+Result<void> check_requested_context_id(const nlohmann::json& request, std::string_view context_id) {
+  if (const nlohmann::json* named = core::json_member(request, "contextId");
+      named != nullptr && !(named->is_string() && named->get_ref<const std::string&>() == context_id)) {
+    return std::unexpected(invalid_request_error("The requested context differs from this immutable item."));
+  }
+  return {};
 }
 
 nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,

@@ -7,6 +7,7 @@
 // rebuild the workspace later.
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "app/store/ids.h"
 #include "app/store/math_document_state.h"
 #include "app/store/view_common.h"
+#include "core/budget.h"
 
 namespace kelvra::app {
 
@@ -123,11 +125,55 @@ nlohmann::json write_linked_item_capability(const std::optional<AppError>& block
 // or does not read as its record.
 Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snapshot);
 
+// A request's `contextId`, when present (null too), must be the text of
+// the recorded context's id: invalid_request "The requested context differs
+// from this immutable item." otherwise.
+Result<void> check_requested_context_id(const nlohmann::json& request, std::string_view context_id);
+
 // The answer of one operation on such an item (keys sorted): {arguments
 // (the request as received), inputs (its snapshot), operation, profile,
 // result}.
 nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result);
+
+// The longest path into an operation's result a selection may name: a path
+// a few levels deep into the answer is a line, and the lookup stays bounded.
+inline constexpr std::size_t kSelectedResultPathMaxBytes = 512;
+
+// One operation of an item's family, as a selection runs it again.
+using LinkedOperationRunner = Result<nlohmann::json> (*)(const MathDocumentState& workspace,
+                                                         const nlohmann::json& request,
+                                                         core::ComputationBudget& budget);
+
+// How one family's question context names what a selection picks: the
+// interpretation state it reports, the selection kind and id member of a
+// value of the workspace's `values` (else the selection is an operation's),
+// and the family's operation, which an operation selection runs again.
+struct LinkedSelectionKind {
+  std::string_view interpretation_state;
+  std::string_view value_kind;
+  std::string_view value_key;
+  LinkedOperationRunner run;
+};
+
+// The question context of an item from its workspace `state`: {inputs,
+// interpretationState, notation, specification, values} copied from the
+// state (null where it has none), and with a selection also `selection`
+// unchanged and `selectedResult`. A value selection selects the state's
+// value of its id (invalid_request "Choose an input." without a text id,
+// "Choose an input of this item." when no value has it). Any other kind
+// re-runs its `arguments` (an object, else "Supply the selected operation
+// arguments."; naming `item`, `notebookId`, `profile` or `contextId`, even as
+// null, is "A selection cannot replace its captured target.") on the
+// request's item under a fresh budget, whose refusal fails the call, and
+// selects the value its `resultPath` (a JSON Pointer; none or no text: the
+// whole result; over 512 bytes "The selected result path is too long.")
+// names in the `result` ("Choose a value within the selected result." when
+// it names nothing); `operationResult` is then the whole `result`.
+Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
+                                                      const nlohmann::json& request, const nlohmann::json& state,
+                                                      const std::optional<nlohmann::json>& selection,
+                                                      const LinkedSelectionKind& kind);
 
 // Makes `item` (whose context became `context_id` in the fresh scope
 // `scope_id`) a new, independent item: fresh version and item ids, the

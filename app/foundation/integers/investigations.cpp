@@ -140,9 +140,8 @@ Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace,
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = resolve_integer_input_values(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  if (const nlohmann::json* named = core::json_member(request, "contextId");
-      named != nullptr && !(named->is_string() && named->get_ref<const std::string&>() == (*context)->id)) {
-    return std::unexpected(invalid_request_error("The requested context differs from this immutable item."));
+  if (auto named = check_requested_context_id(request, (*context)->id); !named) {
+    return std::unexpected(std::move(named.error()));
   }
   auto operation = require_text_field(request, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));

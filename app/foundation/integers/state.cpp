@@ -11,7 +11,6 @@
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "core/budget.h"
-#include "core/json/json_pointer.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -21,42 +20,6 @@ namespace {
 // The views the integer workspace opens on a readable item, in tab order.
 nlohmann::json integer_available_views() {
   return nlohmann::json::array({"numbers", "factors", "euclid", "remainders", "working", "connections"});
-}
-
-// The value entry of one input, copied from the state's values.
-Result<nlohmann::json> select_integer_input(const nlohmann::json& state, const nlohmann::json& selection) {
-  const std::string* input_id = core::json_text_member(selection, "inputId");
-  if (input_id == nullptr) return std::unexpected(invalid_request_error("Choose an input."));
-  const nlohmann::json* entry = core::json_member(core::json_member_or_null(state, "values"), *input_id);
-  if (entry == nullptr) return std::unexpected(invalid_request_error("Choose an input of this item."));
-  return *entry;
-}
-
-// {operationResult, selectedResult} of an operation selection, run again on
-// the request's item.
-Result<nlohmann::json> select_integer_operation_value(const MathDocumentState& workspace,
-                                                      const nlohmann::json& request, const nlohmann::json& selection) {
-  const nlohmann::json& arguments = core::json_member_or_null(selection, "arguments");
-  if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the selected operation arguments."));
-  for (const char* target : {"item", "notebookId", "profile", "contextId"}) {
-    if (arguments.contains(target)) {
-      return std::unexpected(invalid_request_error("A selection cannot replace its captured target."));
-    }
-  }
-  nlohmann::json operation = arguments;
-  operation["item"] = core::json_member_or_null(request, "item");
-  core::ComputationBudget budget = core::start_computation_budget();
-  auto answer = run_integer_operation(workspace, operation, budget);
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  const std::string* path = core::json_text_member(selection, "resultPath");
-  if (path != nullptr && path->size() > kSelectedResultPathMaxBytes) {
-    return std::unexpected(invalid_request_error("The selected result path is too long."));
-  }
-  nlohmann::json& result = (*answer)["result"];
-  const nlohmann::json* found = core::json_pointer_find(result, path != nullptr ? *path : std::string());
-  if (found == nullptr) return std::unexpected(invalid_request_error("Choose a value within the selected result."));
-  nlohmann::json selected = *found;
-  return core::json_object_of("operationResult", std::move(result), "selectedResult", std::move(selected));
 }
 
 }  // namespace
@@ -100,26 +63,8 @@ Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& w
                                                       const std::optional<nlohmann::json>& selection) {
   auto state = read_integer_item_state(workspace, request);
   if (!state) return state;
-  nlohmann::json answer = nlohmann::json::object();
-  answer["interpretationState"] = kAcceptedIntegersState;
-  for (const char* key : {"inputs", "notation", "specification", "values"}) {
-    answer[key] = core::json_member_or_null(*state, key);
-  }
-  if (!selection) return answer;
-
-  const std::string* kind = core::json_text_member(*selection, "kind");
-  if (kind != nullptr && *kind == "input") {
-    auto selected = select_integer_input(*state, *selection);
-    if (!selected) return std::unexpected(std::move(selected.error()));
-    answer["selectedResult"] = std::move(*selected);
-  } else {
-    auto selected = select_integer_operation_value(workspace, request, *selection);
-    if (!selected) return std::unexpected(std::move(selected.error()));
-    answer["operationResult"] = std::move((*selected)["operationResult"]);
-    answer["selectedResult"] = std::move((*selected)["selectedResult"]);
-  }
-  answer["selection"] = *selection;
-  return answer;
+  return write_linked_selection_context(workspace, request, *state, selection,
+                                        {kAcceptedIntegersState, "input", "inputId", run_integer_operation});
 }
 
 }  // namespace kelvra::app

@@ -22,10 +22,6 @@ namespace kelvra::app {
 // What a question about an integer item is told it is looking at.
 inline constexpr std::string_view kAcceptedIntegersState = "accepted-integers";
 
-// The longest path into an operation's result a selection may name: a path
-// a few levels deep into the answer is a line, and the lookup stays bounded.
-inline constexpr std::size_t kSelectedResultPathMaxBytes = 512;
-
 // The state of the request's item (`item`, optional `contextVersionId`), a
 // sorted-key object {capability {availableViews, diagnostic, status},
 // context, dependenciesCurrent, inputs, item, notation, specification,
