@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/counting/item.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/number_items.h"
 
@@ -161,6 +162,21 @@ TEST(CountingOperation, ACancelSeenAfterACompleteResultFailsTheCall) {
   late.outside_cancel_hook = [seen, last = *checks] { return ++*seen == last; };
   EXPECT_EQ(refusal_of(run_counting_operation(notebook.workspace(), request, late)),
             "canceled: The calculation was canceled.");
+}
+
+TEST(CountingOperation, AGuideReRunsItInTheCapturedContextAlone) {
+  CountingItemsBuilder notebook;
+  notebook.counting("c", choose_group_specification(), {{"k", "@e"}});
+  const json request = CountingItemsBuilder::request("c");
+  auto answer = run(notebook, request);
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_EQ(answer->at("result").at("value"), "10");
+  auto captured = read_counting_guide_context(answer->at("inputs"));
+  ASSERT_TRUE(captured) << captured.error().message;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto again = run_counting_operation(*captured, request, budget);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(again->at("result"), answer->at("result"));
 }
 
 TEST(CountingOperation, AnAnswerMayFillTheLimitExactly) {
