@@ -38,7 +38,7 @@ MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpec
   if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
   // The model refers to the specification and the statuses, both the
   // caller's, and is dropped before the answer leaves.
-  auto model = prepare_probability_model(specification, input_statuses, budget);
+  auto model = prepare_validated_probability_model(specification, input_statuses, budget);
   if (!model) return probability_unavailable_status(model.error());
   auto answer = probability_evaluate_on_model(*model, name, arguments, budget);
   if (!answer) return probability_unavailable_status(answer.error());

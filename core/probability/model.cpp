@@ -158,6 +158,12 @@ MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecifi
   if (auto valid = validate_probability_specification(specification); !valid) {
     return std::unexpected(std::move(valid.error()));
   }
+  return prepare_validated_probability_model(specification, input_statuses, budget);
+}
+
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification& specification,
+                                                                  const nlohmann::json& input_statuses,
+                                                                  ComputationBudget& budget) {
   ProbabilityModel model;
   model.specification = &specification;
   model.input_statuses = &input_statuses;

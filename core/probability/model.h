@@ -65,6 +65,15 @@ MathOutcome<ProbabilityModel> prepare_probability_model(ProbabilitySpecification
                                                         ComputationBudget&) = delete;
 MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecification&, nlohmann::json&&,
                                                         ComputationBudget&) = delete;
+// The same preparation for a specification that has just passed
+// validate_probability_specification, which is not run a second time.
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification& specification,
+                                                                  const nlohmann::json& input_statuses,
+                                                                  ComputationBudget& budget);
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(ProbabilitySpecification&&, const nlohmann::json&,
+                                                                  ComputationBudget&) = delete;
+MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification&, nlohmann::json&&,
+                                                                  ComputationBudget&) = delete;
 
 // The exact probability of one outcome: 1 / cardinality under a uniform law,
 // else its row of the law table (law_coverage_mismatch without one).
