@@ -111,6 +111,15 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
   return step;
 }
 
+nlohmann::json guide_operation_entries(std::span<const std::string_view> ids,
+                                       nlohmann::json (*hints)(std::string_view operation)) {
+  nlohmann::json operations = nlohmann::json::array();
+  for (std::string_view id : ids) {
+    operations.push_back(core::json_object_of("arguments", hints(id), "id", id, "version", 1));
+  }
+  return operations;
+}
+
 bool step_in_guide_catalogue(const nlohmann::json& definitions, const StepProposal& step) {
   return step.operation.rule_version == 1 &&
          catalogue_has_operation_id(core::json_member_or_null(definitions, "operations"), step.operation.rule_id);

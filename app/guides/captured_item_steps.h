@@ -51,6 +51,12 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
                                       std::span<const GuideCase> cases, GuideComputation& computation,
                                       const GuideCancelCheck& canceled);
 
+// The `operations` list of a family's definitions: one {arguments, id,
+// version 1} per id in catalogue order, with the arguments `hints` describes
+// for that id.
+nlohmann::json guide_operation_entries(std::span<const std::string_view> ids,
+                                       nlohmann::json (*hints)(std::string_view operation));
+
 // True when the step passes the catalogue of `definitions` (its
 // `operations`): version 1 and an id of one of its entries, byte for byte.
 bool step_in_guide_catalogue(const nlohmann::json& definitions, const StepProposal& step);

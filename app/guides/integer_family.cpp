@@ -1,19 +1,16 @@
 #include "app/guides/integer_family.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/captured_inputs.h"
+#include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/json/integers_json.h"
-#include "app/store/ids.h"
-#include "app/store/record_readers.h"
 #include "core/integers/integer_text.h"
 #include "core/json/member.h"
 
@@ -53,59 +50,17 @@ constexpr CapturedItemStepRoad kIntegerStepRoad{.lens = "numbers",
                                                 .run = &run_integer_operation,
                                                 .card_status = &integer_card_status};
 
-// The binding's new local value: null removes it, a text is read as an
-// exact integer and kept in its canonical form.
-Result<std::optional<std::string>> integer_case_value(const json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (!value.is_string()) return std::unexpected(integer_format_error("Supply exact integer text."));
-  auto parsed = core::integers_parse_integer(value.get_ref<const std::string&>());
-  if (!parsed) return std::unexpected(math_error_to_app_error(parsed.error()));
-  return std::optional<std::string>(std::move(*parsed));
-}
-
-// The case's inputs applied to the snapshot's context, made a new version of
-// it that the snapshot's item then records.
-Result<void> apply_integer_case_inputs(json& snapshot, const json& inputs) {
-  if (!inputs.is_object() || inputs.size() > kIntegerCaseInputsMax) {
-    return std::unexpected(integer_format_error("Supply at most sixteen input values."));
-  }
-  auto context = parse_record_value<IntegerContext>(core::json_member_or_null(snapshot, "context"));
-  if (!context) return std::unexpected(std::move(context.error()));
-  // The members come in byte-wise order of their ids.
-  for (const auto& [input_id, value] : inputs.items()) {
-    InputBinding* found = nullptr;
-    for (InputBinding& binding : context->bindings) {
-      if (binding.input_id == input_id) {
-        found = &binding;
-        break;
-      }
-    }
-    if (found == nullptr) return std::unexpected(integer_format_error("Choose a captured input."));
-    if (std::holds_alternative<binding::Scalar>(found->binding)) {
-      return std::unexpected(integer_format_error("A guide case cannot replace a shared link."));
-    }
-    auto local = integer_case_value(value);
-    if (!local) return std::unexpected(std::move(local.error()));
-    found->binding = binding::Local{std::move(*local)};
-  }
-  json& item = snapshot["item"];
-  if (!item.is_object()) return std::unexpected(invalid_data_error());
-  context->parent_id = std::move(context->id);
-  context->id = new_uuid_text();
-  item["contextVersionId"] = context->id;
-  snapshot["context"] = wire_write_integer_context_value(*context);
-  return {};
-}
+constexpr CapturedCaseInputs<IntegerContext, InputBinding> kIntegerCaseInputs{
+    .most = kIntegerCaseInputsMax,
+    .identity = &InputBinding::input_id,
+    .not_text_message = "Supply exact integer text.",
+    .canonical = &core::integers_parse_integer,
+    .write = &wire_write_integer_context_value};
 
 }  // namespace
 
 json collect_integer_operation_entries() {
-  json operations = json::array();
-  for (std::string_view id : kIntegerGuideOperations) {
-    operations.push_back(
-        core::json_object_of("arguments", describe_integer_operation_arguments(id), "id", id, "version", 1));
-  }
-  return operations;
+  return guide_operation_entries(kIntegerGuideOperations, &describe_integer_operation_arguments);
 }
 
 ProfileId IntegerGuideFamily::profile_id() const { return ProfileId{std::string(kIntegerNumberTheoryProfileId), 1}; }
@@ -139,7 +94,7 @@ Result<GuideCase> IntegerGuideFamily::bind_case(const GuideAnchor& anchor, const
     if (key != "inputs") return std::unexpected(integer_format_error("Choose captured local inputs only."));
   }
   if (const json* inputs = core::json_member(values, "inputs")) {
-    if (auto applied = apply_integer_case_inputs(snapshot, *inputs); !applied) {
+    if (auto applied = apply_captured_case_inputs(snapshot, *inputs, kIntegerCaseInputs); !applied) {
       return std::unexpected(std::move(applied.error()));
     }
   }
