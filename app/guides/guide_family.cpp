@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "app/foundation/connected/identity.h"
+#include "app/foundation/counting/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
 #include "app/foundation/scalar/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/guides/connected_family.h"
+#include "app/guides/counting_family.h"
 #include "app/guides/function_family.h"
 #include "app/guides/integer_family.h"
 #include "app/guides/logic_family.h"
@@ -50,7 +52,8 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 8> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 9> kRegisteredProfiles{{
+    {kFiniteCountingProfileId, &counting_guide_family},
     {kIntegerNumberTheoryProfileId, &integer_guide_family},
     {kRationalSequencesProfileId, &sequence_guide_family},
     {kRealFunctionsProfileId, &real_functions_guide_family},

@@ -71,6 +71,14 @@ inline core::CountingSpecification groups_without_ana_specification() {
   return specification;
 }
 
+// The arrangements of the letters of "ABBA": the multiset types "A" and "B",
+// two copies each (6 outcomes).
+inline core::choice::MultisetArrangement abba_arrangement(std::string id = "word") {
+  using namespace core;
+  return choice::MultisetArrangement{
+      std::move(id), {Inventory{"A", "A", size_ref::Literal{"2"}}, Inventory{"B", "B", size_ref::Literal{"2"}}}};
+}
+
 class CountingItemsBuilder {
  public:
   // The group's context lists the letters a to e, so parameters can be
@@ -142,6 +150,10 @@ class CountingItemsBuilder {
   // The reference {itemId, versionId} of an item's first version.
   static nlohmann::json ref(const std::string& item_id) {
     return {{"itemId", item_id}, {"versionId", item_id + "@1"}};
+  }
+  // The operation request on an item's first version.
+  static nlohmann::json request(const std::string& item_id, std::string operation) {
+    return {{"item", ref(item_id)}, {"operation", std::move(operation)}};
   }
   // A binding as a review payload sends it.
   static nlohmann::json local(const std::string& parameter_id, nlohmann::json value) {
