@@ -104,7 +104,7 @@ TEST(CountingGuideFamily, AnAnswersPassingTestsComeBeforeItsRefutation) {
 
 // Roles and a word: k of the five people in order ("d"), beside the
 // arrangements of ABBA ("w"); with k = 3, 60 · 6 = 360 outcomes. The
-// parameter n has no value and s is the group's letter d (4).
+// parameter n has no value and s is the group's letter e (3).
 core::CountingSpecification roles_and_word() {
   core::CountingSpecification specification = testing::choose_group_specification();
   specification.name = "Roles and a word";
@@ -123,7 +123,7 @@ json choice_value(const core::Choice& choice) { return core::wire_write_counting
 class CountingGuideCases : public ::testing::Test {
  protected:
   CountingGuideCases() {
-    counts.counting("c", roles_and_word(), {{"k", "3"}, {"n", ""}, {"s", "@d"}});
+    counts.counting("c", roles_and_word(), {{"k", "3"}, {"n", ""}, {"s", "@e"}});
     anchor.profile = ProfileId{"finite-counting-v1", 1};
     anchor.snapshot = must(load_counting_item_context(counts.workspace(), counts.request("c", "counting_count")));
   }
@@ -160,7 +160,7 @@ TEST_F(CountingGuideCases, ACaseIsTheCapturedSnapshotWithNewVersionsWhereItChang
   without_values.erase("values");
   EXPECT_EQ(without_values, anchor.snapshot);
   EXPECT_EQ(current.snapshot["values"]["k"], exact_three);
-  EXPECT_EQ(current.snapshot["values"]["s"], (json{{"status", "exact"}, {"value", "4"}}));
+  EXPECT_EQ(current.snapshot["values"]["s"], exact_three);
   EXPECT_EQ(current.snapshot["values"]["n"]["status"], "missingInput");
   // The label follows the emptiness of the values, not the case id.
   EXPECT_EQ(bind("c0", json::object()).label, "Captured Counting");
@@ -290,8 +290,8 @@ TEST_F(CountingGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnModel) {
   EXPECT_EQ(count.cards[1].label, "Proposed case: c2");
   EXPECT_EQ(count.cards[0].evidence["result"]["value"], "360");
   EXPECT_EQ(count.cards[1].evidence["result"]["value"], "120");
-  // The new root counts with the group's letter: 4 of 5.
-  EXPECT_EQ(count.cards[2].evidence["result"]["value"], "5");
+  // The new root counts with the group's letter: 3 of 5.
+  EXPECT_EQ(count.cards[2].evidence["result"]["value"], "10");
   EXPECT_EQ(count.cards[2].evidence["arguments"]["item"],
             (json{{"itemId", "c"}, {"versionId", cases[2].snapshot["item"]["id"]}}));
   EXPECT_EQ(count.cards[1].evidence["arguments"]["operation"], "counting_count");
