@@ -243,7 +243,7 @@ TEST_F(CountingGuideCases, RefusesValuesBeyondTheCapturedLocalInputsAndTypes) {
       {"a construction that is no choice", {{"construction", {{"kind", "draw"}}}}, invalid_data_error()},
       {"a construction the engine refuses",
        {{"construction", other_pool}},
-       new_app_error("invalid_counting", "A referenced member is outside this pool.")},
+       new_app_error("invalid_counting", "Choose a pool, order and repetition rule.")},
       {"a new multiset type",
        {{"construction", new_type}},
        new_app_error("invalid_guide_format", "A guide cannot introduce new multiset identities.")},
