@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "app/commands/connected_guides.h"
+#include "app/commands/counting_guides.h"
 #include "app/commands/geometry_guides.h"
 #include "app/commands/integer_guides.h"
 #include "app/commands/logic_guides.h"
 #include "app/commands/scalar_guides.h"
 #include "app/commands/sequence_guides.h"
 #include "app/foundation/connected/identity.h"
+#include "app/foundation/counting/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
@@ -62,15 +64,16 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 // The families whose start_guide captures a target the payload names, by
 // profile id as the apply table keys them. Each row answers nothing when the
 // payload names no target of its own, and the first row that answers
-// captures the guide. The integer and sequence items come first, then a
-// construction or a function item before the groups, the proofs and the
-// plain items: every one of them is an item too.
+// captures the guide. The counting, integer and sequence items come first,
+// then a construction or a function item before the groups, the proofs and
+// the plain items: every one of them is an item too.
 struct GuideCaptureRow {
   std::string_view profile;
   Task<Result<std::optional<nlohmann::json>>> (*capture)(ServiceHandle, const nlohmann::json&,
                                                          const OpenNotebookView&);
 };
-constexpr std::array<GuideCaptureRow, 7> kGuideCaptureRows{{
+constexpr std::array<GuideCaptureRow, 8> kGuideCaptureRows{{
+    {kFiniteCountingProfileId, &capture_counting_guide},
     {kIntegerNumberTheoryProfileId, &capture_integer_guide},
     {kRationalSequencesProfileId, &capture_sequence_guide},
     {kRealFunctionsProfileId, &capture_real_functions_guide},

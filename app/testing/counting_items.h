@@ -151,10 +151,6 @@ class CountingItemsBuilder {
   static nlohmann::json ref(const std::string& item_id) {
     return {{"itemId", item_id}, {"versionId", item_id + "@1"}};
   }
-  // The operation request on an item's first version.
-  static nlohmann::json request(const std::string& item_id, std::string operation) {
-    return {{"item", ref(item_id)}, {"operation", std::move(operation)}};
-  }
   // A binding as a review payload sends it.
   static nlohmann::json local(const std::string& parameter_id, nlohmann::json value) {
     return {{"parameterId", parameter_id},

@@ -1,0 +1,29 @@
+#include "app/commands/counting_guides.h"
+
+#include <utility>
+
+#include "app/commands/investigation_guides.h"
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/counting/item.h"
+#include "app/store/domains/counting.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr InvestigationGuideCapture kCountingGuideCapture{
+    .profile = kFiniteCountingProfileId,
+    .selection_kind = "countingSelection",
+    .other_selection_message = "Choose a selection from this counting version.",
+    .is_item = &store_is_counting_item,
+    .load = &store_load_counting_item_review,
+    .capture = &load_counting_item_context};
+
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_counting_guide(ServiceHandle service, const nlohmann::json& args,
+                                                                   const OpenNotebookView& view) {
+  co_return co_await capture_investigation_guide(std::move(service), args, view, kCountingGuideCapture);
+}
+
+}  // namespace kelvra::app

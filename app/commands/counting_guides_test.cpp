@@ -1,0 +1,144 @@
+#include "app/commands/counting_guides.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/json/counting_json.h"
+#include "app/testing/counting_items.h"
+#include "app/testing/fake_http_server.h"
+#include "app/testing/provider_test_settings.h"
+#include "app/testing/service_fixture.h"
+#include "app/testing/view_test_records.h"
+
+namespace kelvra::app::counting_guides_test {
+namespace {
+
+using nlohmann::json;
+using std::chrono::milliseconds;
+using testing::FakeHttpServer;
+
+const json kCounting = {{"itemId", "c"}, {"versionId", "c@1"}};
+
+// The size of the group as captured (k = 3) and with k = 4.
+const json kCountingPlan = {{"version", 1},
+                            {"profile", {{"id", "finite-counting-v1"}, {"version", 1}}},
+                            {"title", "Groups of another size"},
+                            {"cases", json::array({{{"id", "c2"}, {"values", {{"inputs", {{"k", "4"}}}}}}})},
+                            {"steps", json::array({{{"id", "step1"},
+                                                    {"title", "Count"},
+                                                    {"explanation", "Once for each size."},
+                                                    {"operation",
+                                                     {{"ruleId", "counting_count"},
+                                                      {"ruleVersion", 1},
+                                                      {"caseIds", {"current", "c2"}},
+                                                      {"arguments", json::object()}}}}})}};
+
+// "Choose a group" as the item c, with k = 3, in the notebook's current
+// document.
+void write_counting_item(StoreConnection& connection, const std::string& notebook) {
+  testing::CountingItemsBuilder counts;
+  counts.counting("c", testing::choose_group_specification(), {{"k", "3"}}, false);
+  Item item = counts.item("c");
+  item.notebook_id = notebook;
+  item.created_at = "2024-01-01T00:00:00.000Z";
+  CountingContext context = counts.context("c");
+  context.notebook_id = notebook;
+  testing::insert_test_row(connection, "math_items", item.id, notebook,
+                           testing::written_or_abort(core::write_json_text(item)));
+  testing::insert_test_row(connection, "counting_contexts", context.id, notebook,
+                           testing::written_or_abort(wire_write_counting_context_json(context)));
+  testing::insert_current_document(connection, testing::test_document(notebook, "doc", {ItemRef{"c", "c@1"}}));
+}
+
+class CountingGuidesTest : public ::testing::Test {
+ protected:
+  CountingGuidesTest() {
+    ProviderSettings settings = testing::loopback_provider_settings(fake);
+    settings.chat_deadline = milliseconds(4000);
+    settings.deepseek_key = std::string("sk-guide-DISTINCT-4417");
+    test.service->providers = std::move(settings);
+    notebook = test.create_notebook();
+    auto guard = lock_notebook_store(*test.service);
+    if (!guard) std::abort();
+    write_counting_item(guard->connection(), notebook);
+  }
+
+  json start_args(json target) {
+    auto saved = test.run("save_question_draft", test.edit(notebook, {{"text", "What if the group were larger?"}}));
+    EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
+    const std::string draft = saved ? (*saved)["changes"]["questionDraft"]["id"].get<std::string>() : "";
+    json payload = {{"questionDraftVersionId", draft}, {"mathRevisionId", nullptr}};
+    for (auto& [key, value] : target.items()) payload[key] = value;
+    return test.edit(notebook, payload);
+  }
+
+  json attempt(const std::string& guide) {
+    auto read = test.run("open_guide", {{"notebookId", notebook}, {"guideId", guide}});
+    EXPECT_TRUE(read) << (read ? "" : read.error().message);
+    return read ? *read : json(nullptr);
+  }
+
+  FakeHttpServer fake;
+  testing::TestService test;
+  std::string notebook;
+};
+
+TEST_F(CountingGuidesTest, ACountingGuideIsCheckedOnTheCapturedItemAndNeverApplied) {
+  fake.respond(testing::streamed_chat_answer(kCountingPlan.dump()));
+  auto receipt = test.run("start_guide", start_args({{"item", kCounting}}));
+  ASSERT_TRUE(receipt) << receipt.error().message;
+  const std::string guide = (*receipt)["requestId"].get<std::string>();
+  EXPECT_EQ(test.wait_for_event(guide, "guideComplete")["status"], "complete");
+  EXPECT_NE(fake.requests().at(0).body.find("finite-counting-v1"), std::string::npos);
+
+  const json stored = attempt(guide);
+  const json& anchor = stored["anchor"];
+  EXPECT_EQ(anchor["profile"], (json{{"id", "finite-counting-v1"}, {"version", 1}}));
+  EXPECT_EQ(anchor["mathRevisionId"], "c@1");
+  EXPECT_EQ(anchor["snapshot"]["context"]["id"], "c-context");
+  const json& result = stored["result"];
+  EXPECT_EQ(result["status"], "ready");
+  ASSERT_EQ(result["cases"].size(), 2u);
+  const json& step = result["steps"][0];
+  EXPECT_EQ(step["lens"], "outcomes");
+  ASSERT_EQ(step["cards"].size(), 2u);
+  EXPECT_EQ(step["cards"][0]["label"], "Captured Counting");
+  EXPECT_EQ(step["cards"][0]["evidence"]["result"]["value"], "10");
+  EXPECT_EQ(step["cards"][1]["label"], "Proposed case: c2");
+  EXPECT_EQ(step["cards"][1]["evidence"]["result"]["value"], "5");
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(
+        json::parse(
+            store_query_value<std::string>(guard->connection(), "SELECT data FROM guide_message_contexts").value()),
+        (json{{"contextVersionId", "c-context"}, {"itemRef", kCounting}, {"kind", "item"}}));
+  }
+
+  // The guide names an item version, never a math revision, so the apply
+  // command finds it stale before the family is asked.
+  testing::expect_command_error(
+      test.run("apply_guided_case",
+               test.edit(notebook, {{"guideId", guide}, {"caseId", "c2"}, {"expectedMathRevisionId", "c@1"}})),
+      "stale_guide",
+      "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.");
+}
+
+TEST_F(CountingGuidesTest, ASelectionOfAnotherCountingVersionIsRefusedBeforeAnythingIsStored) {
+  const json selection = {{"kind", "countingSelection"},
+                          {"itemRef", kCounting},
+                          {"contextId", "another-context"},
+                          {"selection", {{"kind", "parameter"}, {"parameterId", "k"}}}};
+  testing::expect_command_error(
+      test.run("start_guide", start_args({{"item", kCounting}, {"questionContext", selection}})), "invalid_context",
+      "Choose a selection from this counting version.");
+  auto guard = lock_notebook_store(*test.service);
+  ASSERT_TRUE(guard);
+  EXPECT_EQ(store_query_value<std::int64_t>(guard->connection(), "SELECT count(*) FROM guide_attempts").value(), 0);
+}
+
+}  // namespace
+}  // namespace kelvra::app::counting_guides_test
