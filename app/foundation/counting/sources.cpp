@@ -1,0 +1,126 @@
+#include "app/foundation/counting/sources.h"
+
+#include <string_view>
+#include <utility>
+
+#include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/counting/operations.h"
+#include "app/foundation/family_routes.h"
+#include "app/foundation/geometry/operations.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/integers/identity.h"
+#include "app/foundation/integers/investigations.h"
+#include "app/foundation/item_sources.h"
+#include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/sequences/identity.h"
+#include "app/foundation/sequences/sequence_items.h"
+#include "app/foundation/counting/identity.h"
+#include "app/json/command_arguments.h"
+#include "app/json/geometry_items.h"
+#include "app/store/view_common.h"
+#include "core/counting/integers.h"
+#include "core/json/codec.h"
+#include "core/json/json_pointer.h"
+#include "core/json/member.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+bool counting_json_present(const json& payload, std::string_view key) {
+  const json* member = core::json_member(payload, key);
+  return member != nullptr && !member->is_null();
+}
+
+// The source operation's answer, run in the source item's own family. The
+// probability foundation stands above this one, so its runner is reached
+// through the family routes.
+Result<json> run_counting_source_operation(const MathDocumentState& state, const Item& source,
+                                           const json& arguments) {
+  using Runner = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
+  const auto fresh = [&](Runner runner) {
+    core::ComputationBudget budget = core::start_computation_budget();
+    return runner(state, arguments, budget);
+  };
+  if (item_has_family_id(source, kProbabilityFamilyId)) {
+    return fresh([](const MathDocumentState& at, const json& request, core::ComputationBudget& budget) {
+      return run_family_operation(DocumentFamily::probability, at, request, budget);
+    });
+  }
+  if (item_has_family_id(source, kCountingFamilyId)) return fresh(run_counting_operation);
+  if (item_has_family_id(source, kIntegerFamilyId)) return fresh(run_integer_operation);
+  if (item_has_family_id(source, kSequenceFamilyId)) return fresh(run_sequence_operation);
+  if (is_scalar_family_v3(source)) return fresh(run_geometry_operation);
+  if (!source.meaning || !json_family_version_is_two(*source.meaning)) {
+    return run_operation_in_notation(state, arguments);
+  }
+  return fresh(run_connected_operation);
+}
+
+Result<std::string> counting_canonical_or_error(std::string_view text) {
+  auto canonical = core::counting_canonical_integer_text(text);
+  if (!canonical) return std::unexpected(math_error_to_app_error(canonical.error()));
+  return std::move(*canonical);
+}
+
+}  // namespace
+
+Result<std::string> resolve_counting_source_value(const MathDocumentState& state, const json& source_value) {
+  auto item = find_document_item(state, json{{"item", core::json_member_or_null(source_value, "item")}});
+  if (!item) return std::unexpected(std::move(item.error()));
+  json arguments = core::json_member_or_null(source_value, "operationArguments");
+  if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the source operation."));
+  arguments["item"] = core::write_json_value(item_ref_of_version(**item));
+  auto answer = run_counting_source_operation(state, **item, arguments);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+
+  auto path = require_text_field(source_value, "resultValuePath");
+  if (!path) return std::unexpected(std::move(path.error()));
+  if (path->size() < kCountingSourcePathMinBytes || path->size() > kCountingSourcePathMaxBytes ||
+      !path->starts_with("/result/")) {
+    return std::unexpected(invalid_request_error("Choose a bounded result path."));
+  }
+  const json* found = core::json_pointer_find(*answer, *path);
+  if (found == nullptr) return std::unexpected(invalid_request_error("The selected exact value is unavailable."));
+  const json* cell = found;
+  if (const std::string* status = core::json_text_member(*found, "status"); status != nullptr && *status == "exact") {
+    cell = &core::json_member_or_null(*found, "value");
+  }
+  if (cell->is_string()) return counting_canonical_or_error(cell->get_ref<const std::string&>());
+  auto rational = core::wire_read_rational_struct_value(*cell);
+  if (!rational) return std::unexpected(invalid_data_error());
+  if (rational->denominator() != 1) {
+    return std::unexpected(invalid_request_error("Choose an exact nonnegative integer."));
+  }
+  return counting_canonical_or_error(rational->numerator().get_str());
+}
+
+Result<std::vector<json>> collect_counting_item_sources(const MathDocumentState& state, const json& payload,
+                                                        const Item* replaced, MathDocumentChange& change) {
+  if (replaced != nullptr) return replaced->sources;
+  for (const std::string_view derivation : {"sourceValue", "sourceModel", "guideCase"}) {
+    if (counting_json_present(payload, derivation)) return std::vector<json>{};
+  }
+  if (const json& from_draft = core::json_member_or_null(payload, "fromDraft");
+      from_draft.is_boolean() && from_draft.get<bool>()) {
+    return sources_from_draft_reading(state, payload);
+  }
+  return record_typed_draft_source(state, payload, change);
+}
+
+Result<std::optional<std::string>> read_counting_value_text(const json& value) {
+  if (value.is_null()) return std::optional<std::string>{};
+  if (!value.is_string()) return std::unexpected(invalid_request_error("Use exact counting text."));
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.empty()) return std::optional<std::string>{};
+  auto canonical = counting_canonical_or_error(text);
+  if (!canonical) return std::unexpected(std::move(canonical.error()));
+  return std::optional<std::string>(std::move(*canonical));
+}
+
+}  // namespace kelvra::app
