@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/linked_branch.h"
+#include "app/foundation/connected/linked_commands.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/counting/item.h"
 #include "app/foundation/counting/operations.h"
@@ -103,79 +103,17 @@ Result<void> accept_counting(const MathDocumentState& state, const json& payload
 
 Result<void> set_counting_parameters(const MathDocumentState& state, const json& payload,
                                      CountingDocumentEdit& edit) {
-  auto found = find_document_item(state, payload);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const Item& current = **found;
-  const std::string* named_context = core::json_text_member(payload, "contextId");
-  if (!refs_contain(current, edit.document.items) || named_context == nullptr ||
-      *named_context != current.context_version_id.value_or("")) {
-    return std::unexpected(new_app_error("stale_item", "Use the current Counting item and its captured inputs."));
-  }
-  auto recorded = find_item_counting_context(state, current);
-  if (!recorded) return std::unexpected(std::move(recorded.error()));
-  CountingContext context = **recorded;
-  const json* parameters = core::json_member(payload, "parameters");
-  if (parameters == nullptr || !parameters->is_object()) {
-    return std::unexpected(invalid_request_error("Supply explicit local counting values."));
-  }
-  // The generic object holds its keys in ascending byte order, which decides
-  // which of several bad members is reported.
-  for (const auto& [parameter_id, value] : parameters->items()) {
-    const auto bound = std::ranges::find(context.bindings, parameter_id, &CountingInputBinding::parameter_id);
-    if (bound == context.bindings.end()) {
-      return std::unexpected(invalid_request_error("Choose a declared named input."));
-    }
-    if (std::holds_alternative<binding::Scalar>(bound->binding)) {
-      return std::unexpected(invalid_request_error("Edit a linked value in its shared group."));
-    }
-    auto read = read_counting_value_text(value);
-    if (!read) return std::unexpected(std::move(read.error()));
-    bound->sources.clear();
-    bound->copied_from.reset();
-    bound->binding = binding::Local{std::move(*read)};
-  }
-  context.parent_id = context.id;
-  context.id = new_uuid_text();
-
-  Item item = current;
-  item.parent_version_id = current.id;
-  item.id = new_uuid_text();
-  item.context_version_id = context.id;
-  item.created_at.clear();
-  for (ItemRef& listed : edit.document.items) {
-    if (listed.item_id == item.item_id) listed = item_ref_of_version(item);
-  }
-  edit.change.items.push_back(std::move(item));
-  edit.change.counting_contexts.push_back(std::move(context));
-  return {};
+  return give_linked_local_values(
+      state, payload, find_item_counting_context, &CountingInputBinding::parameter_id, read_counting_value_text,
+      LocalValuesWording{"parameters", "Use the current Counting item and its captured inputs.",
+                         "Supply explicit local counting values."},
+      edit.document, edit.change, edit.change.counting_contexts);
 }
 
 Result<void> branch_counting(const MathDocumentState& state, const json& payload, CountingDocumentEdit& edit) {
-  auto found = find_document_item(state, payload);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (!refs_contain(**found, edit.document.items)) {
-    return std::unexpected(invalid_request_error("Branch the current Counting item."));
-  }
-  auto recorded = find_item_counting_context(state, **found);
-  if (!recorded) return std::unexpected(std::move(recorded.error()));
-  CountingContext context = **recorded;
-  if (context.scalar_scope) {
-    std::vector<ValueBinding*> bindings;
-    for (CountingInputBinding& bound : context.bindings) bindings.push_back(&bound.binding);
-    auto branch = branch_linked_group(state, payload, *context.scalar_scope, kDefaultCountingBranchTitle, bindings);
-    if (!branch) return std::unexpected(std::move(branch.error()));
-    context.scalar_scope = std::move(branch->scope);
-    edit.change = std::move(branch->change);
-    edit.document = std::move(branch->document);
-  }
-  context.parent_id.reset();
-  context.id = new_uuid_text();
-  context.scope_id = new_uuid_text();
-  if (auto added = add_branched_item(**found, context.id, context.scope_id, edit.document, edit.change); !added) {
-    return added;
-  }
-  edit.change.counting_contexts.push_back(std::move(context));
-  return {};
+  return branch_linked_item(state, payload, find_item_counting_context, "Branch the current Counting item.",
+                            kDefaultCountingBranchTitle, edit.document, edit.change,
+                            &MathDocumentChange::counting_contexts);
 }
 
 Result<void> append_counting_working_step(const MathDocumentState& state, const json& payload,

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/foundation/connected/linked_commands.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/glue.h"
@@ -82,50 +83,11 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
 
 Result<void> set_integer_item_values(const MathDocumentState& workspace, const json& payload,
                                      IntegerDocumentEdit& edit) {
-  auto found = find_document_item(workspace, payload);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const Item& current = **found;
-  const std::string* named_context = core::json_text_member(payload, "contextId");
-  if (!refs_contain(current, edit.document.items) || named_context == nullptr ||
-      *named_context != current.context_version_id.value_or("")) {
-    return std::unexpected(new_app_error("stale_item", "Use the current Numbers item and its captured inputs."));
-  }
-  auto recorded = find_integer_item_context(workspace, current);
-  if (!recorded) return std::unexpected(std::move(recorded.error()));
-  IntegerContext context = **recorded;
-  const json* values = core::json_member(payload, "values");
-  if (values == nullptr || !values->is_object()) {
-    return std::unexpected(invalid_request_error("Supply explicit local integer values."));
-  }
-  // The generic object holds its keys in ascending byte order, which decides
-  // which of several bad entries is reported.
-  for (const auto& [input_id, value] : values->items()) {
-    const auto bound = std::ranges::find(context.bindings, input_id, &InputBinding::input_id);
-    if (bound == context.bindings.end()) {
-      return std::unexpected(invalid_request_error("Choose a declared named input."));
-    }
-    if (std::holds_alternative<binding::Scalar>(bound->binding)) {
-      return std::unexpected(invalid_request_error("Edit a linked value in its shared group."));
-    }
-    bound->sources.clear();
-    bound->copied_from.reset();
-    auto read = read_integer_input_value(value);
-    if (!read) return std::unexpected(std::move(read.error()));
-    bound->binding = binding::Local{std::move(*read)};
-  }
-  context.parent_id = context.id;
-  context.id = new_uuid_text();
-
-  Item item = current;
-  item.parent_version_id = current.id;
-  item.id = new_uuid_text();
-  item.context_version_id = context.id;
-  item.created_at.clear();
-  const auto listed = std::ranges::find(edit.document.items, current.item_id, &ItemRef::item_id);
-  if (listed != edit.document.items.end()) *listed = item_ref_of_version(item);
-  edit.change.items.push_back(std::move(item));
-  edit.change.integer_contexts.push_back(std::move(context));
-  return {};
+  return give_linked_local_values(
+      workspace, payload, find_integer_item_context, &InputBinding::input_id, read_integer_input_value,
+      LocalValuesWording{"values", "Use the current Numbers item and its captured inputs.",
+                         "Supply explicit local integer values."},
+      edit.document, edit.change, edit.change.integer_contexts);
 }
 
 Result<void> append_integer_working_step(const MathDocumentState& workspace, const json& payload,
