@@ -1,5 +1,6 @@
 #include "app/foundation/seeding.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -113,6 +114,26 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   version.item.sources.assign(sources->begin(), sources->end());
   version.item.scope_id = std::move(*scope_id);
   return version;
+}
+
+Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload) {
+  const nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
+  if (core::json_member_or_null(payload, "baseDocumentId") != current) {
+    return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
+  }
+  MathDocumentEdit edit;
+  auto document = ensure_math_document(state, edit.change);
+  if (!document) return std::unexpected(std::move(document.error()));
+  edit.document = std::move(*document);
+  edit.document.id = new_uuid_text();
+  edit.document.parent_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+  return edit;
+}
+
+MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit) {
+  if (state.document) edit.change.base_document_id = state.document->id;
+  edit.change.document = std::move(edit.document);
+  return std::move(edit.change);
 }
 
 }  // namespace kelvra::app

@@ -33,6 +33,25 @@ struct ScalarItemVersion {
 // text only, so an old revision never blocks the document.
 Result<Document> ensure_math_document(const MathDocumentState& state, MathDocumentChange& change);
 
+// What one item command of a family builds: its change, and the new
+// document version it edits, a copy of the current document (or of the
+// first one ensure_math_document makes) with a fresh id whose parent is the
+// current document.
+struct MathDocumentEdit {
+  MathDocumentChange change;
+  Document document;
+};
+
+// The edit a command starts from. stale_document "Review the current
+// document before applying this change." unless the payload's
+// `baseDocumentId` (null when absent) is the current document's id (null
+// without a document); then ensure_math_document's refusals.
+Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload);
+
+// The change to store: the edited document, and the current document as the
+// one the command started from.
+MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit);
+
 // A new version of a new item from the request item ({text, scopeId,
 // sources, previousContext?}) and the explicit context inputs (an object or
 // null; besides the context members, `text` replaces the request's text and

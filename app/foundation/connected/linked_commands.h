@@ -2,11 +2,12 @@
 
 // The commands every family of items linked to a shared algebra group
 // applies alike, over the family's own context records: giving an item's
-// local values anew, and branching an item (with its group, when it has
-// one) into an independent item. Each edits the command's working document
+// local values anew, branching an item (with its group, when it has one)
+// into an independent item, and keeping an operation's answer in Working. Each edits the command's working document
 // and change; nothing is written.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,9 @@
 #include "app/json/integers_json.h"
 #include "app/store/document_change.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_state.h"
+#include "core/budget.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -127,6 +130,45 @@ Result<void> branch_linked_item(const MathDocumentState& state, const nlohmann::
   context.scope_id = new_uuid_text();
   if (auto added = add_branched_item(**found, context.id, context.scope_id, document, change); !added) return added;
   (change.*written).push_back(std::move(context));
+  return {};
+}
+
+// The answer of one operation on the payload's `item`, run by `run` under a
+// fresh budget, kept in Working: the evidence (the answer with a fresh id
+// and the notebook's id) joins the change, and a step citing it, with
+// `relation` and the family's `family_evidence` member {arguments: the
+// payload as sent, inputs: the answer's inputs}, joins the change and the
+// document's steps. Refusals in order: "Keep at most 100 active Working
+// steps." when the document holds as many; the item's lookup; the
+// operation's; `measure`'s of the evidence stamped as stored; the context's
+// lookup.
+template <typename Run, typename FindContext, typename Measure>
+Result<void> append_linked_working_step(const MathDocumentState& state, const nlohmann::json& payload, Run run,
+                                        FindContext find_context, Measure measure, std::string relation,
+                                        std::optional<nlohmann::json> Step::*family_evidence, Document& document,
+                                        MathDocumentChange& change) {
+  if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
+  }
+  auto found = find_document_item(state, payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  core::ComputationBudget budget = core::start_computation_budget();
+  Result<nlohmann::json> answered = run(state, payload, budget);
+  if (!answered) return std::unexpected(std::move(answered.error()));
+  LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), state.notebook_id);
+  if (Result<nlohmann::json> measured = measure(std::move(kept.stamped)); !measured) {
+    return std::unexpected(std::move(measured.error()));
+  }
+  nlohmann::json evidence = std::move(kept.evidence);
+  auto context = find_context(state, **found);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  Step step = linked_result_step(payload, **found, (*context)->id, evidence, std::move(relation));
+  step.*family_evidence =
+      core::json_object_of("arguments", payload, "inputs", core::json_member_or_null(evidence, "inputs"));
+  document.working_step_ids.push_back(step.id);
+  change.steps.push_back(std::move(step));
+  change.evidence.push_back(std::move(evidence));
   return {};
 }
 

@@ -33,12 +33,7 @@ using nlohmann::json;
 // The title a group branch gets when the payload's `title` is no text.
 constexpr std::string_view kDefaultCountingBranchTitle = "Counting branch";
 
-// A command's change as it is built, and the working document it edits;
-// the working document becomes the change's document at the end.
-struct CountingDocumentEdit {
-  MathDocumentChange change;
-  Document document;
-};
+using CountingDocumentEdit = MathDocumentEdit;
 
 // Confirmation flags count only as the JSON value true.
 bool counting_confirmed(const json& payload, std::string_view key) {
@@ -118,29 +113,10 @@ Result<void> branch_counting(const MathDocumentState& state, const json& payload
 
 Result<void> append_counting_working_step(const MathDocumentState& state, const json& payload,
                                           CountingDocumentEdit& edit) {
-  if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
-    return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
-  }
-  auto found = find_document_item(state, payload);
-  if (!found) return std::unexpected(std::move(found.error()));
-  core::ComputationBudget budget = core::start_computation_budget();
-  auto answered = run_counting_operation(state, payload, budget);
-  if (!answered) return std::unexpected(std::move(answered.error()));
-  // The evidence is measured as the store will write it, stamped with its time.
-  LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), state.notebook_id);
-  if (auto measured = check_response_size(std::move(kept.stamped), kCountingResultLimitMessage); !measured) {
-    return std::unexpected(std::move(measured.error()));
-  }
-  json evidence = std::move(kept.evidence);
-  auto context = find_item_counting_context(state, **found);
-  if (!context) return std::unexpected(std::move(context.error()));
-
-  Step step = linked_result_step(payload, **found, (*context)->id, evidence, "countingResult");
-  step.counting = core::json_object_of("arguments", payload, "inputs", core::json_member_or_null(evidence, "inputs"));
-  edit.document.working_step_ids.push_back(step.id);
-  edit.change.steps.push_back(std::move(step));
-  edit.change.evidence.push_back(std::move(evidence));
-  return {};
+  return append_linked_working_step(
+      state, payload, run_counting_operation, find_item_counting_context,
+      [](json stamped) { return check_response_size(std::move(stamped), kCountingResultLimitMessage); },
+      "countingResult", &Step::counting, edit.document, edit.change);
 }
 
 }  // namespace
@@ -148,16 +124,9 @@ Result<void> append_counting_working_step(const MathDocumentState& state, const 
 Result<MathDocumentChange> apply_counting_command(std::string_view name, const json& args,
                                                   const MathDocumentState& state) {
   const json& payload = core::json_member_or_null(args, "payload");
-  const json current = state.document ? json(state.document->id) : json(nullptr);
-  if (core::json_member_or_null(payload, "baseDocumentId") != current) {
-    return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
-  }
-  CountingDocumentEdit edit;
-  auto document = ensure_math_document(state, edit.change);
-  if (!document) return std::unexpected(std::move(document.error()));
-  edit.document = std::move(*document);
-  edit.document.id = new_uuid_text();
-  edit.document.parent_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+  auto opened = open_math_document_edit(state, payload);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  CountingDocumentEdit edit = std::move(*opened);
 
   Result<void> applied;
   if (name == "accept_counting") {
@@ -172,9 +141,7 @@ Result<MathDocumentChange> apply_counting_command(std::string_view name, const j
     return std::unexpected(invalid_request_error("Unknown counting edit."));
   }
   if (!applied) return std::unexpected(std::move(applied.error()));
-  if (state.document) edit.change.base_document_id = state.document->id;
-  edit.change.document = std::move(edit.document);
-  return std::move(edit.change);
+  return close_math_document_edit(state, std::move(edit));
 }
 
 }  // namespace kelvra::app

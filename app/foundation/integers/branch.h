@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/seeding.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
@@ -23,10 +24,7 @@ inline constexpr std::string_view kDefaultIntegerBranchTitle = "Integer branch";
 
 // A command's change as it is built, and the working document the command
 // edits; the working document becomes the change's document at the end.
-struct IntegerDocumentEdit {
-  MathDocumentChange change;
-  Document document;
-};
+using IntegerDocumentEdit = MathDocumentEdit;
 
 // Adds the branch of the payload's `item` (with its optional
 // `contextVersionId`) to `edit`. Refusals in order: the item's lookup;

@@ -92,30 +92,10 @@ Result<void> set_integer_item_values(const MathDocumentState& workspace, const j
 
 Result<void> append_integer_working_step(const MathDocumentState& workspace, const json& payload,
                                          IntegerDocumentEdit& edit) {
-  if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
-    return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
-  }
-  auto found = find_document_item(workspace, payload);
-  if (!found) return std::unexpected(std::move(found.error()));
-  core::ComputationBudget budget = core::start_computation_budget();
-  auto answered = run_integer_operation(workspace, payload, budget);
-  if (!answered) return std::unexpected(std::move(answered.error()));
-  // The evidence is measured as the store will write it, stamped with its time.
-  LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), workspace.notebook_id);
-  if (auto measured = check_response_size(std::move(kept.stamped), kIntegerResultLimitMessage); !measured) {
-    return std::unexpected(std::move(measured.error()));
-  }
-  json evidence = std::move(kept.evidence);
-  auto context = find_integer_item_context(workspace, **found);
-  if (!context) return std::unexpected(std::move(context.error()));
-
-  Step step = linked_result_step(payload, **found, (*context)->id, evidence, "integerResult");
-  step.integer = core::json_object_of("arguments", payload, "inputs", core::json_member_or_null(evidence, "inputs"));
-
-  edit.document.working_step_ids.push_back(step.id);
-  edit.change.steps.push_back(std::move(step));
-  edit.change.evidence.push_back(std::move(evidence));
-  return {};
+  return append_linked_working_step(
+      workspace, payload, run_integer_operation, find_integer_item_context,
+      [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); },
+      "integerResult", &Step::integer, edit.document, edit.change);
 }
 
 }  // namespace
@@ -123,16 +103,9 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
 Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state) {
   const json& payload = core::json_member_or_null(arguments, "payload");
-  const json current = state.document ? json(state.document->id) : json(nullptr);
-  if (core::json_member_or_null(payload, "baseDocumentId") != current) {
-    return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
-  }
-  IntegerDocumentEdit edit;
-  auto document = ensure_math_document(state, edit.change);
-  if (!document) return std::unexpected(std::move(document.error()));
-  edit.document = std::move(*document);
-  edit.document.id = new_uuid_text();
-  edit.document.parent_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
+  auto opened = open_math_document_edit(state, payload);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  IntegerDocumentEdit edit = std::move(*opened);
 
   Result<void> applied;
   if (name == "append_working_step") {
@@ -147,9 +120,7 @@ Result<MathDocumentChange> integers_apply_item_command(std::string_view name, co
     return std::unexpected(invalid_request_error("Unknown integer edit."));
   }
   if (!applied) return std::unexpected(std::move(applied.error()));
-  if (state.document) edit.change.base_document_id = state.document->id;
-  edit.change.document = std::move(edit.document);
-  return std::move(edit.change);
+  return close_math_document_edit(state, std::move(edit));
 }
 
 }  // namespace kelvra::app
