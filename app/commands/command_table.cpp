@@ -13,6 +13,7 @@
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
 #include "app/service/copy_commands.h"
+#include "app/service/counting_commands.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_commands.h"
@@ -136,9 +137,9 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"accept_probability", nullptr},
     {"branch_probability", nullptr},
     {"set_probability_inputs", nullptr},
-    {"accept_counting", nullptr},
-    {"branch_counting", nullptr},
-    {"set_counting_parameters", nullptr},
+    {"accept_counting", item_edit_path},
+    {"branch_counting", item_edit_path},
+    {"set_counting_parameters", item_edit_path},
     {"accept_integer", item_edit_path},
     {"branch_integer", item_edit_path},
     {"set_integer_values", item_edit_path},
@@ -163,7 +164,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"prepare_probability_copy", nullptr},
     {"prepare_trial_data", nullptr},
     {"prepare_empirical_probability", nullptr},
-    {"review_counting", nullptr},
+    {"review_counting", review_counting_arm},
     {"review_integer", review_integer_arm},
     {"review_sequence", review_sequence_arm},
     {"read_geometry_construction", read_geometry_construction_arm},
@@ -173,7 +174,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_algebra_system", review_algebra_group_arm},
     // Domain workspaces: store reads.
     {"read_probability_view", nullptr},
-    {"read_counting_view", nullptr},
+    {"read_counting_view", read_counting_view_arm},
     {"read_integer_view", read_integer_view_arm},
     {"read_sequence_view", read_sequence_view_arm},
     {"read_algebra_scope", read_algebra_group_arm},

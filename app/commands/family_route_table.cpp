@@ -1,6 +1,9 @@
 #include <array>
 
 #include "app/foundation/connected/group_commands.h"
+#include "app/foundation/counting/commands.h"
+#include "app/foundation/counting/links.h"
+#include "app/foundation/counting/operations.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/links.h"
@@ -48,6 +51,10 @@ constexpr std::array kFamilyRoutes{
     // A sequence item's parameters may take the letters of one group version.
     FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change,
                 run_sequence_operation},
+    // A counting item's parameters may take the symbols of one group
+    // version; its links are checked after the sequence and integer ones.
+    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links,
+                run_counting_operation},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/counting/identity.h"
+#include "app/foundation/counting/workspace.h"
 #include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/state.h"
@@ -30,6 +31,7 @@
 #include "app/service/investigation_computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/counting.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
 #include "app/store/domains/sequences.h"
@@ -90,7 +92,7 @@ std::optional<std::string_view> requested_domain(const json& args) {
 }
 
 // The computation of an item whose family runs in its own domain: logic,
-// integer and sequence items; none for the others.
+// counting, integer and sequence items; none for the others.
 const DomainComputationMember* item_domain_computation(const Item& item) {
   struct FamilyComputation {
     std::string_view family;
@@ -98,6 +100,7 @@ const DomainComputationMember* item_domain_computation(const Item& item) {
   };
   static constexpr FamilyComputation kItemComputations[] = {
       {kLogicFamilyId, kLogicFamilyId},
+      {kCountingFamilyId, kFiniteCountingProfileId},
       {kIntegerFamilyId, kIntegerNumberTheoryProfileId},
       {kSequenceFamilyId, kRationalSequencesProfileId},
   };
@@ -139,7 +142,15 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // The families are asked in one fixed order and the first that claims the
   // item reads it; the connected test also holds the arguments' itemId to
   // the version, so an item claimed before it never meets that check.
-  // Integer and sequence items are read with their recorded contexts.
+  // Counting, integer and sequence items are read with their recorded
+  // contexts.
+  auto counting = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, args); });
+  if (!counting) co_return std::unexpected(std::move(counting.error()));
+  if (*counting) {
+    co_return co_await read_investigation_item(std::move(service), std::move(args), counting_item_workspace,
+                                               "Choose a recorded Counting item.");
+  }
   auto integer =
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_integer_item(store.connection, args); });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
@@ -221,7 +232,8 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // registered operations, whose checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  // Logic, integer and sequence items run in their domains' computations.
+  // Logic, counting, integer and sequence items run in their domains'
+  // computations.
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {

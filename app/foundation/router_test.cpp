@@ -93,6 +93,13 @@ TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCo
   ASSERT_FALSE(data);
   EXPECT_EQ(data.error().code, "family_unavailable");
 
+  // A counting command reaches the counting applier, which answers in its
+  // own words.
+  auto counting = route_math_document_command("accept_counting", json{{"payload", {{"baseDocumentId", "stale"}}}}, state);
+  ASSERT_FALSE(counting);
+  EXPECT_EQ(counting.error(),
+            new_app_error("stale_document", "Review the current document before applying this change."));
+
   auto unknown = route_math_document_command("rename_math_item", json::object(), state);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message, "Unknown mathematical edit.");

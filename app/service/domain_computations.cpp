@@ -14,6 +14,7 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/json/command_arguments.h"
 #include "app/service/connected_computation.h"
+#include "app/service/counting_computation.h"
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_computation.h"
 #include "app/service/logic_computation.h"
@@ -35,7 +36,7 @@ struct DomainComputationRow {
 constexpr DomainComputationRow kDomainComputations[] = {
     {kFiniteProbabilityProfileId, nullptr},
     {kFiniteDataProfileId, nullptr},
-    {kFiniteCountingProfileId, nullptr},
+    {kFiniteCountingProfileId, &kCountingOperationMember},
     {kIntegerNumberTheoryProfileId, &kIntegerOperationMember},
     {kRationalSequencesProfileId, &kSequenceOperationMember},
     {kFunctionsGeometryProfileId, &kGeometryOperationMember},

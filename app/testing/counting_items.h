@@ -31,8 +31,8 @@ inline core::CountingSpecification assign_roles_specification() {
       .parameters = {},
       .pools = {pool::Named{"people",
                             "People",
-                            {Member{"ana", "Ana"}, Member{"ben", "Ben"}, Member{"cai", "Cai"}, Member{"dev", "Dev"},
-                             Member{"eli", "Eli"}}}},
+                            {core::Member{"ana", "Ana"}, core::Member{"ben", "Ben"}, core::Member{"cai", "Cai"},
+                             core::Member{"dev", "Dev"}, core::Member{"eli", "Eli"}}}},
       .root = choice::Draw{"roles", "people", size_ref::Literal{"3"}, "ordered", "forbidden",
                            std::vector<std::string>{"Chair", "Secretary", "Treasurer"}},
   };

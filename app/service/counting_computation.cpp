@@ -1,0 +1,24 @@
+#include "app/service/counting_computation.h"
+
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/counting/item.h"
+#include "app/foundation/counting/operations.h"
+#include "app/service/investigation_computation.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr InvestigationDomain kCountingDomain{
+    .profile = kFiniteCountingProfileId,
+    .context = load_counting_item_context,
+    .operation = run_counting_operation,
+    .recompute_partial = true,
+};
+
+}  // namespace
+
+const DomainComputationMember kCountingOperationMember =
+    investigation_member(kCountingDomain, "The counting calculation could not finish.");
+
+}  // namespace kelvra::app
