@@ -182,15 +182,9 @@ void split_operation(benchmark::State& state, NumberNotebook& notebook, const js
   if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
   for (auto _ : state) {
     auto start = Clock::now();
-    std::optional<InvestigationRequest> loaded;
-    {
-      auto guard = lock_notebook_store(*notebook.test.service);
-      if (!guard) return state.SkipWithError(guard.error().message.c_str());
-      auto read = load_investigation_request(guard->connection(), request);
-      if (!read) return state.SkipWithError(read.error().message.c_str());
-      loaded.emplace(std::move(*read));
-    }
+    auto loaded = bench::load_request_snapshot(notebook.test, request);
     const double load = seconds_since(start);
+    if (!loaded) return state.SkipWithError(loaded.error().message.c_str());
 
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();

@@ -6,7 +6,11 @@
 // real store without making each record through its command.
 
 #include <string>
+#include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/service/investigation_computation.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
@@ -61,6 +65,15 @@ inline std::string write_workspace_notebook(app::testing::TestService& test, app
   document.notebook_id = notebook;
   testing::insert_current_document(connection, std::move(document));
   return notebook;
+}
+
+// The review input of an operation request, loaded under the store lock as
+// the service loads it before it waits for a permit.
+inline app::Result<app::InvestigationRequest> load_request_snapshot(app::testing::TestService& test,
+                                                                    const nlohmann::json& request) {
+  auto guard = app::lock_notebook_store(*test.service);
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  return app::load_investigation_request(guard->connection(), request);
 }
 
 }  // namespace kelvra::bench
