@@ -159,6 +159,17 @@ TEST(CountingWorkspaceCommands, AnAcceptedItemComputesChangesAndIsUndone) {
   ASSERT_TRUE(second_page) << second_page.error().message;
   EXPECT_NE((*second_page)["result"], (*first_page)["result"]);
 
+  // Another family copies the count out of the item's calculation.
+  auto copied = notebook.test.run(
+      "review_integer", {{"notebookId", notebook.id},
+                         {"text", "g=1"},
+                         {"sourceValue",
+                          {{"item", item},
+                           {"operationArguments", {{"operation", "counting_count"}}},
+                           {"resultValuePath", "/result/value"}}}});
+  ASSERT_TRUE(copied) << copied.error().message;
+  EXPECT_EQ((*copied)["context"]["bindings"][0]["binding"]["value"], "10") << copied->dump();
+
   json document = notebook.document();
   auto set = notebook.test.run("set_counting_parameters",
                                notebook.test.edit(notebook.id, {{"baseDocumentId", document["id"]},
