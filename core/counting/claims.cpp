@@ -110,7 +110,7 @@ MathOutcome<ClaimJudgement> judge_outcome_list_claim(const ResolvedChoice& node,
 
 MathOutcome<json> check_counting_claim(const ResolvedChoice& root, const json& arguments, ComputationBudget& budget) {
   const json& claim = json_member_or_null(arguments, "claim");
-  if (print_json_value(claim).size() > kCountingClaimTextByteLimit) {
+  if (json_value_text_size(claim) > kCountingClaimTextByteLimit) {
     return std::unexpected(claim_refusal("Keep the claim within 32 KiB."));
   }
   const std::string* node_id = json_text_member(claim, "nodeId");

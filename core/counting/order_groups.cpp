@@ -45,7 +45,7 @@ const ResolvedArrangement& group_draw_arrangement(const ResolvedChoice& node) {
 // Appends `row` while the list's running text total stays within its byte
 // limit; false (the row dropped) once it would pass it.
 bool append_within_group_bytes(json& rows, std::size_t& total, json row) {
-  total += print_json_value(row).size();
+  total += json_value_text_size(row);
   if (total > kCountingGroupListByteLimit) return false;
   rows.push_back(std::move(row));
   return true;

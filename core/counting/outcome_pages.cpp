@@ -85,7 +85,7 @@ MathOutcome<nlohmann::json> outcome_pages_ranked(const ResolvedChoice& node, con
     nlohmann::json row = nlohmann::json::object();
     row["outcome"] = std::move(**outcome);
     row["rank"] = rank.get_str();
-    const std::size_t length = print_json_value(row).size() + (rows.empty() ? 0 : 1);
+    const std::size_t length = json_value_text_size(row) + (rows.empty() ? 0 : 1);
     if (rows_bytes + length > kCountingRowByteLimit) {
       if (rows.empty()) {
         return std::unexpected(

@@ -297,7 +297,7 @@ MathOutcome<FilteredScan> counting_scan_filtered(const ResolvedChoice& node, con
     if (*holds) {
       if (collect && paged) {
         nlohmann::json record = traversal_scan_record(base, **values, scan.next_rank);
-        const std::size_t length = print_json_value(record).size();
+        const std::size_t length = json_value_text_size(record);
         if (record_bytes + length > kCountingRowByteLimit) {
           if (scan.records.empty()) {
             return std::unexpected(

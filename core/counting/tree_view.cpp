@@ -82,7 +82,7 @@ MathOutcome<nlohmann::json> counting_tree(const ResolvedChoice& node, const nloh
     row["prefix"] = written_prefix;
     row["prefix"].push_back(member);
     row["member"] = std::move(member);
-    const std::size_t length = print_json_value(row).size();
+    const std::size_t length = json_value_text_size(row);
     if (rows_bytes + length > kCountingRowByteLimit) break;
     rows.push_back(std::move(row));
     rows_bytes += length;

@@ -424,7 +424,10 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
       {{"z\n", {1, "two", {{"é", nullptr}}}}, {"a", nlohmann::json::array({nlohmann::json::object()})}},
       deep,
   };
-  for (std::size_t k = 0; k < std::size(values); ++k) expect_measured_as_written(values[k], std::to_string(k));
+  for (std::size_t k = 0; k < std::size(values); ++k) {
+    expect_measured_as_written(values[k], std::to_string(k));
+    EXPECT_EQ(json_value_text_size(values[k]), print_json_value(values[k]).size()) << k;
+  }
   Point point;
   point.x = -7;
   point.label = "tab\there";

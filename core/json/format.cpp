@@ -298,6 +298,57 @@ std::size_t json_string_size(std::string_view text) {
   return sink.size + 2;  // the quotes
 }
 
+namespace {
+
+std::size_t format_decimal_digits(std::uint64_t magnitude) {
+  std::size_t digits = 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::size_t json_value_text_size(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+    case nlohmann::json::value_t::binary:
+      return 4;
+    case nlohmann::json::value_t::boolean:
+      return value.get_ref<const bool&>() ? 4 : 5;
+    case nlohmann::json::value_t::number_unsigned:
+      return format_decimal_digits(value.get_ref<const std::uint64_t&>());
+    case nlohmann::json::value_t::number_integer: {
+      const std::int64_t number = value.get_ref<const std::int64_t&>();
+      // The magnitude in unsigned arithmetic, so the most negative value has one.
+      const std::uint64_t magnitude =
+          number < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+      return format_decimal_digits(magnitude) + (number < 0 ? 1 : 0);
+    }
+    case nlohmann::json::value_t::number_float:
+      return format_json_double(value.get_ref<const double&>()).size();
+    case nlohmann::json::value_t::string:
+      return json_string_size(value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::array: {
+      const auto& items = value.get_ref<const nlohmann::json::array_t&>();
+      std::size_t size = 2 + (items.empty() ? 0 : items.size() - 1);
+      for (const auto& item : items) size += json_value_text_size(item);
+      return size;
+    }
+    case nlohmann::json::value_t::object: {
+      const auto& members = value.get_ref<const nlohmann::json::object_t&>();
+      // Braces, a colon per member and a comma between members.
+      std::size_t size = 2 + members.size() + (members.empty() ? 0 : members.size() - 1);
+      for (const auto& [key, member] : members) size += json_string_size(key) + json_value_text_size(member);
+      return size;
+    }
+  }
+  return 0;
+}
+
 std::string print_json_value(const nlohmann::json& value) {
   std::string out;
   append_value(out, value);

@@ -33,6 +33,9 @@ std::size_t json_string_size(std::string_view text);
 // A generic value as compact JSON with the keys of every object in byte-wise
 // sorted order.
 std::string print_json_value(const nlohmann::json& value);
+// The length of print_json_value(value), found without writing the text,
+// for a size check that has no use for the text itself.
+std::size_t json_value_text_size(const nlohmann::json& value);
 
 // How a reader names a value it could not take: "null", "boolean `true`",
 // "integer `-7`", "floating point `2.0`", "string \"abc\"", "sequence", "map".

@@ -111,10 +111,13 @@ inline bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b
   if (a_whole || b_whole) return a_whole && b_whole && a == b;
   if (a.type() != b.type()) return false;
   if (a.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto member = a.begin(); member != a.end(); ++member) {
-      const auto other = b.find(member.key());
-      if (other == b.end() || !json_strictly_equal(member.value(), *other)) return false;
+    // Both maps keep their keys sorted, so two objects of one size with the
+    // same keys pair their members off in order.
+    const auto& a_members = a.get_ref<const nlohmann::json::object_t&>();
+    const auto& b_members = b.get_ref<const nlohmann::json::object_t&>();
+    if (a_members.size() != b_members.size()) return false;
+    for (auto member = a_members.begin(), other = b_members.begin(); member != a_members.end(); ++member, ++other) {
+      if (member->first != other->first || !json_strictly_equal(member->second, other->second)) return false;
     }
     return true;
   }

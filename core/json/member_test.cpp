@@ -40,6 +40,7 @@ TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
       {"1.5", "1.5", true},
       {R"({"id":"a","version":2})", R"({"id":"a","version":2.0})", false},
       {R"({"id":"a","version":2})", R"({"id":"a","version":2,"extra":null})", false},
+      {R"({"id":"a","version":2})", R"({"id":"a","wersion":2})", false},
       {"[1,[2]]", "[1,[2.0]]", false},
       {"[1,2]", "[2,1]", false},
       {"null", "false", false},

@@ -88,7 +88,7 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
   DistributionValueRow& row = found->second;
   if (auto added = distribution_accumulate(row.mass, mass); !added) return added;
   if (row.members.size() < kProbabilityDistributionMembersPerValue) {
-    const std::size_t bytes = probability_outcome_key(outcome).size() + 1;
+    const std::size_t bytes = json_value_text_size(outcome) + 1;
     if (scan.member_bytes + bytes <= kProbabilityDistributionMemberByteLimit) {
       scan.member_bytes += bytes;
       row.members.push_back(outcome);
@@ -154,7 +154,7 @@ MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityM
         json_object_of("members", nlohmann::json(std::move(row->second.members)), "membersExtent", "prefix",
                        "probability", wire_write_rational_value(*probability), "value",
                        wire_write_rational_value(row->first));
-    row_bytes += print_json_value(written).size();
+    row_bytes += json_value_text_size(written);
     if (row_bytes > kProbabilityPageByteLimit) break;
     rows.push_back(std::move(written));
   }

@@ -1,5 +1,6 @@
 #include "core/probability/events.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/data/engine_helpers.h"
@@ -179,9 +180,16 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
         }
       }
       if (given == nullptr) return std::unexpected(invalid_probability_error("A member value is missing."));
-      auto term = probability_input_value(*model.input_statuses, given->input_id);
-      if (!term) return term;
-      if (auto added = rational_add_into(total, total, *term); !added) {
+      // The input's kept value where it read, without a copy per member.
+      const auto kept = model.variable_input_values.find(given->input_id);
+      std::optional<BoundedRational> read;
+      if (kept == model.variable_input_values.end()) {
+        auto term = probability_input_value(*model.input_statuses, given->input_id);
+        if (!term) return term;
+        read = std::move(*term);
+      }
+      const BoundedRational& term = read ? *read : kept->second;
+      if (auto added = rational_add_into(total, total, term); !added) {
         return std::unexpected(std::move(added.error()));
       }
     }
@@ -190,13 +198,11 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
   const auto& table = std::get<variable_expr::ValueTable>(definition);
   if (const auto indexed = model.value_table_inputs.find(&table); indexed != model.value_table_inputs.end()) {
     if (const auto row = indexed->second.find(probability_outcome_key(outcome)); row != indexed->second.end()) {
-      return probability_input_value(*model.input_statuses, row->second);
+      return probability_model_input_value(model, row->second);
     }
   }
   for (const LawEntry& entry : table.entries) {
-    if (json_strictly_equal(entry.outcome, outcome)) {
-      return probability_input_value(*model.input_statuses, entry.input_id);
-    }
+    if (json_strictly_equal(entry.outcome, outcome)) return probability_model_input_value(model, entry.input_id);
   }
   return std::unexpected(invalid_probability_error("This variable has no value for this outcome."));
 }

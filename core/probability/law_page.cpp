@@ -68,7 +68,7 @@ MathOutcome<nlohmann::json> probability_law_page(const ProbabilityModel& model, 
         json_object_of("included", weighed->included, "mass", wire_write_rational_value(weighed->mass), "outcome",
                        std::move(**outcome), "probability", wire_write_rational_value(weighed->probability), "rank",
                        index.get_str());
-    row_bytes += print_json_value(row).size();
+    row_bytes += json_value_text_size(row);
     if (row_bytes > kProbabilityPageByteLimit) break;
     rows.push_back(std::move(row));
     ++index;

@@ -146,6 +146,13 @@ MathOutcome<const ResolvedArrangement*> model_member_sum_node(const ProbabilityM
   return &arrangement->arrangement;
 }
 
+// Keeps the value of a variable's input when it reads.
+void model_keep_variable_input(ProbabilityModel& model, const std::string& input_id) {
+  if (model.variable_input_values.contains(input_id)) return;
+  auto value = probability_input_value(*model.input_statuses, input_id);
+  if (value) model.variable_input_values.emplace(input_id, std::move(*value));
+}
+
 }  // namespace
 
 nlohmann::json probability_atom_outcome(std::string_view id) {
@@ -185,10 +192,22 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
   for (const Variable& variable : specification.variables) {
     if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
       auto& inputs = model.value_table_inputs[table];
-      for (const LawEntry& entry : table->entries) inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
+      for (const LawEntry& entry : table->entries) {
+        inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
+        model_keep_variable_input(model, entry.input_id);
+      }
+    } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
+      for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);
     }
   }
   return model;
+}
+
+MathOutcome<BoundedRational> probability_model_input_value(const ProbabilityModel& model, std::string_view input_id) {
+  if (const auto kept = model.variable_input_values.find(input_id); kept != model.variable_input_values.end()) {
+    return kept->second;
+  }
+  return probability_input_value(*model.input_statuses, input_id);
 }
 
 MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome) {

@@ -50,6 +50,11 @@ struct ProbabilityModel {
   // row, so valuing an outcome takes one key instead of a pass over up to
   // 256 rows. An outcome missing here is looked for row by row.
   std::map<const variable_expr::ValueTable*, std::map<std::string, std::string, std::less<>>> value_table_inputs;
+  // Input identity -> its exact value, for the inputs the declared
+  // variables value outcomes with, read once instead of once per outcome.
+  // An input that does not read is absent and is read where it is needed,
+  // so its failure shows there as before.
+  std::map<std::string, BoundedRational, std::less<>> variable_input_values;
 };
 
 // The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.
@@ -74,6 +79,11 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(ProbabilitySpe
                                                                   ComputationBudget&) = delete;
 MathOutcome<ProbabilityModel> prepare_validated_probability_model(const ProbabilitySpecification&, nlohmann::json&&,
                                                                   ComputationBudget&) = delete;
+
+// The value of the input `input_id`, as probability_input_value reads it
+// from the model's statuses, taken from the variables' inputs read once
+// where it is one of them.
+MathOutcome<BoundedRational> probability_model_input_value(const ProbabilityModel& model, std::string_view input_id);
 
 // The exact probability of one outcome: 1 / cardinality under a uniform law,
 // else its row of the law table (law_coverage_mismatch without one).
