@@ -208,10 +208,17 @@ export const COMMANDS = {
   read_sequence_view: command<NotebookArgs>(),
   set_sequence_view: edit<ViewPatch>(),
 
+  // Counting.
+  review_counting: command<Open<NotebookArgs<DocumentBase>>>(),
+  accept_counting: edit<Open<DocumentBase & { mappingConfirmed: true; distinctLabelsConfirmed: true }>>(),
+  set_counting_parameters: edit<DocumentBase & { item: ItemRef; contextId: string; parameters: Record<string, string | null> }>(),
+  branch_counting: edit<DocumentBase & { item: ItemRef; title?: string }>(),
+  read_counting_view: command<NotebookArgs>(),
+  set_counting_view: edit<ViewPatch>(),
+
   // The other domains' view states.
   set_data_view: edit<ViewPatch>(),
   set_probability_view: edit<ViewPatch>(),
-  set_counting_view: edit<ViewPatch>(),
 
   // Photographed pages: staging, the pages themselves, their readings.
   begin_page_import: command<

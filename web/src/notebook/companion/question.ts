@@ -33,14 +33,15 @@ export const selectionContext = (kind: string, itemRef: ItemRef, contextId: stri
 
 // The item kinds whose workspace keeps a selection, with the context kind
 // a question about it takes and the view state that holds it.
-const SELECTING_FAMILIES: Record<string, { kind: string; state: 'integers' | 'sequences' }> = {
+const SELECTING_FAMILIES: Record<string, { kind: string; state: 'counting' | 'integers' | 'sequences' }> = {
+  countingInvestigation: { kind: 'countingSelection', state: 'counting' },
   integerInvestigation: { kind: 'integerSelection', state: 'integers' },
   sequence: { kind: 'sequenceSelection', state: 'sequences' },
 };
 
-// A Numbers item or a sequence with a context is asked about with its
-// stored selection, or as an item without one; the other workspaces of
-// their own suggest nothing.
+// A counting item, a Numbers item or a sequence with a context is asked
+// about with its stored selection, or as an item without one; the other
+// workspaces of their own suggest nothing.
 function familyContext(document: MathDocumentView, family: string, item: ItemSummary): QuestionContext | null {
   const selecting = SELECTING_FAMILIES[family];
   if (!selecting) return null;

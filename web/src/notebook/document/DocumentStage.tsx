@@ -7,6 +7,7 @@ import { Dialog } from '../../frame/Dialog';
 import { Button } from '../../ui/button';
 import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
 import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
+import { CountingWorkspace } from '../../workspaces/counting/CountingWorkspace';
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
 import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
@@ -25,6 +26,7 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 // The workspace of each item family that has one of its own, by item kind.
 // A family not listed here says that its workspace is missing.
 const FAMILY_WORKSPACES: Record<string, ComponentType<{ document: MathDocumentView; item: ItemSummary }>> = {
+  countingInvestigation: CountingWorkspace,
   functionSpec: FunctionWorkspace,
   formula: FormulaWorkspace,
   integerInvestigation: IntegerWorkspace,

@@ -10,6 +10,9 @@ import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
 import { newIntegerDraft } from '../../workspaces/integers/model';
 import { SequenceEditor } from '../../workspaces/sequences/SequenceEditor';
 import { newSequenceDraft } from '../../workspaces/sequences/model';
+import { CountingEditor } from '../../workspaces/counting/CountingEditor';
+import { newCountingDraft } from '../../workspaces/counting/model';
+import { countingWords } from '../../texts/counting-words';
 import { integersWords, sequencesWords } from '../../texts/numbers-words';
 import { logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
@@ -316,10 +319,10 @@ function ItemReview() {
   );
 }
 
-// The family tabs of the interpretation area: the algebra review, and the
-// connect editor, which the area opens on while a group is selected, and
-// the logic review.
-const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers'] as const;
+// The family tabs of the interpretation area: the algebra review, the
+// connect editor, which the area opens on while a group is selected, the
+// logic review and the new-item editors of the domain workspaces.
+const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers', 'counting'] as const;
 type Family = (typeof FAMILIES)[number];
 
 export function MathematicsArea() {
@@ -334,6 +337,7 @@ export function MathematicsArea() {
     logic: logicWords.logic,
     sequence: sequencesWords.sequence,
     numbers: integersWords.numbers,
+    counting: countingWords.counting,
   };
   return (
     <div className="mathematics-area">
@@ -360,6 +364,7 @@ export function MathematicsArea() {
         {family === 'logic' ? <LogicReview /> : null}
         {family === 'sequence' ? <SequenceEditor document={document} start={newSequenceDraft()} onDone={() => setChosen('algebra')} /> : null}
         {family === 'numbers' ? <IntegerEditor document={document} start={newIntegerDraft()} onDone={() => setChosen('algebra')} /> : null}
+        {family === 'counting' ? <CountingEditor document={document} start={newCountingDraft()} onDone={() => setChosen('algebra')} /> : null}
       </div>
     </div>
   );

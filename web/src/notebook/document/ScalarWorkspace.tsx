@@ -10,6 +10,8 @@ import { newDraft, readStudyText } from '../../workspaces/functions/model';
 import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
 import { studyDraft as studyNumbersDraft } from '../../workspaces/integers/model';
 import { integersWords } from '../../texts/numbers-words';
+import { countingWords } from '../../texts/counting-words';
+import { UseInCounting } from '../../workspaces/counting/UseInCounting';
 import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../notebook-context';
@@ -246,6 +248,7 @@ function ContextPanel({
   busy,
   onFailure,
   onStudyNumbers,
+  onUseInCounting,
 }: {
   detail: ItemDetail;
   context: ItemContext;
@@ -254,6 +257,8 @@ function ContextPanel({
   onFailure: (text: string | null) => void;
   // Carries an integer value of the evaluation on into the Numbers editor.
   onStudyNumbers: (value: string) => void;
+  // Carries it on into a local parameter of a counting item.
+  onUseInCounting: (value: string) => void;
 }) {
   const target = context.symbols.find((symbol) => symbol.id === context.targetSymbolId) ?? null;
   const candidates = targetCandidates(meaningKind(detail.item.meaning), context.symbols);
@@ -330,9 +335,14 @@ function ContextPanel({
         <p className="item-evaluation">
           <MathText text={`${target.name} = ${rationalLatex(context.evaluationArgument.value)} \\mapsto ${rationalLatex(evaluation as Rational)}`} />
           {isRational(evaluation) && evaluation.denominator === '1' ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
-              {integersWords.studyAsNumbers}
-            </Button>
+            <>
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
+                {integersWords.studyAsNumbers}
+              </Button>
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseInCounting(evaluation.numerator)}>
+                {countingWords.useInCounting}
+              </Button>
+            </>
           ) : null}
         </p>
       ) : null}
@@ -440,6 +450,8 @@ export function ScalarWorkspace({
   const [studying, setStudying] = useState(false);
   // The integer value of the evaluation being carried on into Numbers.
   const [studiedValue, setStudiedValue] = useState<string | null>(null);
+  // The same value being carried on into a counting parameter.
+  const [countedValue, setCountedValue] = useState<string | null>(null);
   const askAbout = useAskAbout(controller);
   const panel = useRef<HTMLDivElement | null>(null);
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
@@ -594,6 +606,7 @@ export function ScalarWorkspace({
               busy={busy}
               onFailure={setFailure}
               onStudyNumbers={setStudiedValue}
+              onUseInCounting={setCountedValue}
             />
           ) : null}
           <Button size="sm" variant="ghost" onClick={() => askAbout(itemContext(ref, detail.context?.id ?? null))}>
@@ -610,6 +623,17 @@ export function ScalarWorkspace({
                 document={document}
                 start={studyNumbersDraft({ item: ref, operationArguments: { operation: EVALUATION_OPERATION }, resultValuePath: EVALUATION_PATH }, studiedValue)}
                 onDone={() => setStudiedValue(null)}
+              />
+            ) : null}
+          </Dialog>
+          <Dialog open={countedValue !== null} onOpenChange={(open) => (open ? null : setCountedValue(null))} title={countingWords.useInCounting} wide>
+            {countedValue !== null ? (
+              <UseInCounting
+                document={document}
+                items={items}
+                source={{ item: ref, operationArguments: { operation: EVALUATION_OPERATION }, resultValuePath: EVALUATION_PATH }}
+                value={countedValue}
+                onDone={() => setCountedValue(null)}
               />
             ) : null}
           </Dialog>

@@ -1,9 +1,10 @@
-// What the Numbers and sequence workspaces and editors read alike: the
-// item as `read_math_item` answers it, its view in the domain's view state
-// with the patches not yet sent laid over it, and an editor's stored review
-// draft.
+// What the domain workspaces and editors read alike: the item as
+// `read_math_item` answers it, its view in the domain's view state with the
+// patches not yet sent laid over it, an editor's stored review draft, and a
+// selected part of an operation's result.
 import type { NotebookController } from '../controller/controller';
 import { useLatestRead, type LatestRead } from '../latest-read';
+import type { useChannelResults } from '../latest-run';
 import { isRecord } from '../service-values';
 import type { DomainViewState, ItemSummary } from './types';
 
@@ -29,11 +30,46 @@ export function domainItemView(controller: NotebookController, notebookId: strin
 export function useStoredReviewDraft<T>(
   controller: NotebookController,
   notebookId: string,
-  command: 'read_integer_view' | 'read_sequence_view',
+  command: 'read_integer_view' | 'read_sequence_view' | 'read_counting_view',
   readDraft: (value: unknown) => T | null,
 ): LatestRead<T | null> | null {
   return useLatestRead(`${notebookId}:${command}`, async () => {
     const view = await controller.call(command, { notebookId });
     return readDraft(isRecord(view) ? view.reviewDraft : null);
   });
+}
+
+// What a selection of a result part names of its request: the operation's
+// own arguments, without the target the workspace supplies.
+const TARGET_KEYS = new Set(['notebookId', 'item', 'profile', 'requestId', 'contextId']);
+
+export function operationSelection(request: Record<string, unknown>, resultPath: string): Record<string, unknown> {
+  const args = Object.fromEntries(Object.entries(request).filter(([key]) => !TARGET_KEYS.has(key)));
+  return { kind: 'operation', arguments: args, resultPath };
+}
+
+// "Keep in Working" and "Select this part" for what a channel shows: each
+// null while the channel shows no result. A kept result runs its request
+// once more as a working step; a selected part names the request's own
+// arguments and the part's path.
+export function channelActions(
+  results: ReturnType<typeof useChannelResults>,
+  baseDocumentId: string,
+  work: (action: () => Promise<unknown>) => Promise<void>,
+  onKept: () => void,
+  onSelection: (selection: Record<string, unknown>) => void,
+) {
+  const keep = (channel: string) =>
+    results.current(channel)?.result
+      ? () =>
+          work(async () => {
+            await results.keep(channel, baseDocumentId);
+            onKept();
+          })
+      : null;
+  const selectIn = (channel: string) => {
+    const entry = results.current(channel);
+    return entry?.result ? (resultPath: string) => onSelection(operationSelection(entry.request, resultPath)) : null;
+  };
+  return { keep, selectIn };
 }

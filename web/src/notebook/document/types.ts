@@ -72,8 +72,9 @@ export interface MathDocumentView {
   geometry: { selection: { constructionId?: string; objectId?: string } | null; constructions: Grouped[] };
   connected: { selection: { scopeId?: string; itemId?: string | null; systemId?: string | null } | null; groups: Grouped[]; systems: SystemEntry[] };
   logic: { selection: { kind?: string; proofId?: string } | null; proofs: ProofEntry[] };
-  // The view states of the Numbers and sequence workspaces: each item's
-  // view by item id.
+  // The view states of the counting, Numbers and sequence workspaces: each
+  // item's view by item id.
+  counting: DomainViewState;
   integers: DomainViewState;
   sequences: DomainViewState;
 }
@@ -236,6 +237,7 @@ export function readMathDocument(value: unknown): MathDocumentView | null {
       systems: listOf<SystemEntry>(connected.systems),
     },
     logic: { selection: selectionOf(logic), proofs: listOf<ProofEntry>(logic.proofs) },
+    counting: readDomainViewState(value.counting),
     integers: readDomainViewState(value.integers),
     sequences: readDomainViewState(value.sequences),
   };

@@ -19,6 +19,7 @@ import { ConnectedGuideStep, ScalarGuideStep } from './AlgebraGuides';
 import { GeometryGuideStep } from './GeometryGuides';
 import { LogicGuideStep } from './LogicGuides';
 import { NumberGuideStep } from './NumberGuides';
+import { CountingGuideStep } from './CountingGuides';
 import { LensPanel, LensTabs } from './CurrentMath';
 import {
   anchorIsCurrent,
@@ -252,6 +253,8 @@ function GuideViewer({
           <LogicGuideStep key={step.id} view={view} record={record} guide={guide} step={step} guideId={position.guideId} />
         ) : kind === 'integer' || kind === 'sequence' ? (
           <NumberGuideStep key={step.id} domain={kind} guide={guide} step={step} />
+        ) : kind === 'counting' ? (
+          <CountingGuideStep key={step.id} record={record} guide={guide} step={step} />
         ) : (
           <>
             <GuideCards step={step} cases={cases} polynomial={polynomial} />

@@ -3,6 +3,7 @@
 // workspace draws it, and the step's cases by their labels. These guides
 // propose nothing to apply: their cases are the captured inputs and the
 // variations the checks looked at.
+import type { ReactNode } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { MathText } from '../../math/MathText';
 import { errorText } from '../../texts/errors';
@@ -21,9 +22,10 @@ export function cardResult(evidence: unknown): unknown {
   return typeof evidence.kind === 'string' ? evidence : null;
 }
 
-export function NumberGuideStep({ domain, guide, step }: { domain: 'integer' | 'sequence'; guide: ResolvedGuide; step: GuideStep }) {
+// A step's checked cards, each with the result it rests on drawn by
+// `render`, and the step's cases by their labels.
+export function ResultGuideStep({ guide, step, render }: { guide: ResolvedGuide; step: GuideStep; render: (result: unknown) => ReactNode }) {
   const cases = stepCases(guide, step);
-  const Result = domain === 'integer' ? IntegerResult : SequenceResult;
   return (
     <>
       {step.cards.length > 0 ? (
@@ -36,7 +38,7 @@ export function NumberGuideStep({ domain, guide, step }: { domain: 'integer' | '
                 {card.status === 'passed' ? <p className="nb-eyebrow">{words.checkedRelation}</p> : null}
                 {card.latex ? <MathText text={card.latex} display /> : null}
                 {card.text ? <MarkdownText text={card.text} /> : null}
-                {result ? <Result result={result} /> : null}
+                {result ? render(result) : null}
               </li>
             );
           })}
@@ -54,4 +56,9 @@ export function NumberGuideStep({ domain, guide, step }: { domain: 'integer' | '
       ) : null}
     </>
   );
+}
+
+export function NumberGuideStep({ domain, guide, step }: { domain: 'integer' | 'sequence'; guide: ResolvedGuide; step: GuideStep }) {
+  const Result = domain === 'integer' ? IntegerResult : SequenceResult;
+  return <ResultGuideStep guide={guide} step={step} render={(result) => <Result result={result} />} />;
 }

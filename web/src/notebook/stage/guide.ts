@@ -20,10 +20,11 @@ export const SCALAR_PROFILE = 'scalar-algebra-v1';
 // Guides about a function item and about a construction share one viewer.
 export const GEOMETRY_PROFILES = new Set(['real-functions-v1', 'euclidean-plane-v1']);
 export const LOGIC_PROFILE = 'logic-classical-v1';
-// Guides about a Numbers item and about a sequence show their cards and
-// cases in the domain's result views, with nothing to apply.
+// Guides about a Numbers item, a sequence and a counting item show their
+// cards and cases in the domain's result views, with nothing to apply.
 export const INTEGER_PROFILE = 'integer-number-theory-v1';
 export const SEQUENCE_PROFILE = 'rational-sequences-v1';
+export const COUNTING_PROFILE = 'finite-counting-v1';
 // The case that holds the captured context unchanged.
 export const CURRENT_CASE = 'current';
 
@@ -271,7 +272,7 @@ export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEv
 
 // ---- Connected groups and plain items ---------------------------------------
 
-export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'integer' | 'sequence' | 'cards';
+export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'integer' | 'sequence' | 'counting' | 'cards';
 
 export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === CONNECTED_PROFILE) return 'connected';
@@ -280,6 +281,7 @@ export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === LOGIC_PROFILE) return 'logic';
   if (record.anchor.profile.id === INTEGER_PROFILE) return 'integer';
   if (record.anchor.profile.id === SEQUENCE_PROFILE) return 'sequence';
+  if (record.anchor.profile.id === COUNTING_PROFILE) return 'counting';
   return 'cards';
 }
 

@@ -12,7 +12,7 @@ import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
-import { domainItemView, useDomainItem } from '../../notebook/document/domain-item';
+import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
 import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
@@ -32,7 +32,6 @@ import {
   lensPatch,
   newIntegerDraft,
   operationArguments,
-  operationSelection,
   readFactorList,
   readIntegerItem,
   readIntegerView,
@@ -278,18 +277,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
   };
 
   const { current } = results;
-  const keep = (channel: string) =>
-    current(channel)?.result
-      ? () =>
-          act(async () => {
-            await results.keep(channel, baseDocumentId);
-            setKept(true);
-          })
-      : null;
-  const selectIn = (channel: string) => {
-    const entry = current(channel);
-    return entry?.result ? (resultPath: string) => setView({ selection: operationSelection(entry.request, resultPath) }) : null;
-  };
+  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
 
   const askContext =
     view.selection && integer?.contextId

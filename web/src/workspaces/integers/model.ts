@@ -4,7 +4,7 @@
 // lens changes the rest of the item's view. Every exact value shown is the
 // service's text or LaTeX.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
-import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
+import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { integersWords as words } from '../../texts/numbers-words';
 
 export const PROFILE = 'integer-number-theory-v1';
@@ -281,7 +281,6 @@ export interface IntegerView {
 }
 
 const text = (value: unknown, fallback: string) => (typeof value === 'string' ? value : fallback);
-const oneOf = <T extends string>(values: readonly T[], value: unknown, fallback: T): T => values.find((entry) => entry === value) ?? fallback;
 
 export function readOperationDraft(value: unknown): OperationDraft {
   const draft = isRecord(value) ? value : {};
@@ -454,15 +453,6 @@ export function claimRequest(draft: ClaimDraft, chosen: ChosenInputs): Built<Rec
 }
 
 // ---- Results and selections ----------------------------------------------------
-
-// What a selection of a result part names of its request: the operation's
-// own arguments, without the target the workspace supplies.
-const TARGET_KEYS = new Set(['notebookId', 'item', 'profile', 'requestId', 'contextId']);
-
-export function operationSelection(request: Record<string, unknown>, resultPath: string): Record<string, unknown> {
-  const args = Object.fromEntries(Object.entries(request).filter(([key]) => !TARGET_KEYS.has(key)));
-  return { kind: 'operation', arguments: args, resultPath };
-}
 
 export interface EuclidRow {
   a: string;

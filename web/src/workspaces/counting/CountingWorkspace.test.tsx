@@ -1,0 +1,251 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { NotebookController } from '../../notebook/controller/controller';
+import type { NotebookView } from '../../notebook/controller/view';
+import { InNotebook } from '../../notebook/testing/notebook';
+import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { deferred } from '../../notebook/testing/promises';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { mountStage } from '../../notebook/testing/workspace-page';
+import type { Invoke } from '../../bridge';
+import { readMathDocument, type ItemSummary } from '../../notebook/document/types';
+import { CountingEditor } from './CountingEditor';
+import { UseInCounting } from './UseInCounting';
+import { newCountingDraft, startingSpecification } from './model';
+
+const ITEM = { itemId: 'roles', versionId: 'rv-1' };
+const member = (id: string) => ({ memberId: id, poolId: 'people' });
+// Three roles of five people; the length is the parameter k = 3.
+const SPECIFICATION = {
+  kind: 'countingInvestigation',
+  name: 'Assign roles',
+  parameters: [{ id: 'k-id', name: 'k' }],
+  pools: [{ kind: 'named', id: 'people', name: 'People', members: ['a', 'b', 'c', 'd', 'e'].map((id) => ({ id, label: id.toUpperCase() })) }],
+  root: { kind: 'draw', id: 'draw', poolId: 'people', length: { kind: 'parameter', parameterId: 'k-id' }, order: 'ordered', repetition: 'forbidden' },
+};
+const COUNT = { kind: 'count', status: 'exact', value: '60', evidence: { checkerVersion: 1, nodeId: 'draw', rule: 'fallingProduct', conditions: { n: '5', k: '3', order: 'ordered', repetition: 'forbidden', inventory: null } } };
+const LISTINGS: Record<string, unknown> = {
+  counting_outcomes: { kind: 'outcomes', rows: [{ rank: '0', outcome: [member('a'), member('b'), member('c')] }], exhausted: false, nextCursor: { offset: '1', fingerprint: 'f' }, total: COUNT },
+  counting_tree: { kind: 'tree', prefix: [], rows: [{ member: member('a'), prefix: [member('a')], complete: false, completions: { status: 'exact', value: '12' } }], nextCursor: null, baseOnly: false, complete: false },
+  counting_order_groups: { kind: 'groups', relation: 'uniformFactorial', groups: [{ rank: '0', outcome: [member('a'), member('b'), member('c')], multiplicity: { status: 'exact', value: '6' } }], members: [] },
+};
+
+// A notebook holding the item, whose stored view shows its outcomes; the
+// answers of `held` operations wait until the test lets them go.
+function countingService(held: Map<string, Promise<void>> = new Map()) {
+  let revision = 1;
+  const calls: RecordedCall[] = [];
+  const summary = () => ({ id: 'n1', title: 'Counting', revision, updatedAt: '2024-01-01' });
+  const view = () => ({
+    notebook: summary(),
+    messages: [],
+    history: [],
+    pages: null,
+    mathDocument: {
+      document: { id: 'doc-1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
+      items: [{ ...ITEM, authoredText: 'Assign roles', kind: 'countingInvestigation', contextVersionId: 'ctx-1' }],
+      nextItemCursor: null,
+      selectedItemId: 'roles',
+      counting: { generation: 3, items: { roles: { lens: 'outcomes', outcomeMode: 'table' } } },
+    },
+  });
+  const respond = async (name: string, args: Record<string, unknown>): Promise<unknown> => {
+    switch (name) {
+      case 'open_notebook':
+        return view();
+      case 'list_notebooks':
+        return [summary()];
+      case 'read_math_item':
+        return {
+          item: { id: 'rv-1', itemId: 'roles', authoredText: 'Assign roles', contextVersionId: 'ctx-1', sources: [] },
+          notation: '\\text{Assign roles}',
+          specification: SPECIFICATION,
+          context: { id: 'ctx-1', bindings: [{ parameterId: 'k-id', binding: { kind: 'local', value: '3' }, sources: [] }] },
+          values: { 'k-id': { status: 'exact', value: '3' } },
+          capability: { status: 'ready', diagnostic: null, availableViews: ['model', 'outcomes', 'reasoning', 'working', 'connections'] },
+          dependenciesCurrent: true,
+        };
+      case 'run_math_operation': {
+        const operation = String(args.operation);
+        await held.get(operation);
+        const result = operation === 'counting_count' ? COUNT : operation === 'check_counting_claim' ? { kind: 'claim', outcome: 'established', claim: (args as { claim: unknown }).claim } : LISTINGS[operation];
+        return { operation, arguments: args, result };
+      }
+      case 'list_working_steps':
+        return { items: [], nextCursor: null };
+      case 'global_tutor_activity':
+      case 'provider_status':
+      case 'cancel_math_operation':
+        return null;
+    }
+    const baseRevision = revision;
+    revision += 1;
+    return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+  };
+  return recordingService(respond, calls);
+}
+
+const runs = (service: ReturnType<typeof countingService>, operation: string) => service.calls('run_math_operation').filter((args) => args.operation === operation);
+
+afterEach(unmountAll);
+
+describe('the counting workspace', () => {
+  it('explores the outcomes of the recorded context, at most 256 rows in a table and 64 in a tree', async () => {
+    const service = countingService();
+    const { page } = await mountStage(service);
+    await until('the outcome fields', () => labelled(page, 'Rows') !== undefined);
+    enter(labelled(page, 'Rows'), '500');
+    await click(page, 'Explore outcomes');
+    await until('the count', () => page.querySelector('.counting-count')?.getAttribute('data-value') === '60');
+    const target = { notebookId: 'n1', profile: 'finite-counting-v1', item: ITEM, contextId: 'ctx-1' };
+    expect(runs(service, 'counting_count')[0]).toMatchObject(target);
+    expect(runs(service, 'counting_outcomes')[0]).toMatchObject({ ...target, offset: '0', count: 256 });
+    expect(page.querySelector('.counting-outcome-row')?.textContent).toContain('(A, B, C)');
+
+    enter(labelled(page, 'Show outcomes as'), 'tree');
+    await until('the tree', () => page.querySelector('.counting-tree-row')?.getAttribute('data-completions') === '12');
+    expect(runs(service, 'counting_tree')[0]).toMatchObject({ ...target, prefix: [], offset: '0', count: 64 });
+  });
+
+  it('drops the answer of a listing that a newer one superseded', async () => {
+    const groups = deferred();
+    const service = countingService(new Map([['counting_order_groups', groups.promise]]));
+    const { page } = await mountStage(service);
+    await until('the outcome fields', () => labelled(page, 'Show outcomes as') !== undefined);
+    enter(labelled(page, 'Show outcomes as'), 'groups');
+    await until('the groups asked for', () => runs(service, 'counting_order_groups').length === 1);
+    enter(labelled(page, 'Show outcomes as'), 'table');
+    await until('the table', () => page.querySelector('.counting-outcomes') !== null);
+    groups.resolve();
+    await until('the late answer', () => service.calls('cancel_math_operation').length > 0);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(page.querySelector('.counting-groups')).toBeNull();
+    expect(page.querySelector('.counting-outcomes')).not.toBeNull();
+  });
+
+  it('applies trimmed parameter values and checks a count claim about the model', async () => {
+    const service = countingService();
+    const { page } = await mountStage(service);
+    await until('the views', () => [...page.querySelectorAll('[role="tab"]')].some((tab) => tab.textContent === 'Model'));
+    await click(page, 'Model');
+    await until('the values', () => labelled(page, 'k') !== undefined);
+    enter(labelled(page, 'k'), ' 4 ');
+    await click(page, 'Apply values');
+    await until('the parameters sent', () => service.calls('set_counting_parameters').length === 1);
+    expect(service.calls('set_counting_parameters')[0].payload).toEqual({ baseDocumentId: 'doc-1', item: ITEM, contextId: 'ctx-1', parameters: { 'k-id': '4' } });
+
+    enter(labelled(page, 'Claimed count'), ' 10 ');
+    await click(page, 'Check claim');
+    await until('the verdict', () => page.querySelector('.counting-claim-outcome')?.getAttribute('data-outcome') === 'established');
+    expect(runs(service, 'check_counting_claim')[0]).toMatchObject({ item: ITEM, contextId: 'ctx-1', claim: { kind: 'count', value: '10' } });
+  });
+});
+
+describe('a value used in counting', () => {
+  it('opens the editor on the chosen item with the value copied into its local parameter', async () => {
+    const service = countingService();
+    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => 'id' });
+    await controller.start();
+    const view = (await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView;
+    controller.adopt(view);
+    controller.setCurrent('n1');
+    const document = readMathDocument(view.mathDocument)!;
+    const scalar = { itemId: 'sum', versionId: 'sv-1' };
+    const items: ItemSummary[] = [...document.items, { ...scalar, authoredText: '2 + 2', kind: 'expression', functionDomain: null, contextVersionId: 'sc-1' }];
+    const source = { item: scalar, operationArguments: { operation: { id: 'evaluate', version: 1 } }, resultValuePath: '/result/exact' };
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <UseInCounting document={document} items={items} source={source} value="4" onDone={() => {}} />
+      </InNotebook>,
+    );
+    await until('the local parameter', () => labelled(page, 'Local parameter') !== undefined);
+    await click(page, 'Open in the counting editor');
+    await until('the editor', () => page.querySelector('.counting-editor') !== null);
+    await click(page, 'Review');
+    await until('the review asked for', () => service.calls('review_counting').length === 1);
+    expect(service.calls('review_counting')[0]).toMatchObject({
+      replaceItem: ITEM,
+      sourceValue: { ...source, parameterId: 'k-id' },
+      bindings: [{ parameterId: 'k-id', binding: { kind: 'local', value: '3' } }],
+      specification: SPECIFICATION,
+    });
+  });
+});
+
+describe('the counting editor', () => {
+  it('recomputes the bindings on every edit, ignores a review of an older draft and accepts the confirmed one', async () => {
+    const reviews: ReturnType<typeof deferred<void>>[] = [];
+    const calls: RecordedCall[] = [];
+    let revision = 1;
+    const summary = () => ({ id: 'n1', title: 'Counting', revision, updatedAt: '2024-01-01' });
+    const service = recordingService(async (name, args) => {
+      if (name === 'open_notebook') return { notebook: summary(), messages: [], history: [], draft: { id: 'draft-1', text: '' }, mathDocument: null };
+      if (name === 'read_counting_view') return { generation: 0, items: {}, reviewDraft: null };
+      if (name === 'review_counting') {
+        const review = deferred();
+        reviews.push(review);
+        await review.promise;
+        return { baseDocumentId: null, baseDraftId: 'draft-1', notation: '\\text{Choose a group}', values: { [String((args.specification as typeof SPECIFICATION).parameters[0]?.id)]: { status: 'exact', value: '4' } } };
+      }
+      if (name === 'global_tutor_activity' || name === 'provider_status' || name === 'list_notebooks') return name === 'list_notebooks' ? [summary()] : null;
+      const baseRevision = revision;
+      revision += 1;
+      return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+    }, calls);
+    let id = 0;
+    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
+    await controller.start();
+    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.setCurrent('n1');
+    let done = false;
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <CountingEditor document={null} start={newCountingDraft({ specification: startingSpecification('assignRoles') })} onDone={() => (done = true)} />
+      </InNotebook>,
+    );
+    await until('the editor', () => page.querySelector('.counting-editor') !== null);
+    await click(page, 'Choose a group');
+    await click(page, 'Add parameter');
+    enter(labelled(page, 'Parameter 1 name'), 'k');
+    enter(labelled(page, 'Parameter 1 value'), ' 3 ');
+    const parameterId = () => [...(labelled(page, 'Length') as HTMLSelectElement).options].find((option) => option.textContent === 'k')!.value;
+    enter(labelled(page, 'Length'), parameterId());
+
+    await click(page, 'Review');
+    await until('the first review asked for', () => reviews.length === 1);
+    enter(labelled(page, 'Parameter 1 value'), '4');
+    reviews[0].resolve();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(page.querySelector('.counting-review')).toBeNull();
+
+    await click(page, 'Review');
+    await until('the second review asked for', () => reviews.length === 2);
+    reviews[1].resolve();
+    await until('the review', () => page.querySelector('.counting-review') !== null);
+    const sent = service.calls('review_counting')[1];
+    expect(sent).toMatchObject({
+      notebookId: 'n1',
+      baseDocumentId: null,
+      baseDraftId: 'draft-1',
+      bindings: [{ parameterId: parameterId(), binding: { kind: 'local', value: '4' }, sources: [] }],
+      specification: { name: 'Choose a group', root: { order: 'unordered', length: { kind: 'parameter', parameterId: parameterId() } } },
+    });
+    const drafts = service.calls('set_counting_view').map((args) => (args.payload as { reviewDraft?: unknown }).reviewDraft);
+    expect(drafts.at(-1)).toMatchObject({ bindings: [{ binding: { value: '4' } }] });
+
+    const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm these objects'))!.querySelector('input')!;
+    await click(page, 'Accept');
+    expect(service.calls('accept_counting')).toHaveLength(0);
+    await act(async () => confirm.click());
+    await until('the confirmation', () => confirm.checked);
+    await click(page, 'Accept');
+    await until('the accept', () => done);
+    expect(service.calls('accept_counting')[0].payload).toMatchObject({
+      baseDocumentId: null,
+      baseDraftId: 'draft-1',
+      mappingConfirmed: true,
+      distinctLabelsConfirmed: true,
+      bindings: [{ parameterId: parameterId(), binding: { kind: 'local', value: '4' } }],
+    });
+  });
+});

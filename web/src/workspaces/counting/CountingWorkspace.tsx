@@ -1,0 +1,480 @@
+// The workspace of one counting item: its model and parameters, the count
+// of a chosen node with the outcomes listed page by page as a table, a
+// tree of prefixes or the order groups of a draw, the reasoning behind the
+// count, claims judged by the service, results kept in Working, branching
+// and asking about a selected value. Every count shown is the service's.
+import { useCallback, useEffect, useState } from 'react';
+import { Dialog } from '../../frame/Dialog';
+import { MathText } from '../../math/MathText';
+import { countingWords as words } from '../../texts/counting-words';
+import { companionWords } from '../../texts/notebook-words';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { itemContext, selectionContext } from '../../notebook/companion/question';
+import { Button } from '../../ui/button';
+import { useNotebook } from '../../notebook/notebook-context';
+import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
+import { useChannelResults } from '../../notebook/latest-run';
+import { isRecord, textOr } from '../../notebook/service-values';
+import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { KeptSteps } from '../../notebook/document/WorkingSteps';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
+import { CountingEditor } from './CountingEditor';
+import {
+  CLAIM_KINDS,
+  LENSES,
+  OUTCOME_MODES,
+  PROFILE,
+  calculationChannel,
+  choiceNodes,
+  claimRequest,
+  countArguments,
+  effectiveMode,
+  findChoice,
+  labelsOf,
+  listingArguments,
+  newCountingDraft,
+  parameterValues,
+  readCountingItem,
+  readCountingView,
+  type Choice,
+  type ClaimDraft,
+  type CountingItem,
+  type CountingLens,
+  type CountingSpecification,
+  type CountingView,
+  type OperationDraft,
+  type OutcomeMode,
+} from './model';
+import { CountingResult } from './results';
+import './counting.css';
+
+export interface CountingWorkspaceProps {
+  document: MathDocumentView;
+  // The selected item of kind "countingInvestigation".
+  item: ItemSummary;
+}
+
+function ValuesForm({ counting, busy, onApply }: { counting: CountingItem; busy: boolean; onApply: (values: Record<string, string | null>) => void }) {
+  const [fields, setFields] = useState<Record<string, string>>(() =>
+    Object.fromEntries(counting.bindings.map((entry) => [entry.parameterId, entry.binding.kind === 'local' ? (entry.binding.value ?? '') : ''])),
+  );
+  const nameOf = (id: string) => counting.specification?.parameters.find((parameter) => parameter.id === id)?.name ?? id;
+  const local = counting.bindings.some((entry) => entry.binding.kind === 'local');
+  return (
+    <form
+      className="counting-values"
+      aria-label={words.values}
+      onSubmit={(event) => {
+        event.preventDefault();
+        onApply(parameterValues(counting.bindings, fields));
+      }}
+    >
+      {counting.bindings.map((entry) =>
+        entry.binding.kind === 'local' ? (
+          <TextField key={entry.parameterId} label={nameOf(entry.parameterId)} maxLength={78} value={fields[entry.parameterId] ?? ''} onChange={(text) => setFields({ ...fields, [entry.parameterId]: text })} />
+        ) : (
+          <p key={entry.parameterId}>
+            {nameOf(entry.parameterId)}: <span className="muted">{words.linked}</span>
+          </p>
+        ),
+      )}
+      {local ? (
+        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+          {words.applyValues}
+        </Button>
+      ) : null}
+    </form>
+  );
+}
+
+const sizeText = (size: { kind: string; value?: string; parameterId?: string }, specification: CountingSpecification) =>
+  size.kind === 'parameter' ? (specification.parameters.find((parameter) => parameter.id === size.parameterId)?.name ?? '?') : (size.value ?? '');
+
+// A choice in a sentence, with the choices below it.
+function ChoiceSummary({ choice, specification, labels }: { choice: Choice; specification: CountingSpecification; labels: ReadonlyMap<string, string> }) {
+  if (choice.kind === 'draw') {
+    const pool = specification.pools.find((entry) => entry.id === choice.poolId)?.name ?? '?';
+    return (
+      <p className="counting-summary-choice">
+        {words.drawSummary(sizeText(choice.length, specification), pool, words.orders[choice.order], words.repetitions[choice.repetition])}
+        {choice.slotLabels && choice.slotLabels.length > 0 ? ` · ${words.rolesSummary(choice.slotLabels.join(', '))}` : null}
+      </p>
+    );
+  }
+  if (choice.kind === 'multisetArrangement') {
+    return <p className="counting-summary-choice">{words.multisetSummary(choice.types.map((type) => `${type.label} × ${sizeText(type.multiplicity, specification)}`).join(', '))}</p>;
+  }
+  if (choice.kind === 'constrained') {
+    return (
+      <div className="counting-summary-choice">
+        <p>{words.constrainedSummary}</p>
+        <ChoiceSummary choice={choice.base} specification={specification} labels={labels} />
+      </div>
+    );
+  }
+  const parts = choice.kind === 'product' ? choice.parts : choice.alternatives;
+  return (
+    <div className="counting-summary-choice">
+      <p>{choice.kind === 'product' ? words.productSummary : words.unionSummary}</p>
+      <ul>
+        {parts.map((part) => (
+          <li key={part.id}>
+            {part.label}: <ChoiceSummary choice={part.choice} specification={specification} labels={labels} />
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+// The nodes a count or listing may be about, named after the parts that
+// lead to them.
+function nodeChoices(specification: CountingSpecification): { id: string; label: string }[] {
+  const labels = labelsOf(specification);
+  const named: { id: string; label: string }[] = [];
+  const walk = (choice: Choice, path: string[]) => {
+    named.push({ id: choice.id, label: path.length === 0 ? words.wholeModel : path.join(' · ') });
+    if (choice.kind === 'constrained') walk(choice.base, [...path, words.withoutCondition]);
+    const parts = choice.kind === 'product' ? choice.parts : choice.kind === 'taggedUnion' ? choice.alternatives : [];
+    for (const part of parts) walk(part.choice, [...path, labels.get(part.id) || part.id]);
+  };
+  walk(specification.root, []);
+  return named;
+}
+
+function ClaimFields({ draft, onDraft }: { draft: ClaimDraft; onDraft: (change: Partial<ClaimDraft>) => void }) {
+  return (
+    <div className="counting-claim-fields">
+      <label className="field">
+        <span>{words.claimKind}</span>
+        <select value={draft.kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
+          {CLAIM_KINDS.map((kind) => (
+            <option key={kind} value={kind}>
+              {words.claimKinds[kind]}
+            </option>
+          ))}
+        </select>
+      </label>
+      {draft.kind === 'count' ? <TextField label={words.claimedCount} maxLength={78} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
+      {draft.kind === 'membership' ? (
+        <>
+          <label className="field">
+            <span>{words.holds}</span>
+            <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
+              <option value="true">{words.belongs}</option>
+              <option value="false">{words.doesNotBelong}</option>
+            </select>
+          </label>
+          <TextField label={words.proposedOutcome} wide value={draft.outcomes} onChange={(outcomes) => onDraft({ outcomes })} />
+        </>
+      ) : null}
+      {draft.kind === 'outcomeList' ? (
+        <>
+          <label className="field">
+            <span>{words.listMeaning}</span>
+            <select value={draft.meaning} onChange={(event) => onDraft({ meaning: event.target.value === 'complete' ? 'complete' : 'sample' })}>
+              <option value="sample">{words.sample}</option>
+              <option value="complete">{words.complete}</option>
+            </select>
+          </label>
+          <TextField label={words.proposedOutcomes} wide maxLength={32768} value={draft.outcomes} onChange={(outcomes) => onDraft({ outcomes })} />
+        </>
+      ) : null}
+    </div>
+  );
+}
+
+export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
+  const { controller, notebookId } = useNotebook();
+  const baseDocumentId = document.document.id;
+  const versionId = item.versionId;
+  const ref: ItemRef = { itemId: item.itemId, versionId };
+  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readCountingItem);
+  const counting = read?.value ?? null;
+  const specification = counting?.specification ?? null;
+  const area = `counting:${item.itemId}`;
+  const stored = domainItemView(controller, notebookId, document.counting, item.itemId, area);
+  const view = readCountingView(stored, specification);
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, area, { itemView: patch });
+  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
+  const askAbout = useAskAbout(controller);
+  const { busy, failure, setFailure, work: act } = useWork();
+  const [kept, setKept] = useState(false);
+  const [editing, setEditing] = useState(false);
+  const ready = counting?.ready === true;
+  const labels = labelsOf(specification);
+  const node = specification ? findChoice(specification.root, view.nodeId) : null;
+  const mode = effectiveMode(view.outcomeMode, node);
+
+  // Runs one operation on a channel of its own, on the item's recorded context.
+  const { calculate: run } = results;
+  const contextId = counting?.contextId ?? null;
+  const calculate = useCallback(
+    (channel: string, args: Record<string, unknown>) => run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
+    [run, item.itemId, versionId, contextId],
+  );
+
+  // The calculations kept in the view run again once the item is read.
+  useEffect(() => {
+    if (!ready) return;
+    for (const request of view.calculations) {
+      const channel = calculationChannel(request);
+      if (channel) void calculate(channel, request);
+    }
+    // The kept calculations are those of the view the item opened on.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, calculate]);
+
+  // The count and the listing of the view given, remembered to run again.
+  const explore = (shown: Pick<CountingView, 'nodeId' | 'prefix' | 'operationDraft' | 'outcomeMode'>, cursor: unknown = null) => {
+    const listed = listingArguments(shown, effectiveMode(shown.outcomeMode, specification ? findChoice(specification.root, shown.nodeId) : null));
+    if (!listed.ok) {
+      setFailure(listed.error);
+      return;
+    }
+    setFailure(null);
+    setKept(false);
+    const count = countArguments(shown.nodeId);
+    setView({ calculations: [count, listed.value] });
+    void calculate('count', count);
+    void calculate('listing', cursor === null ? listed.value : { ...listed.value, cursor });
+  };
+  const draftWith = (change: Partial<OperationDraft>) => ({ ...view.operationDraft, ...change });
+  const chooseMode = (outcomeMode: OutcomeMode) => {
+    const operationDraft = draftWith({ offset: '0' });
+    setView({ outcomeMode, operationDraft });
+    if (ready) explore({ ...view, outcomeMode, operationDraft });
+  };
+  const chooseNode = (nodeId: string) => {
+    const operationDraft = draftWith({ offset: '0', groupRank: '0', memberOffset: '0' });
+    setView({ nodeId, prefix: [], operationDraft });
+    explore({ ...view, nodeId, prefix: [], operationDraft });
+  };
+  const movePrefix = (prefix: unknown[]) => {
+    const operationDraft = draftWith({ offset: '0' });
+    setView({ prefix, operationDraft });
+    explore({ ...view, prefix, operationDraft });
+  };
+  const openGroup = (groupRank: string) => {
+    const operationDraft = draftWith({ groupRank, memberOffset: '0' });
+    setView({ operationDraft });
+    explore({ ...view, operationDraft });
+  };
+  // Later windows go by the cursor the service handed out with the last one.
+  const listing = results.current('listing');
+  const nextCursor = isRecord(listing?.result) && isRecord(listing.result.nextCursor) ? listing.result.nextCursor : null;
+  const nextPage = () => {
+    if (!nextCursor) return;
+    const operationDraft = draftWith({ offset: textOr(nextCursor.offset, '0') });
+    setView({ operationDraft });
+    explore({ ...view, operationDraft }, nextCursor);
+  };
+  const firstPage = () => {
+    const operationDraft = draftWith({ offset: '0' });
+    setView({ operationDraft });
+    explore({ ...view, operationDraft });
+  };
+
+  const onClaim = () => {
+    const claim = claimRequest(view.claimDraft, view.nodeId);
+    if (!claim.ok) {
+      setFailure(claim.error);
+      return;
+    }
+    setFailure(null);
+    void calculate('claim', { operation: 'check_counting_claim', claim: claim.value });
+  };
+  const showReasoning = view.lens === 'reasoning';
+  useEffect(() => {
+    if (ready && showReasoning && !results.current('count')) void calculate('count', countArguments(view.nodeId));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, showReasoning]);
+
+  const { current } = results;
+  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
+  const askContext =
+    view.selection && counting?.contextId
+      ? selectionContext('countingSelection', ref, counting.contextId, view.selection)
+      : itemContext(ref, counting?.contextId ?? item.contextVersionId);
+
+  // One channel's answer with its failure line and "Keep in Working".
+  const resultBlock = (channel: string, extra: { reasoning?: boolean } = {}) => {
+    const entry = current(channel);
+    if (!entry) return null;
+    const keepIt = keep(channel);
+    return (
+      <div className="counting-result-block" data-channel={channel}>
+        <FailureLine text={entry.failure} />
+        {entry.result ? (
+          <CountingResult result={entry.result} labels={labels} onSelect={selectIn(channel)} onPrefix={movePrefix} onGroup={openGroup} reasoning={extra.reasoning} />
+        ) : null}
+        {keepIt ? (
+          <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepIt()}>
+            {words.keepInWorking}
+          </Button>
+        ) : null}
+      </div>
+    );
+  };
+
+  return (
+    <article className="counting-workspace" aria-busy={!read}>
+      <header className="item-header">
+        <h1 className="stage-expression">{counting?.notation && specification ? <MathText text={counting.notation} /> : item.authoredText}</h1>
+        <ItemActions
+          busy={busy}
+          enabled={counting !== null}
+          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
+          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_counting', { baseDocumentId, item: ref }, true))}
+          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
+          onAsk={() => askAbout(askContext)}
+        >
+          <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => setEditing(true)}>
+            {words.editCounting}
+          </Button>
+          <SourcePageAction sources={counting?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
+        </ItemActions>
+      </header>
+      <FailureLine text={failure ?? read?.failure ?? null} />
+      {!read ? <p className="muted">{words.opening}</p> : null}
+      {read && !specification ? <p className="muted">{counting?.diagnostic ?? words.requiresReader}</p> : null}
+      {counting && specification ? (
+        <>
+          {!counting.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
+          {!counting.ready && counting.diagnostic ? <p className="muted">{counting.diagnostic}</p> : null}
+          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={(lens: CountingLens) => setView({ lens })} />
+          <div role="tabpanel" className="lens-panel counting-lens" data-lens={view.lens}>
+            {view.lens === 'model' ? (
+              <section className="counting-model">
+                <ul className="counting-pools-summary">
+                  {specification.pools.map((pool) => (
+                    <li key={pool.id}>
+                      {pool.name}: {pool.kind === 'named' ? pool.members.map((member) => member.label).join(', ') : words.indexedPool(sizeText(pool.size, specification))}
+                    </li>
+                  ))}
+                </ul>
+                <ChoiceSummary choice={specification.root} specification={specification} labels={labels} />
+                <ValuesForm
+                  key={counting.itemRef.versionId}
+                  counting={counting}
+                  busy={busy}
+                  onApply={(parameters) =>
+                    void act(() => controller.mutateFor(notebookId, 'set_counting_parameters', { baseDocumentId, item: ref, contextId: counting.contextId ?? '', parameters }, true))
+                  }
+                />
+                <ul className="counting-parameter-values">
+                  {specification.parameters.map((parameter) => {
+                    const value = counting.values[parameter.id];
+                    return (
+                      <li key={parameter.id} data-parameter={parameter.name} data-value={value?.value ?? ''}>
+                        {parameter.name} = {value?.value ?? <span className="muted">{value?.diagnostic ?? '?'}</span>}
+                        <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'parameter', parameterId: parameter.id } })}>
+                          {words.selectPart}
+                        </Button>
+                      </li>
+                    );
+                  })}
+                </ul>
+              </section>
+            ) : null}
+            {view.lens === 'outcomes' && ready ? (
+              <section className="counting-explore" aria-label={words.explore}>
+                <div className="counting-fields">
+                  {choiceNodes(specification.root).length > 1 ? (
+                    <label className="field">
+                      <span>{words.node}</span>
+                      <select value={view.nodeId ?? specification.root.id} onChange={(event) => chooseNode(event.target.value)}>
+                        {nodeChoices(specification).map((entry) => (
+                          <option key={entry.id} value={entry.id}>
+                            {entry.label}
+                          </option>
+                        ))}
+                      </select>
+                    </label>
+                  ) : null}
+                  <label className="field">
+                    <span>{words.outcomeMode}</span>
+                    <select value={view.outcomeMode} onChange={(event) => chooseMode(event.target.value as OutcomeMode)}>
+                      {OUTCOME_MODES.map((entry) => (
+                        <option key={entry} value={entry}>
+                          {words.modes[entry]}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                  <TextField label={words.rows} maxLength={8} value={view.operationDraft.count} onChange={(count) => setView({ operationDraft: draftWith({ count }) })} />
+                  <Button size="sm" onClick={() => explore(view)}>
+                    {words.exploreOutcomes}
+                  </Button>
+                </div>
+                {mode !== view.outcomeMode ? <p className="muted">{words.shownAsTable}</p> : null}
+                {resultBlock('count')}
+                {resultBlock('listing')}
+                {listing?.result ? (
+                  <div className="counting-paging">
+                    {view.operationDraft.offset !== '0' ? (
+                      <Button size="sm" variant="ghost" onClick={firstPage}>
+                        {words.firstPage}
+                      </Button>
+                    ) : null}
+                    {nextCursor ? (
+                      <Button size="sm" variant="outline" onClick={nextPage}>
+                        {words.nextPage}
+                      </Button>
+                    ) : null}
+                  </div>
+                ) : null}
+              </section>
+            ) : null}
+            {view.lens === 'reasoning' && ready ? <section className="counting-reasoning-lens">{resultBlock('count', { reasoning: true })}</section> : null}
+            {view.lens === 'connections' ? (
+              <GroupLink
+                scopeId={counting.scalarScope?.scopeId ?? null}
+                label={words.openGroup}
+                none={words.noConnections}
+                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
+              />
+            ) : null}
+          </div>
+          {ready && view.lens !== 'connections' && view.lens !== 'working' ? (
+            <section className="counting-claim" aria-label={words.claim}>
+              <p className="nb-eyebrow">{words.claim}</p>
+              <ClaimFields draft={view.claimDraft} onDraft={(change) => setView({ claimDraft: { ...view.claimDraft, ...change } })} />
+              <Button size="sm" variant="outline" onClick={onClaim}>
+                {words.checkClaim}
+              </Button>
+              {resultBlock('claim')}
+            </section>
+          ) : null}
+          {kept ? <p className="muted">{words.kept}</p> : null}
+          {view.lens === 'working' ? (
+            <KeptSteps
+              documentId={baseDocumentId}
+              members={new Set([item.itemId])}
+              latexOf={(step) => {
+                const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
+                const result = isRecord(value?.value) && typeof value.value.kind === 'string' ? value.value : value;
+                return isRecord(result) && result.kind === 'count' && typeof result.value === 'string' ? result.value : null;
+              }}
+              className="counting-working"
+              heading={words.working}
+              empty={words.noWorking}
+              busy={busy}
+              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
+              onFailure={setFailure}
+            />
+          ) : null}
+          <Dialog open={editing} onOpenChange={setEditing} title={words.editCounting} wide>
+            {editing ? (
+              <CountingEditor
+                document={document}
+                start={newCountingDraft({ specification, bindings: counting.bindings, replaceItem: ref, scopeId: counting.scalarScope?.scopeId ?? '' })}
+                onDone={() => setEditing(false)}
+              />
+            ) : null}
+          </Dialog>
+        </>
+      ) : null}
+    </article>
+  );
+}

@@ -1,0 +1,530 @@
+// The counting workspace's readers and request builders: the specification
+// the editor builds and its starting points, the bindings kept one per
+// parameter, the review request, the item as `read_math_item` answers it,
+// the item's view state, the operations of each outcome view with their
+// row counts, and the claims. Every count shown is the service's.
+import { newUuid } from '../../bridge/ids';
+import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
+import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
+import { countingWords as words } from '../../texts/counting-words';
+
+export const PROFILE = 'finite-counting-v1';
+export const KIND = 'countingInvestigation';
+export const FIELD_MAX = 1024;
+export const LABEL_MAX = 128;
+// The view state keeps at most this many calculations to run again.
+export const CALCULATIONS_MAX = 4;
+// Rows one listing asks for: tables page up to 256 outcomes, trees and
+// order groups up to 64 rows.
+export const TABLE_ROWS_MAX = 256;
+export const LISTING_ROWS_MAX = 64;
+
+// ---- The specification --------------------------------------------------------
+
+export type SizeRef = { kind: 'literal'; value: string } | { kind: 'parameter'; parameterId: string };
+
+export interface Parameter {
+  id: string;
+  name: string;
+}
+
+export interface Member {
+  id: string;
+  label: string;
+}
+
+export type Pool = { kind: 'named'; id: string; name: string; members: Member[] } | { kind: 'indexed'; id: string; name: string; size: SizeRef };
+
+export interface MultisetType {
+  id: string;
+  label: string;
+  multiplicity: SizeRef;
+}
+
+export interface Part {
+  id: string;
+  label: string;
+  choice: Choice;
+}
+
+export interface Draw {
+  kind: 'draw';
+  id: string;
+  poolId: string;
+  length: SizeRef;
+  order: 'ordered' | 'unordered';
+  repetition: 'allowed' | 'forbidden';
+  slotLabels?: string[];
+}
+
+export type Choice =
+  | Draw
+  | { kind: 'multisetArrangement'; id: string; types: MultisetType[] }
+  | { kind: 'product'; id: string; parts: Part[] }
+  | { kind: 'taggedUnion'; id: string; alternatives: Part[] }
+  | { kind: 'constrained'; id: string; base: Choice; predicate: unknown };
+
+export interface CountingSpecification {
+  kind: 'countingInvestigation';
+  name: string;
+  parameters: Parameter[];
+  pools: Pool[];
+  root: Choice;
+}
+
+export const literal = (value: string): SizeRef => ({ kind: 'literal', value });
+
+// The specification as the service wrote it; null when its root does not
+// read as a choice. Unknown members are kept, so what the student did not
+// edit goes back as it came.
+export function readSpecification(value: unknown): CountingSpecification | null {
+  if (!isRecord(value) || !isRecord(value.root) || typeof value.root.kind !== 'string') return null;
+  return {
+    ...(value as object),
+    kind: 'countingInvestigation',
+    name: textOr(value.name),
+    parameters: listOf<unknown>(value.parameters).filter(isRecord).map((entry) => ({ id: textOr(entry.id), name: textOr(entry.name) })),
+    pools: listOf<Pool>(value.pools).filter(isRecord),
+    root: value.root as unknown as Choice,
+  };
+}
+
+// The choices below a choice: a constrained choice's base, the choices of
+// parts and alternatives, in declared order.
+export function childChoices(choice: Choice): Choice[] {
+  if (choice.kind === 'constrained') return [choice.base];
+  if (choice.kind === 'product') return choice.parts.map((part) => part.choice);
+  if (choice.kind === 'taggedUnion') return choice.alternatives.map((part) => part.choice);
+  return [];
+}
+
+// Every choice of the tree, depth first from `root`, as the engine looks
+// nodes up.
+export function choiceNodes(root: Choice): Choice[] {
+  return [root, ...childChoices(root).flatMap(choiceNodes)];
+}
+
+export function findChoice(root: Choice, id: string | null): Choice | null {
+  if (id === null) return root;
+  return choiceNodes(root).find((choice) => choice.id === id) ?? null;
+}
+
+// ---- Starting points ------------------------------------------------------------
+
+export const STARTING_POINTS = ['assignRoles', 'chooseGroup', 'repeatSelections', 'arrangeMultiset', 'independentStages', 'taggedAlternatives'] as const;
+export type StartingPoint = (typeof STARTING_POINTS)[number];
+
+const PEOPLE = 5;
+
+function people(newId: () => string): Pool {
+  return {
+    kind: 'named',
+    id: newId(),
+    name: words.people,
+    members: Array.from({ length: PEOPLE }, (_, index) => ({ id: newId(), label: words.person(index + 1) })),
+  };
+}
+
+function draw(newId: () => string, poolId: string, change: Partial<Draw> = {}): Draw {
+  return { kind: 'draw', id: newId(), poolId, length: literal('3'), order: 'ordered', repetition: 'forbidden', ...change };
+}
+
+// A complete specification for one starting point, every identity new.
+export function startingSpecification(point: StartingPoint, newId: () => string = newUuid): CountingSpecification {
+  const pool = people(newId);
+  const spec = (root: Choice, pools: Pool[] = [pool]): CountingSpecification => ({
+    kind: 'countingInvestigation',
+    name: words.startingPoints[point],
+    parameters: [],
+    pools,
+    root,
+  });
+  const stage = (label: string): Part => ({ id: newId(), label, choice: draw(newId, pool.id) });
+  switch (point) {
+    case 'assignRoles':
+      return spec(draw(newId, pool.id, { slotLabels: [...words.roles] }));
+    case 'chooseGroup':
+      return spec(draw(newId, pool.id, { order: 'unordered' }));
+    case 'repeatSelections':
+      return spec(draw(newId, pool.id, { length: literal('2'), repetition: 'allowed' }));
+    case 'arrangeMultiset':
+      return spec(
+        {
+          kind: 'multisetArrangement',
+          id: newId(),
+          types: [
+            { id: newId(), label: 'A', multiplicity: literal('2') },
+            { id: newId(), label: 'B', multiplicity: literal('1') },
+          ],
+        },
+        [],
+      );
+    case 'independentStages':
+      return spec({ kind: 'product', id: newId(), parts: [stage(words.firstStage), stage(words.secondStage)] });
+    case 'taggedAlternatives':
+      return spec({ kind: 'taggedUnion', id: newId(), alternatives: [stage(words.morning), stage(words.evening)] });
+  }
+}
+
+// ---- Bindings -----------------------------------------------------------------------
+
+export type Binding = { kind: 'local'; value: string | null } | { kind: 'scalar'; symbolId: string };
+
+export interface InputBinding {
+  parameterId: string;
+  binding: Binding;
+  sources: unknown[];
+  copiedFrom?: unknown;
+}
+
+export function readBinding(value: unknown): InputBinding | null {
+  if (!isRecord(value) || typeof value.parameterId !== 'string' || !isRecord(value.binding)) return null;
+  const binding: Binding =
+    value.binding.kind === 'scalar' && typeof value.binding.symbolId === 'string'
+      ? { kind: 'scalar', symbolId: value.binding.symbolId }
+      : { kind: 'local', value: textOrNull(value.binding.value) };
+  const read: InputBinding = { parameterId: value.parameterId, binding, sources: listOf<unknown>(value.sources) };
+  if (value.copiedFrom !== undefined && value.copiedFrom !== null) read.copiedFrom = value.copiedFrom;
+  return read;
+}
+
+// One binding per parameter of the specification, in its order: a binding
+// kept is the one the parameter had, a new one is local without value.
+export function recomputeBindings(specification: CountingSpecification, bindings: readonly InputBinding[]): InputBinding[] {
+  return specification.parameters.map(
+    (parameter) => bindings.find((entry) => entry.parameterId === parameter.id) ?? { parameterId: parameter.id, binding: { kind: 'local', value: null }, sources: [] },
+  );
+}
+
+// ---- The editor -----------------------------------------------------------------------
+
+export interface SourceValue {
+  item: ItemRef;
+  operationArguments: Record<string, unknown>;
+  resultValuePath: string;
+  parameterId: string;
+}
+
+// The editor's fields as typed, kept as the view's review draft.
+export interface CountingDraft {
+  specification: CountingSpecification;
+  bindings: InputBinding[];
+  text: string;
+  scopeId: string;
+  replaceItem: ItemRef | null;
+  fromDraft: boolean;
+  sourceDraftId: string | null;
+  sourceValue: SourceValue | null;
+}
+
+export function newCountingDraft(start: Partial<CountingDraft> = {}): CountingDraft {
+  const specification = start.specification ?? startingSpecification('assignRoles');
+  return {
+    specification,
+    bindings: recomputeBindings(specification, start.bindings ?? []),
+    text: start.text ?? '',
+    scopeId: start.scopeId ?? '',
+    replaceItem: start.replaceItem ?? null,
+    fromDraft: start.fromDraft ?? false,
+    sourceDraftId: start.sourceDraftId ?? null,
+    sourceValue: start.sourceValue ?? null,
+  };
+}
+
+// Every edit of the specification goes through here, so the bindings
+// follow the parameters it declares.
+export function withSpecification(draft: CountingDraft, specification: CountingSpecification): CountingDraft {
+  return { ...draft, specification, bindings: recomputeBindings(specification, draft.bindings) };
+}
+
+function readSourceValue(value: unknown): SourceValue | null {
+  if (!isRecord(value) || !isItemRef(value.item) || !isRecord(value.operationArguments)) return null;
+  if (typeof value.resultValuePath !== 'string' || typeof value.parameterId !== 'string') return null;
+  return { item: value.item, operationArguments: value.operationArguments, resultValuePath: value.resultValuePath, parameterId: value.parameterId };
+}
+
+// A stored review draft, when it reads as one.
+export function storedCountingDraft(value: unknown): CountingDraft | null {
+  if (!isRecord(value)) return null;
+  const specification = readSpecification(value.specification);
+  if (!specification) return null;
+  return newCountingDraft({
+    specification,
+    bindings: listOf<unknown>(value.bindings).map(readBinding).filter((entry): entry is InputBinding => entry !== null),
+    text: textOr(value.text),
+    scopeId: textOr(value.scopeId),
+    replaceItem: isItemRef(value.replaceItem) ? value.replaceItem : null,
+    fromDraft: value.fromDraft === true,
+    sourceDraftId: textOrNull(value.sourceDraftId),
+    sourceValue: readSourceValue(value.sourceValue),
+  });
+}
+
+// A typed value goes trimmed, an empty one as no value at all.
+export const trimmedOrNull = (text: string | null): string | null => {
+  const trimmed = (text ?? '').trim();
+  return trimmed === '' ? null : trimmed;
+};
+
+// The review request of a draft: the specification, its bindings with
+// typed values trimmed, and the references the draft carries.
+export function countingReviewRequest(draft: CountingDraft, scopeRef: { scopeId: string; versionId: string } | null): Record<string, unknown> {
+  const request: Record<string, unknown> = {
+    specification: draft.specification,
+    bindings: draft.bindings.map((entry) => ({
+      ...entry,
+      binding: entry.binding.kind === 'local' ? { kind: 'local', value: trimmedOrNull(entry.binding.value) } : entry.binding,
+    })),
+    text: draft.text,
+    fromDraft: draft.fromDraft,
+  };
+  if (scopeRef) request.scopeRef = scopeRef;
+  if (draft.replaceItem) request.replaceItem = draft.replaceItem;
+  if (draft.sourceValue) request.sourceValue = draft.sourceValue;
+  return request;
+}
+
+// ---- The item -----------------------------------------------------------------------------
+
+export interface ParameterValue {
+  status: string;
+  value: string | null;
+  diagnostic: string | null;
+}
+
+export interface CountingItem {
+  itemRef: ItemRef;
+  contextId: string | null;
+  notation: string;
+  specification: CountingSpecification | null;
+  bindings: InputBinding[];
+  values: Record<string, ParameterValue>;
+  scalarScope: { scopeId: string; versionId: string } | null;
+  ready: boolean;
+  diagnostic: string | null;
+  dependenciesCurrent: boolean;
+  sources: ItemSource[];
+}
+
+const messageOf = (value: unknown): string | null => (isRecord(value) && typeof value.message === 'string' ? value.message : null);
+
+export function readParameterValue(value: unknown): ParameterValue {
+  const entry = isRecord(value) ? value : {};
+  return { status: textOr(entry.status, 'unavailable'), value: textOrNull(entry.value), diagnostic: messageOf(entry.diagnostic) };
+}
+
+// The answer of `read_math_item` for a counting item; null when it names no item.
+export function readCountingItem(value: unknown): CountingItem | null {
+  if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;
+  const capability = isRecord(value.capability) ? value.capability : {};
+  const context = isRecord(value.context) ? value.context : null;
+  const scope = isRecord(context?.scalarScope) ? context.scalarScope : null;
+  const values = isRecord(value.values) ? value.values : {};
+  return {
+    itemRef: { itemId: value.item.itemId, versionId: value.item.id },
+    contextId: textOrNull(context?.id),
+    notation: textOr(value.notation),
+    specification: readSpecification(value.specification),
+    bindings: listOf<unknown>(context?.bindings).map(readBinding).filter((entry): entry is InputBinding => entry !== null),
+    values: Object.fromEntries(Object.entries(values).map(([id, entry]) => [id, readParameterValue(entry)])),
+    scalarScope: scope && typeof scope.scopeId === 'string' && typeof scope.versionId === 'string' ? { scopeId: scope.scopeId, versionId: scope.versionId } : null,
+    ready: capability.status === 'ready',
+    diagnostic: messageOf(capability.diagnostic),
+    dependenciesCurrent: value.dependenciesCurrent === true,
+    sources: listOf<ItemSource>(value.item.sources),
+  };
+}
+
+// The values "Apply values" sends: each local parameter's field trimmed,
+// an empty field as null. Linked parameters are edited in their group.
+export function parameterValues(bindings: readonly InputBinding[], fields: Record<string, string>): Record<string, string | null> {
+  return Object.fromEntries(
+    bindings.filter((entry) => entry.binding.kind === 'local').map((entry) => [entry.parameterId, trimmedOrNull(fields[entry.parameterId] ?? '')]),
+  );
+}
+
+// ---- The view state --------------------------------------------------------------------------
+
+export const LENSES = ['model', 'outcomes', 'reasoning', 'working', 'connections'] as const;
+export type CountingLens = (typeof LENSES)[number];
+
+export const OUTCOME_MODES = ['table', 'tree', 'groups'] as const;
+export type OutcomeMode = (typeof OUTCOME_MODES)[number];
+
+export interface OperationDraft {
+  offset: string;
+  count: string;
+  groupRank: string;
+  memberOffset: string;
+}
+
+export const CLAIM_KINDS = ['count', 'membership', 'outcomeList'] as const;
+export type ClaimKind = (typeof CLAIM_KINDS)[number];
+
+// Every member is text, as the view state keeps drafts; `outcomes` holds
+// the JSON of the proposed outcome (membership) or outcomes (lists).
+export interface ClaimDraft {
+  kind: ClaimKind;
+  value: string;
+  meaning: 'sample' | 'complete';
+  holds: 'true' | 'false';
+  outcomes: string;
+}
+
+export interface CountingView {
+  lens: CountingLens;
+  outcomeMode: OutcomeMode;
+  nodeId: string | null;
+  prefix: unknown[];
+  operationDraft: OperationDraft;
+  claimDraft: ClaimDraft;
+  selection: Record<string, unknown> | null;
+  calculations: Record<string, unknown>[];
+}
+
+
+export function readOperationDraft(value: unknown): OperationDraft {
+  const draft = isRecord(value) ? value : {};
+  return { offset: textOr(draft.offset, '0'), count: textOr(draft.count, '32'), groupRank: textOr(draft.groupRank, '0'), memberOffset: textOr(draft.memberOffset, '0') };
+}
+
+export function readClaimDraft(value: unknown): ClaimDraft {
+  const draft = isRecord(value) ? value : {};
+  return {
+    kind: oneOf(CLAIM_KINDS, draft.kind, 'count'),
+    value: textOr(draft.value, ''),
+    meaning: draft.meaning === 'complete' ? 'complete' : 'sample',
+    holds: draft.holds === 'false' ? 'false' : 'true',
+    outcomes: textOr(draft.outcomes, '[]'),
+  };
+}
+
+// A node the specification no longer has is forgotten, and so is the
+// prefix explored under it.
+export function readCountingView(value: unknown, specification: CountingSpecification | null): CountingView {
+  const view = isRecord(value) ? value : {};
+  const nodeId = typeof view.nodeId === 'string' && specification && findChoice(specification.root, view.nodeId) ? view.nodeId : null;
+  return {
+    lens: oneOf(LENSES, view.lens, 'model'),
+    outcomeMode: oneOf(OUTCOME_MODES, view.outcomeMode, 'table'),
+    nodeId,
+    prefix: nodeId === view.nodeId || view.nodeId === undefined ? listOf<unknown>(view.prefix) : [],
+    operationDraft: readOperationDraft(view.operationDraft),
+    claimDraft: readClaimDraft(view.claimDraft),
+    selection: isRecord(view.selection) ? view.selection : null,
+    calculations: listOf<unknown>(view.calculations).filter(isRecord).slice(0, CALCULATIONS_MAX),
+  };
+}
+
+// The view a listing is drawn in: order groups need an unconstrained draw,
+// a tree an arrangement (a constrained choice explores its base); anything
+// else is listed as a table.
+export function effectiveMode(mode: OutcomeMode, node: Choice | null): OutcomeMode {
+  if (mode === 'groups' && node?.kind !== 'draw') return 'table';
+  if (mode === 'tree' && (node === null || node.kind === 'product' || node.kind === 'taggedUnion')) return 'table';
+  return mode;
+}
+
+export type Built<T> = { ok: true; value: T } | { ok: false; error: string };
+
+const DIGITS = /^[0-9]+$/;
+
+// The rows one listing asks for: digits only, at most the mode's cap.
+export function rowCount(textCount: string, mode: OutcomeMode): Built<number> {
+  const trimmed = textCount.trim();
+  if (!DIGITS.test(trimmed)) return { ok: false, error: words.wholeRowCount };
+  return { ok: true, value: Math.min(Number(trimmed), mode === 'table' ? TABLE_ROWS_MAX : LISTING_ROWS_MAX) };
+}
+
+const withNode = (args: Record<string, unknown>, nodeId: string | null) => (nodeId === null ? args : { ...args, nodeId });
+
+export function countArguments(nodeId: string | null): Record<string, unknown> {
+  return withNode({ operation: 'counting_count' }, nodeId);
+}
+
+// The listing of the outcome view shown, from the view's drafts.
+export function listingArguments(view: Pick<CountingView, 'nodeId' | 'prefix' | 'operationDraft'>, mode: OutcomeMode): Built<Record<string, unknown>> {
+  const count = rowCount(view.operationDraft.count, mode);
+  if (!count.ok) return count;
+  const offset = view.operationDraft.offset.trim() || '0';
+  if (mode === 'tree') return { ok: true, value: withNode({ operation: 'counting_tree', prefix: view.prefix, offset, count: count.value }, view.nodeId) };
+  if (mode === 'groups') {
+    const { groupRank, memberOffset } = view.operationDraft;
+    return {
+      ok: true,
+      value: withNode({ operation: 'counting_order_groups', offset, count: count.value, groupRank: groupRank.trim() || '0', memberOffset: memberOffset.trim() || '0' }, view.nodeId),
+    };
+  }
+  return { ok: true, value: withNode({ operation: 'counting_outcomes', offset, count: count.value }, view.nodeId) };
+}
+
+// The claim `check_counting_claim` judges, about the node shown.
+export function claimRequest(draft: ClaimDraft, nodeId: string | null): Built<Record<string, unknown>> {
+  const claim: Record<string, unknown> = nodeId === null ? { kind: draft.kind } : { kind: draft.kind, nodeId };
+  if (draft.kind === 'count') return { ok: true, value: { ...claim, value: draft.value.trim() } };
+  let proposed: unknown;
+  try {
+    proposed = JSON.parse(draft.outcomes);
+  } catch {
+    return { ok: false, error: words.outcomesAsJson };
+  }
+  if (draft.kind === 'membership') return { ok: true, value: { ...claim, holds: draft.holds === 'true', outcome: proposed } };
+  if (!Array.isArray(proposed)) return { ok: false, error: words.outcomesAsJson };
+  return { ok: true, value: { ...claim, outcomes: proposed, meaning: draft.meaning } };
+}
+
+// The channel a kept calculation is shown on when it runs again.
+export function calculationChannel(request: Record<string, unknown>): string | null {
+  if (request.operation === 'counting_count') return 'count';
+  if (request.operation === 'check_counting_claim') return 'claim';
+  if (request.operation === 'counting_outcomes' || request.operation === 'counting_tree' || request.operation === 'counting_order_groups') return 'listing';
+  return null;
+}
+
+// ---- Showing outcomes -------------------------------------------------------------------------
+
+// The labels of everything an outcome names: members, multiset types, parts
+// and alternatives, by id.
+export function labelsOf(specification: CountingSpecification | null): Map<string, string> {
+  const labels = new Map<string, string>();
+  if (!specification) return labels;
+  for (const pool of specification.pools) if (pool.kind === 'named') for (const member of pool.members) labels.set(member.id, member.label);
+  for (const choice of choiceNodes(specification.root)) {
+    if (choice.kind === 'multisetArrangement') for (const type of choice.types) labels.set(type.id, type.label);
+    if (choice.kind === 'product') for (const part of choice.parts) labels.set(part.id, part.label);
+    if (choice.kind === 'taggedUnion') for (const part of choice.alternatives) labels.set(part.id, part.label);
+  }
+  return labels;
+}
+
+// One member's written form as the student named it: a pool member or a
+// multiset type by its label, a member of an indexed pool by its index.
+export function memberText(member: unknown, labels: ReadonlyMap<string, string>): string {
+  if (!isRecord(member)) return String(member);
+  if (typeof member.memberId === 'string') return labels.get(member.memberId) ?? member.memberId;
+  if (typeof member.typeId === 'string') return labels.get(member.typeId) ?? member.typeId;
+  if (typeof member.index === 'string') return `#${member.index}`;
+  return JSON.stringify(member);
+}
+
+// An outcome: an arrangement as its members in order, a product part by
+// part, a tagged union as its alternative and that alternative's outcome.
+export function outcomeText(outcome: unknown, labels: ReadonlyMap<string, string>): string {
+  if (Array.isArray(outcome)) return `(${outcome.map((member) => memberText(member, labels)).join(', ')})`;
+  if (isRecord(outcome) && typeof outcome.alternativeId === 'string' && 'outcome' in outcome) {
+    return `${labels.get(outcome.alternativeId) ?? outcome.alternativeId}: ${outcomeText(outcome.outcome, labels)}`;
+  }
+  if (isRecord(outcome)) {
+    return Object.entries(outcome)
+      .map(([id, part]) => `${labels.get(id) ?? id}: ${outcomeText(part, labels)}`)
+      .join('; ');
+  }
+  return String(outcome);
+}
+
+// The value a count answer gives, or what stood in its way.
+export function countValue(result: unknown): string | null {
+  if (!isRecord(result)) return null;
+  if (result.status === 'exact' && typeof result.value === 'string') return result.value;
+  return null;
+}
