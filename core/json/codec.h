@@ -688,6 +688,15 @@ JsonResult<std::string> write_json_text(const T& value) {
   return std::move(writer).take();
 }
 
+// The length of write_json_text(value), measured without keeping the text.
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<std::size_t> json_text_size(const T& value) {
+  JsonTextWriter writer(JsonTextWriter::Output::SizeOnly);
+  Codec::write_text(value, writer);
+  if (writer.too_deep()) return std::unexpected(json_too_deep_error());
+  return writer.size();
+}
+
 // The value writer: a generic value, printed with sorted keys.
 template <typename T, typename Codec = JsonCodec<T>>
 nlohmann::json write_json_value(const T& value) {

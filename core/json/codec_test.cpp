@@ -402,6 +402,8 @@ void expect_measured_as_written(const T& value, const std::string& label) {
   const std::size_t written = text.size();
   EXPECT_EQ(measured.size(), written) << label;
   EXPECT_EQ(std::move(text).take().size(), written) << label;
+  const auto size = json_text_size(value);
+  EXPECT_EQ(size ? *size : 0, measured.too_deep() ? 0 : written) << label;
 }
 
 TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {

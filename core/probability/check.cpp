@@ -6,6 +6,7 @@
 
 #include "core/counting/checks.h"
 #include "core/counting/model.h"
+#include "core/json/codec.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
 #include "core/probability/specification_json.h"
@@ -242,8 +243,8 @@ MathOutcome<void> probability_check_envelope(const ProbabilitySpecification& spe
   if (!fits) return std::unexpected(invalid_probability_error(kEnvelopeMessage));
   // A tree nested deeper than the readers accept has no text and is as
   // unusable as one too long.
-  const auto text = wire_write_probability_specification_json(specification);
-  if (!text || text->size() > kProbabilitySpecificationByteLimit) {
+  const auto size = json_text_size(specification);
+  if (!size || *size > kProbabilitySpecificationByteLimit) {
     return std::unexpected(invalid_probability_error(kEnvelopeMessage));
   }
   return {};

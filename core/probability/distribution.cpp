@@ -44,12 +44,19 @@ struct DistributionScan {
   std::map<BoundedRational, DistributionValueRow, DistributionValueOrder> values;
   bool exact = true;
   std::size_t member_bytes = 0;
+  // Working values, reused from one outcome to the next so the scan does not
+  // allocate for each product and sum.
+  BoundedRational weighted;
+  BoundedRational squared;
+  BoundedRational squared_weighted;
+  BoundedRational sum;
 };
 
-MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedRational& amount) {
-  auto sum = rational_add(total, amount);
-  if (!sum) return std::unexpected(sum.error());
-  total = std::move(*sum);
+// total += amount, computed in `sum`; total keeps its value when the sum
+// leaves the bound, as a stopped scan reports what it had gathered.
+MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedRational& amount, BoundedRational& sum) {
+  if (auto added = rational_add_into(sum, total, amount); !added) return added;
+  std::swap(total, sum);
   return {};
 }
 
@@ -66,15 +73,12 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
   auto holds = probability_event_contains_outcome(model, condition, outcome, budget);
   if (!holds) return std::unexpected(holds.error());
   if (!*holds) return {};
-  auto weighted = rational_multiply(*value, mass);
-  if (!weighted) return std::unexpected(weighted.error());
-  auto squared = rational_multiply(*value, *value);
-  if (!squared) return std::unexpected(squared.error());
-  auto squared_weighted = rational_multiply(*squared, mass);
-  if (!squared_weighted) return std::unexpected(squared_weighted.error());
-  if (auto added = distribution_accumulate(scan.conditional_mass, mass); !added) return added;
-  if (auto added = distribution_accumulate(scan.first_sum, *weighted); !added) return added;
-  if (auto added = distribution_accumulate(scan.second_sum, *squared_weighted); !added) return added;
+  if (auto product = rational_multiply_into(scan.weighted, *value, mass); !product) return product;
+  if (auto product = rational_multiply_into(scan.squared, *value, *value); !product) return product;
+  if (auto product = rational_multiply_into(scan.squared_weighted, scan.squared, mass); !product) return product;
+  if (auto added = distribution_accumulate(scan.conditional_mass, mass, scan.sum); !added) return added;
+  if (auto added = distribution_accumulate(scan.first_sum, scan.weighted, scan.sum); !added) return added;
+  if (auto added = distribution_accumulate(scan.second_sum, scan.squared_weighted, scan.sum); !added) return added;
   if (!scan.exact) return {};
   auto found = scan.values.find(*value);
   if (found == scan.values.end()) {
@@ -86,7 +90,7 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
     found = scan.values.emplace(std::move(*value), DistributionValueRow{}).first;
   }
   DistributionValueRow& row = found->second;
-  if (auto added = distribution_accumulate(row.mass, mass); !added) return added;
+  if (auto added = distribution_accumulate(row.mass, mass, scan.sum); !added) return added;
   if (row.members.size() < kProbabilityDistributionMembersPerValue) {
     const std::size_t bytes = json_value_text_size(outcome) + 1;
     if (scan.member_bytes + bytes <= kProbabilityDistributionMemberByteLimit) {
