@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -428,7 +429,11 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
   };
   for (std::size_t k = 0; k < std::size(values); ++k) {
     expect_measured_as_written(values[k], std::to_string(k));
-    EXPECT_EQ(json_value_text_size(values[k]), print_json_value(values[k]).size()) << k;
+    const std::size_t length = print_json_value(values[k]).size();
+    EXPECT_EQ(json_value_text_size(values[k]), length) << k;
+    for (const std::size_t cap : {std::size_t{0}, length / 2, length - 1, length, length + 5}) {
+      EXPECT_EQ(json_value_text_size_up_to(values[k], cap), std::min(length, cap + 1)) << k << " " << cap;
+    }
   }
   Point point;
   point.x = -7;

@@ -349,6 +349,28 @@ std::size_t json_value_text_size(const nlohmann::json& value) {
   return 0;
 }
 
+std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t cap) {
+  const std::size_t passed = cap + 1;
+  if (!value.is_array() && !value.is_object()) return std::min(json_value_text_size(value), passed);
+  // Brackets, then each item with the comma or colon that goes with it.
+  std::size_t size = 2;
+  if (value.is_array()) {
+    const auto& items = value.get_ref<const nlohmann::json::array_t&>();
+    for (std::size_t index = 0; index < items.size() && size <= cap; ++index) {
+      size += (index == 0 ? 0 : 1) + json_value_text_size_up_to(items[index], cap - std::min(size, cap));
+    }
+  } else {
+    bool first = true;
+    for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
+      if (size > cap) break;
+      size += (first ? 1 : 2) + json_string_size(key);
+      first = false;
+      if (size <= cap) size += json_value_text_size_up_to(member, cap - size);
+    }
+  }
+  return std::min(size, passed);
+}
+
 std::string print_json_value(const nlohmann::json& value) {
   std::string out;
   append_value(out, value);

@@ -36,6 +36,9 @@ std::string print_json_value(const nlohmann::json& value);
 // The length of print_json_value(value), found without writing the text,
 // for a size check that has no use for the text itself.
 std::size_t json_value_text_size(const nlohmann::json& value);
+// The same length when it is at most `cap`, else cap + 1: the walk stops
+// once the text is known to pass `cap`, for a check of whether it fits.
+std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t cap);
 
 // How a reader names a value it could not take: "null", "boolean `true`",
 // "integer `-7`", "floating point `2.0`", "string \"abc\"", "sequence", "map".

@@ -92,8 +92,11 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
   DistributionValueRow& row = found->second;
   if (auto added = distribution_accumulate(row.mass, mass, scan.sum); !added) return added;
   if (row.members.size() < kProbabilityDistributionMembersPerValue) {
-    const std::size_t bytes = json_value_text_size(outcome) + 1;
-    if (scan.member_bytes + bytes <= kProbabilityDistributionMemberByteLimit) {
+    // A member kept takes its text and one byte more; the measure stops
+    // once the text cannot fit what is left.
+    const std::size_t room = kProbabilityDistributionMemberByteLimit - scan.member_bytes;
+    const std::size_t bytes = room == 0 ? 1 : json_value_text_size_up_to(outcome, room - 1) + 1;
+    if (bytes <= room) {
       scan.member_bytes += bytes;
       row.members.push_back(outcome);
     }
