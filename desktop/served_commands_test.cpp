@@ -182,6 +182,10 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // of their own, and walked in the window end to end.
     "review_integer", "accept_integer", "set_integer_values", "branch_integer", "read_integer_view",
     "review_sequence", "accept_sequence", "set_sequence_parameters", "branch_sequence", "read_sequence_view",
+    // Counting items, reviewed, accepted, given values, branched and read
+    // through the service by the tests of their own, and walked in the
+    // window end to end.
+    "review_counting", "accept_counting", "set_counting_parameters", "branch_counting", "read_counting_view",
 };
 
 using nlohmann::json;

@@ -34,9 +34,11 @@ Records reading_records(StoreConnection& connection, std::string_view notebook_i
 
 // The investigation families, each with the refusal for an item recorded
 // without its context and the refusal for a question about one of its items
-// or selections. Their facts come from their domains' stores, which this
-// build does not hold: a question about them is refused rather than sent
-// without the thing it names.
+// or selections. Data and probability facts come from their domains' stores,
+// which this build does not hold: a question about them is refused rather
+// than sent without the thing it names. Counting items are stored, but their
+// facts are not yet told to the companion: a question about one is asked
+// with no object of its own (an empty `unreadable`).
 struct DomainFamily {
   std::string_view id;
   std::string_view missing_context;
@@ -46,8 +48,7 @@ constexpr std::array<DomainFamily, 3> kDomainFamilies{{
     {kDataFamilyId, "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
     {kProbabilityFamilyId, "Choose the Probability context.",
      "The companion cannot read Probability items in this notebook yet."},
-    {kCountingFamilyId, "Choose the Counting context.",
-     "The companion cannot read Counting items in this notebook yet."},
+    {kCountingFamilyId, "Choose the Counting context.", ""},
 }};
 
 // The investigation families whose records this build reads, each with the
@@ -63,6 +64,7 @@ constexpr InvestigationKind kInvestigationKinds[] = {
 };
 
 Records domain_unreadable(const DomainFamily& domain) {
+  if (domain.unreadable.empty()) return question_records::None{};
   return std::unexpected(new_app_error("context_unavailable", std::string(domain.unreadable)));
 }
 

@@ -171,8 +171,6 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
        "The companion cannot read Data items in this notebook yet."},
       {"probability selection", qc::ProbabilitySelection{any, "c", selection::Trial{"run"}},
        "The companion cannot read Probability items in this notebook yet."},
-      {"counting selection", qc::CountingSelection{any, "c", selection::Parameter{"n"}},
-       "The companion cannot read Counting items in this notebook yet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +179,11 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
     EXPECT_EQ(built.error().code, "context_unavailable");
     EXPECT_EQ(built.error().message, c.message);
   }
+  // A counting item or selection is asked about with no object of its own
+  // until its facts are told to the companion.
+  const Item counting = notebook.add_item("counting", family("counting-investigation-v1"), "cctx");
+  EXPECT_EQ(notebook.build(about(counting, "cctx")).value(), std::nullopt);
+  EXPECT_EQ(notebook.build(qc::CountingSelection{any, "c", selection::Parameter{"n"}}).value(), std::nullopt);
   // Integer and sequence records are read: what the question names must be
   // stored, in the context it names.
   const Case read[] = {
