@@ -1,16 +1,40 @@
 // End-to-end walk through the counting workspace, against the real program
-// served on loopback and Debian's headless chromium:
+// served on loopback, Debian's headless chromium and a chat service played
+// by a loopback fake:
 //
 //   KELVRA_BIN=/path/to/kelvra node e2e/counting.e2e.mjs
 //
-// "Assign roles" is accepted: three roles of five people are counted 60 by
-// the falling product, the tree's five first choices each have 12
-// completions, and the 60 assignments fall into 10 groups of 6. "Choose a
-// group" with its length the parameter k = 3 counts 10; the claim 10 is
-// established and 11 refuted. Applying k = 4 counts 5, which is kept in
-// Working; the item is branched, and after a reload the items, the kept
-// step and the stored view are back.
+// The program must be built with the test provider origin (the `make test`
+// tree is). "Assign roles" is accepted: three roles of five people are
+// counted 60 by the falling product, the tree's five first choices each
+// have 12 completions, and the 60 assignments fall into 10 groups of 6.
+// "Choose a group" with its length the parameter k = 3 counts 10; the claim
+// 10 is established and 11 refuted. A guide checks the count on the
+// captured case and on a case with k = 4: 10 and 5, with nothing to apply.
+// Applying k = 4 counts 5, which is kept in Working; the item is branched,
+// and after a reload the items, the kept step and the stored view are back.
+import { ChatFake } from './chat_fake.mjs';
 import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+
+const chat = new ChatFake();
+const origin = await chat.listen();
+
+// The plan the chat fake answers "Guide me" with: the count on the captured
+// case and on one where the parameter `parameterId` is 4.
+const plan = (parameterId) => ({
+  version: 1,
+  profile: { id: 'finite-counting-v1', version: 1 },
+  title: 'Groups of three',
+  cases: [{ id: 'c2', values: { inputs: { [parameterId]: '4' } } }],
+  steps: [
+    {
+      id: 'step1',
+      title: 'Count the groups',
+      explanation: 'Each group is a choice of three people, order aside.',
+      operation: { ruleId: 'counting_count', ruleVersion: 1, caseIds: ['current', 'c2'], arguments: {} },
+    },
+  ],
+});
 
 // The counting editor of the interpretation area, on a starting point.
 async function openEditor(page, start) {
@@ -57,6 +81,8 @@ async function claimOutcome(workspace, value) {
 }
 
 runWalk('counting', 'kelvra-counting-', 'notebook', async ({ page, folders, restart }) => {
+  folders.environment.KELVRA_TEST_PROVIDER_ORIGIN = origin;
+  folders.environment.DEEPSEEK_API_KEY_KELVRA = 'sk-e2e-counting-DISTINCT-4471';
   const address = await restart();
   await page.goto(address);
   await page.getByRole('button', { name: 'Start thinking' }).click();
@@ -95,8 +121,28 @@ runWalk('counting', 'kelvra-counting-', 'notebook', async ({ page, folders, rest
     if (outcome !== wanted) throw new Error(`the claim ${value} is ${outcome}`);
   }
 
+  step('"Guide me": the captured case 10 and the case k = 4 5, nothing to apply');
   const { notebookId, view } = await documentOf(page, folders.token);
   const itemId = view.mathDocument.selectedItemId;
+  const versionId = view.mathDocument.document.items.find((ref) => ref.itemId === itemId).versionId;
+  const detail = await ipc(page, folders.token, 'read_math_item', { notebookId, versionId });
+  chat.script([JSON.stringify(plan(detail.specification.parameters[0].id))], { pauseMs: 300 });
+  const panel = page.locator('#companion-panel');
+  await panel.getByRole('textbox', { name: 'Ask your companion' }).fill('Why ten groups?');
+  await panel.getByRole('button', { name: 'Guide me' }).click();
+  await page.getByRole('button', { name: 'Open guide' }).last().click();
+  const viewer = page.locator('.guide-viewer');
+  await until('two checked cards', async () => (await viewer.locator('.guide-card').count()) === 2 || 'cards');
+  const cards = await viewer.locator('.guide-card').all();
+  for (const [card, label, value] of [[cards[0], 'Captured Counting', '10'], [cards[1], 'Proposed case: c2', '5']]) {
+    await expectText(`the card ${label}`, card, label);
+    const shown = await card.locator('.counting-count').getAttribute('data-value');
+    if (shown !== value) throw new Error(`the card ${label} counts ${shown}`);
+  }
+  for (const apply of ['Apply this case', 'Use this case', 'Apply reviewed case', 'Use this recipe']) {
+    if ((await viewer.getByRole('button', { name: apply }).count()) > 0) throw new Error(`the guide offers "${apply}"`);
+  }
+  await viewer.getByRole('button', { name: 'Return to notebook' }).click();
 
   step('"Apply values" k = 4: 5, kept in Working; the item branched');
   const counted = page.locator('.counting-workspace');
@@ -134,4 +180,5 @@ runWalk('counting', 'kelvra-counting-', 'notebook', async ({ page, folders, rest
   await expectText('the kept step after the reload', original.locator('.counting-working'), '5');
   const state = await ipc(page, folders.token, 'read_counting_view', { notebookId });
   if (state.items?.[itemId]?.lens !== 'working') throw new Error(`the counting view state is ${JSON.stringify(state)}`);
+  chat.close();
 });
