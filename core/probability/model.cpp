@@ -52,7 +52,9 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::jso
                                     ComputationBudget& budget) {
   const auto* counting = std::get_if<space::Counting>(&model.specification->space);
   if (counting == nullptr) {
-    model.cardinality = std::get<space::Atoms>(model.specification->space).outcomes.size();
+    const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
+    model.cardinality = atoms.size();
+    for (const Member& atom : atoms) model.atom_ids.insert(atom.id);
   } else {
     auto root = counting_validate_and_resolve(counting->specification, input_statuses);
     if (!root) return std::unexpected(std::move(root.error()));
@@ -126,6 +128,16 @@ MathOutcome<void> model_check_exact_input(const ProbabilityModel& model, std::st
   auto value = probability_input_value(*model.input_statuses, input_id);
   if (!value) return std::unexpected(std::move(value.error()));
   return {};
+}
+
+// Whether the outcome's "id" names a listed atom: by the model's index of
+// the atoms where it was prepared, else by a pass over them.
+bool model_atom_listed(const ProbabilityModel& model, const nlohmann::json& outcome) {
+  if (model.atom_ids.empty()) {
+    return outcomes_include_value_id(std::get<space::Atoms>(model.specification->space).outcomes, outcome);
+  }
+  const auto id = outcome.find("id");
+  return id != outcome.end() && id->is_string() && model.atom_ids.contains(id->get_ref<const std::string&>());
 }
 
 // The primitive node of a member sum: product parts only, each named by the
@@ -259,7 +271,7 @@ MathOutcome<void> probability_check_outcome_in_space(const ProbabilityModel& mod
   if (outcome.is_object() && outcome.size() == 2) {
     const auto kind = outcome.find("kind");
     if (kind != outcome.end() && kind->is_string() && kind->get_ref<const std::string&>() == "atom" &&
-        outcomes_include_value_id(std::get<space::Atoms>(model.specification->space).outcomes, outcome)) {
+        model_atom_listed(model, outcome)) {
       return {};
     }
   }

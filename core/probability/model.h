@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ struct ProbabilityModel {
   // An input that does not read is absent and is read where it is needed,
   // so its failure shows there as before.
   std::map<std::string, BoundedRational, std::less<>> variable_input_values;
+  // A space of listed atoms only: their identities, views into the
+  // specification, so a coverage check over up to 256 rows takes one look-up
+  // per row instead of a pass over the atoms.
+  std::set<std::string_view, std::less<>> atom_ids;
 };
 
 // The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.

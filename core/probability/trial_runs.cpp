@@ -39,7 +39,7 @@ nlohmann::json trial_checkpoint(std::uint64_t completed, const std::vector<Trial
   return nlohmann::json{{"completedCount", completed}, {"measurements", std::move(summaries)}};
 }
 
-std::size_t trial_text_length(const nlohmann::json& value) { return print_json_value(value).size(); }
+std::size_t trial_text_length(const nlohmann::json& value) { return json_value_text_size(value); }
 
 }  // namespace
 
