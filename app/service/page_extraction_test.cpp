@@ -259,10 +259,15 @@ TEST_F(PageExtractionTest, AnImageOverTheLimitIsNotSentAndASlowReaderTimesOut) {
        "explicitly.",
        "interrupted"},
   };
-  test.service->providers.page_reading_deadline = std::chrono::milliseconds(300);
+  // Only the reader that never answers meets a short deadline: a 1.4 MB
+  // image encoded and sent under the sanitizers on a loaded machine can take
+  // longer than that, and must still be read.
+  const auto answering_deadline = test.service->providers.page_reading_deadline;
   int seed = 3;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    test.service->providers.page_reading_deadline =
+        c.code == "timeout" ? std::chrono::milliseconds(300) : answering_deadline;
     const std::string page = add_page(seed += 2);
     if (c.image_bytes != 0) {
       sql("UPDATE image_assets SET bytes=zeroblob(?1) WHERE id IN (SELECT asset_id FROM page_derivatives "
