@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/foundation/counting/identity.h"
+#include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
