@@ -1,12 +1,15 @@
 #include "app/foundation/seeding.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/foundation/glue.h"
+#include "app/foundation/request_readers.h"
 #include "app/foundation/scalar/context_inputs.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
@@ -134,6 +137,34 @@ MathDocumentChange close_math_document_edit(const MathDocumentState& state, Math
   if (state.document) edit.change.base_document_id = state.document->id;
   edit.change.document = std::move(edit.document);
   return std::move(edit.change);
+}
+
+bool payload_confirms(const nlohmann::json& payload, std::string_view key) {
+  const nlohmann::json& flag = core::json_member_or_null(payload, key);
+  return flag.is_boolean() && flag.get<bool>();
+}
+
+Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlohmann::json& payload) {
+  const nlohmann::json& replace = core::json_member_or_null(payload, "replaceItem");
+  if (replace.is_null()) return nullptr;
+  return find_document_item(state, nlohmann::json{{"item", replace}});
+}
+
+Result<void> list_accepted_item(const MathDocumentState& state, const Item* replaced, Item item,
+                                MathDocumentEdit& edit) {
+  item.id = new_uuid_text();
+  item.notebook_id = state.notebook_id;
+  item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
+  if (replaced != nullptr) item.parent_version_id = replaced->id;
+  std::vector<ItemRef>& listed = edit.document.items;
+  if (replaced != nullptr) std::erase_if(listed, [&](const ItemRef& ref) { return ref.item_id == replaced->item_id; });
+  if (listed.size() >= kDocumentItemsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
+  }
+  listed.push_back(item_ref_of_version(item));
+  edit.change.selected_item_id = item.item_id;
+  edit.change.items.push_back(std::move(item));
+  return {};
 }
 
 }  // namespace kelvra::app

@@ -9,10 +9,13 @@
 
 #include <optional>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
@@ -51,6 +54,36 @@ Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state,
 // The change to store: the edited document, and the current document as the
 // one the command started from.
 MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit);
+
+// Confirmation flags of a payload count only as the JSON value true.
+bool payload_confirms(const nlohmann::json& payload, std::string_view key);
+
+// The version the payload's `replaceItem` names (null when the member is
+// absent or null); the lookup's refusal otherwise.
+Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlohmann::json& payload);
+
+// With the `sourceRole` "values" a reading vouches for the typed values,
+// not for the item: every local binding not copied from another item takes
+// `sources`. Says whether the role was given.
+template <typename Binding>
+bool give_values_their_sources(const nlohmann::json& payload, std::vector<Binding>& bindings,
+                               const std::vector<nlohmann::json>& sources) {
+  const auto role = payload.is_object() ? payload.find("sourceRole") : payload.end();
+  const bool vouches = payload.is_object() && role != payload.end() && role->is_string() &&
+                       role->get_ref<const std::string&>() == "values";
+  if (!vouches) return false;
+  for (Binding& bound : bindings) {
+    if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) bound.sources = sources;
+  }
+  return true;
+}
+
+// The accepted item as a new version: of the item `replaced` continues
+// (taking its place in the edited document's list) or of a new item, with
+// fresh ids, listed last and selected. "Keep at most 100 active
+// mathematical items." when the list is full.
+Result<void> list_accepted_item(const MathDocumentState& state, const Item* replaced, Item item,
+                                MathDocumentEdit& edit);
 
 // A new version of a new item from the request item ({text, scopeId,
 // sources, previousContext?}) and the explicit context inputs (an object or

@@ -35,46 +35,24 @@ constexpr std::string_view kDefaultCountingBranchTitle = "Counting branch";
 
 using CountingDocumentEdit = MathDocumentEdit;
 
-// Confirmation flags count only as the JSON value true.
-bool counting_confirmed(const json& payload, std::string_view key) {
-  const json& flag = core::json_member_or_null(payload, key);
-  return flag.is_boolean() && flag.get<bool>();
-}
-
 Result<void> accept_counting(const MathDocumentState& state, const json& payload, CountingDocumentEdit& edit) {
-  if (!counting_confirmed(payload, "mappingConfirmed")) {
+  if (!payload_confirms(payload, "mappingConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm the names, counting values and bindings."));
   }
   auto review = review_counting_item(state, payload);
   if (!review) return std::unexpected(std::move(review.error()));
   if (core::counting_spec_repeats_label(review->specification) &&
-      !counting_confirmed(payload, "distinctLabelsConfirmed")) {
+      !payload_confirms(payload, "distinctLabelsConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm that equal labels represent distinct identities."));
   }
-  const Item* replaced = nullptr;
-  if (const json& replace = core::json_member_or_null(payload, "replaceItem"); !replace.is_null()) {
-    auto found = find_document_item(state, json{{"item", replace}});
-    if (!found) return std::unexpected(std::move(found.error()));
-    replaced = *found;
-  }
-  auto sources = collect_counting_item_sources(state, payload, replaced, edit.change);
+  auto replaced = find_replaced_item(state, payload);
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  auto sources = collect_counting_item_sources(state, payload, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
-  // With the values role the reading vouches for the typed values, not for
-  // the item.
-  const std::string* role = core::json_text_member(payload, "sourceRole");
-  const bool vouches_for_values = role != nullptr && *role == "values";
-  if (vouches_for_values) {
-    for (CountingInputBinding& bound : review->context.bindings) {
-      if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) bound.sources = *sources;
-    }
-  }
+  const bool vouches_for_values = give_values_their_sources(payload, review->context.bindings, *sources);
   edit.change.accepted_source_lists.push_back(*sources);
 
   Item item;
-  item.id = new_uuid_text();
-  item.notebook_id = state.notebook_id;
-  item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
-  if (replaced != nullptr) item.parent_version_id = replaced->id;
   item.authored_text = !review->authored_text.empty() ? review->authored_text : review->specification.name;
   // A copied value's origin is its binding's record; the collected sources
   // are then none unless a replaced version brought its own.
@@ -83,15 +61,7 @@ Result<void> accept_counting(const MathDocumentState& state, const json& payload
   item.meaning = core::json_object_of("family", counting_family_value(), "payload",
                                       core::wire_write_counting_specification_value(review->specification));
   item.context_version_id = review->context.id;
-
-  std::vector<ItemRef>& listed = edit.document.items;
-  if (replaced != nullptr) std::erase_if(listed, [&](const ItemRef& ref) { return ref.item_id == replaced->item_id; });
-  if (listed.size() >= kDocumentItemsMax) {
-    return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
-  }
-  listed.push_back(item_ref_of_version(item));
-  edit.change.selected_item_id = item.item_id;
-  edit.change.items.push_back(std::move(item));
+  if (auto listed = list_accepted_item(state, *replaced, std::move(item), edit); !listed) return listed;
   edit.change.counting_contexts.push_back(std::move(review->context));
   return {};
 }

@@ -18,6 +18,7 @@
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/request_inputs.h"
+#include "app/foundation/seeding.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "core/json/member.h"
@@ -83,11 +84,6 @@ Result<const json*> edit_payload(const json& arguments) {
     return std::unexpected(invalid_request_error("Capture the document version before applying this edit."));
   }
   return payload;
-}
-
-bool mapping_confirmed(const json& payload) {
-  const json* confirmed = core::json_member(payload, "mappingConfirmed");
-  return confirmed != nullptr && confirmed->is_boolean() && confirmed->get<bool>();
 }
 
 // The premises of a working step: the function item the operation ran on,
@@ -224,7 +220,7 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   if (!payload) return std::unexpected(std::move(payload.error()));
   const json& request = **payload;
   const bool accepting = name == "accept_function_specification" || name == "accept_geometry_construction";
-  if (accepting && !mapping_confirmed(request)) {
+  if (accepting && !payload_confirms(request, "mappingConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm the reviewed symbols and object bindings."));
   }
 

@@ -25,41 +25,20 @@ namespace {
 
 using nlohmann::json;
 
-bool integer_mapping_confirmed(const json& payload) {
-  const json& confirmed = core::json_member_or_null(payload, "mappingConfirmed");
-  return confirmed.is_boolean() && confirmed.get<bool>();
-}
-
 Result<void> accept_integer_item(const MathDocumentState& workspace, const json& payload, IntegerDocumentEdit& edit) {
-  if (!integer_mapping_confirmed(payload)) {
+  if (!payload_confirms(payload, "mappingConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm the names, integer values and bindings."));
   }
   auto review = integers_review_item(workspace, payload);
   if (!review) return std::unexpected(std::move(review.error()));
-  const Item* replaced = nullptr;
-  if (const json& replace = core::json_member_or_null(payload, "replaceItem"); !replace.is_null()) {
-    auto found = find_document_item(workspace, json{{"item", replace}});
-    if (!found) return std::unexpected(std::move(found.error()));
-    replaced = *found;
-  }
-  auto sources = prepare_integer_item_sources(workspace, payload, replaced, edit.change);
+  auto replaced = find_replaced_item(workspace, payload);
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  auto sources = prepare_integer_item_sources(workspace, payload, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
-  // With the values role the reading vouches for the typed values, not for
-  // the item.
-  const std::string* role = core::json_text_member(payload, "sourceRole");
-  const bool vouches_for_values = role != nullptr && *role == "values";
-  if (vouches_for_values) {
-    for (InputBinding& bound : review->context.bindings) {
-      if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) bound.sources = *sources;
-    }
-  }
+  const bool vouches_for_values = give_values_their_sources(payload, review->context.bindings, *sources);
   edit.change.accepted_source_lists.push_back(*sources);
 
   Item item;
-  item.id = new_uuid_text();
-  item.notebook_id = workspace.notebook_id;
-  item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
-  if (replaced != nullptr) item.parent_version_id = replaced->id;
   item.authored_text =
       !review->text.empty() ? review->text : integer_inputs_latex(review->specification, review->context);
   const json& copied = core::json_member_or_null(payload, "sourceValue");
@@ -68,15 +47,7 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   item.meaning = core::json_object_of("family", integer_family_value(), "payload",
                                       wire_write_integer_specification_value(review->specification));
   item.context_version_id = review->context.id;
-
-  std::vector<ItemRef>& listed = edit.document.items;
-  if (replaced != nullptr) std::erase_if(listed, [&](const ItemRef& ref) { return ref.item_id == replaced->item_id; });
-  if (listed.size() >= kDocumentItemsMax) {
-    return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
-  }
-  listed.push_back(item_ref_of_version(item));
-  edit.change.selected_item_id = item.item_id;
-  edit.change.items.push_back(std::move(item));
+  if (auto listed = list_accepted_item(workspace, *replaced, std::move(item), edit); !listed) return listed;
   edit.change.integer_contexts.push_back(std::move(review->context));
   return {};
 }

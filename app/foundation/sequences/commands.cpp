@@ -43,11 +43,6 @@ json sequence_current_document_id(const MathDocumentState& state) {
   return state.document ? json(state.document->id) : json(nullptr);
 }
 
-bool sequence_json_true(const json& payload, std::string_view key) {
-  const json* value = core::json_member(payload, key);
-  return value != nullptr && value->is_boolean() && value->get<bool>();
-}
-
 const json* sequence_present_member(const json& payload, std::string_view key) {
   const json* member = core::json_member(payload, key);
   return member == nullptr || member->is_null() ? nullptr : member;
@@ -73,7 +68,7 @@ Result<std::vector<json>> sequence_draft_sources(const MathDocumentState& state,
 }
 
 Result<void> accept_sequence(SequenceEdit& edit) {
-  if (!sequence_json_true(edit.payload, "mappingConfirmed")) {
+  if (!payload_confirms(edit.payload, "mappingConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm the sequence's indices, initial values and bindings."));
   }
   auto review = sequences_review_item(edit.state, edit.payload);
@@ -96,7 +91,7 @@ Result<void> accept_sequence(SequenceEdit& edit) {
     sources = replaced->sources;
   } else if (function != nullptr) {
     sources = function->sources;
-  } else if (sequence_json_true(edit.payload, "fromDraft")) {
+  } else if (payload_confirms(edit.payload, "fromDraft")) {
     auto drafted = sequence_draft_sources(edit.state, edit.payload);
     if (!drafted) return std::unexpected(std::move(drafted.error()));
     sources = std::move(*drafted);
