@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -409,15 +410,44 @@ constexpr std::array<std::string_view, 17> kDataViewMembers = {
     "yColumnId", "selection",  "editDraft",  "scrollTop",  "edgesDraft",  "claimDraft",    "membership",
     "calculations", "groupColumnId", "comparisonView"};
 
+// The stored state of a workspace. A row whose text is not JSON reads as the
+// default: a view state is only where the student left the workspace, and
+// refusing it would refuse every later save of that workspace too.
+Result<nlohmann::json> read_investigation_state(StoreConnection& connection, std::string_view table,
+                                                std::string_view notebook_id) {
+  auto state = store_read_view_row(connection, table, notebook_id, default_investigation_state());
+  if (!state && state.error().code == "invalid_data") return default_investigation_state();
+  return state;
+}
+
 // The stored state ready for a merge. A state that is not an object is never
 // written by a save; one that arrives from outside is read as the default
 // rather than crashing the merge.
 Result<nlohmann::json> read_mergeable_state(StoreConnection& connection, std::string_view table,
                                             std::string_view notebook_id) {
-  auto state = store_read_view_row(connection, table, notebook_id, default_investigation_state());
+  auto state = read_investigation_state(connection, table, notebook_id);
   if (!state) return state;
   if (!state->is_object()) return default_investigation_state();
   return state;
+}
+
+// Drops the views of items the current document no longer holds, so a
+// notebook's removed items do not fill the state until every save is
+// refused at its bound. Without a current document no item is active.
+Result<void> drop_departed_item_views(StoreConnection& connection, std::string_view notebook_id,
+                                      nlohmann::json& state) {
+  auto items = state.find("items");
+  if (items == state.end() || !items->is_object() || items->empty()) return {};
+  auto document = store_read_current_document(connection, notebook_id);
+  if (!document) return std::unexpected(std::move(document.error()));
+  for (auto entry = items->begin(); entry != items->end();) {
+    bool active = false;
+    if (*document) {
+      for (const auto& ref : (*document)->items) active = active || ref.item_id == entry.key();
+    }
+    entry = active ? std::next(entry) : items->erase(entry);
+  }
+  return {};
 }
 
 // The item the patch is for: it must be in the current document and of the
@@ -481,6 +511,7 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
     for (const auto& [name, value] : patch->items()) entry[name] = value;
   }
 
+  if (auto dropped = drop_departed_item_views(connection, notebook_id, *state); !dropped) return dropped;
   if (view_json_size(*state) > kInvestigationViewStateMaxBytes) {
     return std::unexpected(invalid_request_error(workspace.state_refused));
   }
@@ -493,7 +524,7 @@ Result<void> save_investigation_view(const InvestigationWorkspace& workspace, St
 // Reads.
 
 Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kProbabilityView.table, notebook_id, default_investigation_state());
+  return read_investigation_state(connection, kProbabilityView.table, notebook_id);
 }
 
 Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection, const nlohmann::json& args) {
@@ -506,19 +537,19 @@ Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& conn
 }
 
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kIntegerView.table, notebook_id, default_investigation_state());
+  return read_investigation_state(connection, kIntegerView.table, notebook_id);
 }
 
 Result<nlohmann::json> store_read_counting_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kCountingView.table, notebook_id, default_investigation_state());
+  return read_investigation_state(connection, kCountingView.table, notebook_id);
 }
 
 Result<nlohmann::json> store_read_data_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kDataViewTable, notebook_id, default_investigation_state());
+  return read_investigation_state(connection, kDataViewTable, notebook_id);
 }
 
 Result<nlohmann::json> store_read_sequence_view(StoreConnection& connection, std::string_view notebook_id) {
-  return store_read_view_row(connection, kSequenceView.table, notebook_id, default_investigation_state());
+  return read_investigation_state(connection, kSequenceView.table, notebook_id);
 }
 
 // ---------------------------------------------------------------------------
@@ -576,6 +607,7 @@ Result<void> store_save_data_view(StoreConnection& connection, std::string_view 
   }
 
   (*state)["generation"] = *generation;
+  if (auto dropped = drop_departed_item_views(connection, notebook_id, *state); !dropped) return dropped;
   if (view_json_size(*state) > kInvestigationViewStateMaxBytes) {
     return std::unexpected(invalid_request_error("Data view state exceeds 512 KiB."));
   }

@@ -240,6 +240,45 @@ TEST(DataViewTest, MembersAreCheckedWhileMergingAndThePayloadIsBounded) {
   EXPECT_EQ((*store_read_data_view(db, fixture.notebook_id))["items"]["mine"], parsed(R"({"groupColumnId":"c","sort":[1]})"));
 }
 
+TEST(InvestigationViewTest, SavesDropTheViewsOfItemsNoLongerInTheDocument) {
+  for (const auto& workspace : kWorkspaces) {
+    SCOPED_TRACE(workspace.name);
+    WorkspaceNotebook fixture(workspace);
+    auto& db = fixture.connection();
+    // Views of "old" (an earlier document's item) and "ghost" (never held)
+    // are left from before; "other" is in the document under another family.
+    json state = parsed(R"({"generation":1,"items":{"ghost":{"lens":"a"},"mine":{"lens":"b"},"old":{},"other":{"x":1}}})");
+    state["items"]["old"]["padding"] = std::string(524200, 'x');
+    ASSERT_TRUE(store_execute(db, std::string("INSERT INTO ") + workspace.table + " VALUES(?1,?2)",
+                              {fixture.notebook_id, core::print_json_value(state)}));
+    // Kept, the padding would put this save over the whole-state bound.
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":2,"reviewDraft":"ok"})")));
+    EXPECT_EQ(*workspace.read(db, fixture.notebook_id),
+              parsed(R"({"generation":2,"items":{"mine":{"lens":"b"},"other":{"x":1}},"reviewDraft":"ok"})"));
+  }
+  // Without a current document no item's view is kept.
+  TestNotebook bare;
+  ASSERT_TRUE(store_execute(bare.connection(), "INSERT INTO probability_view_state VALUES(?1,?2)",
+                            {bare.notebook_id, R"({"generation":1,"items":{"gone":{}}})"}));
+  ASSERT_TRUE(store_save_probability_view(bare.connection(), bare.notebook_id, parsed(R"({"generation":2})")));
+  EXPECT_EQ(*store_read_probability_view(bare.connection(), bare.notebook_id), parsed(R"({"generation":2,"items":{}})"));
+}
+
+TEST(InvestigationViewTest, AnUnreadableStoredStateReadsAsTheDefault) {
+  for (const auto& workspace : kWorkspaces) {
+    SCOPED_TRACE(workspace.name);
+    WorkspaceNotebook fixture(workspace);
+    auto& db = fixture.connection();
+    ASSERT_TRUE(store_execute(db, std::string("INSERT INTO ") + workspace.table + " VALUES(?1,?2)",
+                              {fixture.notebook_id, "{not json"}));
+    EXPECT_EQ(*workspace.read(db, fixture.notebook_id), parsed(R"({"generation":0,"items":{}})"));
+    // The next save replaces the row instead of failing on it.
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":1,"itemId":"mine","itemView":{}})")));
+    EXPECT_EQ(testing::stored_view_text(db, workspace.table, fixture.notebook_id),
+              R"({"generation":1,"items":{"mine":{}}})");
+  }
+}
+
 struct PatchCase {
   const char* patch;
   const char* code;  // nullptr: the patch passes
