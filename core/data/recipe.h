@@ -17,7 +17,7 @@ struct Recipe {
   // The missing-value policy ("requireComplete", "excludeWithCounts"), checked
   // by the data engine.
   std::optional<std::string> missing;
-  std::vector<std::string> selected_columns;  // column ids
+  std::optional<std::vector<std::string>> selected_columns;  // column ids
   std::optional<nlohmann::json> group_by;
   std::optional<nlohmann::json> binning;
   std::optional<nlohmann::json> comparison;

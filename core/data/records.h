@@ -2,7 +2,7 @@
 
 // The records of a captured data table: its specification with the columns
 // and their reading rules, and the rows of typed cells. Plain values; their
-// JSON forms are in core/wire/data_json.h.
+// JSON forms are in core/data/data_json.h.
 
 #include <map>
 #include <string>

@@ -36,7 +36,7 @@ TEST(CurveFits, ParabolaFitsOfAnswers) {
     EXPECT_EQ(drawing_fit_quadratic(text), fit) << text;
   }
   const std::optional<std::vector<BoundedRational>> points =
-      sample_relation_points(test_support::read_test_item("3y=x"), std::vector<std::int64_t>{-1, 5});
+      sample_relation_points(kelvra::test_support::read_test_item("3y=x"), std::vector<std::int64_t>{-1, 5});
   EXPECT_EQ(points, (std::vector<BoundedRational>{q("-1", "3"), q("5", "3")}));
 }
 

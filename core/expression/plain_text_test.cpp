@@ -12,7 +12,7 @@
 namespace kelvra::core::plain_text_test {
 namespace {
 
-using namespace test_support;
+using namespace kelvra::test_support;
 
 Expr q(std::string_view numerator, std::string_view denominator = "1") {
   return make_rational(rational_from_parts(numerator, denominator).value());

@@ -1,4 +1,4 @@
-#include "core/wire/data_json.h"
+#include "core/data/data_json.h"
 
 #include <gtest/gtest.h>
 
