@@ -6,6 +6,8 @@
 // written; a new draft version joins the pending change the caller stores
 // or drops.
 
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,5 +31,15 @@ Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumen
 // naming it.
 std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
                                                       MathDocumentChange& change);
+
+// The sources an accepted version records, by the first rule that applies:
+// a replaced version's own; none when the payload derives the item (one of
+// `derivations` present and not null, looked at in order); with `fromDraft`
+// exactly true the draft reading's (sources_from_draft_reading); otherwise
+// the one typed source of a new draft version added to `change`.
+Result<std::vector<nlohmann::json>> collect_accepted_item_sources(const MathDocumentState& state,
+                                                                  const nlohmann::json& payload, const Item* replaced,
+                                                                  std::initializer_list<std::string_view> derivations,
+                                                                  MathDocumentChange& change);
 
 }  // namespace kelvra::app

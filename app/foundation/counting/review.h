@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/connected/linked_review.h"
 #include "app/json/counting_json.h"
 #include "app/store/math_document_state.h"
 #include "core/counting/specification.h"
@@ -23,7 +24,7 @@ namespace kelvra::app {
 // few dozen choices with its bindings.
 inline constexpr std::size_t kCountingReviewMaxBytes = 32'768;
 // Largest stored context version, measured as its stored text.
-inline constexpr std::size_t kCountingContextMaxBytes = 262'144;
+inline constexpr std::size_t kCountingContextMaxBytes = kReviewedContextMaxBytes;
 
 // What a review answers and an accepted proposal stores.
 struct ReviewedCountingItem {

@@ -32,15 +32,10 @@ namespace {
 
 using nlohmann::json;
 
-bool counting_json_present(const json& payload, std::string_view key) {
-  const json* member = core::json_member(payload, key);
-  return member != nullptr && !member->is_null();
-}
-
 // The source operation's answer, run in the source item's own family. The
 // probability foundation stands above this one, so its runner is reached
 // through the family routes.
-Result<json> run_counting_source_operation(const MathDocumentState& state, const Item& source,
+Result<json> run_copied_source_operation(const MathDocumentState& state, const Item& source,
                                            const json& arguments) {
   using Runner = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
   const auto fresh = [&](Runner runner) {
@@ -70,27 +65,32 @@ Result<std::string> counting_canonical_or_error(std::string_view text) {
 
 }  // namespace
 
-Result<std::string> resolve_counting_source_value(const MathDocumentState& state, const json& source_value) {
+Result<json> find_copied_source_cell(const MathDocumentState& state, const json& source_value) {
   auto item = find_document_item(state, json{{"item", core::json_member_or_null(source_value, "item")}});
   if (!item) return std::unexpected(std::move(item.error()));
   json arguments = core::json_member_or_null(source_value, "operationArguments");
   if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the source operation."));
   arguments["item"] = core::write_json_value(item_ref_of_version(**item));
-  auto answer = run_counting_source_operation(state, **item, arguments);
+  auto answer = run_copied_source_operation(state, **item, arguments);
   if (!answer) return std::unexpected(std::move(answer.error()));
 
   auto path = require_text_field(source_value, "resultValuePath");
   if (!path) return std::unexpected(std::move(path.error()));
-  if (path->size() < kCountingSourcePathMinBytes || path->size() > kCountingSourcePathMaxBytes ||
+  if (path->size() < kCopiedSourcePathMinBytes || path->size() > kCopiedSourcePathMaxBytes ||
       !path->starts_with("/result/")) {
     return std::unexpected(invalid_request_error("Choose a bounded result path."));
   }
   const json* found = core::json_pointer_find(*answer, *path);
   if (found == nullptr) return std::unexpected(invalid_request_error("The selected exact value is unavailable."));
-  const json* cell = found;
   if (const std::string* status = core::json_text_member(*found, "status"); status != nullptr && *status == "exact") {
-    cell = &core::json_member_or_null(*found, "value");
+    return core::json_member_or_null(*found, "value");
   }
+  return *found;
+}
+
+Result<std::string> resolve_counting_source_value(const MathDocumentState& state, const json& source_value) {
+  auto cell = find_copied_source_cell(state, source_value);
+  if (!cell) return std::unexpected(std::move(cell.error()));
   if (cell->is_string()) return counting_canonical_or_error(cell->get_ref<const std::string&>());
   auto rational = core::wire_read_rational_struct_value(*cell);
   if (!rational) return std::unexpected(invalid_data_error());
@@ -102,15 +102,7 @@ Result<std::string> resolve_counting_source_value(const MathDocumentState& state
 
 Result<std::vector<json>> collect_counting_item_sources(const MathDocumentState& state, const json& payload,
                                                         const Item* replaced, MathDocumentChange& change) {
-  if (replaced != nullptr) return replaced->sources;
-  for (const std::string_view derivation : {"sourceValue", "sourceModel", "guideCase"}) {
-    if (counting_json_present(payload, derivation)) return std::vector<json>{};
-  }
-  if (const json& from_draft = core::json_member_or_null(payload, "fromDraft");
-      from_draft.is_boolean() && from_draft.get<bool>()) {
-    return sources_from_draft_reading(state, payload);
-  }
-  return record_typed_draft_source(state, payload, change);
+  return collect_accepted_item_sources(state, payload, replaced, {"sourceValue", "sourceModel", "guideCase"}, change);
 }
 
 Result<std::optional<std::string>> read_counting_value_text(const json& value) {

@@ -22,29 +22,31 @@ namespace kelvra::app {
 
 // A copied value's path names one cell below the answer's `result`: at
 // least "/result/" and at most this many bytes.
-inline constexpr std::size_t kCountingSourcePathMinBytes = 8;
-inline constexpr std::size_t kCountingSourcePathMaxBytes = 512;
+inline constexpr std::size_t kCopiedSourcePathMinBytes = 8;
+inline constexpr std::size_t kCopiedSourcePathMaxBytes = 512;
 
-// The canonical nonnegative integer text at `resultValuePath` of the answer
-// the `sourceValue` {item, operationArguments, resultValuePath} names: the
-// operation is run again on that item version (whatever its family) with
-// the arguments' `item` set to it, each run but the registered scalar
-// operations under a fresh budget. A cell {status "exact", value} gives its
-// value; a text is read as a nonnegative integer; anything else must be an
-// exact rational {numerator, denominator} with denominator 1. Refusals in
-// order: the item's lookup; "Supply the source operation."; the run's;
-// "Missing resultValuePath."; "Choose a bounded result path."; "The selected
-// exact value is unavailable."; the engine's integer reader; invalid_data for
-// a cell that is no rational; "Choose an exact nonnegative integer.".
+// The cell at `resultValuePath` of the answer the `sourceValue` {item,
+// operationArguments, resultValuePath} names, as a value copied into another
+// item reads it: the operation is run again on that item version (whatever
+// its family: probability, counting, integers, sequences, functions and
+// geometry, connected or plain algebra) with the arguments' `item` set to
+// it, each run but the registered scalar operations under a fresh budget. A
+// cell {status "exact", value} gives its value (null when it has none).
+// Refusals in order: the item's lookup; "Supply the source operation."; the
+// run's; "Missing resultValuePath."; "Choose a bounded result path."; "The
+// selected exact value is unavailable.".
+Result<nlohmann::json> find_copied_source_cell(const MathDocumentState& state, const nlohmann::json& source_value);
+
+// The canonical nonnegative integer text of that cell: a text is read as a
+// nonnegative integer; anything else must be an exact rational {numerator,
+// denominator} with denominator 1. Refusals: the cell's; the engine's
+// integer reader; invalid_data for a cell that is no rational; "Choose an
+// exact nonnegative integer.".
 Result<std::string> resolve_counting_source_value(const MathDocumentState& state,
                                                   const nlohmann::json& source_value);
 
-// The `sources` an accepted version records, by the first rule that
-// applies: a replaced version's own; none when the payload derives the item
-// (a `sourceValue`, `sourceModel` or `guideCase` that is present and not
-// null); with `fromDraft` exactly true the draft reading's sources (its
-// stale_draft and "Prepare the source reading." refusals); otherwise the one
-// typed source of a new draft version added to `change`.
+// The `sources` an accepted version records (collect_accepted_item_sources),
+// a `sourceValue`, `sourceModel` or `guideCase` deriving the item.
 Result<std::vector<nlohmann::json>> collect_counting_item_sources(const MathDocumentState& state,
                                                                   const nlohmann::json& payload,
                                                                   const Item* replaced, MathDocumentChange& change);
