@@ -362,9 +362,9 @@ std::optional<BoundedRational> rational_exact_sqrt(const BoundedRational& a) {
   return root;
 }
 
-double rational_to_f64(const BoundedRational& a) {
-  mpz_srcptr num = mpq_numref(raw(a));
-  mpz_srcptr den = mpq_denref(raw(a));
+double rational_to_f64(const mpq_class& value) {
+  mpz_srcptr num = value.get_num_mpz_t();
+  mpz_srcptr den = value.get_den_mpz_t();
   if (mpz_sgn(num) == 0) {
     return 0.0;
   }
@@ -408,12 +408,15 @@ double rational_to_f64(const BoundedRational& a) {
     // May reach 2^53, which is still exact as a double.
     ++mantissa;
   }
-  // The value lies between 2^-256 and 2^256, far inside the normal range of
-  // a double, so ldexp neither overflows nor goes subnormal.
+  // A bounded value lies between 2^-256 and 2^256, far inside the normal
+  // range of a double, so ldexp neither overflows nor goes subnormal; a larger
+  // unbounded one becomes infinite.
   const int exponent = static_cast<int>(dropped) - static_cast<int>(shift);
   const double magnitude = std::ldexp(static_cast<double>(mantissa), exponent);
   return mpz_sgn(num) < 0 ? -magnitude : magnitude;
 }
+
+double rational_to_f64(const BoundedRational& a) { return rational_to_f64(a.as_mpq()); }
 
 std::string rational_to_latex(const BoundedRational& a) {
   if (is_integer(a)) {

@@ -128,8 +128,11 @@ inline std::strong_ordering rational_compare(const BoundedRational& a, const Bou
 std::optional<BoundedRational> rational_exact_sqrt(const BoundedRational& a);
 // The nearest double, ties to even. Within the bound every value is a normal
 // double, so the conversion never overflows, never goes subnormal and never
-// fails.
+// fails. The unbounded form takes any reduced value with a positive
+// denominator and is exact in the same way within about 2^±1000 (beyond the
+// double range it is infinite), for the data engine's 512-bit values.
 double rational_to_f64(const BoundedRational& a);
+double rational_to_f64(const mpq_class& value);
 // "12", "-7", "\frac{5}{2}", "-\frac{3}{4}": the minus stands outside the
 // fraction.
 std::string rational_to_latex(const BoundedRational& a);

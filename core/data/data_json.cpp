@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/json/member.h"
+
 namespace kelvra::core {
 
 using namespace data;
@@ -199,8 +201,68 @@ std::expected<void, JsonError> wire_write_data_row_json(const Row& row, std::str
 JsonResult<CellValue> wire_read_cell_value_value(const nlohmann::json& value) {
   return read_json_value<CellValue>(value);
 }
-JsonResult<DataRational> wire_read_data_rational(const nlohmann::json& value) {
+JsonResult<DataRational> wire_read_rational(const nlohmann::json& value) {
   return read_json_value<DataRational>(value);
+}
+
+namespace {
+
+// One integer text of a request's number pair, read as a general big-integer
+// reader does: a leading "-" is the sign unless a "+" follows it; then one
+// optional "+", and digits where "_" after the first character is skipped.
+// None for an empty text, a leading "_" or any other character.
+struct RequestIntegerText {
+  mpz_class value;
+  bool negative = false;
+};
+
+std::optional<RequestIntegerText> read_request_integer_text(std::string_view text) {
+  RequestIntegerText read;
+  if (text.size() >= 1 && text.front() == '-' && !(text.size() >= 2 && text[1] == '+')) {
+    read.negative = true;
+    text.remove_prefix(1);
+  } else if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '_') return std::nullopt;
+  std::string digits;
+  digits.reserve(text.size());
+  for (const char c : text) {
+    if (c == '_') continue;
+    if (c < '0' || c > '9') return std::nullopt;
+    digits.push_back(c);
+  }
+  // Only digits remain, so GMP's parse cannot fail.
+  read.value = mpz_class(digits, 10);
+  if (read.negative) read.value = -read.value;
+  return read;
+}
+
+std::optional<RequestIntegerText> read_request_integer_member(const nlohmann::json& value, std::string_view key) {
+  const std::string* text = json_text_member(value, key);
+  if (text == nullptr || text->size() > kDataPartTextByteLimit) return std::nullopt;
+  return read_request_integer_text(*text);
+}
+
+JsonError data_number_refusal(std::string_view message) { return JsonError{JsonErrorKind::Check, std::string(message)}; }
+
+}  // namespace
+
+JsonResult<DataRational> wire_read_data_rational(const nlohmann::json& value) {
+  if (const auto* text = value.get_ptr<const std::string*>()) {
+    auto read = data_parse_exact_number(*text, ".");
+    if (!read) return std::unexpected(data_number_refusal(read.error().message));
+    return std::move(*read);
+  }
+  auto numerator = read_request_integer_member(value, "numerator");
+  if (!numerator) return std::unexpected(data_number_refusal("Invalid numerator"));
+  auto denominator = read_request_integer_member(value, "denominator");
+  if (!denominator || denominator->negative || sgn(denominator->value) == 0) {
+    return std::unexpected(data_number_refusal("Invalid positive denominator"));
+  }
+  auto bounded = data_bound_rational(mpq_class(numerator->value, denominator->value));
+  if (!bounded) return std::unexpected(data_number_refusal(bounded.error().message));
+  return std::move(*bounded);
 }
 JsonResult<ColumnKind> wire_read_column_kind_value(const nlohmann::json& value) {
   return read_json_value<ColumnKind>(value);

@@ -9,7 +9,10 @@
 // An exact data number is {"denominator":"4","numerator":"-3"} in both
 // writers. Its reading is lenient: a written number ("0.25", "-3/4") is
 // taken too, other members are ignored, and a bad part is "Invalid
-// numerator" or "Invalid positive denominator".
+// numerator" or "Invalid positive denominator". Records read it so
+// (wire_read_rational); numbers sent in requests are read by
+// wire_read_data_rational, whose integer texts may also group digits with
+// "_".
 
 #include <expected>
 #include <string>
@@ -50,6 +53,16 @@ std::expected<void, JsonError> wire_write_data_specification_json(const data::Da
 std::expected<void, JsonError> wire_write_data_row_json(const data::Row& row, std::string& out);
 
 JsonResult<data::CellValue> wire_read_cell_value_value(const nlohmann::json& value);
+// The lenient reading of an exact data number (histogram edges, claim
+// values, the numbers of records): a written number in a JSON text, or the
+// pair of base-10 integer texts of at most 160 bytes, each "-" or "+" and
+// digits, the denominator positive; reduced and within the data bound.
+JsonResult<data::DataRational> wire_read_rational(const nlohmann::json& value);
+// The same two forms, read as numbers sent in a request are: after an
+// optional sign (a "-" directly followed by "+" is no sign), the integer
+// texts are digits that may be grouped by "_" after the first one, so
+// "1_000" is 1000 while "_1" and "-+5" are "Invalid numerator". The
+// denominator has no "-" and is not zero ("Invalid positive denominator").
 JsonResult<data::DataRational> wire_read_data_rational(const nlohmann::json& value);
 JsonResult<data::ColumnKind> wire_read_column_kind_value(const nlohmann::json& value);
 

@@ -197,7 +197,7 @@ TEST(DataJson, ReadingCellValuesColumnKindsAndDataNumbers) {
       }
     }
   }
-  EXPECT_EQ(wire_read_data_rational(nlohmann::json{{"numerator", "-3"}, {"denominator", "4"}}).value(),
+  EXPECT_EQ(wire_read_rational(nlohmann::json{{"numerator", "-3"}, {"denominator", "4"}}).value(),
             rational("-3/4"));
   EXPECT_EQ(print_json_value(wire_write_data_rational_value(rational("-3/4"))),
             R"({"denominator":"4","numerator":"-3"})");
@@ -210,6 +210,70 @@ TEST(DataJson, ReadingCellValuesColumnKindsAndDataNumbers) {
             "invalid value: map, expected map with a single key");
   EXPECT_EQ(wire_read_column_kind_value("date").error().message,
             "unknown variant `date`, expected one of `numeric`, `categorical`, `boolean`, `text`");
+}
+
+// The lenient reader of records and the reader of numbers sent in requests
+// differ only in how they read an integer text.
+TEST(DataJson, BothNumberReadersSideBySide) {
+  const std::string nines(160, '9');
+  const std::string one_in_160 = std::string(159, '0') + "1";
+  const std::string one_in_161 = std::string(160, '0') + "1";
+  struct Case {
+    std::string input;
+    std::string lenient;  // "=n/d" or the failure's message
+    std::string request;
+  };
+  const Case cases[] = {
+      {R"("0.5")", "=1/2", "=1/2"},
+      {R"({"numerator":"2","denominator":"4"})", "=1/2", "=1/2"},
+      {R"({"numerator":"6","denominator":"4","note":"x"})", "=3/2", "=3/2"},
+      {R"({"numerator":"1_000","denominator":"1"})", "Invalid numerator", "=1000"},
+      {R"({"numerator":"1_","denominator":"1_0"})", "Invalid numerator", "=1/10"},
+      {R"({"numerator":"-1_5","denominator":"+1"})", "Invalid numerator", "=-15"},
+      {R"({"numerator":"_1","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"-_1","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"-+5","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"++5","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"+5","denominator":"1"})", "=5", "=5"},
+      {R"({"numerator":"-0","denominator":"5"})", "=0", "=0"},
+      {R"({"numerator":"-","denominator":"5"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"1 000","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"5","denominator":"-2"})", "Invalid positive denominator", "Invalid positive denominator"},
+      {R"({"numerator":"5","denominator":"-0"})", "Invalid positive denominator", "Invalid positive denominator"},
+      {R"({"numerator":"5","denominator":"0_0"})", "Invalid positive denominator", "Invalid positive denominator"},
+      {R"({"numerator":"5","denominator":"+_1"})", "Invalid positive denominator", "Invalid positive denominator"},
+      {R"({"numerator":"5"})", "Invalid positive denominator", "Invalid positive denominator"},
+      {R"({"numerator":"x","denominator":"0"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":")" + one_in_160 + R"(","denominator":"1"})", "=1", "=1"},
+      {R"({"numerator":")" + one_in_161 + R"(","denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":"1","denominator":")" + one_in_161 + R"("})", "Invalid positive denominator",
+       "Invalid positive denominator"},
+      {R"({"numerator":")" + nines + R"(","denominator":"1"})", "Data arithmetic exceeds 512 bits.",
+       "Data arithmetic exceeds 512 bits."},
+      {"3", "Invalid numerator", "Invalid numerator"},
+      {R"({"numerator":3,"denominator":"1"})", "Invalid numerator", "Invalid numerator"},
+      {R"(["6","4"])", "Invalid numerator", "Invalid numerator"},
+      {"null", "Invalid numerator", "Invalid numerator"},
+      {R"("1_000")", "Use an exact integer, fraction or finite decimal.",
+       "Use an exact integer, fraction or finite decimal."},
+      {R"("1/0")", "A fraction needs a nonzero denominator.", "A fraction needs a nonzero denominator."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 60));
+    const nlohmann::json value = parse_json_value(c.input).value();
+    const std::pair<JsonResult<DataRational>, const std::string*> reads[] = {
+        {wire_read_rational(value), &c.lenient}, {wire_read_data_rational(value), &c.request}};
+    for (const auto& [read, expected] : reads) {
+      if (expected->starts_with("=")) {
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(read->value.get_str(), expected->substr(1));
+      } else {
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().message, *expected);
+      }
+    }
+  }
 }
 
 TEST(DataJson, ColumnRecordsOnTheWire) {

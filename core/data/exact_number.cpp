@@ -1,12 +1,19 @@
 #include "core/data/exact_number.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/data/data_json.h"
+#include "core/rational.h"
 
 namespace kelvra::core::data {
 namespace {
 
 constexpr std::string_view kCodeInvalidNumber = "invalid_number";
 constexpr std::string_view kCodeArithmeticLimit = "arithmetic_limit";
+constexpr std::string_view kCodeUndefined = "undefined";
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -114,6 +121,50 @@ MathOutcome<DataRational> data_bound_rational(mpq_class value) {
     return std::unexpected(math_error_with_code(kCodeArithmeticLimit, "Data arithmetic exceeds 512 bits."));
   }
   return DataRational{std::move(value)};
+}
+
+MathOutcome<DataRational> data_add(const DataRational& a, const DataRational& b) {
+  return data_bound_rational(a.value + b.value);
+}
+
+MathOutcome<DataRational> data_subtract(const DataRational& a, const DataRational& b) {
+  return data_bound_rational(a.value - b.value);
+}
+
+MathOutcome<DataRational> data_multiply(const DataRational& a, const DataRational& b) {
+  return data_bound_rational(a.value * b.value);
+}
+
+MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRational& divisor) {
+  if (sgn(divisor.value) == 0) return std::unexpected(math_error_with_code(kCodeUndefined, "Division by zero."));
+  return data_bound_rational(dividend.value / divisor.value);
+}
+
+DataRational rational_from_i64(std::int64_t value) {
+  mpz_class integer;
+  mpz_set_si(integer.get_mpz_t(), static_cast<long>(value));
+  return DataRational{mpq_class(integer)};
+}
+
+nlohmann::json data_square_root_value(const DataRational& value) {
+  nlohmann::json root = nlohmann::json::object();
+  const double approximate = std::sqrt(rational_to_f64(value.value));
+  root["approximate"] = std::isfinite(approximate) ? nlohmann::json(approximate) : nlohmann::json();
+  if (sgn(value.value) >= 0) {
+    mpz_class numerator_root;
+    mpz_class numerator_rest;
+    mpz_class denominator_root;
+    mpz_class denominator_rest;
+    mpz_sqrtrem(numerator_root.get_mpz_t(), numerator_rest.get_mpz_t(), value.value.get_num_mpz_t());
+    mpz_sqrtrem(denominator_root.get_mpz_t(), denominator_rest.get_mpz_t(), value.value.get_den_mpz_t());
+    if (sgn(numerator_rest) == 0 && sgn(denominator_rest) == 0) {
+      // Roots of coprime squares are coprime: already reduced.
+      root["exact"] = wire_write_data_rational_value(DataRational{mpq_class(numerator_root, denominator_root)});
+      return root;
+    }
+  }
+  root["radicand"] = wire_write_data_rational_value(value);
+  return root;
 }
 
 }  // namespace kelvra::core::data

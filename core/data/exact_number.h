@@ -6,7 +6,10 @@
 #include <gmpxx.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/errors.h"
 
@@ -51,5 +54,24 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
 // The value, reduced, when each part fits kDataArithmeticBitLimit bits; else
 // "arithmetic_limit".
 MathOutcome<DataRational> data_bound_rational(mpq_class value);
+
+// The arithmetic of statistics. Each result is bounded on its own, so a
+// chain of operations stops at its first step past the bound even when a
+// later step would bring the value back under it.
+MathOutcome<DataRational> data_add(const DataRational& a, const DataRational& b);
+MathOutcome<DataRational> data_subtract(const DataRational& a, const DataRational& b);
+MathOutcome<DataRational> data_multiply(const DataRational& a, const DataRational& b);
+// A zero divisor fails with "undefined" "Division by zero.", whatever the
+// dividend.
+MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRational& divisor);
+
+// A count or position as a data number; 64 bits are far inside the bound.
+DataRational rational_from_i64(std::int64_t value);
+
+// The square root of a value as JSON: {"approximate", "exact"} when numerator
+// and denominator are both perfect squares, else {"approximate", "radicand"}
+// with the value itself (negative values included). "approximate" is the
+// double square root of the nearest double, null for a negative value.
+nlohmann::json data_square_root_value(const DataRational& value);
 
 }  // namespace kelvra::core::data

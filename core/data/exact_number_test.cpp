@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core::data::exact_number_test {
 namespace {
 
@@ -85,6 +90,88 @@ TEST(DataBoundRational, FiveHundredTwelveBitsPass) {
   }
   // Reduced first: 2^600 / 2^100 is 2^500.
   EXPECT_TRUE(data_bound_rational(mpq_class(mpz_class(pow2(600)), mpz_class(pow2(100)))));
+}
+
+DataRational q(const std::string& text) {
+  mpq_class value(text);
+  value.canonicalize();
+  return DataRational{value};
+}
+
+TEST(DataArithmetic, FourOperationsEachBoundedOnItsOwn) {
+  using Operation = MathOutcome<DataRational> (*)(const DataRational&, const DataRational&);
+  const std::string two_300 = pow2(300);
+  const std::string at_bound = mpz_class(mpz_class(pow2(512)) - 1).get_str();
+  struct Case {
+    Operation operation;
+    std::string a;
+    std::string b;
+    std::string expected;  // "=n/d" or "code: message"
+  };
+  const Case cases[] = {
+      {data_add, "1/2", "1/3", "=5/6"},
+      {data_add, "1/2", "-1/2", "=0"},
+      {data_subtract, "7/3", "7/3", "=0"},
+      {data_subtract, "1/4", "3/4", "=-1/2"},
+      {data_multiply, "-2/3", "9/4", "=-3/2"},
+      {data_divide, "3/4", "-3/8", "=-2"},
+      {data_divide, "0", "0", "undefined: Division by zero."},
+      {data_divide, "5", "0", "undefined: Division by zero."},
+      // 300 × 300 bits is past the bound, even though dividing afterwards
+      // would bring it back.
+      {data_multiply, two_300, two_300, "arithmetic_limit: Data arithmetic exceeds 512 bits."},
+      {data_add, at_bound, "1", "arithmetic_limit: Data arithmetic exceeds 512 bits."},
+      {data_add, at_bound, "0", "=" + at_bound},
+      {data_subtract, "-" + at_bound, "1", "arithmetic_limit: Data arithmetic exceeds 512 bits."},
+      {data_divide, "1", at_bound, "=1/" + at_bound},
+      // The bound holds for the reduced result: 2^300 / 2^300 is 1.
+      {data_divide, two_300, two_300, "=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a.substr(0, 20) + " and " + c.b.substr(0, 20));
+    const DataRational a = q(c.a);
+    const DataRational b = q(c.b);
+    const auto result = c.operation(a, b);
+    if (c.expected.starts_with("=")) {
+      ASSERT_TRUE(result) << result.error().message;
+      EXPECT_EQ(result->value.get_str(), c.expected.substr(1));
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().code + ": " + result.error().message, c.expected);
+    }
+    EXPECT_EQ(a, q(c.a));
+    EXPECT_EQ(b, q(c.b));
+  }
+}
+
+TEST(DataArithmetic, MachineIntegers) {
+  EXPECT_EQ(rational_from_i64(std::numeric_limits<std::int64_t>::min()).value.get_str(), "-9223372036854775808");
+  EXPECT_EQ(rational_from_i64(std::numeric_limits<std::int64_t>::max()).value.get_str(), "9223372036854775807");
+  EXPECT_EQ(rational_from_i64(0).value.get_str(), "0");
+}
+
+TEST(DataSquareRootValue, ExactRootsAndRadicands) {
+  struct Case {
+    std::string value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"9/4", R"({"approximate":1.5,"exact":{"denominator":"2","numerator":"3"}})"},
+      {"2", R"({"approximate":1.4142135623730951,"radicand":{"denominator":"1","numerator":"2"}})"},
+      {"-1", R"({"approximate":null,"radicand":{"denominator":"1","numerator":"-1"}})"},
+      {"0", R"({"approximate":0.0,"exact":{"denominator":"1","numerator":"0"}})"},
+      {"1/4", R"({"approximate":0.5,"exact":{"denominator":"2","numerator":"1"}})"},
+      // A square numerator over a denominator that is no square.
+      {"1/8", R"({"approximate":0.3535533905932738,"radicand":{"denominator":"8","numerator":"1"}})"},
+      {"-9/4", R"({"approximate":null,"radicand":{"denominator":"4","numerator":"-9"}})"},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(data_square_root_value(q(value)).dump(), expected) << value;
+  }
+  // Past the 256 bits of the core's rationals: 2^510 has the root 2^255.
+  const auto big = data_square_root_value(q(pow2(510)));
+  EXPECT_EQ(big.at("exact").at("numerator"), pow2(255));
+  EXPECT_DOUBLE_EQ(big.at("approximate").get<double>(), std::ldexp(1.0, 255));
 }
 
 }  // namespace
