@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/testing/test_support_namespaces.h"
+
 namespace kelvra::core::test_support {
 
 // `relative` under the repository root, e.g. "testdata".

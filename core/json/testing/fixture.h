@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/test_support_namespaces.h"
+
 namespace kelvra::core::test_support {
 
 std::vector<std::string> fixture_lines(const std::string& name);

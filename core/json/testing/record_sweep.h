@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/json/codec.h"
+#include "core/testing/test_support_namespaces.h"
 
 namespace kelvra::core::test_support {
 
