@@ -1,0 +1,31 @@
+#pragma once
+
+// Probability items bound to a shared algebra group follow the group when a
+// change writes a new document: an item whose group moved to another
+// version gets a context bound to that version, and one whose group left
+// the document is marked with missing_dependency (its bound inputs then
+// read as missing) until its bindings are reviewed.
+
+#include <string_view>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+inline constexpr std::string_view kProbabilityGroupRemovedMessage =
+    "The probability's shared group was removed. Review its bindings.";
+
+// For each entry of the change's document that names a stored probability
+// item version (versions new in this change are left alone) whose context
+// links a group: a group listed under another version gives a new context
+// version bound to it and a new item version; a group no longer listed
+// gives a new item version marked with the removal, unless the item is
+// marked already. The entry then names the new version, and both versions
+// join the change. Nothing happens without a document. "The recorded
+// Probability context is unavailable." stops the pass; the caller drops the
+// change.
+Result<void> check_probability_shared_links(const MathDocumentState& state, MathDocumentChange& change);
+
+}  // namespace kelvra::app
