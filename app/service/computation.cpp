@@ -12,7 +12,7 @@ AppError computation_error() {
 
 Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
     std::shared_ptr<AsyncSemaphore> semaphore, std::function<bool()> canceled,
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::optional<std::chrono::steady_clock::time_point> deadline, const core::BudgetClock& clock) {
   auto acquisition = semaphore->enqueue();
   for (;;) {
     std::optional<Permit> permit;
@@ -25,7 +25,7 @@ Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
         break;
     }
     if (canceled && canceled()) co_return std::unexpected(PermitWaitEnd::Canceled);
-    if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+    if (deadline && clock.now() >= *deadline) {
       co_return std::unexpected(PermitWaitEnd::DeadlineReached);
     }
     co_await sleep_for(kPermitWaitTick);

@@ -14,6 +14,7 @@
 #include "app/errors.h"
 #include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
+#include "core/budget.h"
 
 namespace kelvra::app {
 
@@ -54,12 +55,15 @@ Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& serv
 enum class PermitWaitEnd { Closed, Canceled, DeadlineReached };
 
 // Waits in the computation semaphore's queue, checking `canceled` and the
-// deadline (none: wait as long as it takes) every tick. The place in the
-// queue is kept across ticks; a permit granted while the waiter gives up
-// returns to the semaphore.
+// deadline (none: wait as long as it takes) every tick; a permit granted by
+// then wins over both. The deadline is read on `clock`, the one a budget
+// started for the request reads too. The place in the queue is kept across
+// ticks; a permit granted while the waiter gives up returns to the
+// semaphore.
 Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
     std::shared_ptr<AsyncSemaphore> semaphore, std::function<bool()> canceled,
-    std::optional<std::chrono::steady_clock::time_point> deadline);
+    std::optional<std::chrono::steady_clock::time_point> deadline,
+    const core::BudgetClock& clock = core::steady_budget_clock());
 
 // Runs `body()` as run_blocking_computation does, but waits in the queue for
 // a permit for up to kPermitWaitAllowance: computation_busy when none comes

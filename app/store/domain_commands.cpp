@@ -5,6 +5,7 @@
 
 #include "app/store/data_imports.h"
 #include "app/store/document_change.h"
+#include "app/store/domains/probability.h"
 
 namespace kelvra::app {
 
@@ -39,7 +40,19 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
   return BranchOutcome{};
 }
 
-constexpr std::array<CommandKind, 33> kDomainCommandKinds = {{
+// A trial start records the pending run and its request; the trials run
+// later, in the background, under that request. No undoable action: undo
+// cannot stop or take back a run.
+Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookStore& store) {
+  auto request_id = store_start_probability_run(store.connection, frame.notebook_id(), frame.payload());
+  if (!request_id) return std::unexpected(std::move(request_id.error()));
+  BranchOutcome outcome;
+  outcome.changed = true;
+  outcome.request_id = std::move(*request_id);
+  return outcome;
+}
+
+constexpr std::array<CommandKind, 34> kDomainCommandKinds = {{
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
@@ -73,6 +86,7 @@ constexpr std::array<CommandKind, 33> kDomainCommandKinds = {{
     {"write_data_import_chunk", &stage_data_import},
     {"finish_data_import", &stage_data_import},
     {"discard_data_import", &stage_data_import},
+    {"start_probability_trials", &start_probability_trial_run},
 }};
 
 }  // namespace

@@ -217,7 +217,7 @@ Result<void> recover_tutor_messages(StoreConnection& connection) {
 }
 
 Result<void> recover_interrupted_work(StoreConnection& connection) {
-  if (auto done = recover_probability_runs(connection); !done) return done;
+  if (auto done = store_interrupt_pending_probability_runs(connection); !done) return done;
   if (auto done = recover_tutor_messages(connection); !done) return done;
   return run_statement(connection, "UPDATE requests SET status='interrupted' WHERE status='pending'");
 }
@@ -449,7 +449,7 @@ Result<void> draft_migration_error(Result<void> outcome) {
   return outcome;
 }
 
-Result<void> recover_probability_runs(StoreConnection& connection) {
+Result<void> store_interrupt_pending_probability_runs(StoreConnection& connection) {
   auto query =
       store_prepare(connection, "SELECT id,data FROM probability_runs WHERE json_extract(data,'$.status')='pending'");
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));

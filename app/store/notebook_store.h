@@ -126,6 +126,6 @@ Result<void> migrate_editing_tables(StoreConnection& connection);
 Result<void> draft_migration_error(Result<void> outcome);
 
 // Every probability run still pending, and its request, becomes interrupted.
-Result<void> recover_probability_runs(StoreConnection& connection);
+Result<void> store_interrupt_pending_probability_runs(StoreConnection& connection);
 
 }  // namespace kelvra::app

@@ -1,0 +1,206 @@
+#include "app/store/domains/probability.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "app/foundation/probability/identity.h"
+#include "app/json/command_arguments.h"
+#include "app/json/question_context_json.h"
+#include "app/store/receipts.h"
+#include "app/store/record_readers.h"
+#include "app/store/store_error.h"
+#include "app/store/view_common.h"
+#include "core/json/codec.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+#include "core/probability/trial_samplers.h"
+
+namespace kelvra::app {
+
+// ---------------------------------------------------------------------------
+// Trial runs.
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kRunsTable = "probability_runs";
+
+AppError trial_capture_error() {
+  return invalid_request_error("Capture the Probability item and its own context.");
+}
+
+AppError trial_continuation_error() {
+  return invalid_request_error("Continue the previous captured model, measurements, seed and end index.");
+}
+
+// A continuation starts exactly where the earlier run ended, over the same
+// captured model, with the same seed, condition and measurements; a member
+// missing on either side counts as null.
+Result<void> check_trial_continuation(StoreConnection& connection, std::string_view notebook_id,
+                                      const std::string& earlier_id, const json& item_ref, const json& payload,
+                                      const json& recipe) {
+  auto earlier = store_read_record_json(connection, kRunsTable, notebook_id, earlier_id);
+  if (!earlier) return std::unexpected(std::move(earlier.error()));
+  const json& earlier_recipe = core::json_member_or_null(*earlier, "recipe");
+  const json& earlier_result = core::json_member_or_null(*earlier, "result");
+  const bool same = core::json_strictly_equal(core::json_member_or_null(*earlier, "itemRef"), item_ref) &&
+                    core::json_strictly_equal(core::json_member_or_null(*earlier, "contextId"),
+                                              core::json_member_or_null(payload, "contextId")) &&
+                    core::json_strictly_equal(core::json_member_or_null(earlier_result, "endIndex"),
+                                              core::json_member_or_null(recipe, "startIndex")) &&
+                    core::json_strictly_equal(core::json_member_or_null(earlier_recipe, "seed"),
+                                              core::json_member_or_null(recipe, "seed")) &&
+                    core::json_strictly_equal(core::json_member_or_null(earlier_recipe, "given"),
+                                              core::json_member_or_null(recipe, "given")) &&
+                    core::json_strictly_equal(core::json_member_or_null(earlier_recipe, "measurements"),
+                                              core::json_member_or_null(recipe, "measurements"));
+  if (!same) return std::unexpected(trial_continuation_error());
+  return {};
+}
+
+// The page start a list request asks for: a non-negative whole `offset`,
+// anything else the first page.
+Result<std::int64_t> read_run_page_offset(const json& args) {
+  const json* offset = core::json_member(args, "offset");
+  const std::optional<std::uint64_t> value = offset != nullptr ? core::json_as_unsigned(*offset) : std::nullopt;
+  if (!value) return 0;
+  if (*value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::unexpected(invalid_request_error("Choose a valid history page."));
+  }
+  return static_cast<std::int64_t>(*value);
+}
+
+}  // namespace
+
+Result<std::string> store_start_probability_run(StoreConnection& connection, std::string_view notebook_id,
+                                                const json& payload) {
+  auto request_id = require_text_field(payload, "requestId");
+  if (!request_id) return std::unexpected(std::move(request_id.error()));
+  if (auto valid = validate_record_id(*request_id); !valid) return std::unexpected(std::move(valid.error()));
+
+  const json* item = core::json_member(payload, "item");
+  if (item == nullptr) return std::unexpected(invalid_data_error());
+  auto ref = parse_record_value<ItemRef>(*item);
+  if (!ref) return std::unexpected(std::move(ref.error()));
+  auto version = store_read_math_item(connection, "math_items", notebook_id, ref->version_id);
+  if (!version) return std::unexpected(std::move(version.error()));
+  if (version->item_id != ref->item_id || version->id != ref->version_id ||
+      !item_has_family_id(*version, kProbabilityFamilyId)) {
+    return std::unexpected(trial_capture_error());
+  }
+  const std::string* context_id = core::json_text_member(payload, "contextId");
+  if (context_id == nullptr || *context_id != version->context_version_id.value_or("")) {
+    return std::unexpected(trial_capture_error());
+  }
+
+  const json& recipe = core::json_member_or_null(payload, "recipe");
+  if (auto read = core::read_trial_request(recipe); !read) {
+    return std::unexpected(math_error_to_app_error(read.error()));
+  }
+  if (core::json_value_text_size_up_to(recipe, kTrialRecipeMaxBytes) > kTrialRecipeMaxBytes) {
+    return std::unexpected(invalid_request_error("Keep a trial recipe within 32 KiB."));
+  }
+
+  const json item_ref = core::write_json_value(*ref);
+  const json& continue_run_id = core::json_member_or_null(payload, "continueRunId");
+  if (continue_run_id.is_string()) {
+    if (auto continued = check_trial_continuation(connection, notebook_id, continue_run_id.get_ref<const std::string&>(),
+                                                  item_ref, payload, recipe);
+        !continued) {
+      return std::unexpected(std::move(continued.error()));
+    }
+  }
+
+  const json record = core::json_object_of("contextId", *context_id, "continueRunId", continue_run_id, "id",
+                                           *request_id, "itemRef", item_ref, "notebookId", notebook_id, "recipe",
+                                           recipe, "requestId", *request_id, "sampler", kProbabilityTrialSampler,
+                                           "status", "pending", "version", 1);
+  const json metadata = core::json_object_of("runId", *request_id);
+  if (auto inserted = store_execute_mapped(
+          connection,
+          "INSERT INTO requests(id,notebook_id,kind,status,metadata) VALUES(?1,?2,'probability','pending',?3)",
+          {*request_id, notebook_id, core::print_json_value(metadata)});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  if (auto inserted = store_execute_mapped(connection, "INSERT INTO probability_runs VALUES(?1,?2,?1,?3)",
+                                           {*request_id, notebook_id, core::print_json_value(record)});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  return std::move(*request_id);
+}
+
+Result<json> store_read_probability_run(StoreConnection& connection, const json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  auto run_id = require_text_field(args, "runId");
+  if (!run_id) return std::unexpected(std::move(run_id.error()));
+  return store_read_record_json(connection, kRunsTable, *notebook_id, *run_id);
+}
+
+Result<json> store_list_probability_runs(StoreConnection& connection, const json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  auto offset = read_run_page_offset(args);
+  if (!offset) return std::unexpected(std::move(offset.error()));
+  // One row past the page tells whether an older page exists.
+  auto query = store_prepare(
+      connection, "SELECT data FROM probability_runs WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT ?3 OFFSET ?2");
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto texts =
+      store_query_column<std::string>(*query, {*notebook_id, *offset, std::int64_t{kProbabilityRunPageSize + 1}});
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
+  json runs = json::array();
+  for (std::size_t index = 0; index < texts->size() && index < kProbabilityRunPageSize; ++index) {
+    auto run = parse_stored_json((*texts)[index]);
+    if (!run) return std::unexpected(std::move(run.error()));
+    runs.push_back(std::move(*run));
+  }
+  json next = texts->size() > kProbabilityRunPageSize ? json(*offset + std::int64_t{kProbabilityRunPageSize})
+                                                      : json(nullptr);
+  return core::json_object_of("nextOffset", std::move(next), "runs", std::move(runs));
+}
+
+Result<json> store_finish_probability_run(StoreConnection& connection, std::string_view notebook_id,
+                                          std::string_view run_id, const json& run) {
+  auto transaction = store_begin(connection);
+  if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
+  auto record = store_read_record_json(connection, kRunsTable, notebook_id, run_id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  const std::string* stored_status = core::json_text_member(*record, "status");
+  if (stored_status == nullptr || *stored_status != "pending") return std::move(*record);
+  if (!record->is_object()) return std::unexpected(invalid_data_error());
+
+  const json& status = core::json_member_or_null(run, "status");
+  (*record)["status"] = status;
+  (*record)["result"] = run;
+  if (core::json_value_text_size_up_to(*record, kProbabilityRunMaxBytes) > kProbabilityRunMaxBytes) {
+    return std::unexpected(invalid_request_error("The terminal trial record exceeds 256 KiB."));
+  }
+  if (auto updated = store_execute_mapped(connection, "UPDATE probability_runs SET data=?1 WHERE id=?2 AND notebook_id=?3",
+                                          {core::print_json_value(*record), run_id, notebook_id});
+      !updated) {
+    return std::unexpected(std::move(updated.error()));
+  }
+  const std::string request_status = status.is_string() ? status.get<std::string>() : "interrupted";
+  const json metadata =
+      core::json_object_of("runId", run_id, "stoppingReason", core::json_member_or_null(run, "stoppingReason"));
+  if (auto updated = store_execute_mapped(connection, "UPDATE requests SET status=?1,metadata=?2 WHERE id=?3",
+                                          {request_status, core::print_json_value(metadata), run_id});
+      !updated) {
+    return std::unexpected(std::move(updated.error()));
+  }
+  if (auto committed = store_commit(std::move(*transaction)); !committed) {
+    return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
+  }
+  return std::move(*record);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,70 @@
+#pragma once
+
+// The stored records of probability items. Nothing here commits unless it
+// says so: every call runs inside the caller's transaction.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/sql.h"
+
+namespace kelvra::app {
+
+// ---------------------------------------------------------------------------
+// Trial runs.
+//
+// A run (table probability_runs, keyed by the id of the request it runs
+// under) is recorded pending when its trials are asked for, and finished
+// once with the terminal record its background task hands over. Its
+// request row (kind 'probability') follows its status.
+
+// A recipe is kept small beside the record it ends up in: 32 KiB of compact
+// text, so a finished run still fits its 256 KiB.
+inline constexpr std::size_t kTrialRecipeMaxBytes = 32'768;
+// A finished run as stored: 256 KiB of compact text, what the front end
+// reads in one answer.
+inline constexpr std::size_t kProbabilityRunMaxBytes = 262'144;
+// One page of the run history.
+inline constexpr std::size_t kProbabilityRunPageSize = 20;
+// What every run record names as the sampler its trials were drawn by.
+inline constexpr std::string_view kProbabilityTrialSampler = "finite-probability-sampler-v1";
+
+// Records the start of a run for start_probability_trials, inside the
+// applier's transaction: the payload's `requestId` (1 to 128 letters,
+// digits, "-" or "_"), its `item` (an ItemRef of a probability item of the
+// notebook) with the `contextId` that version records, its `recipe`
+// (checked as a trial request, at most 32 KiB of text) and, when
+// `continueRunId` is a text, the finished run it carries on from (same item
+// version, context, seed, condition and measurements, starting at that
+// run's end index). Inserts the pending request and run; answers the
+// request id. Every check comes before the first insert.
+Result<std::string> store_start_probability_run(StoreConnection& connection, std::string_view notebook_id,
+                                                const nlohmann::json& payload);
+
+// read_probability_run: the run `runId` of `notebookId` (both required
+// text) as stored.
+Result<nlohmann::json> store_read_probability_run(StoreConnection& connection, const nlohmann::json& args);
+
+// list_probability_runs: {nextOffset, runs}, at most 20 runs of
+// `notebookId` newest first from `offset` (a non-negative integer; other
+// values read from the start; above the largest signed 64-bit value:
+// invalid_request "Choose a valid history page."). nextOffset is the next
+// page's offset, null on the last page.
+Result<nlohmann::json> store_list_probability_runs(StoreConnection& connection, const nlohmann::json& args);
+
+// Finishes a pending run with its terminal trial record, in a transaction
+// of its own: the record's `status` becomes the terminal record's (null when
+// it has none) and its `result` the whole terminal record; the request takes
+// that status (when it is not a text, "interrupted") and the metadata
+// {runId, stoppingReason}. A run no longer pending is answered as stored and
+// nothing is written, so a run is finished once. A finished record over
+// 256 KiB is refused and the run stays pending. Answers the record as
+// stored afterwards.
+Result<nlohmann::json> store_finish_probability_run(StoreConnection& connection, std::string_view notebook_id,
+                                                    std::string_view run_id, const nlohmann::json& run);
+
+}  // namespace kelvra::app

@@ -1,0 +1,421 @@
+#include "app/store/domains/probability.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/foundation/probability/identity.h"
+#include "app/json/math_document_json.h"
+#include "app/store/record_readers.h"
+#include "app/testing/notebook_fixture.h"
+#include "app/testing/view_test_records.h"
+#include "core/json/format.h"
+#include "core/json/parse.h"
+#include "core/probability/testing/trial_requests.h"
+
+namespace kelvra::app::probability_run_store_test {
+namespace {
+
+using nlohmann::json;
+using testing::insert_test_row;
+
+// A notebook with a probability item "die" (version "die-v", context
+// "die-ctx") and a counting item "deal".
+struct TrialBook {
+  TrialBook() {
+    item("die", kProbabilityFamilyId, "die-ctx");
+    item("deal", "counting-investigation-v1", "deal-ctx");
+  }
+
+  StoreConnection& db() { return fixture.connection(); }
+
+  void item(const std::string& id, std::string_view family, std::string context) {
+    Item version;
+    version.id = id + "-v";
+    version.notebook_id = fixture.notebook_id;
+    version.item_id = id;
+    version.authored_text = id;
+    version.scope_id = "scope";
+    version.meaning = testing::family_meaning(family, 1);
+    version.context_version_id = std::move(context);
+    version.created_at = "2024-01-01T00:00:00.000Z";
+    insert_test_row(db(), "math_items", version.id, fixture.notebook_id, wire_write_item_json(version).value());
+  }
+
+  static json recipe(std::uint64_t start = 0, std::uint64_t count = 10) {
+    json recipe = test_support::trial_request(count, {{"odd", "event"}});
+    recipe["startIndex"] = start;
+    return recipe;
+  }
+
+  static json payload(std::string request_id, json recipe = TrialBook::recipe()) {
+    return json{{"contextId", "die-ctx"},
+                {"item", {{"itemId", "die"}, {"versionId", "die-v"}}},
+                {"recipe", std::move(recipe)},
+                {"requestId", std::move(request_id)}};
+  }
+
+  // Starts a run in a transaction of its own, as the applier does.
+  Result<std::string> start(const json& payload) {
+    auto transaction = store_begin(db());
+    if (!transaction) std::abort();
+    auto started = store_start_probability_run(db(), fixture.notebook_id, payload);
+    if (started && !store_commit(std::move(*transaction))) std::abort();
+    return started;
+  }
+
+  // A finished run whose trials ended at `end_index`.
+  void finish(const std::string& run_id, std::uint64_t end_index, std::string status = "complete") {
+    const json run{{"endIndex", end_index}, {"status", std::move(status)}, {"stoppingReason", nullptr}};
+    ASSERT_TRUE(store_finish_probability_run(db(), fixture.notebook_id, run_id, run));
+  }
+
+  std::string text(const std::string& sql) { return store_query_value<std::string>(db(), sql).value(); }
+  std::int64_t count(const std::string& table) {
+    return store_query_value<std::int64_t>(db(), "SELECT COUNT(*) FROM " + table).value();
+  }
+
+  testing::TestNotebook fixture;
+};
+
+TEST(ProbabilityRunStart, RecordsThePendingRunAndItsRequest) {
+  TrialBook book;
+  ASSERT_EQ(book.start(TrialBook::payload("run-1")).value(), "run-1");
+  const std::string recipe = core::print_json_value(TrialBook::recipe());
+  EXPECT_EQ(book.text("SELECT data FROM probability_runs WHERE id='run-1'"),
+            R"({"contextId":"die-ctx","continueRunId":null,"id":"run-1","itemRef":{"itemId":"die","versionId":"die-v"},)"
+            R"("notebookId":")" + book.fixture.notebook_id + R"(","recipe":)" + recipe +
+                R"(,"requestId":"run-1","sampler":"finite-probability-sampler-v1","status":"pending","version":1})");
+  EXPECT_EQ(book.text("SELECT request_id FROM probability_runs WHERE id='run-1'"), "run-1");
+  EXPECT_EQ(book.text("SELECT kind||' '||status||' '||metadata FROM requests WHERE id='run-1'"),
+            R"(probability pending {"runId":"run-1"})");
+}
+
+// A recipe padded with a member of its own to exactly `bytes` of text.
+json recipe_of_size(std::size_t bytes) {
+  json recipe = TrialBook::recipe();
+  recipe["note"] = "";
+  const std::size_t base = core::json_value_text_size(recipe);
+  recipe["note"] = std::string(bytes - base, 'x');
+  EXPECT_EQ(core::json_value_text_size(recipe), bytes);
+  return recipe;
+}
+
+TEST(ProbabilityRunStart, RefusesBeforeWritingAnything) {
+  TrialBook book;
+  const auto with = [](json payload, const std::string& key, json value) {
+    if (value.is_discarded()) {
+      payload.erase(key);
+    } else {
+      payload[key] = std::move(value);
+    }
+    return payload;
+  };
+  const json base = TrialBook::payload("run-1");
+  json zero_count = TrialBook::recipe();
+  zero_count["requestedCount"] = 0;
+  const json gone = json(json::value_t::discarded);
+  struct Case {
+    const char* name;
+    json payload;
+    const char* code;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no request id", with(base, "requestId", gone), "invalid_request", "Missing requestId."},
+      {"request id a number", with(base, "requestId", 7), "invalid_request", "Missing requestId."},
+      {"empty request id", with(base, "requestId", ""), "invalid_request", "The record identifier is invalid."},
+      {"129 characters", with(base, "requestId", std::string(129, 'a')), "invalid_request",
+       "The record identifier is invalid."},
+      {"a dot", with(base, "requestId", "a.b"), "invalid_request", "The record identifier is invalid."},
+      {"a space", with(base, "requestId", "a b"), "invalid_request", "The record identifier is invalid."},
+      {"no item", with(base, "item", gone), "invalid_data", "The notebook command or stored record is invalid."},
+      {"item not a reference", with(base, "item", "die-v"), "invalid_data",
+       "The notebook command or stored record is invalid."},
+      {"unknown version", with(base, "item", {{"itemId", "die"}, {"versionId", "nope"}}), "not_found",
+       "This record does not belong to the notebook."},
+      {"another item's version", with(base, "item", {{"itemId", "deal"}, {"versionId", "die-v"}}),
+       "invalid_request", "Capture the Probability item and its own context."},
+      {"a counting item", with(with(base, "item", {{"itemId", "deal"}, {"versionId", "deal-v"}}), "contextId",
+                               "deal-ctx"),
+       "invalid_request", "Capture the Probability item and its own context."},
+      {"another context", with(base, "contextId", "other"), "invalid_request",
+       "Capture the Probability item and its own context."},
+      {"no context", with(base, "contextId", gone), "invalid_request",
+       "Capture the Probability item and its own context."},
+      {"no recipe", with(base, "recipe", gone), "invalid_probability", "Use 32 lowercase hexadecimal seed digits."},
+      {"no trials", with(base, "recipe", zero_count), "invalid_probability", "Request 1 to 100,000 trials."},
+      {"recipe of 32,769 bytes", with(base, "recipe", recipe_of_size(32'769)), "invalid_request",
+       "Keep a trial recipe within 32 KiB."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto tables = testing::table_row_counts(book.db());
+    auto started = book.start(c.payload);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().code, c.code);
+    EXPECT_EQ(started.error().message, c.message);
+    EXPECT_EQ(testing::table_row_counts(book.db()), tables);
+  }
+}
+
+TEST(ProbabilityRunStart, TakesTheLongestIdentityAndRecipe) {
+  TrialBook book;
+  const std::string longest(128, 'Z');
+  EXPECT_TRUE(book.start(TrialBook::payload(longest)));
+  json payload = TrialBook::payload("run-2", recipe_of_size(32'768));
+  EXPECT_TRUE(book.start(payload));
+  EXPECT_EQ(book.count("probability_runs"), 2);
+}
+
+TEST(ProbabilityRunStart, AReusedRequestIdentityLeavesNothingBehind) {
+  TrialBook book;
+  ASSERT_TRUE(book.start(TrialBook::payload("run-1")));
+  const auto tables = testing::table_row_counts(book.db());
+  auto again = book.start(TrialBook::payload("run-1"));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().code, "storage_error");
+  EXPECT_EQ(again.error().message, "The notebook storage operation could not be completed.");
+  EXPECT_EQ(testing::table_row_counts(book.db()), tables);
+}
+
+TEST(ProbabilityRunStart, AContinuationMatchesTheRunItCarriesOn) {
+  TrialBook book;
+  json given_recipe = TrialBook::recipe();
+  given_recipe["given"] = {{"kind", "whole"}};
+  ASSERT_TRUE(book.start(TrialBook::payload("done")));
+  book.finish("done", 10);
+  ASSERT_TRUE(book.start(TrialBook::payload("done-given", given_recipe)));
+  book.finish("done-given", 10);
+  ASSERT_TRUE(book.start(TrialBook::payload("pending")));
+
+  int next = 0;
+  const auto continuing = [&next](const char* earlier, json recipe) {
+    json payload = TrialBook::payload("next-" + std::to_string(++next), std::move(recipe));
+    payload["continueRunId"] = earlier;
+    return payload;
+  };
+  json other_seed = TrialBook::recipe(10);
+  other_seed["seed"] = "ffffffffffffffffffffffffffffffff";
+  json other_measurements = TrialBook::recipe(10);
+  other_measurements["measurements"] = json::array({{{"id", "high"}, {"kind", "event"}}});
+  json null_given = TrialBook::recipe(10);
+  null_given["given"] = nullptr;
+  json other_given = given_recipe;
+  other_given["startIndex"] = 10;
+  other_given["given"] = {{"kind", "empty"}};
+  json same_given = given_recipe;
+  same_given["startIndex"] = 10;
+  json other_item = continuing("done", TrialBook::recipe(10));
+  other_item["item"]["itemId"] = "die ";
+  json other_context = continuing("done", TrialBook::recipe(10));
+  other_context["contextId"] = "elsewhere";
+
+  const char* const kMismatch = "Continue the previous captured model, measurements, seed and end index.";
+  const char* const kCapture = "Capture the Probability item and its own context.";
+  struct Case {
+    const char* name;
+    json payload;
+    const char* message;  // none: accepted
+  };
+  const std::vector<Case> cases = {
+      {"from the end", continuing("done", TrialBook::recipe(10)), nullptr},
+      {"given null matches none", continuing("done", null_given), nullptr},
+      {"the same given", continuing("done-given", same_given), nullptr},
+      {"from the start again", continuing("done", TrialBook::recipe(0)), kMismatch},
+      {"past the end", continuing("done", TrialBook::recipe(11)), kMismatch},
+      {"another seed", continuing("done", other_seed), kMismatch},
+      {"other measurements", continuing("done", other_measurements), kMismatch},
+      {"given where there was none", continuing("done", same_given), kMismatch},
+      {"another given", continuing("done-given", other_given), kMismatch},
+      {"another context", other_context, kCapture},
+      {"another item", other_item, kCapture},
+      {"a run still pending", continuing("pending", TrialBook::recipe(0)), kMismatch},
+      {"an unknown run", continuing("nowhere", TrialBook::recipe(10)), "This record does not belong to the notebook."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto started = book.start(c.payload);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(started) << started.error().message;
+      continue;
+    }
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().message, c.message);
+  }
+
+  // A continuation named by anything but a text starts afresh and keeps
+  // what it was given.
+  json numbered = TrialBook::payload("numbered");
+  numbered["continueRunId"] = 42;
+  ASSERT_TRUE(book.start(numbered));
+  EXPECT_EQ(book.text("SELECT json_extract(data,'$.continueRunId') FROM probability_runs WHERE id='numbered'"),
+            "42");
+}
+
+TEST(ProbabilityRunStart, AnOpeningInterruptsEveryPendingRun) {
+  {
+    TrialBook book;
+    ASSERT_TRUE(book.start(TrialBook::payload("a")));
+    ASSERT_TRUE(book.start(TrialBook::payload("b")));
+    ASSERT_TRUE(book.start(TrialBook::payload("c")));
+    book.finish("b", 10);
+    const std::string before = book.text("SELECT data FROM probability_runs WHERE id='b'");
+    ASSERT_TRUE(store_interrupt_pending_probability_runs(book.db()));
+    for (const char* id : {"a", "c"}) {
+      SCOPED_TRACE(id);
+      json run = core::parse_json_value(
+                     book.text(std::string("SELECT data FROM probability_runs WHERE id='") + id + "'"))
+                     .value();
+      EXPECT_EQ(run["status"], "interrupted");
+      EXPECT_EQ(run["terminalReason"], "appStopped");
+      EXPECT_EQ(run["recipe"], TrialBook::recipe());
+      EXPECT_EQ(book.text(std::string("SELECT status FROM requests WHERE id='") + id + "'"), "interrupted");
+    }
+    EXPECT_EQ(book.text("SELECT data FROM probability_runs WHERE id='b'"), before);
+    EXPECT_EQ(book.text("SELECT status FROM requests WHERE id='b'"), "complete");
+  }
+}
+
+TEST(ProbabilityRunRead, ReadsOnlyTheNotebooksOwnRuns) {
+  TrialBook book;
+  ASSERT_TRUE(book.start(TrialBook::payload("run-1")));
+  const std::string other = testing::add_test_notebook(book.fixture.store, "Other");
+  const json mine{{"notebookId", book.fixture.notebook_id}, {"runId", "run-1"}};
+  EXPECT_EQ(store_read_probability_run(book.db(), mine).value()["status"], "pending");
+  struct Case {
+    json args;
+    const char* code;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{{"notebookId", other}, {"runId", "run-1"}}, "not_found", "This record does not belong to the notebook."},
+      {{{"notebookId", book.fixture.notebook_id}, {"runId", "run-2"}}, "not_found",
+       "This record does not belong to the notebook."},
+      {{{"notebookId", book.fixture.notebook_id}}, "invalid_request", "Missing runId."},
+      {{{"runId", "run-1"}}, "invalid_request", "Missing notebookId."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    auto read = store_read_probability_run(book.db(), c.args);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, c.code);
+    EXPECT_EQ(read.error().message, c.message);
+  }
+  ASSERT_TRUE(store_execute(book.db(), "UPDATE probability_runs SET data='{' WHERE id='run-1'"));
+  auto broken = store_read_probability_run(book.db(), mine);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().code, "invalid_data");
+}
+
+// The ids of a page's runs, newest first, and its next offset as text.
+std::string page_of(const Result<json>& page) {
+  if (!page) return page.error().code + ": " + page.error().message;
+  std::string text;
+  for (const json& run : (*page)["runs"]) text += run["id"].get<std::string>() + " ";
+  return text + "next " + (*page)["nextOffset"].dump();
+}
+
+TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
+  TrialBook book;
+  const json args{{"notebookId", book.fixture.notebook_id}};
+  for (int run = 1; run <= 20; ++run) ASSERT_TRUE(book.start(TrialBook::payload("r" + std::to_string(run))));
+  std::string twenty;
+  for (int run = 20; run >= 1; --run) twenty += "r" + std::to_string(run) + " ";
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), args)), twenty + "next null");
+
+  ASSERT_TRUE(book.start(TrialBook::payload("r21")));
+  const auto listed = [&](json offset) {
+    json paged = args;
+    paged["offset"] = std::move(offset);
+    return page_of(store_list_probability_runs(book.db(), paged));
+  };
+  std::string newest = "r21 ";
+  for (int run = 20; run >= 2; --run) newest += "r" + std::to_string(run) + " ";
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), args)), newest + "next 20");
+  EXPECT_EQ(listed(20), "r1 next null");
+  EXPECT_EQ(listed(-3), newest + "next 20");
+  EXPECT_EQ(listed("5"), newest + "next 20");
+  EXPECT_EQ(listed(2.5), newest + "next 20");
+  EXPECT_EQ(listed(9'223'372'036'854'775'807ULL), "next null");
+  EXPECT_EQ(listed(9'223'372'036'854'775'808ULL), "invalid_request: Choose a valid history page.");
+
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), json{{"notebookId", "nobody"}})),
+            "not_found: This notebook is unavailable.");
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), json::object())), "invalid_request: Missing notebookId.");
+}
+
+TEST(ProbabilityRunFinish, FinishesOnceAndTellsTheRequest) {
+  TrialBook book;
+  ASSERT_TRUE(book.start(TrialBook::payload("run-1")));
+  const json run{{"completedCount", 10},
+                 {"endIndex", 10},
+                 {"status", "canceled"},
+                 {"stoppingReason", {{"code", "canceled"}, {"message", "The calculation was canceled."}}}};
+  auto first = store_finish_probability_run(book.db(), book.fixture.notebook_id, "run-1", run);
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ((*first)["status"], "canceled");
+  EXPECT_EQ((*first)["result"], run);
+  EXPECT_EQ(book.text("SELECT data FROM probability_runs WHERE id='run-1'"), core::print_json_value(*first));
+  EXPECT_EQ(book.text("SELECT status||' '||metadata FROM requests WHERE id='run-1'"),
+            R"(canceled {"runId":"run-1","stoppingReason":{"code":"canceled","message":"The calculation was canceled."}})");
+
+  // A late second finish answers the first and changes nothing.
+  const json late{{"endIndex", 3}, {"status", "complete"}};
+  auto second = store_finish_probability_run(book.db(), book.fixture.notebook_id, "run-1", late);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, *first);
+  EXPECT_EQ(book.text("SELECT status FROM requests WHERE id='run-1'"), "canceled");
+
+  // No status at all: null in the run, "interrupted" for its request.
+  ASSERT_TRUE(book.start(TrialBook::payload("run-2")));
+  auto statusless = store_finish_probability_run(book.db(), book.fixture.notebook_id, "run-2", json{{"endIndex", 0}});
+  ASSERT_TRUE(statusless);
+  EXPECT_TRUE((*statusless)["status"].is_null());
+  EXPECT_EQ(book.text("SELECT status||' '||metadata FROM requests WHERE id='run-2'"),
+            R"(interrupted {"runId":"run-2","stoppingReason":null})");
+
+  const std::string other = testing::add_test_notebook(book.fixture.store, "Other");
+  auto elsewhere = store_finish_probability_run(book.db(), other, "run-1", run);
+  ASSERT_FALSE(elsewhere);
+  EXPECT_EQ(elsewhere.error().code, "not_found");
+}
+
+TEST(ProbabilityRunFinish, ARecordOverItsBoundStaysPending) {
+  TrialBook book;
+  ASSERT_TRUE(book.start(TrialBook::payload("run-1")));
+  const std::string pending = book.text("SELECT data FROM probability_runs WHERE id='run-1'");
+  // The run padded so that the finished record (the pending one with its
+  // status and `result`) takes exactly `bytes`.
+  const auto padded_to = [&](std::size_t bytes) {
+    json run{{"status", "complete"}, {"text", ""}};
+    json finished = core::parse_json_value(pending).value();
+    finished["status"] = "complete";
+    finished["result"] = run;
+    run["text"] = std::string(bytes - core::json_value_text_size(finished), 'x');
+    return run;
+  };
+  // Refused first: a finished run is finished for good.
+  for (const std::size_t bytes : {kProbabilityRunMaxBytes + 1, kProbabilityRunMaxBytes}) {
+    SCOPED_TRACE(bytes);
+    const json run = padded_to(bytes);
+    auto finished = store_finish_probability_run(book.db(), book.fixture.notebook_id, "run-1", run);
+    if (bytes == kProbabilityRunMaxBytes + 1) {
+      ASSERT_FALSE(finished);
+      EXPECT_EQ(finished.error().code, "invalid_request");
+      EXPECT_EQ(finished.error().message, "The terminal trial record exceeds 256 KiB.");
+      EXPECT_EQ(book.text("SELECT data FROM probability_runs WHERE id='run-1'"), pending);
+      EXPECT_EQ(book.text("SELECT status FROM requests WHERE id='run-1'"), "pending");
+      continue;
+    }
+    ASSERT_TRUE(finished) << finished.error().message;
+    EXPECT_EQ(core::json_value_text_size(*finished), kProbabilityRunMaxBytes);
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::probability_run_store_test
