@@ -61,6 +61,20 @@ Result<void> check_trial_continuation(StoreConnection& connection, std::string_v
   return {};
 }
 
+// The run record as its start writes it.
+json pending_trial_run_record(std::string_view notebook_id, const json& payload, json request_id, json context_id,
+                              json item_ref) {
+  return core::json_object_of("contextId", std::move(context_id), "continueRunId",
+                              core::json_member_or_null(payload, "continueRunId"), "id", request_id, "itemRef",
+                              std::move(item_ref), "notebookId", notebook_id, "recipe",
+                              core::json_member_or_null(payload, "recipe"), "requestId", request_id, "sampler",
+                              kProbabilityTrialSampler, "status", "pending", "version", 1);
+}
+
+// The longest status a finished run can take ("complete", "canceled",
+// "workLimit").
+constexpr std::string_view kLongestTrialRunStatus = "workLimit";
+
 // The page start a list request asks for: a non-negative whole `offset`,
 // anything else the first page.
 Result<std::int64_t> read_run_page_offset(const json& args) {
@@ -114,10 +128,7 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
     }
   }
 
-  const json record = core::json_object_of("contextId", *context_id, "continueRunId", continue_run_id, "id",
-                                           *request_id, "itemRef", item_ref, "notebookId", notebook_id, "recipe",
-                                           recipe, "requestId", *request_id, "sampler", kProbabilityTrialSampler,
-                                           "status", "pending", "version", 1);
+  const json record = pending_trial_run_record(notebook_id, payload, *request_id, *context_id, item_ref);
   const json metadata = core::json_object_of("runId", *request_id);
   if (auto inserted = store_execute_mapped(
           connection,
@@ -132,6 +143,17 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
     return std::unexpected(std::move(inserted.error()));
   }
   return std::move(*request_id);
+}
+
+std::size_t probability_run_result_room(std::string_view notebook_id, const json& payload) {
+  json finished = pending_trial_run_record(notebook_id, payload, core::json_member_or_null(payload, "requestId"),
+                                           core::json_member_or_null(payload, "contextId"),
+                                           core::json_member_or_null(payload, "item"));
+  finished["status"] = kLongestTrialRunStatus;
+  finished["result"] = nullptr;
+  // `null` gives way to the terminal record.
+  const std::size_t frame = core::json_value_text_size(finished) - 4;
+  return frame < kProbabilityRunMaxBytes ? kProbabilityRunMaxBytes - frame : 0;
 }
 
 Result<json> store_read_probability_run(StoreConnection& connection, const json& args) {

@@ -45,6 +45,11 @@ inline constexpr std::string_view kProbabilityTrialSampler = "finite-probability
 Result<std::string> store_start_probability_run(StoreConnection& connection, std::string_view notebook_id,
                                                 const nlohmann::json& payload);
 
+// The bytes a run's terminal record may take, so that the finished run
+// record (the pending record this payload starts, its status now the
+// longest a run ends with, and `result`) stays within 256 KiB.
+std::size_t probability_run_result_room(std::string_view notebook_id, const nlohmann::json& payload);
+
 // read_probability_run: the run `runId` of `notebookId` (both required
 // text) as stored.
 Result<nlohmann::json> store_read_probability_run(StoreConnection& connection, const nlohmann::json& args);

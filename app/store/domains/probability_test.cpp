@@ -417,5 +417,17 @@ TEST(ProbabilityRunFinish, ARecordOverItsBoundStaysPending) {
   }
 }
 
+TEST(ProbabilityRunFinish, TheRoomLeftForATerminalRecordFillsTheBoundExactly) {
+  TrialBook book;
+  const json payload = TrialBook::payload("run-1");
+  ASSERT_TRUE(book.start(payload));
+  const std::size_t room = probability_run_result_room(book.fixture.notebook_id, payload);
+  json run{{"status", "workLimit"}, {"text", ""}};
+  run["text"] = std::string(room - core::json_value_text_size(run), 'x');
+  auto finished = store_finish_probability_run(book.db(), book.fixture.notebook_id, "run-1", run);
+  ASSERT_TRUE(finished) << finished.error().message;
+  EXPECT_EQ(core::json_value_text_size(*finished), kProbabilityRunMaxBytes);
+}
+
 }  // namespace
 }  // namespace kelvra::app::probability_run_store_test
