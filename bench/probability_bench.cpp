@@ -23,8 +23,8 @@
 // <= 200 ms, the weighted sampler <= 1 ms and its trials <= 300 ms, the hands
 // trials to their stop <= 80 ms, the replay <= 60 ms. The counters report the
 // integer operations and candidates each answer paid for, how far a stopped
-// scan or run got, and each run record's SHA-256 is printed once (on
-// standard error, so the JSON output stays clean) for the notes.
+// scan or run got, and each answer's and run record's SHA-256 is printed
+// once (on standard error, so the JSON output stays clean) for the notes.
 
 #include <benchmark/benchmark.h>
 
@@ -185,10 +185,12 @@ void time_probability(benchmark::State& state, std::string_view bench_name, cons
   const json& answer = **last;
   if (answer.contains("rows")) state.counters["rows"] = static_cast<double>(answer["rows"].size());
   if (answer.contains("scanned")) state.counters["scanned"] = static_cast<double>(answer["scanned"].get<double>());
+  std::string line = "answer sha256 " + sha256_hex(print_json_value(answer));
   if (answer.contains("diagnostic")) {
-    print_once(bench_name, "stopped by " + answer["diagnostic"]["code"].get<std::string>() + " (" +
-                                 answer["diagnostic"]["message"].get<std::string>() + ")");
+    line += ", stopped by " + answer["diagnostic"]["code"].get<std::string>() + " (" +
+            answer["diagnostic"]["message"].get<std::string>() + ")";
   }
+  print_once(bench_name, line);
 }
 
 auto answered(std::string_view status, std::size_t rows) {

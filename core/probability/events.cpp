@@ -172,13 +172,7 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
     if (!value) return std::unexpected(std::move(value.error()));
     BoundedRational total = rational_zero();
     for (const nlohmann::json& element : **value) {
-      const MemberValue* given = nullptr;
-      for (const MemberValue& candidate : sum->values) {
-        if (json_strictly_equal(candidate.member, element)) {
-          given = &candidate;
-          break;
-        }
-      }
+      const MemberValue* given = probability_member_sum_row(model, *sum, element);
       if (given == nullptr) return std::unexpected(invalid_probability_error("A member value is missing."));
       // The input's kept value where it read, without a copy per member.
       const auto kept = model.variable_input_values.find(given->input_id);

@@ -1,10 +1,14 @@
 #include "core/probability/model.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/counting/checks.h"
 #include "core/counting/sizes.h"
 #include "core/counting/traversal.h"
+#include "core/data/engine_helpers.h"
 #include "core/probability/check.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
@@ -165,6 +169,24 @@ void model_keep_variable_input(ProbabilityModel& model, const std::string& input
   if (value) model.variable_input_values.emplace(input_id, std::move(*value));
 }
 
+// The text that tells the members of one arrangement apart: the "index" of
+// an indexed pool's member, else its "memberId", else a type's "typeId".
+std::optional<std::string_view> model_member_sum_key(const nlohmann::json& member) {
+  if (!member.is_object()) return std::nullopt;
+  for (const char* key : {"index", "memberId", "typeId"}) {
+    const auto found = member.find(key);
+    if (found != member.end() && found->is_string()) return std::string_view(found->get_ref<const std::string&>());
+  }
+  return std::nullopt;
+}
+
+void model_index_member_sum(ProbabilityModel& model, const variable_expr::MemberSum& sum) {
+  auto& rows = model.member_sum_rows[&sum];
+  for (std::size_t row = 0; row < sum.values.size(); ++row) {
+    if (const auto key = model_member_sum_key(sum.values[row].member)) rows.emplace(std::string(*key), row);
+  }
+}
+
 }  // namespace
 
 nlohmann::json probability_atom_outcome(std::string_view id) {
@@ -210,6 +232,7 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
       }
     } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
       for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);
+      model_index_member_sum(model, *sum);
     }
   }
   return model;
@@ -220,6 +243,25 @@ MathOutcome<BoundedRational> probability_model_input_value(const ProbabilityMode
     return kept->second;
   }
   return probability_input_value(*model.input_statuses, input_id);
+}
+
+const MemberValue* probability_member_sum_row(const ProbabilityModel& model, const variable_expr::MemberSum& sum,
+                                              const nlohmann::json& member) {
+  // The indexed row is the first whose member has the text of `member`, so
+  // when it equals `member` no earlier row does; otherwise the rows are
+  // passed in order.
+  if (const auto indexed = model.member_sum_rows.find(&sum); indexed != model.member_sum_rows.end()) {
+    if (const auto key = model_member_sum_key(member)) {
+      if (const auto row = indexed->second.find(*key); row != indexed->second.end()) {
+        const MemberValue& candidate = sum.values[row->second];
+        if (json_strictly_equal(candidate.member, member)) return &candidate;
+      }
+    }
+  }
+  for (const MemberValue& candidate : sum.values) {
+    if (json_strictly_equal(candidate.member, member)) return &candidate;
+  }
+  return nullptr;
 }
 
 MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome) {

@@ -8,6 +8,7 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -51,6 +52,11 @@ struct ProbabilityModel {
   // row, so valuing an outcome takes one key instead of a pass over up to
   // 256 rows. An outcome missing here is looked for row by row.
   std::map<const variable_expr::ValueTable*, std::map<std::string, std::string, std::less<>>> value_table_inputs;
+  // For each declared member sum (by its address in the specification): the
+  // text that tells its members apart (an index, member or type identity)
+  // -> the first row whose member has that text, so valuing a position takes
+  // one look-up and one comparison instead of a pass over the rows.
+  std::map<const variable_expr::MemberSum*, std::map<std::string, std::size_t, std::less<>>> member_sum_rows;
   // Input identity -> its exact value, for the inputs the declared
   // variables value outcomes with, read once instead of once per outcome.
   // An input that does not read is absent and is read where it is needed,
@@ -89,6 +95,12 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
 // from the model's statuses, taken from the variables' inputs read once
 // where it is one of them.
 MathOutcome<BoundedRational> probability_model_input_value(const ProbabilityModel& model, std::string_view input_id);
+
+// The first row of the member sum whose member equals `member` (strict JSON
+// equality), by the model's index of the sum where it has one; none when no
+// row names it.
+const MemberValue* probability_member_sum_row(const ProbabilityModel& model, const variable_expr::MemberSum& sum,
+                                              const nlohmann::json& member);
 
 // The exact probability of one outcome: 1 / cardinality under a uniform law,
 // else its row of the law table (law_coverage_mismatch without one).

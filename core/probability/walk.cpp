@@ -1,6 +1,10 @@
 #include "core/probability/walk.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "core/counting/model.h"
 #include "core/counting/sizes.h"
@@ -56,13 +60,54 @@ class WalkMasses {
   std::optional<BoundedRational> uniform_;
 };
 
+// The written outcome of an arrangement, kept from one visited outcome to
+// the next: neighbouring outcomes share most positions, so only the
+// positions whose value index changed get a new written form. Steps copy
+// what they keep, so the one value may change once a step has returned.
+class WalkArrangementOutcome {
+ public:
+  explicit WalkArrangementOutcome(const ResolvedArrangement& arrangement) : arrangement_(&arrangement) {}
+
+  const nlohmann::json& show(std::vector<std::uint64_t>&& values) {
+    auto& entries = written_.get_ref<nlohmann::json::array_t&>();
+    if (values.size() != shown_.size()) {
+      written_ = collect_ordered_values(*arrangement_, std::span<const std::uint64_t>(values));
+    } else {
+      for (std::size_t position = 0; position < values.size(); ++position) {
+        if (values[position] != shown_[position]) {
+          entries[position] = counting_member_value(*arrangement_, values[position]);
+        }
+      }
+    }
+    shown_ = std::move(values);
+    return written_;
+  }
+
+ private:
+  const ResolvedArrangement* arrangement_;
+  std::vector<std::uint64_t> shown_;
+  nlohmann::json written_ = nlohmann::json::array();
+};
+
 MathOutcome<void> walk_plain(const ProbabilityModel& model, ComputationBudget& budget,
                              const ProbabilityOutcomeStep& step) {
   auto masses = WalkMasses::start(model);
   if (!masses) return std::unexpected(std::move(masses.error()));
+  // A root that is one arrangement is unranked as probability_outcome_at
+  // does, with the same charges, into the kept outcome.
+  const auto* root = model.counting_root ? std::get_if<resolved_choice::Arrangement>(&*model.counting_root) : nullptr;
+  std::optional<WalkArrangementOutcome> kept;
+  if (root != nullptr) kept.emplace(root->arrangement);
   for (mpz_class rank = 0; rank < model.cardinality; ++rank) {
     if (auto charged = walk_charge_candidate(budget, "This traversal reached 100,000 candidates."); !charged) {
       return charged;
+    }
+    if (kept) {
+      auto values = counting_unrank_arrangement(root->arrangement, rank, budget);
+      if (!values) return std::unexpected(std::move(values.error()));
+      if (!*values) return std::unexpected(error_missing_canonical_outcome());
+      if (auto visited = masses->visit(kept->show(std::move(**values)), budget, step); !visited) return visited;
+      continue;
     }
     auto outcome = probability_outcome_at(model, rank, budget);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
@@ -82,6 +127,7 @@ MathOutcome<void> walk_filtered(const ProbabilityModel& model, const resolved_ch
   if (!base_size) return std::unexpected(std::move(base_size.error()));
   auto masses = WalkMasses::start(model);
   if (!masses) return std::unexpected(std::move(masses.error()));
+  WalkArrangementOutcome outcome(base->arrangement);
   for (mpz_class rank = 0; rank < *base_size; ++rank) {
     if (auto charged = walk_charge_candidate(budget, "The predicate scan reached 100,000 candidates."); !charged) {
       return charged;
@@ -92,8 +138,7 @@ MathOutcome<void> walk_filtered(const ProbabilityModel& model, const resolved_ch
     auto holds = event_holds_on_outcome(root.predicate, **arrangement, budget);
     if (!holds) return std::unexpected(std::move(holds.error()));
     if (!*holds) continue;
-    const nlohmann::json outcome = collect_ordered_values(base->arrangement, std::move(**arrangement));
-    if (auto visited = masses->visit(outcome, budget, step); !visited) return visited;
+    if (auto visited = masses->visit(outcome.show(std::move(**arrangement)), budget, step); !visited) return visited;
   }
   return {};
 }
