@@ -179,8 +179,13 @@ class ProbabilityDefinitionWalk {
     return {};
   }
 
+  // A table met again, through another event that compares its variable,
+  // has already shown distinct rows.
   MathOutcome<void> variable_variant(const variable_expr::ValueTable& node, std::size_t) {
-    return probability_check_law_entries(node.entries);
+    if (distinct_tables_.contains(&node)) return {};
+    if (auto checked = probability_check_law_entries(node.entries); !checked) return checked;
+    distinct_tables_.insert(&node);
+    return {};
   }
   MathOutcome<void> variable_variant(const variable_expr::Indicator& node, std::size_t depth) {
     return expand_event(node.event_id, depth, "Unknown indicator event.");
@@ -231,6 +236,7 @@ class ProbabilityDefinitionWalk {
   const ProbabilitySpecification& spec_;
   std::vector<std::string> stack_;
   std::size_t nodes_ = 0;
+  std::set<const variable_expr::ValueTable*> distinct_tables_;
 };
 
 MathOutcome<void> probability_check_envelope(const ProbabilitySpecification& specification) {

@@ -234,6 +234,15 @@ TEST(ProbabilityVariableValue, ValuesEachKindOnOneOutcome) {
             rational_from_integer(4));
   EXPECT_EQ(probability_variable_value(*draw_model, draws.variables[1].definition, m0_m2, budget.budget),
             rational_one());
+  // A member sum the model was not prepared with is valued row by row,
+  // alike; a member that shares a row's identity but not its pool has none.
+  const VariableExpr unprepared_sum = draws.variables[0].definition;
+  EXPECT_EQ(probability_variable_value(*draw_model, unprepared_sum, m0_m2, budget.budget), rational_from_integer(4));
+  json foreign = m0_m2;
+  foreign[1]["poolId"] = "q";
+  auto missing = probability_variable_value(*draw_model, draws.variables[0].definition, foreign, budget.budget);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message, "A member value is missing.");
   auto not_total =
       probability_variable_value(*draw_model, draws.variables[1].definition, json::object(), budget.budget);
   ASSERT_FALSE(not_total.has_value());

@@ -42,7 +42,11 @@ MathOutcome<ProbabilityWeighedOutcome> probability_weigh_outcome(const Probabili
   auto included = probability_event_contains_outcome(model, condition, outcome, budget);
   if (!included) return std::unexpected(included.error());
   ProbabilityWeighedOutcome weighed{std::move(*mass), *included, rational_zero()};
-  if (weighed.included) {
+  // Under a condition of probability one, the usual whole space, the share
+  // is the mass itself.
+  if (weighed.included && rational_is_one(denominator)) {
+    weighed.probability = weighed.mass;
+  } else if (weighed.included) {
     auto probability = rational_divide(weighed.mass, denominator);
     if (!probability) return std::unexpected(probability.error());
     weighed.probability = std::move(*probability);

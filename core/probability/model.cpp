@@ -128,7 +128,9 @@ MathOutcome<void> model_check_member(const ResolvedArrangement& node, const nloh
   return {};
 }
 
+// A variable's input kept by the model has read already.
 MathOutcome<void> model_check_exact_input(const ProbabilityModel& model, std::string_view input_id) {
+  if (model.variable_input_values.contains(input_id)) return {};
   auto value = probability_input_value(*model.input_statuses, input_id);
   if (!value) return std::unexpected(std::move(value.error()));
   return {};
@@ -218,11 +220,8 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
     law_read = model_read_law(model, weights->entries, false, budget);
   }
   if (!law_read) return std::unexpected(std::move(law_read.error()));
-  for (const Event& event : specification.events) {
-    if (auto fits = probability_validate_event_in_model(model, event.expression, budget); !fits) {
-      return std::unexpected(std::move(fits.error()));
-    }
-  }
+  // The variables' inputs are read before the events are checked, so the
+  // checks of the variables they compare find them read.
   for (const Variable& variable : specification.variables) {
     if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
       auto& inputs = model.value_table_inputs[table];
@@ -233,6 +232,11 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
     } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
       for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);
       model_index_member_sum(model, *sum);
+    }
+  }
+  for (const Event& event : specification.events) {
+    if (auto fits = probability_validate_event_in_model(model, event.expression, budget); !fits) {
+      return std::unexpected(std::move(fits.error()));
     }
   }
   return model;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json/format.h"
+#include "core/probability/limits.h"
 #include "core/probability/model.h"
 #include "core/probability/testing/model_fixtures.h"
 
@@ -75,6 +76,40 @@ TEST(ProbabilityWalk, VisitsEveryOutcomeInRankOrderWithItsMass) {
   EXPECT_EQ(draw_visits.lines[1],
             print_json_value(json::array({probability_model_fixture_member(0), probability_model_fixture_member(2)})) +
                 " 1/6");
+}
+
+// A walk over one draw rewrites only the positions that change from one
+// outcome to the next; each outcome must still be the one its rank names,
+// and each candidate must cost what finding it by rank costs.
+TEST(ProbabilityWalk, ADrawWalkShowsEachRankedOutcomeAtItsCost) {
+  struct Case {
+    int members;
+    int length;
+    const char* repetition;
+  };
+  for (const Case& drawn : {Case{3, 3, "allowed"}, Case{4, 3, "forbidden"}}) {
+    SCOPED_TRACE(std::to_string(drawn.members) + " " + drawn.repetition);
+    const ProbabilitySpecification specification = probability_model_fixture_spec(
+        ::kelvra::test_support::probability_model_fixture_draws(drawn.members, drawn.length, drawn.repetition));
+    const json statuses = json::object();
+    WalkTestBudget walking;
+    auto model = prepare_probability_model(specification, statuses, walking.budget);
+    ASSERT_TRUE(model.has_value()) << model.error();
+    const std::string mass = format_fraction_text(rational_from_parts("1", model->cardinality.get_str()).value());
+    std::vector<std::string> ranked;
+    WalkTestBudget ranking;
+    const std::uint64_t walk_start = walking.budget.integer_operations;
+    for (mpz_class rank = 0; rank < model->cardinality; ++rank) {
+      auto outcome = probability_outcome_at(*model, rank, ranking.budget);
+      ASSERT_TRUE(outcome.has_value() && outcome->has_value());
+      ranked.push_back(print_json_value(**outcome) + " " + mass);
+    }
+    WalkTestVisits visits;
+    ASSERT_TRUE(probability_scan_outcomes(*model, walking.budget, visits.step()).has_value());
+    EXPECT_EQ(visits.lines, ranked);
+    EXPECT_EQ(walking.budget.integer_operations - walk_start,
+              ranking.budget.integer_operations + kProbabilityWalkCandidateCharge * ranked.size());
+  }
 }
 
 TEST(ProbabilityWalk, SharesOneHundredThousandCandidatesAcrossTheComputation) {
