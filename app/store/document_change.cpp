@@ -42,8 +42,7 @@ struct DomainPart {
   std::optional<nlohmann::json> MathDocumentChange::*member;
   std::string_view refusal;
 };
-constexpr std::array<DomainPart, 2> kDomainParts = {{
-    {&MathDocumentChange::probability_contexts, "Probability records cannot be saved in this notebook yet."},
+constexpr std::array<DomainPart, 1> kDomainParts = {{
     {&MathDocumentChange::data_records, "Data records cannot be saved in this notebook yet."},
 }};
 
@@ -200,6 +199,9 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
                                     const MathDocumentChange& change) {
   for (const DomainPart& part : kDomainParts) {
     if ((change.*part.member).has_value()) return std::unexpected(new_app_error("invalid_request", part.refusal));
+  }
+  if (!change.probability_contexts.empty()) {
+    return std::unexpected(new_app_error("invalid_request", "Probability records cannot be saved in this notebook yet."));
   }
   auto head = store_read_document_head(connection, notebook_id);
   if (!head) return std::unexpected(std::move(head.error()));

@@ -26,6 +26,7 @@
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/notebook_json.h"
+#include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/sql.h"
 
@@ -62,15 +63,15 @@ struct MathDocumentChange {
   // the geometry view selects afterwards (none leaves it).
   std::vector<Construction> constructions;
   std::optional<nlohmann::json> geometry_selection;
-  // Integer, sequence and counting items: their new context versions, in
-  // order.
+  // Integer, sequence, counting and probability items: their new context
+  // versions, in order. Probability contexts have no writer yet, so a
+  // change carrying one is refused whole.
   std::vector<SequenceContext> sequence_contexts;
   std::vector<IntegerContext> integer_contexts;
   std::vector<CountingContext> counting_contexts;
-  // The other domain workspaces' own records, each handed to its domain's
-  // store. Those stores come with their workspaces; until then a change
-  // carrying any of these is refused whole.
-  std::optional<nlohmann::json> probability_contexts;
+  std::vector<ProbabilityContext> probability_contexts;
+  // The data workspace's own records, handed to its store when it comes;
+  // until then a change carrying them is refused whole.
   std::optional<nlohmann::json> data_records;
   std::optional<std::string> selected_item_id;  // the item the math view selects afterwards
 };

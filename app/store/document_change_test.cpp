@@ -239,7 +239,8 @@ TEST(MathChangeSave, AcceptedSourcesAndBatchesMustBeCurrentWhileItemsMayCiteOlde
   {
     MathDocumentChange change;
     change.items = {book.item("a", {})};
-    change.probability_contexts = nlohmann::json::array();
+    change.probability_contexts.push_back(
+        ProbabilityContext{std::nullopt, "p1", "nb", "sc", std::nullopt, nullptr, std::nullopt, {}});
     cases.push_back({"a domain part", std::move(change), "invalid_request",
                      "Probability records cannot be saved in this notebook yet."});
   }

@@ -26,6 +26,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
+#include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 
 namespace kelvra::app {
@@ -118,7 +119,7 @@ struct MathDocumentState {
   // every construction their items and measurements reach.
   std::vector<Construction> constructions;
   DraftVersion current_draft;        // head version of the expression draft
-  std::optional<Batch> batch;        // the review batch waiting for acceptance
+  std::optional<Batch> batch;        // the review batch waiting for acceptance: the draft's source reading
   std::string notation;              // the notebook's notation, a language code
   std::optional<CurrentRevisionBundle> current_revision;
   std::string source_revision_id;  // the source revision the document was read at
@@ -126,14 +127,19 @@ struct MathDocumentState {
   // versions, in the order they were loaded.
   std::vector<LogicContext> logic_contexts;
   std::vector<Proof> proof_versions;
-  // The integer, sequence and counting context versions recorded beside
+  // The integer, sequence, counting and probability context versions recorded beside
   // their items, in stored order.
   std::vector<IntegerContext> integer_contexts;
   std::vector<SequenceContext> sequence_contexts;
   std::vector<CountingContext> counting_contexts;
-  // The case of a counting guide a command names, as {guideCase: the
-  // command's reference, snapshot: the case's snapshot}; none unless named.
-  std::optional<nlohmann::json> counting_guide_case;
+  std::vector<ProbabilityContext> probability_contexts;
+  // The notebook's saved probability runs (the run store's records), in
+  // stored order.
+  std::vector<nlohmann::json> probability_runs;
+  // Where a new context derives from when the command says no more: the
+  // case of a guide the command names, as {guideCase: the command's
+  // reference, snapshot: the case's snapshot}; none unless named.
+  std::optional<nlohmann::json> pending_derivation;
 };
 
 }  // namespace kelvra::app

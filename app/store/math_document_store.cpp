@@ -16,6 +16,7 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
+#include "app/json/probability_context_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domain_record_inserts.h"
@@ -33,21 +34,9 @@ namespace {
 using core::json_field;
 using core::JsonUnknownKeys;
 
-// The stored forms of the probability and data contexts as far as the review
-// rewrites them. The probability and data stores own these records; the
-// review needs only to read one version and write its successor in the same
-// key order.
-struct StoredProbabilityContext {
-  std::optional<nlohmann::json> copied_from;
-  std::string id;
-  std::string notebook_id;
-  std::string scope_id;
-  std::optional<std::string> parent_id;
-  nlohmann::json profile;
-  std::optional<ScopeRef> scalar_scope;
-  std::vector<InputBinding> bindings;
-};
-
+// The stored form of the data context as far as the review rewrites it. The
+// data store owns this record; the review needs only to read one version and
+// write its successor in the same key order.
 struct StoredDataContext {
   std::string id;
   std::string notebook_id;
@@ -56,19 +45,6 @@ struct StoredDataContext {
   std::vector<nlohmann::json> inactive_value_sources;
   nlohmann::json profile;
 };
-
-[[maybe_unused]] const core::JsonRecord<StoredProbabilityContext>& json_record(
-    core::JsonType<StoredProbabilityContext>) {
-  using C = StoredProbabilityContext;
-  static const core::JsonRecord<C> record(
-      "ProbabilityContext", JsonUnknownKeys::Skip,
-      {json_field<&C::copied_from>("copiedFrom", core::kJsonLeftOutWhenAbsent),
-       json_field<&C::id>("id"), json_field<&C::notebook_id>("notebookId"), json_field<&C::scope_id>("scopeId"),
-       json_field<&C::parent_id>("parentId", core::kJsonNullablePresent), json_field<&C::profile>("profile"),
-       json_field<&C::scalar_scope>("scalarScope", core::kJsonNullablePresent),
-       json_field<&C::bindings>("bindings")});
-  return record;
-}
 
 [[maybe_unused]] const core::JsonRecord<StoredDataContext>& json_record(core::JsonType<StoredDataContext>) {
   using C = StoredDataContext;
@@ -230,12 +206,12 @@ class DocumentReview {
     if (!item.context_version_id) {
       return std::unexpected(new_app_error("invalid_request", "Missing Probability context."));
     }
-    auto context = store_read_typed_record<StoredProbabilityContext>(connection_, "probability_contexts",
-                                                                     notebook_id_, *item.context_version_id);
+    auto context = store_read_typed_record<ProbabilityContext>(connection_, "probability_contexts",
+                                                               notebook_id_, *item.context_version_id);
     if (!context) return std::unexpected(std::move(context.error()));
     if (!reset_removed_bindings(context->bindings, current_)) return {};
 
-    start_new_version(*context, &StoredProbabilityContext::parent_id);
+    start_new_version(*context, &ProbabilityContext::parent_id);
     start_new_version(item, &Item::parent_version_id);
     item.context_version_id = context->id;
     if (auto saved =

@@ -415,7 +415,9 @@ TEST(MathDocumentReviewTest, BindingsOnRemovedSourcesAreReset) {
            reset_bindings + "}"},
       {"probability-investigation-v1", "probability_contexts",
        R"({"id":"ctx-1","notebookId":"NB","scopeId":"scope","profile":{"id":"p"},"bindings":)" + bindings + "}",
-       R"({"id":"NEW","notebookId":"NB","scopeId":"scope","parentId":"ctx-1","profile":{"id":"p"},"bindings":)" +
+       // An absent scalar scope is written back as null, as every stored
+       // context writes it.
+       R"({"id":"NEW","notebookId":"NB","scopeId":"scope","parentId":"ctx-1","profile":{"id":"p"},"scalarScope":null,"bindings":)" +
            reset_bindings + "}"},
   };
   auto with_notebook = [](std::string text, const std::string& from, const std::string& to) {

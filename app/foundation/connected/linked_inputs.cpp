@@ -185,6 +185,12 @@ nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nloh
   return answer;
 }
 
+bool linked_result_is_partial(const nlohmann::json& result) {
+  const std::string* status = core::json_text_member(result, "status");
+  const std::string* total = core::json_text_member(core::json_member_or_null(result, "total"), "status");
+  return (status != nullptr && *status == "partial") || (total != nullptr && *total == "partial");
+}
+
 Result<void> add_branched_item(Item item, const std::string& context_id, const std::string& scope_id,
                                Document& document, MathDocumentChange& change) {
   item.parent_version_id = item.id;

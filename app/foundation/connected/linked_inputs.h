@@ -136,6 +136,11 @@ Result<void> check_requested_context_id(const nlohmann::json& request, std::stri
 nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result);
 
+// Whether an operation's result is a partial one, stopped at a limit (its
+// `status`, or its `total`'s, is "partial"): what it found is then the
+// answer, and the budget that stopped it is not asked again.
+bool linked_result_is_partial(const nlohmann::json& result);
+
 // The longest path into an operation's result a selection may name: a path
 // a few levels deep into the answer is a line, and the lookup stays bounded.
 inline constexpr std::size_t kSelectedResultPathMaxBytes = 512;

@@ -18,18 +18,6 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// A partial count stopped at a limit: what it found is the answer, and the
-// budget that stopped it is not asked again.
-bool counting_result_is_partial(const nlohmann::json& result) {
-  const std::string* status = core::json_text_member(result, "status");
-  const std::string* total = core::json_text_member(core::json_member_or_null(result, "total"), "status");
-  return (status != nullptr && *status == "partial") || (total != nullptr && *total == "partial");
-}
-
-}  // namespace
-
 Result<std::string> counting_view_fingerprint(const Item& item, const CountingContext& context,
                                               std::string_view operation, const nlohmann::json& request) {
   nlohmann::json view = nlohmann::json::object();
@@ -77,7 +65,7 @@ Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace
   if (const auto next = result->find("nextCursor"); next != result->end() && next->is_object()) {
     (*next)["fingerprint"] = *fingerprint;
   }
-  if (!counting_result_is_partial(*result)) {
+  if (!linked_result_is_partial(*result)) {
     if (auto checked = core::check_computation_budget(budget, 0); !checked) {
       return std::unexpected(math_error_to_app_error(checked.error()));
     }

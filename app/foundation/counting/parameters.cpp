@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/connected/references.h"
 #include "app/foundation/counting/item.h"
 #include "app/foundation/geometry/scalar_bindings.h"
 #include "core/counting/integers.h"
@@ -19,22 +18,6 @@ namespace {
 
 core::MathOutcome<mpz_class> counting_parameter_missing(std::string message) {
   return std::unexpected(core::MathError{"missing_input", std::move(message)});
-}
-
-// The linked group's letters by symbol id. The group's values are kept
-// under the names its members define ("n = 4"), so every symbol of the
-// group's context valued under its name is valued under its id too.
-Result<core::FunctionBindings> counting_group_values(const MathDocumentState& workspace, const ScopeRef& linked,
-                                                     core::ComputationBudget& budget) {
-  auto values = resolve_scalar_binding(workspace, linked, budget);
-  if (!values) return values;
-  auto group = resolve_algebra_group_ref(workspace, nlohmann::json{{"scope", {{"scopeId", linked.scope_id},
-                                                                              {"versionId", linked.version_id}}}});
-  if (!group) return std::unexpected(std::move(group.error()));
-  auto context = find_algebra_group_context(workspace, **group);
-  if (!context) return std::unexpected(std::move(context.error()));
-  bind_symbol_ids_from_names(**context, *values);
-  return values;
 }
 
 // A linked parameter's value, in the order the checks are made.
@@ -69,7 +52,7 @@ Result<core::CountingParameterValues> evaluate_counting_inputs(const MathDocumen
   }
   // One evaluation of the group serves every linked parameter.
   std::optional<Result<core::FunctionBindings>> group;
-  if (context.scalar_scope) group = counting_group_values(workspace, *context.scalar_scope, budget);
+  if (context.scalar_scope) group = resolve_scalar_binding_by_symbol_id(workspace, *context.scalar_scope, budget);
   const bool group_removed = context_marked_group_removed(workspace, context.id);
   core::CountingParameterValues values = nlohmann::json::object();
   for (const CountingInputBinding& binding : context.bindings) {

@@ -114,8 +114,8 @@ Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state
     auto grouped = counting_grouped_model_derivation(state, *source_model);
     if (!grouped) return std::unexpected(std::move(grouped.error()));
     derivation = std::move(*grouped);
-  } else if (state.counting_guide_case) {
-    derivation = *state.counting_guide_case;
+  } else if (state.pending_derivation) {
+    derivation = *state.pending_derivation;
   } else if (*replaced) {
     derivation = (*replaced)->context->copied_from;
   }

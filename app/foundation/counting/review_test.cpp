@@ -257,7 +257,7 @@ TEST(CountingReview, TheDerivationIsTheGroupedModelThenTheGuideCaseThenTheReplac
     return review->context.copied_from.value_or(nullptr);
   };
   EXPECT_EQ(derived(proposal), json({{"kind", "earlier"}}));
-  notebook.workspace().counting_guide_case = json{{"guideCase", "case"}, {"snapshot", 1}};
+  notebook.workspace().pending_derivation = json{{"guideCase", "case"}, {"snapshot", 1}};
   EXPECT_EQ(derived(proposal), json({{"guideCase", "case"}, {"snapshot", 1}}));
 
   const json model = {{"item", CountingItemsBuilder::ref("g")}, {"nodeId", "group"}};
@@ -277,15 +277,15 @@ TEST(CountingReview, TheDerivationIsTheGroupedModelThenTheGuideCaseThenTheReplac
 TEST(CountingReview, TheContextIsBoundedAsItIsStored) {
   CountingItemsBuilder notebook = counting_review_notebook();
   json proposal = numbers_proposal({CountingItemsBuilder::local("n", "5"), CountingItemsBuilder::local("k", "2")});
-  notebook.workspace().counting_guide_case = json{{"snapshot", ""}};
+  notebook.workspace().pending_derivation = json{{"snapshot", ""}};
   auto review = review_counting_item(notebook.workspace(), proposal);
   ASSERT_TRUE(review) << review.error().message;
   const std::size_t room = kCountingContextMaxBytes - wire_write_counting_context_json(review->context)->size();
-  notebook.workspace().counting_guide_case = json{{"snapshot", std::string(room, 's')}};
+  notebook.workspace().pending_derivation = json{{"snapshot", std::string(room, 's')}};
   review = review_counting_item(notebook.workspace(), proposal);
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(wire_write_counting_context_json(review->context)->size(), kCountingContextMaxBytes);
-  notebook.workspace().counting_guide_case = json{{"snapshot", std::string(room + 1, 's')}};
+  notebook.workspace().pending_derivation = json{{"snapshot", std::string(room + 1, 's')}};
   review = review_counting_item(notebook.workspace(), proposal);
   ASSERT_FALSE(review);
   EXPECT_EQ(review.error(), invalid_request_error("The captured Counting context exceeds 256 KiB."));

@@ -118,6 +118,15 @@ Result<core::FunctionBindings> resolve_scalar_binding(const MathDocumentState& s
   return std::move(resolved->bindings);
 }
 
+Result<core::FunctionBindings> resolve_scalar_binding_by_symbol_id(const MathDocumentState& state,
+                                                                   const ScopeRef& group,
+                                                                   core::ComputationBudget& budget) {
+  auto resolved = resolve_group_bindings(state, group, budget);
+  if (!resolved) return std::unexpected(resolved.error());
+  bind_symbol_ids_from_names(*resolved->context, resolved->bindings);
+  return std::move(resolved->bindings);
+}
+
 Result<core::FunctionBindings> resolve_construction_inputs(const MathDocumentState& state,
                                                            const Construction& construction,
                                                            core::ComputationBudget& budget) {

@@ -27,6 +27,14 @@ namespace kelvra::app {
 Result<core::FunctionBindings> resolve_scalar_binding(const MathDocumentState& state, const ScopeRef& group,
                                                       core::ComputationBudget& budget);
 
+// The same bindings with every symbol of the group's context valued under
+// its name only valued under its id too, so an input linked to a symbol id
+// finds a member's "p = 1/4". The domains whose inputs name group symbols
+// by id read their linked values from here.
+Result<core::FunctionBindings> resolve_scalar_binding_by_symbol_id(const MathDocumentState& state,
+                                                                   const ScopeRef& group,
+                                                                   core::ComputationBudget& budget);
+
 // The bindings of the construction's group with each parameter's non-null
 // current value set under the parameter's id. Every symbol of the group's
 // context that is valued under its name only is valued under its id too, so

@@ -65,7 +65,7 @@ Result<void> capture_counting_guide_case(StoreConnection& connection, MathDocume
   const json* found =
       cases.is_array() ? find_case_by_case_id(guide_case, cases.get_ref<const json::array_t&>()) : nullptr;
   if (found == nullptr) return std::unexpected(invalid_request_error("Choose a captured guide case."));
-  state.counting_guide_case = json{{"guideCase", guide_case}, {"snapshot", core::json_member_or_null(*found, "snapshot")}};
+  state.pending_derivation = json{{"guideCase", guide_case}, {"snapshot", core::json_member_or_null(*found, "snapshot")}};
   return {};
 }
 

@@ -169,7 +169,7 @@ TEST(CountingStore, PayloadReferencesAndTheSourceItem) {
     }
     EXPECT_EQ(fresh.counting_contexts.size(), c.counting_contexts);
     EXPECT_EQ(fresh.integer_contexts.size(), c.integer_contexts);
-    EXPECT_FALSE(fresh.counting_guide_case);
+    EXPECT_FALSE(fresh.pending_derivation);
   }
 
   // The document's counting items are collected whatever the payload names.
@@ -216,7 +216,7 @@ TEST(CountingStore, CapturesACaseOfACountingGuideOnly) {
       continue;
     }
     ASSERT_TRUE(resolved) << resolved.error().message;
-    EXPECT_EQ(state.counting_guide_case.value_or(nullptr), c.captured);
+    EXPECT_EQ(state.pending_derivation.value_or(nullptr), c.captured);
   }
 
   // A result whose cases are no list holds no case.
