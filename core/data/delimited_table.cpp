@@ -1,5 +1,6 @@
 #include "core/data/delimited_table.h"
 
+#include <array>
 #include <utility>
 
 #include "core/text/utf8.h"
@@ -37,6 +38,10 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
   if (bytes.starts_with(kTableByteOrderMark)) bytes.remove_prefix(kTableByteOrderMark.size());
 
   const char separator = static_cast<char>(delimiter);
+  // Bytes that end a run of plain text outside quotes.
+  std::array<bool, 256> ends_plain_run{};
+  for (const char special : {separator, '"', '\n', '\r'}) ends_plain_run[static_cast<unsigned char>(special)] = true;
+
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> record;
   std::string field;
@@ -48,9 +53,29 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
   bool after_carriage_return = false;
   // Something was read since the last record ended.
   bool pending = false;
+  // Characters before the current position, and the number of the character
+  // at which the cancel check and the clock are next asked.
   std::size_t characters = 0;
   std::size_t next_check = kTableCheckInterval;
 
+  const auto checkpoint = [&]() -> MathOutcome<void> {
+    next_check += kTableCheckInterval;
+    if (canceled()) return std::unexpected(table_review_canceled());
+    if (clock.now() - started > kTableReadTimeLimit) {
+      return std::unexpected(table_import_limit("Table parsing reached its ten-second limit."));
+    }
+    return {};
+  };
+  // Plain text joins the current field: the bytes [from, to).
+  const auto take_plain = [&](std::size_t from, std::size_t to) -> MathOutcome<void> {
+    if (from == to) return {};
+    pending = true;
+    after_carriage_return = false;
+    if (!in_quotes && closed_quote) return std::unexpected(table_invalid_csv("Characters follow a closed quoted field."));
+    field.append(bytes.substr(from, to - from));
+    if (field.size() > kTableFieldByteLimit) return std::unexpected(table_bounds_exceeded());
+    return {};
+  };
   const auto end_record = [&] {
     record.push_back(std::move(field));
     field.clear();
@@ -60,29 +85,58 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
     pending = false;
   };
 
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!is_table_continuation_byte(byte) && ++characters == next_check) {
-      next_check += kTableCheckInterval;
-      if (canceled()) return std::unexpected(table_review_canceled());
-      if (clock.now() - started > kTableReadTimeLimit) {
-        return std::unexpected(table_import_limit("Table parsing reached its ten-second limit."));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // The run of plain text from here: inside quotes up to the next quote,
+    // outside up to the next delimiter, quote or line end.
+    std::size_t run_end = at;
+    if (in_quotes) {
+      run_end = bytes.find('"', at);
+      if (run_end == std::string_view::npos) run_end = bytes.size();
+    } else {
+      while (run_end < bytes.size() && !ends_plain_run[static_cast<unsigned char>(bytes[run_end])]) ++run_end;
+    }
+    // Taken in pieces that end where a check falls due, so that the check
+    // comes before the character it falls on, as it would one at a time.
+    while (at < run_end) {
+      std::size_t piece_end = at;
+      std::size_t counted = characters;
+      if (characters + (run_end - at) < next_check) {
+        // No check falls due in the run even if every byte were a character.
+        piece_end = run_end;
+        for (std::size_t byte = at; byte < run_end; ++byte) {
+          counted += is_table_continuation_byte(static_cast<unsigned char>(bytes[byte])) ? 0 : 1;
+        }
+      } else {
+        for (; piece_end < run_end; ++piece_end) {
+          if (is_table_continuation_byte(static_cast<unsigned char>(bytes[piece_end]))) continue;
+          if (counted + 1 == next_check) break;
+          ++counted;
+        }
       }
+      if (auto taken = take_plain(at, piece_end); !taken) return std::unexpected(std::move(taken.error()));
+      characters = counted;
+      at = piece_end;
+      if (at < run_end) {
+        if (auto checked = checkpoint(); !checked) return std::unexpected(std::move(checked.error()));
+        // The character the check fell on is counted with the next piece.
+      }
+    }
+    if (at == bytes.size()) break;
+
+    // One delimiter, quote or line end.
+    const char c = bytes[at++];
+    if (++characters == next_check) {
+      if (auto checked = checkpoint(); !checked) return std::unexpected(std::move(checked.error()));
     }
     if (after_carriage_return) {
       after_carriage_return = false;
       if (c == '\n') continue;
     }
     if (in_quotes) {
-      pending = true;
-      if (c == '"') {
-        // Closed for now; a quote right after it is the second of a pair.
-        in_quotes = false;
-        closed_quote = true;
-        continue;
-      }
-      field.push_back(c);
-      if (field.size() > kTableFieldByteLimit) return std::unexpected(table_bounds_exceeded());
+      // Closed for now; a quote right after it is the second of a pair.
+      in_quotes = false;
+      closed_quote = true;
       continue;
     }
     if (c == separator) {
@@ -100,22 +154,16 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
       continue;
     }
     pending = true;
-    if (c == '"') {
-      if (closed_quote) {
-        // Two quotes in a row inside a quoted field stand for one.
-        field.push_back('"');
-        in_quotes = true;
-        closed_quote = false;
-        if (field.size() > kTableFieldByteLimit) return std::unexpected(table_bounds_exceeded());
-        continue;
-      }
-      if (!field.empty()) return std::unexpected(table_invalid_csv("A quote must begin a quoted field."));
+    if (closed_quote) {
+      // Two quotes in a row inside a quoted field stand for one.
+      field.push_back('"');
       in_quotes = true;
+      closed_quote = false;
+      if (field.size() > kTableFieldByteLimit) return std::unexpected(table_bounds_exceeded());
       continue;
     }
-    if (closed_quote) return std::unexpected(table_invalid_csv("Characters follow a closed quoted field."));
-    field.push_back(c);
-    if (field.size() > kTableFieldByteLimit) return std::unexpected(table_bounds_exceeded());
+    if (!field.empty()) return std::unexpected(table_invalid_csv("A quote must begin a quoted field."));
+    in_quotes = true;
   }
 
   if (in_quotes) return std::unexpected(table_invalid_csv("Close the quoted field."));

@@ -21,22 +21,22 @@ bool all_digits(std::string_view text) { return std::all_of(text.begin(), text.e
 
 MathError invalid_number(std::string_view message) { return math_error_with_code(kCodeInvalidNumber, message); }
 
-// Bits of a magnitude; zero has none.
-std::size_t bit_length(const mpz_class& value) {
-  return sgn(value) == 0 ? 0 : mpz_sizeinbase(value.get_mpz_t(), 2);
-}
-
-bool fits_bits(const mpq_class& value, std::size_t limit) {
-  return bit_length(value.get_num()) <= limit && bit_length(value.get_den()) <= limit;
-}
-
 mpz_class power_of_ten(long exponent) {
   mpz_class result;
   mpz_ui_pow_ui(result.get_mpz_t(), 10, static_cast<unsigned long>(exponent));
   return result;
 }
 
+// Bits of a magnitude; zero has none.
+std::size_t bit_length(const mpz_class& value) {
+  return sgn(value) == 0 ? 0 : mpz_sizeinbase(value.get_mpz_t(), 2);
+}
+
 }  // namespace
+
+bool data_rational_fits(const mpq_class& value, std::size_t bit_limit) {
+  return bit_length(value.get_num()) <= bit_limit && bit_length(value.get_den()) <= bit_limit;
+}
 
 MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text) {
   bool negative = false;
@@ -109,7 +109,7 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
     }
     if (negative) value = -value;
   }
-  if (!fits_bits(value, kDataInputBitLimit)) {
+  if (!data_rational_fits(value, kDataInputBitLimit)) {
     return std::unexpected(invalid_number("Numeric inputs use at most 256 bits."));
   }
   return DataRational{std::move(value)};
@@ -117,7 +117,7 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
 
 MathOutcome<DataRational> data_bound_rational(mpq_class value) {
   value.canonicalize();
-  if (!fits_bits(value, kDataArithmeticBitLimit)) {
+  if (!data_rational_fits(value, kDataArithmeticBitLimit)) {
     return std::unexpected(math_error_with_code(kCodeArithmeticLimit, "Data arithmetic exceeds 512 bits."));
   }
   return DataRational{std::move(value)};

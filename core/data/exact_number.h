@@ -51,6 +51,10 @@ MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text);
 // The text is never trimmed. Fails with "invalid_number".
 MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::string_view decimal_mark);
 
+// Whether the numerator and the denominator of a reduced value each have at
+// most `bit_limit` bits (zero has none).
+bool data_rational_fits(const mpq_class& value, std::size_t bit_limit);
+
 // The value, reduced, when each part fits kDataArithmeticBitLimit bits; else
 // "arithmetic_limit".
 MathOutcome<DataRational> data_bound_rational(mpq_class value);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct Column {
 
   friend bool operator==(const Column&, const Column&) = default;
 };
+
+// Whether `id` is the id of one of the column's declared levels.
+bool column_has_level(const Column& column, std::string_view id);
 
 struct DataSpecification {
   std::string kind;

@@ -53,10 +53,8 @@ bool schema_tokens_declared(const Column& column) {
       reading.boolean_token_map.size() > kColumnTokenLimit) {
     return false;
   }
-  return std::all_of(reading.category_token_map.begin(), reading.category_token_map.end(), [&](const auto& entry) {
-    return std::any_of(column.category_levels.begin(), column.category_levels.end(),
-                       [&](const Level& level) { return level.id == entry.second; });
-  });
+  return std::all_of(reading.category_token_map.begin(), reading.category_token_map.end(),
+                     [&](const auto& entry) { return column_has_level(column, entry.second); });
 }
 
 bool schema_tokens_short(const ColumnInterpretation& reading) {

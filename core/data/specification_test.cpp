@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/data/testing/data_fixtures.h"
+
 namespace kelvra::core::data::specification_test {
 namespace {
 
@@ -16,23 +18,14 @@ constexpr std::string_view kTokens = "Token mappings must refer to declared mean
 constexpr std::string_view kTokenBytes = "Keep tokens within 4096 bytes.";
 
 Column column_named(std::string id, ColumnKind kind = ColumnKind::Numeric) {
-  Column column;
-  column.name = "Column " + id;
-  column.id = std::move(id);
-  column.kind = kind;
-  return column;
+  return kelvra::test_support::data_column(std::move(id), kind);
 }
 
 DataSpecification valid_specification() {
-  DataSpecification specification;
-  specification.kind = "dataInvestigation";
-  specification.name = "Pets";
-  specification.origin_kind = "observed";
   Column colour = column_named("colour", ColumnKind::Categorical);
   colour.category_levels = {{"r", "Red"}, {"b", "Blue"}};
   colour.interpretation.category_token_map = {{"red", "r"}, {"blue", "b"}};
-  specification.columns = {column_named("age"), colour};
-  return specification;
+  return kelvra::test_support::data_specification({column_named("age"), colour});
 }
 
 std::string repeated(std::string_view piece, std::size_t times) {

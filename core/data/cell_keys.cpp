@@ -1,0 +1,119 @@
+#include "core/data/cell_keys.h"
+
+#include <algorithm>
+#include <compare>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/member.h"
+
+namespace kelvra::core::data {
+namespace {
+
+std::strong_ordering as_ordering(int compared) {
+  return compared < 0 ? std::strong_ordering::less
+                      : (compared > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
+
+// Where a value stands among the others when they are not comparable: its
+// key text decides, and key texts of different variants already differ in
+// their first byte ("b", "c", "missing", "n", "t", "unsupported"), so the
+// rank of the variant stands in for the text.
+int cell_order_rank(const CellValue& value) {
+  using namespace cell_value;
+  if (std::holds_alternative<Boolean>(value)) return 0;
+  if (std::holds_alternative<Categorical>(value)) return 1;
+  if (std::holds_alternative<Missing>(value)) return 2;
+  if (std::holds_alternative<Numeric>(value)) return 3;
+  if (std::holds_alternative<Text>(value)) return 4;
+  return 5;  // invalid
+}
+
+constexpr int kAbsentCellRank = 2;  // sorted as a missing value
+
+// The order of two cells of the sort column; null for a row without one.
+std::strong_ordering compare_cells_for_order(const CellValue* a, const CellValue* b) {
+  const int rank_a = a != nullptr ? cell_order_rank(*a) : kAbsentCellRank;
+  const int rank_b = b != nullptr ? cell_order_rank(*b) : kAbsentCellRank;
+  if (rank_a != rank_b) return rank_a <=> rank_b;
+  if (a == nullptr || b == nullptr) return std::strong_ordering::equal;
+  switch (data_compare_cell_values(*a, *b)) {
+    case CellComparison::Less:
+      return std::strong_ordering::less;
+    case CellComparison::Greater:
+      return std::strong_ordering::greater;
+    case CellComparison::Equal:
+    case CellComparison::NotComparable:  // two missing or two invalid values: equal key texts
+      break;
+  }
+  return std::strong_ordering::equal;
+}
+
+const CellValue* sort_cell(const Row& row, std::string_view column_id) {
+  const auto found = row.cells.find(std::string(column_id));
+  return found != row.cells.end() ? &found->second.value : nullptr;
+}
+
+bool row_order_less(const Row& a, const CellValue* a_cell, const Row& b, const CellValue* b_cell) {
+  const auto order = compare_cells_for_order(a_cell, b_cell);
+  if (order != 0) return order < 0;
+  return a.id < b.id;
+}
+
+}  // namespace
+
+std::string data_cell_key_text(const CellValue& value) {
+  using namespace cell_value;
+  if (const auto* number = std::get_if<Numeric>(&value)) {
+    const mpq_class& exact = number->value.value;
+    if (exact.get_den() == 1) return "n:" + exact.get_num().get_str();
+    return "n:" + exact.get_num().get_str() + "/" + exact.get_den().get_str();
+  }
+  if (const auto* category = std::get_if<Categorical>(&value)) return "c:" + category->value;
+  if (const auto* truth = std::get_if<Boolean>(&value)) return truth->value ? "b:true" : "b:false";
+  if (const auto* text = std::get_if<Text>(&value)) return "t:" + text->value;
+  if (std::holds_alternative<Missing>(value)) return "missing";
+  return "unsupported";
+}
+
+CellComparison data_compare_cell_values(const CellValue& a, const CellValue& b) {
+  using namespace cell_value;
+  const auto from = [](std::strong_ordering order) {
+    return order < 0 ? CellComparison::Less : (order > 0 ? CellComparison::Greater : CellComparison::Equal);
+  };
+  if (a.index() != b.index()) return CellComparison::NotComparable;
+  if (const auto* number = std::get_if<Numeric>(&a)) {
+    return from(as_ordering(cmp(number->value.value, std::get<Numeric>(b).value.value)));
+  }
+  if (const auto* truth = std::get_if<Boolean>(&a)) return from(truth->value <=> std::get<Boolean>(b).value);
+  if (const auto* category = std::get_if<Categorical>(&a)) {
+    return from(category->value <=> std::get<Categorical>(b).value);
+  }
+  if (const auto* text = std::get_if<Text>(&a)) return from(text->value <=> std::get<Text>(b).value);
+  return CellComparison::NotComparable;
+}
+
+bool data_row_less(std::string_view column_id, const Row& a, const Row& b) {
+  return row_order_less(a, sort_cell(a, column_id), b, sort_cell(b, column_id));
+}
+
+void data_sort_rows(std::vector<const Row*>& rows, std::string_view column_id) {
+  struct Entry {
+    const Row* row;
+    const CellValue* cell;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(rows.size());
+  for (const Row* row : rows) entries.push_back({row, sort_cell(*row, column_id)});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return row_order_less(*a.row, a.cell, *b.row, b.cell);
+  });
+  for (std::size_t at = 0; at < entries.size(); ++at) rows[at] = entries[at].row;
+}
+
+MathOutcome<std::string> data_read_required_text(const nlohmann::json& arguments, std::string_view key) {
+  if (const std::string* text = json_text_member(arguments, key)) return *text;
+  return std::unexpected(math_error_with_code("invalid_analysis", "Choose " + std::string(key) + "."));
+}
+
+}  // namespace kelvra::core::data

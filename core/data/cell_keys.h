@@ -1,0 +1,45 @@
+#pragma once
+
+// What the filters, the row order and the analyses share about cell values:
+// the key text that names a value, the comparison of two values, the order
+// of rows by one column, and the reading of a required text argument.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/data/records.h"
+#include "core/errors.h"
+
+namespace kelvra::core::data {
+
+// "n:-3/4" and "n:12" (no denominator of 1), "c:<level id>", "b:true",
+// "t:<text>", "missing", "unsupported" (an invalid value). Frequency bins,
+// groups and duplicate rows are keyed by it.
+std::string data_cell_key_text(const CellValue& value);
+
+enum class CellComparison { Less, Equal, Greater, NotComparable };
+
+// Two numbers by exact value, two booleans false first, two level ids or two
+// texts byte-wise (a proper prefix first); any other pair, a missing or
+// invalid value on either side included, is not comparable.
+CellComparison data_compare_cell_values(const CellValue& a, const CellValue& b);
+
+// Whether row `a` comes before row `b` when sorted by the column
+// `column_id`: values of one comparable kind by value, other values by
+// their key texts, equal ones by row id (byte-wise). Total over rows with
+// distinct ids. A row without a cell for the column sorts as a missing
+// value.
+bool data_row_less(std::string_view column_id, const Row& a, const Row& b);
+
+// The rows in the order of data_row_less, each row's cell looked up once.
+// Stable, and never fails.
+void data_sort_rows(std::vector<const Row*>& rows, std::string_view column_id);
+
+// The text at `key` of the arguments (an empty text included); absent, not
+// a text, or arguments that are no object: invalid_analysis "Choose <key>.".
+MathOutcome<std::string> data_read_required_text(const nlohmann::json& arguments, std::string_view key);
+
+}  // namespace kelvra::core::data

@@ -1,0 +1,124 @@
+#include "core/data/cell_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra::core::data::cell_keys_test {
+namespace {
+
+CellValue number(const char* text) {
+  mpq_class value(text);
+  value.canonicalize();
+  return cell_value::Numeric{DataRational{value}};
+}
+
+TEST(DataCellKeyText, OneTextPerValue) {
+  const std::pair<CellValue, std::string_view> cases[] = {
+      {number("-6/8"), "n:-3/4"},
+      {number("12"), "n:12"},
+      {number("6/3"), "n:2"},
+      {number("0"), "n:0"},
+      {cell_value::Categorical{"f"}, "c:f"},
+      {cell_value::Boolean{true}, "b:true"},
+      {cell_value::Boolean{false}, "b:false"},
+      {cell_value::Text{"f"}, "t:f"},
+      {cell_value::Text{""}, "t:"},
+      {cell_value::Missing{"blank"}, "missing"},
+      {cell_value::Missing{"notRecorded"}, "missing"},
+      {cell_value::Invalid{"invalid_number"}, "unsupported"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(data_cell_key_text(value), expected);
+}
+
+TEST(DataCompareCellValues, SameKindsOnly) {
+  using enum CellComparison;
+  struct Case {
+    CellValue a;
+    CellValue b;
+    CellComparison expected;
+  };
+  const Case cases[] = {
+      {number("9"), number("10"), Less},
+      {number("1/2"), number("2/4"), Equal},
+      {number("-1/3"), number("-1/2"), Greater},
+      {cell_value::Boolean{false}, cell_value::Boolean{true}, Less},
+      {cell_value::Boolean{true}, cell_value::Boolean{true}, Equal},
+      {cell_value::Categorical{"a"}, cell_value::Categorical{"ab"}, Less},
+      {cell_value::Categorical{"b"}, cell_value::Categorical{"ab"}, Greater},
+      {cell_value::Text{"Z"}, cell_value::Text{"a"}, Less},
+      {cell_value::Text{"\u00e9"}, cell_value::Text{"z"}, Greater},  // bytes, not letters
+      {cell_value::Text{"x"}, cell_value::Text{"x"}, Equal},
+      {cell_value::Categorical{"x"}, cell_value::Text{"x"}, NotComparable},
+      {number("1"), cell_value::Text{"1"}, NotComparable},
+      {number("1"), cell_value::Boolean{true}, NotComparable},
+      {cell_value::Missing{"blank"}, cell_value::Missing{"blank"}, NotComparable},
+      {cell_value::Missing{"blank"}, number("1"), NotComparable},
+      {cell_value::Invalid{"x"}, cell_value::Invalid{"x"}, NotComparable},
+  };
+  for (const auto& [a, b, expected] : cases) {
+    EXPECT_EQ(data_compare_cell_values(a, b), expected) << data_cell_key_text(a) << " against " << data_cell_key_text(b);
+  }
+}
+
+Row row_with(std::string id, CellValue value) {
+  Row row;
+  row.id = std::move(id);
+  row.cells["v"] = Cell{"", std::move(value), nullptr, {}};
+  return row;
+}
+
+TEST(DataRowOrder, ValuesThenKeyTextsThenIds) {
+  // In the expected order: by value within a kind, kinds by their key texts
+  // ("b:", "c:", "missing", "n:", "t:", "unsupported"), ties by row id.
+  const std::vector<Row> expected = {
+      row_with("r1", cell_value::Boolean{false}),
+      row_with("r2", cell_value::Boolean{true}),
+      row_with("r3", cell_value::Categorical{"b"}),
+      row_with("S:row:1", cell_value::Missing{"notRecorded"}),
+      row_with("S:row:3", cell_value::Missing{"blank"}),
+      row_with("r4", number("-1/2")),
+      row_with("r0", number("9")),
+      row_with("S:row:10", number("10")),
+      row_with("S:row:9", number("10")),
+      row_with("r5", number("22/2")),
+      row_with("r6", cell_value::Text{""}),
+      row_with("r7", cell_value::Text{"a"}),
+      row_with("a", cell_value::Invalid{"invalid_number"}),
+      row_with("b", cell_value::Invalid{"unknown_boolean"}),
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_FALSE(data_row_less("v", expected[i], expected[i])) << expected[i].id;
+    for (std::size_t j = i + 1; j < expected.size(); ++j) {
+      EXPECT_TRUE(data_row_less("v", expected[i], expected[j])) << expected[i].id << " before " << expected[j].id;
+      EXPECT_FALSE(data_row_less("v", expected[j], expected[i])) << expected[j].id << " after " << expected[i].id;
+    }
+  }
+  // Sorting a shuffled listing gives the same order.
+  std::vector<const Row*> listing;
+  for (std::size_t at = 0; at < expected.size(); ++at) listing.push_back(&expected[(at * 5) % expected.size()]);
+  data_sort_rows(listing, "v");
+  for (std::size_t at = 0; at < expected.size(); ++at) EXPECT_EQ(listing[at]->id, expected[at].id);
+  // A row without the column's cell sorts as a missing value.
+  Row without;
+  without.id = "S:row:2";
+  EXPECT_TRUE(data_row_less("v", expected[3], without));
+  EXPECT_TRUE(data_row_less("v", without, expected[4]));
+}
+
+TEST(DataReadRequiredText, TextsOnly) {
+  const nlohmann::json arguments = {{"columnId", "c1"}, {"path", ""}, {"op", 3}, {"kind", nullptr}};
+  EXPECT_EQ(data_read_required_text(arguments, "columnId").value(), "c1");
+  EXPECT_EQ(data_read_required_text(arguments, "path").value(), "");
+  for (const std::string_view key : {"op", "kind", "xColumnId", "ColumnId"}) {
+    EXPECT_EQ(data_read_required_text(arguments, key).error(),
+              (MathError{"invalid_analysis", "Choose " + std::string(key) + "."}));
+  }
+  EXPECT_EQ(data_read_required_text(nlohmann::json::array({"columnId"}), "columnId").error().message,
+            "Choose columnId.");
+}
+
+}  // namespace
+}  // namespace kelvra::core::data::cell_keys_test
