@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/errors.h"
 #include "app/foundation/probability/item.h"
 #include "app/json/probability_context_json.h"
 #include "app/testing/counting_items.h"
@@ -57,6 +58,13 @@ inline nlohmann::json weighted_outcomes_specification() {
 // scores 1, 2, 3.
 inline std::vector<std::pair<std::string, std::string>> weighted_outcomes_bindings() {
   return {{"wA", "1"}, {"wB", "2"}, {"wC", "3"}, {"sA", "1"}, {"sB", "2"}, {"sC", "3"}};
+}
+
+// "answered", or the refusal as "code: message", so a table of cases states
+// what each call should say.
+template <typename T>
+std::string probability_refusal(const Result<T>& answer) {
+  return answer ? "answered" : answer.error().code + ": " + answer.error().message;
 }
 
 class ProbabilityItemsBuilder {

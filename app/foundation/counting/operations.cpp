@@ -2,15 +2,12 @@
 
 #include <utility>
 
-#include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/counting/item.h"
 #include "app/foundation/counting/parameters.h"
-#include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/geometry/value_expressions.h"
 #include "app/foundation/glue.h"
-#include "app/foundation/request_readers.h"
-#include "app/json/command_arguments.h"
 #include "core/counting/entry.h"
+#include "core/counting/specification_json.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
@@ -31,50 +28,27 @@ Result<std::string> counting_view_fingerprint(const Item& item, const CountingCo
   return core::sha256_hex(core::print_json_value(view));
 }
 
+const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_item_family() {
+  static const FiniteItemFamily<CountingContext, core::CountingSpecification> family{
+      .find_context = find_item_counting_context,
+      .read_specification = read_counting_item_specification,
+      .evaluate_inputs = evaluate_counting_inputs,
+      .load_captured_context = load_counting_item_context,
+      .write_context = wire_write_counting_context_value,
+      .write_specification = core::wire_write_counting_specification_value,
+      .available_views = [] { return nlohmann::json::array({"model", "outcomes", "reasoning", "working", "connections"}); },
+      .profile = counting_profile_value,
+      .fingerprint = counting_view_fingerprint,
+      .evaluate = core::counting_evaluate_operation,
+      .other_view_message = "This cursor belongs to another captured counting view.",
+      .limit_message = kCountingResultLimitMessage,
+  };
+  return family;
+}
+
 Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                               core::ComputationBudget& budget) {
-  auto item = find_document_item(workspace, request);
-  if (!item) return std::unexpected(std::move(item.error()));
-  if ((*item)->interpretation_diagnostic && !item_marked_group_removed(**item)) {
-    return std::unexpected(*(*item)->interpretation_diagnostic);
-  }
-  auto specification = read_counting_item_specification(**item);
-  if (!specification) return std::unexpected(std::move(specification.error()));
-  auto context = find_item_counting_context(workspace, **item);
-  if (!context) return std::unexpected(std::move(context.error()));
-  auto values = evaluate_counting_inputs(workspace, **context, budget);
-  if (!values) return std::unexpected(std::move(values.error()));
-  if (auto named = check_requested_context_id(request, (*context)->id); !named) {
-    return std::unexpected(std::move(named.error()));
-  }
-  auto operation = require_text_field(request, "operation");
-  if (!operation) return std::unexpected(std::move(operation.error()));
-  auto fingerprint = counting_view_fingerprint(**item, **context, *operation, request);
-  if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
-
-  nlohmann::json arguments = request;
-  if (const nlohmann::json& cursor = core::json_member_or_null(request, "cursor"); !cursor.is_null()) {
-    const std::string* bound = core::json_text_member(cursor, "fingerprint");
-    if (bound == nullptr || *bound != *fingerprint) {
-      return std::unexpected(invalid_request_error("This cursor belongs to another captured counting view."));
-    }
-    arguments["offset"] = core::json_member_or_null(cursor, "offset");
-  }
-  auto result = core::counting_evaluate_operation(*specification, *values, *operation, arguments, budget);
-  if (!result) return std::unexpected(math_error_to_app_error(result.error()));
-  if (const auto next = result->find("nextCursor"); next != result->end() && next->is_object()) {
-    (*next)["fingerprint"] = *fingerprint;
-  }
-  if (!linked_result_is_partial(*result)) {
-    if (auto checked = core::check_computation_budget(budget, 0); !checked) {
-      return std::unexpected(math_error_to_app_error(checked.error()));
-    }
-  }
-  auto inputs = load_counting_item_context(workspace, request);
-  if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
-                                                           counting_profile_value(), std::move(*result)),
-                             kCountingResultLimitMessage);
+  return run_finite_item_operation(workspace, request, budget, counting_item_family());
 }
 
 }  // namespace kelvra::app

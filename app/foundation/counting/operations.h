@@ -14,10 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/counting/finite_items.h"
 #include "app/json/counting_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
+#include "core/counting/specification.h"
 
 namespace kelvra::app {
 
@@ -31,6 +33,10 @@ inline constexpr std::string_view kCountingResultLimitMessage =
 // invalid_data when the object cannot be written.
 Result<std::string> counting_view_fingerprint(const Item& item, const CountingContext& context,
                                               std::string_view operation, const nlohmann::json& request);
+
+// The counting items' readers, values and engine on the road of every
+// finite model.
+const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_item_family();
 
 // One counting operation on the request's item, answered as the sorted-key
 // object {arguments (the request as received), inputs (the captured

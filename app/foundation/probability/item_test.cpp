@@ -18,8 +18,6 @@ using nlohmann::json;
 using testing::ProbabilityItemsBuilder;
 using testing::weighted_outcomes_specification;
 
-std::string probability_item_refusal(const AppError& error) { return error.code + ": " + error.message; }
-
 TEST(ProbabilityItem, SpecificationIsReadUnderExactlyTheProbabilityFamily) {
   const json payload = weighted_outcomes_specification();
   json repeated = payload;
@@ -57,7 +55,7 @@ TEST(ProbabilityItem, SpecificationIsReadUnderExactlyTheProbabilityFamily) {
       EXPECT_EQ(core::wire_write_probability_specification_value(*read), payload);
     } else {
       ASSERT_FALSE(read);
-      EXPECT_EQ(probability_item_refusal(read.error()), c.refusal);
+      EXPECT_EQ(testing::probability_refusal(read), c.refusal);
     }
   }
 }
@@ -80,7 +78,7 @@ TEST(ProbabilityItem, RecordedContextIsTheFirstWithTheItemsIds) {
   for (const Item* probe : {&without, &other_scope}) {
     auto missing = find_item_probability_context(notebook.workspace(), *probe);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(probability_item_refusal(missing.error()),
+    EXPECT_EQ(testing::probability_refusal(missing),
               "invalid_request: The recorded Probability context is unavailable.");
   }
 }
@@ -120,7 +118,7 @@ TEST(ProbabilityItem, CapturedContextIsReadBackIntoAStateOfItsOwn) {
     broken.erase(key);
     auto read = read_captured_probability_context(broken);
     ASSERT_FALSE(read) << key;
-    EXPECT_EQ(probability_item_refusal(read.error()),
+    EXPECT_EQ(testing::probability_refusal(read),
               "invalid_data: The notebook command or stored record is invalid.")
         << key;
   }

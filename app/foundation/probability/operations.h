@@ -13,9 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/counting/finite_items.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
+#include "core/probability/specification.h"
 
 namespace kelvra::app {
 
@@ -27,6 +29,10 @@ inline constexpr std::string_view kProbabilityResultLimitMessage =
 // {context, request (without requestId, cursor and offset), version 1}.
 // invalid_data when the object cannot be written.
 Result<std::string> probability_view_fingerprint(const ProbabilityContext& context, const nlohmann::json& request);
+
+// The probability items' readers, values and engine on the road of every
+// finite model.
+const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& probability_item_family();
 
 // One probability operation on the request's item, answered as the
 // sorted-key object {arguments (the request as received), inputs (the
