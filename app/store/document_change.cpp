@@ -12,6 +12,7 @@
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
+#include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
@@ -200,9 +201,6 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   for (const DomainPart& part : kDomainParts) {
     if ((change.*part.member).has_value()) return std::unexpected(new_app_error("invalid_request", part.refusal));
   }
-  if (!change.probability_contexts.empty()) {
-    return std::unexpected(new_app_error("invalid_request", "Probability records cannot be saved in this notebook yet."));
-  }
   auto head = store_read_document_head(connection, notebook_id);
   if (!head) return std::unexpected(std::move(head.error()));
   // No head and no base document count as the same document.
@@ -233,6 +231,9 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
     return saved;
   }
   if (auto saved = store_write_counting_contexts(connection, notebook_id, change.counting_contexts); !saved) {
+    return saved;
+  }
+  if (auto saved = store_write_probability_contexts(connection, notebook_id, change.probability_contexts); !saved) {
     return saved;
   }
   for (const Item& item : change.items) {

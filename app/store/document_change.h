@@ -64,8 +64,7 @@ struct MathDocumentChange {
   std::vector<Construction> constructions;
   std::optional<nlohmann::json> geometry_selection;
   // Integer, sequence, counting and probability items: their new context
-  // versions, in order. Probability contexts have no writer yet, so a
-  // change carrying one is refused whole.
+  // versions, in order.
   std::vector<SequenceContext> sequence_contexts;
   std::vector<IntegerContext> integer_contexts;
   std::vector<CountingContext> counting_contexts;
@@ -82,8 +81,8 @@ using PreparedDocumentChange = MathDocumentChange;
 // Stores the change inside the caller's transaction, in this order: the
 // staleness check (stale_document "The document changed during
 // preparation."), draft versions, the accepted source lists, the review
-// batch, contexts (the scalar ones, then integer, sequence and counting
-// contexts), items, evidence, working steps, the new document and its head,
+// batch, contexts (the scalar ones, then integer, sequence, counting and
+// probability contexts), items, evidence, working steps, the new document and its head,
 // the new group and system versions with the algebra selection, the new
 // construction versions with the geometry selection, the math view
 // selection, then the logic part (its proof selection is checked against the

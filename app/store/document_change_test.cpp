@@ -241,8 +241,8 @@ TEST(MathChangeSave, AcceptedSourcesAndBatchesMustBeCurrentWhileItemsMayCiteOlde
     change.items = {book.item("a", {})};
     change.probability_contexts.push_back(
         ProbabilityContext{std::nullopt, "p1", "nb", "sc", std::nullopt, nullptr, std::nullopt, {}});
-    cases.push_back({"a domain part", std::move(change), "invalid_request",
-                     "Probability records cannot be saved in this notebook yet."});
+    cases.push_back({"a probability context of another notebook", std::move(change), "invalid_request",
+                     "The probability context belongs to another notebook."});
   }
   {
     MathDocumentChange change;

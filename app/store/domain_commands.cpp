@@ -52,7 +52,7 @@ Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookS
   return outcome;
 }
 
-constexpr std::array<CommandKind, 34> kDomainCommandKinds = {{
+constexpr std::array<CommandKind, 37> kDomainCommandKinds = {{
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
@@ -63,6 +63,9 @@ constexpr std::array<CommandKind, 34> kDomainCommandKinds = {{
     {"remove_geometry_object", &commit_prepared_change},
     {"set_geometry_inputs", &commit_prepared_change},
     {"branch_geometry_construction", &commit_prepared_change},
+    {"accept_probability", &commit_prepared_change},
+    {"set_probability_inputs", &commit_prepared_change},
+    {"branch_probability", &commit_prepared_change},
     {"accept_counting", &commit_prepared_change},
     {"set_counting_parameters", &commit_prepared_change},
     {"branch_counting", &commit_prepared_change},

@@ -17,6 +17,7 @@
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
+#include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
@@ -273,6 +274,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   }
   if (auto counting = store_resolve_counting_payload_refs(connection, state, payload); !counting) {
     return std::unexpected(std::move(counting.error()));
+  }
+  if (auto probability = store_resolve_probability_payload_refs(connection, state, payload); !probability) {
+    return std::unexpected(std::move(probability.error()));
   }
   if (!state.document && input.notebook.current_math_revision_id) {
     auto found = store_find_draft_for_math(connection, *notebook_id, *input.notebook.current_math_revision_id);

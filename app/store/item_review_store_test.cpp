@@ -124,6 +124,13 @@ TEST(ItemReviewLoading, DocumentRecordsAndReplacements) {
   document.working_step_ids = {"step"};
   testing::insert_test_step(db, book.fixture.notebook_id, "step", {plain}, testing::concluding(scalar));
   testing::insert_current_document(db, document);
+  // The probability item's own context is its domain's record.
+  ProbabilityContext probability_context;
+  probability_context.id = "ctx-probability";
+  probability_context.notebook_id = book.fixture.notebook_id;
+  probability_context.scope_id = "scope";
+  insert_test_row(db, "probability_contexts", probability_context.id, book.fixture.notebook_id,
+                  wire_write_probability_context_json(probability_context).value());
 
   book.save_draft("y=3");
   auto loaded = book.load(nlohmann::json::object());
@@ -133,6 +140,8 @@ TEST(ItemReviewLoading, DocumentRecordsAndReplacements) {
   EXPECT_EQ(loaded->state.items[2].id, probability.version_id);
   ASSERT_EQ(loaded->state.contexts.size(), 1U);  // neither the logic nor the probability context
   EXPECT_EQ(loaded->state.contexts[0].id, "ctx-scalar");
+  ASSERT_EQ(loaded->state.probability_contexts.size(), 1U);
+  EXPECT_EQ(loaded->state.probability_contexts[0], probability_context);
   ASSERT_EQ(loaded->state.steps.size(), 1U);
   EXPECT_EQ(loaded->state.batch->base_document_id, "doc");
 

@@ -11,6 +11,7 @@
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
+#include "app/foundation/probability/identity.h"
 #include "app/foundation/scalar/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/json/errors_json.h"
@@ -46,10 +47,10 @@ constexpr std::array<std::string_view, 9> kTerminalReasons = {
     "stop",          "length",         "filtered",           "app_stopped",         "network_error",
     "user_canceled", "response_limit", "protocol_incomplete", "provider_interrupted"};
 
-constexpr std::array<std::string_view, 8> kVersionAnchoredProfiles = {
+constexpr std::array<std::string_view, 9> kVersionAnchoredProfiles = {
     kScalarAlgebraProfileId,       kConnectedAlgebraProfileId,  kLogicProfileId,
     kRealFunctionsProfileId,       kEuclideanPlaneProfileId,    kIntegerNumberTheoryProfileId,
-    kRationalSequencesProfileId,   kFiniteCountingProfileId};
+    kRationalSequencesProfileId,   kFiniteCountingProfileId,    kFiniteProbabilityProfileId};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -218,9 +219,9 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question = std::move(*question);
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
-  // The scalar, connected, logic, function, plane, integer, sequence and
-  // counting anchors name an item, group, proof or construction version, no
-  // math revision.
+  // The scalar, connected, logic, function, plane, integer, sequence,
+  // counting and probability anchors name an item, group, proof or
+  // construction version, no math revision.
   const std::optional<std::string> profile = anchor_profile_id(anchor);
   const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);
   admission.math_id = names_no_revision ? std::nullopt : core::json_optional_text(anchor, "mathRevisionId");

@@ -11,7 +11,7 @@
 #include "app/store/domains/integers.h"
 #include "app/store/guide_store.h"
 #include "app/store/record_readers.h"
-#include "app/testing/algebra_groups.h"
+#include "app/testing/investigation_store_book.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 #include "core/json/format.h"
@@ -21,18 +21,10 @@ namespace {
 
 using nlohmann::json;
 using testing::insert_test_item;
-using testing::insert_test_row;
 
 // A notebook with a group "g1" of scope "s", and counting and integer items
 // whose contexts may be bound to it.
-struct CountingBook {
-  CountingBook() : rows(fixture.connection(), fixture.notebook_id) {
-    const ItemRef member = rows.item("m", "a=3");
-    group = rows.group("g1", rows.context("c-s"), {member}, {{"s:a", "m"}});
-  }
-
-  StoreConnection& db() { return fixture.connection(); }
-
+struct CountingBook : testing::InvestigationStoreBook {
   CountingContext counting_context(std::string id, std::optional<ScopeRef> scope = std::nullopt) const {
     CountingContext context;
     context.id = std::move(id);
@@ -47,48 +39,12 @@ struct CountingBook {
     ASSERT_TRUE(store_write_counting_contexts(db(), fixture.notebook_id, {context}));
   }
 
-  // An item of `family` whose version `<name>-v2` records `context_id`.
-  ItemRef item(const std::string& name, std::string_view family, std::optional<std::string> context_id) {
-    const ItemRef ref =
-        insert_test_item(db(), fixture.notebook_id, name, testing::family_meaning(family, 9));
-    Item item = store_read_math_item(db(), "math_items", fixture.notebook_id, ref.version_id).value();
-    item.id = name + "-v2";
-    item.context_version_id = std::move(context_id);
-    insert_test_row(db(), "math_items", item.id, fixture.notebook_id, wire_write_item_json(item).value());
-    return ItemRef{item.item_id, item.id};
-  }
   ItemRef counting_item(const std::string& name, std::optional<std::string> context_id) {
     return item(name, kCountingFamilyId, std::move(context_id));
   }
-
-  // A finished guide of `profile` whose result lists `cases`.
-  std::string guide(std::string_view profile, const json& cases) {
-    const std::string id = "guide-" + std::to_string(++guides);
-    const json data{{"anchor", {{"profile", {{"id", profile}, {"version", 1}}}}},
-                    {"id", id},
-                    {"notebookId", fixture.notebook_id},
-                    {"question", "Why?"}};
-    EXPECT_TRUE(store_execute(db(), "INSERT INTO requests VALUES(?1,?2,'guide',NULL,NULL,NULL,'complete',NULL)",
-                              {id, fixture.notebook_id}));
-    EXPECT_TRUE(store_execute(db(), "INSERT INTO guide_attempts VALUES(?1,?2,?3,'',?4)",
-                              {id, fixture.notebook_id, core::print_json_value(data),
-                               core::print_json_value(json{{"cases", cases}})}));
-    return id;
-  }
-
-  MathDocumentState state() const {
-    MathDocumentState state;
-    state.notebook_id = fixture.notebook_id;
-    return state;
-  }
-
-  testing::TestNotebook fixture;
-  testing::AlgebraGroupRows rows;
-  ScopeRef group;
-  int guides = 0;
 };
 
-json ref_value(const ItemRef& ref) { return {{"itemId", ref.item_id}, {"versionId", ref.version_id}}; }
+using testing::item_ref_value;
 
 TEST(CountingStore, CollectsEachVersionOnceWithItsGroupAndOnlyListsOtherFamilies) {
   CountingBook book;
@@ -149,12 +105,12 @@ TEST(CountingStore, PayloadReferencesAndTheSourceItem) {
        std::nullopt},
       {"a text item", {{"item", "k1"}}, "invalid_data"},
       {"a scope without version", {{"scopeRef", {{"scopeId", "s"}}}}, "invalid_data"},
-      {"the item and its replacement", {{"item", ref_value(counting)}, {"replaceItem", ref_value(counting)}},
+      {"the item and its replacement", {{"item", item_ref_value(counting)}, {"replaceItem", item_ref_value(counting)}},
        std::nullopt, 1},
-      {"an integer source value", {{"sourceValue", {{"item", ref_value(integer)}}}}, std::nullopt, 0, 1},
-      {"a counting source model", {{"sourceModel", {{"item", ref_value(counting)}}}}, std::nullopt, 1},
+      {"an integer source value", {{"sourceValue", {{"item", item_ref_value(integer)}}}}, std::nullopt, 0, 1},
+      {"a counting source model", {{"sourceModel", {{"item", item_ref_value(counting)}}}}, std::nullopt, 1},
       {"a null source value disables the model",
-       {{"sourceValue", nullptr}, {"sourceModel", {{"item", ref_value(counting)}}}}, std::nullopt},
+       {{"sourceValue", nullptr}, {"sourceModel", {{"item", item_ref_value(counting)}}}}, std::nullopt},
       {"a source whose item is text", {{"sourceValue", {{"item", "k1"}}}}, std::nullopt},
       {"a source item that is no reference", {{"sourceModel", {{"item", {{"itemId", 1}}}}}}, "invalid_data"},
   };

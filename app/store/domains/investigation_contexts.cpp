@@ -7,9 +7,11 @@
 #include "app/json/command_arguments.h"
 #include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
+#include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
+#include "app/store/guide_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
@@ -128,6 +130,9 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
       return collected;
     }
   }
+  if (store.named_items != nullptr) {
+    if (auto named = store.named_items(connection, state, payload); !named) return named;
+  }
   for (const std::string_view key : {"item", "replaceItem"}) {
     auto ref = read_investigation_ref<ItemRef>(payload, key);
     if (!ref) return std::unexpected(std::move(ref.error()));
@@ -136,9 +141,55 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
       return collected;
     }
   }
+  if (store.named_records != nullptr) {
+    if (auto named = store.named_records(connection, state, payload); !named) return named;
+  }
   auto scope = read_investigation_ref<ScopeRef>(payload, "scopeRef");
   if (!scope) return std::unexpected(std::move(scope.error()));
   if (*scope) return store_load_algebra_group(connection, state, **scope);
+  return {};
+}
+
+template <typename Context>
+Result<void> store_resolve_investigation_source(StoreConnection& connection, MathDocumentState& state,
+                                                const json& payload, const InvestigationStore<Context>& store,
+                                                std::span<const InvestigationPayloadResolver> handovers) {
+  // `sourceValue` decides whenever the key is there, so a null one disables
+  // `sourceModel`.
+  const json* source = core::json_member(payload, "sourceValue");
+  if (source == nullptr) source = core::json_member(payload, "sourceModel");
+  if (source == nullptr || !source->is_object()) return {};
+  const json* item = core::json_member(*source, "item");
+  if (item == nullptr || !item->is_object()) return {};
+  auto ref = parse_record_value<ItemRef>(*item);
+  if (!ref) return std::unexpected(invalid_data_error());
+  if (auto collected = store_collect_investigation_context(connection, state, *ref, store); !collected) {
+    return collected;
+  }
+  const json named{{"item", {{"itemId", ref->item_id}, {"versionId", ref->version_id}}}};
+  for (const InvestigationPayloadResolver handover : handovers) {
+    if (auto handed = handover(connection, state, named); !handed) return handed;
+  }
+  return {};
+}
+
+Result<void> store_capture_investigation_guide_case(StoreConnection& connection, MathDocumentState& state,
+                                                    const json& payload, std::string_view profile_id) {
+  const json& guide_case = core::json_member_or_null(payload, "guideCase");
+  if (guide_case.is_null()) return {};
+  auto guide_id = require_text_field(guide_case, "guideId");
+  if (!guide_id) return std::unexpected(std::move(guide_id.error()));
+  auto attempt = store_read_guide_attempt(connection, state.notebook_id, *guide_id);
+  if (!attempt) return std::unexpected(std::move(attempt.error()));
+  const json& profile = core::json_member_or_null(core::json_member_or_null(*attempt, "anchor"), "profile");
+  const std::string* attempt_profile = core::json_text_member(profile, "id");
+  if (attempt_profile == nullptr || *attempt_profile != profile_id) return {};
+  const json& cases = core::json_member_or_null(core::json_member_or_null(*attempt, "result"), "cases");
+  const json* found =
+      cases.is_array() ? find_case_by_case_id(guide_case, cases.get_ref<const json::array_t&>()) : nullptr;
+  if (found == nullptr) return std::unexpected(invalid_request_error("Choose a captured guide case."));
+  state.pending_derivation =
+      json{{"guideCase", guide_case}, {"snapshot", core::json_member_or_null(*found, "snapshot")}};
   return {};
 }
 
@@ -202,5 +253,18 @@ template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDoc
 template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
                                                          const std::vector<CountingContext>&,
                                                          const InvestigationStore<CountingContext>&);
+template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const json&,
+                                                         const InvestigationStore<CountingContext>&,
+                                                         std::span<const InvestigationPayloadResolver>);
+template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
+                                                          const InvestigationStore<ProbabilityContext>&);
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+                                                       const InvestigationStore<ProbabilityContext>&);
+template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
+                                                         const std::vector<ProbabilityContext>&,
+                                                         const InvestigationStore<ProbabilityContext>&);
+template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const json&,
+                                                         const InvestigationStore<ProbabilityContext>&,
+                                                         std::span<const InvestigationPayloadResolver>);
 
 }  // namespace kelvra::app

@@ -11,6 +11,7 @@
 // Nothing here commits: every call runs on the caller's connection inside
 // the caller's transaction.
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -67,7 +68,17 @@ struct InvestigationStore {
                           std::string_view record_id);
   Result<void> (*insert)(StoreConnection&, std::string_view table, std::string_view notebook_id,
                          std::string_view record_id, std::string_view text);
+  // What a domain reads of a payload beside its item references, in the
+  // order the references are read: `named_items` after the document's items
+  // and before `item`, `named_records` after `replaceItem` and before
+  // `scopeRef`. Most domains have neither.
+  Result<void> (*named_items)(StoreConnection&, MathDocumentState&, const nlohmann::json& payload) = nullptr;
+  Result<void> (*named_records)(StoreConnection&, MathDocumentState&, const nlohmann::json& payload) = nullptr;
 };
+
+// A resolver of the payload references of one domain.
+using InvestigationPayloadResolver = Result<void> (*)(StoreConnection&, MathDocumentState&,
+                                                      const nlohmann::json& payload);
 
 // Adds the item version (unless the state holds it) and, for an item of the
 // store's family, its context with the context's group (unless held). The
@@ -85,6 +96,24 @@ Result<void> store_collect_investigation_context(StoreConnection& connection, Ma
 template <typename Context>
 Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
                                               const nlohmann::json& payload, const InvestigationStore<Context>& store);
+
+// The item a proposal copies a value or a model from: the `item` of
+// `sourceValue` when that key is present (even as null), else of
+// `sourceModel`. It is collected into the store's domain and then handed,
+// as a payload naming only `item`, to each of `handovers` in order, so the
+// source's own domain loads what it needs. A source without an object
+// `item` is skipped; one that is no reference is invalid_data.
+template <typename Context>
+Result<void> store_resolve_investigation_source(StoreConnection& connection, MathDocumentState& state,
+                                                const nlohmann::json& payload, const InvestigationStore<Context>& store,
+                                                std::span<const InvestigationPayloadResolver> handovers);
+
+// The payload's `guideCase` (null counts as absent): a case of a guide asked
+// under `profile_id` is captured as {guideCase, snapshot} in the state's
+// pending derivation ("Choose a captured guide case." when the guide lists
+// no such case); a guide of another profile captures nothing.
+Result<void> store_capture_investigation_guide_case(StoreConnection& connection, MathDocumentState& state,
+                                                    const nlohmann::json& payload, std::string_view profile_id);
 
 // Writes the contexts in list order; the first that names another notebook
 // or exceeds the record bound stops the list.

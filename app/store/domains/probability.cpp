@@ -1,5 +1,6 @@
 #include "app/store/domains/probability.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -8,6 +9,12 @@
 #include "app/foundation/probability/identity.h"
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
+#include "app/store/domain_record_inserts.h"
+#include "app/store/domains/counting.h"
+#include "app/store/domains/geometry.h"
+#include "app/store/domains/integers.h"
+#include "app/store/domains/investigation_contexts.h"
+#include "app/store/domains/sequences.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
@@ -223,6 +230,106 @@ Result<json> store_finish_probability_run(StoreConnection& connection, std::stri
     return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return std::move(*record);
+}
+
+// ---------------------------------------------------------------------------
+// Items and their contexts.
+
+namespace {
+
+Result<ProbabilityContext> read_stored_probability_context(StoreConnection& connection, std::string_view table,
+                                                           std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<ProbabilityContext>(connection, table, notebook_id, record_id);
+}
+
+// The model a membership or claim is asked of, and the payload's own model,
+// may be another item's: each is collected when its `item` is an object.
+Result<void> collect_probability_model_items(StoreConnection& connection, MathDocumentState& state,
+                                             const json& payload) {
+  auto collect_model_item = [&](const json& holder) -> Result<void> {
+    const json& item = core::json_member_or_null(core::json_member_or_null(holder, "model"), "item");
+    if (!item.is_object()) return {};
+    auto ref = parse_record_value<ItemRef>(item);
+    if (!ref) return std::unexpected(invalid_data_error());
+    return store_collect_probability_item_context(connection, state, *ref);
+  };
+  for (const std::string_view key : {"membership", "claim"}) {
+    if (auto collected = collect_model_item(core::json_member_or_null(payload, key)); !collected) return collected;
+  }
+  return collect_model_item(payload);
+}
+
+// A saved trial run the payload names by a text `runId`: its item's context
+// first, then the run itself among the state's runs.
+Result<void> collect_probability_run(StoreConnection& connection, MathDocumentState& state, const json& payload) {
+  const std::string* run_id = core::json_text_member(payload, "runId");
+  if (run_id == nullptr) return {};
+  auto run = store_read_record_json(connection, "probability_runs", state.notebook_id, *run_id);
+  if (!run) return std::unexpected(std::move(run.error()));
+  const json* item_ref = core::json_member(*run, "itemRef");
+  if (item_ref == nullptr) return std::unexpected(invalid_data_error());
+  auto ref = parse_record_value<ItemRef>(*item_ref);
+  if (!ref) return std::unexpected(invalid_data_error());
+  if (auto collected = store_collect_probability_item_context(connection, state, *ref); !collected) {
+    return collected;
+  }
+  state.probability_runs.push_back(std::move(*run));
+  return {};
+}
+
+const InvestigationStore<ProbabilityContext> kProbabilityContextStore{
+    .family_id = kProbabilityFamilyId,
+    .table = "probability_contexts",
+    .absent_context = "The probability context is absent.",
+    .other_notebook = "The probability context belongs to another notebook.",
+    .contexts = &MathDocumentState::probability_contexts,
+    .read = read_stored_probability_context,
+    .insert = store_insert_probability_record_text,
+    .named_items = collect_probability_model_items,
+    .named_records = collect_probability_run,
+};
+
+// A probability model or value may be copied from an item of any
+// investigation family or a construction: each loads its own part.
+constexpr std::array<InvestigationPayloadResolver, 4> kProbabilitySourceHandovers = {
+    store_resolve_item_scope_refs,
+    store_resolve_integer_payload_refs,
+    store_resolve_counting_payload_refs,
+    store_resolve_construction_refs,
+};
+
+}  // namespace
+
+Result<bool> store_is_probability_item(StoreConnection& connection, const json& args) {
+  return store_names_item_of_family(connection, args, kProbabilityFamilyId);
+}
+
+Result<void> store_collect_probability_item_context(StoreConnection& connection, MathDocumentState& state,
+                                                    const ItemRef& ref) {
+  return store_collect_investigation_context(connection, state, ref, kProbabilityContextStore);
+}
+
+Result<void> store_resolve_probability_payload_refs(StoreConnection& connection, MathDocumentState& state,
+                                                    const json& payload) {
+  if (auto resolved = store_resolve_investigation_refs(connection, state, payload, kProbabilityContextStore);
+      !resolved) {
+    return resolved;
+  }
+  if (auto source = store_resolve_investigation_source(connection, state, payload, kProbabilityContextStore,
+                                                       kProbabilitySourceHandovers);
+      !source) {
+    return source;
+  }
+  return store_capture_investigation_guide_case(connection, state, payload, kFiniteProbabilityProfileId);
+}
+
+Result<void> store_write_probability_contexts(StoreConnection& connection, std::string_view notebook_id,
+                                              const std::vector<ProbabilityContext>& contexts) {
+  return store_write_investigation_contexts(connection, notebook_id, contexts, kProbabilityContextStore);
+}
+
+Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection, const json& args) {
+  return store_load_investigation_item_review(connection, args);
 }
 
 }  // namespace kelvra::app

@@ -1,18 +1,69 @@
 #pragma once
 
-// The stored records of probability items. Nothing here commits unless it
-// says so: every call runs inside the caller's transaction.
+// The stored records of probability items: each item version names one
+// version of its probability context (table probability_contexts), which
+// binds the inputs of its probability specification to typed values, copied
+// results or the symbols of one algebra group version; and the trial runs
+// of those items. The review never reads the store, so the loads here
+// gather, before it runs, the items, contexts and groups a request reaches:
+// the models its membership, claim and model name, a saved trial run with
+// its item, the item a value or model is copied from and the captured case
+// of a probability guide. Nothing here commits unless it says so: every
+// call runs inside the caller's transaction.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/probability_context_json.h"
+#include "app/json/question_context_json.h"
+#include "app/store/item_review_store.h"
+#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
+
+// ---------------------------------------------------------------------------
+// Items and their contexts.
+
+// Whether `args.versionId` (of `args.notebookId`, both required text) is a
+// probability item: its meaning's family id is
+// "probability-investigation-v1", whatever its version. A version the
+// notebook does not hold is not_found.
+Result<bool> store_is_probability_item(StoreConnection& connection, const nlohmann::json& args);
+
+// Adds the item version (unless held) and, for a probability item, its
+// context with the context's group (unless held). A probability item
+// without a context is invalid_request "The probability context is
+// absent.".
+Result<void> store_collect_probability_item_context(StoreConnection& connection, MathDocumentState& state,
+                                                    const ItemRef& ref);
+
+// The contexts of the document's probability items; then the model items
+// of `membership`, `claim` and the payload's own `model` (an `item` that is
+// no object is skipped); the payload's `item` and `replaceItem`; the run a
+// text `runId` names, with its `itemRef`'s context, kept among the state's
+// runs; the group of `scopeRef`; the source item of `sourceValue` or
+// `sourceModel`, handed on to the sequence, integer, counting and
+// construction resolvers; last a case of a probability guide. Null counts
+// as absent; a reference that does not read is invalid_data.
+Result<void> store_resolve_probability_payload_refs(StoreConnection& connection, MathDocumentState& state,
+                                                    const nlohmann::json& payload);
+
+// Stores new context versions in order: one of another notebook is
+// invalid_request "The probability context belongs to another notebook.";
+// a record text over 256 KiB is invalid_request "Keep each probability
+// record within 256 KiB.".
+Result<void> store_write_probability_contexts(StoreConnection& connection, std::string_view notebook_id,
+                                              const std::vector<ProbabilityContext>& contexts);
+
+// The review input of a probability command, with `versionId` read as the
+// item.
+Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection, const nlohmann::json& args);
 
 // ---------------------------------------------------------------------------
 // Trial runs.

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/foundation/counting/identity.h"
 #include "app/foundation/probability/identity.h"
 #include "app/json/math_document_json.h"
+#include "app/store/document_change.h"
+#include "app/store/domains/counting.h"
 #include "app/store/record_readers.h"
+#include "app/testing/investigation_store_book.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 #include "core/json/format.h"
@@ -431,3 +436,239 @@ TEST(ProbabilityRunFinish, TheRoomLeftForATerminalRecordFillsTheBoundExactly) {
 
 }  // namespace
 }  // namespace kelvra::app::probability_run_store_test
+
+namespace kelvra::app::probability_store_test {
+namespace {
+
+using nlohmann::json;
+using testing::insert_test_item;
+
+// A notebook with a group "g1" of scope "s", probability items whose
+// contexts may be bound to it, a counting item "k1" and saved trial runs.
+struct ProbabilityBook : testing::InvestigationStoreBook {
+  ProbabilityContext probability_context(std::string id, std::optional<ScopeRef> scope = std::nullopt) const {
+    ProbabilityContext context;
+    context.id = std::move(id);
+    context.notebook_id = fixture.notebook_id;
+    context.scope_id = "s";
+    context.profile = {{"id", kFiniteProbabilityProfileId}, {"version", 1}};
+    context.scalar_scope = std::move(scope);
+    return context;
+  }
+
+  void insert_probability_context(const ProbabilityContext& context) {
+    ASSERT_TRUE(store_write_probability_contexts(db(), fixture.notebook_id, {context}));
+  }
+
+  ItemRef probability_item(const std::string& name, std::optional<std::string> context_id) {
+    return item(name, kProbabilityFamilyId, std::move(context_id));
+  }
+
+  // A saved run `id` whose record is `data`.
+  void run(const std::string& id, const json& data) {
+    ASSERT_TRUE(store_execute(db(), "INSERT INTO probability_runs VALUES(?1,?2,?1,?3)",
+                              {id, fixture.notebook_id, core::print_json_value(data)}));
+  }
+};
+
+using testing::item_ref_value;
+
+TEST(ProbabilityStore, CollectsEachVersionOnceWithItsGroupAndOnlyListsOtherFamilies) {
+  ProbabilityBook book;
+  book.insert_probability_context(book.probability_context("pc", book.group));
+  const ItemRef first = book.probability_item("p1", "pc");
+  const ItemRef second = book.probability_item("p2", "pc");
+  const ItemRef counting = book.item("k1", kCountingFamilyId, "kc");
+  const ItemRef plain = insert_test_item(book.db(), book.fixture.notebook_id, "plain");
+
+  MathDocumentState state = book.state();
+  for (const ItemRef& ref : {first, first, second, counting, plain}) {
+    ASSERT_TRUE(store_collect_probability_item_context(book.db(), state, ref));
+  }
+  EXPECT_EQ(state.items.size(), 5U);  // the four named and the group's member
+  ASSERT_EQ(state.probability_contexts.size(), 1U);
+  EXPECT_EQ(state.probability_contexts[0], book.probability_context("pc", book.group));
+  ASSERT_EQ(state.scopes.size(), 1U);
+  EXPECT_TRUE(state.counting_contexts.empty());
+
+  const ItemRef bare = book.probability_item("bare", std::nullopt);
+  auto absent = store_collect_probability_item_context(book.db(), state, bare);
+  ASSERT_FALSE(absent);
+  EXPECT_EQ(absent.error(), new_app_error("invalid_request", "The probability context is absent."));
+  EXPECT_TRUE(std::ranges::find(state.items, bare.version_id, &Item::id) != state.items.end());
+}
+
+TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
+  ProbabilityBook book;
+  StoreConnection& db = book.db();
+  book.insert_probability_context(book.probability_context("pc"));
+  book.insert_probability_context(book.probability_context("pc-2"));
+  const ItemRef probability = book.probability_item("p1", "pc");
+  const ItemRef model = book.probability_item("p2", "pc-2");
+  CountingContext counting_context;
+  counting_context.id = "kc";
+  counting_context.notebook_id = book.fixture.notebook_id;
+  counting_context.scope_id = "s";
+  ASSERT_TRUE(store_write_counting_contexts(db, book.fixture.notebook_id, {counting_context}));
+  const ItemRef counting = book.item("k1", kCountingFamilyId, "kc");
+  book.run("run-1", {{"id", "run-1"}, {"itemRef", item_ref_value(model)}});
+  book.run("run-bare", {{"id", "run-bare"}});
+
+  const struct {
+    const char* name;
+    json payload;
+    std::optional<AppError> refusal;
+    std::size_t probability_contexts = 0;
+    std::size_t counting_contexts = 0;
+    std::size_t runs = 0;
+  } cases[] = {
+      {"nothing named", json::object(), std::nullopt},
+      {"null references",
+       {{"item", nullptr}, {"replaceItem", nullptr}, {"scopeRef", nullptr}, {"runId", nullptr}, {"guideCase", nullptr}},
+       std::nullopt},
+      {"a text item", {{"item", "p1"}}, invalid_data_error()},
+      {"the item and its replacement", {{"item", item_ref_value(probability)}, {"replaceItem", item_ref_value(probability)}},
+       std::nullopt, 1},
+      {"a membership's model item", {{"membership", {{"model", {{"item", item_ref_value(model)}}}}}}, std::nullopt, 1},
+      {"a claim's and the payload's model items",
+       {{"claim", {{"model", {{"item", item_ref_value(model)}}}}}, {"model", {{"item", item_ref_value(probability)}}}},
+       std::nullopt, 2},
+      {"a model item that is text is skipped", {{"model", {{"item", "p2"}}}}, std::nullopt},
+      {"a model item that is no reference", {{"claim", {{"model", {{"item", {{"itemId", 1}}}}}}}},
+       invalid_data_error()},
+      {"a saved run with its item", {{"runId", "run-1"}}, std::nullopt, 1, 0, 1},
+      {"a run id that is a number", {{"runId", 1}}, std::nullopt},
+      {"a run of no notebook's", {{"runId", "run-9"}},
+       new_app_error("not_found", "This record does not belong to the notebook.")},
+      {"a run without its item", {{"runId", "run-bare"}}, invalid_data_error()},
+      {"a counting source model", {{"sourceModel", {{"item", item_ref_value(counting)}}}}, std::nullopt, 0, 1},
+      {"a probability source value", {{"sourceValue", {{"item", item_ref_value(model)}}}}, std::nullopt, 1},
+      {"a null source value disables the model",
+       {{"sourceValue", nullptr}, {"sourceModel", {{"item", item_ref_value(counting)}}}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MathDocumentState fresh = book.state();
+    auto resolved = store_resolve_probability_payload_refs(db, fresh, c.payload);
+    if (c.refusal) {
+      ASSERT_FALSE(resolved);
+      EXPECT_EQ(resolved.error(), *c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(resolved) << resolved.error().message;
+    EXPECT_EQ(fresh.probability_contexts.size(), c.probability_contexts);
+    EXPECT_EQ(fresh.counting_contexts.size(), c.counting_contexts);
+    ASSERT_EQ(fresh.probability_runs.size(), c.runs);
+    if (c.runs == 1) {
+      EXPECT_EQ(fresh.probability_runs[0]["id"], "run-1");
+    }
+    EXPECT_FALSE(fresh.pending_derivation);
+  }
+
+  // The document's probability items are collected whatever the payload
+  // names; a counting item's source is not handed back to probability.
+  MathDocumentState listed = book.state();
+  listed.items.push_back(store_read_math_item(db, "math_items", book.fixture.notebook_id, probability.version_id).value());
+  ASSERT_TRUE(store_resolve_probability_payload_refs(db, listed, json::object()));
+  EXPECT_EQ(listed.probability_contexts.size(), 1U);
+  MathDocumentState from_counting = book.state();
+  ASSERT_TRUE(store_resolve_counting_payload_refs(db, from_counting, {{"sourceModel", {{"item", item_ref_value(model)}}}}));
+  EXPECT_TRUE(from_counting.probability_contexts.empty());
+}
+
+TEST(ProbabilityStore, CapturesACaseOfAProbabilityGuideOnly) {
+  ProbabilityBook book;
+  const json cases = json::array({{{"id", "c1"}, {"snapshot", {{"values", {{"p", "1/4"}}}}}}});
+  const std::string probability = book.guide(kFiniteProbabilityProfileId, cases);
+  const std::string counting = book.guide(kFiniteCountingProfileId, cases);
+
+  const struct {
+    const char* name;
+    json guide_case;
+    std::optional<AppError> refusal;
+    json captured;  // null when nothing is captured
+  } table[] = {
+      {"a case with its snapshot",
+       {{"guideId", probability}, {"caseId", "c1"}},
+       std::nullopt,
+       {{"guideCase", {{"caseId", "c1"}, {"guideId", probability}}}, {"snapshot", {{"values", {{"p", "1/4"}}}}}}},
+      {"a counting guide, whatever the case", {{"guideId", counting}, {"caseId", "none"}}, std::nullopt, nullptr},
+      {"a missing case", {{"guideId", probability}, {"caseId", "c9"}},
+       new_app_error("invalid_request", "Choose a captured guide case."), nullptr},
+      {"no guide id", {{"caseId", "c1"}}, new_app_error("invalid_request", "Missing guideId."), nullptr},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.name);
+    MathDocumentState state = book.state();
+    auto resolved = store_resolve_probability_payload_refs(book.db(), state, {{"guideCase", c.guide_case}});
+    if (c.refusal) {
+      ASSERT_FALSE(resolved);
+      EXPECT_EQ(resolved.error(), *c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(resolved) << resolved.error().message;
+    EXPECT_EQ(state.pending_derivation.value_or(nullptr), c.captured);
+  }
+}
+
+TEST(ProbabilityStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
+  ProbabilityBook book;
+  StoreConnection& db = book.db();
+  const std::string notebook = book.fixture.notebook_id;
+
+  MathDocumentChange change;
+  change.probability_contexts = {book.probability_context("pc-1", book.group)};
+  ASSERT_TRUE(store_execute(db, "BEGIN"));
+  auto saved = store_save_math_change(db, notebook, change);
+  ASSERT_TRUE(saved) << saved.error().message;
+  ASSERT_TRUE(store_execute(db, "COMMIT"));
+  EXPECT_EQ(store_read_typed_record<ProbabilityContext>(db, "probability_contexts", notebook, "pc-1").value(),
+            change.probability_contexts[0]);
+
+  ProbabilityContext foreign = book.probability_context("pc-3");
+  foreign.notebook_id = "another";
+  auto refused = store_write_probability_contexts(db, notebook, {book.probability_context("pc-2"), foreign});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "The probability context belongs to another notebook.");
+
+  // A record of exactly 256 KiB is stored; one byte more is refused.
+  ProbabilityContext large = book.probability_context("pc-large");
+  large.profile = "";
+  const std::size_t room = 262'144 - record_json_text(large).value().size();
+  large.profile = std::string(room, 'x');
+  ASSERT_TRUE(store_write_probability_contexts(db, notebook, {large}));
+  large.id = "pc-above";
+  large.profile = std::string(room + 1, 'x');
+  auto too_large = store_write_probability_contexts(db, notebook, {large});
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error(), new_app_error("invalid_request", "Keep each probability record within 256 KiB."));
+}
+
+TEST(ProbabilityStore, FamilyTestAndReviewLoader) {
+  ProbabilityBook book;
+  StoreConnection& db = book.db();
+  book.insert_probability_context(book.probability_context("pc"));
+  const ItemRef item = book.probability_item("p1", "pc");
+  const ItemRef near_miss = book.item("p2", "Probability-investigation-v1", std::nullopt);
+  const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
+  EXPECT_EQ(store_is_probability_item(db, named).value(), true);
+  EXPECT_EQ(
+      store_is_probability_item(db, {{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}})
+          .value(),
+      false);
+  auto unknown = store_is_probability_item(db, {{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().code, "not_found");
+
+  auto review = store_load_probability_item_review(db, named);
+  ASSERT_TRUE(review) << review.error().message;
+  ASSERT_EQ(review->state.probability_contexts.size(), 1U);
+  json mismatched = named;
+  mismatched["itemId"] = nullptr;
+  auto refused = store_load_probability_item_review(db, mismatched);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
+}
+
+}  // namespace
+}  // namespace kelvra::app::probability_store_test
