@@ -68,6 +68,16 @@ bool agrees_with_column(const CellValue& value, const Column& column) {
   return true;  // an invalid cell agrees with every column
 }
 
+// {"record", "sourceId"}, built member by member: a hundred thousand cells
+// each carry one.
+nlohmann::json table_row_origin(std::size_t record, std::string_view source_id) {
+  nlohmann::json origin(nlohmann::json::value_t::object);
+  auto& members = origin.get_ref<nlohmann::json::object_t&>();
+  members.emplace("record", record);
+  members.emplace("sourceId", source_id);
+  return origin;
+}
+
 }  // namespace
 
 MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, nlohmann::json origin,
@@ -94,12 +104,13 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
     }
     Row row;
     row.id = std::string(source_id) + ":row:" + std::to_string(record);
-    row.origin = nlohmann::json{{"record", record}, {"sourceId", source_id}};
+    row.origin = table_row_origin(record, source_id);
     for (std::size_t field = 0; field < columns.size(); ++field) {
-      auto cell = data_parse_cell(columns[field], fields[field],
-                                  nlohmann::json{{"field", field}, {"record", record}, {"sourceId", source_id}}, {});
+      nlohmann::json origin = table_row_origin(record, source_id);
+      origin.get_ref<nlohmann::json::object_t&>().emplace("field", field);
+      auto cell = data_parse_cell(columns[field], fields[field], std::move(origin), {});
       if (!cell) return std::unexpected(std::move(cell.error()));
-      row.cells.insert_or_assign(columns[field].id, std::move(*cell));
+      row.cells.emplace_hint(row.cells.end(), columns[field].id, std::move(*cell));
     }
     rows.push_back(std::move(row));
   }
