@@ -9,6 +9,7 @@
 #include "core/counting/sizes.h"
 #include "core/counting/traversal.h"
 #include "core/data/engine_helpers.h"
+#include "core/json/member.h"
 #include "core/probability/check.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
@@ -192,7 +193,7 @@ void model_index_member_sum(ProbabilityModel& model, const variable_expr::Member
 }  // namespace
 
 nlohmann::json probability_atom_outcome(std::string_view id) {
-  return nlohmann::json{{"id", std::string(id)}, {"kind", "atom"}};
+  return json_object_of("id", std::string(id), "kind", "atom");
 }
 
 MathOutcome<ProbabilityModel> prepare_probability_model(const ProbabilitySpecification& specification,

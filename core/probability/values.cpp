@@ -116,6 +116,25 @@ BoundedRational rational_from_count(std::uint64_t count) {
   return rational_from_parts(std::to_string(count), "1").value();
 }
 
-std::string probability_outcome_key(const nlohmann::json& value) { return print_json_value(value); }
+std::string probability_outcome_key(const nlohmann::json& value) {
+  // An atom outcome, the key of every outcome of a listed space, is written
+  // straight from its id: the same text the writer gives, its keys in
+  // byte-wise order.
+  if (value.is_object() && value.size() == 2) {
+    const auto id = value.find("id");
+    const auto kind = value.find("kind");
+    if (id != value.end() && kind != value.end() && id->is_string() && kind->is_string() &&
+        kind->get_ref<const std::string&>() == "atom") {
+      const std::string& text = id->get_ref<const std::string&>();
+      std::string key;
+      key.reserve(text.size() + 24);
+      key += "{\"id\":";
+      append_json_string(key, text);
+      key += ",\"kind\":\"atom\"}";
+      return key;
+    }
+  }
+  return print_json_value(value);
+}
 
 }  // namespace kelvra::core

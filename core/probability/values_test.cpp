@@ -95,6 +95,16 @@ TEST(ProbabilityValues, OutcomeKeysIgnoreKeyOrderButNotTypes) {
             R"([{"a":null,"b":[1,{"c":1,"d":0}]}])");
   EXPECT_NE(probability_outcome_key(1), probability_outcome_key(1.0));
   EXPECT_NE(probability_outcome_key(1), probability_outcome_key("1"));
+  // Atom outcomes take a shorter road to the same text as the writer's, as
+  // do the shapes beside them.
+  for (const char* text : {R"({"id":"a","kind":"atom"})", R"({"id":"q\"u\\o\u0001\u00e9","kind":"atom"})",
+                           R"({"id":1,"kind":"atom"})", R"({"id":"a","kind":"other"})",
+                           R"({"id":"a","kind":"atom","label":""})", R"({"id":"a","type":"atom"})"}) {
+    const auto value = nlohmann::json::parse(text);
+    EXPECT_EQ(probability_outcome_key(value), print_json_value(value)) << text;
+  }
+  const nlohmann::json invalid_utf8 = {{"id", std::string("\xff")}, {"kind", "atom"}};
+  EXPECT_EQ(probability_outcome_key(invalid_utf8), print_json_value(invalid_utf8));
   EXPECT_EQ(format_fraction_text(rational_from_count(18446744073709551615ULL)), "18446744073709551615");
   EXPECT_EQ(format_fraction_text(rational_from_count(0)), "0");
 }
