@@ -139,6 +139,21 @@ MathDocumentChange close_math_document_edit(const MathDocumentState& state, Math
   return std::move(edit.change);
 }
 
+Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& state, std::string_view name,
+                                                    const nlohmann::json& args,
+                                                    std::span<const MathDocumentEditCommand> commands,
+                                                    std::string_view unknown) {
+  const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  auto opened = open_math_document_edit(state, payload);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  const auto command = std::ranges::find(commands, name, &MathDocumentEditCommand::name);
+  if (command == commands.end()) return std::unexpected(invalid_request_error(unknown));
+  if (auto applied = command->apply(state, payload, *opened); !applied) {
+    return std::unexpected(std::move(applied.error()));
+  }
+  return close_math_document_edit(state, std::move(*opened));
+}
+
 bool payload_confirms(const nlohmann::json& payload, std::string_view key) {
   const nlohmann::json& flag = core::json_member_or_null(payload, key);
   return flag.is_boolean() && flag.get<bool>();

@@ -8,6 +8,7 @@
 // items alike, are made here too.
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -54,6 +55,21 @@ Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state,
 // The change to store: the edited document, and the current document as the
 // one the command started from.
 MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit);
+
+// One command of a family's table: its name and what it does to the edit.
+struct MathDocumentEditCommand {
+  std::string_view name;
+  Result<void> (*apply)(const MathDocumentState& state, const nlohmann::json& payload, MathDocumentEdit& edit);
+};
+
+// Applies the command `name` of `commands` to the envelope's `payload`
+// (null when absent): the edit opened (open_math_document_edit's refusals),
+// invalid_request `unknown` for a name the table lacks, the command's
+// refusal, or the closed change.
+Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& state, std::string_view name,
+                                                    const nlohmann::json& args,
+                                                    std::span<const MathDocumentEditCommand> commands,
+                                                    std::string_view unknown);
 
 // Confirmation flags of a payload count only as the JSON value true.
 bool payload_confirms(const nlohmann::json& payload, std::string_view key);

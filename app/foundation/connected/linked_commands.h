@@ -21,6 +21,7 @@
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/request_readers.h"
+#include "app/foundation/seeding.h"
 #include "app/json/integers_json.h"
 #include "app/store/document_change.h"
 #include "app/store/ids.h"
@@ -37,6 +38,38 @@ struct LocalValuesWording {
   std::string_view stale;       // stale_item: the item or its named context is not current
   std::string_view not_object;  // invalid_request: the values are no object
 };
+
+// Stores a reviewed item of a family linked to groups: the version the
+// payload's `replaceItem` names (find_replaced_item), the sources `collect`
+// (state, payload, replaced version or null, change) gives it, which with
+// the values role land on the typed values instead
+// (give_values_their_sources) and are recorded either way, then the new
+// version with `authored_text` and `meaning` recording `context`, listed
+// and selected (list_accepted_item). The context joins `written`.
+template <typename FamilyContext, typename Collect>
+Result<void> store_reviewed_linked_item(const MathDocumentState& state, const nlohmann::json& payload,
+                                        FamilyContext context, std::string authored_text, nlohmann::json meaning,
+                                        Collect collect, MathDocumentEdit& edit,
+                                        std::vector<FamilyContext>& written) {
+  auto replaced = find_replaced_item(state, payload);
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  Result<std::vector<nlohmann::json>> sources = collect(state, payload, *replaced, edit.change);
+  if (!sources) return std::unexpected(std::move(sources.error()));
+  const bool vouches_for_values = give_values_their_sources(payload, context.bindings, *sources);
+  edit.change.accepted_source_lists.push_back(*sources);
+
+  Item item;
+  item.authored_text = std::move(authored_text);
+  // A copied value's or model's origin is its own record; the collected
+  // sources are then none unless a replaced version brought its own.
+  if (!vouches_for_values) item.sources = std::move(*sources);
+  item.scope_id = context.scope_id;
+  item.meaning = std::move(meaning);
+  item.context_version_id = context.id;
+  if (auto listed = list_accepted_item(state, *replaced, std::move(item), edit); !listed) return listed;
+  written.push_back(std::move(context));
+  return {};
+}
 
 // The payload's `item` gets a new version in place in `document`, with a new
 // context version whose local bindings named in the values object take the

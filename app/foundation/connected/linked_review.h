@@ -138,6 +138,52 @@ Result<void> check_reviewed_binding(const MathDocumentState& state, const nlohma
   return {};
 }
 
+// The payload's bindings checked for a specification that declares
+// `declared_count` identities (`is_declared`): read (read_reviewed_bindings),
+// one for each ("Supply exactly one binding for each parameter."), then each
+// in array order (check_reviewed_binding) against the binding of the same
+// identity in `replaced` (the replaced context's bindings; null when nothing
+// is replaced).
+template <typename Binding, typename Read, typename IsDeclared, typename Canonical>
+Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& state, const nlohmann::json& payload,
+                                                    Read read, std::size_t declared_count, IsDeclared is_declared,
+                                                    std::string Binding::*identity,
+                                                    const std::vector<Binding>* replaced,
+                                                    const std::optional<ScopeRef>& group, Canonical canonical) {
+  auto sent = read_reviewed_bindings<Binding>(payload, read);
+  if (!sent) return std::unexpected(std::move(sent.error()));
+  if (sent->size() != declared_count) {
+    return std::unexpected(invalid_request_error("Supply exactly one binding for each parameter."));
+  }
+  std::vector<Binding> bindings;
+  bindings.reserve(sent->size());
+  for (Binding& bound : *sent) {
+    const Binding* original = replaced != nullptr ? find_binding_by_id(bound.*identity, *replaced, identity) : nullptr;
+    if (auto checked =
+            check_reviewed_binding(state, payload, is_declared, identity, original, group, bindings, canonical, bound);
+        !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    bindings.push_back(std::move(bound));
+  }
+  return bindings;
+}
+
+// A typed input value: none for null or the empty text; `canonical`'s text
+// (or its error, code and message kept) for any other text; invalid_request
+// `not_text` for every other JSON value.
+template <typename Canonical>
+Result<std::optional<std::string>> read_typed_input_text(const nlohmann::json& value, std::string_view not_text,
+                                                         Canonical canonical) {
+  if (value.is_null()) return std::optional<std::string>{};
+  if (!value.is_string()) return std::unexpected(invalid_request_error(not_text));
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.empty()) return std::optional<std::string>{};
+  core::MathOutcome<std::string> read = canonical(text);
+  if (!read) return std::unexpected(math_error_to_app_error(read.error()));
+  return std::optional<std::string>(std::move(*read));
+}
+
 // The copied `value` lands on the first binding whose identity is the text
 // member `receiving_key` of the `sourceValue`, which becomes a typed binding
 // of that value without sources, its copy record {source: the sourceValue as

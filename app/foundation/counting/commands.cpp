@@ -1,6 +1,7 @@
 #include "app/foundation/counting/commands.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,25 +46,13 @@ Result<void> accept_counting(const MathDocumentState& state, const json& payload
       !payload_confirms(payload, "distinctLabelsConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm that equal labels represent distinct identities."));
   }
-  auto replaced = find_replaced_item(state, payload);
-  if (!replaced) return std::unexpected(std::move(replaced.error()));
-  auto sources = collect_counting_item_sources(state, payload, *replaced, edit.change);
-  if (!sources) return std::unexpected(std::move(sources.error()));
-  const bool vouches_for_values = give_values_their_sources(payload, review->context.bindings, *sources);
-  edit.change.accepted_source_lists.push_back(*sources);
-
-  Item item;
-  item.authored_text = !review->authored_text.empty() ? review->authored_text : review->specification.name;
-  // A copied value's origin is its binding's record; the collected sources
-  // are then none unless a replaced version brought its own.
-  if (!vouches_for_values) item.sources = std::move(*sources);
-  item.scope_id = review->context.scope_id;
-  item.meaning = core::json_object_of("family", counting_family_value(), "payload",
-                                      core::wire_write_counting_specification_value(review->specification));
-  item.context_version_id = review->context.id;
-  if (auto listed = list_accepted_item(state, *replaced, std::move(item), edit); !listed) return listed;
-  edit.change.counting_contexts.push_back(std::move(review->context));
-  return {};
+  std::string authored_text =
+      !review->authored_text.empty() ? std::move(review->authored_text) : review->specification.name;
+  return store_reviewed_linked_item(
+      state, payload, std::move(review->context), std::move(authored_text),
+      core::json_object_of("family", counting_family_value(), "payload",
+                           core::wire_write_counting_specification_value(review->specification)),
+      collect_counting_item_sources, edit, edit.change.counting_contexts);
 }
 
 Result<void> set_counting_parameters(const MathDocumentState& state, const json& payload,
@@ -89,29 +78,18 @@ Result<void> append_counting_working_step(const MathDocumentState& state, const 
       "countingResult", &Step::counting, edit.document, edit.change);
 }
 
+constexpr std::array kCountingCommands{
+    MathDocumentEditCommand{"accept_counting", accept_counting},
+    MathDocumentEditCommand{"set_counting_parameters", set_counting_parameters},
+    MathDocumentEditCommand{"branch_counting", branch_counting},
+    MathDocumentEditCommand{"append_working_step", append_counting_working_step},
+};
+
 }  // namespace
 
 Result<MathDocumentChange> apply_counting_command(std::string_view name, const json& args,
                                                   const MathDocumentState& state) {
-  const json& payload = core::json_member_or_null(args, "payload");
-  auto opened = open_math_document_edit(state, payload);
-  if (!opened) return std::unexpected(std::move(opened.error()));
-  CountingDocumentEdit edit = std::move(*opened);
-
-  Result<void> applied;
-  if (name == "accept_counting") {
-    applied = accept_counting(state, payload, edit);
-  } else if (name == "set_counting_parameters") {
-    applied = set_counting_parameters(state, payload, edit);
-  } else if (name == "branch_counting") {
-    applied = branch_counting(state, payload, edit);
-  } else if (name == "append_working_step") {
-    applied = append_counting_working_step(state, payload, edit);
-  } else {
-    return std::unexpected(invalid_request_error("Unknown counting edit."));
-  }
-  if (!applied) return std::unexpected(std::move(applied.error()));
-  return close_math_document_edit(state, std::move(edit));
+  return apply_math_document_edit(state, name, args, kCountingCommands, "Unknown counting edit.");
 }
 
 }  // namespace kelvra::app

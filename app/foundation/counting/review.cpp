@@ -80,32 +80,18 @@ Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state
   if (!replaced) return std::unexpected(std::move(replaced.error()));
   auto group = read_reviewed_shared_group(state, payload);
   if (!group) return std::unexpected(std::move(group.error()));
-  auto sent = read_reviewed_bindings<CountingInputBinding>(
-      payload, [](const json& element) { return core::read_json_value<CountingInputBinding>(element); });
-  if (!sent) return std::unexpected(std::move(sent.error()));
-  if (sent->size() != specification->parameters.size()) {
-    return std::unexpected(invalid_request_error("Supply exactly one binding for each parameter."));
-  }
-  const auto declared = [&](const std::string& id) {
-    return std::ranges::find(specification->parameters, id, &core::CountingParameter::id) !=
-           specification->parameters.end();
-  };
-  std::vector<CountingInputBinding> bindings;
-  bindings.reserve(sent->size());
-  for (CountingInputBinding& bound : *sent) {
-    const CountingInputBinding* original =
-        *replaced ? find_binding_by_id(bound.parameter_id, (*replaced)->context->bindings,
-                                       &CountingInputBinding::parameter_id)
-                  : nullptr;
-    if (auto checked = check_reviewed_binding(state, payload, declared, &CountingInputBinding::parameter_id, original,
-                                              *group, bindings, core::counting_canonical_integer_text, bound);
-        !checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
-    bindings.push_back(std::move(bound));
-  }
+  const std::vector<core::CountingParameter>& parameters = specification->parameters;
+  auto bindings = review_linked_bindings<CountingInputBinding>(
+      state, payload, [](const json& element) { return core::read_json_value<CountingInputBinding>(element); },
+      parameters.size(),
+      [&](const std::string& id) {
+        return std::ranges::find(parameters, id, &core::CountingParameter::id) != parameters.end();
+      },
+      &CountingInputBinding::parameter_id, *replaced ? &(*replaced)->context->bindings : nullptr, *group,
+      core::counting_canonical_integer_text);
+  if (!bindings) return std::unexpected(std::move(bindings.error()));
   if (const json* source_value = reviewed_member(payload, "sourceValue")) {
-    if (auto received = receive_counting_copied_value(state, *source_value, bindings); !received) {
+    if (auto received = receive_counting_copied_value(state, *source_value, *bindings); !received) {
       return std::unexpected(std::move(received.error()));
     }
   }
@@ -121,7 +107,7 @@ Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state
   }
 
   auto context = build_reviewed_context(
-      state, *replaced ? (*replaced)->context : nullptr, counting_profile_value(), *group, std::move(bindings),
+      state, *replaced ? (*replaced)->context : nullptr, counting_profile_value(), *group, std::move(*bindings),
       std::move(derivation), wire_write_counting_context_json, "The captured Counting context exceeds 256 KiB.");
   if (!context) return std::unexpected(std::move(context.error()));
   ReviewedCountingItem review{std::move(*specification), std::move(*context), std::string()};

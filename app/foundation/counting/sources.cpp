@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/foundation/connected/connected_runner.h"
+#include "app/foundation/connected/linked_review.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/geometry/operations.h"
@@ -106,13 +107,7 @@ Result<std::vector<json>> collect_counting_item_sources(const MathDocumentState&
 }
 
 Result<std::optional<std::string>> read_counting_value_text(const json& value) {
-  if (value.is_null()) return std::optional<std::string>{};
-  if (!value.is_string()) return std::unexpected(invalid_request_error("Use exact counting text."));
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.empty()) return std::optional<std::string>{};
-  auto canonical = counting_canonical_or_error(text);
-  if (!canonical) return std::unexpected(std::move(canonical.error()));
-  return std::optional<std::string>(std::move(*canonical));
+  return read_typed_input_text(value, "Use exact counting text.", core::counting_canonical_integer_text);
 }
 
 }  // namespace kelvra::app

@@ -1,0 +1,14 @@
+#include "app/foundation/probability/links.h"
+
+#include "app/foundation/connected/linked_inputs.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/probability/item.h"
+
+namespace kelvra::app {
+
+Result<void> check_probability_shared_links(const MathDocumentState& state, MathDocumentChange& change) {
+  return follow_linked_group_change(state, change, kProbabilityFamilyId, find_item_probability_context,
+                                    change.probability_contexts, kProbabilityGroupRemovedMessage);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,137 @@
+#include "app/foundation/probability/review.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/connected/linked_review.h"
+#include "app/foundation/counting/item.h"
+#include "app/foundation/probability/inputs.h"
+#include "app/foundation/probability/item.h"
+#include "app/foundation/probability/sources.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/request_readers.h"
+#include "core/budget.h"
+#include "core/json/codec.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+#include "core/probability/check.h"
+#include "core/probability/entry.h"
+#include "core/probability/model.h"
+#include "core/probability/names.h"
+#include "core/probability/specification_json.h"
+#include "core/probability/values.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// The first page of the law a review shows: its first outcomes, from the
+// start, without a condition.
+constexpr std::uint64_t kProbabilityLawPreviewCount = 256;
+
+// The value copied into its receiving input, which becomes a local binding
+// remembering the copy.
+Result<void> receive_probability_copied_value(const MathDocumentState& state, const json& source_value,
+                                              std::vector<InputBinding>& bindings) {
+  auto value = resolve_probability_source_value(state, source_value);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return receive_reviewed_copied_value(std::move(*value), source_value, "inputId", &InputBinding::input_id,
+                                       bindings);
+}
+
+// The derivation of a model copied from another item: that item's captured
+// context, in its own family's form.
+Result<json> probability_copied_model_derivation(const MathDocumentState& state, const json& source_model) {
+  auto item = find_document_item(state, json{{"item", core::json_member_or_null(source_model, "item")}});
+  if (!item) return std::unexpected(std::move(item.error()));
+  const json request = {{"item", core::write_json_value(item_ref_of_version(**item))}};
+  auto captured = is_counting_investigation(**item) ? load_counting_item_context(state, request)
+                                                    : load_probability_item_context(state, request);
+  if (!captured) return std::unexpected(std::move(captured.error()));
+  return core::json_object_of("captured", std::move(*captured), "kind", "copiedModel", "source", source_model);
+}
+
+}  // namespace
+
+Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const json& payload) {
+  if (core::json_value_text_size(payload) > kProbabilityReviewMaxBytes) {
+    return std::unexpected(invalid_request_error("Keep a Probability review within 128 KiB."));
+  }
+  auto specification =
+      core::wire_read_probability_specification_value(core::json_member_or_null(payload, "specification"));
+  if (!specification) return std::unexpected(invalid_data_error());
+  if (auto valid = core::validate_probability_specification(*specification); !valid) {
+    return std::unexpected(math_error_to_app_error(valid.error()));
+  }
+  auto replaced = read_reviewed_replacement<ProbabilityContext>(state, payload, is_probability_investigation,
+                                                                find_item_probability_context,
+                                                                "Review the current Probability version.");
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  auto group = read_reviewed_shared_group(state, payload);
+  if (!group) return std::unexpected(std::move(group.error()));
+  const auto declared_identities = core::probability_declared_identities(*specification);
+  auto bindings = review_linked_bindings<InputBinding>(
+      state, payload, wire_read_probability_input_binding_value, declared_identities.size(),
+      [&](const std::string& id) { return declared_identities.contains(id); }, &InputBinding::input_id,
+      *replaced ? &(*replaced)->context->bindings : nullptr, *group, core::probability_canonical_value_text);
+  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (const json* source_value = reviewed_member(payload, "sourceValue")) {
+    if (auto received = receive_probability_copied_value(state, *source_value, *bindings); !received) {
+      return std::unexpected(std::move(received.error()));
+    }
+  }
+  // A model estimated from captured data is built by the data workspace,
+  // which this build does not have yet.
+  if (reviewed_member(payload, "sourceData") != nullptr) return std::unexpected(family_unavailable_error());
+  std::optional<json> derivation;
+  if (const json* source_model = reviewed_member(payload, "sourceModel")) {
+    auto copied = probability_copied_model_derivation(state, *source_model);
+    if (!copied) return std::unexpected(std::move(copied.error()));
+    derivation = std::move(*copied);
+  } else if (state.pending_derivation) {
+    derivation = *state.pending_derivation;
+  } else if (*replaced) {
+    derivation = (*replaced)->context->copied_from;
+  }
+
+  auto context = build_reviewed_context(
+      state, *replaced ? (*replaced)->context : nullptr, probability_profile_value(), *group, std::move(*bindings),
+      std::move(derivation), wire_write_probability_context_json,
+      "The captured Probability context exceeds 256 KiB.");
+  if (!context) return std::unexpected(std::move(context.error()));
+  core::ComputationBudget values_budget = core::start_computation_budget();
+  auto values = evaluate_probability_inputs(state, *context, values_budget);
+  if (!values) return std::unexpected(std::move(values.error()));
+  core::ComputationBudget limits_budget = core::start_computation_budget();
+  if (auto usable = core::probability_check_limits(*specification, *values, limits_budget); !usable) {
+    return std::unexpected(math_error_to_app_error(usable.error()));
+  }
+  ReviewedProbabilityItem review{std::move(*specification), std::move(*context), std::string(), std::move(*values)};
+  if (const std::string* text = core::json_text_member(payload, "text")) review.authored_text = *text;
+  return review;
+}
+
+Result<json> review_probability_command(const MathDocumentState& state, const json& args) {
+  auto current_document = check_reviewed_base_document(state, args);
+  if (!current_document) return std::unexpected(std::move(current_document.error()));
+  auto review = review_probability_item(state, args);
+  if (!review) return std::unexpected(std::move(review.error()));
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto law = core::probability_evaluate_operation(review->specification, review->values, "probability_law",
+                                                  json{{"count", kProbabilityLawPreviewCount}}, budget);
+  if (!law) return std::unexpected(math_error_to_app_error(law.error()));
+  return core::json_object_of("authoredText", review->authored_text, "baseDocumentId", std::move(*current_document),
+                              "baseDraftId", state.current_draft.id, "context",
+                              wire_write_probability_context_value(review->context), "lawPreview", std::move(*law),
+                              "notation", core::latex_text_of_name(review->specification.name), "specification",
+                              core::wire_write_probability_specification_value(review->specification), "values",
+                              std::move(review->values));
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,46 @@
+#include "app/foundation/probability/sources.h"
+
+#include <string_view>
+#include <utility>
+
+#include "app/foundation/connected/linked_review.h"
+#include "app/foundation/counting/sources.h"
+#include "app/foundation/item_sources.h"
+#include "core/probability/values.h"
+#include "core/rational.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+Result<std::string> probability_canonical_or_error(std::string_view text) {
+  auto canonical = core::probability_canonical_value_text(text);
+  if (!canonical) return std::unexpected(math_error_to_app_error(canonical.error()));
+  return std::move(*canonical);
+}
+
+}  // namespace
+
+Result<std::string> resolve_probability_source_value(const MathDocumentState& state, const json& source_value) {
+  auto cell = find_copied_source_cell(state, source_value);
+  if (!cell) return std::unexpected(std::move(cell.error()));
+  if (cell->is_string()) return probability_canonical_or_error(cell->get_ref<const std::string&>());
+  auto rational = core::wire_read_rational_struct_value(*cell);
+  if (!rational) return std::unexpected(invalid_data_error());
+  return core::format_fraction_text(*rational);
+}
+
+Result<std::vector<json>> collect_probability_item_sources(const MathDocumentState& state, const json& payload,
+                                                           const Item* replaced, MathDocumentChange& change) {
+  return collect_accepted_item_sources(state, payload, replaced,
+                                       {"sourceValue", "sourceModel", "sourceData", "guideCase"}, change);
+}
+
+Result<std::optional<std::string>> read_probability_value_text(const json& value) {
+  return read_typed_input_text(value, "Use exact probability text.", core::probability_canonical_value_text);
+}
+
+}  // namespace kelvra::app
