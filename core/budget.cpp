@@ -81,13 +81,28 @@ MathOutcome<void> check_computation_budget_at_tick_in_full(ComputationBudget& bu
   return {};
 }
 
-MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount) {
+namespace {
+
+MathOutcome<void> charge_data_operations(ComputationBudget& budget, std::uint64_t amount) {
   budget.data_operations = budget_saturating_add(budget.data_operations, amount);
   if (budget.data_operations > kBudgetDataOperationLimit) {
     return std::unexpected(math_error_with_code(
         kCodeComputationLimit, "Data calculation reached one million operations."));
   }
+  return {};
+}
+
+}  // namespace
+
+MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount) {
+  if (auto charged = charge_data_operations(budget, amount); !charged) return charged;
   return check_computation_budget(budget, 0);
+}
+
+MathOutcome<void> count_data_operations_at_tick(ComputationBudget& budget, std::uint64_t amount,
+                                                std::uint64_t tick) {
+  if (auto charged = charge_data_operations(budget, amount); !charged) return charged;
+  return check_computation_budget_at_tick(budget, tick);
 }
 
 namespace {

@@ -148,6 +148,11 @@ inline MathOutcome<void> check_computation_budget_at_tick(ComputationBudget& bud
 // its limit; the counter test comes before the shared check, so a canceled
 // computation that also crossed the limit reports the limit.
 MathOutcome<void> count_data_operations(ComputationBudget& budget, std::uint64_t amount);
+// The same for a loop that charges at every step and numbers its steps with
+// `tick` (from 1): the counter and its limit every time, then the shared
+// check as check_computation_budget_at_tick makes it.
+MathOutcome<void> count_data_operations_at_tick(ComputationBudget& budget, std::uint64_t amount,
+                                                std::uint64_t tick);
 // The integer counter's shared check runs whole at the first charge and
 // whenever the counter passes a multiple of kBudgetClockInterval, and less
 // the clock at every other charge.

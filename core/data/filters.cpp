@@ -1,0 +1,442 @@
+#include "core/data/filters.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/data/cell_keys.h"
+#include "core/data/data_json.h"
+#include "core/data/specification.h"
+#include "core/json/member.h"
+
+namespace kelvra::core::data {
+namespace {
+
+MathError filter_error(std::string_view message) { return math_error_with_code("invalid_filter", message); }
+
+MathError filter_limit_error() {
+  return math_error_with_code("filter_limit", "Keep filters within eight levels and 64 nodes.");
+}
+
+std::optional<FilterKind> filter_kind_named(std::string_view kind) {
+  static constexpr std::pair<std::string_view, FilterKind> kKinds[] = {
+      {"not", FilterKind::Not},
+      {"all", FilterKind::All},
+      {"any", FilterKind::Any},
+      {"rowIds", FilterKind::RowIds},
+      {"compare", FilterKind::Compare},
+      {"isMissing", FilterKind::IsMissing},
+      {"isInvalid", FilterKind::IsInvalid},
+      {"inCategories", FilterKind::InCategories},
+  };
+  for (const auto& [name, value] : kKinds) {
+    if (name == kind) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<FilterOperator> filter_operator_named(std::string_view op) {
+  static constexpr std::pair<std::string_view, FilterOperator> kOperators[] = {
+      {"eq", FilterOperator::Eq}, {"ne", FilterOperator::Ne}, {"lt", FilterOperator::Lt},
+      {"le", FilterOperator::Le}, {"gt", FilterOperator::Gt}, {"ge", FilterOperator::Ge},
+  };
+  for (const auto& [name, value] : kOperators) {
+    if (name == op) return value;
+  }
+  return std::nullopt;
+}
+
+bool filter_operator_orders(FilterOperator op) { return op != FilterOperator::Eq && op != FilterOperator::Ne; }
+
+// `comparison` is never NotComparable here.
+FilterOutcome apply_filter_operator(FilterOperator op, CellComparison comparison) {
+  bool holds = false;
+  switch (op) {
+    case FilterOperator::Eq: holds = comparison == CellComparison::Equal; break;
+    case FilterOperator::Ne: holds = comparison != CellComparison::Equal; break;
+    case FilterOperator::Lt: holds = comparison == CellComparison::Less; break;
+    case FilterOperator::Le: holds = comparison != CellComparison::Greater; break;
+    case FilterOperator::Gt: holds = comparison == CellComparison::Greater; break;
+    case FilterOperator::Ge: holds = comparison != CellComparison::Less; break;
+  }
+  return holds ? FilterOutcome::Included : FilterOutcome::False;
+}
+
+FilterOutcome negate_filter_outcome(FilterOutcome outcome) {
+  if (outcome == FilterOutcome::Included) return FilterOutcome::False;
+  if (outcome == FilterOutcome::False) return FilterOutcome::Included;
+  return outcome;
+}
+
+// Folds the outcomes of the terms of "all" or "any", given as the tally of
+// each outcome met.
+struct FilterTally {
+  bool any_included = false;
+  bool any_false = false;
+  bool any_unknown = false;
+  bool any_invalid = false;
+
+  void add(FilterOutcome outcome) {
+    any_included |= outcome == FilterOutcome::Included;
+    any_false |= outcome == FilterOutcome::False;
+    any_unknown |= outcome == FilterOutcome::Unknown;
+    any_invalid |= outcome == FilterOutcome::Invalid;
+  }
+
+  FilterOutcome result(bool every) const {
+    if (every && any_false) return FilterOutcome::False;
+    if (!every && any_included) return FilterOutcome::Included;
+    if (any_invalid) return FilterOutcome::Invalid;
+    if (any_unknown) return FilterOutcome::Unknown;
+    return every ? FilterOutcome::Included : FilterOutcome::False;
+  }
+};
+
+const CellValue* filter_cell(const Row& row, const std::string& column_id) {
+  const auto found = row.cells.find(column_id);
+  return found != row.cells.end() ? &found->second.value : nullptr;
+}
+
+// The outcome of a cell a comparison or category test needs before its
+// value is read: unknown for a missing (or absent) cell, invalid for an
+// invalid one.
+std::optional<FilterOutcome> undecided_cell_outcome(const CellValue* cell) {
+  if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) return FilterOutcome::Unknown;
+  if (std::holds_alternative<cell_value::Invalid>(*cell)) return FilterOutcome::Invalid;
+  return std::nullopt;
+}
+
+// The terms of "all" or "any" when they are an array of 2 to 8 entries.
+const nlohmann::json* filter_terms(const nlohmann::json& filter) {
+  const nlohmann::json* terms = json_member(filter, "terms");
+  const bool fits = terms != nullptr && terms->is_array() && terms->size() >= kFilterTermsMinimum &&
+                    terms->size() <= kFilterTermsMaximum;
+  return fits ? terms : nullptr;
+}
+
+// "isMissing" and "isInvalid" decide on the cell alone and never answer
+// unknown or invalid; none for the other kinds.
+std::optional<FilterOutcome> filter_presence_outcome(FilterKind kind, const CellValue* cell) {
+  const auto as_outcome = [](bool holds) { return holds ? FilterOutcome::Included : FilterOutcome::False; };
+  if (kind == FilterKind::IsMissing) {
+    return as_outcome(cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell));
+  }
+  if (kind == FilterKind::IsInvalid) {
+    return as_outcome(cell != nullptr && std::holds_alternative<cell_value::Invalid>(*cell));
+  }
+  return std::nullopt;
+}
+
+bool filter_cell_in_categories(const CellValue& cell, const std::vector<std::string>& sorted_ids) {
+  const auto* category = std::get_if<cell_value::Categorical>(&cell);
+  return category != nullptr && std::binary_search(sorted_ids.begin(), sorted_ids.end(), category->value);
+}
+
+bool typed_value_suits_column(const Column& column, const CellValue& value) {
+  switch (column.kind) {
+    case ColumnKind::Numeric:
+      return std::holds_alternative<cell_value::Numeric>(value);
+    case ColumnKind::Boolean:
+      return std::holds_alternative<cell_value::Boolean>(value);
+    case ColumnKind::Categorical: {
+      const auto* category = std::get_if<cell_value::Categorical>(&value);
+      return category != nullptr && column_has_level(column, category->value);
+    }
+    case ColumnKind::Text:
+      return false;
+  }
+  return false;
+}
+
+MathOutcome<CellValue> read_typed_comparison_value(const nlohmann::json& filter) {
+  auto value = wire_read_cell_value_value(json_member_or_null(filter, "typedValue"));
+  if (!value) return std::unexpected(filter_error("Supply a typed comparison value."));
+  return std::move(*value);
+}
+
+// --- The check that compiles -------------------------------------------
+
+class FilterCompiler {
+ public:
+  explicit FilterCompiler(const DataSpecification& specification) : specification_(specification) {}
+
+  MathOutcome<std::size_t> compile(const nlohmann::json& filter, std::size_t depth) {
+    ++node_counter_;
+    if (depth > kFilterDepthLimit || node_counter_ > kFilterNodeLimit) return std::unexpected(filter_limit_error());
+    auto kind_text = data_read_required_text(filter, "kind");
+    if (!kind_text) return std::unexpected(std::move(kind_text.error()));
+    const std::optional<FilterKind> kind = filter_kind_named(*kind_text);
+    if (!kind) return std::unexpected(filter_error("Unknown filter form."));
+
+    const std::size_t index = compiled_.nodes.size();
+    CompiledFilterNode compiled;
+    compiled.kind = *kind;
+    compiled_.nodes.push_back(std::move(compiled));
+    if (auto filled = fill(index, *kind, filter, depth); !filled) return std::unexpected(std::move(filled.error()));
+    return index;
+  }
+
+  CompiledFilter take() { return std::move(compiled_); }
+
+ private:
+  CompiledFilterNode& node(std::size_t index) { return compiled_.nodes[index]; }
+
+  MathOutcome<void> fill(std::size_t index, FilterKind kind, const nlohmann::json& filter, std::size_t depth) {
+    switch (kind) {
+      case FilterKind::Not:
+        return add_term(index, json_member_or_null(filter, "term"), depth);
+      case FilterKind::All:
+      case FilterKind::Any: {
+        const nlohmann::json* terms = filter_terms(filter);
+        if (terms == nullptr) return std::unexpected(filter_error("Combine 2–8 terms."));
+        for (const nlohmann::json& term : *terms) {
+          if (auto added = add_term(index, term, depth); !added) return added;
+        }
+        return {};
+      }
+      case FilterKind::RowIds: {
+        auto ids = read_text_list(filter, "ids");
+        if (!ids) return std::unexpected(filter_error("Choose at most 256 row identities."));
+        node(index).texts = std::move(*ids);
+        return {};
+      }
+      case FilterKind::Compare:
+        return fill_compare(index, filter);
+      case FilterKind::IsMissing:
+      case FilterKind::IsInvalid: {
+        auto column = filter_column(filter);
+        if (!column) return std::unexpected(std::move(column.error()));
+        node(index).column_id = (*column)->id;
+        return {};
+      }
+      case FilterKind::InCategories:
+        return fill_in_categories(index, filter);
+    }
+    return {};
+  }
+
+  MathOutcome<const Column*> filter_column(const nlohmann::json& filter) {
+    auto id = data_read_required_text(filter, "columnId");
+    if (!id) return std::unexpected(std::move(id.error()));
+    return find_schema_column(specification_, *id);
+  }
+
+  MathOutcome<void> add_term(std::size_t index, const nlohmann::json& term, std::size_t depth) {
+    auto child = compile(term, depth + 1);
+    if (!child) return std::unexpected(std::move(child.error()));
+    node(index).terms.push_back(*child);
+    return {};
+  }
+
+  // A list of at most 256 texts, sorted for binary search; none when the
+  // member is no such list.
+  static std::optional<std::vector<std::string>> read_text_list(const nlohmann::json& filter, std::string_view key) {
+    const nlohmann::json* list = json_member(filter, key);
+    if (list == nullptr || !list->is_array() || list->size() > kFilterListLimit) return std::nullopt;
+    std::vector<std::string> texts;
+    texts.reserve(list->size());
+    for (const nlohmann::json& entry : *list) {
+      if (!entry.is_string()) return std::nullopt;
+      texts.push_back(entry.get_ref<const std::string&>());
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+
+  MathOutcome<void> fill_compare(std::size_t index, const nlohmann::json& filter) {
+    auto column = filter_column(filter);
+    if (!column) return std::unexpected(std::move(column.error()));
+    auto typed_value = read_typed_comparison_value(filter);
+    if (!typed_value) return std::unexpected(std::move(typed_value.error()));
+    auto op_text = data_read_required_text(filter, "op");
+    if (!op_text) return std::unexpected(std::move(op_text.error()));
+    const std::optional<FilterOperator> op = filter_operator_named(*op_text);
+    if (!typed_value_suits_column(**column, *typed_value) || !op ||
+        (filter_operator_orders(*op) && (*column)->kind != ColumnKind::Numeric)) {
+      return std::unexpected(filter_error("Use comparisons supported by this column's reviewed type."));
+    }
+    CompiledFilterNode& compiled = node(index);
+    compiled.column_id = (*column)->id;
+    compiled.typed_value = std::move(*typed_value);
+    compiled.op = *op;
+    return {};
+  }
+
+  MathOutcome<void> fill_in_categories(std::size_t index, const nlohmann::json& filter) {
+    auto column = filter_column(filter);
+    if (!column) return std::unexpected(std::move(column.error()));
+    auto ids = read_text_list(filter, "categoryIds");
+    const bool declared = (*column)->kind == ColumnKind::Categorical && ids &&
+                          std::all_of(ids->begin(), ids->end(),
+                                      [&](const std::string& id) { return column_has_level(**column, id); });
+    if (!declared) return std::unexpected(filter_error("Choose declared categories."));
+    node(index).column_id = (*column)->id;
+    node(index).texts = std::move(*ids);
+    return {};
+  }
+
+  const DataSpecification& specification_;
+  CompiledFilter compiled_;
+  std::size_t node_counter_ = 0;
+};
+
+// --- The walk of a checked tree ----------------------------------------
+
+MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, std::size_t index, const Row& row,
+                                                  ComputationBudget& budget) {
+  if (auto charged = count_data_operations_at_tick(budget, 1, budget.data_operations + 1); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  const CompiledFilterNode& node = filter.nodes[index];
+  switch (node.kind) {
+    case FilterKind::Not: {
+      auto term = evaluate_compiled_node(filter, node.terms.front(), row, budget);
+      if (!term) return term;
+      return negate_filter_outcome(*term);
+    }
+    case FilterKind::All:
+    case FilterKind::Any: {
+      FilterTally tally;
+      for (const std::size_t term_index : node.terms) {
+        auto term = evaluate_compiled_node(filter, term_index, row, budget);
+        if (!term) return term;
+        tally.add(*term);
+      }
+      return tally.result(node.kind == FilterKind::All);
+    }
+    case FilterKind::RowIds:
+      return std::binary_search(node.texts.begin(), node.texts.end(), row.id) ? FilterOutcome::Included
+                                                                             : FilterOutcome::False;
+    case FilterKind::IsMissing:
+    case FilterKind::IsInvalid:
+    case FilterKind::Compare:
+    case FilterKind::InCategories:
+      break;
+  }
+  const CellValue* cell = filter_cell(row, node.column_id);
+  if (auto presence = filter_presence_outcome(node.kind, cell)) return *presence;
+  if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
+  if (node.kind == FilterKind::InCategories) {
+    return filter_cell_in_categories(*cell, node.texts) ? FilterOutcome::Included : FilterOutcome::False;
+  }
+  const CellComparison comparison = data_compare_cell_values(*cell, node.typed_value);
+  // Only a row whose cell disagrees with its column gets here.
+  if (comparison == CellComparison::NotComparable) {
+    return std::unexpected(filter_error("Compare values of the same reviewed type."));
+  }
+  return apply_filter_operator(node.op, comparison);
+}
+
+// --- The walk of a raw value -------------------------------------------
+
+MathOutcome<FilterOutcome> evaluate_raw_compare(const Column& column, const CellValue& cell,
+                                                const nlohmann::json& filter) {
+  auto typed_value = read_typed_comparison_value(filter);
+  if (!typed_value) return std::unexpected(std::move(typed_value.error()));
+  const CellComparison comparison = data_compare_cell_values(cell, *typed_value);
+  if (comparison == CellComparison::NotComparable) {
+    return std::unexpected(filter_error("Compare values of the same reviewed type."));
+  }
+  auto op_text = data_read_required_text(filter, "op");
+  if (!op_text) return std::unexpected(std::move(op_text.error()));
+  const bool numeric = column.kind == ColumnKind::Numeric;
+  const bool applied = op_text->size() == 2 && (numeric || *op_text == "eq" || *op_text == "ne");
+  if (!applied && !numeric) return std::unexpected(filter_error("Ordering is defined for numeric columns."));
+  const std::optional<FilterOperator> op = applied ? filter_operator_named(*op_text) : std::nullopt;
+  if (!op) return std::unexpected(filter_error("Unknown comparison operator."));
+  return apply_filter_operator(*op, comparison);
+}
+
+MathOutcome<FilterOutcome> evaluate_raw_in_categories(const Column& column, const CellValue& cell,
+                                                      const nlohmann::json& filter) {
+  if (column.kind != ColumnKind::Categorical) return std::unexpected(filter_error("Choose a categorical column."));
+  const nlohmann::json* ids = json_member(filter, "categoryIds");
+  if (ids == nullptr || !ids->is_array() || ids->size() > kFilterListLimit) {
+    return std::unexpected(filter_error("Choose declared category identities."));
+  }
+  const auto* category = std::get_if<cell_value::Categorical>(&cell);
+  bool listed = false;
+  for (const nlohmann::json& id : *ids) {
+    if (!id.is_string() || !column_has_level(column, id.get_ref<const std::string&>())) {
+      return std::unexpected(filter_error("Unknown category in filter."));
+    }
+    listed |= category != nullptr && category->value == id.get_ref<const std::string&>();
+  }
+  return listed ? FilterOutcome::Included : FilterOutcome::False;
+}
+
+}  // namespace
+
+MathOutcome<CompiledFilter> data_validate_filter(const DataSpecification& specification,
+                                                 const nlohmann::json& filter) {
+  FilterCompiler compiler(specification);
+  if (auto root = compiler.compile(filter, 0); !root) return std::unexpected(std::move(root.error()));
+  return compiler.take();
+}
+
+MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& filter, const Row& row,
+                                                         ComputationBudget& budget) {
+  return evaluate_compiled_node(filter, 0, row, budget);
+}
+
+MathOutcome<FilterOutcome> data_evaluate_filter(const DataSpecification& specification, const Row& row,
+                                                const nlohmann::json& filter, std::size_t depth,
+                                                std::size_t& node_counter, ComputationBudget& budget) {
+  ++node_counter;
+  if (auto charged = count_data_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
+  if (depth > kFilterDepthLimit || node_counter > kFilterNodeLimit) return std::unexpected(filter_limit_error());
+  auto kind_text = data_read_required_text(filter, "kind");
+  if (!kind_text) return std::unexpected(std::move(kind_text.error()));
+  const std::optional<FilterKind> kind = filter_kind_named(*kind_text);
+  if (!kind) return std::unexpected(filter_error("Unknown filter form."));
+
+  switch (*kind) {
+    case FilterKind::Not: {
+      auto term = data_evaluate_filter(specification, row, json_member_or_null(filter, "term"), depth + 1,
+                                       node_counter, budget);
+      if (!term) return term;
+      return negate_filter_outcome(*term);
+    }
+    case FilterKind::All:
+    case FilterKind::Any: {
+      const nlohmann::json* terms = filter_terms(filter);
+      if (terms == nullptr) return std::unexpected(filter_error("Combine 2–8 terms."));
+      FilterTally tally;
+      for (const nlohmann::json& term_value : *terms) {
+        auto term = data_evaluate_filter(specification, row, term_value, depth + 1, node_counter, budget);
+        if (!term) return term;
+        tally.add(*term);
+      }
+      return tally.result(*kind == FilterKind::All);
+    }
+    case FilterKind::RowIds: {
+      const nlohmann::json* ids = json_member(filter, "ids");
+      if (ids == nullptr || !ids->is_array() || ids->size() > kFilterListLimit) {
+        return std::unexpected(filter_error("Choose up to 256 row identities."));
+      }
+      const bool listed = std::any_of(ids->begin(), ids->end(), [&](const nlohmann::json& id) {
+        return id.is_string() && id.get_ref<const std::string&>() == row.id;
+      });
+      return listed ? FilterOutcome::Included : FilterOutcome::False;
+    }
+    case FilterKind::Compare:
+    case FilterKind::IsMissing:
+    case FilterKind::IsInvalid:
+    case FilterKind::InCategories:
+      break;
+  }
+  auto column_id = data_read_required_text(filter, "columnId");
+  if (!column_id) return std::unexpected(std::move(column_id.error()));
+  auto column = find_schema_column(specification, *column_id);
+  if (!column) return std::unexpected(std::move(column.error()));
+  const CellValue* cell = filter_cell(row, (*column)->id);
+  if (auto presence = filter_presence_outcome(*kind, cell)) return *presence;
+  if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
+  if (*kind == FilterKind::Compare) return evaluate_raw_compare(**column, *cell, filter);
+  return evaluate_raw_in_categories(**column, *cell, filter);
+}
+
+}  // namespace kelvra::core::data
