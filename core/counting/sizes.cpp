@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <math.h>
 #include <numbers>
@@ -90,7 +91,7 @@ MathOutcome<void> sizes_power_into(mpz_class& out, std::uint64_t m, std::uint64_
                                    ComputationBudget& budget) {
   if (auto charged = sizes_charge_steps(budget, r, 1); !charged) return charged;
   const std::uint64_t cap_bits = mpz_sizeinbase(cap.get_mpz_t(), 2);
-  const std::uint64_t base_floor_bits = mpz_sizeinbase(mpz_class(m).get_mpz_t(), 2) - 1;
+  const std::uint64_t base_floor_bits = static_cast<std::uint64_t>(std::bit_width(m)) - 1;
   // m^r >= 2^(r * floor(log2 m)) > cap: no need to build the power.
   if (base_floor_bits > 0 && r >= (cap_bits + base_floor_bits - 1) / base_floor_bits + 1) {
     out = cap;
