@@ -49,11 +49,6 @@ std::strong_ordering compare_cells_for_order(const CellValue* a, const CellValue
   return std::strong_ordering::equal;
 }
 
-const CellValue* sort_cell(const Row& row, std::string_view column_id) {
-  const auto found = row.cells.find(std::string(column_id));
-  return found != row.cells.end() ? &found->second.value : nullptr;
-}
-
 bool row_order_less(const Row& a, const CellValue* a_cell, const Row& b, const CellValue* b_cell) {
   const auto order = compare_cells_for_order(a_cell, b_cell);
   if (order != 0) return order < 0;
@@ -61,6 +56,11 @@ bool row_order_less(const Row& a, const CellValue* a_cell, const Row& b, const C
 }
 
 }  // namespace
+
+const CellValue* data_row_cell_value(const Row& row, std::string_view column_id) {
+  const auto found = row.cells.find(std::string(column_id));
+  return found != row.cells.end() ? &found->second.value : nullptr;
+}
 
 std::string data_cell_key_text(const CellValue& value) {
   using namespace cell_value;
@@ -94,7 +94,7 @@ CellComparison data_compare_cell_values(const CellValue& a, const CellValue& b) 
 }
 
 bool data_row_less(std::string_view column_id, const Row& a, const Row& b) {
-  return row_order_less(a, sort_cell(a, column_id), b, sort_cell(b, column_id));
+  return row_order_less(a, data_row_cell_value(a, column_id), b, data_row_cell_value(b, column_id));
 }
 
 void data_sort_rows(std::vector<const Row*>& rows, std::string_view column_id) {
@@ -104,7 +104,7 @@ void data_sort_rows(std::vector<const Row*>& rows, std::string_view column_id) {
   };
   std::vector<Entry> entries;
   entries.reserve(rows.size());
-  for (const Row* row : rows) entries.push_back({row, sort_cell(*row, column_id)});
+  for (const Row* row : rows) entries.push_back({row, data_row_cell_value(*row, column_id)});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return row_order_less(*a.row, a.cell, *b.row, b.cell);
   });

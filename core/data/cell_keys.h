@@ -20,6 +20,10 @@ namespace kelvra::core::data {
 // groups and duplicate rows are keyed by it.
 std::string data_cell_key_text(const CellValue& value);
 
+// The value of the row's cell for the column, or null when the row has no
+// such cell (a row of a checked dataset always has one).
+const CellValue* data_row_cell_value(const Row& row, std::string_view column_id);
+
 enum class CellComparison { Less, Equal, Greater, NotComparable };
 
 // Two numbers by exact value, two booleans false first, two level ids or two

@@ -95,11 +95,6 @@ struct FilterTally {
   }
 };
 
-const CellValue* filter_cell(const Row& row, const std::string& column_id) {
-  const auto found = row.cells.find(column_id);
-  return found != row.cells.end() ? &found->second.value : nullptr;
-}
-
 // The outcome of a cell a comparison or category test needs before its
 // value is read: unknown for a missing (or absent) cell, invalid for an
 // invalid one.
@@ -316,7 +311,7 @@ MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, 
     case FilterKind::InCategories:
       break;
   }
-  const CellValue* cell = filter_cell(row, node.column_id);
+  const CellValue* cell = data_row_cell_value(row, node.column_id);
   if (auto presence = filter_presence_outcome(node.kind, cell)) return *presence;
   if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
   if (node.kind == FilterKind::InCategories) {
@@ -432,7 +427,7 @@ MathOutcome<FilterOutcome> data_evaluate_filter(const DataSpecification& specifi
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = find_schema_column(specification, *column_id);
   if (!column) return std::unexpected(std::move(column.error()));
-  const CellValue* cell = filter_cell(row, (*column)->id);
+  const CellValue* cell = data_row_cell_value(row, (*column)->id);
   if (auto presence = filter_presence_outcome(*kind, cell)) return *presence;
   if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
   if (*kind == FilterKind::Compare) return evaluate_raw_compare(**column, *cell, filter);

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/data/cells.h"
 #include "core/data/records.h"
 
 namespace kelvra::test_support {
@@ -27,6 +30,27 @@ inline core::data::DataSpecification data_specification(std::vector<core::data::
   specification.origin_kind = "observed";
   specification.columns = std::move(columns);
   return specification;
+}
+
+// The investigation the analyses are tried on: "height" (numeric, in cm),
+// "pet" (categorical: cat, dog), "indoor" (boolean) and "note" (text).
+inline core::data::DataSpecification data_analysis_specification() {
+  using core::data::ColumnKind;
+  core::data::Column height = data_column("height", ColumnKind::Numeric);
+  height.unit_label = "cm";
+  core::data::Column pet = data_column("pet", ColumnKind::Categorical);
+  pet.category_levels = {{"cat", "Cat"}, {"dog", "Dog"}};
+  return data_specification(
+      {height, pet, data_column("indoor", ColumnKind::Boolean), data_column("note", ColumnKind::Text)});
+}
+
+// Rows "S:row:0", ... read from field texts, one record per row in the
+// columns' order; a blank field is missing, an unreadable one invalid.
+inline std::vector<core::data::Row> data_rows_of(const core::data::DataSpecification& specification,
+                                                 const std::vector<std::vector<std::string>>& records) {
+  auto rows = core::data::data_parse_table(specification, records, "S");
+  EXPECT_TRUE(rows.has_value()) << rows.error().message;
+  return rows ? std::move(*rows) : std::vector<core::data::Row>{};
 }
 
 }  // namespace kelvra::test_support

@@ -1,0 +1,124 @@
+#include "core/data/analysis.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/data/filters.h"
+#include "core/data/recipe_json.h"
+#include "core/data/rows_quality.h"
+#include "core/data/specification.h"
+#include "core/json/member.h"
+
+namespace kelvra::core::data {
+namespace {
+
+struct NamedDataAnalysis {
+  std::string_view name;
+  DataAnalysis run;
+};
+
+// Every analysis the entry serves, by its operation name.
+constexpr NamedDataAnalysis kDataAnalyses[] = {
+    {"data_rows", data_rows},
+    {"data_quality", data_quality},
+};
+
+DataAnalysis data_analysis_named(std::string_view operation) {
+  for (const auto& [name, run] : kDataAnalyses) {
+    if (name == operation) return run;
+  }
+  return nullptr;
+}
+
+// The rows a recipe's filter keeps, with its counts.
+struct FilterPass {
+  std::vector<const Row*> included;
+  std::size_t rejected = 0;
+  std::size_t unknown = 0;
+};
+
+MathOutcome<FilterPass> run_filter_pass(const DataSpecification& specification, const std::vector<Row>& rows,
+                                        const std::optional<nlohmann::json>& filter, ComputationBudget& budget) {
+  FilterPass pass;
+  pass.included.reserve(rows.size());
+  if (!filter || filter->is_null()) {
+    for (const Row& row : rows) pass.included.push_back(&row);
+    return pass;
+  }
+  auto compiled = data_validate_filter(specification, *filter);
+  if (!compiled) return std::unexpected(std::move(compiled.error()));
+  std::string invalid_ids;
+  std::size_t invalid_named = 0;
+  for (const Row& row : rows) {
+    auto outcome = data_evaluate_compiled_filter(*compiled, row, budget);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    switch (*outcome) {
+      case FilterOutcome::Included:
+        pass.included.push_back(&row);
+        break;
+      case FilterOutcome::False:
+        ++pass.rejected;
+        break;
+      case FilterOutcome::Unknown:
+        ++pass.unknown;
+        break;
+      case FilterOutcome::Invalid:
+        if (invalid_named < kInvalidFilterRowIdLimit) {
+          if (invalid_named > 0) invalid_ids += ", ";
+          invalid_ids += row.id;
+        }
+        ++invalid_named;
+        break;
+    }
+  }
+  if (invalid_named > 0) {
+    return std::unexpected(math_error_with_code(
+        "invalid_filter_value", "Correct or explicitly exclude invalid filter operands in rows " + invalid_ids + "."));
+  }
+  return pass;
+}
+
+}  // namespace
+
+std::uint64_t data_sort_operations(std::size_t n) {
+  // ⌊log2 m⌋ + 1 is the bit width of m; n entries in memory times at most
+  // 64 levels never wrap.
+  const std::uint64_t entries = n;
+  return entries * static_cast<std::uint64_t>(std::bit_width(std::max<std::uint64_t>(entries, 1)));
+}
+
+bool data_excludes_missing(const Recipe& recipe) { return recipe.missing == "excludeWithCounts"; }
+
+MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
+                                                    const std::vector<Row>& rows, std::string_view operation,
+                                                    const nlohmann::json& arguments, ComputationBudget& budget) {
+  if (auto valid = validate_data_schema(specification); !valid) return std::unexpected(std::move(valid.error()));
+  if (auto charged = count_data_operations(budget, rows.size()); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  if (auto checked = check_computation_budget(budget, 0); !checked) return std::unexpected(std::move(checked.error()));
+  auto recipe = data_read_recipe(arguments);
+  if (!recipe) return std::unexpected(std::move(recipe.error()));
+  auto pass = run_filter_pass(specification, rows, recipe->filter, budget);
+  if (!pass) return std::unexpected(std::move(pass.error()));
+  const nlohmann::json filter_counts =
+      json_object_of("totalRows", rows.size(), "filterIncluded", pass->included.size(), "filterFalse", pass->rejected,
+                     "filterUnknown", pass->unknown);
+
+  const DataAnalysis analysis = data_analysis_named(operation);
+  if (analysis == nullptr) {
+    return std::unexpected(math_error_with_code("unavailable_operation", "Choose a supported data analysis."));
+  }
+  auto answer = analysis(DataAnalysisInput{specification, rows, pass->included, filter_counts, *recipe, arguments,
+                                           budget});
+  if (!answer) return answer;
+  (*answer)["profile"] = json_object_of("id", "finite-data-v1", "version", 1);
+  (*answer)["recipe"] = wire_write_recipe_value(*recipe);
+  if (auto charged = count_data_operations(budget, 0); !charged) return std::unexpected(std::move(charged.error()));
+  return answer;
+}
+
+}  // namespace kelvra::core::data

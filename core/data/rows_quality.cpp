@@ -1,0 +1,159 @@
+#include "core/data/rows_quality.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/data/cell_keys.h"
+#include "core/data/data_json.h"
+#include "core/data/specification.h"
+#include "core/json/member.h"
+#include "core/text/utf8.h"
+
+namespace kelvra::core::data {
+namespace {
+
+// A whole-number argument of a page, or `fallback` when it is absent, not a
+// JSON integer or negative.
+std::size_t row_page_argument(const nlohmann::json& arguments, std::string_view key, std::size_t fallback) {
+  const std::optional<std::uint64_t> given = json_as_unsigned(json_member_or_null(arguments, key));
+  if (!given) return fallback;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(*given, SIZE_MAX));
+}
+
+// Shortens the text at `key` of `holder` to its first characters; whether
+// it was shortened.
+bool shorten_preview_text(nlohmann::json& holder, std::string_view key) {
+  if (!holder.is_object()) return false;
+  const auto found = holder.find(key);
+  if (found == holder.end() || !found->is_string()) return false;
+  std::string& text = found->get_ref<std::string&>();
+  if (count_scalars(text) <= kRowPreviewCharacterLimit) return false;
+  text = std::string(first_scalars(text, kRowPreviewCharacterLimit));
+  return true;
+}
+
+// A row of a preview table: long texts cut, and every origin replaced by a
+// placeholder the window resolves one cell at a time.
+void make_row_preview(nlohmann::json& row) {
+  const nlohmann::json placeholder = json_object_of("kind", "inspectCellForFullOrigin");
+  const auto cells = row.find("cells");
+  if (cells != row.end() && cells->is_object()) {
+    for (auto& cell : cells->items()) {
+      nlohmann::json& written = cell.value();
+      bool truncated = shorten_preview_text(written, "rawText");
+      const auto value = written.find("value");
+      if (value != written.end()) truncated = shorten_preview_text(*value, "value") || truncated;
+      written["previewTruncated"] = truncated;
+      written["origin"] = placeholder;
+    }
+  }
+  row["origin"] = placeholder;
+}
+
+std::optional<std::string> compact_row_text(const nlohmann::json& row) {
+  try {
+    return row.dump();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+MathOutcome<nlohmann::json> data_rows(const DataAnalysisInput& input) {
+  const nlohmann::json& arguments = input.arguments;
+  std::vector<const Row*> listing = input.included_rows;
+  if (const nlohmann::json* sort = json_member(arguments, "sort"); sort != nullptr && !sort->is_null()) {
+    auto column_id = data_read_required_text(*sort, "columnId");
+    if (!column_id) return std::unexpected(std::move(column_id.error()));
+    auto column = find_schema_column(input.specification, *column_id);
+    if (!column) return std::unexpected(std::move(column.error()));
+    if (auto charged = count_data_operations(input.budget, data_sort_operations(listing.size())); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    data_sort_rows(listing, (*column)->id);
+    const nlohmann::json* descending = json_member(*sort, "descending");
+    if (descending != nullptr && descending->is_boolean() && descending->get<bool>()) {
+      std::reverse(listing.begin(), listing.end());
+    }
+  }
+
+  const std::size_t offset = row_page_argument(arguments, "offset", 0);
+  const std::size_t count = std::min(row_page_argument(arguments, "count", kRowPageDefaultCount), kRowPageCountLimit);
+  const std::size_t max_row_bytes =
+      std::clamp(row_page_argument(arguments, "maxRowBytes", kRowPageBytesLimit), kRowPageBytesMinimum,
+                 kRowPageBytesLimit);
+  const nlohmann::json* preview_argument = json_member(arguments, "preview");
+  const bool preview = preview_argument != nullptr && preview_argument->is_boolean() && preview_argument->get<bool>();
+
+  nlohmann::json rows = nlohmann::json::array();
+  std::size_t bytes = 0;
+  for (std::size_t position = offset; position < listing.size() && rows.size() < count; ++position) {
+    nlohmann::json row = wire_write_data_row_value(*listing[position]);
+    if (preview) make_row_preview(row);
+    const std::optional<std::string> text = compact_row_text(row);
+    if (!text) return std::unexpected(math_error_with_code("invalid_rows", "Row encoding failed."));
+    bytes += text->size();
+    if (bytes > max_row_bytes && !rows.empty()) break;
+    rows.push_back(std::move(row));
+  }
+  return json_object_of("counts", input.filter_counts, "offset", offset, "preview", preview, "rows", std::move(rows),
+                        "total", listing.size());
+}
+
+MathOutcome<nlohmann::json> data_quality(const DataAnalysisInput& input) {
+  const std::vector<const Row*>& rows = input.included_rows;
+  std::uint64_t tick = 0;
+  nlohmann::json columns = nlohmann::json::array();
+  for (const Column& column : input.specification.columns) {
+    std::size_t valid = 0;
+    std::size_t missing = 0;
+    std::size_t invalid = 0;
+    nlohmann::json diagnostics = nlohmann::json::array();
+    for (const Row* row : rows) {
+      if (auto charged = count_data_operations_at_tick(input.budget, 1, ++tick); !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+      const CellValue* cell = data_row_cell_value(*row, column.id);
+      if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
+        ++missing;
+      } else if (const auto* bad = std::get_if<cell_value::Invalid>(cell)) {
+        ++invalid;
+        if (diagnostics.size() < kQualityDiagnosticLimit) {
+          diagnostics.push_back(json_object_of("rowId", row->id, "columnId", column.id, "code", bad->code));
+        }
+      } else {
+        ++valid;
+      }
+    }
+    columns.push_back(json_object_of("columnId", column.id, "valid", valid, "missing", missing, "invalid", invalid,
+                                     "diagnostics", std::move(diagnostics)));
+  }
+
+  // A row repeats an earlier one when every column's key text agrees; each
+  // key is written with its length first, so no two tuples share a text.
+  std::unordered_set<std::string> seen;
+  seen.reserve(rows.size());
+  std::size_t duplicates = 0;
+  const std::size_t column_count = input.specification.columns.size();
+  for (const Row* row : rows) {
+    if (auto charged = count_data_operations_at_tick(input.budget, column_count, ++tick); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    std::string tuple;
+    for (const Column& column : input.specification.columns) {
+      const CellValue* cell = data_row_cell_value(*row, column.id);
+      const std::string key = cell != nullptr ? data_cell_key_text(*cell) : "missing";
+      tuple += std::to_string(key.size());
+      tuple += ':';
+      tuple += key;
+    }
+    if (!seen.insert(std::move(tuple)).second) ++duplicates;
+  }
+  return json_object_of("counts", input.filter_counts, "columns", std::move(columns), "duplicateValueRows", duplicates);
+}
+
+}  // namespace kelvra::core::data
