@@ -186,6 +186,9 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // through the service by the tests of their own, and walked in the
     // window end to end.
     "review_counting", "accept_counting", "set_counting_parameters", "branch_counting", "read_counting_view",
+    // Trial runs started, stopped, stored, listed and read through the
+    // service by the tests of their own.
+    "start_probability_trials", "list_probability_runs", "read_probability_run",
 };
 
 using nlohmann::json;

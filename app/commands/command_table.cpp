@@ -20,6 +20,7 @@
 #include "app/service/logic_computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
+#include "app/service/probability_trials.h"
 #include "app/service/sequence_commands.h"
 #include "app/service/tutor_activity.h"
 
@@ -179,8 +180,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_sequence_view", read_sequence_view_arm},
     {"read_algebra_scope", read_algebra_group_arm},
     {"read_algebra_system", read_algebra_group_arm},
-    {"list_probability_runs", nullptr},
-    {"read_probability_run", nullptr},
+    {"list_probability_runs", list_probability_runs_arm},
+    {"read_probability_run", read_probability_run_arm},
     {"read_data_view", nullptr},
     {"read_data_original", nullptr},
     {"read_data_import", nullptr},
@@ -198,7 +199,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"algebra_definitions", algebra_definitions_arm},
     {"logic_definitions", logic_definitions_arm},
     // Probability trials.
-    {"start_probability_trials", nullptr},
+    {"start_probability_trials", start_probability_trials_arm},
     // Page imports, page reads and page extraction.
     {"begin_page_import", page_import_arm},
     {"write_page_import_chunk", page_import_arm},

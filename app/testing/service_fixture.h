@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ class TestService {
     // testing.
     clear_marker_memos();
     auto built = build_notebook_service(folder.path(), EventSink([this](const nlohmann::json& event) {
+                                          if (on_event) on_event(event);
                                           std::lock_guard lock(events_mutex);
                                           events.push_back(event);
                                         }),
@@ -147,6 +149,9 @@ class TestService {
   TempFolder folder;
   std::mutex events_mutex;
   std::vector<nlohmann::json> events;  // what the service emitted, in order
+  // Called with each event as it is sent, on the sending thread, before it
+  // is kept; set before the work that sends it starts.
+  std::function<void(const nlohmann::json&)> on_event;
   ServiceRunTime run_time;
   ServiceHandle service;
 
