@@ -10,6 +10,7 @@
 #include "core/data/recipe_json.h"
 #include "core/data/rows_quality.h"
 #include "core/data/specification.h"
+#include "core/data/summary.h"
 #include "core/json/member.h"
 
 namespace kelvra::core::data {
@@ -24,6 +25,7 @@ struct NamedDataAnalysis {
 constexpr NamedDataAnalysis kDataAnalyses[] = {
     {"data_rows", data_rows},
     {"data_quality", data_quality},
+    {"data_summary", data_summary},
 };
 
 DataAnalysis data_analysis_named(std::string_view operation) {

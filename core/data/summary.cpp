@@ -1,0 +1,251 @@
+#include "core/data/summary.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/data/cell_keys.h"
+#include "core/data/data_json.h"
+#include "core/data/exact_number.h"
+#include "core/data/specification.h"
+#include "core/json/member.h"
+
+namespace kelvra::core::data {
+namespace {
+
+nlohmann::json summary_rational_or_null(const std::optional<DataRational>& value) {
+  return value ? wire_write_data_rational_value(*value) : nlohmann::json();
+}
+
+// Values ascending, equal values by row id.
+bool numeric_value_less(const NumericValue& a, const NumericValue& b) {
+  const int order = cmp(a.value->value, b.value->value);
+  if (order != 0) return order < 0;
+  return a.row->id < b.row->id;
+}
+
+// The box plot of sorted values between fences made from the quartiles.
+MathOutcome<nlohmann::json> summary_box_plot(const std::vector<NumericValue>& sorted, const DataRational& q1,
+                                             const DataRational& q3) {
+  auto iqr = data_subtract(q3, q1);
+  if (!iqr) return std::unexpected(std::move(iqr.error()));
+  auto tripled = data_multiply(*iqr, rational_from_i64(3));
+  if (!tripled) return std::unexpected(std::move(tripled.error()));
+  auto step = data_divide(*tripled, rational_from_i64(2));
+  if (!step) return std::unexpected(std::move(step.error()));
+  auto lower = data_subtract(q1, *step);
+  if (!lower) return std::unexpected(std::move(lower.error()));
+  auto upper = data_add(q3, *step);
+  if (!upper) return std::unexpected(std::move(upper.error()));
+
+  const DataRational* lower_whisker = nullptr;
+  const DataRational* upper_whisker = nullptr;
+  nlohmann::json outliers = nlohmann::json::array();
+  std::size_t outlier_count = 0;
+  for (const NumericValue& entry : sorted) {
+    const mpq_class& value = entry.value->value;
+    if (value < lower->value || value > upper->value) {
+      if (outliers.size() < kBoxPlotOutlierLimit) {
+        outliers.push_back(json_object_of("rowId", entry.row->id, "value", wire_write_data_rational_value(*entry.value)));
+      }
+      ++outlier_count;
+      continue;
+    }
+    if (lower_whisker == nullptr) lower_whisker = entry.value;
+    upper_whisker = entry.value;
+  }
+  const auto whisker = [](const DataRational* value) {
+    return value != nullptr ? wire_write_data_rational_value(*value) : nlohmann::json();
+  };
+  return json_object_of("lowerFence", wire_write_data_rational_value(*lower), "upperFence",
+                        wire_write_data_rational_value(*upper), "lowerWhisker", whisker(lower_whisker),
+                        "upperWhisker", whisker(upper_whisker), "outliers", std::move(outliers), "outlierCount",
+                        outlier_count);
+}
+
+}  // namespace
+
+MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows, const Column& column,
+                                               const nlohmann::json& base_counts, bool exclude_missing,
+                                               ComputationBudget& budget) {
+  if (column.kind != ColumnKind::Numeric) {
+    return std::unexpected(math_error_with_code("numeric_column_required", "Choose a numeric column."));
+  }
+  NumericValues result;
+  result.values.reserve(rows.size());
+  std::size_t missing = 0;
+  std::size_t invalid = 0;
+  std::uint64_t tick = 0;
+  for (const Row* row : rows) {
+    if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    const CellValue* cell = data_row_cell_value(*row, column.id);
+    if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
+      ++missing;
+    } else if (const auto* number = std::get_if<cell_value::Numeric>(cell)) {
+      result.values.push_back(NumericValue{row, &number->value});
+    } else {
+      ++invalid;
+    }
+  }
+  if (invalid > 0) {
+    return std::unexpected(math_error_with_code(
+        "invalid_cell",
+        "Correct or explicitly exclude " + std::to_string(invalid) + " invalid values in " + column.name + "."));
+  }
+  if (missing > 0 && !exclude_missing) {
+    return std::unexpected(math_error_with_code(
+        "missing_policy_required", column.name + " has " + std::to_string(missing) +
+                                       " missing values. Choose whether this analysis excludes them."));
+  }
+  result.counts = base_counts;
+  result.counts["contributing"] = result.values.size();
+  result.counts["missing"] = missing;
+  result.counts["invalid"] = invalid;
+  return result;
+}
+
+MathOutcome<Quantile> data_quantile(const std::vector<NumericValue>& sorted, std::uint64_t numerator,
+                                    std::uint64_t denominator) {
+  if (sorted.empty()) return Quantile{};
+  const mpz_class position = mpz_class(static_cast<unsigned long>(numerator)) * (sorted.size() - 1);
+  const mpz_class below = position / static_cast<unsigned long>(denominator);
+  const mpz_class remainder = position % static_cast<unsigned long>(denominator);
+  const std::size_t i = below.get_ui();
+  const std::size_t j = remainder == 0 ? i : i + 1;
+  mpq_class weight(remainder, static_cast<unsigned long>(denominator));
+  weight.canonicalize();
+  const DataRational w{weight};
+  const DataRational rest{mpq_class(1) - weight};
+
+  DataRational value = *sorted[i].value;
+  if (remainder != 0) {
+    auto gap = data_subtract(*sorted[j].value, *sorted[i].value);
+    if (!gap) return std::unexpected(std::move(gap.error()));
+    auto share = data_multiply(w, *gap);
+    if (!share) return std::unexpected(std::move(share.error()));
+    auto sum = data_add(*sorted[i].value, *share);
+    if (!sum) return std::unexpected(std::move(sum.error()));
+    value = std::move(*sum);
+  }
+  nlohmann::json evidence = json_object_of(
+      "positions", nlohmann::json::array({i, j}), "rowIds", nlohmann::json::array({sorted[i].row->id, sorted[j].row->id}),
+      "weights", nlohmann::json::array({wire_write_data_rational_value(rest), wire_write_data_rational_value(w)}),
+      "convention", kQuantileConvention);
+  return Quantile{std::move(value), std::move(evidence)};
+}
+
+MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> values, const nlohmann::json& counts,
+                                                    std::string_view unit_label, ComputationBudget& budget) {
+  const std::size_t n = values.size();
+  if (auto charged = count_data_operations(budget, data_sort_operations(n)); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  std::sort(values.begin(), values.end(), numeric_value_less);
+
+  DataRational sum = rational_from_i64(0);
+  std::uint64_t tick = 0;
+  for (const NumericValue& entry : values) {
+    if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    auto added = data_add(sum, *entry.value);
+    if (!added) return std::unexpected(std::move(added.error()));
+    sum = std::move(*added);
+  }
+
+  std::optional<DataRational> mean;
+  std::optional<DataRational> variance_n;
+  std::optional<DataRational> variance_sample;
+  if (n > 0) {
+    const DataRational count = rational_from_i64(static_cast<std::int64_t>(n));
+    auto divided = data_divide(sum, count);
+    if (!divided) return std::unexpected(std::move(divided.error()));
+    mean = std::move(*divided);
+    DataRational squares = rational_from_i64(0);
+    for (const NumericValue& entry : values) {
+      if (auto charged = count_data_operations_at_tick(budget, 3, ++tick); !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+      auto deviation = data_subtract(*entry.value, *mean);
+      if (!deviation) return std::unexpected(std::move(deviation.error()));
+      auto squared = data_multiply(*deviation, *deviation);
+      if (!squared) return std::unexpected(std::move(squared.error()));
+      auto added = data_add(squares, *squared);
+      if (!added) return std::unexpected(std::move(added.error()));
+      squares = std::move(*added);
+    }
+    auto population = data_divide(squares, count);
+    if (!population) return std::unexpected(std::move(population.error()));
+    variance_n = std::move(*population);
+    if (n >= 2) {
+      auto sample = data_divide(squares, rational_from_i64(static_cast<std::int64_t>(n - 1)));
+      if (!sample) return std::unexpected(std::move(sample.error()));
+      variance_sample = std::move(*sample);
+    }
+  }
+
+  auto q1 = data_quantile(values, 1, 4);
+  if (!q1) return std::unexpected(std::move(q1.error()));
+  auto median = data_quantile(values, 1, 2);
+  if (!median) return std::unexpected(std::move(median.error()));
+  auto q3 = data_quantile(values, 3, 4);
+  if (!q3) return std::unexpected(std::move(q3.error()));
+
+  std::optional<DataRational> iqr;
+  nlohmann::json box_plot;
+  if (q1->value && q3->value) {
+    auto difference = data_subtract(*q3->value, *q1->value);
+    if (!difference) return std::unexpected(std::move(difference.error()));
+    iqr = std::move(*difference);
+    auto plot = summary_box_plot(values, *q1->value, *q3->value);
+    if (!plot) return std::unexpected(std::move(plot.error()));
+    box_plot = std::move(*plot);
+  }
+
+  std::optional<DataRational> minimum;
+  std::optional<DataRational> maximum;
+  std::optional<DataRational> range;
+  if (n > 0) {
+    minimum = *values.front().value;
+    maximum = *values.back().value;
+    auto difference = data_subtract(*maximum, *minimum);
+    if (!difference) return std::unexpected(std::move(difference.error()));
+    range = std::move(*difference);
+  }
+
+  const auto root_or_null = [](const std::optional<DataRational>& variance) {
+    return variance ? data_square_root_value(*variance) : nlohmann::json();
+  };
+  nlohmann::json summary = json_object_of(
+      "counts", counts, "n", n, "sum", wire_write_data_rational_value(sum), "mean", summary_rational_or_null(mean),
+      "minimum", summary_rational_or_null(minimum), "maximum", summary_rational_or_null(maximum), "range",
+      summary_rational_or_null(range), "q1", summary_rational_or_null(q1->value), "median",
+      summary_rational_or_null(median->value), "q3", summary_rational_or_null(q3->value), "iqr",
+      summary_rational_or_null(iqr));
+  summary["varianceN"] = summary_rational_or_null(variance_n);
+  summary["varianceSample"] = summary_rational_or_null(variance_sample);
+  summary["standardDeviationN"] = root_or_null(variance_n);
+  summary["standardDeviationSample"] = root_or_null(variance_sample);
+  summary["quantileEvidence"] = json_object_of("q1", std::move(q1->evidence), "median", std::move(median->evidence),
+                                               "q3", std::move(q3->evidence));
+  summary["boxPlot"] = std::move(box_plot);
+  summary["unitLabel"] = unit_label;
+  summary["varianceUnit"] = unit_label.empty() ? std::string() : "(" + std::string(unit_label) + ")²";
+  summary["convention"] = kQuantileConvention;
+  return summary;
+}
+
+MathOutcome<nlohmann::json> data_summary(const DataAnalysisInput& input) {
+  auto column_id = data_read_required_text(input.arguments, "columnId");
+  if (!column_id) return std::unexpected(std::move(column_id.error()));
+  auto column = find_schema_column(input.specification, *column_id);
+  if (!column) return std::unexpected(std::move(column.error()));
+  auto values = data_numeric_values(input.included_rows, **column, input.filter_counts,
+                                    data_excludes_missing(input.recipe), input.budget);
+  if (!values) return std::unexpected(std::move(values.error()));
+  return data_summary_statistics(std::move(values->values), values->counts, (*column)->unit_label, input.budget);
+}
+
+}  // namespace kelvra::core::data
