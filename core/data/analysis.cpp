@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/data/filters.h"
+#include "core/data/frequency.h"
 #include "core/data/recipe_json.h"
 #include "core/data/rows_quality.h"
 #include "core/data/specification.h"
@@ -26,6 +27,8 @@ constexpr NamedDataAnalysis kDataAnalyses[] = {
     {"data_rows", data_rows},
     {"data_quality", data_quality},
     {"data_summary", data_summary},
+    {"data_frequency", data_frequency},
+    {"data_histogram", data_histogram},
 };
 
 DataAnalysis data_analysis_named(std::string_view operation) {

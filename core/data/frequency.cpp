@@ -1,0 +1,210 @@
+#include "core/data/frequency.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/data/cell_keys.h"
+#include "core/data/data_json.h"
+#include "core/data/exact_number.h"
+#include "core/data/specification.h"
+#include "core/data/summary.h"
+#include "core/json/member.h"
+
+namespace kelvra::core::data {
+namespace {
+
+struct ValueBin {
+  CellValue value;
+  std::string key;
+  std::size_t count = 0;
+  std::vector<std::string> row_ids;  // the first kBinRowIdLimit
+
+  void add(const Row& row) {
+    ++count;
+    if (row_ids.size() < kBinRowIdLimit) row_ids.push_back(row.id);
+  }
+};
+
+// count / contributing, or null when nothing contributes.
+MathOutcome<std::optional<DataRational>> bin_share(std::size_t count, std::size_t contributing) {
+  if (contributing == 0) return std::optional<DataRational>();
+  auto share = data_divide(rational_from_i64(static_cast<std::int64_t>(count)),
+                           rational_from_i64(static_cast<std::int64_t>(contributing)));
+  if (!share) return std::unexpected(std::move(share.error()));
+  return std::optional<DataRational>(std::move(*share));
+}
+
+nlohmann::json bin_rational_or_null(const std::optional<DataRational>& value) {
+  return value ? wire_write_data_rational_value(*value) : nlohmann::json();
+}
+
+std::size_t frequency_window_argument(const nlohmann::json& arguments, std::string_view key, std::size_t fallback) {
+  const std::optional<std::uint64_t> given = json_as_unsigned(json_member_or_null(arguments, key));
+  return given ? static_cast<std::size_t>(std::min<std::uint64_t>(*given, SIZE_MAX)) : fallback;
+}
+
+// The edges of a histogram, each an exact number.
+MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json& arguments) {
+  const nlohmann::json* given = json_member(arguments, "edges");
+  const auto unreadable = [] { return math_error_with_code("invalid_bins", "Supply rational bin edges."); };
+  if (given == nullptr || !given->is_array()) return std::unexpected(unreadable());
+  std::vector<DataRational> edges;
+  edges.reserve(given->size());
+  for (const nlohmann::json& entry : *given) {
+    auto edge = wire_read_rational(entry);
+    if (!edge) return std::unexpected(unreadable());
+    edges.push_back(std::move(*edge));
+  }
+  bool increasing = edges.size() >= kHistogramEdgeMinimum && edges.size() <= kHistogramEdgeLimit;
+  for (std::size_t index = 1; increasing && index < edges.size(); ++index) {
+    increasing = edges[index - 1].value < edges[index].value;
+  }
+  if (!increasing) {
+    return std::unexpected(math_error_with_code("invalid_bins", "Choose 2–65 strictly increasing edges."));
+  }
+  return edges;
+}
+
+MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, bool histogram) {
+  auto column_id = data_read_required_text(input.arguments, "columnId");
+  if (!column_id) return std::unexpected(std::move(column_id.error()));
+  auto column = find_schema_column(input.specification, *column_id);
+  if (!column) return std::unexpected(std::move(column.error()));
+  const auto run = histogram ? data_histogram_bins : data_frequency_table;
+  return run(input.included_rows, **column, input.filter_counts, data_excludes_missing(input.recipe), input.arguments,
+             input.budget);
+}
+
+}  // namespace
+
+MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& rows, const Column& column,
+                                                 const nlohmann::json& filter_counts, bool exclude_missing,
+                                                 const nlohmann::json& arguments, ComputationBudget& budget) {
+  if (column.kind == ColumnKind::Text) {
+    return std::unexpected(
+        math_error_with_code("typed_column_required", "Review this column as numeric, categorical or Boolean."));
+  }
+  std::vector<ValueBin> bins;
+  std::unordered_map<std::string, std::size_t> bin_of_key;
+  const auto bin_for = [&](const CellValue& value) -> ValueBin& {
+    std::string key = data_cell_key_text(value);
+    const auto [found, fresh] = bin_of_key.try_emplace(key, bins.size());
+    if (fresh) bins.push_back(ValueBin{value, std::move(key), 0, {}});
+    return bins[found->second];
+  };
+  if (column.kind == ColumnKind::Categorical) {
+    for (const Level& level : column.category_levels) bin_for(cell_value::Categorical{level.id});
+  } else if (column.kind == ColumnKind::Boolean) {
+    bin_for(cell_value::Boolean{false});
+    bin_for(cell_value::Boolean{true});
+  }
+
+  std::size_t contributing = 0;
+  std::size_t missing = 0;
+  std::size_t invalid = 0;
+  std::uint64_t tick = 0;
+  for (const Row* row : rows) {
+    if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    const CellValue* cell = data_row_cell_value(*row, column.id);
+    if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
+      ++missing;
+    } else if (std::holds_alternative<cell_value::Invalid>(*cell)) {
+      ++invalid;
+    } else {
+      ++contributing;
+      bin_for(*cell).add(*row);
+    }
+  }
+  if (invalid > 0) {
+    return std::unexpected(math_error_with_code("invalid_cell", "Correct or explicitly exclude invalid values."));
+  }
+  if (missing > 0 && !exclude_missing) {
+    return std::unexpected(math_error_with_code("missing_policy_required", "Choose a missing-value policy."));
+  }
+
+  // Bins of one column share a kind, so their values always compare.
+  std::stable_sort(bins.begin(), bins.end(), [](const ValueBin& a, const ValueBin& b) {
+    return data_compare_cell_values(a.value, b.value) == CellComparison::Less;
+  });
+  const std::size_t offset = frequency_window_argument(arguments, "offset", 0);
+  const std::size_t count =
+      std::min(frequency_window_argument(arguments, "count", kFrequencyBinWindow), kFrequencyBinWindow);
+  nlohmann::json window = nlohmann::json::array();
+  for (std::size_t index = offset; index < bins.size() && window.size() < count; ++index) {
+    const ValueBin& bin = bins[index];
+    auto share = bin_share(bin.count, contributing);
+    if (!share) return std::unexpected(std::move(share.error()));
+    window.push_back(json_object_of("key", bin.key, "value", wire_write_cell_value_value(bin.value), "count",
+                                    bin.count, "memberCount", bin.count, "frequency", bin_rational_or_null(*share),
+                                    "rowIds", bin.row_ids));
+  }
+  nlohmann::json counts = filter_counts;
+  counts["contributing"] = contributing;
+  counts["missing"] = missing;
+  counts["invalid"] = invalid;
+  return json_object_of("counts", std::move(counts), "totalBins", bins.size(), "offset", offset, "bins",
+                        std::move(window));
+}
+
+MathOutcome<nlohmann::json> data_histogram_bins(const std::vector<const Row*>& rows, const Column& column,
+                                                const nlohmann::json& filter_counts, bool exclude_missing,
+                                                const nlohmann::json& arguments, ComputationBudget& budget) {
+  auto values = data_numeric_values(rows, column, filter_counts, exclude_missing, budget);
+  if (!values) return std::unexpected(std::move(values.error()));
+  auto edges = read_histogram_edges(arguments);
+  if (!edges) return std::unexpected(std::move(edges.error()));
+
+  std::vector<ValueBin> bins(edges->size() - 1);
+  const auto edge_less = [](const mpq_class& x, const DataRational& edge) { return x < edge.value; };
+  std::uint64_t tick = 0;
+  for (const NumericValue& entry : values->values) {
+    // One operation per edge, the cost of a linear search, though the bin is
+    // found by halving.
+    if (auto charged = count_data_operations_at_tick(budget, edges->size(), ++tick); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    const mpq_class& x = entry.value->value;
+    if (x < edges->front().value || x > edges->back().value) {
+      return std::unexpected(
+          math_error_with_code("uncovered_observation", "Histogram edges do not cover row " + entry.row->id + "."));
+    }
+    const auto above = std::upper_bound(edges->begin(), edges->end(), x, edge_less);
+    const std::size_t bin = above == edges->end() ? bins.size() - 1
+                                                  : static_cast<std::size_t>(above - edges->begin()) - 1;
+    bins[bin].add(*entry.row);
+  }
+
+  const std::size_t contributing = values->values.size();
+  nlohmann::json written = nlohmann::json::array();
+  for (std::size_t index = 0; index < bins.size(); ++index) {
+    const DataRational& lower = (*edges)[index];
+    const DataRational& upper = (*edges)[index + 1];
+    auto share = bin_share(bins[index].count, contributing);
+    if (!share) return std::unexpected(std::move(share.error()));
+    std::optional<DataRational> density;
+    if (*share) {
+      auto width = data_subtract(upper, lower);
+      if (!width) return std::unexpected(std::move(width.error()));
+      auto per_width = data_divide(**share, *width);
+      if (!per_width) return std::unexpected(std::move(per_width.error()));
+      density = std::move(*per_width);
+    }
+    written.push_back(json_object_of(
+        "lower", wire_write_data_rational_value(lower), "upper", wire_write_data_rational_value(upper), "upperClosed",
+        index + 1 == bins.size(), "count", bins[index].count, "memberCount", bins[index].count, "frequency",
+        bin_rational_or_null(*share), "density", bin_rational_or_null(density), "rowIds", bins[index].row_ids));
+  }
+  return json_object_of("counts", std::move(values->counts), "bins", std::move(written));
+}
+
+MathOutcome<nlohmann::json> data_frequency(const DataAnalysisInput& input) { return frequency_of_column(input, false); }
+
+MathOutcome<nlohmann::json> data_histogram(const DataAnalysisInput& input) { return frequency_of_column(input, true); }
+
+}  // namespace kelvra::core::data

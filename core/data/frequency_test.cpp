@@ -1,0 +1,183 @@
+#include "core/data/frequency.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/data/testing/data_fixtures.h"
+
+namespace kelvra::core::data::frequency_test {
+namespace {
+
+using nlohmann::json;
+
+json wire(const char* text) {
+  mpq_class value(text);
+  value.canonicalize();
+  return {{"numerator", value.get_num().get_str()}, {"denominator", value.get_den().get_str()}};
+}
+
+// The fixture's investigation with the pets declared dog, cat, emu.
+DataSpecification frequency_specification() {
+  DataSpecification specification = test_support::data_analysis_specification();
+  specification.columns[1].category_levels = {{"dog", "Dog"}, {"cat", "Cat"}, {"emu", "Emu"}};
+  return specification;
+}
+
+MathOutcome<json> bin_analysis(std::string_view operation, const std::vector<std::vector<std::string>>& records,
+                               const json& arguments) {
+  const DataSpecification specification = frequency_specification();
+  const std::vector<Row> rows = test_support::data_rows_of(specification, records);
+  ComputationBudget budget = start_computation_budget();
+  return data_evaluate_operation(specification, rows, operation, arguments, budget);
+}
+
+std::vector<std::vector<std::string>> pets(const std::vector<std::string>& heights, const std::vector<std::string>& kinds,
+                                           const std::vector<std::string>& indoor = {}) {
+  std::vector<std::vector<std::string>> records;
+  for (std::size_t index = 0; index < heights.size(); ++index) {
+    records.push_back({heights[index], kinds.empty() ? "cat" : kinds[index],
+                       indoor.empty() ? "true" : indoor[index], "n"});
+  }
+  return records;
+}
+
+// The bins as (key, count, frequency) for a compact comparison.
+json bin_digest(const json& bins) {
+  json digest = json::array();
+  for (const json& bin : bins) digest.push_back({bin["key"], bin["count"], bin["frequency"]});
+  return digest;
+}
+
+TEST(DataFrequency, OneBinPerValueWithDeclaredOnesPresent) {
+  const json excluding = {{"missing", "excludeWithCounts"}};
+  struct Case {
+    std::vector<std::vector<std::string>> records;
+    json arguments;
+    json digest;
+  };
+  const Case cases[] = {
+      {pets({"1", "1", "1"}, {"cat", "emu", "cat"}), {{"columnId", "pet"}},
+       {{"c:cat", 2, wire("2/3")}, {"c:dog", 0, wire("0")}, {"c:emu", 1, wire("1/3")}}},
+      {pets({"1", "1"}, {}, {"true", "true"}), {{"columnId", "indoor"}},
+       {{"b:false", 0, wire("0")}, {"b:true", 2, wire("1")}}},
+      {pets({"10", "9", "9.0", "-1/2"}, {}), {{"columnId", "height"}},
+       {{"n:-1/2", 1, wire("1/4")}, {"n:9", 2, wire("1/2")}, {"n:10", 1, wire("1/4")}}},
+      {pets({"1", "1"}, {"", ""}), {{"columnId", "pet"}, {"recipe", excluding}},
+       {{"c:cat", 0, nullptr}, {"c:dog", 0, nullptr}, {"c:emu", 0, nullptr}}},
+  };
+  for (const auto& [records, arguments, digest] : cases) {
+    auto answer = bin_analysis("data_frequency", records, arguments);
+    ASSERT_TRUE(answer.has_value()) << answer.error().message;
+    EXPECT_EQ(bin_digest((*answer)["bins"]), digest) << arguments.dump();
+  }
+  auto first = bin_analysis("data_frequency", pets({"1", "1", "1"}, {"cat", "emu", "cat"}), {{"columnId", "pet"}});
+  const json& cat = (*first)["bins"][0];
+  EXPECT_EQ(cat["value"], json({{"kind", "categorical"}, {"value", "cat"}}));
+  EXPECT_EQ(cat["rowIds"], json({"S:row:0", "S:row:2"}));
+  EXPECT_EQ(cat["memberCount"], 2);
+  EXPECT_EQ((*first)["bins"][1]["rowIds"], json::array());
+  EXPECT_EQ((*first)["counts"]["contributing"], 3);
+}
+
+TEST(DataFrequency, WindowOfBins) {
+  std::vector<std::string> heights;
+  for (int index = 0; index < 70; ++index) heights.push_back(std::to_string(index));
+  struct Case {
+    json arguments;
+    std::size_t listed;
+    const char* first_key;
+  };
+  const Case cases[] = {
+      {{{"columnId", "height"}, {"count", 100}}, 64, "n:0"},
+      {{{"columnId", "height"}, {"offset", 68}}, 2, "n:68"},
+      {{{"columnId", "height"}, {"offset", 100}}, 0, nullptr},
+      {{{"columnId", "height"}, {"count", 0}}, 0, nullptr},
+  };
+  for (const auto& [arguments, listed, first_key] : cases) {
+    auto answer = bin_analysis("data_frequency", pets(heights, {}), arguments);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ((*answer)["totalBins"], 70);
+    ASSERT_EQ((*answer)["bins"].size(), listed) << arguments.dump();
+    if (first_key != nullptr) {
+      EXPECT_EQ((*answer)["bins"][0]["key"], first_key);
+    }
+  }
+}
+
+TEST(DataHistogram, BinsBetweenEdges) {
+  auto answer = bin_analysis("data_histogram", pets({"10", "20", "5", "0"}, {}),
+                             {{"columnId", "height"}, {"edges", {"0", "10", "20"}}});
+  ASSERT_TRUE(answer.has_value()) << answer.error().message;
+  const json& bins = (*answer)["bins"];
+  ASSERT_EQ(bins.size(), 2u);
+  EXPECT_EQ(bins[0]["rowIds"], json({"S:row:2", "S:row:3"}));
+  EXPECT_EQ(bins[0]["upperClosed"], false);
+  EXPECT_EQ(bins[1]["rowIds"], json({"S:row:0", "S:row:1"}));  // 20 in the closed last bin
+  EXPECT_EQ(bins[1]["upperClosed"], true);
+  EXPECT_EQ(bins[1]["lower"], wire("10"));
+  EXPECT_EQ(bins[1]["frequency"], wire("1/2"));
+  EXPECT_EQ(bins[1]["density"], wire("1/20"));
+  EXPECT_EQ((*answer)["counts"]["contributing"], 4);
+
+  auto halves = bin_analysis("data_histogram", pets({"0.1", "0.6", "0.7", "1"}, {}),
+                             {{"columnId", "height"}, {"edges", {"0", {{"numerator", "1"}, {"denominator", "2"}}, "1"}}});
+  ASSERT_TRUE(halves.has_value()) << halves.error().message;
+  EXPECT_EQ((*halves)["bins"][0]["frequency"], wire("1/4"));
+  EXPECT_EQ((*halves)["bins"][0]["density"], wire("1/2"));
+  EXPECT_EQ((*halves)["bins"][1]["density"], wire("3/2"));
+
+  auto empty = bin_analysis("data_histogram", pets({""}, {}),
+                            {{"columnId", "height"}, {"edges", {"0", "1"}}, {"recipe", {{"missing", "excludeWithCounts"}}}});
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ((*empty)["bins"][0]["frequency"], nullptr);
+  EXPECT_EQ((*empty)["bins"][0]["density"], nullptr);
+}
+
+TEST(DataFrequency, RefusalsOfBothAnalyses) {
+  const auto height_edges = [](json edges) { return json{{"columnId", "height"}, {"edges", std::move(edges)}}; };
+  struct Case {
+    const char* operation;
+    std::vector<std::vector<std::string>> records;
+    json arguments;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"data_frequency", pets({"1"}, {}), {{"columnId", "note"}}, "typed_column_required",
+       "Review this column as numeric, categorical or Boolean."},
+      {"data_frequency", pets({"1", "x", ""}, {}), {{"columnId", "height"}}, "invalid_cell",
+       "Correct or explicitly exclude invalid values."},
+      {"data_frequency", pets({"1", ""}, {}), {{"columnId", "height"}}, "missing_policy_required",
+       "Choose a missing-value policy."},
+      {"data_frequency", pets({"1"}, {}), json::object(), "invalid_analysis", "Choose columnId."},
+      {"data_histogram", pets({"1"}, {}), {{"columnId", "pet"}, {"edges", 3}}, "numeric_column_required",
+       "Choose a numeric column."},
+      {"data_histogram", pets({"1", "x"}, {}), height_edges(3), "invalid_cell",
+       "Correct or explicitly exclude 1 invalid values in Column height."},
+      {"data_histogram", pets({"1"}, {}), {{"columnId", "height"}}, "invalid_bins", "Supply rational bin edges."},
+      {"data_histogram", pets({"1"}, {}), height_edges({0, 1}), "invalid_bins", "Supply rational bin edges."},
+      {"data_histogram", pets({"1"}, {}), height_edges({"0", "one"}), "invalid_bins", "Supply rational bin edges."},
+      {"data_histogram", pets({"1"}, {}), height_edges({"0"}), "invalid_bins", "Choose 2–65 strictly increasing edges."},
+      {"data_histogram", pets({"1"}, {}), height_edges(std::vector<std::string>(66, "1")), "invalid_bins",
+       "Choose 2–65 strictly increasing edges."},
+      {"data_histogram", pets({"1"}, {}), height_edges({"0", "0", "1"}), "invalid_bins",
+       "Choose 2–65 strictly increasing edges."},
+      {"data_histogram", pets({"3", "20.5", "-1"}, {}), height_edges({"0", "10", "20"}), "uncovered_observation",
+       "Histogram edges do not cover row S:row:1."},
+  };
+  for (const auto& [operation, records, arguments, code, message] : cases) {
+    auto answer = bin_analysis(operation, records, arguments);
+    ASSERT_FALSE(answer.has_value()) << arguments.dump();
+    EXPECT_EQ(answer.error().code, code) << arguments.dump();
+    EXPECT_EQ(answer.error().message, message) << arguments.dump();
+  }
+  // 65 increasing edges are accepted.
+  std::vector<std::string> edges;
+  for (int index = 0; index < 65; ++index) edges.push_back(std::to_string(index));
+  EXPECT_TRUE(bin_analysis("data_histogram", pets({"1"}, {}), height_edges(edges)).has_value());
+}
+
+}  // namespace
+}  // namespace kelvra::core::data::frequency_test
