@@ -11,6 +11,9 @@
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/links.h"
 #include "app/foundation/logic/logic_document_edit.h"
+#include "app/foundation/probability/commands.h"
+#include "app/foundation/probability/links.h"
+#include "app/foundation/probability/operations.h"
 #include "app/foundation/scalar/document_commands.h"
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
@@ -55,6 +58,10 @@ constexpr std::array kFamilyRoutes{
     // version; its links are checked after the sequence and integer ones.
     FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links,
                 run_counting_operation},
+    // A probability item's inputs may take the symbols of one group version;
+    // its links are checked after the counting ones.
+    FamilyRoute{DocumentFamily::probability, apply_probability_command, check_probability_shared_links,
+                run_probability_operation},
 };
 
 }  // namespace

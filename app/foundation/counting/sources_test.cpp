@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/counting_items.h"
+#include "app/testing/probability_items.h"
 
 namespace kelvra::app {
 namespace {
@@ -107,15 +108,14 @@ TEST(CountingSourceValue, RunsTheOperationOnTheNamedVersionInItsOwnFamily) {
   ASSERT_TRUE(copied) << copied.error().message;
   EXPECT_EQ(*copied, "3");
 
-  // A probability item is read by the probability foundation alone.
-  Item probability = notebook.item("n");
-  probability.item_id = "p";
-  probability.id = "p@1";
-  probability.meaning = json{{"family", {{"id", "probability-investigation-v1"}, {"version", 1}}}, {"payload", {}}};
-  notebook.workspace().items.push_back(probability);
-  auto refused = resolve_counting_source_value(notebook.workspace(), counting_copy_from("p", kDivision, "/result/r"));
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), family_unavailable_error());
+  // A probability item's operation is run by its own foundation: the law of
+  // weights 1, 2, 3 is normalized by 6.
+  testing::ProbabilityItemsBuilder weighted;
+  weighted.weighted("w", false);
+  auto copied_law = resolve_counting_source_value(
+      weighted.workspace(), counting_copy_from("w", {{"operation", "probability_law"}}, "/result/normalization"));
+  ASSERT_TRUE(copied_law) << copied_law.error().message;
+  EXPECT_EQ(*copied_law, "6");
 }
 
 // A notebook whose draft "draft-7" was read into a batch of three items:

@@ -37,6 +37,7 @@ ProbabilityItemsBuilder probability_copy_sources() {
   return notebook;
 }
 
+const json kNotC = {{"operation", "probability_event"}, {"eventId", "notC"}};
 const json kSecondTerm = {{"operation", "sequence_term"}, {"index", 1}};
 const json kDivision = {{"operation", "integer_division"}, {"a", "n:x"}, {"b", "n:y"}};
 const json kRolesPage = {{"operation", "counting_outcomes"}, {"count", 1}};
@@ -51,6 +52,7 @@ TEST(ProbabilitySourceValue, ReadsTheExactValueAtTheChosenPlaceOfAnyFamily) {
     std::string copied;  // empty: refused with `refusal`
     AppError refusal;
   } cases[] = {
+      {"a probability", probability_copy_from("w", kNotC, "/result/probability"), "1/2", {}},
       {"a count of a counting item", probability_copy_from("r", kRolesPage, "/result/total"), "60", {}},
       {"a rational 5/2", probability_copy_from("half", kSecondTerm, "/result/value"), "5/2", {}},
       // No range is checked here: the review's model check judges it.
@@ -81,6 +83,25 @@ TEST(ProbabilitySourceValue, ReadsTheExactValueAtTheChosenPlaceOfAnyFamily) {
       ASSERT_FALSE(copied) << c.label;
       EXPECT_EQ(copied.error(), c.refusal) << c.label << ": " << copied.error().message;
     }
+  }
+}
+
+TEST(ProbabilitySourceValue, CopiesOutOfTheLawPage) {
+  // Weights 1, 2, 3: normalization 6, cardinality "3", P(A) = 1/6.
+  ProbabilityItemsBuilder notebook = probability_copy_sources();
+  const json law = {{"operation", "probability_law"}, {"count", 1}};
+  const struct {
+    const char* path;
+    const char* copied;
+  } cases[] = {
+      {"/result/rows/0/probability", "1/6"},
+      {"/result/normalization", "6"},
+      {"/result/cardinality", "3"},
+  };
+  for (const auto& c : cases) {
+    auto copied = resolve_probability_source_value(notebook.workspace(), probability_copy_from("w", law, c.path));
+    ASSERT_TRUE(copied) << c.path << ": " << copied.error().message;
+    EXPECT_EQ(*copied, c.copied) << c.path;
   }
 }
 

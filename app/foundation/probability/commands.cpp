@@ -1,0 +1,161 @@
+#include "app/foundation/probability/commands.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/foundation/connected/linked_commands.h"
+#include "app/foundation/geometry/request_inputs.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/probability/inputs.h"
+#include "app/foundation/probability/item.h"
+#include "app/foundation/probability/operations.h"
+#include "app/foundation/probability/review.h"
+#include "app/foundation/probability/sources.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/seeding.h"
+#include "app/store/ids.h"
+#include "app/store/limits.h"
+#include "core/budget.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/probability/model.h"
+#include "core/probability/names.h"
+#include "core/probability/specification_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// The title a group branch gets when the payload's `title` is no text.
+constexpr std::string_view kDefaultProbabilityBranchTitle = "Probability branch";
+// The working step that keeps a stored trial run rather than an operation.
+constexpr std::string_view kKeepProbabilityRunOperation = "keep_probability_run";
+
+using ProbabilityDocumentEdit = MathDocumentEdit;
+
+Result<void> accept_probability(const MathDocumentState& state, const json& payload,
+                                ProbabilityDocumentEdit& edit) {
+  if (!payload_confirms(payload, "mappingConfirmed")) {
+    return std::unexpected(invalid_request_error("Confirm the names, probability values and bindings."));
+  }
+  auto review = review_probability_item(state, payload);
+  if (!review) return std::unexpected(std::move(review.error()));
+  if (core::probability_space_has_repeated_labels(review->specification) &&
+      !payload_confirms(payload, "distinctLabelsConfirmed")) {
+    return std::unexpected(invalid_request_error("Confirm that equal labels represent distinct identities."));
+  }
+  std::string authored_text =
+      !review->authored_text.empty() ? std::move(review->authored_text) : review->specification.name;
+  return store_reviewed_linked_item(
+      state, payload, std::move(review->context), std::move(authored_text),
+      core::json_object_of("family", probability_family_value(), "payload",
+                           core::wire_write_probability_specification_value(review->specification)),
+      collect_probability_item_sources, edit, edit.change.probability_contexts);
+}
+
+Result<void> set_probability_inputs(const MathDocumentState& state, const json& payload,
+                                    ProbabilityDocumentEdit& edit) {
+  if (auto given = give_linked_local_values(
+          state, payload, find_item_probability_context, &InputBinding::input_id, read_probability_value_text,
+          LocalValuesWording{"inputs", "Use the current Probability item and its captured inputs.",
+                             "Supply explicit local probability values."},
+          edit.document, edit.change, edit.change.probability_contexts);
+      !given) {
+    return given;
+  }
+  // The new values must still make a usable model.
+  auto found = find_document_item(state, payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  auto specification = read_probability_item_specification(**found);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  core::ComputationBudget values_budget = core::start_computation_budget();
+  auto values = evaluate_probability_inputs(state, edit.change.probability_contexts.back(), values_budget);
+  if (!values) return std::unexpected(std::move(values.error()));
+  core::ComputationBudget limits_budget = core::start_computation_budget();
+  if (auto usable = core::probability_check_limits(*specification, *values, limits_budget); !usable) {
+    return std::unexpected(math_error_to_app_error(usable.error()));
+  }
+  return {};
+}
+
+Result<void> branch_probability(const MathDocumentState& state, const json& payload,
+                                ProbabilityDocumentEdit& edit) {
+  return branch_linked_item(state, payload, find_item_probability_context, "Branch the current Probability item.",
+                            kDefaultProbabilityBranchTitle, edit.document, edit.change,
+                            &MathDocumentChange::probability_contexts);
+}
+
+// The first stored run with the payload's `runId`, made on this item version
+// under the payload's `contextId`, each compared as JSON; null when none.
+// The context must be the version's own: a run made under an older context
+// of the item samples another model.
+const json* find_kept_probability_run(const MathDocumentState& state, const json& payload, const Item& item) {
+  const json& run_id = core::json_member_or_null(payload, "runId");
+  const json& context_id = core::json_member_or_null(payload, "contextId");
+  if (!context_id.is_string() || context_id.get_ref<const std::string&>() != item.context_version_id.value_or("")) {
+    return nullptr;
+  }
+  const json item_ref = core::write_json_value(item_ref_of_version(item));
+  const auto kept = std::ranges::find_if(state.probability_runs, [&](const json& run) {
+    return core::json_strictly_equal(core::json_member_or_null(run, "id"), run_id) &&
+           core::json_strictly_equal(core::json_member_or_null(run, "itemRef"), item_ref) &&
+           core::json_strictly_equal(core::json_member_or_null(run, "contextId"), context_id);
+  });
+  return kept == state.probability_runs.end() ? nullptr : &*kept;
+}
+
+// The evidence of a finished trial run kept in Working: {arguments (the
+// payload as sent), inputs (the item's captured context), profile, result
+// {kind "trials", run: the stored run}}.
+Result<json> keep_probability_run(const MathDocumentState& state, const json& payload) {
+  auto found = find_document_item(state, payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const json* run = find_kept_probability_run(state, payload, **found);
+  if (run == nullptr) return std::unexpected(invalid_request_error("Choose a saved run from this model and context."));
+  if (const std::string* status = core::json_text_member(*run, "status"); status != nullptr && *status == "pending") {
+    return std::unexpected(invalid_request_error("Wait for the run to finish before keeping it."));
+  }
+  auto captured = load_probability_item_context(state, payload);
+  if (!captured) return std::unexpected(std::move(captured.error()));
+  return core::json_object_of("arguments", payload, "inputs", std::move(*captured), "profile",
+                              probability_profile_value(), "result",
+                              core::json_object_of("kind", "trials", "run", *run));
+}
+
+Result<void> append_probability_working_step(const MathDocumentState& state, const json& payload,
+                                             ProbabilityDocumentEdit& edit) {
+  const std::string* operation = core::json_text_member(payload, "operation");
+  const bool keeps_run = operation != nullptr && *operation == kKeepProbabilityRunOperation;
+  const auto evidence = [keeps_run](const MathDocumentState& at, const json& request,
+                                    core::ComputationBudget& budget) -> Result<json> {
+    if (keeps_run) return keep_probability_run(at, request);
+    return run_probability_operation(at, request, budget);
+  };
+  return append_linked_working_step(
+      state, payload, evidence, find_item_probability_context,
+      [](json stamped) { return check_response_size(std::move(stamped), kProbabilityResultLimitMessage); },
+      "probabilityResult", &Step::probability, edit.document, edit.change);
+}
+
+constexpr std::array kProbabilityCommands{
+    MathDocumentEditCommand{"accept_probability", accept_probability},
+    MathDocumentEditCommand{"set_probability_inputs", set_probability_inputs},
+    MathDocumentEditCommand{"branch_probability", branch_probability},
+    MathDocumentEditCommand{"append_working_step", append_probability_working_step},
+};
+
+}  // namespace
+
+Result<MathDocumentChange> apply_probability_command(std::string_view name, const json& args,
+                                                     const MathDocumentState& state) {
+  return apply_math_document_edit(state, name, args, kProbabilityCommands, "Unknown probability edit.");
+}
+
+}  // namespace kelvra::app
