@@ -14,6 +14,7 @@
 #include "app/service/command_runner.h"
 #include "app/service/copy_commands.h"
 #include "app/service/counting_commands.h"
+#include "app/service/probability_commands.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_commands.h"
@@ -161,8 +162,8 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"edit_logic_proof", item_edit_path},
     {"remove_logic_proof", item_edit_path},
     // Domain workspaces: reviews on a computation permit.
-    {"review_probability", nullptr},
-    {"prepare_probability_copy", nullptr},
+    {"review_probability", review_probability_arm},
+    {"prepare_probability_copy", prepare_probability_copy_arm},
     {"prepare_trial_data", nullptr},
     {"prepare_empirical_probability", nullptr},
     {"review_counting", review_counting_arm},
@@ -174,7 +175,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_algebra_scope", review_algebra_group_arm},
     {"review_algebra_system", review_algebra_group_arm},
     // Domain workspaces: store reads.
-    {"read_probability_view", nullptr},
+    {"read_probability_view", read_probability_view_arm},
     {"read_counting_view", read_counting_view_arm},
     {"read_integer_view", read_integer_view_arm},
     {"read_sequence_view", read_sequence_view_arm},

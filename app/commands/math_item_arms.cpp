@@ -18,6 +18,7 @@
 #include "app/foundation/logic/reads.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/foundation/probability/identity.h"
+#include "app/foundation/probability/workspace.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/scalar/item_read.h"
@@ -34,6 +35,7 @@
 #include "app/store/domains/counting.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
+#include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/item_review_store.h"
 #include "app/store/math_item_reads.h"
@@ -92,7 +94,7 @@ std::optional<std::string_view> requested_domain(const json& args) {
 }
 
 // The computation of an item whose family runs in its own domain: logic,
-// counting, integer and sequence items; none for the others.
+// probability, counting, integer and sequence items; none for the others.
 const DomainComputationMember* item_domain_computation(const Item& item) {
   struct FamilyComputation {
     std::string_view family;
@@ -100,6 +102,7 @@ const DomainComputationMember* item_domain_computation(const Item& item) {
   };
   static constexpr FamilyComputation kItemComputations[] = {
       {kLogicFamilyId, kLogicFamilyId},
+      {kProbabilityFamilyId, kFiniteProbabilityProfileId},
       {kCountingFamilyId, kFiniteCountingProfileId},
       {kIntegerFamilyId, kIntegerNumberTheoryProfileId},
       {kSequenceFamilyId, kRationalSequencesProfileId},
@@ -142,8 +145,15 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // The families are asked in one fixed order and the first that claims the
   // item reads it; the connected test also holds the arguments' itemId to
   // the version, so an item claimed before it never meets that check.
-  // Counting, integer and sequence items are read with their recorded
-  // contexts.
+  // Probability, counting, integer and sequence items are read with their
+  // recorded contexts.
+  auto probability = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, args); });
+  if (!probability) co_return std::unexpected(std::move(probability.error()));
+  if (*probability) {
+    co_return co_await read_investigation_item(std::move(service), std::move(args), probability_item_workspace,
+                                               "Choose a recorded Probability item.");
+  }
   auto counting = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, args); });
   if (!counting) co_return std::unexpected(std::move(counting.error()));
@@ -232,8 +242,8 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // registered operations, whose checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  // Logic, counting, integer and sequence items run in their domains'
-  // computations.
+  // Logic, probability, counting, integer and sequence items run in their
+  // domains' computations.
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -12,6 +13,7 @@
 #include "app/service/service_entry.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/workspace_service_notebook.h"
 #include "core/counting/specification_json.h"
 
 namespace kelvra::app::counting_commands_test {
@@ -31,33 +33,9 @@ json choose_group_proposal(json base_document_id, const char* k = "3") {
           {"baseDocumentId", std::move(base_document_id)}};
 }
 
-struct CountingNotebook {
-  testing::TestService test;
-  std::string id = test.create_notebook();
-
-  json document() { return test.current_document(id); }
-  json base() {
-    const json current = document();
-    return current.is_null() ? json() : current["id"];
-  }
-  std::int64_t count(const char* sql) { return test.count(id, sql); }
+struct CountingNotebook : testing::WorkspaceServiceNotebook {
   std::int64_t contexts() { return count("SELECT count(*) FROM counting_contexts WHERE notebook_id=?1"); }
-
-  // Accepts the proposal and answers the accepted item's reference.
-  json accept(json proposal) {
-    proposal["mappingConfirmed"] = true;
-    auto accepted = test.run("accept_counting", test.edit(id, std::move(proposal)));
-    EXPECT_TRUE(accepted) << accepted.error().message;
-    const json items = document()["items"];
-    return items.empty() ? json() : items.back();
-  }
-
-  json operation(const json& item, const char* request_id, json fields) {
-    fields["notebookId"] = id;
-    fields["requestId"] = request_id;
-    fields["item"] = item;
-    return fields;
-  }
+  json accept(json proposal) { return accept_through("accept_counting", std::move(proposal)); }
 };
 
 TEST(CountingWorkspaceCommands, AReviewShowsTheValuesAndStoresNothing) {

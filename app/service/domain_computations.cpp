@@ -18,6 +18,7 @@
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_computation.h"
 #include "app/service/logic_computation.h"
+#include "app/service/probability_computation.h"
 #include "app/service/sequence_computation.h"
 #include "app/service/service_helpers.h"
 
@@ -34,7 +35,7 @@ struct DomainComputationRow {
 };
 
 constexpr DomainComputationRow kDomainComputations[] = {
-    {kFiniteProbabilityProfileId, nullptr},
+    {kFiniteProbabilityProfileId, &kProbabilityOperationMember},
     {kFiniteDataProfileId, nullptr},
     {kFiniteCountingProfileId, &kCountingOperationMember},
     {kIntegerNumberTheoryProfileId, &kIntegerOperationMember},

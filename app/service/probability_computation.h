@@ -1,0 +1,16 @@
+#pragma once
+
+// The tracked computation of the probability workspace: an operation on a
+// probability item (run_math_operation with the profile
+// "finite-probability-v1", or on an item of the probability family). The
+// review input is loaded under the store lock; the operation runs on a
+// blocking worker once a permit is free, and an equal earlier reply over the
+// same inputs is answered from the service's cache unless it was partial.
+
+#include "app/service/domain_computations.h"
+
+namespace kelvra::app {
+
+extern const DomainComputationMember kProbabilityOperationMember;
+
+}  // namespace kelvra::app
