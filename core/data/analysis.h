@@ -8,11 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/budget.h"
+#include "core/data/cell_keys.h"
 #include "core/data/recipe.h"
 #include "core/data/records.h"
 #include "core/errors.h"
@@ -50,5 +53,34 @@ std::uint64_t data_sort_operations(std::size_t n);
 
 // Whether the recipe lets analyses leave missing values out and count them.
 bool data_excludes_missing(const Recipe& recipe);
+
+// What a walk over one column's cells set aside.
+struct ColumnCellTally {
+  std::size_t missing = 0;  // absent cells too
+  std::size_t invalid = 0;
+};
+
+// One data operation per row, then the row's cell of `column_id`: missing
+// and invalid cells are tallied, and every other value goes to
+// `take(row, value)`, which answers whether it uses it; a value it refuses
+// counts as invalid.
+template <typename Take>
+MathOutcome<ColumnCellTally> data_tally_column_cells(const std::vector<const Row*>& rows, std::string_view column_id,
+                                                     ComputationBudget& budget, Take&& take) {
+  ColumnCellTally tally;
+  std::uint64_t tick = 0;
+  for (const Row* row : rows) {
+    if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
+    const CellValue* cell = data_row_cell_value(*row, column_id);
+    if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
+      ++tally.missing;
+    } else if (std::holds_alternative<cell_value::Invalid>(*cell) || !take(*row, *cell)) {
+      ++tally.invalid;
+    }
+  }
+  return tally;
+}
 
 }  // namespace kelvra::core::data

@@ -104,23 +104,13 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
   }
 
   std::size_t contributing = 0;
-  std::size_t missing = 0;
-  std::size_t invalid = 0;
-  std::uint64_t tick = 0;
-  for (const Row* row : rows) {
-    if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
-      return std::unexpected(std::move(charged.error()));
-    }
-    const CellValue* cell = data_row_cell_value(*row, column.id);
-    if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
-      ++missing;
-    } else if (std::holds_alternative<cell_value::Invalid>(*cell)) {
-      ++invalid;
-    } else {
-      ++contributing;
-      bin_for(*cell).add(*row);
-    }
-  }
+  auto tally = data_tally_column_cells(rows, column.id, budget, [&](const Row& row, const CellValue& value) {
+    ++contributing;
+    bin_for(value).add(row);
+    return true;
+  });
+  if (!tally) return std::unexpected(std::move(tally.error()));
+  const auto [missing, invalid] = *tally;
   if (invalid > 0) {
     return std::unexpected(math_error_with_code("invalid_cell", "Correct or explicitly exclude invalid values."));
   }

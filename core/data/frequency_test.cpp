@@ -12,11 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-json wire(const char* text) {
-  mpq_class value(text);
-  value.canonicalize();
-  return {{"numerator", value.get_num().get_str()}, {"denominator", value.get_den().get_str()}};
-}
+json wire(const char* text) { return test_support::data_wire_rational(text); }
 
 // The fixture's investigation with the pets declared dog, cat, emu.
 DataSpecification frequency_specification() {

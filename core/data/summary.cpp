@@ -73,22 +73,13 @@ MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& ro
   }
   NumericValues result;
   result.values.reserve(rows.size());
-  std::size_t missing = 0;
-  std::size_t invalid = 0;
-  std::uint64_t tick = 0;
-  for (const Row* row : rows) {
-    if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
-      return std::unexpected(std::move(charged.error()));
-    }
-    const CellValue* cell = data_row_cell_value(*row, column.id);
-    if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
-      ++missing;
-    } else if (const auto* number = std::get_if<cell_value::Numeric>(cell)) {
-      result.values.push_back(NumericValue{row, &number->value});
-    } else {
-      ++invalid;
-    }
-  }
+  auto tally = data_tally_column_cells(rows, column.id, budget, [&](const Row& row, const CellValue& value) {
+    const auto* number = std::get_if<cell_value::Numeric>(&value);
+    if (number != nullptr) result.values.push_back(NumericValue{&row, &number->value});
+    return number != nullptr;
+  });
+  if (!tally) return std::unexpected(std::move(tally.error()));
+  const auto [missing, invalid] = *tally;
   if (invalid > 0) {
     return std::unexpected(math_error_with_code(
         "invalid_cell",

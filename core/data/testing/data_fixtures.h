@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "core/data/cells.h"
 #include "core/data/records.h"
@@ -30,6 +33,13 @@ inline core::data::DataSpecification data_specification(std::vector<core::data::
   specification.origin_kind = "observed";
   specification.columns = std::move(columns);
   return specification;
+}
+
+// The wire form of an exact number written "a/b" or "a".
+inline nlohmann::json data_wire_rational(const char* text) {
+  mpq_class value(text);
+  value.canonicalize();
+  return {{"numerator", value.get_num().get_str()}, {"denominator", value.get_den().get_str()}};
 }
 
 // The investigation the analyses are tried on: "height" (numeric, in cm),
