@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/data/filters.h"
 #include "core/data/frequency.h"
+#include "core/data/groups.h"
 #include "core/data/recipe_json.h"
 #include "core/data/rows_quality.h"
 #include "core/data/specification.h"
@@ -29,6 +31,8 @@ constexpr NamedDataAnalysis kDataAnalyses[] = {
     {"data_summary", data_summary},
     {"data_frequency", data_frequency},
     {"data_histogram", data_histogram},
+    {"data_group_summary", data_group_summary},
+    {"data_pairs", data_pairs},
 };
 
 DataAnalysis data_analysis_named(std::string_view operation) {
@@ -93,6 +97,18 @@ std::uint64_t data_sort_operations(std::size_t n) {
   // 64 levels never wrap.
   const std::uint64_t entries = n;
   return entries * static_cast<std::uint64_t>(std::bit_width(std::max<std::uint64_t>(entries, 1)));
+}
+
+std::size_t data_size_argument(const nlohmann::json& arguments, std::string_view key, std::size_t fallback) {
+  const std::optional<std::uint64_t> given = json_as_unsigned(json_member_or_null(arguments, key));
+  if (!given) return fallback;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(*given, std::numeric_limits<std::size_t>::max()));
+}
+
+MathOutcome<const Column*> data_argument_column(const DataAnalysisInput& input, std::string_view key) {
+  auto column_id = data_read_required_text(input.arguments, key);
+  if (!column_id) return std::unexpected(std::move(column_id.error()));
+  return find_schema_column(input.specification, *column_id);
 }
 
 bool data_excludes_missing(const Recipe& recipe) { return recipe.missing == "excludeWithCounts"; }

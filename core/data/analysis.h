@@ -54,6 +54,14 @@ std::uint64_t data_sort_operations(std::size_t n);
 // Whether the recipe lets analyses leave missing values out and count them.
 bool data_excludes_missing(const Recipe& recipe);
 
+// A count or position argument: a non-negative JSON integer (clamped to
+// the size type), else `fallback`.
+std::size_t data_size_argument(const nlohmann::json& arguments, std::string_view key, std::size_t fallback);
+
+// The column named by the required text argument `key`: "Choose <key>."
+// when it is absent or no text, "missing_column" when no column has it.
+MathOutcome<const Column*> data_argument_column(const DataAnalysisInput& input, std::string_view key);
+
 // What a walk over one column's cells set aside.
 struct ColumnCellTally {
   std::size_t missing = 0;  // absent cells too

@@ -42,11 +42,6 @@ nlohmann::json bin_rational_or_null(const std::optional<DataRational>& value) {
   return value ? wire_write_data_rational_value(*value) : nlohmann::json();
 }
 
-std::size_t frequency_window_argument(const nlohmann::json& arguments, std::string_view key, std::size_t fallback) {
-  const std::optional<std::uint64_t> given = json_as_unsigned(json_member_or_null(arguments, key));
-  return given ? static_cast<std::size_t>(std::min<std::uint64_t>(*given, SIZE_MAX)) : fallback;
-}
-
 // The edges of a histogram, each an exact number.
 MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json& arguments) {
   const nlohmann::json* given = json_member(arguments, "edges");
@@ -70,9 +65,7 @@ MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json
 }
 
 MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, bool histogram) {
-  auto column_id = data_read_required_text(input.arguments, "columnId");
-  if (!column_id) return std::unexpected(std::move(column_id.error()));
-  auto column = find_schema_column(input.specification, *column_id);
+  auto column = data_argument_column(input, "columnId");
   if (!column) return std::unexpected(std::move(column.error()));
   const auto run = histogram ? data_histogram_bins : data_frequency_table;
   return run(input.included_rows, **column, input.filter_counts, data_excludes_missing(input.recipe), input.arguments,
@@ -122,9 +115,9 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
   std::stable_sort(bins.begin(), bins.end(), [](const ValueBin& a, const ValueBin& b) {
     return data_compare_cell_values(a.value, b.value) == CellComparison::Less;
   });
-  const std::size_t offset = frequency_window_argument(arguments, "offset", 0);
+  const std::size_t offset = data_size_argument(arguments, "offset", 0);
   const std::size_t count =
-      std::min(frequency_window_argument(arguments, "count", kFrequencyBinWindow), kFrequencyBinWindow);
+      std::min(data_size_argument(arguments, "count", kFrequencyBinWindow), kFrequencyBinWindow);
   nlohmann::json window = nlohmann::json::array();
   for (std::size_t index = offset; index < bins.size() && window.size() < count; ++index) {
     const ValueBin& bin = bins[index];

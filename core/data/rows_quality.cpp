@@ -15,14 +15,6 @@
 namespace kelvra::core::data {
 namespace {
 
-// A whole-number argument of a page, or `fallback` when it is absent, not a
-// JSON integer or negative.
-std::size_t row_page_argument(const nlohmann::json& arguments, std::string_view key, std::size_t fallback) {
-  const std::optional<std::uint64_t> given = json_as_unsigned(json_member_or_null(arguments, key));
-  if (!given) return fallback;
-  return static_cast<std::size_t>(std::min<std::uint64_t>(*given, SIZE_MAX));
-}
-
 // Shortens the text at `key` of `holder` to its first characters; whether
 // it was shortened.
 bool shorten_preview_text(nlohmann::json& holder, std::string_view key) {
@@ -81,10 +73,10 @@ MathOutcome<nlohmann::json> data_rows(const DataAnalysisInput& input) {
     }
   }
 
-  const std::size_t offset = row_page_argument(arguments, "offset", 0);
-  const std::size_t count = std::min(row_page_argument(arguments, "count", kRowPageDefaultCount), kRowPageCountLimit);
+  const std::size_t offset = data_size_argument(arguments, "offset", 0);
+  const std::size_t count = std::min(data_size_argument(arguments, "count", kRowPageDefaultCount), kRowPageCountLimit);
   const std::size_t max_row_bytes =
-      std::clamp(row_page_argument(arguments, "maxRowBytes", kRowPageBytesLimit), kRowPageBytesMinimum,
+      std::clamp(data_size_argument(arguments, "maxRowBytes", kRowPageBytesLimit), kRowPageBytesMinimum,
                  kRowPageBytesLimit);
   const nlohmann::json* preview_argument = json_member(arguments, "preview");
   const bool preview = preview_argument != nullptr && preview_argument->is_boolean() && preview_argument->get<bool>();

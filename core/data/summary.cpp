@@ -229,9 +229,7 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
 }
 
 MathOutcome<nlohmann::json> data_summary(const DataAnalysisInput& input) {
-  auto column_id = data_read_required_text(input.arguments, "columnId");
-  if (!column_id) return std::unexpected(std::move(column_id.error()));
-  auto column = find_schema_column(input.specification, *column_id);
+  auto column = data_argument_column(input, "columnId");
   if (!column) return std::unexpected(std::move(column.error()));
   auto values = data_numeric_values(input.included_rows, **column, input.filter_counts,
                                     data_excludes_missing(input.recipe), input.budget);
