@@ -1,11 +1,11 @@
 #pragma once
 
 // The case field `inputs` of the guide families whose items bind their
-// inputs in a context of their own (integers, counting): new values for
-// some local bindings of the captured context, applied to a new version of
-// it inside the case. Only what differs between the families (the context's
-// record, the binding's id member, how a value text is read and its
-// refusal's words) is handed in.
+// inputs in a context of their own (integers, counting, probability): new
+// values for some local bindings of the captured context, applied to a new
+// version of it inside the case. Only what differs between the families (the
+// context's record, the binding's id member, how many values a case may
+// give, how a value text is read and its refusals' words) is handed in.
 
 #include <algorithm>
 #include <cstddef>
@@ -28,8 +28,10 @@ namespace kelvra::app {
 
 template <typename Context, typename Binding>
 struct CapturedCaseInputs {
-  // At most this many inputs change in one case.
+  // At most this many inputs change in one case, and the refusal's words
+  // for more (or for `inputs` that is no object).
   std::size_t most;
+  std::string_view too_many_message;
   // The member of a binding that holds the id a case names.
   std::string Binding::*identity;
   // The refusal of a value that is neither text nor null.
@@ -53,7 +55,7 @@ Result<void> apply_captured_case_inputs(nlohmann::json& snapshot, const nlohmann
   const auto refused = [](std::string_view message) {
     return std::unexpected(new_app_error("invalid_guide_format", message));
   };
-  if (!inputs.is_object() || inputs.size() > road.most) return refused("Supply at most sixteen input values.");
+  if (!inputs.is_object() || inputs.size() > road.most) return refused(road.too_many_message);
   auto context = parse_record_value<Context>(core::json_member_or_null(snapshot, "context"));
   if (!context) return std::unexpected(std::move(context.error()));
   for (const auto& [input_id, value] : inputs.items()) {

@@ -52,6 +52,7 @@ constexpr CapturedItemStepRoad kCountingStepRoad{.lens = "outcomes",
 
 constexpr CapturedCaseInputs<CountingContext, CountingInputBinding> kCountingCaseInputs{
     .most = kCountingCaseInputsMax,
+    .too_many_message = "Supply at most sixteen input values.",
     .identity = &CountingInputBinding::parameter_id,
     .not_text_message = "Supply exact nonnegative integer text.",
     .canonical = &core::counting_canonical_integer_text,

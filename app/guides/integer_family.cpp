@@ -52,6 +52,7 @@ constexpr CapturedItemStepRoad kIntegerStepRoad{.lens = "numbers",
 
 constexpr CapturedCaseInputs<IntegerContext, InputBinding> kIntegerCaseInputs{
     .most = kIntegerCaseInputsMax,
+    .too_many_message = "Supply at most sixteen input values.",
     .identity = &InputBinding::input_id,
     .not_text_message = "Supply exact integer text.",
     .canonical = &core::integers_parse_integer,

@@ -280,13 +280,13 @@ MathOutcome<void> probability_check_space(const ProbabilitySpecification& specif
   return {};
 }
 
+}  // namespace
+
 const std::vector<LawEntry>* probability_law_rows(const Law& law) {
   if (const auto* table = std::get_if<law::Probabilities>(&law)) return &table->entries;
   if (const auto* table = std::get_if<law::RelativeWeights>(&law)) return &table->entries;
   return nullptr;
 }
-
-}  // namespace
 
 MathOutcome<void> validate_probability_specification(const ProbabilitySpecification& specification) {
   if (auto envelope = probability_check_envelope(specification); !envelope) return envelope;

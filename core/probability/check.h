@@ -23,6 +23,10 @@ MathOutcome<void> validate_probability_specification(const ProbabilitySpecificat
 // One event by itself: depth 0, nothing being expanded, a fresh allowance.
 MathOutcome<void> probability_check_event(const ProbabilitySpecification& specification, const EventExpr& event);
 
+// The weight cells of a weighted law (its `entries`); null for a uniform
+// law.
+const std::vector<LawEntry>* probability_law_rows(const Law& law);
+
 // The identities the specification expects inputs for, byte-wise ordered:
 // every parameter id; the law entries' input ids unless the law is uniform;
 // the input ids of value tables and member sums.
