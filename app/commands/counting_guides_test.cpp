@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "app/json/counting_json.h"
 #include "app/testing/counting_items.h"
-#include "app/testing/fake_http_server.h"
+#include "app/testing/guide_start.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/view_test_records.h"
@@ -17,8 +16,6 @@ namespace kelvra::app::counting_guides_test {
 namespace {
 
 using nlohmann::json;
-using std::chrono::milliseconds;
-using testing::FakeHttpServer;
 
 const json kCounting = {{"itemId", "c"}, {"versionId", "c@1"}};
 
@@ -53,37 +50,15 @@ void write_counting_item(StoreConnection& connection, const std::string& noteboo
   testing::insert_current_document(connection, testing::test_document(notebook, "doc", {ItemRef{"c", "c@1"}}));
 }
 
-class CountingGuidesTest : public ::testing::Test {
+class CountingGuidesTest : public testing::GuideStartTest {
  protected:
   CountingGuidesTest() {
-    ProviderSettings settings = testing::loopback_provider_settings(fake);
-    settings.chat_deadline = milliseconds(4000);
-    settings.deepseek_key = std::string("sk-guide-DISTINCT-4417");
-    test.service->providers = std::move(settings);
-    notebook = test.create_notebook();
     auto guard = lock_notebook_store(*test.service);
     if (!guard) std::abort();
     write_counting_item(guard->connection(), notebook);
   }
 
-  json start_args(json target) {
-    auto saved = test.run("save_question_draft", test.edit(notebook, {{"text", "What if the group were larger?"}}));
-    EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
-    const std::string draft = saved ? (*saved)["changes"]["questionDraft"]["id"].get<std::string>() : "";
-    json payload = {{"questionDraftVersionId", draft}, {"mathRevisionId", nullptr}};
-    for (auto& [key, value] : target.items()) payload[key] = value;
-    return test.edit(notebook, payload);
-  }
-
-  json attempt(const std::string& guide) {
-    auto read = test.run("open_guide", {{"notebookId", notebook}, {"guideId", guide}});
-    EXPECT_TRUE(read) << (read ? "" : read.error().message);
-    return read ? *read : json(nullptr);
-  }
-
-  FakeHttpServer fake;
-  testing::TestService test;
-  std::string notebook;
+  json start_args(const json& target) { return GuideStartTest::start_args(target, "What if the group were larger?"); }
 };
 
 TEST_F(CountingGuidesTest, ACountingGuideIsCheckedOnTheCapturedItemAndNeverApplied) {

@@ -10,6 +10,7 @@
 #include "app/commands/geometry_guides.h"
 #include "app/commands/integer_guides.h"
 #include "app/commands/logic_guides.h"
+#include "app/commands/probability_guides.h"
 #include "app/commands/scalar_guides.h"
 #include "app/commands/sequence_guides.h"
 #include "app/foundation/connected/identity.h"
@@ -17,6 +18,7 @@
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
+#include "app/foundation/probability/identity.h"
 #include "app/foundation/scalar/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/json/command_arguments.h"
@@ -64,15 +66,16 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 // The families whose start_guide captures a target the payload names, by
 // profile id as the apply table keys them. Each row answers nothing when the
 // payload names no target of its own, and the first row that answers
-// captures the guide. The counting, integer and sequence items come first,
-// then a construction or a function item before the groups, the proofs and
-// the plain items: every one of them is an item too.
+// captures the guide. The probability, counting, integer and sequence items
+// come first, then a construction or a function item before the groups, the
+// proofs and the plain items: every one of them is an item too.
 struct GuideCaptureRow {
   std::string_view profile;
   Task<Result<std::optional<nlohmann::json>>> (*capture)(ServiceHandle, const nlohmann::json&,
                                                          const OpenNotebookView&);
 };
-constexpr std::array<GuideCaptureRow, 8> kGuideCaptureRows{{
+constexpr std::array<GuideCaptureRow, 9> kGuideCaptureRows{{
+    {kFiniteProbabilityProfileId, &capture_probability_guide},
     {kFiniteCountingProfileId, &capture_counting_guide},
     {kIntegerNumberTheoryProfileId, &capture_integer_guide},
     {kRationalSequencesProfileId, &capture_sequence_guide},

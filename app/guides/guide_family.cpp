@@ -9,6 +9,7 @@
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
+#include "app/foundation/probability/identity.h"
 #include "app/foundation/scalar/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/guides/connected_family.h"
@@ -17,6 +18,7 @@
 #include "app/guides/integer_family.h"
 #include "app/guides/logic_family.h"
 #include "app/guides/polynomial_family.h"
+#include "app/guides/probability_family.h"
 #include "app/guides/scalar_family.h"
 #include "app/guides/sequence_family.h"
 #include "app/math/identity.h"
@@ -52,7 +54,8 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 9> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 10> kRegisteredProfiles{{
+    {kFiniteProbabilityProfileId, &probability_guide_family},
     {kFiniteCountingProfileId, &counting_guide_family},
     {kIntegerNumberTheoryProfileId, &integer_guide_family},
     {kRationalSequencesProfileId, &sequence_guide_family},

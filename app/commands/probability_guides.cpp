@@ -1,0 +1,30 @@
+#include "app/commands/probability_guides.h"
+
+#include <utility>
+
+#include "app/commands/investigation_guides.h"
+#include "app/foundation/probability/identity.h"
+#include "app/foundation/probability/item.h"
+#include "app/store/domains/probability.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr InvestigationGuideCapture kProbabilityGuideCapture{
+    .profile = kFiniteProbabilityProfileId,
+    .selection_kind = "probabilitySelection",
+    .other_selection_message = "Choose a selection from this probability version.",
+    .is_item = &store_is_probability_item,
+    .load = &store_load_probability_item_review,
+    .capture = &load_probability_item_context};
+
+}  // namespace
+
+Task<Result<std::optional<nlohmann::json>>> capture_probability_guide(ServiceHandle service,
+                                                                      const nlohmann::json& args,
+                                                                      const OpenNotebookView& view) {
+  co_return co_await capture_investigation_guide(std::move(service), args, view, kProbabilityGuideCapture);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,24 @@
+#pragma once
+
+// Guides about one probability investigation item: the capture that freezes
+// the item a start_guide names (its `item`) with its recorded context and
+// linked group as the guide's anchor. A checked case is never applied as an
+// edit: the family asks the person to review probability changes in the
+// notebook.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "app/service/command_runner.h"
+#include "app/store/notebook_opening.h"
+
+namespace kelvra::app {
+
+// The capture row of start_guide for probability items
+// (capture_investigation_guide with the probability store, computation and
+// words).
+Task<Result<std::optional<nlohmann::json>>> capture_probability_guide(ServiceHandle service,
+                                                                      const nlohmann::json& args,
+                                                                      const OpenNotebookView& view);
+
+}  // namespace kelvra::app
