@@ -189,9 +189,11 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // Trial runs started, stopped, stored, listed and read through the
     // service by the tests of their own.
     "start_probability_trials", "list_probability_runs", "read_probability_run",
-    // Probability items, reviewed, copied and read through the service by
-    // the tests of their own.
-    "review_probability", "read_probability_view", "prepare_probability_copy",
+    // Probability items, reviewed, accepted, copied, given values, kept in
+    // Working, branched and read through the service by the tests of their
+    // own.
+    "review_probability", "accept_probability", "set_probability_inputs", "branch_probability",
+    "read_probability_view", "prepare_probability_copy",
 };
 
 using nlohmann::json;
