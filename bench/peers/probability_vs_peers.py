@@ -14,17 +14,25 @@ of --repeats runs:
   and one `Generator(Philox(key=seed, counter=index))` per trial, which, like
   Kelvra's stream of (seed, index), makes each trial a function of its index
   (goal: Kelvra under a third of its time). Kelvra's run also writes its
-  record: statistics, checkpoints and a preview.
+  record: statistics, checkpoints and a preview;
+- the probability operation's own part on 256 atoms and a 128 KiB
+  specification (bench/probability_workspace_bench.cpp: input values,
+  captured context, fingerprint, the answer's measure) against Python's
+  `json.dumps(sort_keys=True)` and `hashlib.sha256` of the same view and
+  answer, which the benchmark writes out (goal: Kelvra below the peer).
 
 Prints milliseconds on each side and the ratio Kelvra / peer.
 
-Usage: bench/peers/probability_vs_peers.py [BENCH_BINARY] [--repeats N]
+Usage: bench/peers/probability_vs_peers.py [BENCH_BINARY] [--workspace-binary BINARY] [--repeats N]
 Needs Debian's python3-sympy and python3-numpy, hence Debian's
 /usr/bin/python3.
 """
 
 import argparse
+import hashlib
+import json
 import os
+import tempfile
 
 import numpy
 from sympy.stats import Die, E, density, variance
@@ -33,7 +41,9 @@ from bench_results import kelvra_medians, median_milliseconds
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_probability_bench")
+DEFAULT_WORKSPACE_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_probability_workspace_bench")
 DEFAULT_REPEATS = 5
+OWN_PART = "BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms"
 
 # The seed of Kelvra's benchmark runs, as the 128-bit key of Philox.
 SEED = int("000102030405060708090a0b0c0d0e0f", 16)
@@ -60,9 +70,30 @@ def per_trial_generators():
     return odd, total
 
 
+def compact_sorted(value):
+    return json.dumps(value, sort_keys=True, separators=(",", ":"), ensure_ascii=False)
+
+
+def fingerprint_and_measure(objects):
+    """The view's SHA-256 and the answer's compact size, as Python writes them."""
+    digest = hashlib.sha256(compact_sorted(objects["view"]).encode()).hexdigest()
+    return digest, len(compact_sorted(objects["answer"]).encode())
+
+
+def own_part_medians(binary):
+    """Kelvra's median of the operation's own part, and the objects it wrote."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "objects.json")
+        os.environ["KELVRA_PROBABILITY_VIEW_OBJECTS"] = path
+        ours = kelvra_medians(binary, [OWN_PART])[OWN_PART]
+        with open(path, encoding="utf-8") as written:
+            return ours, json.load(written)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
+    parser.add_argument("--workspace-binary", default=DEFAULT_WORKSPACE_BINARY)
     parser.add_argument("--repeats", type=int, default=DEFAULT_REPEATS)
     arguments = parser.parse_args()
     ours = kelvra_medians(arguments.binary, [
@@ -86,6 +117,9 @@ def main():
         ("100,000 die trials, a Philox per trial (numpy)", trials,
          median_milliseconds(per_trial_generators, repeats), 1 / 3),
     ]
+    own_part, objects = own_part_medians(arguments.workspace_binary)
+    rows.append(("operation's own part, 256 atoms (json.dumps + sha256)", own_part["milliseconds"],
+                 median_milliseconds(lambda: fingerprint_and_measure(objects), repeats), 1.0))
 
     print(f"{'case':<54}{'Kelvra ms':>12}{'peer ms':>12}{'ratio':>9}  goal")
     for label, kelvra, peer, goal in rows:
