@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/data/claims.h"
 #include "core/data/filters.h"
 #include "core/data/frequency.h"
 #include "core/data/groups.h"
@@ -33,6 +34,7 @@ constexpr NamedDataAnalysis kDataAnalyses[] = {
     {"data_histogram", data_histogram},
     {"data_group_summary", data_group_summary},
     {"data_pairs", data_pairs},
+    {"check_data_claim", data_check_claim},
 };
 
 DataAnalysis data_analysis_named(std::string_view operation) {

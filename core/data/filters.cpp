@@ -38,31 +38,12 @@ std::optional<FilterKind> filter_kind_named(std::string_view kind) {
   return std::nullopt;
 }
 
-std::optional<FilterOperator> filter_operator_named(std::string_view op) {
-  static constexpr std::pair<std::string_view, FilterOperator> kOperators[] = {
-      {"eq", FilterOperator::Eq}, {"ne", FilterOperator::Ne}, {"lt", FilterOperator::Lt},
-      {"le", FilterOperator::Le}, {"gt", FilterOperator::Gt}, {"ge", FilterOperator::Ge},
-  };
-  for (const auto& [name, value] : kOperators) {
-    if (name == op) return value;
-  }
-  return std::nullopt;
-}
-
 bool filter_operator_orders(FilterOperator op) { return op != FilterOperator::Eq && op != FilterOperator::Ne; }
 
 // `comparison` is never NotComparable here.
 FilterOutcome apply_filter_operator(FilterOperator op, CellComparison comparison) {
-  bool holds = false;
-  switch (op) {
-    case FilterOperator::Eq: holds = comparison == CellComparison::Equal; break;
-    case FilterOperator::Ne: holds = comparison != CellComparison::Equal; break;
-    case FilterOperator::Lt: holds = comparison == CellComparison::Less; break;
-    case FilterOperator::Le: holds = comparison != CellComparison::Greater; break;
-    case FilterOperator::Gt: holds = comparison == CellComparison::Greater; break;
-    case FilterOperator::Ge: holds = comparison != CellComparison::Less; break;
-  }
-  return holds ? FilterOutcome::Included : FilterOutcome::False;
+  const int order = comparison == CellComparison::Less ? -1 : (comparison == CellComparison::Greater ? 1 : 0);
+  return data_comparison_holds(op, order) ? FilterOutcome::Included : FilterOutcome::False;
 }
 
 FilterOutcome negate_filter_outcome(FilterOutcome outcome) {
@@ -248,7 +229,7 @@ class FilterCompiler {
     if (!typed_value) return std::unexpected(std::move(typed_value.error()));
     auto op_text = data_read_required_text(filter, "op");
     if (!op_text) return std::unexpected(std::move(op_text.error()));
-    const std::optional<FilterOperator> op = filter_operator_named(*op_text);
+    const std::optional<FilterOperator> op = data_comparison_operator(*op_text);
     if (!typed_value_suits_column(**column, *typed_value) || !op ||
         (filter_operator_orders(*op) && (*column)->kind != ColumnKind::Numeric)) {
       return std::unexpected(filter_error("Use comparisons supported by this column's reviewed type."));
@@ -340,7 +321,7 @@ MathOutcome<FilterOutcome> evaluate_raw_compare(const Column& column, const Cell
   const bool numeric = column.kind == ColumnKind::Numeric;
   const bool applied = op_text->size() == 2 && (numeric || *op_text == "eq" || *op_text == "ne");
   if (!applied && !numeric) return std::unexpected(filter_error("Ordering is defined for numeric columns."));
-  const std::optional<FilterOperator> op = applied ? filter_operator_named(*op_text) : std::nullopt;
+  const std::optional<FilterOperator> op = applied ? data_comparison_operator(*op_text) : std::nullopt;
   if (!op) return std::unexpected(filter_error("Unknown comparison operator."));
   return apply_filter_operator(*op, comparison);
 }
@@ -364,6 +345,29 @@ MathOutcome<FilterOutcome> evaluate_raw_in_categories(const Column& column, cons
 }
 
 }  // namespace
+
+std::optional<FilterOperator> data_comparison_operator(std::string_view name) {
+  static constexpr std::pair<std::string_view, FilterOperator> kOperators[] = {
+      {"eq", FilterOperator::Eq}, {"ne", FilterOperator::Ne}, {"lt", FilterOperator::Lt},
+      {"le", FilterOperator::Le}, {"gt", FilterOperator::Gt}, {"ge", FilterOperator::Ge},
+  };
+  for (const auto& [operator_name, value] : kOperators) {
+    if (operator_name == name) return value;
+  }
+  return std::nullopt;
+}
+
+bool data_comparison_holds(FilterOperator op, int order) {
+  switch (op) {
+    case FilterOperator::Eq: return order == 0;
+    case FilterOperator::Ne: return order != 0;
+    case FilterOperator::Lt: return order < 0;
+    case FilterOperator::Le: return order <= 0;
+    case FilterOperator::Gt: return order > 0;
+    case FilterOperator::Ge: return order >= 0;
+  }
+  return false;
+}
 
 MathOutcome<CompiledFilter> data_validate_filter(const DataSpecification& specification,
                                                  const nlohmann::json& filter) {

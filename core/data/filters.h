@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -35,6 +37,14 @@ enum class FilterOutcome { Included, False, Unknown, Invalid };
 enum class FilterKind { Not, All, Any, RowIds, Compare, IsMissing, IsInvalid, InCategories };
 
 enum class FilterOperator { Eq, Ne, Lt, Le, Gt, Ge };
+
+// The six two-letter comparisons "eq", "ne", "lt", "le", "gt", "ge" by
+// name; none for any other text.
+std::optional<FilterOperator> data_comparison_operator(std::string_view name);
+
+// Whether a first value stands to a second as `op` says, given the sign of
+// their comparison (negative: the first is smaller).
+bool data_comparison_holds(FilterOperator op, int order);
 
 // One object of a checked filter tree. Nodes are stored in the order the
 // walk visits them (the root first); `terms` index into the same list.
