@@ -1,6 +1,7 @@
 #include "core/data/filters.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -160,6 +161,14 @@ class FilterCompiler {
  private:
   CompiledFilterNode& node(std::size_t index) { return compiled_.nodes[index]; }
 
+  std::size_t column_slot(const std::string& column_id) {
+    auto& columns = compiled_.columns;
+    const auto found = std::find(columns.begin(), columns.end(), column_id);
+    if (found != columns.end()) return static_cast<std::size_t>(found - columns.begin());
+    columns.push_back(column_id);
+    return columns.size() - 1;
+  }
+
   MathOutcome<void> fill(std::size_t index, FilterKind kind, const nlohmann::json& filter, std::size_t depth) {
     switch (kind) {
       case FilterKind::Not:
@@ -185,7 +194,7 @@ class FilterCompiler {
       case FilterKind::IsInvalid: {
         auto column = filter_column(filter);
         if (!column) return std::unexpected(std::move(column.error()));
-        node(index).column_id = (*column)->id;
+        node(index).column_slot = column_slot((*column)->id);
         return {};
       }
       case FilterKind::InCategories:
@@ -235,7 +244,7 @@ class FilterCompiler {
       return std::unexpected(filter_error("Use comparisons supported by this column's reviewed type."));
     }
     CompiledFilterNode& compiled = node(index);
-    compiled.column_id = (*column)->id;
+    compiled.column_slot = column_slot((*column)->id);
     compiled.typed_value = std::move(*typed_value);
     compiled.op = *op;
     return {};
@@ -249,7 +258,7 @@ class FilterCompiler {
                           std::all_of(ids->begin(), ids->end(),
                                       [&](const std::string& id) { return column_has_level(**column, id); });
     if (!declared) return std::unexpected(filter_error("Choose declared categories."));
-    node(index).column_id = (*column)->id;
+    node(index).column_slot = column_slot((*column)->id);
     node(index).texts = std::move(*ids);
     return {};
   }
@@ -261,15 +270,18 @@ class FilterCompiler {
 
 // --- The walk of a checked tree ----------------------------------------
 
+// The row's cells of the tree's columns, by slot.
+using FilterRowCells = std::array<const CellValue*, kFilterNodeLimit>;
+
 MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, std::size_t index, const Row& row,
-                                                  ComputationBudget& budget) {
+                                                  const FilterRowCells& cells, ComputationBudget& budget) {
   if (auto charged = count_data_operations_at_tick(budget, 1, budget.data_operations + 1); !charged) {
     return std::unexpected(std::move(charged.error()));
   }
   const CompiledFilterNode& node = filter.nodes[index];
   switch (node.kind) {
     case FilterKind::Not: {
-      auto term = evaluate_compiled_node(filter, node.terms.front(), row, budget);
+      auto term = evaluate_compiled_node(filter, node.terms.front(), row, cells, budget);
       if (!term) return term;
       return negate_filter_outcome(*term);
     }
@@ -277,7 +289,7 @@ MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, 
     case FilterKind::Any: {
       FilterTally tally;
       for (const std::size_t term_index : node.terms) {
-        auto term = evaluate_compiled_node(filter, term_index, row, budget);
+        auto term = evaluate_compiled_node(filter, term_index, row, cells, budget);
         if (!term) return term;
         tally.add(*term);
       }
@@ -292,7 +304,7 @@ MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, 
     case FilterKind::InCategories:
       break;
   }
-  const CellValue* cell = data_row_cell_value(row, node.column_id);
+  const CellValue* cell = cells[node.column_slot];
   if (auto presence = filter_presence_outcome(node.kind, cell)) return *presence;
   if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
   if (node.kind == FilterKind::InCategories) {
@@ -378,7 +390,11 @@ MathOutcome<CompiledFilter> data_validate_filter(const DataSpecification& specif
 
 MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& filter, const Row& row,
                                                          ComputationBudget& budget) {
-  return evaluate_compiled_node(filter, 0, row, budget);
+  FilterRowCells cells{};
+  for (std::size_t slot = 0; slot < filter.columns.size(); ++slot) {
+    cells[slot] = data_row_cell_value(row, filter.columns[slot]);
+  }
+  return evaluate_compiled_node(filter, 0, row, cells, budget);
 }
 
 MathOutcome<FilterOutcome> data_evaluate_filter(const DataSpecification& specification, const Row& row,

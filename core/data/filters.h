@@ -52,7 +52,7 @@ struct CompiledFilterNode {
   FilterKind kind = FilterKind::Not;
   std::vector<std::size_t> terms;       // not: one; all, any: 2 to 8
   std::vector<std::string> texts;       // rowIds: the ids; inCategories: the level ids
-  std::string column_id;                // compare, isMissing, isInvalid, inCategories
+  std::size_t column_slot = 0;          // compare, isMissing, isInvalid, inCategories: into `columns`
   CellValue typed_value;                // compare
   FilterOperator op = FilterOperator::Eq;  // compare
 };
@@ -60,6 +60,9 @@ struct CompiledFilterNode {
 // A filter tree that passed data_validate_filter against one specification.
 struct CompiledFilter {
   std::vector<CompiledFilterNode> nodes;
+  // The ids of the columns the tree reads, each once: a row's cells are
+  // looked up once per column, not once per object.
+  std::vector<std::string> columns;
 };
 
 // Checks the whole tree against the specification, the root at depth 0,

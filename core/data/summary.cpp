@@ -133,7 +133,7 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
   if (auto charged = count_data_operations(budget, data_sort_operations(n)); !charged) {
     return std::unexpected(std::move(charged.error()));
   }
-  std::sort(values.begin(), values.end(), numeric_value_less);
+  std::stable_sort(values.begin(), values.end(), numeric_value_less);
 
   DataRational sum = rational_from_i64(0);
   std::uint64_t tick = 0;
