@@ -216,9 +216,20 @@ export const COMMANDS = {
   read_counting_view: command<NotebookArgs>(),
   set_counting_view: edit<ViewPatch>(),
 
+  // Probability, with its simulated trials.
+  review_probability: command<Open<NotebookArgs<DocumentBase>>>(),
+  accept_probability: edit<Open<DocumentBase & { mappingConfirmed: true; distinctLabelsConfirmed: true }>>(),
+  set_probability_inputs: edit<DocumentBase & { item: ItemRef; contextId: string; inputs: Record<string, string | null> }>(),
+  branch_probability: edit<DocumentBase & { item: ItemRef; title?: string }>(),
+  prepare_probability_copy: command<NotebookArgs<{ item: ItemRef; mode: string; given: unknown }>>(),
+  read_probability_view: command<NotebookArgs>(),
+  set_probability_view: edit<ViewPatch>(),
+  start_probability_trials: edit<{ item: ItemRef; contextId: string; recipe: Record<string, unknown>; continueRunId?: string }>(),
+  read_probability_run: command<NotebookArgs<{ runId: string }>>(),
+  list_probability_runs: command<NotebookArgs<{ offset?: number }>>(),
+
   // The other domains' view states.
   set_data_view: edit<ViewPatch>(),
-  set_probability_view: edit<ViewPatch>(),
 
   // Photographed pages: staging, the pages themselves, their readings.
   begin_page_import: command<

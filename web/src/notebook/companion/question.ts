@@ -33,19 +33,27 @@ export const selectionContext = (kind: string, itemRef: ItemRef, contextId: stri
 
 // The item kinds whose workspace keeps a selection, with the context kind
 // a question about it takes and the view state that holds it.
-const SELECTING_FAMILIES: Record<string, { kind: string; state: 'counting' | 'integers' | 'sequences' }> = {
+const SELECTING_FAMILIES: Record<string, { kind: string; state: 'probability' | 'counting' | 'integers' | 'sequences' }> = {
+  probabilityInvestigation: { kind: 'probabilitySelection', state: 'probability' },
   countingInvestigation: { kind: 'countingSelection', state: 'counting' },
   integerInvestigation: { kind: 'integerSelection', state: 'integers' },
   sequence: { kind: 'sequenceSelection', state: 'sequences' },
 };
 
-// A counting item, a Numbers item or a sequence with a context is asked
-// about with its stored selection, or as an item without one; the other
-// workspaces of their own suggest nothing.
+// A probability, counting, Numbers or sequence item with a context is
+// asked about with its stored selection, or as an item without one; the
+// other workspaces of their own suggest nothing. A saved trial run is asked
+// about at the item version and context it was run on.
 function familyContext(document: MathDocumentView, family: string, item: ItemSummary): QuestionContext | null {
   const selecting = SELECTING_FAMILIES[family];
   if (!selecting) return null;
   const selection = document[selecting.state].items[item.itemId]?.selection;
+  if (isRecord(selection) && selection.kind === 'trial' && typeof selection.runId === 'string') {
+    const target = document.probabilityRunTargets[selection.runId];
+    if (isRecord(target) && isItemRef(target.itemRef) && typeof target.contextId === 'string') {
+      return selectionContext(selecting.kind, target.itemRef, target.contextId, selection);
+    }
+  }
   if (item.contextVersionId && isRecord(selection)) return selectionContext(selecting.kind, item, item.contextVersionId, selection);
   return itemContext(item, item.contextVersionId);
 }
@@ -228,7 +236,8 @@ export function selectionTargetText(context: QuestionContext, answer: unknown): 
   const shown = (value: unknown) => (typeof value === 'number' || typeof value === 'string' ? String(value) : '');
   let part = '';
   if (selection.kind === 'input') {
-    const input = listOf<unknown>(specification.inputs).filter(isRecord).find((entry) => entry.id === selection.inputId);
+    const inputs = [...listOf<unknown>(specification.inputs), ...listOf<unknown>(specification.parameters)].filter(isRecord);
+    const input = inputs.find((entry) => entry.id === selection.inputId);
     part = textOr(input?.name);
   } else if (selection.kind === 'trial') part = words.savedTrial;
   else if (selection.kind === 'parameter') part = words.parameterPart;

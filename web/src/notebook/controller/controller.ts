@@ -130,6 +130,11 @@ export interface LiveTutor {
 
 export const STARTING_REQUEST = 'starting';
 
+// How a trial run in the background ended, as its one event told: the
+// stored run record when it was saved, else the error that kept it from
+// being saved.
+export type TrialEnd = { kind: 'finished'; run: unknown } | { kind: 'failed'; error: unknown };
+
 // A question whose draft is saved, ready to be asked.
 export interface PreparedQuestion {
   notebookId: string;
@@ -231,6 +236,7 @@ export class NotebookController {
   private readonly results = new RecentKeys<unknown>(RESULT_CACHE_LIMIT);
   private readonly guideEvents = new RecentKeys<{ terminal: boolean; sequence: number }>(REMEMBERED_REQUESTS);
   private readonly finishedRequests = new RecentKeys(REMEMBERED_REQUESTS);
+  private readonly trialEnds = new RecentKeys<TrialEnd>(REMEMBERED_REQUESTS);
   private readonly listeners = new Set<() => void>();
   private loadingEarlier = false;
   // Notebooks whose student chose the general discussion over the selection.
@@ -1157,6 +1163,11 @@ export class NotebookController {
     this.activityGeneration += 1;
   }
 
+  // The end of the trial run `runId` of a notebook, once its event came.
+  trialEnd(notebookId: string, runId: string): TrialEnd | null {
+    return this.trialEnds.get(`${notebookId}:${runId}`) ?? null;
+  }
+
   handleEvent(event: unknown): void {
     if (!isRecord(event)) return;
     const kind = String(event.kind ?? '');
@@ -1181,6 +1192,16 @@ export class NotebookController {
     switch (kind) {
       case 'pagesChanged':
         refresh();
+        return;
+      case 'probabilityTrialsFinished':
+      case 'probabilityTrialsFailed':
+        // The run id is the request id of the command that started it.
+        if (!notebookId || !requestId) return;
+        this.trialEnds.set(
+          `${notebookId}:${requestId}`,
+          kind === 'probabilityTrialsFinished' ? { kind: 'finished', run: event.run } : { kind: 'failed', error: event.error },
+        );
+        this.emit();
         return;
       case 'recognitionStarted': {
         if (this.finishedRequests.has(requestId) || !notebookId) return;

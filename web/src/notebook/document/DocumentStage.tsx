@@ -8,6 +8,7 @@ import { Button } from '../../ui/button';
 import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
 import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
 import { CountingWorkspace } from '../../workspaces/counting/CountingWorkspace';
+import { ProbabilityWorkspace } from '../../workspaces/probability/ProbabilityWorkspace';
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
 import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
@@ -27,6 +28,7 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 // A family not listed here says that its workspace is missing.
 const FAMILY_WORKSPACES: Record<string, ComponentType<{ document: MathDocumentView; item: ItemSummary }>> = {
   countingInvestigation: CountingWorkspace,
+  probabilityInvestigation: ProbabilityWorkspace,
   functionSpec: FunctionWorkspace,
   formula: FormulaWorkspace,
   integerInvestigation: IntegerWorkspace,

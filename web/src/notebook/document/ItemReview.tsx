@@ -13,6 +13,9 @@ import { newSequenceDraft } from '../../workspaces/sequences/model';
 import { CountingEditor } from '../../workspaces/counting/CountingEditor';
 import { newCountingDraft } from '../../workspaces/counting/model';
 import { countingWords } from '../../texts/counting-words';
+import { ProbabilityEditor } from '../../workspaces/probability/ProbabilityEditor';
+import { newProbabilityDraft } from '../../workspaces/probability/model';
+import { probabilityWords } from '../../texts/probability-words';
 import { integersWords, sequencesWords } from '../../texts/numbers-words';
 import { logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
@@ -322,7 +325,7 @@ function ItemReview() {
 // The family tabs of the interpretation area: the algebra review, the
 // connect editor, which the area opens on while a group is selected, the
 // logic review and the new-item editors of the domain workspaces.
-const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers', 'counting'] as const;
+const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers', 'counting', 'probability'] as const;
 type Family = (typeof FAMILIES)[number];
 
 export function MathematicsArea() {
@@ -338,6 +341,7 @@ export function MathematicsArea() {
     sequence: sequencesWords.sequence,
     numbers: integersWords.numbers,
     counting: countingWords.counting,
+    probability: probabilityWords.probability,
   };
   return (
     <div className="mathematics-area">
@@ -365,6 +369,7 @@ export function MathematicsArea() {
         {family === 'sequence' ? <SequenceEditor document={document} start={newSequenceDraft()} onDone={() => setChosen('algebra')} /> : null}
         {family === 'numbers' ? <IntegerEditor document={document} start={newIntegerDraft()} onDone={() => setChosen('algebra')} /> : null}
         {family === 'counting' ? <CountingEditor document={document} start={newCountingDraft()} onDone={() => setChosen('algebra')} /> : null}
+        {family === 'probability' ? <ProbabilityEditor document={document} start={newProbabilityDraft()} onDone={() => setChosen('algebra')} /> : null}
       </div>
     </div>
   );

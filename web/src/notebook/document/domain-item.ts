@@ -5,8 +5,8 @@
 import type { NotebookController } from '../controller/controller';
 import { useLatestRead, type LatestRead } from '../latest-read';
 import type { useChannelResults } from '../latest-run';
-import { isRecord } from '../service-values';
-import type { DomainViewState, ItemSummary } from './types';
+import { isRecord, listOf, textOr, textOrNull } from '../service-values';
+import type { DomainViewState, ItemRef, ItemSource, ItemSummary } from './types';
 
 export function useDomainItem<T>(
   controller: NotebookController,
@@ -30,7 +30,7 @@ export function domainItemView(controller: NotebookController, notebookId: strin
 export function useStoredReviewDraft<T>(
   controller: NotebookController,
   notebookId: string,
-  command: 'read_integer_view' | 'read_sequence_view' | 'read_counting_view',
+  command: 'read_integer_view' | 'read_sequence_view' | 'read_counting_view' | 'read_probability_view',
   readDraft: (value: unknown) => T | null,
 ): LatestRead<T | null> | null {
   return useLatestRead(`${notebookId}:${command}`, async () => {
@@ -72,4 +72,65 @@ export function channelActions(
     return entry?.result ? (resultPath: string) => onSelection(operationSelection(entry.request, resultPath)) : null;
   };
   return { keep, selectIn };
+}
+
+// ---- Investigation items ------------------------------------------------------
+
+// The value of one input or parameter as the service worked it out.
+export interface InputValue {
+  status: string;
+  value: string | null;
+  diagnostic: string | null;
+}
+
+const messageOf = (value: unknown): string | null => (isRecord(value) && typeof value.message === 'string' ? value.message : null);
+
+export function readInputValue(value: unknown): InputValue {
+  const entry = isRecord(value) ? value : {};
+  return { status: textOr(entry.status, 'unavailable'), value: textOrNull(entry.value), diagnostic: messageOf(entry.diagnostic) };
+}
+
+// An item whose meaning is a specification with numeric inputs bound in a
+// context of its own (counting, probability), as `read_math_item` answers it.
+export interface InvestigationItem<S, B> {
+  itemRef: ItemRef;
+  contextId: string | null;
+  notation: string;
+  specification: S | null;
+  bindings: B[];
+  values: Record<string, InputValue>;
+  scalarScope: { scopeId: string; versionId: string } | null;
+  ready: boolean;
+  diagnostic: string | null;
+  dependenciesCurrent: boolean;
+  sources: ItemSource[];
+}
+
+// Null when the answer names no item; the domain reads its specification
+// and bindings.
+export function readInvestigationItem<S, B>(
+  value: unknown,
+  readSpecification: (value: unknown) => S | null,
+  readBinding: (value: unknown) => B | null,
+): InvestigationItem<S, B> | null {
+  if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;
+  const capability = isRecord(value.capability) ? value.capability : {};
+  const context = isRecord(value.context) ? value.context : null;
+  const scope = isRecord(context?.scalarScope) ? context.scalarScope : null;
+  const values = isRecord(value.values) ? value.values : {};
+  return {
+    itemRef: { itemId: value.item.itemId, versionId: value.item.id },
+    contextId: textOrNull(context?.id),
+    notation: textOr(value.notation),
+    specification: readSpecification(value.specification),
+    bindings: listOf<unknown>(context?.bindings)
+      .map(readBinding)
+      .filter((entry): entry is B => entry !== null),
+    values: Object.fromEntries(Object.entries(values).map(([id, entry]) => [id, readInputValue(entry)])),
+    scalarScope: scope && typeof scope.scopeId === 'string' && typeof scope.versionId === 'string' ? { scopeId: scope.scopeId, versionId: scope.versionId } : null,
+    ready: capability.status === 'ready',
+    diagnostic: messageOf(capability.diagnostic),
+    dependenciesCurrent: value.dependenciesCurrent === true,
+    sources: listOf<ItemSource>(value.item.sources),
+  };
 }

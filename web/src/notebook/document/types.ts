@@ -72,8 +72,11 @@ export interface MathDocumentView {
   geometry: { selection: { constructionId?: string; objectId?: string } | null; constructions: Grouped[] };
   connected: { selection: { scopeId?: string; itemId?: string | null; systemId?: string | null } | null; groups: Grouped[]; systems: SystemEntry[] };
   logic: { selection: { kind?: string; proofId?: string } | null; proofs: ProofEntry[] };
-  // The view states of the counting, Numbers and sequence workspaces: each
-  // item's view by item id.
+  // The view states of the probability, counting, Numbers and sequence
+  // workspaces: each item's view by item id.
+  probability: DomainViewState;
+  // The item version and context each saved trial run belongs to, by run id.
+  probabilityRunTargets: Record<string, unknown>;
   counting: DomainViewState;
   integers: DomainViewState;
   sequences: DomainViewState;
@@ -237,6 +240,8 @@ export function readMathDocument(value: unknown): MathDocumentView | null {
       systems: listOf<SystemEntry>(connected.systems),
     },
     logic: { selection: selectionOf(logic), proofs: listOf<ProofEntry>(logic.proofs) },
+    probability: readDomainViewState(value.probability),
+    probabilityRunTargets: isRecord(value.probability) && isRecord(value.probability.runTargets) ? value.probability.runTargets : {},
     counting: readDomainViewState(value.counting),
     integers: readDomainViewState(value.integers),
     sequences: readDomainViewState(value.sequences),

@@ -20,6 +20,7 @@ import { GeometryGuideStep } from './GeometryGuides';
 import { LogicGuideStep } from './LogicGuides';
 import { NumberGuideStep } from './NumberGuides';
 import { CountingGuideStep } from './CountingGuides';
+import { ProbabilityGuideStep } from './ProbabilityGuides';
 import { LensPanel, LensTabs } from './CurrentMath';
 import {
   anchorIsCurrent,
@@ -255,6 +256,8 @@ function GuideViewer({
           <NumberGuideStep key={step.id} domain={kind} guide={guide} step={step} />
         ) : kind === 'counting' ? (
           <CountingGuideStep key={step.id} record={record} guide={guide} step={step} />
+        ) : kind === 'probability' ? (
+          <ProbabilityGuideStep key={step.id} record={record} guide={guide} step={step} />
         ) : (
           <>
             <GuideCards step={step} cases={cases} polynomial={polynomial} />

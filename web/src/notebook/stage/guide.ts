@@ -20,11 +20,13 @@ export const SCALAR_PROFILE = 'scalar-algebra-v1';
 // Guides about a function item and about a construction share one viewer.
 export const GEOMETRY_PROFILES = new Set(['real-functions-v1', 'euclidean-plane-v1']);
 export const LOGIC_PROFILE = 'logic-classical-v1';
-// Guides about a Numbers item, a sequence and a counting item show their
-// cards and cases in the domain's result views, with nothing to apply.
+// Guides about a Numbers item, a sequence, a counting item and a
+// probability item show their cards and cases in the domain's result
+// views, with nothing to apply.
 export const INTEGER_PROFILE = 'integer-number-theory-v1';
 export const SEQUENCE_PROFILE = 'rational-sequences-v1';
 export const COUNTING_PROFILE = 'finite-counting-v1';
+export const PROBABILITY_PROFILE = 'finite-probability-v1';
 // The case that holds the captured context unchanged.
 export const CURRENT_CASE = 'current';
 
@@ -272,7 +274,7 @@ export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEv
 
 // ---- Connected groups and plain items ---------------------------------------
 
-export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'integer' | 'sequence' | 'counting' | 'cards';
+export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'integer' | 'sequence' | 'counting' | 'probability' | 'cards';
 
 export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === CONNECTED_PROFILE) return 'connected';
@@ -282,7 +284,17 @@ export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === INTEGER_PROFILE) return 'integer';
   if (record.anchor.profile.id === SEQUENCE_PROFILE) return 'sequence';
   if (record.anchor.profile.id === COUNTING_PROFILE) return 'counting';
+  if (record.anchor.profile.id === PROBABILITY_PROFILE) return 'probability';
   return 'cards';
+}
+
+// The payload of the item meaning a guide was captured with: the
+// specification of a counting or probability item.
+export function capturedMeaningPayload(record: GuideRecord): unknown {
+  const snapshot = isRecord(record.anchor.snapshot) ? record.anchor.snapshot : {};
+  const item = isRecord(snapshot.item) ? snapshot.item : {};
+  const meaning = isRecord(item.meaning) ? item.meaning : {};
+  return meaning.payload;
 }
 
 const memberOf = (value: unknown, key: string): Record<string, unknown> => {

@@ -4,7 +4,8 @@
 // the item's view state, the operations of each outcome view with their
 // row counts, and the claims. Every count shown is the service's.
 import { newUuid } from '../../bridge/ids';
-import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
+import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { readInputValue, readInvestigationItem, type InputValue, type InvestigationItem } from '../../notebook/document/domain-item';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { countingWords as words } from '../../texts/counting-words';
 
@@ -177,15 +178,22 @@ export interface InputBinding {
   copiedFrom?: unknown;
 }
 
-export function readBinding(value: unknown): InputBinding | null {
-  if (!isRecord(value) || typeof value.parameterId !== 'string' || !isRecord(value.binding)) return null;
+// A stored binding without the identity it binds (a counting parameter, a
+// probability input): its value or symbol, sources and copy record.
+export function readBindingParts(value: unknown): { binding: Binding; sources: unknown[]; copiedFrom?: unknown } | null {
+  if (!isRecord(value) || !isRecord(value.binding)) return null;
   const binding: Binding =
     value.binding.kind === 'scalar' && typeof value.binding.symbolId === 'string'
       ? { kind: 'scalar', symbolId: value.binding.symbolId }
       : { kind: 'local', value: textOrNull(value.binding.value) };
-  const read: InputBinding = { parameterId: value.parameterId, binding, sources: listOf<unknown>(value.sources) };
+  const read: { binding: Binding; sources: unknown[]; copiedFrom?: unknown } = { binding, sources: listOf<unknown>(value.sources) };
   if (value.copiedFrom !== undefined && value.copiedFrom !== null) read.copiedFrom = value.copiedFrom;
   return read;
+}
+
+export function readBinding(value: unknown): InputBinding | null {
+  const parts = readBindingParts(value);
+  return parts && isRecord(value) && typeof value.parameterId === 'string' ? { parameterId: value.parameterId, ...parts } : null;
 }
 
 // One binding per parameter of the specification, in its order: a binding
@@ -286,54 +294,12 @@ export function countingReviewRequest(draft: CountingDraft, scopeRef: { scopeId:
 
 // ---- The item -----------------------------------------------------------------------------
 
-export interface ParameterValue {
-  status: string;
-  value: string | null;
-  diagnostic: string | null;
-}
-
-export interface CountingItem {
-  itemRef: ItemRef;
-  contextId: string | null;
-  notation: string;
-  specification: CountingSpecification | null;
-  bindings: InputBinding[];
-  values: Record<string, ParameterValue>;
-  scalarScope: { scopeId: string; versionId: string } | null;
-  ready: boolean;
-  diagnostic: string | null;
-  dependenciesCurrent: boolean;
-  sources: ItemSource[];
-}
-
-const messageOf = (value: unknown): string | null => (isRecord(value) && typeof value.message === 'string' ? value.message : null);
-
-export function readParameterValue(value: unknown): ParameterValue {
-  const entry = isRecord(value) ? value : {};
-  return { status: textOr(entry.status, 'unavailable'), value: textOrNull(entry.value), diagnostic: messageOf(entry.diagnostic) };
-}
+export type ParameterValue = InputValue;
+export const readParameterValue = readInputValue;
+export type CountingItem = InvestigationItem<CountingSpecification, InputBinding>;
 
 // The answer of `read_math_item` for a counting item; null when it names no item.
-export function readCountingItem(value: unknown): CountingItem | null {
-  if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;
-  const capability = isRecord(value.capability) ? value.capability : {};
-  const context = isRecord(value.context) ? value.context : null;
-  const scope = isRecord(context?.scalarScope) ? context.scalarScope : null;
-  const values = isRecord(value.values) ? value.values : {};
-  return {
-    itemRef: { itemId: value.item.itemId, versionId: value.item.id },
-    contextId: textOrNull(context?.id),
-    notation: textOr(value.notation),
-    specification: readSpecification(value.specification),
-    bindings: listOf<unknown>(context?.bindings).map(readBinding).filter((entry): entry is InputBinding => entry !== null),
-    values: Object.fromEntries(Object.entries(values).map(([id, entry]) => [id, readParameterValue(entry)])),
-    scalarScope: scope && typeof scope.scopeId === 'string' && typeof scope.versionId === 'string' ? { scopeId: scope.scopeId, versionId: scope.versionId } : null,
-    ready: capability.status === 'ready',
-    diagnostic: messageOf(capability.diagnostic),
-    dependenciesCurrent: value.dependenciesCurrent === true,
-    sources: listOf<ItemSource>(value.item.sources),
-  };
-}
+export const readCountingItem = (value: unknown): CountingItem | null => readInvestigationItem(value, readSpecification, readBinding);
 
 // The values "Apply values" sends: each local parameter's field trimmed,
 // an empty field as null. Linked parameters are edited in their group.

@@ -15,7 +15,8 @@ interface Shown {
   onSelect?: SelectPart;
 }
 
-function PartButton({ onSelect, path }: { onSelect?: SelectPart; path: string }) {
+// Names a part of a result for a question; the probability results use it too.
+export function PartButton({ onSelect, path }: { onSelect?: SelectPart; path: string }) {
   if (!onSelect) return null;
   return (
     <Button size="sm" variant="ghost" onClick={() => onSelect(path)}>

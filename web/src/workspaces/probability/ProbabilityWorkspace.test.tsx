@@ -1,0 +1,313 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { NotebookController } from '../../notebook/controller/controller';
+import type { NotebookView } from '../../notebook/controller/view';
+import { InNotebook } from '../../notebook/testing/notebook';
+import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { mountStage } from '../../notebook/testing/workspace-page';
+import type { Invoke } from '../../bridge';
+import { ProbabilityEditor } from './ProbabilityEditor';
+import { newProbabilityDraft } from './model';
+import { isRecord } from '../../notebook/service-values';
+
+const ITEM = { itemId: 'w', versionId: 'wv-1' };
+const atom = (id: string) => ({ kind: 'atom', id });
+const WEIGHTED = {
+  kind: 'probabilityInvestigation',
+  name: 'Weighted outcomes',
+  experiment: '',
+  parameters: [],
+  space: { kind: 'atoms', outcomes: ['a', 'b', 'c'].map((id) => ({ id, label: id.toUpperCase() })) },
+  law: { kind: 'relativeWeights', entries: ['a', 'b', 'c'].map((id) => ({ outcome: atom(id), inputId: `w-${id}` })) },
+  events: [{ id: 'not-c', name: 'not C', expression: { kind: 'outcomes', keys: [atom('a'), atom('b')] } }],
+  variables: [],
+};
+// Ordered pairs of two people, for the grouped copies.
+const PAIRS = {
+  ...WEIGHTED,
+  name: 'Pairs',
+  parameters: [{ id: 'k', name: 'k' }],
+  space: {
+    kind: 'counting',
+    specification: { kind: 'countingInvestigation', name: 'Pairs', parameters: [], pools: [], root: { kind: 'draw', id: 'd', poolId: 'p', length: { kind: 'parameter', parameterId: 'k' }, order: 'ordered', repetition: 'forbidden' } },
+  },
+  law: { kind: 'uniform' },
+  events: [],
+};
+const SEED = 'ab'.repeat(16);
+const RECIPE = { seed: SEED, startIndex: 0, requestedCount: 1000, measurements: [{ id: 'not-c', kind: 'event' }], given: null };
+const half = { numerator: '1', denominator: '2' };
+const finishedRun = (id: string, extra: Record<string, unknown> = {}) => ({
+  id,
+  itemRef: ITEM,
+  contextId: 'ctx-1',
+  status: 'complete',
+  recipe: RECIPE,
+  result: {
+    completedCount: 1000,
+    endIndex: 1000,
+    measurements: [{ id: 'not-c', kind: 'event', hits: 500, frequency: half, sum: { numerator: '0', denominator: '1' }, histogram: {}, mean: null }],
+    theoretical: [{ id: 'not-c', kind: 'event', value: half }],
+    checkpoints: [{ completedCount: 1000, measurements: [{ id: 'not-c', kind: 'event', hits: 500, sum: { numerator: '0', denominator: '1' } }] }],
+    preview: [{ trialIndex: 0, outcome: atom('c') }],
+    stoppingReason: null,
+    status: 'complete',
+  },
+  ...extra,
+});
+
+interface Options {
+  specification?: Record<string, unknown>;
+  // The stored view of the item.
+  itemView?: Record<string, unknown>;
+  // What `read_probability_run` answers, call by call (the last one repeats).
+  runReads?: unknown[];
+}
+
+function probabilityService({ specification = WEIGHTED, itemView = { lens: 'trials' }, runReads = [] }: Options = {}) {
+  let revision = 1;
+  let runs = 0;
+  let reads = 0;
+  const calls: RecordedCall[] = [];
+  const summary = () => ({ id: 'n1', title: 'Probability', revision, updatedAt: '2024-01-01' });
+  const view = () => ({
+    notebook: summary(),
+    messages: [],
+    history: [],
+    pages: null,
+    draft: { id: 'draft-1', text: '' },
+    mathDocument: {
+      document: { id: 'doc-1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
+      items: [{ ...ITEM, authoredText: 'Weighted outcomes', kind: 'probabilityInvestigation', contextVersionId: 'ctx-1' }],
+      nextItemCursor: null,
+      selectedItemId: 'w',
+      probability: { viewState: { generation: 3, items: { w: itemView } }, runTargets: { 'run-1': { itemRef: ITEM, contextId: 'ctx-1' } } },
+    },
+  });
+  const inputs = (specification.law as { entries?: { inputId: string }[] }).entries?.map((entry) => entry.inputId) ?? ['k'];
+  const respond = async (name: string, args: Record<string, unknown>): Promise<unknown> => {
+    // The stored view follows the patches sent, as the service keeps it.
+    const patch = isRecord(args.payload) && isRecord(args.payload.itemView) ? args.payload.itemView : null;
+    if (name === 'set_probability_view' && patch) itemView = { ...itemView, ...patch };
+    switch (name) {
+      case 'open_notebook':
+        return view();
+      case 'list_notebooks':
+        return [summary()];
+      case 'read_math_item':
+        return {
+          item: { id: 'wv-1', itemId: 'w', authoredText: 'Weighted outcomes', contextVersionId: 'ctx-1', sources: [] },
+          notation: '\\text{Weighted outcomes}',
+          specification,
+          context: { id: 'ctx-1', bindings: inputs.map((inputId, index) => ({ inputId, binding: { kind: 'local', value: String(index + 1) }, sources: [] })) },
+          values: Object.fromEntries(inputs.map((inputId, index) => [inputId, { status: 'exact', value: String(index + 1) }])),
+          capability: { status: 'ready', diagnostic: null },
+          dependenciesCurrent: true,
+        };
+      case 'read_probability_run': {
+        const answer = runReads[Math.min(reads, runReads.length - 1)];
+        reads += 1;
+        return answer;
+      }
+      case 'list_probability_runs':
+        return { runs: [], nextOffset: null };
+      case 'read_probability_view':
+        return { generation: 0, items: {} };
+      case 'prepare_probability_copy':
+        return {
+          specification: { ...PAIRS, name: 'Pairs · grouped', law: { kind: 'probabilities', entries: [{ outcome: [], inputId: 'w0' }] } },
+          bindings: [
+            { inputId: 'k', binding: { kind: 'local', value: '2' }, sources: [] },
+            { inputId: 'w0', binding: { kind: 'local', value: '1' }, sources: [] },
+          ],
+          omittedEvents: ['First is Ann'],
+          sourceModel: { given: null, item: ITEM, mapping: null, mode: 'grouped' },
+        };
+      case 'review_probability':
+        return { baseDocumentId: 'doc-1', baseDraftId: 'draft-1', notation: '\\text{Pairs}', lawPreview: { status: 'exact', exhausted: true, rows: [], normalization: { numerator: '1', denominator: '1' } }, values: {} };
+      case 'list_working_steps':
+        return { items: [], nextCursor: null };
+      case 'global_tutor_activity':
+      case 'provider_status':
+      case 'cancel_math_operation':
+        return null;
+    }
+    const baseRevision = revision;
+    revision += 1;
+    const admission = { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+    // A view patch answers with the notebook view it leaves.
+    if (name === 'set_probability_view') return view();
+    if (name === 'start_probability_trials') {
+      runs += 1;
+      return { admission, requestId: `run-${runs + 1}` };
+    }
+    return admission;
+  };
+  return recordingService(respond, calls);
+}
+
+const starts = (service: ReturnType<typeof probabilityService>) => service.calls('start_probability_trials').map((args) => args.payload as Record<string, unknown>);
+const measured = (page: HTMLElement) => page.querySelector('.probability-measured-row');
+const pause = (ms: number) => act(() => new Promise((resolve) => setTimeout(resolve, ms)));
+
+afterEach(unmountAll);
+
+describe('the trials lens', () => {
+  it('starts a run with a fresh seed, reads it again every 350 ms while it is pending and shows it once its event came', async () => {
+    const pending = { ...finishedRun('run-2'), status: 'pending', result: undefined };
+    const service = probabilityService({ runReads: [pending] });
+    const { controller, page } = await mountStage(service);
+    await until('the recipe', () => labelled(page, 'Number of trials') !== undefined);
+    enter(labelled(page, 'Number of trials'), '2500');
+    const measure = [...page.querySelectorAll('label')].find((label) => label.textContent === 'How often not C')!.querySelector('input')!;
+    await act(async () => measure.click());
+    await click(page, 'Run trials');
+    await until('the start', () => starts(service).length === 1);
+    const payload = starts(service)[0];
+    expect(payload).toMatchObject({ item: ITEM, contextId: 'ctx-1', recipe: { startIndex: 0, requestedCount: 2500, measurements: [{ id: 'not-c', kind: 'event' }], given: null } });
+    expect((payload.recipe as { seed: string }).seed).toMatch(/^[0-9a-f]{32}$/);
+    expect(payload).not.toHaveProperty('continueRunId');
+
+    const started = Date.now();
+    await until('three reads of the pending run', () => service.calls('read_probability_run').length >= 3);
+    // Two waits of 350 ms lie between the first read and the third.
+    expect(Date.now() - started).toBeGreaterThanOrEqual(600);
+    expect(service.calls('read_probability_run')[0]).toEqual({ notebookId: 'n1', runId: 'run-2' });
+    expect(page.textContent).toContain('The trials are running…');
+    expect(labelled(page, 'Run trials')).toBeUndefined();
+    expect([...page.querySelectorAll('button')].find((button) => button.textContent === 'Run trials')?.disabled).toBe(true);
+
+    act(() => controller.handleEvent({ kind: 'probabilityTrialsFinished', notebookId: 'n1', requestId: 'run-2', run: finishedRun('run-2', { recipe: payload.recipe }) }));
+    await until('the frequency', () => measured(page)?.getAttribute('data-observed') === '1/2');
+    expect(measured(page)?.getAttribute('data-exact')).toBe('1/2');
+    expect(page.querySelector('.probability-convergence svg')?.getAttribute('data-points')).toBe('1');
+    const readsAtEnd = service.calls('read_probability_run').length;
+    await pause(800);
+    expect(service.calls('read_probability_run')).toHaveLength(readsAtEnd);
+  });
+
+  it('replays a run with its recipe unchanged and continues it from its end index', async () => {
+    const service = probabilityService({ itemView: { lens: 'trials', runId: 'run-1' }, runReads: [finishedRun('run-1')] });
+    const { page } = await mountStage(service);
+    await until('the run', () => measured(page) !== null);
+    await click(page, 'Replay this run');
+    await until('the replay', () => starts(service).length === 1);
+    expect(starts(service)[0]).toEqual({ item: ITEM, contextId: 'ctx-1', recipe: RECIPE });
+
+    // The started run becomes the one shown: run-1 is continued on a page of its own.
+    const service2 = probabilityService({ itemView: { lens: 'trials', runId: 'run-1' }, runReads: [finishedRun('run-1')] });
+    unmountAll();
+    const second = await mountStage(service2);
+    await until('the run again', () => measured(second.page) !== null);
+    enter(labelled(second.page, 'Number of trials'), '1000');
+    await click(second.page, 'Continue from its end');
+    await until('the continuation', () => starts(service2).length === 1);
+    expect(starts(service2)[0]).toEqual({ item: ITEM, contextId: 'ctx-1', recipe: { ...RECIPE, startIndex: 1000 }, continueRunId: 'run-1' });
+  });
+
+  it.each([
+    ['a run stored with why it stopped shows that reason', { ...finishedRun('run-1'), status: 'workLimit', result: { ...finishedRun('run-1').result, stoppingReason: { code: 'computation_limit', message: 'The trial deadline expired while waiting.' } } }, 'The trial deadline expired while waiting.'],
+    [
+      'a run still pending says its result could not be saved',
+      { ...finishedRun('run-1'), status: 'pending', result: undefined },
+      'The trial result could not be saved. Its recipe is preserved; you can replay it explicitly. The notebook storage operation could not be completed.',
+    ],
+  ])('on a failed run, %s', async (_, reread, sentence) => {
+    // A run of its own for each case: a run once shown finished is not read again.
+    const runId = `failed-${sentence.length}`;
+    const pending = { ...finishedRun(runId), status: 'pending', result: undefined };
+    const service = probabilityService({ itemView: { lens: 'trials', runId }, runReads: [pending, { ...reread, id: runId }] });
+    const { controller, page } = await mountStage(service);
+    await until('the pending run', () => page.textContent?.includes('The trials are running…') === true);
+    act(() => controller.handleEvent({ kind: 'probabilityTrialsFailed', notebookId: 'n1', requestId: runId, error: { code: 'storage_error', message: 'The notebook storage operation could not be completed.' } }));
+    await until('the failure', () => page.querySelector('[role="alert"]')?.textContent === sentence);
+  });
+});
+
+describe('the copies of a model', () => {
+  it('makes the groups equally likely: the editor opens on a uniform law with only the bindings still declared', async () => {
+    const service = probabilityService({ specification: PAIRS, itemView: { lens: 'space' } });
+    const { page } = await mountStage(service);
+    await until('the copies', () => page.querySelector('.probability-copies') !== null);
+    await click(page, 'Make these groups equally likely');
+    await until('the copy asked for', () => service.calls('prepare_probability_copy').length === 1);
+    expect(service.calls('prepare_probability_copy')[0]).toEqual({ notebookId: 'n1', item: ITEM, mode: 'grouped', given: null });
+    await until('the editor', () => page.ownerDocument.querySelector('.probability-editor') !== null);
+    const editor = page.ownerDocument.querySelector('.probability-editor') as HTMLElement;
+    expect(editor.textContent).toContain('These events depend on order and stay with the original: First is Ann.');
+    await click(editor, 'Review');
+    await until('the review asked for', () => service.calls('review_probability').length === 1);
+    expect(service.calls('review_probability')[0]).toMatchObject({
+      specification: { name: 'Pairs · grouped', law: { kind: 'uniform' } },
+      bindings: [{ inputId: 'k', binding: { kind: 'local', value: '2' } }],
+      sourceModel: { item: ITEM, mode: 'grouped' },
+    });
+  });
+});
+
+describe('the probability editor', () => {
+  it('reviews "Weighted outcomes" with the weights 1, 2, 3, follows an added outcome and accepts the confirmed review', async () => {
+    const calls: RecordedCall[] = [];
+    let revision = 1;
+    const summary = () => ({ id: 'n1', title: 'Probability', revision, updatedAt: '2024-01-01' });
+    const service = recordingService(async (name) => {
+      if (name === 'open_notebook') return { notebook: summary(), messages: [], history: [], draft: { id: 'draft-1', text: '' }, mathDocument: null };
+      if (name === 'read_probability_view') return { generation: 0, items: {}, reviewDraft: null };
+      if (name === 'review_probability') {
+        return {
+          baseDocumentId: null,
+          baseDraftId: 'draft-1',
+          notation: '\\text{Weighted outcomes}',
+          lawPreview: { kind: 'law', status: 'exact', exhausted: true, normalization: { numerator: '6', denominator: '1' }, rows: [{ rank: '0', outcome: { id: 'x', kind: 'atom' }, mass: { numerator: '1', denominator: '6' } }] },
+          values: {},
+        };
+      }
+      if (name === 'global_tutor_activity' || name === 'provider_status' || name === 'list_notebooks') return name === 'list_notebooks' ? [summary()] : null;
+      const baseRevision = revision;
+      revision += 1;
+      return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+    }, calls);
+    let id = 0;
+    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
+    await controller.start();
+    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.setCurrent('n1');
+    let done = false;
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <ProbabilityEditor document={null} start={newProbabilityDraft()} onDone={() => (done = true)} />
+      </InNotebook>,
+    );
+    await until('the editor', () => page.querySelector('.probability-editor') !== null);
+    await click(page, 'Named outcomes');
+    await click(page, 'Weighted outcomes');
+    await click(page, 'Review');
+    await until('the review', () => page.querySelector('.probability-review') !== null);
+    expect(page.querySelector('.probability-law-checked')?.textContent).toBe('Law checked. Normalization: 6.');
+    const sent = service.calls('review_probability')[0] as { specification: typeof WEIGHTED; bindings: { inputId: string; binding: unknown }[] };
+    expect(sent.specification.law.kind).toBe('relativeWeights');
+    expect(sent.bindings.map((entry) => entry.binding)).toEqual(['1', '2', '3'].map((value) => ({ kind: 'local', value })));
+    expect(sent.bindings.map((entry) => entry.inputId)).toEqual(sent.specification.law.entries.map((entry) => entry.inputId));
+
+    await click(page, 'Add an outcome');
+    enter(labelled(page, 'Outcome 4 label'), 'D');
+    enter(labelled(page, 'Weight of D'), ' 4 ');
+    // An edit drops the review of the fields before it.
+    expect(page.querySelector('.probability-review')).toBeNull();
+    await click(page, 'Review');
+    await until('the second review', () => service.calls('review_probability').length === 2);
+    const second = service.calls('review_probability')[1] as { bindings: { binding: unknown }[] };
+    expect(second.bindings.map((entry) => entry.binding)).toEqual(['1', '2', '3', '4'].map((value) => ({ kind: 'local', value })));
+    const drafts = service.calls('set_probability_view').map((args) => (args.payload as { reviewDraft?: { bindings: unknown[] } }).reviewDraft);
+    await until('the draft kept', () => service.calls('set_probability_view').length > 0);
+    expect(drafts.at(-1)?.bindings).toHaveLength(4);
+
+    await until('the review of the fields shown', () => page.querySelector('.probability-review') !== null);
+    const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm the experiment'))!.querySelector('input')!;
+    await act(async () => confirm.click());
+    await click(page, 'Accept');
+    await until('the accept', () => done);
+    expect(service.calls('accept_probability')[0].payload).toMatchObject({ baseDocumentId: null, baseDraftId: 'draft-1', mappingConfirmed: true, distinctLabelsConfirmed: true });
+  });
+});

@@ -1,0 +1,620 @@
+// The workspace of one probability item: its model and input values, its
+// space as a law page, order groups or a tree under a chosen condition, its
+// events and their relation, the distribution of a random variable with E
+// and Var, claims judged by the service, conditioned and grouped copies,
+// simulated trials, results kept in Working, branching and asking about a
+// selection. Every probability shown is the service's.
+import { useCallback, useEffect, useState } from 'react';
+import { Dialog } from '../../frame/Dialog';
+import { MathText } from '../../math/MathText';
+import { probabilityWords as words } from '../../texts/probability-words';
+import { companionWords } from '../../texts/notebook-words';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { itemContext, selectionContext } from '../../notebook/companion/question';
+import { Button } from '../../ui/button';
+import { useNotebook } from '../../notebook/notebook-context';
+import { channelActions, domainItemView, useDomainItem } from '../../notebook/document/domain-item';
+import { useChannelResults } from '../../notebook/latest-run';
+import { isRecord, textOr } from '../../notebook/service-values';
+import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
+import { KeptSteps } from '../../notebook/document/WorkingSteps';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
+import { ProbabilityEditor } from './ProbabilityEditor';
+import {
+  CLAIM_KINDS,
+  LENSES,
+  PROFILE,
+  RERUN_LENSES,
+  SPACE_MODES,
+  calculationChannel,
+  claimArguments,
+  copyDraft,
+  declaredInputs,
+  distributionArguments,
+  eventArguments,
+  inputValues,
+  newProbabilityDraft,
+  outcomeLabels,
+  readProbabilityItem,
+  readProbabilityView,
+  relationArguments,
+  spaceArguments,
+  wireText,
+  type ClaimDraft,
+  type CopyMode,
+  type ProbabilityDraft,
+  type ProbabilityItem,
+  type ProbabilityLens,
+  type ProbabilitySpecification,
+  type ProbabilityView,
+  type SpaceMode,
+} from './model';
+import { ProbabilityResult } from './results';
+import { TrialsLens } from './TrialsLens';
+import { runTarget, type TrialRunRecord } from './trials';
+import './probability.css';
+
+export interface ProbabilityWorkspaceProps {
+  document: MathDocumentView;
+  // The selected item of kind "probabilityInvestigation".
+  item: ItemSummary;
+}
+
+function ValuesForm({
+  probability,
+  draft,
+  busy,
+  onDraft,
+  onApply,
+}: {
+  probability: ProbabilityItem;
+  draft: Record<string, string> | null;
+  busy: boolean;
+  onDraft: (fields: Record<string, string>) => void;
+  onApply: (values: Record<string, string | null>) => void;
+}) {
+  const [fields, setFields] = useState<Record<string, string>>(() => ({
+    ...Object.fromEntries(probability.bindings.map((entry) => [entry.inputId, entry.binding.kind === 'local' ? (entry.binding.value ?? '') : ''])),
+    ...(draft ?? {}),
+  }));
+  const labels = new Map((probability.specification ? declaredInputs(probability.specification) : []).map((input) => [input.id, input.label]));
+  const local = probability.bindings.some((entry) => entry.binding.kind === 'local');
+  return (
+    <form
+      className="probability-values"
+      aria-label={words.values}
+      onSubmit={(event) => {
+        event.preventDefault();
+        onApply(inputValues(probability.bindings, fields));
+      }}
+    >
+      {probability.bindings.map((entry) =>
+        entry.binding.kind === 'local' ? (
+          <TextField
+            key={entry.inputId}
+            label={labels.get(entry.inputId) ?? entry.inputId}
+            maxLength={160}
+            value={fields[entry.inputId] ?? ''}
+            onChange={(text) => {
+              const next = { ...fields, [entry.inputId]: text };
+              setFields(next);
+              onDraft(next);
+            }}
+          />
+        ) : (
+          <p key={entry.inputId}>
+            {labels.get(entry.inputId) ?? entry.inputId}: <span className="muted">{words.linked}</span>
+          </p>
+        ),
+      )}
+      {local ? (
+        <Button type="submit" size="sm" variant="outline" disabled={busy}>
+          {words.applyValues}
+        </Button>
+      ) : null}
+    </form>
+  );
+}
+
+function ModelSummary({ specification }: { specification: ProbabilitySpecification }) {
+  const space = specification.space;
+  return (
+    <div className="probability-model-summary">
+      {specification.experiment ? <p>{specification.experiment}</p> : null}
+      <p>
+        {words.space}: {space.kind === 'atoms' ? space.outcomes.map((atom) => atom.label).join(', ') : words.spaceKinds.counting}
+      </p>
+      <p>
+        {words.law}: {specification.law ? `${words.lawKinds[specification.law.kind]} · ${words.lawNotes[specification.law.kind]}` : words.noLaw}
+      </p>
+      {specification.events.length > 0 ? (
+        <p>
+          {words.events}: {specification.events.map((event) => event.name).join(', ')}
+        </p>
+      ) : null}
+      {specification.variables.length > 0 ? (
+        <p>
+          {words.variables}: {specification.variables.map((variable) => variable.name).join(', ')}
+        </p>
+      ) : null}
+    </div>
+  );
+}
+
+// The condition of a lens: the whole space or one of the named events.
+function GivenField({ specification, value, onChange }: { specification: ProbabilitySpecification; value: string | null; onChange: (given: string | null) => void }) {
+  return (
+    <label className="field">
+      <span>{words.given}</span>
+      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
+        <option value="">{words.wholeSpace}</option>
+        {specification.events.map((event) => (
+          <option key={event.id} value={event.id}>
+            {event.name}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+function EventField({ label, events, value, none, onChange }: { label: string; events: ProbabilitySpecification['events']; value: string | null; none?: string; onChange: (id: string | null) => void }) {
+  return (
+    <label className="field">
+      <span>{label}</span>
+      <select value={value ?? ''} onChange={(event) => onChange(event.target.value === '' ? null : event.target.value)}>
+        {none ? <option value="">{none}</option> : null}
+        {events.map((event) => (
+          <option key={event.id} value={event.id}>
+            {event.name}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+function ClaimFields({ draft, specification, onDraft }: { draft: ClaimDraft; specification: ProbabilitySpecification; onDraft: (change: Partial<ClaimDraft>) => void }) {
+  const events = specification.events;
+  return (
+    <div className="probability-claim-fields">
+      <label className="field">
+        <span>{words.claimKind}</span>
+        <select value={draft.kind} onChange={(event) => onDraft({ kind: event.target.value as ClaimDraft['kind'] })}>
+          {CLAIM_KINDS.map((kind) => (
+            <option key={kind} value={kind}>
+              {words.claimKinds[kind]}
+            </option>
+          ))}
+        </select>
+      </label>
+      {draft.kind === 'probability' ? <EventField label={words.claimEvent} events={events} value={draft.eventId || (events[0]?.id ?? null)} onChange={(eventId) => onDraft({ eventId: eventId ?? '' })} /> : null}
+      {draft.kind === 'independence' ? (
+        <>
+          <EventField label={words.event} events={events} value={draft.leftEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ leftEventId: id ?? '' })} />
+          <EventField label={words.secondEvent} events={events} value={draft.rightEventId || (events[0]?.id ?? null)} onChange={(id) => onDraft({ rightEventId: id ?? '' })} />
+          <label className="field">
+            <span>{words.claimHolds}</span>
+            <select value={draft.holds} onChange={(event) => onDraft({ holds: event.target.value === 'false' ? 'false' : 'true' })}>
+              <option value="true">{words.independentWord}</option>
+              <option value="false">{words.dependentWord}</option>
+            </select>
+          </label>
+        </>
+      ) : null}
+      {draft.kind === 'expectation' || draft.kind === 'variance' ? (
+        <label className="field">
+          <span>{words.claimVariable}</span>
+          <select value={draft.variableId || (specification.variables[0]?.id ?? '')} onChange={(event) => onDraft({ variableId: event.target.value })}>
+            {specification.variables.map((variable) => (
+              <option key={variable.id} value={variable.id}>
+                {variable.name}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
+      {draft.kind !== 'independence' ? <TextField label={words.claimedValue} maxLength={160} value={draft.value} onChange={(value) => onDraft({ value })} /> : null}
+    </div>
+  );
+}
+
+// A claim's choices fall back to the first event or variable, as shown.
+const claimWithDefaults = (draft: ClaimDraft, specification: ProbabilitySpecification): ClaimDraft => ({
+  ...draft,
+  eventId: draft.eventId || (specification.events[0]?.id ?? ''),
+  leftEventId: draft.leftEventId || (specification.events[0]?.id ?? ''),
+  rightEventId: draft.rightEventId || (specification.events[0]?.id ?? ''),
+  variableId: draft.variableId || (specification.variables[0]?.id ?? ''),
+});
+
+// The value a kept step shows: an event's probability, a distribution's
+// expectation, a claim's verdict.
+function keptText(step: { conclusion: { value?: unknown } }): string | null {
+  const value = isRecord(step.conclusion.value) ? step.conclusion.value : null;
+  const result = isRecord(value?.value) && typeof value.value.kind === 'string' ? value.value : value;
+  if (!isRecord(result)) return null;
+  if (result.kind === 'event' && result.status === 'exact') return wireText(result.probability);
+  if (result.kind === 'distribution' && result.status === 'exact') return `E = ${wireText(result.expectation)}`;
+  return null;
+}
+
+export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspaceProps) {
+  const { controller, notebookId } = useNotebook();
+  const baseDocumentId = document.document.id;
+  const versionId = item.versionId;
+  const ref: ItemRef = { itemId: item.itemId, versionId };
+  const read = useDomainItem(controller, notebookId, item, baseDocumentId, readProbabilityItem);
+  const probability = read?.value ?? null;
+  const specification = probability?.specification ?? null;
+  const area = `probability:${item.itemId}`;
+  const stored = domainItemView(controller, notebookId, document.probability, item.itemId, area);
+  const view = readProbabilityView(stored, specification);
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, area, { itemView: patch });
+  const results = useChannelResults(controller, notebookId, PROFILE, versionId);
+  const askAbout = useAskAbout(controller);
+  const { busy, failure, setFailure, work: act } = useWork();
+  const [kept, setKept] = useState(false);
+  const [editing, setEditing] = useState<{ start: ProbabilityDraft; note: string | null } | null>(null);
+  const ready = probability?.ready === true;
+  const labels = outcomeLabels(specification);
+  const contextId = probability?.contextId ?? null;
+
+  // Runs one operation on a channel of its own, on the item's recorded context.
+  const { calculate: run } = results;
+  const calculate = useCallback(
+    (channel: string, args: Record<string, unknown>) => run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
+    [run, item.itemId, versionId, contextId],
+  );
+  // The calculations kept in the view: the newest of each channel.
+  const remember = (requests: Record<string, unknown>[]) => {
+    const channels = new Set(requests.map(calculationChannel));
+    setView({ calculations: [...view.calculations.filter((entry) => !channels.has(calculationChannel(entry))), ...requests].slice(-4) });
+  };
+  const runAll = (requests: Record<string, unknown>[]) => {
+    setKept(false);
+    setFailure(null);
+    remember(requests);
+    for (const request of requests) {
+      const channel = calculationChannel(request);
+      if (channel) void calculate(channel, request);
+    }
+  };
+
+  // The calculations kept for the lenses of results run again once the
+  // item is read.
+  useEffect(() => {
+    if (!ready || !RERUN_LENSES.has(view.lens)) return;
+    for (const request of view.calculations) {
+      const channel = calculationChannel(request);
+      if (channel && channel !== 'claim') void calculate(channel, request);
+    }
+    // The kept calculations are those of the view the item opened on.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, calculate]);
+
+  const showSpace = (shown: Pick<ProbabilityView, 'spaceMode' | 'given' | 'offset' | 'path' | 'prefix'>, cursor: unknown = null) => {
+    const args = spaceArguments(shown);
+    remember([args]);
+    setKept(false);
+    setFailure(null);
+    void calculate('space', cursor === null ? args : { ...args, cursor });
+  };
+  const spaceView = (change: Partial<ProbabilityView>) => {
+    const next = { ...view, offset: '0', ...change };
+    setView({ spaceMode: next.spaceMode, given: next.given, offset: next.offset, path: next.path, prefix: next.prefix });
+    if (ready) showSpace(next);
+  };
+  const spaceResult = results.current('space');
+  const nextCursor = isRecord(spaceResult?.result) && isRecord(spaceResult.result.nextCursor) ? spaceResult.result.nextCursor : null;
+
+  const weighEvents = (change: Partial<ProbabilityView> = {}) => {
+    const next = { ...view, ...change };
+    if (!next.eventId) return;
+    const requests = [eventArguments(next.eventId, next.given)];
+    if (next.leftEventId && next.rightEventId) requests.push(relationArguments(next.leftEventId, next.rightEventId, next.given));
+    runAll(requests);
+  };
+  const showDistribution = (change: Partial<ProbabilityView> = {}, cursor: unknown = null) => {
+    const next = { ...view, ...change };
+    if (!next.variableId) return;
+    const args = distributionArguments(next.variableId, next.given);
+    remember([args]);
+    setKept(false);
+    void calculate('distribution', cursor === null ? args : { ...args, cursor });
+  };
+
+  const copy = (mode: CopyMode, given: string | null) =>
+    act(async () => {
+      const answer = await controller.call('prepare_probability_copy', { notebookId, item: ref, mode: mode === 'conditioned' ? 'conditioned' : 'grouped', given });
+      const made = copyDraft(answer, mode);
+      if (!made) return;
+      setEditing({ start: made.draft, note: made.omitted.length > 0 ? words.omittedEvents(made.omitted.join(', ')) : null });
+    });
+
+  const onClaim = () => {
+    if (!specification) return;
+    const args = claimArguments(claimWithDefaults(view.claimDraft, specification), view.given);
+    remember([args]);
+    setFailure(null);
+    void calculate('claim', args);
+  };
+
+  const keepRun = (trial: TrialRunRecord) =>
+    act(async () => {
+      await controller.flushDrafts(notebookId);
+      await controller.mutateFor(
+        notebookId,
+        'append_working_step',
+        { baseDocumentId, profile: PROFILE, item: trial.itemRef ?? ref, operation: 'keep_probability_run', runId: trial.id, contextId: trial.contextId ?? contextId ?? '' },
+        true,
+      );
+      setKept(true);
+    });
+
+  const { current } = results;
+  const { keep, selectIn } = channelActions(results, baseDocumentId, act, () => setKept(true), (selection) => setView({ selection }));
+  const trialTarget = view.selection?.kind === 'trial' && typeof view.selection.runId === 'string' ? runTarget(document.probabilityRunTargets, view.selection.runId) : null;
+  const askContext =
+    view.selection && trialTarget?.contextId
+      ? selectionContext('probabilitySelection', trialTarget.itemRef, trialTarget.contextId, view.selection)
+      : view.selection && contextId
+        ? selectionContext('probabilitySelection', ref, contextId, view.selection)
+        : itemContext(ref, contextId ?? item.contextVersionId);
+  const eventName = (id: unknown) => specification?.events.find((event) => event.id === id)?.name ?? '';
+
+  // One channel's answer with its failure line and "Keep in Working".
+  const resultBlock = (channel: string) => {
+    const entry = current(channel);
+    if (!entry) return null;
+    const keepIt = keep(channel);
+    return (
+      <div className="probability-result-block" data-channel={channel}>
+        <FailureLine text={entry.failure} />
+        {entry.result ? (
+          <ProbabilityResult
+            result={entry.result}
+            labels={labels}
+            onSelect={selectIn(channel)}
+            eventName={eventName(entry.request.eventId)}
+            onPrefix={(prefix) => spaceView({ prefix })}
+          />
+        ) : null}
+        {keepIt ? (
+          <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepIt()}>
+            {words.keepInWorking}
+          </Button>
+        ) : null}
+      </div>
+    );
+  };
+
+  return (
+    <article className="probability-workspace" aria-busy={!read}>
+      <header className="item-header">
+        <h1 className="stage-expression">{probability?.notation && specification ? <MathText text={probability.notation} /> : item.authoredText}</h1>
+        <ItemActions
+          busy={busy}
+          enabled={probability !== null}
+          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
+          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_probability', { baseDocumentId, item: ref }, true))}
+          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
+          onAsk={() => askAbout(askContext)}
+        >
+          <Button
+            size="sm"
+            variant="ghost"
+            disabled={!specification || busy}
+            onClick={() =>
+              probability &&
+              setEditing({
+                start: newProbabilityDraft({ specification: specification ?? undefined, bindings: probability.bindings, replaceItem: ref, scopeId: probability.scalarScope?.scopeId ?? '' }),
+                note: null,
+              })
+            }
+          >
+            {words.editProbability}
+          </Button>
+          <SourcePageAction sources={probability?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
+        </ItemActions>
+      </header>
+      <FailureLine text={failure ?? read?.failure ?? null} />
+      {!read ? <p className="muted">{words.opening}</p> : null}
+      {read && !specification ? <p className="muted">{probability?.diagnostic ?? words.requiresReader}</p> : null}
+      {probability && specification ? (
+        <>
+          {!probability.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
+          {!probability.ready && probability.diagnostic ? <p className="muted">{probability.diagnostic}</p> : null}
+          <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={(lens: ProbabilityLens) => setView({ lens })} />
+          <div role="tabpanel" className="lens-panel probability-lens" data-lens={view.lens}>
+            {view.lens === 'model' ? (
+              <section className="probability-model">
+                <ModelSummary specification={specification} />
+                <ValuesForm
+                  key={probability.itemRef.versionId}
+                  probability={probability}
+                  draft={view.valueDraft}
+                  busy={busy}
+                  onDraft={(valueDraft) => setView({ valueDraft })}
+                  onApply={(inputs) =>
+                    void act(async () => {
+                      await controller.mutateFor(notebookId, 'set_probability_inputs', { baseDocumentId, item: ref, contextId: contextId ?? '', inputs }, true);
+                      setView({ valueDraft: null });
+                    })
+                  }
+                />
+                <ul className="probability-input-values">
+                  {declaredInputs(specification).map((input) => {
+                    const value = probability.values[input.id];
+                    return (
+                      <li key={input.id} data-input={input.label} data-value={value?.value ?? ''}>
+                        {input.label} = {value?.value ?? <span className="muted">{value?.diagnostic ?? '?'}</span>}
+                        <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'input', inputId: input.id } })}>
+                          {words.selectPart}
+                        </Button>
+                      </li>
+                    );
+                  })}
+                </ul>
+              </section>
+            ) : null}
+            {view.lens === 'space' && ready ? (
+              <section className="probability-space" aria-label={words.showSpace}>
+                <div className="probability-fields">
+                  <label className="field">
+                    <span>{words.spaceMode}</span>
+                    <select value={view.spaceMode} onChange={(event) => spaceView({ spaceMode: event.target.value as SpaceMode, prefix: [], path: [] })}>
+                      {SPACE_MODES.map((mode) => (
+                        <option key={mode} value={mode}>
+                          {words.spaceModes[mode]}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                  <GivenField specification={specification} value={view.given} onChange={(given) => spaceView({ given })} />
+                  <Button size="sm" onClick={() => showSpace(view)}>
+                    {words.showSpace}
+                  </Button>
+                </div>
+                {resultBlock('space')}
+                {spaceResult?.result ? (
+                  <div className="probability-paging">
+                    {view.offset !== '0' ? (
+                      <Button size="sm" variant="ghost" onClick={() => spaceView({})}>
+                        {words.firstPage}
+                      </Button>
+                    ) : null}
+                    {nextCursor ? (
+                      <Button
+                        size="sm"
+                        variant="outline"
+                        onClick={() => {
+                          const offset = textOr(nextCursor.offset, '0');
+                          setView({ offset });
+                          showSpace({ ...view, offset }, nextCursor);
+                        }}
+                      >
+                        {words.nextPage}
+                      </Button>
+                    ) : null}
+                  </div>
+                ) : null}
+                {specification.space.kind === 'counting' ? (
+                  <div className="probability-copies" role="group" aria-label={words.copies}>
+                    <Button size="sm" variant="outline" disabled={busy} onClick={() => void copy('grouped', view.given)}>
+                      {words.keepGrouped}
+                    </Button>
+                    <Button size="sm" variant="outline" disabled={busy} onClick={() => void copy('equallyLikely', view.given)}>
+                      {words.equallyLikely}
+                    </Button>
+                  </div>
+                ) : null}
+              </section>
+            ) : null}
+            {view.lens === 'events' && ready ? (
+              specification.events.length === 0 ? (
+                <p className="muted">{words.noEvents}</p>
+              ) : (
+                <section className="probability-events" aria-label={words.events}>
+                  <div className="probability-fields">
+                    <EventField label={words.event} events={specification.events} value={view.eventId} onChange={(eventId) => setView({ eventId, leftEventId: eventId })} />
+                    <EventField
+                      label={words.secondEvent}
+                      events={specification.events}
+                      value={view.rightEventId}
+                      none={words.noSecondEvent}
+                      onChange={(rightEventId) => setView({ rightEventId })}
+                    />
+                    <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
+                    <Button size="sm" onClick={() => weighEvents({ leftEventId: view.eventId })}>
+                      {words.showEvents}
+                    </Button>
+                  </div>
+                  {resultBlock('event')}
+                  {view.rightEventId ? resultBlock('relation') : null}
+                  <div className="probability-copies" role="group" aria-label={words.copies}>
+                    <Button size="sm" variant="outline" disabled={busy || !view.eventId} onClick={() => void copy('conditioned', view.eventId)}>
+                      {words.keepConditioned}
+                    </Button>
+                  </div>
+                </section>
+              )
+            ) : null}
+            {view.lens === 'distribution' && ready ? (
+              specification.variables.length === 0 ? (
+                <p className="muted">{words.noVariables}</p>
+              ) : (
+                <section className="probability-distribution-lens" aria-label={words.variable}>
+                  <div className="probability-fields">
+                    <label className="field">
+                      <span>{words.variable}</span>
+                      <select value={view.variableId ?? ''} onChange={(event) => setView({ variableId: event.target.value })}>
+                        {specification.variables.map((variable) => (
+                          <option key={variable.id} value={variable.id}>
+                            {variable.name}
+                          </option>
+                        ))}
+                      </select>
+                    </label>
+                    <GivenField specification={specification} value={view.given} onChange={(given) => setView({ given })} />
+                    <Button size="sm" onClick={() => showDistribution()}>
+                      {words.showDistribution}
+                    </Button>
+                  </div>
+                  {resultBlock('distribution')}
+                </section>
+              )
+            ) : null}
+            {view.lens === 'trials' && ready && contextId ? (
+              <TrialsLens
+                specification={specification}
+                item={ref}
+                contextId={contextId}
+                recipe={view.trialRecipe}
+                runId={view.runId}
+                busy={busy}
+                onView={setView}
+                onKeep={keepRun}
+              />
+            ) : null}
+            {view.lens === 'connections' ? (
+              <GroupLink
+                scopeId={probability.scalarScope?.scopeId ?? null}
+                label={words.openGroup}
+                none={words.noConnections}
+                onOpen={(scopeId) => void act(() => controller.mutateFor(notebookId, 'set_algebra_view', { selection: { scopeId } }, true))}
+              />
+            ) : null}
+          </div>
+          {ready && (view.lens === 'model' || RERUN_LENSES.has(view.lens)) ? (
+            <section className="probability-claim" aria-label={words.claim}>
+              <p className="nb-eyebrow">{words.claim}</p>
+              <ClaimFields draft={view.claimDraft} specification={specification} onDraft={(change) => setView({ claimDraft: { ...view.claimDraft, ...change } })} />
+              <Button size="sm" variant="outline" onClick={onClaim}>
+                {words.checkClaim}
+              </Button>
+              {resultBlock('claim')}
+            </section>
+          ) : null}
+          {kept ? <p className="muted">{words.kept}</p> : null}
+          {view.lens === 'working' ? (
+            <KeptSteps
+              documentId={baseDocumentId}
+              members={new Set([item.itemId])}
+              latexOf={keptText}
+              className="probability-working"
+              heading={words.working}
+              empty={words.noWorking}
+              busy={busy}
+              onRemove={(stepId) => void act(() => controller.mutateFor(notebookId, 'remove_working_step', { stepId, baseDocumentId }, true))}
+              onFailure={setFailure}
+            />
+          ) : null}
+        </>
+      ) : null}
+      <Dialog open={editing !== null} onOpenChange={(open) => (open ? null : setEditing(null))} title={words.editProbability} wide>
+        {editing ? <ProbabilityEditor document={document} start={editing.start} note={editing.note} onDone={() => setEditing(null)} /> : null}
+      </Dialog>
+    </article>
+  );
+}
