@@ -1,0 +1,228 @@
+// End-to-end walk through the probability workspace, against the real
+// program served on loopback and Debian's headless chromium:
+//
+//   KELVRA_BIN=/path/to/kelvra node e2e/probability.e2e.mjs
+//
+// "Weighted outcomes" (A, B, C weighted 1, 2, 3) with the event "not C" is
+// reviewed ("Law checked. Normalization: 6.") and accepted; its space shows
+// 1/6, 1/3 and 1/2. A thousand seeded trials of "not C" stand beside the
+// exact 1/2; replaying the run gives the same frequency and first trials,
+// continuing it ends at index 2,000, and the run is kept in Working. The
+// model conditioned on "not C" keeps A and B with 1/3 and 2/3 and is
+// accepted, then branched; after a reload the items, the kept run and the
+// view are back, and the notebook holds three runs, newest first. Last, the
+// trials lens draws a run of 255 checkpoints of four measurements, timed
+// within one frame.
+import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+
+// The frame the trials lens must draw its curve in.
+const FRAME_MS = 16;
+
+// The probability editor of the interpretation area, on a starting point.
+async function openEditor(page, start) {
+  const source = page.getByRole('complementary', { name: 'Original thought' });
+  await source.getByRole('tab', { name: 'Probability', exact: true }).click();
+  const editor = source.getByRole('region', { name: 'New probability item', exact: true });
+  await editor.waitFor();
+  await editor.getByRole('group', { name: 'Probability starting points' }).getByRole('button', { name: start, exact: true }).click();
+  return editor;
+}
+
+// An event of the listed outcomes `labels`, named `name`.
+async function addEvent(editor, number, name, labels) {
+  await editor.getByRole('button', { name: 'Add an event', exact: true }).click();
+  await editor.getByRole('textbox', { name: `Event ${number} name`, exact: true }).fill(name);
+  const outcomes = editor.getByRole('group', { name: `Outcomes of event ${number}`, exact: true });
+  for (const label of labels) await outcomes.getByRole('checkbox', { name: label, exact: true }).check();
+}
+
+// Reviews the editor's fields, waits for the law check, confirms the review
+// and accepts it; answers the masses of the law preview by outcome label.
+async function reviewAndAccept(editor, normalization) {
+  await editor.getByRole('button', { name: 'Review', exact: true }).click();
+  const reviewed = editor.getByRole('region', { name: 'Reviewed probability' });
+  await reviewed.waitFor();
+  if (normalization !== null) await expectText('the law check', reviewed, `Law checked. Normalization: ${normalization}.`);
+  const rows = await reviewed.locator('.probability-preview-row').evaluateAll((elements) =>
+    elements.map((element) => [element.getAttribute('data-outcome'), element.getAttribute('data-mass')]),
+  );
+  await reviewed.getByRole('checkbox', { name: 'I confirm the experiment, distinct outcome identities, probability law and numeric values.' }).check();
+  await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+  await editor.waitFor({ state: 'detached' });
+  return Object.fromEntries(rows);
+}
+
+// The law page's probabilities by outcome label, once it shows `count` rows.
+async function lawOf(workspace, count) {
+  const rows = workspace.locator('.probability-law-row');
+  await until(`${count} outcomes of the law`, async () => (await rows.count()) === count || `${await rows.count()} rows`);
+  return Object.fromEntries(await rows.evaluateAll((elements) => elements.map((element) => [element.dataset.outcome, element.dataset.probability])));
+}
+
+// What the chosen run shows once it is stored: its end index, the observed
+// and exact value of its first measurement and its first trials.
+async function shownRun(workspace, endIndex, runId = null) {
+  const run = workspace.locator(`.probability-run[data-end-index="${endIndex}"]${runId ? `[data-run="${runId}"]` : ''}`);
+  await run.waitFor();
+  const row = run.locator('.probability-measured-row').first();
+  return {
+    observed: await row.getAttribute('data-observed'),
+    exact: await row.getAttribute('data-exact'),
+    preview: await run.locator('.probability-preview-trials li').allTextContents(),
+  };
+}
+
+function expectEqual(what, shown, wanted) {
+  if (JSON.stringify(shown) !== JSON.stringify(wanted)) throw new Error(`${what}: ${JSON.stringify(shown)}, not ${JSON.stringify(wanted)}`);
+}
+
+// The ids of the notebook's runs, newest first, once none is pending.
+async function storedRuns(page, token, notebookId, count) {
+  let runs = [];
+  await until(`${count} stored runs`, async () => {
+    runs = (await ipc(page, token, 'list_probability_runs', { notebookId })).runs;
+    return (runs.length === count && runs.every((run) => run.status !== 'pending')) || runs.map((run) => run.status).join(', ');
+  });
+  return runs;
+}
+
+runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders, address }) => {
+  await page.goto(await address);
+  await page.getByRole('button', { name: 'Start thinking' }).click();
+  await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
+
+  step('"Weighted outcomes" with the event "not C": normalization 6, accepted');
+  const editor = await openEditor(page, 'Weighted outcomes');
+  await addEvent(editor, 1, 'not C', ['A', 'B']);
+  const preview = await reviewAndAccept(editor, '6');
+  expectEqual('the law preview', preview, { A: '1/6', B: '1/3', C: '1/2' });
+  const workspace = page.locator('.probability-workspace');
+  await expectText('the accepted item', workspace.locator('.stage-expression'), 'Weighted outcomes');
+  const { notebookId, view } = await documentOf(page, folders.token);
+  const itemId = view.mathDocument.selectedItemId;
+
+  step('the space: 1/6, 1/3 and 1/2');
+  await workspace.getByRole('tab', { name: 'Space' }).click();
+  await workspace.getByRole('button', { name: 'Show the space' }).click();
+  expectEqual('the law page', await lawOf(workspace, 3), { A: '1/6', B: '1/3', C: '1/2' });
+
+  step('1,000 seeded trials of "not C" beside the exact 1/2');
+  await workspace.getByRole('tab', { name: 'Trials' }).click();
+  const trials = workspace.getByRole('region', { name: 'Simulated trials' }).first();
+  if ((await trials.getByRole('spinbutton', { name: 'Number of trials' }).inputValue()) !== '1000') throw new Error('the recipe does not start at 1,000 trials');
+  await trials.getByRole('checkbox', { name: 'How often not C' }).check();
+  await trials.getByRole('button', { name: 'Run trials' }).click();
+  const first = await shownRun(workspace, '1000');
+  if (first.exact !== '1/2' || !first.observed) throw new Error(`the first run shows ${JSON.stringify(first)}`);
+  const [numerator, denominator = '1'] = first.observed.split('/');
+  if (Math.abs(Number(numerator) / Number(denominator) - 0.5) > 0.06) throw new Error(`a frequency of ${first.observed} beside 1/2`);
+
+  step('"Replay this run": the same frequency and first trials');
+  const before = await storedRuns(page, folders.token, notebookId, 1);
+  await workspace.getByRole('button', { name: 'Replay this run' }).click();
+  const replayRuns = await storedRuns(page, folders.token, notebookId, 2);
+  const replayed = await shownRun(workspace, '1000', replayRuns[0].id);
+  expectEqual('the replay', replayed, first);
+  expectEqual('the replayed recipe', replayRuns[0].recipe, before[0].recipe);
+  expectEqual('the replayed result', replayRuns[0].result.measurements, before[0].result.measurements);
+
+  step('"Continue from its end": the run ends at index 2,000');
+  await workspace.getByRole('button', { name: 'Continue from its end' }).click();
+  const runs = await storedRuns(page, folders.token, notebookId, 3);
+  await shownRun(workspace, '2000', runs[0].id);
+  if (runs[0].continueRunId !== replayRuns[0].id || runs[0].recipe.startIndex !== 1000) throw new Error(`the continuation is ${JSON.stringify(runs[0].recipe)} of ${runs[0].continueRunId}`);
+
+  step('"Keep run": the run kept in Working');
+  await workspace.getByRole('button', { name: 'Keep run' }).click();
+  await expectText('the kept run', workspace, 'Kept in Working.');
+  await workspace.getByRole('tab', { name: 'Working' }).click();
+  await until('the kept step', async () => (await workspace.locator('.probability-working li').count()) > 0 || 'no step');
+
+  step('"Keep conditioned model" on "not C": A and B with 1/3 and 2/3, accepted');
+  await workspace.getByRole('tab', { name: 'Events' }).click();
+  await workspace.getByRole('button', { name: 'Keep conditioned model' }).click();
+  const copy = page.getByRole('region', { name: 'New probability item', exact: true }).last();
+  await copy.waitFor();
+  const conditioned = await reviewAndAccept(copy, '1');
+  expectEqual('the conditioned law', Object.values(conditioned), ['1/3', '2/3']);
+  await until('the conditioned item', async () => {
+    const { view: now } = await documentOf(page, folders.token);
+    return (now.mathDocument.document.items.length === 2 && now.mathDocument.selectedItemId !== itemId) || `${now.mathDocument.document.items.length} items`;
+  });
+  const kept = page.locator('.probability-workspace');
+  await kept.getByRole('tab', { name: 'Space' }).click();
+  await kept.getByRole('button', { name: 'Show the space' }).click();
+  expectEqual('the conditioned space', Object.values(await lawOf(kept, 2)), ['1/3', '2/3']);
+
+  step('the conditioned item branched');
+  await kept.getByRole('button', { name: 'Create a branch' }).click();
+  await until('the branch', async () => {
+    const { view: branched } = await documentOf(page, folders.token);
+    return branched.mathDocument.document.items.length === 3 || `${branched.mathDocument.document.items.length} items`;
+  });
+
+  step('a reload brings back the items, the kept run and the view; three runs, newest first');
+  await page.reload();
+  await openLatestNotebook(page);
+  await page.locator('.probability-workspace').waitFor();
+  const { view: reloaded } = await documentOf(page, folders.token);
+  if (reloaded.mathDocument.document.items.length !== 3) throw new Error(`${reloaded.mathDocument.document.items.length} items after the reload`);
+  await page.getByRole('combobox', { name: 'Mathematical item or argument' }).selectOption(`item:${itemId}`);
+  const original = page.locator('.probability-workspace');
+  await until('the Events lens', async () => (await original.getByRole('tab', { name: 'Events' }).getAttribute('aria-selected')) === 'true' || 'another lens');
+  await original.getByRole('tab', { name: 'Working' }).click();
+  await until('the kept run after the reload', async () => (await original.locator('.probability-working li').count()) > 0 || 'no step');
+  await original.getByRole('tab', { name: 'Trials' }).click();
+  await shownRun(original, '2000');
+  const listed = await ipc(page, folders.token, 'list_probability_runs', { notebookId });
+  expectEqual('the runs, newest first', listed.runs.map((run) => run.id), runs.map((run) => run.id));
+  if (listed.runs.length !== 3 || listed.nextOffset !== null) throw new Error(`the history is ${JSON.stringify(listed.runs.map((run) => run.id))}, next ${listed.nextOffset}`);
+
+  step('the trials lens draws 255 checkpoints of four measurements in one frame');
+  const timing = await openEditor(page, 'Weighted outcomes');
+  await addEvent(timing, 1, 'not C', ['A', 'B']);
+  await addEvent(timing, 2, 'A', ['A']);
+  await addEvent(timing, 3, 'B', ['B']);
+  await addEvent(timing, 4, 'C', ['C']);
+  await reviewAndAccept(timing, '6');
+  const timed = page.locator('.probability-workspace');
+  await until('the four-event item', async () => {
+    const { view: now } = await documentOf(page, folders.token);
+    return now.mathDocument.document.items.length === 4 || `${now.mathDocument.document.items.length} items`;
+  });
+  await timed.getByRole('tab', { name: 'Trials' }).click();
+  const recipe = timed.getByRole('region', { name: 'Simulated trials' }).first();
+  await recipe.getByRole('spinbutton', { name: 'Number of trials' }).fill('100000');
+  for (const name of ['not C', 'A', 'B', 'C']) await recipe.getByRole('checkbox', { name: `How often ${name}`, exact: true }).check();
+  await recipe.getByRole('button', { name: 'Run trials' }).click();
+  await shownRun(timed, '100000');
+  const curve = timed.locator('.probability-convergence svg');
+  if ((await curve.getAttribute('data-points')) !== String(255 * 4)) throw new Error(`the curve has ${await curve.getAttribute('data-points')} points`);
+  await timed.getByRole('tab', { name: 'Events' }).click();
+  // From the click to the paint of the frame it lands in: the run is kept
+  // by the lens, so no read of the service stands between.
+  const frames = [];
+  for (let attempt = 0; attempt < 5; attempt += 1) {
+    frames.push(
+      await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const tab = [...document.querySelectorAll('.probability-workspace [role="tab"]')].find((entry) => entry.textContent === 'Trials');
+            const start = performance.now();
+            tab.click();
+            requestAnimationFrame(() =>
+              setTimeout(() => {
+                const drawn = document.querySelector('.probability-convergence svg')?.getAttribute('data-points');
+                resolve({ ms: performance.now() - start, drawn });
+              }, 0),
+            );
+          }),
+      ),
+    );
+    await timed.getByRole('tab', { name: 'Events' }).click();
+  }
+  const ms = frames.map((frame) => frame.ms).sort((a, b) => a - b);
+  console.log(`  trials lens with 255 × 4 checkpoints: ${ms.map((value) => value.toFixed(1)).join(', ')} ms (median ${ms[2].toFixed(1)})`);
+  if (frames.some((frame) => frame.drawn !== String(255 * 4))) throw new Error(`a frame drew ${JSON.stringify(frames)}`);
+  if (ms[2] > FRAME_MS) throw new Error(`the trials lens took ${ms[2].toFixed(1)} ms, more than a frame`);
+});
