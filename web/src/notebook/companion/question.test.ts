@@ -107,6 +107,19 @@ describe('the question context', () => {
     expect(derivedQuestionContext(documentWith({ i1: { lens: 'terms', selection } }))).toEqual({ kind: contextKind, itemRef: ref, contextId: 'c1', selection });
     expect(derivedQuestionContext(documentWith({ i1: { selection: null } }))).toEqual(itemContext(ref, 'c1'));
   });
+
+  it('asks about a saved trial at the item version and context the run was made with', () => {
+    const documentWith = (selection: Record<string, unknown>) =>
+      readMathDocument({
+        document: { id: 'doc1', items: [{ itemId: 'i1', versionId: 'v2' }] },
+        items: [{ itemId: 'i1', versionId: 'v2', authoredText: 'Weighted outcomes', kind: 'probabilityInvestigation', contextVersionId: 'c2' }],
+        probability: { viewState: { generation: 1, items: { i1: { lens: 'trials', selection } } }, runTargets: { r1: { itemRef: { itemId: 'i1', versionId: 'v1' }, contextId: 'c1' } } },
+      });
+    const trial = { kind: 'trial', runId: 'r1' };
+    expect(derivedQuestionContext(documentWith(trial))).toEqual({ kind: 'probabilitySelection', itemRef: { itemId: 'i1', versionId: 'v1' }, contextId: 'c1', selection: trial });
+    const input = { kind: 'input', inputId: 'w-a' };
+    expect(derivedQuestionContext(documentWith(input))).toEqual({ kind: 'probabilitySelection', itemRef: { itemId: 'i1', versionId: 'v2' }, contextId: 'c2', selection: input });
+  });
 });
 
 describe('the question context of a connected group', () => {
