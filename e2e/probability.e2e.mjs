@@ -108,7 +108,7 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
 
   step('1,000 seeded trials of "not C" beside the exact 1/2');
   await workspace.getByRole('tab', { name: 'Trials' }).click();
-  const trials = workspace.getByRole('region', { name: 'Simulated trials' }).first();
+  const trials = workspace.getByRole('region', { name: 'Simulated trials', exact: true });
   if ((await trials.getByRole('spinbutton', { name: 'Number of trials' }).inputValue()) !== '1000') throw new Error('the recipe does not start at 1,000 trials');
   await trials.getByRole('checkbox', { name: 'How often not C' }).check();
   await trials.getByRole('button', { name: 'Run trials' }).click();
@@ -191,7 +191,7 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
     return now.mathDocument.document.items.length === 4 || `${now.mathDocument.document.items.length} items`;
   });
   await timed.getByRole('tab', { name: 'Trials' }).click();
-  const recipe = timed.getByRole('region', { name: 'Simulated trials' }).first();
+  const recipe = timed.getByRole('region', { name: 'Simulated trials', exact: true });
   await recipe.getByRole('spinbutton', { name: 'Number of trials' }).fill('100000');
   for (const name of ['not C', 'A', 'B', 'C']) await recipe.getByRole('checkbox', { name: `How often ${name}`, exact: true }).check();
   await recipe.getByRole('button', { name: 'Run trials' }).click();

@@ -176,7 +176,7 @@ function RunView({
   if (!result) return <p className="muted" data-status={run.status}>{words.runStatuses[run.status] ?? run.status}</p>;
   const start = run.recipe.startIndex;
   return (
-    <section className="probability-run" aria-label={words.trials} data-run={run.id} data-status={run.status} data-end-index={String(result.endIndex ?? '')}>
+    <section className="probability-run" aria-label={words.chosenRun} data-run={run.id} data-status={run.status} data-end-index={String(result.endIndex ?? '')}>
       <p>
         {words.runStatuses[run.status] ?? run.status} · {words.runSummary(String(result.completedCount ?? 0), String(start ?? ''), String(result.endIndex ?? ''))}
       </p>
