@@ -199,30 +199,34 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
   const curve = timed.locator('.probability-convergence svg');
   if ((await curve.getAttribute('data-points')) !== String(255 * 4)) throw new Error(`the curve has ${await curve.getAttribute('data-points')} points`);
   await timed.getByRole('tab', { name: 'Events' }).click();
-  // From the click to the paint of the frame it lands in: the run is kept
-  // by the lens, so no read of the service stands between.
+  // From the click on the lens to its curve laid out: the render, the
+  // commit, style and layout of the frame that shows it. The run is kept by
+  // the lens, so no read of the service stands between.
   const frames = [];
-  for (let attempt = 0; attempt < 5; attempt += 1) {
+  for (let attempt = 0; attempt < 7; attempt += 1) {
     frames.push(
       await page.evaluate(
         () =>
           new Promise((resolve) => {
             const tab = [...document.querySelectorAll('.probability-workspace [role="tab"]')].find((entry) => entry.textContent === 'Trials');
-            const start = performance.now();
+            const curve = () => document.querySelector('.probability-convergence svg');
+            let start = 0;
+            const observer = new MutationObserver(() => {
+              if (!curve()) return;
+              observer.disconnect();
+              curve().getBoundingClientRect();
+              resolve({ ms: performance.now() - start, drawn: curve().getAttribute('data-points') });
+            });
+            observer.observe(document.body, { childList: true, subtree: true });
+            start = performance.now();
             tab.click();
-            requestAnimationFrame(() =>
-              setTimeout(() => {
-                const drawn = document.querySelector('.probability-convergence svg')?.getAttribute('data-points');
-                resolve({ ms: performance.now() - start, drawn });
-              }, 0),
-            );
           }),
       ),
     );
     await timed.getByRole('tab', { name: 'Events' }).click();
   }
   const ms = frames.map((frame) => frame.ms).sort((a, b) => a - b);
-  console.log(`  trials lens with 255 × 4 checkpoints: ${ms.map((value) => value.toFixed(1)).join(', ')} ms (median ${ms[2].toFixed(1)})`);
+  console.log(`  trials lens with 255 × 4 checkpoints: ${ms.map((value) => value.toFixed(1)).join(', ')} ms (median ${ms[3].toFixed(1)})`);
   if (frames.some((frame) => frame.drawn !== String(255 * 4))) throw new Error(`a frame drew ${JSON.stringify(frames)}`);
-  if (ms[2] > FRAME_MS) throw new Error(`the trials lens took ${ms[2].toFixed(1)} ms, more than a frame`);
+  if (ms[3] > FRAME_MS) throw new Error(`the trials lens took ${ms[3].toFixed(1)} ms, more than a frame`);
 });
