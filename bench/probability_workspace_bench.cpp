@@ -2,6 +2,17 @@
 // notebook service on a real store. Each call is timed alone; the reported
 // p95 is over the repetitions, and every benchmark's name carries its goal.
 //
+// The workspace notebook: one probability item "w" of 256 listed outcomes
+// o0 ... o255 whose relative weights 1 ... 256 are typed inputs, with the
+// events "low" (the first half) and "even" and the variable "index".
+//
+// - run_math_operation: probability_law, one page of all 256 rows, on a
+//   running service with its answers forgotten before each call; and the
+//   same page under a new request id, answered from the cache;
+// - read_math_item: the item's workspace;
+// - review_probability and accept_probability of the same proposal, the
+//   review with its law preview.
+//
 // Trial runs of the fair die of app/testing/probability_trial_runs.h:
 // - start_probability_trials of 100,000 trials counting "odd" and the
 //   face: the receipt, and the "probabilityTrialsFinished" event after it;
@@ -40,6 +51,7 @@
 #include "app/testing/probability_trial_runs.h"
 #include "app/testing/service_fixture.h"
 #include "bench/percentiles.h"
+#include "bench/workspace_notebook.h"
 #include "core/json/format.h"
 #include "core/probability/specification_json.h"
 
@@ -231,6 +243,186 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   }
 }
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms);
+
+using WorkspaceClock = std::chrono::steady_clock;
+
+double probability_seconds_since(WorkspaceClock::time_point start) {
+  return std::chrono::duration<double>(WorkspaceClock::now() - start).count();
+}
+
+constexpr int kOutcomes = 256;
+
+json outcome_key(int index) { return testing::probability_atom("o" + std::to_string(index)); }
+
+// 256 outcomes weighted 1 ... 256 by their inputs w0 ... w255.
+json many_outcomes_specification() {
+  json outcomes = json::array();
+  json weights = json::array();
+  json values = json::array();
+  json low = json::array();
+  json even = json::array();
+  for (int index = 0; index < kOutcomes; ++index) {
+    const std::string id = "o" + std::to_string(index);
+    outcomes.push_back({{"id", id}, {"label", "Outcome " + std::to_string(index)}});
+    weights.push_back({{"outcome", outcome_key(index)}, {"inputId", "w" + std::to_string(index)}});
+    values.push_back({{"outcome", outcome_key(index)}, {"inputId", "w" + std::to_string(index)}});
+    if (index < kOutcomes / 2) low.push_back(outcome_key(index));
+    if (index % 2 == 0) even.push_back(outcome_key(index));
+  }
+  return {{"kind", "probabilityInvestigation"},
+          {"name", "Many outcomes"},
+          {"experiment", "One draw of 256 weighted outcomes."},
+          {"parameters", json::array()},
+          {"space", {{"kind", "atoms"}, {"outcomes", outcomes}}},
+          {"law", {{"kind", "relativeWeights"}, {"entries", weights}}},
+          {"events",
+           {{{"id", "low"}, {"name", "low"}, {"expression", {{"kind", "outcomes"}, {"keys", low}}}},
+            {{"id", "even"}, {"name", "even"}, {"expression", {{"kind", "outcomes"}, {"keys", even}}}}}},
+          {"variables",
+           {{{"id", "index"}, {"name", "Index"}, {"definition", {{"kind", "valueTable"}, {"entries", values}}}}}}};
+}
+
+std::vector<std::pair<std::string, std::string>> many_outcomes_values() {
+  std::vector<std::pair<std::string, std::string>> bindings;
+  for (int index = 0; index < kOutcomes; ++index) {
+    bindings.emplace_back("w" + std::to_string(index), std::to_string(index + 1));
+  }
+  return bindings;
+}
+
+struct ProbabilityBenchNotebook {
+  ProbabilityBenchNotebook() {
+    ProbabilityItemsBuilder builder;
+    builder.probability("w", many_outcomes_specification(), many_outcomes_values(), false);
+    id = bench::write_workspace_notebook(test, std::move(builder.workspace()));
+  }
+
+  json base() { return test.current_document(id)["id"]; }
+  void forget_answers() { (*test.service->result_cache->lock())->clear(); }
+
+  TestService test;
+  std::string id;
+};
+
+json law_page_request(const ProbabilityBenchNotebook& notebook, const std::string& request_id) {
+  return {{"notebookId", notebook.id},
+          {"requestId", request_id},
+          {"profile", "finite-probability-v1"},
+          {"item", ProbabilityItemsBuilder::ref("w")},
+          {"operation", "probability_law"},
+          {"count", kOutcomes}};
+}
+
+bool holds_the_law(const json& answer) {
+  const json& result = answer["result"];
+  return result.is_object() && result.contains("rows") && result["rows"].size() == kOutcomes;
+}
+
+void BM_probability_law_256_rows__goal_10ms(benchmark::State& state) {
+  static ProbabilityBenchNotebook notebook;
+  if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
+  const json request = law_page_request(notebook, "bench");
+  for (auto _ : state) {
+    notebook.forget_answers();
+    const auto start = WorkspaceClock::now();
+    auto answer = notebook.test.run("run_math_operation", request);
+    const double took = probability_seconds_since(start);
+    if (!answer) return state.SkipWithError(answer.error().message.c_str());
+    if (!holds_the_law(*answer)) return state.SkipWithError("the page lost rows");
+    state.SetIterationTime(took);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+
+void BM_probability_law_256_rows_cached__goal_2ms(benchmark::State& state) {
+  static ProbabilityBenchNotebook notebook;
+  if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
+  if (!notebook.test.run("run_math_operation", law_page_request(notebook, "first"))) {
+    return state.SkipWithError("the first page failed");
+  }
+  int calls = 0;
+  for (auto _ : state) {
+    const std::string request_id = "again-" + std::to_string(++calls);
+    const json request = law_page_request(notebook, request_id);
+    const auto start = WorkspaceClock::now();
+    auto answer = notebook.test.run("run_math_operation", request);
+    const double took = probability_seconds_since(start);
+    if (!answer) return state.SkipWithError(answer.error().message.c_str());
+    if (!holds_the_law(*answer) || (*answer)["arguments"]["requestId"] != request_id) {
+      return state.SkipWithError("the kept page was not answered");
+    }
+    state.SetIterationTime(took);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+
+void BM_read_math_item_256_outcomes__goal_5ms(benchmark::State& state) {
+  static ProbabilityBenchNotebook notebook;
+  if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
+  const json request = {{"notebookId", notebook.id}, {"versionId", "w@1"}};
+  for (auto _ : state) {
+    const auto start = WorkspaceClock::now();
+    auto answer = notebook.test.run("read_math_item", request);
+    const double took = probability_seconds_since(start);
+    if (!answer) return state.SkipWithError(answer.error().message.c_str());
+    if ((*answer)["item"]["id"] != "w@1") return state.SkipWithError("another item was read");
+    state.SetIterationTime(took);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+
+json many_outcomes_proposal() {
+  json bindings = json::array();
+  for (const auto& [input_id, value] : many_outcomes_values()) {
+    bindings.push_back(ProbabilityItemsBuilder::local(input_id, value));
+  }
+  return {{"specification", many_outcomes_specification()}, {"bindings", bindings}, {"text", "Many outcomes"}};
+}
+
+void BM_review_probability_256_outcomes_with_law_preview__goal_30ms(benchmark::State& state) {
+  ProbabilityBenchNotebook notebook;
+  if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
+  json request = many_outcomes_proposal();
+  request["notebookId"] = notebook.id;
+  request["baseDocumentId"] = notebook.base();
+  for (auto _ : state) {
+    const auto start = WorkspaceClock::now();
+    auto review = notebook.test.run("review_probability", request);
+    const double took = probability_seconds_since(start);
+    if (!review) return state.SkipWithError(review.error().message.c_str());
+    if (!(*review)["lawPreview"].is_object()) return state.SkipWithError("the review lost its preview");
+    state.SetIterationTime(took);
+    state.counters["payload_bytes"] = static_cast<double>(request.dump().size());
+    benchmark::DoNotOptimize(review);
+  }
+}
+
+// Accepted once per repetition, timed alone; the undo after it, which brings
+// the notebook back, is not timed.
+void BM_accept_probability_256_outcomes__goal_40ms(benchmark::State& state) {
+  ProbabilityBenchNotebook notebook;
+  if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
+  json payload = many_outcomes_proposal();
+  payload["mappingConfirmed"] = true;
+  for (auto _ : state) {
+    payload["baseDocumentId"] = notebook.base();
+    json command = notebook.test.edit(notebook.id, payload);
+    const auto start = WorkspaceClock::now();
+    auto receipt = notebook.test.run("accept_probability", std::move(command));
+    const double took = probability_seconds_since(start);
+    if (!receipt) return state.SkipWithError(receipt.error().message.c_str());
+    state.SetIterationTime(took);
+    if (auto undone = notebook.test.run("undo_edit", notebook.test.edit(notebook.id, json::object())); !undone) {
+      return state.SkipWithError(("undo: " + undone.error().message).c_str());
+    }
+  }
+}
+
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_probability_law_256_rows__goal_10ms);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_probability_law_256_rows_cached__goal_2ms);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_read_math_item_256_outcomes__goal_5ms);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_review_probability_256_outcomes_with_law_preview__goal_30ms);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_probability_256_outcomes__goal_40ms);
 
 }  // namespace
 }  // namespace kelvra::app

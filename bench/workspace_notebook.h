@@ -15,6 +15,7 @@
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/integers.h"
+#include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/math_document_state.h"
 #include "app/store/notebook_store.h"
@@ -23,8 +24,8 @@
 
 namespace kelvra::bench {
 
-// The items, contexts, groups, systems, integer, sequence and counting
-// contexts and the document of `workspace`, each moved to the new notebook; answers its
+// The items, contexts, groups, systems, integer, sequence, counting and
+// probability contexts and the document of `workspace`, each moved to the new notebook; answers its
 // id, empty when a write failed.
 inline std::string write_workspace_notebook(app::testing::TestService& test, app::MathDocumentState workspace) {
   using namespace app;
@@ -55,9 +56,11 @@ inline std::string write_workspace_notebook(app::testing::TestService& test, app
   for (IntegerContext& context : workspace.integer_contexts) context.notebook_id = notebook;
   for (SequenceContext& context : workspace.sequence_contexts) context.notebook_id = notebook;
   for (CountingContext& context : workspace.counting_contexts) context.notebook_id = notebook;
+  for (ProbabilityContext& context : workspace.probability_contexts) context.notebook_id = notebook;
   if (!store_write_integer_contexts(connection, notebook, workspace.integer_contexts) ||
       !store_write_sequence_contexts(connection, notebook, workspace.sequence_contexts) ||
-      !store_write_counting_contexts(connection, notebook, workspace.counting_contexts)) {
+      !store_write_counting_contexts(connection, notebook, workspace.counting_contexts) ||
+      !store_write_probability_contexts(connection, notebook, workspace.probability_contexts)) {
     return {};
   }
   if (!workspace.document) return {};
