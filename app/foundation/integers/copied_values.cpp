@@ -7,6 +7,7 @@
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/operations/registered_operations.h"
@@ -42,6 +43,7 @@ Result<json> run_copied_calculation(const MathDocumentState& workspace, const It
     core::ComputationBudget budget = core::start_computation_budget();
     return run_family_operation(family, workspace, arguments, budget);
   };
+  if (item_has_family_id(source, kDataFamilyId)) return by_route(DocumentFamily::data);
   if (item_has_family_id(source, kProbabilityFamilyId)) return by_route(DocumentFamily::probability);
   if (item_has_family_id(source, kCountingFamilyId)) return by_route(DocumentFamily::counting);
   if (item_has_family_id(source, kSequenceFamilyId)) return by_route(DocumentFamily::sequences);

@@ -255,17 +255,17 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
   expect_refused(integers_review_item(notebook.workspace(),
                                       {{"text", "g=1, h=2"}, {"sourceValue", copy_from_division("/result/q")}}),
                  invalid_request_error("Copy one selected value into one named input."), "two rows");
-  Item probability = notebook.item("s");
-  probability.item_id = "p";
-  probability.id = "p@1";
-  probability.meaning = json{{"family", {{"id", "probability-investigation-v1"}, {"version", 1}}}, {"payload", {}}};
-  notebook.workspace().items.push_back(probability);
-  json from_probability = copy_from_division("/result");
-  from_probability["item"] = {{"itemId", "p"}, {"versionId", "p@1"}};
-  expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_probability}}),
+  Item data = notebook.item("s");
+  data.item_id = "d";
+  data.id = "d@1";
+  data.meaning = json{{"family", {{"id", "data-investigation-v1"}, {"version", 1}}}, {"payload", {}}};
+  notebook.workspace().items.push_back(data);
+  json from_data = copy_from_division("/result");
+  from_data["item"] = {{"itemId", "d"}, {"versionId", "d@1"}};
+  expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
                  invalid_request_error("Copy a value from the current source item."), "a version the document omits");
-  notebook.workspace().document->items.push_back(ItemRef{"p", "p@1"});
-  expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_probability}}),
+  notebook.workspace().document->items.push_back(ItemRef{"d", "d@1"});
+  expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
                  family_unavailable_error(), "a family without a runner");
 }
 
