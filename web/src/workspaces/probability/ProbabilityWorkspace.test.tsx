@@ -225,6 +225,24 @@ describe('the trials lens', () => {
   });
 });
 
+describe('the model lens', () => {
+  it('applies each local value trimmed, an emptied one as no value', async () => {
+    const service = probabilityService({ itemView: { lens: 'model' } });
+    const { page } = await mountStage(service);
+    await until('the values', () => labelled(page, 'Weight of A') !== undefined);
+    enter(labelled(page, 'Weight of A'), ' 5 ');
+    enter(labelled(page, 'Weight of C'), '  ');
+    await click(page, 'Apply values');
+    await until('the inputs sent', () => service.calls('set_probability_inputs').length === 1);
+    expect(service.calls('set_probability_inputs')[0].payload).toEqual({
+      baseDocumentId: 'doc-1',
+      item: ITEM,
+      contextId: 'ctx-1',
+      inputs: { 'w-a': '5', 'w-b': '2', 'w-c': null },
+    });
+  });
+});
+
 describe('the copies of a model', () => {
   it('makes the groups equally likely: the editor opens on a uniform law with only the bindings still declared', async () => {
     const service = probabilityService({ specification: PAIRS, itemView: { lens: 'space' } });
