@@ -34,9 +34,9 @@ Records reading_records(StoreConnection& connection, std::string_view notebook_i
 
 // The investigation families, each with the refusal for an item recorded
 // without its context and the refusal for a question about one of its items
-// or selections. Data and probability facts come from their domains' stores,
-// which this build does not hold: a question about them is refused rather
-// than sent without the thing it names. Counting items are stored, but their
+// or selections. Data facts come from their domain's store, which this build
+// does not hold: a question about them is refused rather than sent without
+// the thing it names. Probability and counting items are stored, but their
 // facts are not yet told to the companion: a question about one is asked
 // with no object of its own (an empty `unreadable`).
 struct DomainFamily {
@@ -46,8 +46,7 @@ struct DomainFamily {
 };
 constexpr std::array<DomainFamily, 3> kDomainFamilies{{
     {kDataFamilyId, "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
-    {kProbabilityFamilyId, "Choose the Probability context.",
-     "The companion cannot read Probability items in this notebook yet."},
+    {kProbabilityFamilyId, "Choose the Probability context.", ""},
     {kCountingFamilyId, "Choose the Counting context.", ""},
 }};
 

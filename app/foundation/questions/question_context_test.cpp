@@ -165,12 +165,8 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
     const char* message;
   };
   const Case cases[] = {
-      {"probability item", about(probability, "pctx"),
-       "The companion cannot read Probability items in this notebook yet."},
       {"data selection", qc::DataSelection{any, "c", nullptr},
        "The companion cannot read Data items in this notebook yet."},
-      {"probability selection", qc::ProbabilitySelection{any, "c", selection::Trial{"run"}},
-       "The companion cannot read Probability items in this notebook yet."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,8 +175,10 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
     EXPECT_EQ(built.error().code, "context_unavailable");
     EXPECT_EQ(built.error().message, c.message);
   }
-  // A counting item or selection is asked about with no object of its own
-  // until its facts are told to the companion.
+  // A probability or counting item or selection is asked about with no
+  // object of its own until its facts are told to the companion.
+  EXPECT_EQ(notebook.build(about(probability, "pctx")).value(), std::nullopt);
+  EXPECT_EQ(notebook.build(qc::ProbabilitySelection{any, "c", selection::Trial{"run"}}).value(), std::nullopt);
   const Item counting = notebook.add_item("counting", family("counting-investigation-v1"), "cctx");
   EXPECT_EQ(notebook.build(about(counting, "cctx")).value(), std::nullopt);
   EXPECT_EQ(notebook.build(qc::CountingSelection{any, "c", selection::Parameter{"n"}}).value(), std::nullopt);
