@@ -207,9 +207,11 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     const auto valued = Clock::now();
     auto inputs = load_probability_item_context(workspace, request);
     const auto captured = Clock::now();
-    auto fingerprint = probability_view_fingerprint(context, request);
+    if (!inputs) return state.SkipWithError("the item's own part failed");
+    // The operation prints the context written for the captured context.
+    auto fingerprint = probability_view_fingerprint(inputs->at("context"), request);
     const auto printed = Clock::now();
-    if (!values || !inputs || !fingerprint) return state.SkipWithError("the item's own part failed");
+    if (!values || !fingerprint) return state.SkipWithError("the item's own part failed");
     json copied = result;
     const auto measure_start = Clock::now();
     auto measured = check_response_size(write_linked_operation_answer(request, std::move(*inputs), "probability_law",

@@ -70,6 +70,19 @@ MathOutcome<mpz_class> draw_below(TrialStream& stream, const mpz_class& bound, C
   const std::size_t bits = mpz_sizeinbase(top.get_mpz_t(), 2);
   const std::size_t bytes = (bits + 7) / 8;
   const unsigned kept_high_bits = static_cast<unsigned>(bits % 8);
+  if (mpz_fits_ulong_p(bound.get_mpz_t()) != 0) {
+    // The same bytes and the same attempts as below, in one machine word:
+    // the draws of most trials need no allocation.
+    const unsigned long word_bound = mpz_get_ui(bound.get_mpz_t());
+    const std::uint8_t first_byte_mask =
+        kept_high_bits != 0 ? static_cast<std::uint8_t>((1u << kept_high_bits) - 1) : std::uint8_t{0xFF};
+    for (;;) {
+      if (auto counted = count_integer_operations(budget, bytes + 1); !counted) return std::unexpected(counted.error());
+      unsigned long candidate = stream.next_byte() & first_byte_mask;
+      for (std::size_t i = 1; i < bytes; ++i) candidate = (candidate << 8) | stream.next_byte();
+      if (candidate < word_bound) return mpz_class(candidate);
+    }
+  }
   std::vector<std::uint8_t> candidate_bytes(bytes);
   mpz_class candidate;
   for (;;) {

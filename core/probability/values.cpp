@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/json/format.h"
+#include "core/json/member.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
 #include "core/text/trim.h"
@@ -59,10 +60,12 @@ std::optional<std::int64_t> probability_small_integer_text(std::string_view text
 }  // namespace
 
 nlohmann::json write_input_status(const MathOutcome<BoundedRational>& outcome) {
-  if (outcome) return nlohmann::json{{"status", "exact"}, {"value", format_fraction_text(*outcome)}};
+  // One record per input of an item, hundreds for a large model: built
+  // member by member, without a braced list's copies.
+  if (outcome) return json_object_of("status", "exact", "value", format_fraction_text(*outcome));
   const MathError& error = outcome.error();
-  return nlohmann::json{{"diagnostic", {{"code", error.code}, {"message", error.message}}},
-                        {"status", error.code == kMissingInputCode ? "missingInput" : "incompatibleInput"}};
+  return json_object_of("diagnostic", json_object_of("code", error.code, "message", error.message), "status",
+                        error.code == kMissingInputCode ? "missingInput" : "incompatibleInput");
 }
 
 MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statuses, std::string_view input_id) {

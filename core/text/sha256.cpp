@@ -1,6 +1,7 @@
 #include "core/text/sha256.h"
 
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <array>
 #include <cstdint>
@@ -33,14 +34,20 @@ std::string sha256_digest_hex(const unsigned char* digest, unsigned int length) 
 }  // namespace
 
 std::array<std::uint8_t, kSha256DigestBytes> sha256_digest(std::span<const std::uint8_t> bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256_method(), nullptr) != 1 ||
-      length != kSha256DigestBytes) {
+  // The library's plain SHA-256 state lives on the stack: a simulated run
+  // hashes one short block message per trial, and the digest context's
+  // allocation and method set-up would cost more than the hashing. The same
+  // processor code runs either way. The interface is marked deprecated in
+  // favour of the digest contexts, hence the pragmas.
+  std::array<std::uint8_t, kSha256DigestBytes> out{};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  SHA256_CTX state;
+  if (SHA256_Init(&state) != 1 || SHA256_Update(&state, bytes.data(), bytes.size()) != 1 ||
+      SHA256_Final(out.data(), &state) != 1) {
     std::abort();
   }
-  std::array<std::uint8_t, kSha256DigestBytes> out{};
-  for (std::size_t i = 0; i < kSha256DigestBytes; ++i) out[i] = digest[i];
+#pragma GCC diagnostic pop
   return out;
 }
 

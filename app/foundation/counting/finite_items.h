@@ -41,8 +41,9 @@ struct FiniteItemFamily {
   nlohmann::json (*write_specification)(const Specification&);
   nlohmann::json (*available_views)();
   nlohmann::json (*profile)();
-  // The fingerprint of the view a request pages through.
-  Result<std::string> (*fingerprint)(const Item&, const FamilyContext&, std::string_view operation,
+  // The fingerprint of the view a request pages through, given the
+  // context as write_context writes it.
+  Result<std::string> (*fingerprint)(const Item&, const nlohmann::json& written_context, std::string_view operation,
                                      const nlohmann::json& request);
   core::MathOutcome<nlohmann::json> (*evaluate)(const Specification&, const nlohmann::json& values,
                                                 std::string_view operation, const nlohmann::json& arguments,
@@ -126,7 +127,17 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
   }
   auto operation = require_text_field(request, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));
-  auto fingerprint = family.fingerprint(**item, **context, *operation, request);
+  // The captured context holds the written context the fingerprint reads:
+  // it is made once, here, and its refusal still comes after the engine's.
+  auto inputs = family.load_captured_context(workspace, request);
+  const nlohmann::json* captured_context = nullptr;
+  if (inputs && inputs->is_object()) {
+    if (const auto found = inputs->find("context"); found != inputs->end()) captured_context = &*found;
+  }
+  const nlohmann::json written_fallback =
+      captured_context == nullptr ? family.write_context(**context) : nlohmann::json();
+  auto fingerprint = family.fingerprint(**item, captured_context == nullptr ? written_fallback : *captured_context,
+                                        *operation, request);
   if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
 
   nlohmann::json arguments = request;
@@ -147,7 +158,6 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
       return std::unexpected(math_error_to_app_error(checked.error()));
     }
   }
-  auto inputs = family.load_captured_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
                                                            family.profile(), std::move(*result)),

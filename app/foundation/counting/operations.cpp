@@ -15,10 +15,10 @@
 
 namespace kelvra::app {
 
-Result<std::string> counting_view_fingerprint(const Item& item, const CountingContext& context,
+Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::json& written_context,
                                               std::string_view operation, const nlohmann::json& request) {
   nlohmann::json view = nlohmann::json::object();
-  view["context"] = wire_write_counting_context_value(context);
+  view["context"] = written_context;
   view["item"] = core::write_json_value(item_ref_of_version(item));
   view["nodeId"] = core::json_member_or_null(request, "nodeId");
   view["operation"] = std::string(operation);

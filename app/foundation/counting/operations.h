@@ -30,8 +30,9 @@ inline constexpr std::string_view kCountingResultLimitMessage =
 // The lower-case hexadecimal SHA-256 of the compact sorted-key text of
 // {context, item (its reference), nodeId, operation, prefix, version 1},
 // `nodeId` and `prefix` taken from the request (null when absent).
-// invalid_data when the object cannot be written.
-Result<std::string> counting_view_fingerprint(const Item& item, const CountingContext& context,
+// `written_context` is the context as wire_write_counting_context_value
+// writes it. invalid_data when the object cannot be written.
+Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::json& written_context,
                                               std::string_view operation, const nlohmann::json& request);
 
 // The counting items' readers, values and engine on the road of every

@@ -13,6 +13,7 @@
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_reader.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 
 namespace kelvra::app {
 
@@ -30,13 +31,11 @@ Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value
 }
 
 Result<nlohmann::json> check_response_size(nlohmann::json value, std::string_view limit_message) {
-  // The nesting test first: the writer walks the value recursively.
+  // The nesting test first: the measure walks the value recursively.
   if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
-  // Only the length is wanted: the writer measures the text without keeping it.
-  core::JsonTextWriter writer(core::JsonTextWriter::Output::SizeOnly);
-  core::JsonCodec<nlohmann::json>::write_text(value, writer);
-  if (writer.too_deep()) return std::unexpected(invalid_data_error());
-  if (writer.size() > kAnswerBytesMax) {
+  // Only the length is wanted: it is counted without writing the text, and
+  // the count stops once the answer is known to be too large.
+  if (core::json_value_text_size_up_to(value, kAnswerBytesMax) > kAnswerBytesMax) {
     return std::unexpected(new_app_error("result_limit", limit_message));
   }
   return value;

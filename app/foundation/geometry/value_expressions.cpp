@@ -11,9 +11,9 @@
 
 namespace kelvra::app {
 
-Result<void> require_json_nesting_limit(const nlohmann::json& value) {
+Result<void> require_json_nesting_limit(const nlohmann::json& value, std::size_t outer_depth) {
   // Iterative, so the check itself never recurses into what it refuses.
-  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 0}};
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, outer_depth}};
   while (!pending.empty()) {
     auto [node, depth] = pending.back();
     pending.pop_back();

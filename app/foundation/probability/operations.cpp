@@ -12,18 +12,26 @@
 
 namespace kelvra::app {
 
-Result<std::string> probability_view_fingerprint(const ProbabilityContext& context, const nlohmann::json& request) {
+Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const nlohmann::json& request) {
   // Paging members move within one view; every other member names it.
   nlohmann::json paged = request;
   if (paged.is_object()) {
     for (const char* member : {"requestId", "cursor", "offset"}) paged.erase(member);
   }
-  nlohmann::json view = nlohmann::json::object();
-  view["context"] = wire_write_probability_context_value(context);
-  view["request"] = std::move(paged);
-  view["version"] = 1;
-  if (auto nesting = require_json_nesting_limit(view); !nesting) return std::unexpected(invalid_data_error());
-  return core::sha256_hex(core::print_json_value(view));
+  // The view's members sit one level inside it. The context is large (a
+  // binding per input), so the view's text is put together from its
+  // members' texts, in sorted key order, rather than from a copy of it.
+  constexpr std::size_t kViewMemberDepth = 1;
+  if (!require_json_nesting_limit(written_context, kViewMemberDepth) ||
+      !require_json_nesting_limit(paged, kViewMemberDepth)) {
+    return std::unexpected(invalid_data_error());
+  }
+  std::string text = "{\"context\":";
+  text += core::print_json_value(written_context);
+  text += ",\"request\":";
+  text += core::print_json_value(paged);
+  text += ",\"version\":1}";
+  return core::sha256_hex(text);
 }
 
 const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& probability_item_family() {
@@ -42,8 +50,8 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
       .profile = probability_profile_value,
       // The view is the context and the request; the item and operation are
       // members of the request.
-      .fingerprint = [](const Item&, const ProbabilityContext& context, std::string_view,
-                        const nlohmann::json& request) { return probability_view_fingerprint(context, request); },
+      .fingerprint = [](const Item&, const nlohmann::json& written_context, std::string_view,
+                        const nlohmann::json& request) { return probability_view_fingerprint(written_context, request); },
       .evaluate = core::probability_evaluate_operation,
       .other_view_message = "This cursor belongs to another captured probability view.",
       .limit_message = kProbabilityResultLimitMessage,

@@ -26,9 +26,11 @@ inline constexpr std::string_view kProbabilityResultLimitMessage =
     "The probability result exceeds 256 KiB. Choose a smaller window.";
 
 // The lower-case hexadecimal SHA-256 of the compact sorted-key text of
-// {context, request (without requestId, cursor and offset), version 1}.
-// invalid_data when the object cannot be written.
-Result<std::string> probability_view_fingerprint(const ProbabilityContext& context, const nlohmann::json& request);
+// {context, request (without requestId, cursor and offset), version 1},
+// `written_context` being the context as
+// wire_write_probability_context_value writes it. invalid_data when the
+// object cannot be written.
+Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const nlohmann::json& request);
 
 // The probability items' readers, values and engine on the road of every
 // finite model.

@@ -10,6 +10,8 @@
 #include "app/foundation/probability/item.h"
 #include "app/testing/number_items.h"
 #include "app/testing/probability_items.h"
+#include "core/json/format.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -99,6 +101,13 @@ TEST(ProbabilityOperation, ACursorPagesOnlyTheViewItWasGivenFor) {
   const std::string fingerprint = cursor.at("fingerprint");
   EXPECT_EQ(fingerprint.size(), 64u);
   EXPECT_EQ(fingerprint.find_first_not_of("0123456789abcdef"), std::string::npos);
+  // The digest of the whole view's text, however that text is put together.
+  json view_request = law_page();
+  view_request.erase("requestId");
+  const json view{{"context", wire_write_probability_context_value(notebook.context("w"))},
+                  {"request", view_request},
+                  {"version", 1}};
+  EXPECT_EQ(fingerprint, core::sha256_hex(core::print_json_value(view)));
 
   const auto paged = [&](json request) {
     request["cursor"] = cursor;
