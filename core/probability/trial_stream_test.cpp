@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -100,6 +101,35 @@ TEST(TrialStream, EachAttemptChargesItsBytesPlusOne) {
   const auto stopped = draw_below(stream, mpz_class(2), canceled);
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().code, "canceled");
+}
+
+// Bounds about the width of a machine word: each attempt takes the bound's
+// bytes first byte highest, its unused high bits cleared, until one is
+// below the bound.
+TEST(TrialStream, BoundsAboutAMachineWordReadTheirBytesInOrder) {
+  const TrialSeed seed = seed_of("000102030405060708090a0b0c0d0e0f");
+  const mpz_class word = mpz_class(1) << 64;
+  for (const mpz_class& bound : {mpz_class(word - 1), word, mpz_class(word + 1), mpz_class((mpz_class(1) << 63) + 5),
+                                 mpz_class((mpz_class(1) << 41) + 3)}) {
+    const mpz_class top = bound - 1;
+    const std::size_t bits = mpz_sizeinbase(top.get_mpz_t(), 2);
+    TrialStream read(seed, 3);
+    mpz_class expected;
+    std::uint64_t attempts = 0;
+    do {
+      ++attempts;
+      expected = 0;
+      for (std::size_t i = 0; i < (bits + 7) / 8; ++i) {
+        unsigned byte = read.next_byte();
+        if (i == 0 && bits % 8 != 0) byte &= (1u << (bits % 8)) - 1;
+        expected = expected * 256 + byte;
+      }
+    } while (expected >= bound);
+    TrialStream stream(seed, 3);
+    ComputationBudget budget = start_computation_budget();
+    EXPECT_EQ(draw_below(stream, bound, budget).value(), expected) << bound.get_str();
+    EXPECT_EQ(budget.integer_operations, attempts * ((bits + 7) / 8 + 1)) << bound.get_str();
+  }
 }
 
 TEST(TrialStream, SeedTextIsThirtyTwoLowercaseHexDigits) {
