@@ -15,6 +15,7 @@
 #include "app/store/domains/integers.h"
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/sequences.h"
+#include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
