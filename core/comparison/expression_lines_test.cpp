@@ -134,6 +134,8 @@ TEST(LineSamplePoints, RotatesTheIntegersThenWalksTheGrid) {
   EXPECT_EQ(pair[0].at("s:y"), make_integer(1));
   EXPECT_EQ(pair[15].at("s:x"), make_integer(10));
   EXPECT_EQ(pair[15].at("s:y"), make_integer(0));
+  EXPECT_EQ(pair[3].at("s:x"), make_integer(2));
+  EXPECT_EQ(pair[3].at("s:y"), make_integer(-2));
   // Grid point 5 has the base-3 digits 2, 1, least significant first.
   EXPECT_EQ(pair[16 + 5].at("s:x"), make_integer(2));
   EXPECT_EQ(pair[16 + 5].at("s:y"), make_integer(-1));

@@ -98,6 +98,11 @@ TEST(CourseHelpers, MachineReadings) {
   const auto minus = polynomial_of_expr(budget, read_test_expression("1-x^2"));
   ASSERT_TRUE(minus);
   EXPECT_EQ(text_of(polynomial_to_sorted_sum(*minus, kX)), "-x^2+1");
+  // Equal powers of x keep the monomials' own order: the constant, whose
+  // monomial is empty, comes before y.
+  const auto mixed = polynomial_of_expr(budget, read_test_expression("y+1+x*y+x^2"));
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(text_of(polynomial_to_sorted_sum(*mixed, kX)), "x^2+x\u00B7y+1+y");
 }
 
 TEST(CourseHelpers, LinearPairNeedsNoLeftConstantAndAConstantRight) {
