@@ -26,9 +26,9 @@ constexpr std::array<std::string_view, 2> kAlgebraTables = {"algebra_scope_versi
 constexpr std::array<std::string_view, 2> kGeometryTables = {"math_items", "geometry_constructions"};
 constexpr std::array<std::string_view, 5> kLogicTables = {"logic_models", "logic_checks", "math_evidence",
                                                           "math_contexts", "logic_proof_versions"};
-constexpr std::array<std::string_view, 7> kImmutableTables = {
-    "math_items", "data_contexts", "data_assets", "data_imports", "data_asset_chunks", "data_chunks",
-    "data_source_dependencies"};
+constexpr std::array<std::string_view, 8> kImmutableTables = {
+    "math_items",  "data_versions", "data_contexts", "data_assets", "data_imports", "data_asset_chunks",
+    "data_chunks", "data_source_dependencies"};
 
 constexpr std::string_view kDataStorageTotal =
     "SELECT coalesce(sum(length(data)),0) FROM (SELECT data FROM data_assets WHERE notebook_id=?1 UNION ALL SELECT "

@@ -116,8 +116,8 @@ Result<void> store_insert_integer_record(StoreConnection& connection, std::strin
   return store_insert_integer_record_text(connection, table, notebook_id, record_id, *text);
 }
 
-// math_items, data_contexts, data_assets, data_imports, data_asset_chunks,
-// data_chunks and data_source_dependencies.
+// math_items, data_versions, data_contexts, data_assets, data_imports,
+// data_asset_chunks, data_chunks and data_source_dependencies.
 template <typename T>
 Result<void> store_insert_immutable_record(StoreConnection& connection, std::string_view table,
                                            std::string_view notebook_id, std::string_view record_id,

@@ -31,30 +31,6 @@ namespace kelvra::app {
 
 namespace {
 
-using core::json_field;
-using core::JsonUnknownKeys;
-
-// The stored form of the data context as far as the review rewrites it. The
-// data store owns this record; the review needs only to read one version and
-// write its successor in the same key order.
-struct StoredDataContext {
-  std::string id;
-  std::string notebook_id;
-  std::optional<std::string> parent_id;
-  std::string dataset_version_id;
-  std::vector<nlohmann::json> inactive_value_sources;
-  nlohmann::json profile;
-};
-
-[[maybe_unused]] const core::JsonRecord<StoredDataContext>& json_record(core::JsonType<StoredDataContext>) {
-  using C = StoredDataContext;
-  static const core::JsonRecord<C> record(
-      "DataContext", JsonUnknownKeys::Skip,
-      {json_field<&C::id>("id"), json_field<&C::notebook_id>("notebookId"), json_field<&C::parent_id>("parentId"),
-       json_field<&C::dataset_version_id>("datasetVersionId"),
-       json_field<&C::inactive_value_sources>("inactiveValueSources"), json_field<&C::profile>("profile")});
-  return record;
-}
 
 // Families whose values live in their own context tables, not in a scalar
 // context of math_contexts.
@@ -233,8 +209,7 @@ class DocumentReview {
     if (!item.context_version_id) {
       return std::unexpected(new_app_error("invalid_request", "Missing Data context."));
     }
-    auto context = store_read_typed_record<StoredDataContext>(connection_, "data_contexts", notebook_id_,
-                                                              *item.context_version_id);
+    auto context = store_read_data_context(connection_, "data_contexts", notebook_id_, *item.context_version_id);
     if (!context) return std::unexpected(std::move(context.error()));
     auto version = store_read_record_json(connection_, "data_versions", notebook_id_, context->dataset_version_id);
     if (!version) return std::unexpected(std::move(version.error()));
@@ -260,7 +235,7 @@ class DocumentReview {
     }
     if (!appended) return {};
 
-    start_new_version(*context, &StoredDataContext::parent_id);
+    start_new_version(*context, &DataContext::parent_id);
     start_new_version(item, &Item::parent_version_id);
     item.context_version_id = context->id;
     if (auto saved = store_insert_immutable_record(connection_, "data_contexts", notebook_id_, context->id, *context);

@@ -430,6 +430,14 @@ Result<CountingContext> store_read_counting_context(StoreConnection& connection,
                                                     std::string_view notebook_id, std::string_view record_id) {
   return store_read_typed_record<CountingContext>(connection, table, notebook_id, record_id);
 }
+Result<DataContext> store_read_data_context(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<DataContext>(connection, table, notebook_id, record_id);
+}
+Result<DataVersion> store_read_data_version(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id, std::string_view record_id) {
+  return store_read_typed_record<DataVersion>(connection, table, notebook_id, record_id);
+}
 Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id, std::string_view record_id) {
   return store_read_typed_record<Scope>(connection, table, notebook_id, record_id);

@@ -20,6 +20,7 @@
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
 #include "app/json/counting_json.h"
+#include "app/json/data_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/ink_json.h"
 #include "app/json/integers_json.h"
@@ -228,6 +229,12 @@ Result<IntegerContext> store_read_integer_context(StoreConnection& connection, s
 Result<CountingContext> store_read_counting_context(StoreConnection& connection, std::string_view table,
                                                     std::string_view notebook_id,
                                                     std::string_view record_id);  // counting_contexts
+Result<DataContext> store_read_data_context(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id,
+                                            std::string_view record_id);  // data_contexts
+Result<DataVersion> store_read_data_version(StoreConnection& connection, std::string_view table,
+                                            std::string_view notebook_id,
+                                            std::string_view record_id);  // data_versions
 Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id,
                                        std::string_view record_id);  // algebra_scope_versions

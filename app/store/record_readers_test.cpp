@@ -100,6 +100,29 @@ TEST_F(RecordReadersTest, StoredTextThatDoesNotDecodeIsInvalidData) {
   EXPECT_EQ(generic.error().code, "invalid_data");
 }
 
+TEST_F(RecordReadersTest, DataRecordsReadByNotebookAndId) {
+  const std::string other = testing::add_test_notebook(fixture.store, "Other");
+  const DataVersion version{"dv-1", fixture.notebook_id, "ds", std::nullopt, "h", {"ch-1"}, 4, {"typed"}};
+  const DataContext context{"dc-1", fixture.notebook_id, std::nullopt, "dv-1", {}, nullptr};
+  ASSERT_TRUE(store_insert_immutable_record(connection(), "data_versions", fixture.notebook_id, version.id, version));
+  ASSERT_TRUE(store_insert_immutable_record(connection(), "data_contexts", fixture.notebook_id, context.id, context));
+  // A version whose text carries more after the record is damage.
+  must(store_execute(connection(), "INSERT INTO data_versions VALUES('dv-2',?1,?2)",
+                     {fixture.notebook_id, wire_write_data_version_json(version).value() + "{}"}));
+
+  EXPECT_EQ(store_read_data_version(connection(), "data_versions", fixture.notebook_id, "dv-1").value(), version);
+  EXPECT_EQ(store_read_data_context(connection(), "data_contexts", fixture.notebook_id, "dc-1").value(), context);
+  expect_error(store_read_data_version(connection(), "data_versions", other, "dv-1").error(), "not_found",
+               "This record does not belong to the notebook.");
+  expect_error(store_read_data_context(connection(), "data_contexts", other, "dc-1").error(), "not_found",
+               "This record does not belong to the notebook.");
+  expect_error(store_read_data_version(connection(), "data_versions", fixture.notebook_id, "dv-2").error(),
+               "invalid_data", "The notebook command or stored record is invalid.");
+  // A context's text is not a version.
+  expect_error(store_read_data_version(connection(), "data_contexts", fixture.notebook_id, "dc-1").error(),
+               "invalid_data", "The notebook command or stored record is invalid.");
+}
+
 TEST(RecordParsers, AcceptExactlyOneJsonText) {
   struct Case {
     std::string_view text;

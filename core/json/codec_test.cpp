@@ -165,6 +165,7 @@ TEST(JsonRecordReading, SyntaxFailuresOfStoredText) {
       {kTextRoad, "   ", "EOF while parsing a value at line 1 column 3"},
       {kTextRoad, R"({"x":1} x)", "trailing characters at line 1 column 9"},
       {kTextRoad, R"({"x":1}{})", "trailing characters at line 1 column 8"},
+      {kTextRoad, std::string("{\"x\":1} \0 ", 10), "trailing characters at line 1 column 9"},
       {kTextRoad, R"({"x":1)", "EOF while parsing an object at line 1 column 6"},
       {kTextRoad, "\xEF\xBB\xBF{\"x\":1}", "expected value at line 1 column 1"},
       {kTextRoad, R"({"x":1,})", "trailing comma at line 1 column 8"},

@@ -269,7 +269,13 @@ JsonDocument parse_json_document(std::string_view text) {
     builder.refuse(with_position(text, "expected value", 0, false));
     return std::move(builder).finish();
   }
-  nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true, false);
+  const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                                nlohmann::json::input_format_t::json, true, false);
+  // The parser takes a NUL byte for the end of the text. After a whole value
+  // it is one more byte that is not white space, so the text is refused.
+  if (const std::size_t nul = text.find('\0'); parsed && nul != std::string_view::npos) {
+    builder.refuse(with_position(text, "trailing characters", nul, false));
+  }
   return std::move(builder).finish();
 }
 
