@@ -85,8 +85,9 @@ test: check-layers test-build
 # truth table, the integers and sequences engines against SymPy on the same inputs,
 # the counting engine against Python's itertools, more-itertools and SymPy,
 # the probability engine against SymPy's stats and NumPy's generators,
+# the data engine against pandas and Python's exact statistics,
 # with Debian's interpreter, which sees Debian's python3-sympy,
-# python3-numpy and python3-more-itertools, and the
+# python3-numpy, python3-more-itertools and python3-pandas, and the
 # corrector's timings in headless chromium.
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
@@ -104,6 +105,8 @@ bench: build
 	@/usr/bin/python3 bench/peers/counting_vs_python.py $(RELEASE_DIR)/bench_counting_bench
 	@echo "== bench/peers/probability_vs_peers.py"
 	@/usr/bin/python3 bench/peers/probability_vs_peers.py $(RELEASE_DIR)/bench_probability_bench
+	@echo "== bench/peers/data_vs_pandas.py"
+	@/usr/bin/python3 bench/peers/data_vs_pandas.py $(RELEASE_DIR)/bench_data_engine_bench
 	@echo "== bench/corrector_timings.mjs"
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/corrector_timings.mjs
 

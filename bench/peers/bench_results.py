@@ -38,3 +38,12 @@ def median_milliseconds(job, repeats):
         job()
         times.append((time.perf_counter() - start) * 1000.0)
     return statistics.median(times)
+
+
+def print_comparison(rows, label_width):
+    """A table of (label, Kelvra ms, peer ms, goal as the largest ratio or None) with each ratio's verdict."""
+    print(f"{'case':<{label_width}}{'Kelvra ms':>12}{'peer ms':>12}{'ratio':>9}  goal")
+    for label, kelvra, peer, goal in rows:
+        ratio = kelvra / peer
+        verdict = "reported only" if goal is None else f"<= {goal:.3f}: {'met' if ratio <= goal else 'missed'}"
+        print(f"{label:<{label_width}}{kelvra:>12.3f}{peer:>12.3f}{ratio:>9.4f}  {verdict}")

@@ -37,7 +37,7 @@ import tempfile
 import numpy
 from sympy.stats import Die, E, density, variance
 
-from bench_results import kelvra_medians, median_milliseconds
+from bench_results import kelvra_medians, median_milliseconds, print_comparison
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_probability_bench")
@@ -121,11 +121,7 @@ def main():
     rows.append(("operation's own part, 256 atoms (json.dumps + sha256)", own_part["milliseconds"],
                  median_milliseconds(lambda: fingerprint_and_measure(objects), repeats), 1.0))
 
-    print(f"{'case':<54}{'Kelvra ms':>12}{'peer ms':>12}{'ratio':>9}  goal")
-    for label, kelvra, peer, goal in rows:
-        ratio = kelvra / peer
-        verdict = "reported only" if goal is None else f"<= {goal:.3f}: {'met' if ratio <= goal else 'missed'}"
-        print(f"{label:<54}{kelvra:>12.3f}{peer:>12.3f}{ratio:>9.4f}  {verdict}")
+    print_comparison(rows, 54)
 
 
 if __name__ == "__main__":
