@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/store/data_imports.h"
+#include "app/store/domains/data_imports.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/probability.h"
 

@@ -1,4 +1,4 @@
-#include "app/store/data_imports.h"
+#include "app/store/domains/data_imports.h"
 
 #include <algorithm>
 #include <array>
