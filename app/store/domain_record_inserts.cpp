@@ -30,10 +30,12 @@ constexpr std::array<std::string_view, 8> kImmutableTables = {
     "math_items",  "data_versions", "data_contexts", "data_assets", "data_imports", "data_asset_chunks",
     "data_chunks", "data_source_dependencies"};
 
+// The room is counted in bytes: length() of a text counts its characters,
+// that of a blob its bytes.
 constexpr std::string_view kDataStorageTotal =
-    "SELECT coalesce(sum(length(data)),0) FROM (SELECT data FROM data_assets WHERE notebook_id=?1 UNION ALL SELECT "
-    "data FROM data_asset_chunks WHERE notebook_id=?1 UNION ALL SELECT data FROM data_chunks WHERE notebook_id=?1 "
-    "UNION ALL SELECT data FROM data_imports WHERE notebook_id=?1)";
+    "SELECT coalesce(sum(length(CAST(data AS BLOB))),0) FROM (SELECT data FROM data_assets WHERE notebook_id=?1 "
+    "UNION ALL SELECT data FROM data_asset_chunks WHERE notebook_id=?1 UNION ALL SELECT data FROM data_chunks WHERE "
+    "notebook_id=?1 UNION ALL SELECT data FROM data_imports WHERE notebook_id=?1)";
 
 bool serves(std::span<const std::string_view> tables, std::string_view table) {
   return std::find(tables.begin(), tables.end(), table) != tables.end();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/store/limits.h"
+#include "app/store/store_error.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::domain_record_inserts_test {
@@ -19,6 +20,17 @@ std::int64_t count_rows(StoreConnection& connection, std::string_view sql) {
 
 // A JSON text of exactly `bytes` bytes.
 std::string text_of_size(std::size_t bytes) { return "\"" + std::string(bytes - 2, 'a') + "\""; }
+
+// 268,435,000 stored bytes, 456 short of the bound: a view in front of one
+// of the counted tables stands in for that many chunks, so a test need not
+// write a quarter of a gigabyte.
+Result<void> fill_room_but_456_bytes(StoreConnection& connection, const std::string& notebook_id) {
+  auto made = store_execute(connection, "CREATE TEMP VIEW data_chunks AS WITH RECURSIVE r(n) AS (SELECT 1 UNION "
+                                        "ALL SELECT n+1 FROM r WHERE n<5000) SELECT 'c'||n AS id,'" +
+                                            notebook_id + "' AS notebook_id,zeroblob(53687) AS data FROM r");
+  if (!made) return std::unexpected(storage_error_to_app_error(std::move(made.error())));
+  return {};
+}
 
 TEST(DomainRecordInserts, BoundedInsertsAcceptTheirLimitExactly) {
   TestNotebook fixture;
@@ -79,12 +91,7 @@ TEST(DomainRecordInserts, NotebookDataIsBoundedForNewIdsOnly) {
   // Contexts never count towards the bound, though they are measured.
   ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_contexts", fixture.notebook_id, "ctx",
                                                  text_of_size(1000)));
-  // 268,435,000 stored bytes, 456 short of the bound: a view in front of one
-  // of the counted tables stands in for that many chunks, so the test need
-  // not write a quarter of a gigabyte.
-  ASSERT_TRUE(store_execute(connection, "CREATE TEMP VIEW data_chunks AS WITH RECURSIVE r(n) AS (SELECT 1 UNION "
-                                        "ALL SELECT n+1 FROM r WHERE n<5000) SELECT 'c'||n AS id,'" +
-                                            fixture.notebook_id + "' AS notebook_id,zeroblob(53687) AS data FROM r"));
+  ASSERT_TRUE(fill_room_but_456_bytes(connection, fixture.notebook_id));
 
   auto over = store_insert_immutable_record_text(connection, "data_imports", fixture.notebook_id, "i2",
                                                  text_of_size(457));
@@ -99,6 +106,19 @@ TEST(DomainRecordInserts, NotebookDataIsBoundedForNewIdsOnly) {
   // Another notebook has its own allowance.
   const std::string other = testing::add_test_notebook(fixture.store);
   EXPECT_TRUE(store_insert_immutable_record_text(connection, "data_imports", other, "i3", text_of_size(457)));
+}
+
+TEST(DomainRecordInserts, NotebookDataIsMeasuredInBytes) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  ASSERT_TRUE(fill_room_but_456_bytes(connection, fixture.notebook_id));
+  // 456 bytes in 454 characters, "\u20ac" taking three: the bound is reached.
+  const std::string euro_text = "\"\u20ac" + std::string(451, 'a') + "\"";
+  ASSERT_EQ(euro_text.size(), 456u);
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_assets", fixture.notebook_id, "a1", euro_text));
+  auto over = store_insert_immutable_record_text(connection, "data_assets", fixture.notebook_id, "a2", "1");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().code, "data_storage_limit");
 }
 
 }  // namespace

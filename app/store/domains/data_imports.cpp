@@ -22,8 +22,12 @@ namespace {
 constexpr std::string_view kUpdateImport = "UPDATE data_imports SET data=?1 WHERE id=?2 AND notebook_id=?3";
 constexpr std::string_view kUpdateAsset = "UPDATE data_assets SET data=?1 WHERE id=?2 AND notebook_id=?3";
 constexpr std::string_view kCountChunk = "SELECT count(*) FROM data_asset_chunks WHERE notebook_id=?1 AND id=?2";
+// A version retains an import when its text holds the id as a JSON string
+// token. Ids are letters, digits, "-" and "_", none of which JSON escapes, so
+// the quoted id is exactly how a version writes it; matching it whole keeps
+// "abc" from matching "a_c" or "ABC" or "abcd".
 constexpr std::string_view kCountRetainingVersions =
-    "SELECT count(*) FROM data_versions WHERE notebook_id=?1 AND data LIKE ?2";
+    "SELECT count(*) FROM data_versions WHERE notebook_id=?1 AND instr(data,'\"'||?2||'\"')>0";
 constexpr std::string_view kDeleteChunks =
     "DELETE FROM data_asset_chunks WHERE notebook_id=?1 AND json_extract(data,'$.assetId')=?2";
 constexpr std::string_view kSelectChunks =
@@ -31,7 +35,6 @@ constexpr std::string_view kSelectChunks =
     "CAST(json_extract(data,'$.offset') AS INTEGER)";
 constexpr std::string_view kDefaultImportName = "Imported table";
 
-// A member of a stored or sent object, null when absent (or when the value
 // A count that a missing or unreadable member leaves at 0.
 std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
   return core::json_as_unsigned(core::json_member_or_null(record, key)).value_or(0);
@@ -50,6 +53,13 @@ bool is_byte_list(const nlohmann::json& value) {
 void append_bytes(const nlohmann::json& values, std::vector<std::uint8_t>& out) {
   out.reserve(out.size() + values.size());
   for (const auto& element : values) out.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+}
+
+std::optional<std::vector<std::uint8_t>> read_byte_list(const nlohmann::json& value) {
+  if (!is_byte_list(value)) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  append_bytes(value, bytes);
+  return bytes;
 }
 
 Result<std::int64_t> count(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
@@ -73,16 +83,14 @@ Result<void> update_record(StoreConnection& connection, std::string_view sql, st
   return store_execute_mapped(connection, sql, {core::print_json_value(record), id, notebook_id});
 }
 
-Result<void> begin_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
-                          const nlohmann::json& payload) {
-  const auto byte_length = core::json_as_unsigned(core::json_member_or_null(payload, "byteLength"));
+Result<void> begin_import(StoreConnection& connection, std::string_view notebook_id,
+                          const DataImportArguments& args) {
+  const auto& byte_length = args.byte_length;
   if (!byte_length || *byte_length > kDataImportMaxBytes) {
     return std::unexpected(invalid_request_error("Choose a file within 8 MiB."));
   }
-  const auto& sent_name = core::json_member_or_null(payload, "name");
-  const bool usable_name =
-      sent_name.is_string() && sent_name.get_ref<const std::string&>().size() <= kDataImportNameMaxBytes;
-  const std::string name = usable_name ? sent_name.get<std::string>() : std::string(kDefaultImportName);
+  const std::string& import_id = args.import_id;
+  const std::string& name = args.name;
 
   const nlohmann::json asset = {{"id", import_id},
                                 {"notebookId", notebook_id},
@@ -99,20 +107,20 @@ Result<void> begin_import(StoreConnection& connection, std::string_view notebook
   return store_insert_immutable_record(connection, "data_imports", notebook_id, import_id, record);
 }
 
-Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
-                         const nlohmann::json& payload) {
+Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_id,
+                         const DataImportArguments& args) {
+  const std::string& import_id = args.import_id;
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
   if (core::json_member_or_null(*record, "status") != "staging") {
     return std::unexpected(invalid_request_error("This original is already sealed or discarded."));
   }
-  const auto& sent_bytes = core::json_member_or_null(payload, "bytes");
-  if (!is_byte_list(sent_bytes)) return std::unexpected(invalid_data_error());
-  const auto offset = core::json_as_unsigned(core::json_member_or_null(payload, "offset"));
+  if (!args.bytes) return std::unexpected(invalid_data_error());
+  const auto& offset = args.offset;
   if (!offset) return std::unexpected(invalid_request_error("Supply an upload offset."));
 
   // Compared without forming offset + length, which a huge offset overflows.
-  const std::uint64_t length = sent_bytes.size();
+  const std::uint64_t length = args.bytes->size();
   const std::uint64_t byte_length = stored_count(*record, "byteLength");
   if (length == 0 || length > kDataImportChunkMaxBytes || *offset > byte_length || length > byte_length - *offset) {
     return std::unexpected(invalid_request_error("Use chunks of 1\u201365536 bytes within the declared original."));
@@ -131,7 +139,7 @@ Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_
                                 {"notebookId", notebook_id},
                                 {"assetId", import_id},
                                 {"offset", *offset},
-                                {"bytes", sent_bytes}};
+                                {"bytes", *args.bytes}};
   if (auto stored = store_insert_immutable_record(connection, "data_asset_chunks", notebook_id, chunk_id, chunk);
       !stored) {
     return stored;
@@ -140,8 +148,9 @@ Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_
   return update_record(connection, kUpdateImport, notebook_id, import_id, *record);
 }
 
-Result<void> finish_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id,
-                           const nlohmann::json& payload) {
+Result<void> finish_import(StoreConnection& connection, std::string_view notebook_id,
+                           const DataImportArguments& args) {
+  const std::string& import_id = args.import_id;
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
   if (core::json_member_or_null(*record, "status") == "discarded" ||
@@ -151,7 +160,7 @@ Result<void> finish_import(StoreConnection& connection, std::string_view noteboo
   auto bytes = store_assemble_data_asset(connection, notebook_id, import_id);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::string digest = core::sha256_hex(*bytes);
-  if (const auto& sent = core::json_member_or_null(payload, "sha256"); sent.is_string() && sent != digest) {
+  if (args.sha256 && *args.sha256 != digest) {
     return std::unexpected(invalid_request_error("The uploaded original hash differs."));
   }
 
@@ -169,9 +178,7 @@ Result<void> finish_import(StoreConnection& connection, std::string_view noteboo
 Result<void> discard_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id) {
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
-  // The id goes into the pattern as it is: its "_" matches any character,
-  // which can only make a discard more cautious.
-  auto retained = count(connection, kCountRetainingVersions, {notebook_id, "%" + import_id + "%"});
+  auto retained = count(connection, kCountRetainingVersions, {notebook_id, import_id});
   if (!retained) return std::unexpected(std::move(retained.error()));
   if (*retained >= 1) return std::unexpected(invalid_request_error("The original is retained by a dataset."));
   (*record)["status"] = "discarded";
@@ -183,16 +190,31 @@ Result<void> discard_import(StoreConnection& connection, std::string_view notebo
 
 }  // namespace
 
-Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
-                                             std::string_view command, const nlohmann::json& payload) {
+Result<DataImportArguments> read_data_import_arguments(const nlohmann::json& payload) {
   auto import_id = require_text_field(payload, "importId");
   if (!import_id) return std::unexpected(std::move(import_id.error()));
-  if (auto valid = validate_record_id(*import_id); !valid) return valid;
+  if (auto valid = validate_record_id(*import_id); !valid) return std::unexpected(std::move(valid.error()));
 
-  if (command == "begin_data_import") return begin_import(connection, notebook_id, *import_id, payload);
-  if (command == "write_data_import_chunk") return write_chunk(connection, notebook_id, *import_id, payload);
-  if (command == "finish_data_import") return finish_import(connection, notebook_id, *import_id, payload);
-  if (command == "discard_data_import") return discard_import(connection, notebook_id, *import_id);
+  const std::string* sent_name = core::json_text_member(payload, "name");
+  const bool usable_name = sent_name && sent_name->size() <= kDataImportNameMaxBytes;
+  return DataImportArguments{
+      .import_id = std::move(*import_id),
+      .byte_length = core::json_as_unsigned(core::json_member_or_null(payload, "byteLength")),
+      .name = usable_name ? *sent_name : std::string(kDefaultImportName),
+      .offset = core::json_as_unsigned(core::json_member_or_null(payload, "offset")),
+      .bytes = read_byte_list(core::json_member_or_null(payload, "bytes")),
+      .sha256 = core::json_optional_text(payload, "sha256"),
+  };
+}
+
+Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
+                                             std::string_view command, const nlohmann::json& payload) {
+  auto args = read_data_import_arguments(payload);
+  if (!args) return std::unexpected(std::move(args.error()));
+  if (command == "begin_data_import") return begin_import(connection, notebook_id, *args);
+  if (command == "write_data_import_chunk") return write_chunk(connection, notebook_id, *args);
+  if (command == "finish_data_import") return finish_import(connection, notebook_id, *args);
+  if (command == "discard_data_import") return discard_import(connection, notebook_id, args->import_id);
   return std::unexpected(invalid_request_error("Unknown import command."));
 }
 

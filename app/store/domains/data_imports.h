@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +28,23 @@ inline constexpr std::uint64_t kDataImportMaxBytes = 8388608;
 inline constexpr std::uint64_t kDataImportChunkMaxBytes = 65536;
 // A display name longer than this many bytes (UTF-8) is replaced.
 inline constexpr std::size_t kDataImportNameMaxBytes = 512;
+
+// The arguments of an import command, read once from its payload. Each
+// member holds what its command needs only when the payload gave a usable
+// value; the command decides, in its own order of checks, what a missing one
+// means.
+struct DataImportArguments {
+  std::string import_id;
+  std::optional<std::uint64_t> byte_length;        // a whole number 0 or more
+  std::string name;                                // the sent name when usable, else the default
+  std::optional<std::uint64_t> offset;             // a whole number 0 or more
+  std::optional<std::vector<std::uint8_t>> bytes;  // only a list of byte values 0 to 255
+  std::optional<std::string> sha256;               // only a text
+};
+
+// Reads the arguments; only `importId` (a text and a record identifier) is
+// required of every command.
+Result<DataImportArguments> read_data_import_arguments(const nlohmann::json& payload);
 
 // One staging command (begin_data_import, write_data_import_chunk,
 // finish_data_import, discard_data_import) with its payload, inside the

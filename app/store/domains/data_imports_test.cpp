@@ -168,9 +168,20 @@ TEST(DataImports, DiscardIsRefusedWhileADatasetRetainsTheOriginal) {
   ASSERT_TRUE(book.begin("imp", 2));
   ASSERT_TRUE(book.chunk("imp", 0, {1}));
   ASSERT_TRUE(store_execute(book.fixture.connection(), "INSERT INTO data_versions VALUES('v1',?1,?2)",
-                            {book.fixture.notebook_id, R"({"sources":["IMP"]})"}));
+                            {book.fixture.notebook_id, R"({"sources":["imp","a_c","ABCD"]})"}));
   expect_refused(book.run("discard_data_import", {{"importId", "imp"}}), "invalid_request",
                  "The original is retained by a dataset.", "retained");
+  // Only the whole quoted id retains: not another id that "_" or letter
+  // case would match, nor one the id begins.
+  for (const std::string id : {"a_c", "abc", "ABC"}) {
+    ASSERT_TRUE(book.begin(id, 1)) << id;
+    const auto discarded = book.run("discard_data_import", {{"importId", id}});
+    if (id == "a_c") {
+      expect_refused(discarded, "invalid_request", "The original is retained by a dataset.", id);
+    } else {
+      EXPECT_TRUE(discarded) << id;
+    }
+  }
   ASSERT_TRUE(store_execute(book.fixture.connection(), "DELETE FROM data_versions"));
 
   ASSERT_TRUE(book.run("discard_data_import", {{"importId", "imp"}}));
