@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/store/domain_record_inserts.h"
+#include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
@@ -188,6 +193,82 @@ Result<void> discard_import(StoreConnection& connection, std::string_view notebo
   return store_execute_mapped(connection, kDeleteChunks, {notebook_id, import_id});
 }
 
+// Every chunk id of an asset is the asset id, ":" and an offset, and asset
+// ids hold no ":", so the ids from "<asset>:" up to "<asset>;" (";" follows
+// ":") are exactly its chunks, found on the primary key without loading a
+// chunk's bytes.
+constexpr std::string_view kSelectChunkIds =
+    "SELECT id FROM data_asset_chunks WHERE id>=?1 AND id<?2 AND notebook_id=?3";
+
+Result<void> incomplete_original() {
+  return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
+}
+
+nlohmann::json original_window(std::uint64_t byte_length, const std::vector<std::uint8_t>& bytes) {
+  return {{"byteLength", byte_length}, {"bytes", bytes}};
+}
+
+// The offsets of an asset's chunks, read from their ids, in increasing
+// order.
+Result<std::vector<std::uint64_t>> chunk_offsets(StoreConnection& connection, std::string_view notebook_id,
+                                                 const std::string& asset_id) {
+  auto query = store_prepare(connection, kSelectChunkIds);
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto ids = store_query_column<std::string>(*query, {asset_id + ":", asset_id + ";", notebook_id});
+  if (!ids) return std::unexpected(storage_error_to_app_error(std::move(ids.error())));
+  std::vector<std::uint64_t> offsets;
+  offsets.reserve(ids->size());
+  for (const std::string& id : *ids) {
+    const std::string_view digits = std::string_view(id).substr(asset_id.size() + 1);
+    std::uint64_t offset = 0;
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
+    if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size()) {
+      return std::unexpected(invalid_data_error());
+    }
+    offsets.push_back(offset);
+  }
+  std::sort(offsets.begin(), offsets.end());
+  return offsets;
+}
+
+// The window [offset, offset + 65,536) of a sealed original of
+// `byte_length` bytes, from the chunks that cover it.
+Result<nlohmann::json> read_sealed_window(StoreConnection& connection, std::string_view notebook_id,
+                                          const std::string& asset_id, std::uint64_t byte_length,
+                                          std::uint64_t offset) {
+  if (offset >= byte_length) return original_window(byte_length, std::vector<std::uint8_t>());
+  const std::uint64_t end = offset + std::min(kDataOriginalWindowMaxBytes, byte_length - offset);
+  auto offsets = chunk_offsets(connection, notebook_id, asset_id);
+  if (!offsets) return std::unexpected(std::move(offsets.error()));
+  // The last chunk starting at or before the window's first byte.
+  auto next = std::upper_bound(offsets->begin(), offsets->end(), offset);
+  if (next == offsets->begin()) return std::unexpected(incomplete_original().error());
+
+  std::vector<std::uint8_t> window;
+  window.reserve(end - offset);
+  for (auto start = std::prev(next); start != offsets->end() && *start < end; ++start) {
+    const std::string chunk_id = asset_id + ":" + std::to_string(*start);
+    auto chunk = read_record(connection, "data_asset_chunks", notebook_id, chunk_id);
+    if (!chunk) return std::unexpected(std::move(chunk.error()));
+    const auto& values = core::json_member_or_null(*chunk, "bytes");
+    if (!is_byte_list(values)) return std::unexpected(invalid_data_error());
+    // Each chunk ends where the next begins, and the last at the sealed
+    // length.
+    const std::uint64_t chunk_end = *start + values.size();
+    const auto following = std::next(start);
+    const std::uint64_t joined_end = following == offsets->end() ? byte_length : *following;
+    if (core::json_as_unsigned(core::json_member_or_null(*chunk, "offset")) != *start || chunk_end != joined_end) {
+      return std::unexpected(incomplete_original().error());
+    }
+    const std::uint64_t from = std::max(offset, *start) - *start;
+    const std::uint64_t to = std::min(end, chunk_end) - *start;
+    for (std::uint64_t index = from; index < to; ++index) {
+      window.push_back(static_cast<std::uint8_t>(values[index].get<std::uint64_t>()));
+    }
+  }
+  return original_window(byte_length, window);
+}
+
 }  // namespace
 
 Result<DataImportArguments> read_data_import_arguments(const nlohmann::json& payload) {
@@ -252,6 +333,50 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
     }
   }
   return bytes;
+}
+
+DataImportReadArguments read_data_import_read_arguments(const nlohmann::json& args) {
+  return {.notebook_id = require_text_field(args, "notebookId"), .import_id = require_text_field(args, "importId")};
+}
+
+Result<nlohmann::json> store_read_data_import(StoreConnection& connection, const DataImportReadArguments& args) {
+  if (!args.notebook_id) return std::unexpected(args.notebook_id.error());
+  if (auto notebook = store_read_notebook(connection, *args.notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (!args.import_id) return std::unexpected(args.import_id.error());
+  return store_read_record_json(connection, "data_imports", *args.notebook_id, *args.import_id);
+}
+
+DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& args) {
+  return {.notebook_id = require_text_field(args, "notebookId"),
+          .asset_id = require_text_field(args, "assetId"),
+          .offset = core::json_as_unsigned(core::json_member_or_null(args, "offset")).value_or(0)};
+}
+
+Result<nlohmann::json> store_read_data_original(StoreConnection& connection, const DataOriginalReadArguments& args) {
+  if (!args.notebook_id) return std::unexpected(args.notebook_id.error());
+  const std::string& notebook_id = *args.notebook_id;
+  if (auto notebook = store_read_notebook(connection, notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (!args.asset_id) return std::unexpected(args.asset_id.error());
+  const std::string& asset_id = *args.asset_id;
+  auto asset = read_record(connection, "data_assets", notebook_id, asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+
+  if (args.offset == 0 || core::json_member_or_null(*asset, "status") != "sealed") {
+    auto bytes = store_assemble_data_asset(connection, notebook_id, asset_id);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    const std::uint64_t size = bytes->size();
+    const std::uint64_t from = std::min(args.offset, size);
+    const std::uint64_t to = from + std::min(kDataOriginalWindowMaxBytes, size - from);
+    return original_window(size, std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(from),
+                                                           bytes->begin() + static_cast<std::ptrdiff_t>(to)));
+  }
+  const auto byte_length = core::json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
+  if (!byte_length) return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));
+  return read_sealed_window(connection, notebook_id, asset_id, *byte_length, args.offset);
 }
 
 }  // namespace kelvra::app

@@ -44,8 +44,9 @@ struct ImportBook {
   TestNotebook fixture;
 };
 
-Result<void> outcome_of(const Result<std::vector<std::uint8_t>>& assembled) {
-  if (!assembled) return std::unexpected(assembled.error());
+template <typename T>
+Result<void> outcome_of(const Result<T>& result) {
+  if (!result) return std::unexpected(result.error());
   return {};
 }
 
@@ -224,6 +225,121 @@ TEST(DataImports, CommonChecksAndAssemblyRefuseDamagedRecords) {
   expect_refused(assemble(), "invalid_request", "Original import has an incomplete byte range.", "gap");
   expect_refused(outcome_of(store_assemble_data_asset(connection, book.fixture.notebook_id, "none")),
                  "not_found", "This record does not belong to the notebook.", "no asset");
+}
+
+// A sealed original of `size` bytes (byte i is i mod 251), uploaded in
+// chunks of at most `chunk` bytes.
+void upload_original(ImportBook& book, const std::string& id, std::size_t size, std::size_t chunk) {
+  ASSERT_TRUE(book.begin(id, size));
+  for (std::size_t offset = 0; offset < size; offset += chunk) {
+    std::vector<int> bytes;
+    for (std::size_t index = offset; index < std::min(size, offset + chunk); ++index) bytes.push_back(index % 251);
+    ASSERT_TRUE(book.chunk(id, offset, nlohmann::json(bytes))) << offset;
+  }
+  ASSERT_TRUE(book.finish(id));
+}
+
+Result<nlohmann::json> read_original(ImportBook& book, nlohmann::json args) {
+  if (!args.contains("notebookId")) args["notebookId"] = book.fixture.notebook_id;
+  return store_read_data_original(book.fixture.connection(), read_data_original_arguments(args));
+}
+
+TEST(DataImports, OriginalsAreReadByWindow) {
+  ImportBook book;
+  upload_original(book, "big", 100000, 65536);
+  upload_original(book, "small", 10, 4);  // chunks at 0, 4 and 8
+  struct Case {
+    std::string id;
+    nlohmann::json offset;
+    std::size_t first;  // the offset the window starts at
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"big", 0, 0, 65536},          {"big", 65536, 65536, 34464}, {"big", 1000, 1000, 65536},
+      {"big", 99999, 99999, 1},      {"big", 100000, 0, 0},        {"big", 200000, 0, 0},
+      {"big", "65536", 0, 65536},    {"big", -5, 0, 65536},        {"big", nullptr, 0, 65536},
+      {"small", 5, 5, 5},            {"small", 8, 8, 2},           {"small", 3, 3, 7},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.id + " at " + c.offset.dump();
+    auto window = read_original(book, {{"assetId", c.id}, {"offset", c.offset}});
+    ASSERT_TRUE(window) << name << ": " << window.error().message;
+    EXPECT_EQ((*window)["byteLength"], c.id == "big" ? 100000 : 10) << name;
+    const auto& bytes = (*window)["bytes"];
+    ASSERT_EQ(bytes.size(), c.count) << name;
+    for (std::size_t index = 0; index < c.count; ++index) {
+      if (bytes[index] != (c.first + index) % 251) {
+        ADD_FAILURE() << name << ": byte " << index;
+        break;
+      }
+    }
+  }
+
+  // A staging original answers what has arrived.
+  ASSERT_TRUE(book.begin("part", 5));
+  ASSERT_TRUE(book.chunk("part", 0, {1, 2, 3}));
+  auto part = read_original(book, {{"assetId", "part"}, {"offset", 1}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(*part, nlohmann::json({{"byteLength", 3}, {"bytes", {2, 3}}}));
+}
+
+TEST(DataImports, AWindowRefusesChunksThatNoLongerJoin) {
+  ImportBook book;
+  upload_original(book, "big", 100000, 65536);
+  auto& connection = book.fixture.connection();
+  const auto refused_at = [&](nlohmann::json offset, const std::string& name, std::string_view message) {
+    expect_refused(outcome_of(read_original(book, {{"assetId", "big"}, {"offset", offset}})),
+                   "invalid_request", message, name);
+  };
+  constexpr std::string_view kIncomplete = "Original import has an incomplete byte range.";
+  constexpr std::string_view kSeal = "Original import hash differs from its sealed record.";
+  // The last chunk one byte short of the sealed length.
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=json_remove(data,'$.bytes[#-1]') "
+                                        "WHERE id='big:65536'"));
+  refused_at(70000, "short last chunk", kIncomplete);
+  refused_at(0, "short last chunk from the start", kSeal);
+  // The first chunk gone: no chunk covers the start.
+  ASSERT_TRUE(store_execute(connection, "DELETE FROM data_asset_chunks WHERE id='big:0'"));
+  refused_at(10, "no first chunk", kIncomplete);
+  // A chunk whose bytes stop short of the next chunk.
+  upload_original(book, "gap", 10, 4);
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=json_remove(data,'$.bytes[#-1]') "
+                                        "WHERE id='gap:0'"));
+  expect_refused(outcome_of(read_original(book, {{"assetId", "gap"}, {"offset", 1}})), "invalid_request",
+                 kIncomplete, "gap");
+}
+
+TEST(DataImports, ReadsNameTheNotebookAndTheRecord) {
+  ImportBook book;
+  ASSERT_TRUE(book.begin("imp", 3));
+  const std::string other = testing::add_test_notebook(book.fixture.store);
+  auto& connection = book.fixture.connection();
+  const auto read_import = [&](const nlohmann::json& args) {
+    return store_read_data_import(connection, read_data_import_read_arguments(args));
+  };
+  auto stored = read_import({{"notebookId", book.fixture.notebook_id}, {"importId", "imp"}});
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, book.record("data_imports", "imp"));
+
+  struct Case {
+    std::string name;
+    nlohmann::json args;
+    std::string code;
+    std::string message;
+  };
+  const std::string mine = book.fixture.notebook_id;
+  const Case cases[] = {
+      {"no notebook id", {{"importId", "imp"}}, "invalid_request", "Missing notebookId."},
+      {"unknown notebook first", {{"notebookId", "none"}}, "not_found", "This notebook is unavailable."},
+      {"no import id", {{"notebookId", mine}}, "invalid_request", "Missing importId."},
+      {"another notebook's", {{"notebookId", other}, {"importId", "imp"}}, "not_found",
+       "This record does not belong to the notebook."},
+  };
+  for (const Case& c : cases) expect_refused(outcome_of(read_import(c.args)), c.code, c.message, c.name);
+  expect_refused(outcome_of(read_original(book, {{"notebookId", mine}, {"offset", 0}})), "invalid_request",
+                 "Missing assetId.", "no asset id");
+  expect_refused(outcome_of(read_original(book, {{"notebookId", other}, {"assetId", "imp"}})), "not_found",
+                 "This record does not belong to the notebook.", "another notebook's original");
 }
 
 }  // namespace
