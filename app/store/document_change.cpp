@@ -36,16 +36,10 @@ constexpr std::string_view kUpsertDocumentHead =
 
 AppError unknown_source_reference() { return new_app_error("invalid_request", "Unknown source reference."); }
 
-// The domain parts, each with the workspace it belongs to. Their stores are
-// not part of this build, so a change naming one is refused before anything
-// is read or written rather than stored in part.
-struct DomainPart {
-  std::optional<nlohmann::json> MathDocumentChange::*member;
-  std::string_view refusal;
-};
-constexpr std::array<DomainPart, 1> kDomainParts = {{
-    {&MathDocumentChange::data_records, "Data records cannot be saved in this notebook yet."},
-}};
+// Data records wait for their store; until it is part of the build a change
+// carrying any is refused before anything is read or written rather than
+// stored in part.
+constexpr std::string_view kDataRecordsRefusal = "Data records cannot be saved in this notebook yet.";
 
 Result<void> check_draft_reference(StoreConnection& connection, std::string_view notebook_id,
                                    const nlohmann::json& reference) {
@@ -198,9 +192,7 @@ Result<void> store_write_document_head(StoreConnection& connection, std::string_
 
 Result<void> store_save_math_change(StoreConnection& connection, std::string_view notebook_id,
                                     const MathDocumentChange& change) {
-  for (const DomainPart& part : kDomainParts) {
-    if ((change.*part.member).has_value()) return std::unexpected(new_app_error("invalid_request", part.refusal));
-  }
+  if (!change.data_records.empty()) return std::unexpected(new_app_error("invalid_request", kDataRecordsRefusal));
   auto head = store_read_document_head(connection, notebook_id);
   if (!head) return std::unexpected(std::move(head.error()));
   // No head and no base document count as the same document.

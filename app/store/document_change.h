@@ -9,6 +9,7 @@
 // appended in a fixed order before the new document version becomes current.
 // Either everything is stored or the caller rolls everything back.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
 #include "app/json/counting_json.h"
+#include "app/json/data_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/logic_json.h"
@@ -29,12 +31,34 @@
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/sql.h"
+#include "core/data/records.h"
 
 namespace kelvra::app {
 
 // A list of sources longer than this is refused before any is read: an item
 // cites a handful of places, never a whole notebook.
 inline constexpr std::size_t kSourceReferencesMax = 20;
+
+// The data workspace's part of a change, in the order it is written: the
+// data view's new state, uploaded files and their byte chunks (records of
+// the import store, each with a text `id`), row chunks by chunk id (in
+// ascending id order), dataset versions and data contexts. Every record is
+// immutable: one already stored with the same text is written again as
+// nothing.
+struct DataRecordWrites {
+  std::optional<nlohmann::json> view_update;
+  std::vector<nlohmann::json> assets;
+  std::vector<nlohmann::json> asset_chunks;
+  std::map<std::string, std::vector<core::data::Row>> chunks;
+  std::vector<DataVersion> versions;
+  std::vector<DataContext> contexts;
+
+  bool empty() const {
+    return !view_update && assets.empty() && asset_chunks.empty() && chunks.empty() && versions.empty() &&
+           contexts.empty();
+  }
+  friend bool operator==(const DataRecordWrites&, const DataRecordWrites&) = default;
+};
 
 // Everything one prepared command adds to the notebook's mathematics.
 struct MathDocumentChange {
@@ -69,9 +93,8 @@ struct MathDocumentChange {
   std::vector<IntegerContext> integer_contexts;
   std::vector<CountingContext> counting_contexts;
   std::vector<ProbabilityContext> probability_contexts;
-  // The data workspace's own records, handed to its store when it comes;
-  // until then a change carrying them is refused whole.
-  std::optional<nlohmann::json> data_records;
+  // The data workspace's new records.
+  DataRecordWrites data_records;
   std::optional<std::string> selected_item_id;  // the item the math view selects afterwards
 };
 

@@ -9,8 +9,11 @@
 // active pages, a review stays within its size) are made here; the review
 // itself is made by the family appliers from the state.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +33,11 @@ struct ItemReviewInput {
   // document.
   MathDocumentState state;
   SourceRevision ink_source;  // the notebook's current ink; its id is also the state's source revision
+  // The staged upload a data command names by `importId`: the bytes of its
+  // file and its import record (the import store's JSON); none otherwise.
+  // The data items' contexts, versions and rows are in the state.
+  std::optional<std::vector<std::uint8_t>> data_import_bytes;
+  std::optional<nlohmann::json> data_import;
 };
 
 // What a registered operation reads of a notebook: its notation and the

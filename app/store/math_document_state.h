@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
 #include "app/json/counting_json.h"
+#include "app/json/data_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/logic_json.h"
@@ -28,6 +30,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
+#include "core/data/records.h"
 
 namespace kelvra::app {
 
@@ -136,6 +139,13 @@ struct MathDocumentState {
   // The notebook's saved probability runs (the run store's records), in
   // stored order.
   std::vector<nlohmann::json> probability_runs;
+  // The data workspace: the data context versions and dataset versions of
+  // the data items loaded, in the order they were loaded, and the captured
+  // rows of the versions whose rows were asked for, by chunk id (each chunk
+  // once).
+  std::vector<DataContext> data_contexts;
+  std::vector<DataVersion> data_versions;
+  std::map<std::string, std::vector<core::data::Row>> data_chunks;
   // Where a new context derives from when the command says no more: the
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.

@@ -1,0 +1,40 @@
+#pragma once
+
+// The one road by which any analysis of a data item is computed: the item's
+// captured context is proven intact and current, the operation runs on the
+// rows of the captured dataset version, and the answer records what was run
+// on what. Nothing is stored.
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/math_document_state.h"
+#include "core/budget.h"
+
+namespace kelvra::app {
+
+// An answer's compact JSON text may take this many bytes; one more is
+// result_limit "Use a smaller result window within 256 KiB.".
+inline constexpr std::size_t kDataOperationAnswerMaxBytes = 262144;
+
+// Runs the request's `operation` on its item's captured rows and answers
+// {arguments (the request as run), inputs (the captured context, with the
+// probability model's captured context under `model` for
+// "data_model_comparison"), operation, profile, result}. In order: the item
+// lookup, the item's stored diagnostic, the captured context, the
+// specification, a `contextId` other than the context's (invalid_request
+// "Choose the captured context."), a `datasetVersionId` other than its
+// version's ("Use the captured dataset version."), the captured rows, the
+// membership rewrite of a "data_rows" request with a `membership` object
+// (its recipe replaces the request's), "Missing operation.", a context
+// profile other than data_profile_value() ("This Data context requires a
+// compatible profile."), then the row selections of the claim's recipe
+// filter and of the request's recipe filter (check_row_selection_versions).
+// Model comparisons and claims on them go to their own builders; every other
+// name to the data engine, whose failures keep their code and message.
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+                                          core::ComputationBudget& budget);
+
+}  // namespace kelvra::app

@@ -1,0 +1,45 @@
+#pragma once
+
+// The views of a data item with its captured material, each a generic JSON
+// object (keys sorted) built from the loaded workspace and a request naming
+// the item (`item`, optional `contextVersionId`, as find_document_item reads
+// them). The item lookup's refusals come first, then those of the captured
+// context and dataset lookups (captured.h, versions.h).
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/math_document_state.h"
+
+namespace kelvra::app {
+
+// Rows and bytes of the row excerpt a data guide is given.
+inline constexpr std::size_t kDataGuidePreviewRows = 32;
+inline constexpr std::size_t kDataGuidePreviewRowBytes = 32768;
+
+// The captured context of the request's item: {context, dataset, documentId
+// (null without a current document), item, profile, sourceRevisionId}. The
+// rows are not read, nor the specification.
+Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace,
+                                                   const nlohmann::json& request);
+
+// The answer of reading a data item: {capability (the seven views "data",
+// "distribution", "groups", "relationships", "model", "working",
+// "connections", status "ready"), context, dataset, inputs (the captured
+// context), item, notation (the authored text), specification}. The
+// specification's refusals come before the captured context is built.
+Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const nlohmann::json& request);
+
+// What a data guide works on: the captured context with localChunks (every
+// loaded chunk by id), recipe (the request's, {} when absent), and, when the
+// request's `model` is an object, model (the captured probability context of
+// the model's `item`) and modelMapping (the whole `model`); then rowExcerpt
+// (the `rows` of a "data_rows" preview of kDataGuidePreviewRows rows of at
+// most kDataGuidePreviewRowBytes bytes under the recipe) and quality (the
+// whole "data_quality" result), each engine call on a fresh budget of its
+// own.
+Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const nlohmann::json& request);
+
+}  // namespace kelvra::app
