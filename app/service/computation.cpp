@@ -6,6 +6,10 @@ AppError computation_busy_error() {
   return new_app_error("computation_busy", "Mathematical review is busy. Your input remains available.");
 }
 
+core::OutsideCancelHook request_flag_test(core::CancelFlag flag) {
+  return [flag = std::move(flag)] { return flag->load(); };
+}
+
 AppError computation_error() {
   return new_app_error("computation_error", "The mathematical computation could not finish.");
 }

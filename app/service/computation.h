@@ -54,6 +54,10 @@ Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& serv
 
 enum class PermitWaitEnd { Closed, Canceled, DeadlineReached };
 
+// The cancel test of a tracked request, for the engines and waits that take
+// one: true once the request's shared flag is set.
+core::OutsideCancelHook request_flag_test(core::CancelFlag flag);
+
 // Waits in the computation semaphore's queue, checking `canceled` and the
 // deadline (none: wait as long as it takes) every tick; a permit granted by
 // then wins over both. The deadline is read on `clock`, the one a budget

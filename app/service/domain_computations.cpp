@@ -45,31 +45,6 @@ constexpr DomainComputationRow kDomainComputations[] = {
     {kLogicFamilyId, &kLogicOperationMember},
 };
 
-// One request's entry in the computation table, removed when the request
-// ends however it ends. A table broken meanwhile keeps it: nothing reads a
-// broken table again.
-class ComputationRegistration {
- public:
-  ComputationRegistration(NotebookService& service, std::string key, core::CancelFlag flag)
-      : service_(&service), key_(std::move(key)), flag_(std::move(flag)) {}
-  ComputationRegistration(ComputationRegistration&& other) noexcept
-      : service_(std::exchange(other.service_, nullptr)), key_(std::move(other.key_)), flag_(std::move(other.flag_)) {}
-  ComputationRegistration(const ComputationRegistration&) = delete;
-  ComputationRegistration& operator=(const ComputationRegistration&) = delete;
-  ComputationRegistration& operator=(ComputationRegistration&&) = delete;
-  ~ComputationRegistration() {
-    if (service_ == nullptr) return;
-    if (auto table = service_->computations.lock()) (*table)->erase(key_);
-  }
-
-  const core::CancelFlag& flag() const { return flag_; }
-
- private:
-  NotebookService* service_;
-  std::string key_;
-  core::CancelFlag flag_;
-};
-
 // The request's key, "<notebookId>:<requestId>", both of them texts.
 Result<std::string> computation_key(const nlohmann::json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
@@ -90,7 +65,7 @@ Result<ComputationRegistration> register_computation(NotebookService& service, s
   if (!(*table)->try_emplace(key, flag).second) {
     return std::unexpected(new_app_error("request_in_progress", in_progress_message));
   }
-  return ComputationRegistration(service, std::move(key), std::move(flag));
+  return ComputationRegistration(service, {std::move(key)}, std::move(flag));
 }
 
 AppError permit_wait_error(PermitWaitEnd end) {
@@ -122,11 +97,18 @@ Result<BoundDomainComputation> bind_computation(const DomainComputationMember& m
 // ended early by its cancel flag.
 Task<std::expected<Permit, PermitWaitEnd>> wait_for_tracked_permit(NotebookService& service, core::CancelFlag flag) {
   const auto deadline = std::chrono::steady_clock::now() + kPermitWaitAllowance;
-  auto canceled = [flag = std::move(flag)] { return flag->load(); };
-  co_return co_await wait_for_computation_permit(service.computation_permits, canceled, deadline);
+  co_return co_await wait_for_computation_permit(service.computation_permits, request_flag_test(std::move(flag)),
+                                                 deadline);
 }
 
 }  // namespace
+
+ComputationRegistration::~ComputationRegistration() {
+  if (service_ == nullptr) return;
+  if (auto table = service_->computations.lock()) {
+    for (const std::string& key : keys_) (*table)->erase(key);
+  }
+}
 
 const DomainComputationMember* find_domain_computation(std::string_view profile) {
   for (const DomainComputationRow& row : kDomainComputations) {

@@ -27,7 +27,10 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -84,6 +87,30 @@ struct DomainComputationMember {
   // refuses it: canceled, computation_limit, or computation_unavailable when
   // the permits are closed.
   std::function<Result<nlohmann::json>(PermitWaitEnd)> wait_end{};
+};
+
+// A request's entries in the computation table, all under one cancel flag,
+// removed when the request ends however it ends. A table broken meanwhile
+// keeps them: nothing reads a broken table again.
+class ComputationRegistration {
+ public:
+  ComputationRegistration(NotebookService& service, std::vector<std::string> keys, core::CancelFlag flag)
+      : service_(&service), keys_(std::move(keys)), flag_(std::move(flag)) {}
+  ComputationRegistration(ComputationRegistration&& other) noexcept
+      : service_(std::exchange(other.service_, nullptr)),
+        keys_(std::move(other.keys_)),
+        flag_(std::move(other.flag_)) {}
+  ComputationRegistration(const ComputationRegistration&) = delete;
+  ComputationRegistration& operator=(const ComputationRegistration&) = delete;
+  ComputationRegistration& operator=(ComputationRegistration&&) = delete;
+  ~ComputationRegistration();
+
+  const core::CancelFlag& flag() const { return flag_; }
+
+ private:
+  NotebookService* service_;
+  std::vector<std::string> keys_;
+  core::CancelFlag flag_;
 };
 
 // The member of a domain by its profile id (the family id, for logic); none
