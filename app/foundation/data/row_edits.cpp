@@ -1,0 +1,129 @@
+#include "app/foundation/data/row_edits.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/json/command_arguments.h"
+#include "app/store/ids.h"
+#include "core/data/cells.h"
+#include "core/data/specification.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+namespace data = core::data;
+
+// A member of the patch as a list; anything but an array is an empty one.
+const json& row_edit_list(const json& patch, std::string_view key) {
+  static const json kNoRowEdits = json::array();
+  const json& list = core::json_member_or_null(patch, key);
+  return list.is_array() ? list : kNoRowEdits;
+}
+
+bool row_edit_missing_reason_known(std::string_view reason) {
+  return reason == "notApplicable" || reason == "notRecorded";
+}
+
+// One corrected cell written into its row.
+Result<void> correct_captured_cell(const json& entry, const DataContext& context,
+                                   const data::DataSpecification& specification,
+                                   const std::unordered_map<std::string_view, std::size_t>& row_at,
+                                   std::vector<data::Row>& rows) {
+  auto column_id = require_text_field(entry, "columnId");
+  if (!column_id) return std::unexpected(std::move(column_id.error()));
+  auto column = data::find_schema_column(specification, *column_id);
+  if (!column) return std::unexpected(math_error_to_app_error(column.error()));
+  const std::string* row_id = core::json_text_member(entry, "rowId");
+  const auto at = row_id == nullptr ? row_at.end() : row_at.find(*row_id);
+  if (at == row_at.end()) return std::unexpected(invalid_request_error("Edit a row in this captured dataset."));
+  data::Row& row = rows[at->second];
+  const auto old = row.cells.find(*column_id);
+  // Every captured row holds one cell per column; one without is damaged.
+  if (old == row.cells.end()) return std::unexpected(invalid_data_error());
+  std::vector<json> required_sources;
+  if (!core::json_strictly_equal(core::json_member_or_null(entry, "independent"), json(true))) {
+    required_sources = old->second.required_sources;
+  }
+  auto raw_text = require_text_field(entry, "rawText");
+  if (!raw_text) return std::unexpected(std::move(raw_text.error()));
+  json origin = core::json_object_of("kind", "correction", "parentVersionId", context.dataset_version_id,
+                                     "previousOrigin", old->second.origin);
+  auto cell = data::data_parse_cell(**column, *raw_text, std::move(origin), std::move(required_sources));
+  if (!cell) return std::unexpected(math_error_to_app_error(cell.error()));
+  if (const std::string* reason = core::json_text_member(entry, "missingReason")) {
+    if (!row_edit_missing_reason_known(*reason)) {
+      return std::unexpected(invalid_request_error("Choose a supported missing reason."));
+    }
+    cell->value = data::cell_value::Missing{*reason};
+  }
+  old->second = std::move(*cell);
+  return {};
+}
+
+// One inserted row, typed as a table of one record under a fresh source.
+Result<data::Row> insert_captured_row(const json& entry, const data::DataSpecification& specification) {
+  std::vector<std::string> record;
+  record.reserve(specification.columns.size());
+  for (const data::Column& column : specification.columns) {
+    const std::string* text = core::json_text_member(entry, column.id);
+    if (text == nullptr) return std::unexpected(invalid_request_error("Supply all cells for an inserted row."));
+    record.push_back(*text);
+  }
+  auto rows = data::data_parse_table(specification, {std::move(record)}, new_uuid_text());
+  if (!rows) return std::unexpected(math_error_to_app_error(rows.error()));
+  return std::move(rows->front());
+}
+
+}  // namespace
+
+Result<std::vector<data::Row>> edit_captured_rows(const json& payload, const DataContext& context,
+                                                  const data::DataSpecification& specification,
+                                                  std::vector<data::Row> rows) {
+  const json& patch = core::json_member_or_null(payload, "patch");
+  if (core::json_value_text_size_up_to(patch, kDataRowEditByteLimit) > kDataRowEditByteLimit) {
+    return std::unexpected(invalid_request_error("Keep one edit within 128 KiB."));
+  }
+  const json& corrections = row_edit_list(patch, "cells");
+  const json& removals = row_edit_list(patch, "removeRowIds");
+  const json& insertions = row_edit_list(patch, "insertRows");
+  // Every list fits in 128 KiB of text, so the count cannot overflow.
+  const std::size_t touched =
+      corrections.size() + (removals.size() + insertions.size()) * specification.columns.size();
+  if (touched > kDataRowEditCellLimit) return std::unexpected(invalid_request_error("Keep one edit within 1,000 cells."));
+
+  // The first row of each id, as a correction finds it.
+  std::unordered_map<std::string_view, std::size_t> row_at;
+  row_at.reserve(rows.size());
+  for (std::size_t at = 0; at < rows.size(); ++at) row_at.emplace(rows[at].id, at);
+  std::unordered_set<std::string> removed;
+  for (const json& removal : removals) {
+    if (!removal.is_string() || !row_at.contains(removal.get_ref<const std::string&>())) {
+      return std::unexpected(invalid_request_error("Remove rows in this dataset."));
+    }
+    removed.insert(removal.get<std::string>());
+  }
+  for (const json& entry : corrections) {
+    if (auto corrected = correct_captured_cell(entry, context, specification, row_at, rows); !corrected) {
+      return std::unexpected(std::move(corrected.error()));
+    }
+  }
+  row_at.clear();  // its views name ids of rows about to be removed
+  if (!removed.empty()) std::erase_if(rows, [&](const data::Row& row) { return removed.contains(row.id); });
+  for (const json& entry : insertions) {
+    auto inserted = insert_captured_row(entry, specification);
+    if (!inserted) return std::unexpected(std::move(inserted.error()));
+    rows.push_back(std::move(*inserted));
+  }
+  return rows;
+}
+
+}  // namespace kelvra::app
