@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/errors.h"
 #include "app/json/data_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/item_review_store.h"
@@ -43,6 +44,12 @@ inline nlohmann::json finite_data_profile() { return {{"id", "finite-data-v1"}, 
 inline core::data::DataSpecification pets_specification() { return test_support::data_analysis_specification(); }
 inline std::vector<std::vector<std::string>> pets_records() {
   return {{"150", "cat", "true", "a"}, {"162", "dog", "false", ""}, {"171", "cat", "", "b"}, {"tall", "dog", "true", "c"}};
+}
+
+// "answered", or the refusal as "code: message".
+template <typename T>
+std::string data_refusal(const Result<T>& answer) {
+  return answer ? "answered" : answer.error().code + ": " + answer.error().message;
 }
 
 class DataDocumentBuilder {

@@ -1,0 +1,122 @@
+#include "app/foundation/data/captured.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/data/identity.h"
+#include "app/foundation/data/versions.h"
+#include "app/store/view_common.h"
+#include "core/data/data_json.h"
+#include "core/data/specification.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// Whether any source a cell needs is one the context switched off.
+bool data_cell_cites_inactive_source(const core::data::Cell& cell, const std::vector<nlohmann::json>& inactive) {
+  for (const nlohmann::json& source : cell.required_sources) {
+    for (const nlohmann::json& off : inactive) {
+      if (core::json_strictly_equal(source, off)) return true;
+    }
+  }
+  return false;
+}
+
+// A row selection names its dataset and captured version as texts.
+bool row_selection_names_version(const nlohmann::json& term, const DataVersion& version) {
+  const std::string* dataset = core::json_text_member(term, "datasetId");
+  const std::string* captured = core::json_text_member(term, "capturedVersionId");
+  return dataset != nullptr && captured != nullptr && *dataset == version.dataset_id && *captured == version.id;
+}
+
+}  // namespace
+
+nlohmann::json data_family_value() { return {{"id", kDataFamilyId}, {"version", 1}}; }
+
+nlohmann::json data_profile_value() { return {{"id", kFiniteDataProfileId}, {"version", 1}}; }
+
+bool is_data_investigation(const Item& item) { return item_has_family_id(item, kDataFamilyId); }
+
+Result<core::data::DataSpecification> read_data_item_specification(const Item& item) {
+  if (!item.meaning) return std::unexpected(invalid_request_error("Review this Data item."));
+  if (!core::json_strictly_equal(core::json_member_or_null(*item.meaning, "family"), data_family_value())) {
+    return std::unexpected(invalid_request_error("This Data family needs a compatible reader."));
+  }
+  auto specification =
+      core::read_json_value<core::data::DataSpecification>(core::json_member_or_null(*item.meaning, "payload"));
+  if (!specification) return std::unexpected(invalid_data_error());
+  if (auto valid = core::data::validate_data_schema(*specification); !valid) {
+    return std::unexpected(math_error_to_app_error(valid.error()));
+  }
+  return std::move(*specification);
+}
+
+Result<const DataContext*> find_item_data_context(const MathDocumentState& workspace, const Item& item) {
+  if (item.context_version_id) {
+    for (const DataContext& context : workspace.data_contexts) {
+      if (context.id == *item.context_version_id && context.notebook_id == workspace.notebook_id) return &context;
+    }
+  }
+  return std::unexpected(invalid_request_error("The captured dataset context is unavailable."));
+}
+
+Result<std::vector<core::data::Row>> read_captured_rows(const MathDocumentState& workspace,
+                                                        const DataContext& context) {
+  auto version = find_context_data_version(workspace, context);
+  if (!version) return std::unexpected(std::move(version.error()));
+  std::vector<core::data::Row> rows;
+  for (const std::string& chunk_id : (*version)->chunks) {
+    const auto chunk = workspace.data_chunks.find(chunk_id);
+    if (chunk == workspace.data_chunks.end()) {
+      return std::unexpected(invalid_request_error("A captured row chunk is unavailable."));
+    }
+    // The listed row count bounds the copy: a version whose chunks hold more
+    // rows than it says is refused before they are all copied.
+    if (chunk->second.size() > (*version)->row_count - rows.size()) {
+      return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
+    }
+    rows.insert(rows.end(), chunk->second.begin(), chunk->second.end());
+  }
+  if (rows.size() != (*version)->row_count) {
+    return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
+  }
+  if (!context.inactive_value_sources.empty()) {
+    for (core::data::Row& row : rows) {
+      for (auto& [column_id, cell] : row.cells) {
+        if (data_cell_cites_inactive_source(cell, context.inactive_value_sources)) {
+          cell.value = core::data::cell_value::Missing{"sourceRemoved"};
+        }
+      }
+    }
+  }
+  return rows;
+}
+
+Result<void> check_row_selection_versions(const nlohmann::json& filter, const DataVersion& version) {
+  // A filter tree is walked with a stack of its own, so a deep request
+  // cannot exhaust the thread's; the terms are visited in their order.
+  std::vector<const nlohmann::json*> pending{&filter};
+  while (!pending.empty()) {
+    const nlohmann::json& term = *pending.back();
+    pending.pop_back();
+    const std::string* kind = core::json_text_member(term, "kind");
+    if (kind != nullptr && *kind == "rowIds" && !row_selection_names_version(term, version)) {
+      return std::unexpected(invalid_request_error(
+          "Row selections belong to their captured dataset version; select rows again after an edit."));
+    }
+    const std::size_t first_child = pending.size();
+    if (kind != nullptr && *kind == "not") pending.push_back(&core::json_member_or_null(term, "term"));
+    if (const nlohmann::json* terms = core::json_member(term, "terms"); terms != nullptr && terms->is_array()) {
+      for (const nlohmann::json& child : *terms) pending.push_back(&child);
+    }
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first_child), pending.end());
+  }
+  return {};
+}
+
+}  // namespace kelvra::app
