@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_json.h"
+#include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -18,6 +20,11 @@ namespace kelvra::app {
 // Rows and bytes of the row excerpt a data guide is given.
 inline constexpr std::size_t kDataGuidePreviewRows = 32;
 inline constexpr std::size_t kDataGuidePreviewRowBytes = 32768;
+
+// The captured context of an item already found with its data context and
+// that context's dataset version, for callers that looked them up.
+nlohmann::json write_captured_data_context(const MathDocumentState& workspace, const Item& item,
+                                           const DataContext& context, const DataVersion& version);
 
 // The captured context of the request's item: {context, dataset, documentId
 // (null without a current document), item, profile, sourceRevisionId}. The
