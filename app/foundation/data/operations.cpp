@@ -1,0 +1,104 @@
+#include "app/foundation/data/operations.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/data/captured.h"
+#include "app/foundation/data/versions.h"
+#include "app/foundation/data/views.h"
+#include "app/foundation/request_readers.h"
+#include "app/json/command_arguments.h"
+#include "core/data/analysis.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The selection's rows, the model comparison and its claims have no builder
+// in this program yet: each is refused as the engine refuses a name it does
+// not know, never run as a plain analysis (a membership row listing would
+// list every row).
+AppError unbuilt_data_operation_error() {
+  return new_app_error("unavailable_operation", "Choose a supported data analysis.");
+}
+
+bool is_model_comparison_claim(const nlohmann::json& request) {
+  const std::string* claimed = core::json_text_member(core::json_member_or_null(request, "claim"), "operation");
+  return claimed != nullptr && *claimed == "data_model_comparison";
+}
+
+// The value at recipe → filter of an object, null when any step is absent.
+const nlohmann::json& recipe_filter_of(const nlohmann::json& holder) {
+  return core::json_member_or_null(core::json_member_or_null(holder, "recipe"), "filter");
+}
+
+// A requested id, when present, must be the captured one as text.
+bool names_captured_id(const nlohmann::json& request, std::string_view key, const std::string& captured) {
+  const nlohmann::json* named = core::json_member(request, key);
+  return named == nullptr || (named->is_string() && named->get_ref<const std::string&>() == captured);
+}
+
+}  // namespace
+
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+                                          core::ComputationBudget& budget) {
+  auto item = find_document_item(workspace, request);
+  if (!item) return std::unexpected(std::move(item.error()));
+  if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
+  auto context = find_item_data_context(workspace, **item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto specification = read_data_item_specification(**item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  if (!names_captured_id(request, "contextId", (*context)->id)) {
+    return std::unexpected(invalid_request_error("Choose the captured context."));
+  }
+  if (!names_captured_id(request, "datasetVersionId", (*context)->dataset_version_id)) {
+    return std::unexpected(invalid_request_error("Use the captured dataset version."));
+  }
+  auto rows = read_captured_rows(workspace, **context);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+
+  nlohmann::json arguments = request;
+  const std::string* named = core::json_text_member(arguments, "operation");
+  if (named != nullptr && *named == "data_rows" && core::json_member_or_null(arguments, "membership").is_object()) {
+    return std::unexpected(unbuilt_data_operation_error());
+  }
+  auto operation = require_text_field(arguments, "operation");
+  if (!operation) return std::unexpected(std::move(operation.error()));
+  if (!core::json_strictly_equal((*context)->profile, data_profile_value())) {
+    return std::unexpected(invalid_request_error("This Data context requires a compatible profile."));
+  }
+  auto version = find_context_data_version(workspace, **context);
+  if (!version) return std::unexpected(std::move(version.error()));
+  if (*operation == "check_data_claim") {
+    const nlohmann::json& claim_arguments = core::json_member_or_null(core::json_member_or_null(arguments, "claim"),
+                                                                      "arguments");
+    if (auto current = check_row_selection_versions(recipe_filter_of(claim_arguments), **version); !current) {
+      return std::unexpected(std::move(current.error()));
+    }
+  }
+  if (auto current = check_row_selection_versions(recipe_filter_of(arguments), **version); !current) {
+    return std::unexpected(std::move(current.error()));
+  }
+
+  if (*operation == "data_model_comparison" || (*operation == "check_data_claim" && is_model_comparison_claim(arguments))) {
+    return std::unexpected(unbuilt_data_operation_error());
+  }
+  auto result = core::data::data_evaluate_operation(*specification, *rows, *operation, arguments, budget);
+  if (!result) return std::unexpected(math_error_to_app_error(result.error()));
+
+  nlohmann::json answer = {{"arguments", std::move(arguments)},
+                           {"inputs", write_captured_data_context(workspace, **item, **context, **version)},
+                           {"operation", *operation},
+                           {"profile", data_profile_value()},
+                           {"result", std::move(*result)}};
+  if (core::json_value_text_size_up_to(answer, kDataOperationAnswerMaxBytes) > kDataOperationAnswerMaxBytes) {
+    return std::unexpected(new_app_error("result_limit", "Use a smaller result window within 256 KiB."));
+  }
+  return answer;
+}
+
+}  // namespace kelvra::app
