@@ -9,6 +9,7 @@
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
+#include "app/store/domains/data.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
@@ -35,11 +36,6 @@ constexpr std::string_view kUpsertDocumentHead =
     "document_id=excluded.document_id";
 
 AppError unknown_source_reference() { return new_app_error("invalid_request", "Unknown source reference."); }
-
-// Data records wait for their store; until it is part of the build a change
-// carrying any is refused before anything is read or written rather than
-// stored in part.
-constexpr std::string_view kDataRecordsRefusal = "Data records cannot be saved in this notebook yet.";
 
 Result<void> check_draft_reference(StoreConnection& connection, std::string_view notebook_id,
                                    const nlohmann::json& reference) {
@@ -192,7 +188,6 @@ Result<void> store_write_document_head(StoreConnection& connection, std::string_
 
 Result<void> store_save_math_change(StoreConnection& connection, std::string_view notebook_id,
                                     const MathDocumentChange& change) {
-  if (!change.data_records.empty()) return std::unexpected(new_app_error("invalid_request", kDataRecordsRefusal));
   auto head = store_read_document_head(connection, notebook_id);
   if (!head) return std::unexpected(std::move(head.error()));
   // No head and no base document count as the same document.
@@ -270,7 +265,8 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
       }
     }
   }
-  return store_write_logic_changes(connection, notebook_id, change);
+  if (auto logic = store_write_logic_changes(connection, notebook_id, change); !logic) return logic;
+  return store_write_data_records(connection, notebook_id, change.data_records);
 }
 
 }  // namespace kelvra::app

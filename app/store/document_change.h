@@ -108,8 +108,9 @@ using PreparedDocumentChange = MathDocumentChange;
 // probability contexts), items, evidence, working steps, the new document and its head,
 // the new group and system versions with the algebra selection, the new
 // construction versions with the geometry selection, the math view
-// selection, then the logic part (its proof selection is checked against the
-// new document). Every createdAt written is one timestamp. The first failure
+// selection, the logic part (its proof selection is checked against the
+// new document), then the data records. Every createdAt written is one
+// timestamp. The first failure
 // is returned; the caller rolls back.
 Result<void> store_save_math_change(StoreConnection& connection, std::string_view notebook_id,
                                     const MathDocumentChange& change);

@@ -14,6 +14,7 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
+#include "app/store/domains/data.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
@@ -277,6 +278,9 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   }
   if (auto probability = store_resolve_probability_payload_refs(connection, state, payload); !probability) {
     return std::unexpected(std::move(probability.error()));
+  }
+  if (auto data = store_resolve_data_payload_refs(connection, input, payload); !data) {
+    return std::unexpected(std::move(data.error()));
   }
   if (!state.document && input.notebook.current_math_revision_id) {
     auto found = store_find_draft_for_math(connection, *notebook_id, *input.notebook.current_math_revision_id);

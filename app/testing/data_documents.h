@@ -1,9 +1,10 @@
 #pragma once
 
-// Test support: data items in an in-memory notebook "nb" with a current
-// document "doc" read at the source revision "ink@1", as the data workspace
-// stores them. A data item "d" is the item "d" in its version "d@1", listed
-// in the document, whose meaning holds its specification; its data context
+// Test support: data items in an in-memory notebook ("nb" unless named)
+// with a current document "doc" read at the source revision "ink@1", as the
+// data workspace stores them. A data item "d" is the item "d" in its
+// version "d@1", listed in the document, whose meaning holds its
+// specification; its data context
 // "d-context" captures the dataset version "d-version" of the dataset
 // "d-dataset", whose rows (read from field texts by the data engine, row ids
 // "d:row:0", ...) are kept in the chunks "d-chunk-0", "d-chunk-1", ... of
@@ -54,14 +55,14 @@ std::string data_refusal(const Result<T>& answer) {
 
 class DataDocumentBuilder {
  public:
-  DataDocumentBuilder() {
-    state.notebook_id = "nb";
+  explicit DataDocumentBuilder(std::string notebook_id = "nb") {
+    state.notebook_id = std::move(notebook_id);
     state.notation = "pt";
     state.source_revision_id = "ink@1";
     state.current_draft.id = "draft@1";
     Document document;
     document.id = "doc";
-    document.notebook_id = "nb";
+    document.notebook_id = state.notebook_id;
     state.document = std::move(document);
   }
 
@@ -86,7 +87,7 @@ class DataDocumentBuilder {
                                            std::vector<core::data::Row> rows, std::size_t chunk_rows = 2) {
     DataVersion version;
     version.id = item_id + "-version";
-    version.notebook_id = "nb";
+    version.notebook_id = state.notebook_id;
     version.dataset_id = item_id + "-dataset";
     version.schema_hash = item_id + "-schema";
     version.row_count = rows.size();
@@ -102,14 +103,14 @@ class DataDocumentBuilder {
 
     DataContext context;
     context.id = item_id + "-context";
-    context.notebook_id = "nb";
+    context.notebook_id = state.notebook_id;
     context.dataset_version_id = item_id + "-version";
     context.profile = finite_data_profile();
     state.data_contexts.push_back(std::move(context));
 
     Item item;
     item.id = item_id + "@1";
-    item.notebook_id = "nb";
+    item.notebook_id = state.notebook_id;
     item.item_id = item_id;
     item.authored_text = specification.name;
     item.meaning = nlohmann::json{{"family", data_investigation_family()},
@@ -154,14 +155,15 @@ class DataDocumentBuilder {
   DataDocumentBuilder& staged_import(const std::string& text, const std::string& import_id = "import-1",
                                      const std::string& status = "sealed") {
     import_bytes = std::vector<std::uint8_t>(text.begin(), text.end());
-    import_record = nlohmann::json{{"assetId", import_id}, {"id", import_id}, {"notebookId", "nb"}, {"status", status}};
+    import_record =
+        nlohmann::json{{"assetId", import_id}, {"id", import_id}, {"notebookId", state.notebook_id}, {"status", status}};
     return *this;
   }
 
   // The state as a review loads it, with the staged import when given.
   ItemReviewInput input() const {
     ItemReviewInput input;
-    input.notebook.id = "nb";
+    input.notebook.id = state.notebook_id;
     input.state = state;
     input.ink_source.id = state.source_revision_id;
     input.data_import_bytes = import_bytes;

@@ -46,7 +46,8 @@ Result<bool> store_names_item_of_family(StoreConnection& connection, const json&
   return item_has_family_id(**item, family_id);
 }
 
-Result<json> store_name_investigation_item(StoreConnection& connection, const json& args) {
+Result<json> store_name_investigation_item(StoreConnection& connection, const json& args,
+                                           std::string_view mismatch) {
   const std::string* version_id = core::json_text_member(args, "versionId");
   if (version_id == nullptr) return args;
   auto notebook_id = require_text_field(args, "notebookId");
@@ -55,15 +56,16 @@ Result<json> store_name_investigation_item(StoreConnection& connection, const js
   if (!item) return std::unexpected(std::move(item.error()));
   if (const json* item_id = core::json_member(args, "itemId");
       item_id != nullptr && !(item_id->is_string() && item_id->get_ref<const std::string&>() == (*item)->item_id)) {
-    return std::unexpected(invalid_request_error("The item identity differs from its version."));
+    return std::unexpected(invalid_request_error(mismatch));
   }
   json named = args;
   named["item"] = json{{"itemId", (*item)->item_id}, {"versionId", (*item)->id}};
   return named;
 }
 
-Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection, const json& args) {
-  auto named = store_name_investigation_item(connection, args);
+Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection, const json& args,
+                                                             std::string_view mismatch) {
+  auto named = store_name_investigation_item(connection, args, mismatch);
   if (!named) return std::unexpected(std::move(named.error()));
   return store_load_item_review(connection, *named);
 }

@@ -35,14 +35,17 @@ Result<bool> store_names_item_of_family(StoreConnection& connection, const nlohm
 // The arguments of an investigation command as the review reads them: when
 // `versionId` is text, the version (of the notebook `notebookId`) is read,
 // an `itemId` beside it (null included) must be its item, else
-// invalid_request "The item identity differs from its version.", and the
-// arguments' `item` becomes its reference. Otherwise they are unchanged.
-Result<nlohmann::json> store_name_investigation_item(StoreConnection& connection, const nlohmann::json& args);
+// invalid_request `mismatch`, and the arguments' `item` becomes its
+// reference. Otherwise they are unchanged.
+inline constexpr std::string_view kItemIdentityDiffers = "The item identity differs from its version.";
+Result<nlohmann::json> store_name_investigation_item(StoreConnection& connection, const nlohmann::json& args,
+                                                     std::string_view mismatch = kItemIdentityDiffers);
 
 // The review input of those arguments, loaded as store_load_item_review
 // loads it.
 Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,
-                                                             const nlohmann::json& args);
+                                                             const nlohmann::json& args,
+                                                             std::string_view mismatch = kItemIdentityDiffers);
 
 // The view state of the notebook `args.notebookId` ("Missing notebookId.")
 // as `read` gives it; a notebook that does not exist is not_found "This
