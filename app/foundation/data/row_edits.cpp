@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/json/command_arguments.h"
+#include "app/store/domains/data.h"
 #include "app/store/ids.h"
 #include "core/data/cells.h"
 #include "core/data/specification.h"
@@ -71,14 +72,9 @@ Result<void> correct_captured_cell(const json& entry, const DataContext& context
 
 // One inserted row, typed as a table of one record under a fresh source.
 Result<data::Row> insert_captured_row(const json& entry, const data::DataSpecification& specification) {
-  std::vector<std::string> record;
-  record.reserve(specification.columns.size());
-  for (const data::Column& column : specification.columns) {
-    const std::string* text = core::json_text_member(entry, column.id);
-    if (text == nullptr) return std::unexpected(invalid_request_error("Supply all cells for an inserted row."));
-    record.push_back(*text);
-  }
-  auto rows = data::data_parse_table(specification, {std::move(record)}, new_uuid_text());
+  auto record = inserted_row_cells(specification.columns, entry);
+  if (!record) return std::unexpected(std::move(record.error()));
+  auto rows = data::data_parse_table(specification, {std::move(*record)}, new_uuid_text());
   if (!rows) return std::unexpected(math_error_to_app_error(rows.error()));
   return std::move(rows->front());
 }
