@@ -115,6 +115,18 @@ std::string_view first_scalars(std::string_view bytes, std::size_t count) {
   return bytes.substr(0, at);
 }
 
+std::optional<char32_t> first_scalar_value(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  std::size_t subpart = 0;
+  const std::size_t length = well_formed_length(bytes, 0, subpart);
+  if (length == 0) return std::nullopt;
+  // The lead byte keeps 7, 5, 4 or 3 bits by length; each continuation 6.
+  constexpr std::uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t value = static_cast<std::uint8_t>(bytes[0]) & kLeadBits[length];
+  for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<std::uint8_t>(bytes[k]) & 0x3FU);
+  return value;
+}
+
 std::string_view last_scalars(std::string_view bytes, std::size_t count) {
   auto continues = [](char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0U) == 0x80U; };
   std::size_t at = bytes.size();

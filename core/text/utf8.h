@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::size_t count_scalars(std::string_view bytes);
 // The first `count` characters of well-formed UTF-8, the whole text when it
 // is shorter.
 std::string_view first_scalars(std::string_view bytes, std::size_t count);
+
+// The scalar value of the first character; none for an empty text or one
+// that begins with an ill-formed sequence.
+std::optional<char32_t> first_scalar_value(std::string_view bytes);
 
 // The last `count` characters of well-formed UTF-8, the whole text when it
 // is shorter.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 namespace kelvra::core::utf8_test {
 namespace {
 
@@ -56,6 +60,15 @@ TEST(Utf8, CountsCharactersNotBytesAndEachIllFormedSubpartOnce) {
     SCOPED_TRACE(std::string(c.input));
     EXPECT_EQ(count_scalars(c.input), c.characters);
   }
+}
+
+TEST(Utf8, FirstScalarValueDecodesEachSequenceLength) {
+  const std::pair<std::string_view, std::optional<char32_t>> cases[] = {
+      {"", std::nullopt},          {";,", U';'},           {"\u00e9t\u00e9", U'\u00e9'},
+      {"\u20ac", U'\u20ac'},       {"\U0001F600", U'\U0001F600'}, {"\xFF" "a", std::nullopt},
+      {"\xE2\x82", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(first_scalar_value(text), value) << text;
 }
 
 TEST(Utf8, LastCharactersNeverSplitASequence) {

@@ -1,0 +1,96 @@
+#include "app/foundation/data/sources.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/json/command_arguments.h"
+#include "app/store/domains/data_imports.h"
+#include "app/store/ids.h"
+#include "core/json/member.h"
+#include "core/text/sha256.h"
+#include "core/text/utf8.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The table text a request gives when it names no import: with `fromDraft`
+// its `text` when a text, else the current draft's; otherwise its `text`
+// when a text; none otherwise.
+std::optional<std::string_view> requested_table_text(const ItemReviewInput& input, const nlohmann::json& request) {
+  const std::string* text = core::json_text_member(request, "text");
+  if (text != nullptr) return *text;
+  if (core::json_strictly_equal(core::json_member_or_null(request, "fromDraft"), true)) {
+    return input.state.current_draft.text;
+  }
+  return std::nullopt;
+}
+
+char32_t requested_delimiter(const nlohmann::json& request) {
+  const std::string* delimiter = core::json_text_member(request, "delimiter");
+  if (delimiter == nullptr) return U',';
+  return core::first_scalar_value(*delimiter).value_or(U',');
+}
+
+}  // namespace
+
+Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, const nlohmann::json& request,
+                                               const core::OutsideCancelHook& is_canceled) {
+  const nlohmann::json& import_id = core::json_member_or_null(request, "importId");
+  std::string source_id = import_id.is_string() ? import_id.get<std::string>() : std::string(kTypedPreviewSourceId);
+
+  std::string_view text;
+  if (!import_id.is_null()) {
+    if (!input.data_import_bytes) return std::unexpected(invalid_request_error("Finish uploading this original."));
+    const std::vector<std::uint8_t>& bytes = *input.data_import_bytes;
+    text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  } else if (auto requested = requested_table_text(input, request)) {
+    text = *requested;
+  } else {
+    return std::unexpected(invalid_request_error("Bring a table into Review."));
+  }
+
+  const nlohmann::json& header = core::json_member_or_null(request, "header");
+  auto table = core::data::data_read_delimited_table(text, requested_delimiter(request),
+                                                     header.is_boolean() ? header.get<bool>() : true, is_canceled);
+  if (!table) return std::unexpected(math_error_to_app_error(table.error()));
+  return DataTableSource{.table = std::move(*table), .source_id = std::move(source_id)};
+}
+
+Result<std::string> seal_data_source_origin(const ItemReviewInput& input, const nlohmann::json& request,
+                                            DataRecordWrites& writes) {
+  if (input.data_import) {
+    if (core::json_member_or_null(*input.data_import, "status") != "sealed") {
+      return std::unexpected(invalid_request_error("Seal the original import before acceptance."));
+    }
+    return require_text_field(*input.data_import, "assetId");
+  }
+
+  const std::string_view text = requested_table_text(input, request).value_or(std::string_view());
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const std::string& notebook_id = input.notebook.id;
+  std::string asset_id = new_uuid_text();
+  writes.assets.push_back({{"byteLength", bytes.size()},
+                           {"id", asset_id},
+                           {"name", kTypedTableName},
+                           {"notebookId", notebook_id},
+                           {"sha256", core::sha256_hex(bytes)},
+                           {"status", "sealed"}});
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kDataImportChunkMaxBytes) {
+    const auto piece = bytes.subspan(offset, std::min<std::size_t>(kDataImportChunkMaxBytes, bytes.size() - offset));
+    writes.asset_chunks.push_back({{"assetId", asset_id},
+                                   {"bytes", std::vector<std::uint8_t>(piece.begin(), piece.end())},
+                                   {"id", asset_id + ":" + std::to_string(offset)},
+                                   {"notebookId", notebook_id},
+                                   {"offset", offset}});
+  }
+  return asset_id;
+}
+
+}  // namespace kelvra::app
