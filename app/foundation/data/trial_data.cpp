@@ -157,6 +157,12 @@ nlohmann::json write_trial_data_proposal(const TrialDataProposal& proposal) {
           {"trialSource", proposal.trial_source}};
 }
 
+Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const nlohmann::json& args) {
+  auto proposal = build_trial_data_proposal(input, args);
+  if (!proposal) return std::unexpected(std::move(proposal.error()));
+  return write_trial_data_proposal(*proposal);
+}
+
 Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const nlohmann::json& request) {
   auto proposal = build_trial_data_proposal(input, request);
   if (!proposal) return std::unexpected(std::move(proposal.error()));

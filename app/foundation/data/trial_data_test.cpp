@@ -89,9 +89,14 @@ TEST(TrialData, ASavedRunIsProposedTrialByTrial) {
                                         values["variable:face"].get<std::string>()}));
     EXPECT_EQ(trial["trialIndex"], index);
   }
-  const nlohmann::json answer = write_trial_data_proposal(*proposal);
-  EXPECT_EQ(answer["specification"], core::wire_write_data_specification_value(proposal->specification));
-  EXPECT_EQ(answer["records"][4][0], "4");
+  auto answer = prepare_trial_dataset(saved.input, saved.request());
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_EQ(*answer, nlohmann::json({{"origins", proposal->origins},
+                                     {"records", proposal->records},
+                                     {"sourceId", proposal->source_id},
+                                     {"specification",
+                                      core::wire_write_data_specification_value(proposal->specification)},
+                                     {"trialSource", proposal->trial_source}}));
 }
 
 TEST(TrialData, OnlyAFinishedSavedRunIsProposed) {
