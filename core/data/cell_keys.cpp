@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -62,18 +63,61 @@ const CellValue* data_row_cell_value(const Row& row, std::string_view column_id)
   return found != row.cells.end() ? &found->second.value : nullptr;
 }
 
-std::string data_cell_key_text(const CellValue& value) {
+namespace {
+
+// The decimal text of an integer, written in place.
+void append_cell_key_integer(std::string& out, const mpz_class& integer) {
+  const std::size_t at = out.size();
+  out.resize(at + mpz_sizeinbase(integer.get_mpz_t(), 10) + 2);  // room for a sign and the terminator
+  mpz_get_str(out.data() + at, 10, integer.get_mpz_t());
+  out.resize(at + std::char_traits<char>::length(out.data() + at));
+}
+
+}  // namespace
+
+void data_append_cell_key_text(std::string& out, const CellValue& value) {
   using namespace cell_value;
   if (const auto* number = std::get_if<Numeric>(&value)) {
     const mpq_class& exact = number->value.value;
-    if (exact.get_den() == 1) return "n:" + exact.get_num().get_str();
-    return "n:" + exact.get_num().get_str() + "/" + exact.get_den().get_str();
+    out += "n:";
+    append_cell_key_integer(out, exact.get_num());
+    if (exact.get_den() != 1) {
+      out += '/';
+      append_cell_key_integer(out, exact.get_den());
+    }
+  } else if (const auto* category = std::get_if<Categorical>(&value)) {
+    out += "c:";
+    out += category->value;
+  } else if (const auto* truth = std::get_if<Boolean>(&value)) {
+    out += truth->value ? "b:true" : "b:false";
+  } else if (const auto* text = std::get_if<Text>(&value)) {
+    out += "t:";
+    out += text->value;
+  } else if (std::holds_alternative<Missing>(value)) {
+    out += "missing";
+  } else {
+    out += "unsupported";
   }
-  if (const auto* category = std::get_if<Categorical>(&value)) return "c:" + category->value;
-  if (const auto* truth = std::get_if<Boolean>(&value)) return truth->value ? "b:true" : "b:false";
-  if (const auto* text = std::get_if<Text>(&value)) return "t:" + text->value;
-  if (std::holds_alternative<Missing>(value)) return "missing";
-  return "unsupported";
+}
+
+std::string data_cell_key_text(const CellValue& value) {
+  std::string key;
+  data_append_cell_key_text(key, value);
+  return key;
+}
+
+DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& column_ids) {
+  sorted_ids_.reserve(column_ids.size());
+  for (std::size_t place = 0; place < column_ids.size(); ++place) sorted_ids_.emplace_back(column_ids[place], place);
+  std::sort(sorted_ids_.begin(), sorted_ids_.end());
+}
+
+void DataRowCellGatherer::gather(const Row& row, const CellValue** out) const {
+  auto cell = row.cells.begin();
+  for (const auto& [id, place] : sorted_ids_) {
+    while (cell != row.cells.end() && std::string_view(cell->first) < id) ++cell;
+    out[place] = cell != row.cells.end() && cell->first == id ? &cell->second.value : nullptr;
+  }
 }
 
 CellComparison data_compare_cell_values(const CellValue& a, const CellValue& b) {

@@ -5,7 +5,9 @@
 // of rows by one column, and the reading of a required text argument.
 
 #include <string>
+#include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,10 +21,27 @@ namespace kelvra::core::data {
 // "t:<text>", "missing", "unsupported" (an invalid value). Frequency bins,
 // groups and duplicate rows are keyed by it.
 std::string data_cell_key_text(const CellValue& value);
+// The same text appended to `out`, for a caller that joins many keys.
+void data_append_cell_key_text(std::string& out, const CellValue& value);
 
 // The value of the row's cell for the column, or null when the row has no
 // such cell (a row of a checked dataset always has one).
 const CellValue* data_row_cell_value(const Row& row, std::string_view column_id);
+
+// The cells of several columns in each of many rows: one in-order walk of a
+// row's cells (kept sorted by column id) finds them all, where a search per
+// column would descend the row's tree once for each.
+class DataRowCellGatherer {
+ public:
+  // The column ids, which must outlive the gatherer.
+  explicit DataRowCellGatherer(const std::vector<std::string_view>& column_ids);
+  // Sets out[i] to data_row_cell_value(row, column_ids[i]) for every i.
+  void gather(const Row& row, const CellValue** out) const;
+
+ private:
+  // The ids in byte-wise order, each with its place among the given ones.
+  std::vector<std::pair<std::string_view, std::size_t>> sorted_ids_;
+};
 
 enum class CellComparison { Less, Equal, Greater, NotComparable };
 

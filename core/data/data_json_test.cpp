@@ -79,6 +79,15 @@ TEST(DataJson, RowTextHasTagFirstAndTheSameLengthAsTheSortedValue) {
             R"("requiredSources":[]}},"origin":{"record":3,"source":"s1"}})");
   const std::string sorted = print_json_value(wire_write_data_row_value(row));
   EXPECT_EQ(sorted.size(), text.size());
+  // A measuring writer counts a number's digits without writing them, for
+  // machine-word parts and longer ones alike.
+  Row numbers = row;
+  for (const char* value : {"0", "-9223372036854775808", "9223372036854775808/7", "-123456789012345678901234567891/2"}) {
+    numbers.cells.at("c1").value = cell_value::Numeric{rational(value)};
+    std::string written;
+    ASSERT_TRUE(wire_write_data_row_json(numbers, written));
+    EXPECT_EQ(json_text_size(numbers).value(), written.size()) << value;
+  }
   EXPECT_EQ(print_json_value(wire_write_data_cell_value(row.cells.at("c2"))),
             R"({"origin":null,"rawText":"x","requiredSources":[],"value":{"code":"invalid_number","kind":"invalid"}})");
   EXPECT_EQ(print_json_value(wire_write_cell_value_value(CellValue{cell_value::Missing{"notRecorded"}})),

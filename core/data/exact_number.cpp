@@ -115,29 +115,40 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
   return DataRational{std::move(value)};
 }
 
-MathOutcome<DataRational> data_bound_rational(mpq_class value) {
-  value.canonicalize();
+namespace {
+
+// A reduced value within the arithmetic bound, else "arithmetic_limit".
+MathOutcome<DataRational> data_bound_reduced_rational(mpq_class value) {
   if (!data_rational_fits(value, kDataArithmeticBitLimit)) {
     return std::unexpected(math_error_with_code(kCodeArithmeticLimit, "Data arithmetic exceeds 512 bits."));
   }
   return DataRational{std::move(value)};
 }
 
+}  // namespace
+
+MathOutcome<DataRational> data_bound_rational(mpq_class value) {
+  value.canonicalize();
+  return data_bound_reduced_rational(std::move(value));
+}
+
+// GMP's rational arithmetic gives reduced results from reduced operands, so
+// the four operations skip the second reduction data_bound_rational makes.
 MathOutcome<DataRational> data_add(const DataRational& a, const DataRational& b) {
-  return data_bound_rational(a.value + b.value);
+  return data_bound_reduced_rational(a.value + b.value);
 }
 
 MathOutcome<DataRational> data_subtract(const DataRational& a, const DataRational& b) {
-  return data_bound_rational(a.value - b.value);
+  return data_bound_reduced_rational(a.value - b.value);
 }
 
 MathOutcome<DataRational> data_multiply(const DataRational& a, const DataRational& b) {
-  return data_bound_rational(a.value * b.value);
+  return data_bound_reduced_rational(a.value * b.value);
 }
 
 MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRational& divisor) {
   if (sgn(divisor.value) == 0) return std::unexpected(math_error_with_code(kCodeUndefined, "Division by zero."));
-  return data_bound_rational(dividend.value / divisor.value);
+  return data_bound_reduced_rational(dividend.value / divisor.value);
 }
 
 DataRational rational_from_i64(std::int64_t value) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 
@@ -273,15 +276,40 @@ class FilterCompiler {
 // The row's cells of the tree's columns, by slot.
 using FilterRowCells = std::array<const CellValue*, kFilterNodeLimit>;
 
-MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, std::size_t index, const Row& row,
-                                                  const FilterRowCells& cells, ComputationBudget& budget) {
-  if (auto charged = count_data_operations_at_tick(budget, 1, budget.data_operations + 1); !charged) {
-    return std::unexpected(std::move(charged.error()));
+// The outcome of a compiled test of one cell ("isMissing", "isInvalid",
+// "compare", "inCategories"); none for a comparison of values of different
+// kinds.
+std::optional<FilterOutcome> compiled_cell_test_outcome(const CompiledFilterNode& node, const FilterRowCells& cells) {
+  const CellValue* cell = cells[node.column_slot];
+  if (auto presence = filter_presence_outcome(node.kind, cell)) return *presence;
+  if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
+  if (node.kind == FilterKind::InCategories) {
+    return filter_cell_in_categories(*cell, node.texts) ? FilterOutcome::Included : FilterOutcome::False;
+  }
+  const CellComparison comparison = data_compare_cell_values(*cell, node.typed_value);
+  if (comparison == CellComparison::NotComparable) return std::nullopt;
+  return apply_filter_operator(node.op, comparison);
+}
+
+// The walk of a checked tree from the object at `index`. Metered, it charges
+// one operation per object visited and fails where a charge or a comparison
+// fails; unmetered, for a row whose charges and looks at the budget are
+// settled before it starts, it answers none where the metered walk fails.
+template <bool kMetered>
+using CompiledWalkOutcome = std::conditional_t<kMetered, MathOutcome<FilterOutcome>, std::optional<FilterOutcome>>;
+
+template <bool kMetered>
+CompiledWalkOutcome<kMetered> evaluate_compiled_node(const CompiledFilter& filter, std::size_t index, const Row& row,
+                                                     const FilterRowCells& cells, ComputationBudget& budget) {
+  if constexpr (kMetered) {
+    if (auto charged = count_data_operations_at_tick(budget, 1, budget.data_operations + 1); !charged) {
+      return std::unexpected(std::move(charged.error()));
+    }
   }
   const CompiledFilterNode& node = filter.nodes[index];
   switch (node.kind) {
     case FilterKind::Not: {
-      auto term = evaluate_compiled_node(filter, node.terms.front(), row, cells, budget);
+      auto term = evaluate_compiled_node<kMetered>(filter, node.terms.front(), row, cells, budget);
       if (!term) return term;
       return negate_filter_outcome(*term);
     }
@@ -289,7 +317,7 @@ MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, 
     case FilterKind::Any: {
       FilterTally tally;
       for (const std::size_t term_index : node.terms) {
-        auto term = evaluate_compiled_node(filter, term_index, row, cells, budget);
+        auto term = evaluate_compiled_node<kMetered>(filter, term_index, row, cells, budget);
         if (!term) return term;
         tally.add(*term);
       }
@@ -304,18 +332,14 @@ MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, 
     case FilterKind::InCategories:
       break;
   }
-  const CellValue* cell = cells[node.column_slot];
-  if (auto presence = filter_presence_outcome(node.kind, cell)) return *presence;
-  if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
-  if (node.kind == FilterKind::InCategories) {
-    return filter_cell_in_categories(*cell, node.texts) ? FilterOutcome::Included : FilterOutcome::False;
+  const std::optional<FilterOutcome> outcome = compiled_cell_test_outcome(node, cells);
+  if constexpr (kMetered) {
+    // Only a row whose cell disagrees with its column gets none.
+    if (!outcome) return std::unexpected(filter_error("Compare values of the same reviewed type."));
+    return *outcome;
+  } else {
+    return outcome;
   }
-  const CellComparison comparison = data_compare_cell_values(*cell, node.typed_value);
-  // Only a row whose cell disagrees with its column gets here.
-  if (comparison == CellComparison::NotComparable) {
-    return std::unexpected(filter_error("Compare values of the same reviewed type."));
-  }
-  return apply_filter_operator(node.op, comparison);
 }
 
 // --- The walk of a raw value -------------------------------------------
@@ -394,7 +418,27 @@ MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& f
   for (std::size_t slot = 0; slot < filter.columns.size(); ++slot) {
     cells[slot] = data_row_cell_value(row, filter.columns[slot]);
   }
-  return evaluate_compiled_node(filter, 0, row, cells, budget);
+  // The walk visits every object once, so a row's charges are known before
+  // it starts. When they fit the limit, no hook is asked and the flag is
+  // clear, the clock is read once if one of its ticks falls in the row, and
+  // the row is charged whole after an unmetered walk. Anything else (and a
+  // walk that would fail) takes the metered walk, which meets every failure
+  // at the object where it arises.
+  const std::uint64_t visits = filter.nodes.size();
+  const std::uint64_t before = budget.data_operations;
+  if (!budget.outside_cancel_hook && before <= kBudgetDataOperationLimit - visits &&
+      !budget.cancel_flag->load(std::memory_order_acquire)) {
+    // Ticks t in [1, x] with t % kBudgetClockInterval == 1.
+    const auto clock_ticks_to = [](std::uint64_t x) { return (x + kBudgetClockInterval - 1) / kBudgetClockInterval; };
+    const bool reads_clock = clock_ticks_to(before + visits) != clock_ticks_to(before);
+    if (!reads_clock || check_computation_budget(budget, 0)) {
+      if (const auto outcome = evaluate_compiled_node<false>(filter, 0, row, cells, budget)) {
+        budget.data_operations = before + visits;
+        return *outcome;
+      }
+    }
+  }
+  return evaluate_compiled_node<true>(filter, 0, row, cells, budget);
 }
 
 MathOutcome<FilterOutcome> data_evaluate_filter(const DataSpecification& specification, const Row& row,

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/data/testing/data_fixtures.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::data::filters_test {
 namespace {
@@ -241,6 +242,37 @@ TEST(DataEvaluateFilter, StopsAtTheOperationLimit) {
   auto stopped = data_evaluate_compiled_filter(*compiled, five, canceled);
   ASSERT_FALSE(stopped.has_value());
   EXPECT_EQ(stopped.error().code, "canceled");
+}
+
+// A row is charged whole when its walk can neither fail nor stop; otherwise
+// each object is charged as it is visited, so a failure comes at the object
+// that meets it and leaves the charges made before it.
+TEST(DataEvaluateFilter, FailuresInsideARowComeAtTheirObject) {
+  const DataSpecification specification = filter_specification();
+  // Four objects: "all", the missing test, the comparison, the last test.
+  auto compiled = data_validate_filter(
+      specification, combine("all", {kMissingX, compare("x", numeric_value("1"), "gt"), kMissingX}));
+  ASSERT_TRUE(compiled.has_value());
+
+  ComputationBudget budget = start_computation_budget();
+  ASSERT_TRUE(data_evaluate_compiled_filter(*compiled, filter_row("r1", number(5)), budget).has_value());
+  EXPECT_EQ(budget.data_operations, 4u);
+  // A cell that disagrees with its column (a row of no checked dataset).
+  auto disagreeing = data_evaluate_compiled_filter(*compiled, filter_row("r2", cell_value::Text{"5"}), budget);
+  ASSERT_FALSE(disagreeing.has_value());
+  EXPECT_EQ(disagreeing.error().message, "Compare values of the same reviewed type.");
+  EXPECT_EQ(budget.data_operations, 4u + 3u);
+
+  // The clock is read at the first charge and every 64th: past the deadline,
+  // the walk stops at the object whose charge reads it.
+  test_support::ManualBudgetClock clock;
+  ComputationBudget timed = start_computation_budget(clock);
+  timed.data_operations = 62;  // the third object's charge is the 65th
+  clock.pass_deadline();
+  auto late = data_evaluate_compiled_filter(*compiled, filter_row("r1", number(5)), timed);
+  ASSERT_FALSE(late.has_value());
+  EXPECT_EQ(late.error().code, "computation_limit");
+  EXPECT_EQ(timed.data_operations, 65u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/data/rows_quality.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -98,31 +100,53 @@ MathOutcome<nlohmann::json> data_rows(const DataAnalysisInput& input) {
 
 MathOutcome<nlohmann::json> data_quality(const DataAnalysisInput& input) {
   const std::vector<const Row*>& rows = input.included_rows;
-  std::uint64_t tick = 0;
-  nlohmann::json columns = nlohmann::json::array();
-  for (const Column& column : input.specification.columns) {
+  const std::vector<Column>& columns = input.specification.columns;
+  const std::size_t column_count = columns.size();
+  // Each row's cells are found once, in column order, for both passes.
+  std::vector<std::string_view> column_ids;
+  column_ids.reserve(column_count);
+  for (const Column& column : columns) column_ids.push_back(column.id);
+  const DataRowCellGatherer gatherer(column_ids);
+  std::vector<const CellValue*> cells(rows.size() * column_count);
+
+  struct ColumnQuality {
     std::size_t valid = 0;
     std::size_t missing = 0;
     std::size_t invalid = 0;
     nlohmann::json diagnostics = nlohmann::json::array();
-    for (const Row* row : rows) {
+  };
+  std::vector<ColumnQuality> qualities(column_count);
+  // One operation per cell; row by row, each column's diagnostics still
+  // come in row order.
+  std::uint64_t tick = 0;
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    const Row& row = *rows[at];
+    const CellValue** row_cells = cells.data() + at * column_count;
+    gatherer.gather(row, row_cells);
+    for (std::size_t place = 0; place < column_count; ++place) {
       if (auto charged = count_data_operations_at_tick(input.budget, 1, ++tick); !charged) {
         return std::unexpected(std::move(charged.error()));
       }
-      const CellValue* cell = data_row_cell_value(*row, column.id);
+      ColumnQuality& quality = qualities[place];
+      const CellValue* cell = row_cells[place];
       if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
-        ++missing;
+        ++quality.missing;
       } else if (const auto* bad = std::get_if<cell_value::Invalid>(cell)) {
-        ++invalid;
-        if (diagnostics.size() < kQualityDiagnosticLimit) {
-          diagnostics.push_back(json_object_of("rowId", row->id, "columnId", column.id, "code", bad->code));
+        ++quality.invalid;
+        if (quality.diagnostics.size() < kQualityDiagnosticLimit) {
+          quality.diagnostics.push_back(json_object_of("rowId", row.id, "columnId", columns[place].id, "code", bad->code));
         }
       } else {
-        ++valid;
+        ++quality.valid;
       }
     }
-    columns.push_back(json_object_of("columnId", column.id, "valid", valid, "missing", missing, "invalid", invalid,
-                                     "diagnostics", std::move(diagnostics)));
+  }
+  nlohmann::json column_answers = nlohmann::json::array();
+  for (std::size_t place = 0; place < column_count; ++place) {
+    ColumnQuality& quality = qualities[place];
+    column_answers.push_back(json_object_of("columnId", columns[place].id, "valid", quality.valid, "missing",
+                                            quality.missing, "invalid", quality.invalid, "diagnostics",
+                                            std::move(quality.diagnostics)));
   }
 
   // A row repeats an earlier one when every column's key text agrees; each
@@ -130,22 +154,28 @@ MathOutcome<nlohmann::json> data_quality(const DataAnalysisInput& input) {
   std::unordered_set<std::string> seen;
   seen.reserve(rows.size());
   std::size_t duplicates = 0;
-  const std::size_t column_count = input.specification.columns.size();
-  for (const Row* row : rows) {
+  std::string key;
+  for (std::size_t at = 0; at < rows.size(); ++at) {
     if (auto charged = count_data_operations_at_tick(input.budget, column_count, ++tick); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
     std::string tuple;
-    for (const Column& column : input.specification.columns) {
-      const CellValue* cell = data_row_cell_value(*row, column.id);
-      const std::string key = cell != nullptr ? data_cell_key_text(*cell) : "missing";
+    for (std::size_t place = 0; place < column_count; ++place) {
+      const CellValue* cell = cells[at * column_count + place];
+      key.clear();
+      if (cell != nullptr) {
+        data_append_cell_key_text(key, *cell);
+      } else {
+        key = "missing";
+      }
       tuple += std::to_string(key.size());
       tuple += ':';
       tuple += key;
     }
     if (!seen.insert(std::move(tuple)).second) ++duplicates;
   }
-  return json_object_of("counts", input.filter_counts, "columns", std::move(columns), "duplicateValueRows", duplicates);
+  return json_object_of("counts", input.filter_counts, "columns", std::move(column_answers), "duplicateValueRows",
+                        duplicates);
 }
 
 }  // namespace kelvra::core::data

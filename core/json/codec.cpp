@@ -62,7 +62,26 @@ bool read_tag(const JsonFamilyOps& ops, const JsonNode& node, JsonReadContext& c
   return context.fail_type(node, "variant identifier");
 }
 
+// Whether a container holds no container: its compact text is then
+// measured whole, as print_json_value writes it.
+bool generic_container_is_flat(const nlohmann::json& value) {
+  if (value.is_object()) {
+    const auto& members = value.get_ref<const nlohmann::json::object_t&>();
+    return std::none_of(members.begin(), members.end(), [](const auto& member) { return member.second.is_structured(); });
+  }
+  const auto& items = value.get_ref<const nlohmann::json::array_t&>();
+  return std::none_of(items.begin(), items.end(), [](const nlohmann::json& item) { return item.is_structured(); });
+}
+
 void write_generic_text(const nlohmann::json& value, JsonTextWriter& writer) {
+  if (writer.measures_only() && value.is_structured() && generic_container_is_flat(value)) {
+    // The brackets go through the writer, which keeps the nesting depth.
+    const char open = value.is_object() ? '{' : '[';
+    writer.open(open);
+    writer.raw_length(json_value_text_size(value) - 2);
+    writer.close(open == '{' ? '}' : ']');
+    return;
+  }
   if (value.is_object()) {
     writer.open('{');
     for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
@@ -80,6 +99,8 @@ void write_generic_text(const nlohmann::json& value, JsonTextWriter& writer) {
   } else if (value.is_string()) {
     // Written in place: strings are most of a record's text.
     writer.string(value.get_ref<const std::string&>());
+  } else if (writer.measures_only()) {
+    writer.raw_length(json_value_text_size(value));
   } else {
     writer.raw(print_json_value(value));
   }

@@ -107,6 +107,12 @@ class JsonTextWriter {
     }
   }
 
+  // Whether the writer only measures: a writer of a value whose text costs
+  // more to make than to measure may then give its length alone.
+  bool measures_only() const { return size_only_; }
+  // In a measuring writer, `length` bytes of text written as they are.
+  void raw_length(std::size_t length) { size_ += length; }
+
   bool too_deep() const { return too_deep_; }
   // The length of the text written so far, in either output.
   std::size_t size() const { return size_only_ ? size_ : out_.size(); }

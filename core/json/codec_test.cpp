@@ -372,7 +372,7 @@ TEST(JsonWriting, DoublesAndStrings) {
   // escape or a multibyte character at any offset of a word or of the tail is
   // still written right.
   for (const std::string_view odd : {"\"", "\\", "\n", "\x01", "\x7f", "é", "𝑥"}) {
-    for (const std::size_t length : {3, 24}) {
+    for (const std::size_t length : {3, 24, 40}) {
       for (std::size_t at = 0; at <= length; ++at) {
         std::string text(length, 'k');
         text.insert(at, odd);
@@ -425,6 +425,8 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
       std::string(37, 'k') + "\"𝑥\\" + std::string(9, 'k'),
       nlohmann::json::array(),
       nlohmann::json::object(),
+      {{"record", 3}, {"sourceId", "a\"b"}, {"field", -2.5}, {"kept", false}},
+      nlohmann::json::array({-1, "é\n", nullptr, 18446744073709551615ULL}),
       {{"z\n", {1, "two", {{"é", nullptr}}}}, {"a", nlohmann::json::array({nlohmann::json::object()})}},
       deep,
   };

@@ -3,10 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/text/utf8.h"
 
@@ -181,16 +186,60 @@ std::string format_json_double(double value) {
 
 namespace {
 
+// Words are read little-endian: the first byte of the text is the lowest.
+static_assert(std::endian::native == std::endian::little);
+
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kEveryHighBit = 0x8080808080808080ULL;
 
-// Whether any of the eight bytes of `word` is below a space, a quote, a
-// backslash or outside ASCII: the bytes a plain copy cannot take as they are.
-bool word_needs_a_look(std::uint64_t word) {
-  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kEveryByte) & ~v & kEveryHighBit) != 0; };
-  const bool below_space = ((word - kEveryByte * 0x20) & ~word & kEveryHighBit) != 0;
-  return below_space || (word & kEveryHighBit) != 0 || has_zero_byte(word ^ (kEveryByte * '"')) ||
-         has_zero_byte(word ^ (kEveryByte * '\\'));
+// The high bit of each byte of `word` (read little-endian) that is below a
+// space, a quote, a backslash or outside ASCII: the bytes a plain copy
+// cannot take as they are. A borrow may also mark a byte after a marked
+// one, never before it, so the lowest mark is always a true one.
+std::uint64_t word_look_marks(std::uint64_t word) {
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kEveryByte) & ~v & kEveryHighBit; };
+  const std::uint64_t below_space = (word - kEveryByte * 0x20) & ~word & kEveryHighBit;
+  return below_space | (word & kEveryHighBit) | zero_bytes(word ^ (kEveryByte * '"')) |
+         zero_bytes(word ^ (kEveryByte * '\\'));
+}
+
+// Where the first byte at or after `at` lies that word_look_marks marks;
+// the size of `source` when there is none. Sixteen bytes are looked at in
+// one step where the processor has SSE2, then eight in a machine word.
+std::size_t first_byte_needing_a_look(std::string_view source, std::size_t at) {
+  const std::size_t size = source.size();
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (at + sizeof(__m128i) <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + at));
+    // As signed bytes, those outside ASCII are negative, so below a space.
+    const __m128i marked = _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(marked));
+    if (marks != 0) return at + static_cast<std::size_t>(std::countr_zero(marks));
+    at += sizeof(__m128i);
+  }
+#endif
+  while (at + sizeof(std::uint64_t) <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, source.data() + at, sizeof word);
+    if (const std::uint64_t marks = word_look_marks(word); marks != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    }
+    at += sizeof word;
+  }
+  if (at < size) {
+    // A tail shorter than a word is padded with spaces, which need no
+    // escape, so a short text (most keys) is passed in one look.
+    std::uint64_t word = kEveryByte * ' ';
+    std::memcpy(&word, source.data() + at, size - at);
+    if (const std::uint64_t marks = word_look_marks(word); marks != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    }
+  }
+  return size;
 }
 
 // Where escaped text goes: appended to a string, or only measured. The
@@ -215,26 +264,14 @@ bool escape_json_text(Sink& sink, std::string_view source) {
   bool outside_ascii = false;
   std::size_t plain_from = 0;
   // Runs of characters that need no escape are copied whole: most texts
-  // have none that do, so they are skipped eight bytes at a time.
+  // have none that do, so they are passed many bytes at a time.
   const auto flush = [&](std::size_t up_to) {
     sink.put(source.substr(plain_from, up_to - plain_from));
     plain_from = up_to + 1;
   };
-  std::size_t at = 0;
-  while (at < source.size()) {
-    // A tail shorter than a word is padded with spaces, which need no
-    // escape, so a short text (most keys) is passed in one look.
-    const std::size_t taken = std::min(source.size() - at, sizeof(std::uint64_t));
-    std::uint64_t word = kEveryByte * ' ';
-    if (taken == sizeof word) {
-      std::memcpy(&word, source.data() + at, sizeof word);
-    } else {
-      std::memcpy(&word, source.data() + at, taken);
-    }
-    if (!word_needs_a_look(word)) {
-      at += taken;
-      continue;
-    }
+  const std::size_t size = source.size();
+  for (std::size_t at = first_byte_needing_a_look(source, 0); at < size;
+       at = first_byte_needing_a_look(source, at + 1)) {
     const char c = source[at];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) outside_ascii = true;
@@ -268,9 +305,8 @@ bool escape_json_text(Sink& sink, std::string_view source) {
           sink.put(kHexDigits[byte & 0xF]);
       }
     }
-    ++at;
   }
-  flush(source.size());
+  flush(size);
   return outside_ascii;
 }
 
