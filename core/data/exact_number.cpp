@@ -117,12 +117,19 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
 
 namespace {
 
+MathError data_arithmetic_limit_error() {
+  return math_error_with_code(kCodeArithmeticLimit, "Data arithmetic exceeds 512 bits.");
+}
+
 // A reduced value within the arithmetic bound, else "arithmetic_limit".
 MathOutcome<DataRational> data_bound_reduced_rational(mpq_class value) {
-  if (!data_rational_fits(value, kDataArithmeticBitLimit)) {
-    return std::unexpected(math_error_with_code(kCodeArithmeticLimit, "Data arithmetic exceeds 512 bits."));
-  }
+  if (!data_rational_fits(value, kDataArithmeticBitLimit)) return std::unexpected(data_arithmetic_limit_error());
   return DataRational{std::move(value)};
+}
+
+MathOutcome<void> data_check_reduced_result(const DataRational& result) {
+  if (!data_rational_fits(result.value, kDataArithmeticBitLimit)) return std::unexpected(data_arithmetic_limit_error());
+  return {};
 }
 
 }  // namespace
@@ -144,6 +151,21 @@ MathOutcome<DataRational> data_subtract(const DataRational& a, const DataRationa
 
 MathOutcome<DataRational> data_multiply(const DataRational& a, const DataRational& b) {
   return data_bound_reduced_rational(a.value * b.value);
+}
+
+MathOutcome<void> data_add_into(DataRational& out, const DataRational& a, const DataRational& b) {
+  mpq_add(out.value.get_mpq_t(), a.value.get_mpq_t(), b.value.get_mpq_t());
+  return data_check_reduced_result(out);
+}
+
+MathOutcome<void> data_subtract_into(DataRational& out, const DataRational& a, const DataRational& b) {
+  mpq_sub(out.value.get_mpq_t(), a.value.get_mpq_t(), b.value.get_mpq_t());
+  return data_check_reduced_result(out);
+}
+
+MathOutcome<void> data_multiply_into(DataRational& out, const DataRational& a, const DataRational& b) {
+  mpq_mul(out.value.get_mpq_t(), a.value.get_mpq_t(), b.value.get_mpq_t());
+  return data_check_reduced_result(out);
 }
 
 MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRational& divisor) {

@@ -65,6 +65,12 @@ MathOutcome<DataRational> data_bound_rational(mpq_class value);
 MathOutcome<DataRational> data_add(const DataRational& a, const DataRational& b);
 MathOutcome<DataRational> data_subtract(const DataRational& a, const DataRational& b);
 MathOutcome<DataRational> data_multiply(const DataRational& a, const DataRational& b);
+// The same sum, difference and product written into `out`, which may be an
+// operand, for a loop that folds many values and reuses its storage; the
+// same bound and failure (after which `out` holds no meaningful value).
+MathOutcome<void> data_add_into(DataRational& out, const DataRational& a, const DataRational& b);
+MathOutcome<void> data_subtract_into(DataRational& out, const DataRational& a, const DataRational& b);
+MathOutcome<void> data_multiply_into(DataRational& out, const DataRational& a, const DataRational& b);
 // A zero divisor fails with "undefined" "Division by zero.", whatever the
 // dividend.
 MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRational& divisor);

@@ -141,6 +141,26 @@ TEST(DataArithmetic, FourOperationsEachBoundedOnItsOwn) {
     }
     EXPECT_EQ(a, q(c.a));
     EXPECT_EQ(b, q(c.b));
+    // The in-place forms agree, into fresh storage and into an operand.
+    using IntoOperation = MathOutcome<void> (*)(DataRational&, const DataRational&, const DataRational&);
+    const IntoOperation into = c.operation == data_add        ? data_add_into
+                               : c.operation == data_subtract ? data_subtract_into
+                               : c.operation == data_multiply ? data_multiply_into
+                                                              : nullptr;
+    if (into == nullptr) continue;
+    DataRational fresh;
+    DataRational folded = a;
+    const auto written = into(fresh, a, b);
+    const auto folded_in = into(folded, folded, b);
+    ASSERT_EQ(written.has_value(), result.has_value());
+    ASSERT_EQ(folded_in.has_value(), result.has_value());
+    if (result) {
+      EXPECT_EQ(fresh, *result);
+      EXPECT_EQ(folded, *result);
+    } else {
+      EXPECT_EQ(written.error(), result.error());
+      EXPECT_EQ(folded_in.error(), result.error());
+    }
   }
 }
 

@@ -141,9 +141,7 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
     if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
-    auto added = data_add(sum, *entry.value);
-    if (!added) return std::unexpected(std::move(added.error()));
-    sum = std::move(*added);
+    if (auto added = data_add_into(sum, sum, *entry.value); !added) return std::unexpected(std::move(added.error()));
   }
 
   std::optional<DataRational> mean;
@@ -155,17 +153,19 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
     if (!divided) return std::unexpected(std::move(divided.error()));
     mean = std::move(*divided);
     DataRational squares = rational_from_i64(0);
+    DataRational deviation;
+    DataRational squared;
     for (const NumericValue& entry : values) {
       if (auto charged = count_data_operations_at_tick(budget, 3, ++tick); !charged) {
         return std::unexpected(std::move(charged.error()));
       }
-      auto deviation = data_subtract(*entry.value, *mean);
-      if (!deviation) return std::unexpected(std::move(deviation.error()));
-      auto squared = data_multiply(*deviation, *deviation);
-      if (!squared) return std::unexpected(std::move(squared.error()));
-      auto added = data_add(squares, *squared);
-      if (!added) return std::unexpected(std::move(added.error()));
-      squares = std::move(*added);
+      if (auto step = data_subtract_into(deviation, *entry.value, *mean); !step) {
+        return std::unexpected(std::move(step.error()));
+      }
+      if (auto step = data_multiply_into(squared, deviation, deviation); !step) {
+        return std::unexpected(std::move(step.error()));
+      }
+      if (auto step = data_add_into(squares, squares, squared); !step) return std::unexpected(std::move(step.error()));
     }
     auto population = data_divide(squares, count);
     if (!population) return std::unexpected(std::move(population.error()));
