@@ -108,14 +108,16 @@ std::string data_cell_key_text(const CellValue& value) {
 
 DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& column_ids) {
   sorted_ids_.reserve(column_ids.size());
-  for (std::size_t place = 0; place < column_ids.size(); ++place) sorted_ids_.emplace_back(column_ids[place], place);
+  for (std::size_t place = 0; place < column_ids.size(); ++place) {
+    sorted_ids_.emplace_back(std::string(column_ids[place]), place);
+  }
   std::sort(sorted_ids_.begin(), sorted_ids_.end());
 }
 
 void DataRowCellGatherer::gather(const Row& row, const CellValue** out) const {
   auto cell = row.cells.begin();
   for (const auto& [id, place] : sorted_ids_) {
-    while (cell != row.cells.end() && std::string_view(cell->first) < id) ++cell;
+    while (cell != row.cells.end() && cell->first < id) ++cell;
     out[place] = cell != row.cells.end() && cell->first == id ? &cell->second.value : nullptr;
   }
 }

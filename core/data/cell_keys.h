@@ -33,14 +33,14 @@ const CellValue* data_row_cell_value(const Row& row, std::string_view column_id)
 // column would descend the row's tree once for each.
 class DataRowCellGatherer {
  public:
-  // The column ids, which must outlive the gatherer.
+  DataRowCellGatherer() = default;  // gathers nothing
   explicit DataRowCellGatherer(const std::vector<std::string_view>& column_ids);
   // Sets out[i] to data_row_cell_value(row, column_ids[i]) for every i.
   void gather(const Row& row, const CellValue** out) const;
 
  private:
   // The ids in byte-wise order, each with its place among the given ones.
-  std::vector<std::pair<std::string_view, std::size_t>> sorted_ids_;
+  std::vector<std::pair<std::string, std::size_t>> sorted_ids_;
 };
 
 enum class CellComparison { Less, Equal, Greater, NotComparable };

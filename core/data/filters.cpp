@@ -159,7 +159,11 @@ class FilterCompiler {
     return index;
   }
 
-  CompiledFilter take() { return std::move(compiled_); }
+  CompiledFilter take() {
+    compiled_.column_cells = DataRowCellGatherer(std::vector<std::string_view>(compiled_.columns.begin(),
+                                                                              compiled_.columns.end()));
+    return std::move(compiled_);
+  }
 
  private:
   CompiledFilterNode& node(std::size_t index) { return compiled_.nodes[index]; }
@@ -415,9 +419,7 @@ MathOutcome<CompiledFilter> data_validate_filter(const DataSpecification& specif
 MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& filter, const Row& row,
                                                          ComputationBudget& budget) {
   FilterRowCells cells{};
-  for (std::size_t slot = 0; slot < filter.columns.size(); ++slot) {
-    cells[slot] = data_row_cell_value(row, filter.columns[slot]);
-  }
+  filter.column_cells.gather(row, cells.data());
   // The walk visits every object once, so a row's charges are known before
   // it starts. When they fit the limit, no hook is asked and the flag is
   // clear, the clock is read once if one of its ticks falls in the row, and

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
+#include "core/data/cell_keys.h"
 #include "core/data/records.h"
 #include "core/errors.h"
 
@@ -61,8 +62,9 @@ struct CompiledFilterNode {
 struct CompiledFilter {
   std::vector<CompiledFilterNode> nodes;
   // The ids of the columns the tree reads, each once: a row's cells are
-  // looked up once per column, not once per object.
+  // looked up once per column, not once per object, all in one walk.
   std::vector<std::string> columns;
+  DataRowCellGatherer column_cells;
 };
 
 // Checks the whole tree against the specification, the root at depth 0,
