@@ -54,6 +54,7 @@
 #include "bench/workspace_notebook.h"
 #include "core/json/format.h"
 #include "core/probability/specification_json.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -61,6 +62,12 @@ namespace {
 using nlohmann::json;
 using testing::TestService;
 using Clock = std::chrono::steady_clock;
+
+// The label names the answer by the start of its digest, so a change that
+// should leave the answers as they were can be checked run against run.
+void label_with_digest(benchmark::State& state, const json& answer) {
+  state.SetLabel("sha256 " + core::sha256_hex(core::print_json_value(answer)).substr(0, 16));
+}
 
 double trial_seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -121,6 +128,7 @@ void BM_list_probability_runs_20_full_runs__goal_10ms(benchmark::State& state) {
     auto listed = service.run("list_probability_runs", args);
     state.SetIterationTime(trial_seconds_since(start));
     if (!listed || (*listed)["runs"].size() != static_cast<std::size_t>(kListedRuns)) std::abort();
+    label_with_digest(state, *listed);
   }
   state.counters["KiB_per_run"] = static_cast<double>(stored_bytes) / kListedRuns / 1024.0;
 }
@@ -226,6 +234,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     // which the operation moves in; it is not timed.
     state.SetIterationTime(std::chrono::duration<double>((printed - start) + (end - measure_start)).count());
     if (!measured) return state.SkipWithError(measured.error().message.c_str());
+    label_with_digest(state, *measured);
     benchmark::DoNotOptimize(measured);
   }
   const double calls = static_cast<double>(state.iterations());
@@ -332,6 +341,7 @@ void BM_probability_law_256_rows__goal_10ms(benchmark::State& state) {
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!holds_the_law(*answer)) return state.SkipWithError("the page lost rows");
     state.SetIterationTime(took);
+    label_with_digest(state, *answer);
     benchmark::DoNotOptimize(answer);
   }
 }
@@ -354,6 +364,7 @@ void BM_probability_law_256_rows_cached__goal_2ms(benchmark::State& state) {
       return state.SkipWithError("the kept page was not answered");
     }
     state.SetIterationTime(took);
+    label_with_digest(state, *answer);
     benchmark::DoNotOptimize(answer);
   }
 }
@@ -369,6 +380,7 @@ void BM_read_math_item_256_outcomes__goal_5ms(benchmark::State& state) {
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if ((*answer)["item"]["id"] != "w@1") return state.SkipWithError("another item was read");
     state.SetIterationTime(took);
+    label_with_digest(state, *answer);
     benchmark::DoNotOptimize(answer);
   }
 }

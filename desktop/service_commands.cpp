@@ -6,6 +6,7 @@
 #include "app/json/errors_json.h"
 #include "app/service/command_runner.h"
 #include "app/service/service_entry.h"
+#include "core/json/format.h"
 
 namespace kelvra::desktop {
 
@@ -69,12 +70,12 @@ app::Result<nlohmann::json> current_status(NotebookRuntimeSlot& slot) {
 
 IpcReply ipc_reply(const app::Result<nlohmann::json>& outcome) {
   if (!outcome) return std::unexpected(app::wire_write_app_error_value(outcome.error()));
-  try {
-    return outcome->dump();
-  } catch (const nlohmann::json::exception& error) {
-    // Texts that are not UTF-8 cannot be written; the service's work stands.
-    return std::unexpected(nlohmann::json(std::string("JSON error: ") + error.what()));
-  }
+  // The reply writer writes dump()'s bytes, and the stored records an
+  // answer carries as prepared texts as they are.
+  auto text = core::print_json_reply(*outcome);
+  // Texts that are not UTF-8 cannot be written; the service's work stands.
+  if (!text) return std::unexpected(nlohmann::json("JSON error: " + text.error()));
+  return std::move(*text);
 }
 
 nlohmann::json ipc_command_args(nlohmann::json payload) {

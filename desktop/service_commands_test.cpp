@@ -14,7 +14,11 @@
 #include "app/json/errors_json.h"
 #include "app/service/command_runner.h"
 #include "app/service/service_entry.h"
+#include "app/store/sql.h"
+#include "app/testing/probability_trial_runs.h"
+#include "app/testing/service_fixture.h"
 #include "app/testing/temp_folder.h"
+#include "core/json/format.h"
 
 namespace kelvra::desktop::service_commands_test {
 namespace {
@@ -105,6 +109,41 @@ TEST(IpcReplyTest, AnswersCompactTextOrTheErrorValue) {
   ASSERT_FALSE(unwritable);
   ASSERT_TRUE(unwritable.error().is_string());
   EXPECT_TRUE(unwritable.error().get<std::string>().starts_with("JSON error: ")) << unwritable.error();
+}
+
+// A page of trial runs carries each run as its stored text: the reply holds
+// that text byte for byte, and reads as the same page parsed.
+TEST(IpcReplyTest, WritesStoredRunsOfAListAsTheyAre) {
+  app::testing::TestService service;
+  const app::testing::TrialDieNotebook book = app::testing::add_trial_die_notebook(service);
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(app::testing::finished_die_run(service, book, app::testing::die_trial_recipe(100)).is_object());
+  }
+  // The newest run's record is given a label outside ASCII, with escapes.
+  const std::string newest_id =
+      service.query_text(book.notebook_id, "SELECT id FROM probability_runs WHERE notebook_id=?1 ORDER BY rowid DESC");
+  json record = json::parse(service.query_text(
+      book.notebook_id, "SELECT data FROM probability_runs WHERE notebook_id=?1 ORDER BY rowid DESC"));
+  record["label"] = "é – 𝑥 \"q\"\n";
+  const std::string stored = core::print_json_value(record);
+  {
+    auto guard = app::lock_notebook_store(*service.service);
+    ASSERT_TRUE(guard);
+    ASSERT_TRUE(app::store_execute_mapped(guard->connection(), "UPDATE probability_runs SET data=?1 WHERE id=?2",
+                                          {stored, newest_id}));
+  }
+
+  auto listed = service.run("list_probability_runs", {{"notebookId", book.notebook_id}});
+  ASSERT_TRUE(listed);
+  const auto parsed = core::parse_prepared_json_texts(*listed);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ((*parsed)["runs"].size(), 2u);
+  EXPECT_EQ((*parsed)["runs"][0], record);
+  const auto reply = ipc_reply(*listed);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, parsed->dump());
+  EXPECT_NE(reply->find(stored), std::string::npos);
+  EXPECT_EQ(json::parse(*reply), *parsed);
 }
 
 TEST(ServiceCommandWrapperTest, HandsArgsToTheServiceAsTheFrontEndSendsThem) {

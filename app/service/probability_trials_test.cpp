@@ -119,7 +119,8 @@ TEST(ProbabilityTrialStart, AnswersAtOnceAndTheRunEndsWithOneEvent) {
 
   auto listed = service.run("list_probability_runs", {{"notebookId", book.notebook_id}});
   ASSERT_TRUE(listed);
-  EXPECT_EQ(*listed, (json{{"nextOffset", nullptr}, {"runs", {event["run"]}}}));
+  EXPECT_EQ(core::parse_prepared_json_texts(*listed).value_or(json()),
+            (json{{"nextOffset", nullptr}, {"runs", {event["run"]}}}));
 }
 
 TEST(ProbabilityTrialStart, RefusesBeforeRecordingAnything) {

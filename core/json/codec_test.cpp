@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/json/format.h"
 #include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
 
@@ -445,6 +446,61 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
   expect_measured_as_written(Shape{Square{3, point}}, "square");
   expect_measured_as_written(Holder{Boxed{Shape{Dot{}}}}, "holder");
   expect_measured_as_written(std::map<std::string, Point>{{"p\x01", point}}, "map");
+}
+
+// A reply's text is what nlohmann's dump() writes, for every kind a value
+// holds, so the page reads the same bytes as before; prepared texts are the
+// one thing written otherwise: as they are, in every writer and count.
+TEST(JsonWriting, RepliesAsDumpWritesWithPreparedTextsVerbatim) {
+  const nlohmann::json values[] = {
+      nullptr,
+      false,
+      -9223372036854775807LL - 1,
+      18446744073709551615ULL,
+      800.0,
+      0.1 + 0.2,
+      1e15,
+      1e16,
+      1.2345678901234568e17,
+      0.00001,
+      1.5e-7,
+      1e300,
+      5e-324,
+      -0.0,
+      std::numeric_limits<double>::quiet_NaN(),
+      "",
+      "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é – 𝑥",
+      std::string(37, 'k') + "\"𝑥\\" + std::string(9, 'k'),
+      nlohmann::json::array(),
+      nlohmann::json::object(),
+      {{"z\n", {1, "two", {{"é", nullptr}}}}, {"a", nlohmann::json::array({nlohmann::json::object(), 2.5})}},
+      nlohmann::json::binary({1, 255}),
+      nlohmann::json::binary({7}, 3),
+  };
+  for (std::size_t k = 0; k < std::size(values); ++k) {
+    const auto reply = print_json_reply(values[k]);
+    ASSERT_TRUE(reply) << k;
+    EXPECT_EQ(*reply, values[k].dump()) << k;
+  }
+  for (const nlohmann::json& unwritable : {nlohmann::json("a\xFF"), nlohmann::json{{"\xC0", 1}}}) {
+    EXPECT_FALSE(print_json_reply(unwritable)) << print_json_value(unwritable);
+  }
+
+  const std::string record = R"({"id":"r1","label":"é – 𝑥 \"q\"","values":[1,2.5,null]})";
+  const nlohmann::json page = {{"next", nullptr}, {"runs", {prepared_json_text(record), prepared_json_text("[]")}}};
+  EXPECT_EQ(prepared_json_text_of(page["runs"][0]), record);
+  EXPECT_FALSE(prepared_json_text_of(nlohmann::json::binary({1})));
+  EXPECT_FALSE(prepared_json_text_of("text"));
+  const std::string expected = R"({"next":null,"runs":[)" + record + ",[]]}";
+  EXPECT_EQ(print_json_value(page), expected);
+  EXPECT_EQ(print_json_reply(page).value_or(""), expected);
+  EXPECT_EQ(json_value_text_size(page), expected.size());
+  EXPECT_EQ(json_value_text_size_up_to(page, 20), 21u);
+  const auto parsed = parse_prepared_json_texts(page);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ((*parsed)["runs"][0]["label"], "é – 𝑥 \"q\"");
+  EXPECT_EQ(parsed->dump(), expected);
+  EXPECT_FALSE(parse_prepared_json_texts({{"runs", {prepared_json_text("{\"id\":")}}}));
 }
 
 }  // namespace kelvra::core::codec_test

@@ -13,63 +13,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/json/parse.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::core {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-void append_value(std::string& out, const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-    case nlohmann::json::value_t::binary:
-      out += "null";
-      return;
-    case nlohmann::json::value_t::boolean:
-      out += value.get_ref<const bool&>() ? "true" : "false";
-      return;
-    case nlohmann::json::value_t::number_unsigned:
-      out += std::to_string(value.get_ref<const std::uint64_t&>());
-      return;
-    case nlohmann::json::value_t::number_integer:
-      out += std::to_string(value.get_ref<const std::int64_t&>());
-      return;
-    case nlohmann::json::value_t::number_float:
-      out += format_json_double(value.get_ref<const double&>());
-      return;
-    case nlohmann::json::value_t::string:
-      append_json_string(out, value.get_ref<const std::string&>());
-      return;
-    case nlohmann::json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : value) {
-        if (!first) out += ',';
-        first = false;
-        append_value(out, item);
-      }
-      out += ']';
-      return;
-    }
-    case nlohmann::json::value_t::object: {
-      // The object keeps its keys in a sorted map, so walking it is the
-      // byte-wise order.
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        append_json_string(out, key);
-        out += ':';
-        append_value(out, member);
-      }
-      out += '}';
-      return;
-    }
-  }
-}
 
 void append_debug_quoted(std::string& out, std::string_view text) {
   out += '"';
@@ -336,6 +286,146 @@ std::size_t json_string_size(std::string_view text) {
 
 namespace {
 
+// The two texts of a generic value differ only in these: a record's text
+// spells doubles in the shortest form that reads back and writes what has
+// no JSON form as null; a reply's text spells them as nlohmann's dump()
+// does and refuses a text that is not UTF-8, as dump() does.
+enum class JsonTextStyle { Record, Reply };
+
+const nlohmann::json::binary_t* prepared_json_bytes(const nlohmann::json& value) {
+  if (!value.is_binary()) return nullptr;
+  const auto& bytes = value.get_ref<const nlohmann::json::binary_t&>();
+  return bytes.has_subtype() && bytes.subtype() == kPreparedJsonTextSubtype ? &bytes : nullptr;
+}
+
+template <typename Number>
+void append_json_integer(std::string& out, Number number) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+template <JsonTextStyle kStyle>
+bool append_json_string_as(std::string& out, std::string_view text) {
+  if constexpr (kStyle == JsonTextStyle::Record) {
+    append_json_string(out, text);
+  } else {
+    out += '"';
+    JsonEscapeAppend sink{out};
+    if (escape_json_text(sink, text) && !is_valid_utf8(text)) return false;
+    out += '"';
+  }
+  return true;
+}
+
+// dump()'s form of a binary value that is no prepared text.
+void append_dumped_binary(std::string& out, const nlohmann::json::binary_t& bytes) {
+  out += "{\"bytes\":[";
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    if (index > 0) out += ',';
+    append_json_integer(out, static_cast<unsigned>(bytes[index]));
+  }
+  out += "],\"subtype\":";
+  if (bytes.has_subtype()) {
+    append_json_integer(out, bytes.subtype());
+  } else {
+    out += "null";
+  }
+  out += '}';
+}
+
+// dump()'s spelling of a double, from the same conversion dump() calls.
+void append_dumped_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buffer[64];
+  out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value));
+}
+
+// Answers false only for a reply's text that is not UTF-8.
+template <JsonTextStyle kStyle>
+bool append_json_value_as(std::string& out, const nlohmann::json& value) {
+  constexpr bool kReply = kStyle == JsonTextStyle::Reply;
+  switch (value.type()) {
+    case nlohmann::json::value_t::discarded:
+      out += kReply ? "<discarded>" : "null";
+      return true;
+    case nlohmann::json::value_t::null:
+      out += "null";
+      return true;
+    case nlohmann::json::value_t::binary:
+      if (const auto* prepared = prepared_json_bytes(value)) {
+        out.append(reinterpret_cast<const char*>(prepared->data()), prepared->size());
+      } else if constexpr (kReply) {
+        append_dumped_binary(out, value.get_ref<const nlohmann::json::binary_t&>());
+      } else {
+        out += "null";
+      }
+      return true;
+    case nlohmann::json::value_t::boolean:
+      out += value.get_ref<const bool&>() ? "true" : "false";
+      return true;
+    case nlohmann::json::value_t::number_unsigned:
+      append_json_integer(out, value.get_ref<const std::uint64_t&>());
+      return true;
+    case nlohmann::json::value_t::number_integer:
+      append_json_integer(out, value.get_ref<const std::int64_t&>());
+      return true;
+    case nlohmann::json::value_t::number_float:
+      if constexpr (kReply) {
+        append_dumped_double(out, value.get_ref<const double&>());
+      } else {
+        append_json_double(out, value.get_ref<const double&>());
+      }
+      return true;
+    case nlohmann::json::value_t::string:
+      return append_json_string_as<kStyle>(out, value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value.get_ref<const nlohmann::json::array_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        if (!append_json_value_as<kStyle>(out, item)) return false;
+      }
+      out += ']';
+      return true;
+    }
+    case nlohmann::json::value_t::object: {
+      // The object keeps its keys in a sorted map, so walking it is the
+      // byte-wise order.
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        if (!append_json_string_as<kStyle>(out, key)) return false;
+        out += ':';
+        if (!append_json_value_as<kStyle>(out, member)) return false;
+      }
+      out += '}';
+      return true;
+    }
+  }
+  return true;
+}
+
+bool expand_prepared_json_texts(nlohmann::json& value) {
+  if (const auto text = prepared_json_text_of(value)) {
+    auto parsed = parse_json_value(*text);
+    if (!parsed) return false;
+    value = std::move(*parsed);
+    return true;
+  }
+  if (value.is_array() || value.is_object()) {
+    for (auto& member : value) {
+      if (!expand_prepared_json_texts(member)) return false;
+    }
+  }
+  return true;
+}
+
 std::size_t format_decimal_digits(std::uint64_t magnitude) {
   std::size_t digits = 1;
   while (magnitude >= 10) {
@@ -347,11 +437,29 @@ std::size_t format_decimal_digits(std::uint64_t magnitude) {
 
 }  // namespace
 
+nlohmann::json prepared_json_text(std::string_view text) {
+  return nlohmann::json::binary(nlohmann::json::binary_t::container_type(text.begin(), text.end()),
+                                kPreparedJsonTextSubtype);
+}
+
+std::optional<std::string_view> prepared_json_text_of(const nlohmann::json& value) {
+  const auto* bytes = prepared_json_bytes(value);
+  if (bytes == nullptr) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
+std::optional<nlohmann::json> parse_prepared_json_texts(nlohmann::json value) {
+  if (!expand_prepared_json_texts(value)) return std::nullopt;
+  return value;
+}
+
 std::size_t json_value_text_size(const nlohmann::json& value) {
   switch (value.type()) {
+    case nlohmann::json::value_t::binary:
+      if (const auto* prepared = prepared_json_bytes(value)) return prepared->size();
+      return 4;
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded:
-    case nlohmann::json::value_t::binary:
       return 4;
     case nlohmann::json::value_t::boolean:
       return value.get_ref<const bool&>() ? 4 : 5;
@@ -409,7 +517,15 @@ std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t 
 
 std::string print_json_value(const nlohmann::json& value) {
   std::string out;
-  append_value(out, value);
+  append_json_value_as<JsonTextStyle::Record>(out, value);
+  return out;
+}
+
+std::expected<std::string, std::string> print_json_reply(const nlohmann::json& value) {
+  std::string out;
+  if (!append_json_value_as<JsonTextStyle::Reply>(out, value)) {
+    return std::unexpected("A text of the answer is not UTF-8.");
+  }
   return out;
 }
 

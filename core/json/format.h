@@ -5,6 +5,9 @@
 // describe what they found.
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +33,24 @@ void append_json_string(std::string& out, std::string_view text);
 // found without writing it.
 std::size_t json_string_size(std::string_view text);
 
+// A prepared text: one JSON text that this program wrote itself (a stored
+// record, read back from the store), carried inside a generic value as it
+// is, without being parsed into a tree. It is a binary value of this
+// subtype; the writers below write it verbatim and the size counts take its
+// length, so an answer can hand on megabytes of stored records without
+// building and copying their trees. Whoever makes one vouches for the text:
+// nothing checks it again. Any other binary value is written as null.
+inline constexpr std::uint64_t kPreparedJsonTextSubtype = 0x4a;
+
+// The prepared text `text`.
+nlohmann::json prepared_json_text(std::string_view text);
+// The text `value` carries when it is a prepared text; nullopt otherwise.
+std::optional<std::string_view> prepared_json_text_of(const nlohmann::json& value);
+// `value` with every prepared text in it replaced by its parsed value, for
+// a reader inside the program that walks the tree; nullopt when one of the
+// texts does not parse.
+std::optional<nlohmann::json> parse_prepared_json_texts(nlohmann::json value);
+
 // A generic value as compact JSON with the keys of every object in byte-wise
 // sorted order.
 std::string print_json_value(const nlohmann::json& value);
@@ -39,6 +60,12 @@ std::size_t json_value_text_size(const nlohmann::json& value);
 // The same length when it is at most `cap`, else cap + 1: the walk stops
 // once the text is known to pass `cap`, for a check of whether it fits.
 std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t cap);
+
+// An answer's text for the page: the bytes nlohmann's dump() writes for the
+// value (its spelling of doubles such as "1e+16", its form of a binary
+// value), except that prepared texts are written verbatim. A text that is
+// not UTF-8 is refused with a message, as dump() refuses it.
+std::expected<std::string, std::string> print_json_reply(const nlohmann::json& value);
 
 // How a reader names a value it could not take: "null", "boolean `true`",
 // "integer `-7`", "floating point `2.0`", "string \"abc\"", "sequence", "map".

@@ -189,9 +189,12 @@ Result<json> store_list_probability_runs(StoreConnection& connection, const json
   if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
   json runs = json::array();
   for (std::size_t index = 0; index < texts->size() && index < kProbabilityRunPageSize; ++index) {
-    auto run = parse_stored_json((*texts)[index]);
-    if (!run) return std::unexpected(std::move(run.error()));
-    runs.push_back(std::move(*run));
+    // A page holds up to 20 runs of up to 256 KiB: their texts, written by
+    // this store, go into the answer as they are, unparsed. Only the
+    // outline of a record is checked, so a row cut short is refused.
+    const std::string& text = (*texts)[index];
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}') return std::unexpected(invalid_data_error());
+    runs.push_back(core::prepared_json_text(text));
   }
   json next = texts->size() > kProbabilityRunPageSize ? json(*offset + std::int64_t{kProbabilityRunPageSize})
                                                       : json(nullptr);

@@ -109,7 +109,10 @@ Result<nlohmann::json> store_read_probability_run(StoreConnection& connection, c
 // `notebookId` newest first from `offset` (a non-negative integer; other
 // values read from the start; above the largest signed 64-bit value:
 // invalid_request "Choose a valid history page."). nextOffset is the next
-// page's offset, null on the last page.
+// page's offset, null on the last page. Each run is its stored text as a
+// prepared text (core/json/format.h), not parsed: a reader inside the
+// program parses it back with parse_prepared_json_texts; a row whose text
+// is not a record's outline is invalid_data.
 Result<nlohmann::json> store_list_probability_runs(StoreConnection& connection, const nlohmann::json& args);
 
 // Finishes a pending run with its terminal trial record, in a transaction

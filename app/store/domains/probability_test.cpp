@@ -320,9 +320,11 @@ TEST(ProbabilityRunRead, ReadsOnlyTheNotebooksOwnRuns) {
 // The ids of a page's runs, newest first, and its next offset as text.
 std::string page_of(const Result<json>& page) {
   if (!page) return page.error().code + ": " + page.error().message;
+  // The runs come as their stored texts; the tree is read once parsed back.
+  const json parsed = core::parse_prepared_json_texts(*page).value_or(json());
   std::string text;
-  for (const json& run : (*page)["runs"]) text += run["id"].get<std::string>() + " ";
-  return text + "next " + (*page)["nextOffset"].dump();
+  for (const json& run : parsed["runs"]) text += run["id"].get<std::string>() + " ";
+  return text + "next " + parsed["nextOffset"].dump();
 }
 
 TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
@@ -352,6 +354,22 @@ TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
   EXPECT_EQ(page_of(store_list_probability_runs(book.db(), json{{"notebookId", "nobody"}})),
             "not_found: This notebook is unavailable.");
   EXPECT_EQ(page_of(store_list_probability_runs(book.db(), json::object())), "invalid_request: Missing notebookId.");
+
+  // Each run is handed on as its stored text, byte for byte; a row that is
+  // not a record's outline (empty, or cut short) is refused, not answered.
+  auto page = store_list_probability_runs(book.db(), args);
+  ASSERT_TRUE(page);
+  const auto newest_text = core::prepared_json_text_of((*page)["runs"][0]);
+  ASSERT_TRUE(newest_text);
+  auto stored = store_read_record_text(book.db(), "probability_runs", book.fixture.notebook_id, "r21");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*newest_text, *stored);
+  for (const char* broken : {"", "{\"id\":\"r21\""}) {
+    SCOPED_TRACE(broken);
+    ASSERT_TRUE(store_execute_mapped(book.db(), "UPDATE probability_runs SET data=?1 WHERE id='r21'", {broken}));
+    EXPECT_EQ(page_of(store_list_probability_runs(book.db(), args)),
+              "invalid_data: The notebook command or stored record is invalid.");
+  }
 }
 
 TEST(ProbabilityRunFinish, FinishesOnceAndTellsTheRequest) {
