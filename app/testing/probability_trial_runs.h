@@ -9,6 +9,7 @@
 // have ended, for every test that starts from a saved run.
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@
 #include "app/foundation/probability/identity.h"
 #include "app/json/math_document_json.h"
 #include "app/service/notebook_service.h"
+#include "app/store/domains/probability.h"
+#include "app/store/item_review_store.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/view_test_records.h"
 #include "core/json/format.h"
@@ -133,5 +136,31 @@ inline nlohmann::json finished_die_run(TestService& service, const TrialDieNoteb
       service.wait_for_event(run_id, "probabilityTrialsFinished", std::chrono::milliseconds(20'000));
   return event.is_object() ? event["run"] : nlohmann::json();
 }
+
+// Five saved trials of the die, counting "odd" and the face, and the review
+// input of a request naming the run.
+struct SavedDieRun {
+  SavedDieRun() {
+    book = add_trial_die_notebook(service);
+    run = finished_die_run(service, book, die_trial_recipe(5));
+    run_id = run.value("id", "");
+    auto guard = lock_notebook_store(*service.service);
+    if (!guard) std::abort();
+    auto loaded = store_load_probability_item_review(guard->connection(),
+                                                     {{"notebookId", book.notebook_id}, {"runId", run_id}});
+    EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message);
+    if (loaded) input = std::move(*loaded);
+  }
+  nlohmann::json request(nlohmann::json extra = nlohmann::json::object()) const {
+    extra["runId"] = run_id;
+    return extra;
+  }
+
+  TestService service;
+  TrialDieNotebook book;
+  nlohmann::json run;
+  std::string run_id;
+  ItemReviewInput input;
+};
 
 }  // namespace kelvra::app::testing

@@ -20,33 +20,8 @@ using testing::add_trial_die_notebook;
 using testing::die_trial_recipe;
 using testing::finished_die_run;
 using testing::TestService;
+using testing::SavedDieRun;
 using testing::TrialDieNotebook;
-
-// Five saved trials of the fixture's die, counting "odd" and the face, and
-// the review input of a request naming the run.
-struct SavedDieRun {
-  SavedDieRun() {
-    book = add_trial_die_notebook(service);
-    run = finished_die_run(service, book, die_trial_recipe(5));
-    run_id = run.value("id", "");
-    auto guard = lock_notebook_store(*service.service);
-    if (!guard) std::abort();
-    auto loaded = store_load_probability_item_review(guard->connection(),
-                                                     {{"notebookId", book.notebook_id}, {"runId", run_id}});
-    EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message);
-    if (loaded) input = std::move(*loaded);
-  }
-  nlohmann::json request(nlohmann::json extra = nlohmann::json::object()) const {
-    extra["runId"] = run_id;
-    return extra;
-  }
-
-  TestService service;
-  TrialDieNotebook book;
-  nlohmann::json run;
-  std::string run_id;
-  ItemReviewInput input;
-};
 
 void expect_refused(const AppError& error, std::string_view code, std::string_view message, const std::string& name) {
   EXPECT_EQ(error.code, code) << name;

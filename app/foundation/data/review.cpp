@@ -1,0 +1,167 @@
+#include "app/foundation/data/review.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/data/captured.h"
+#include "app/foundation/data/sources.h"
+#include "app/foundation/data/trial_data.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/seeding.h"
+#include "core/data/analysis.h"
+#include "core/data/cells.h"
+#include "core/data/data_json.h"
+#include "core/data/specification.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+namespace data = core::data;
+
+AppError data_review_canceled_error() { return new_app_error("canceled", "Table review was canceled."); }
+
+bool data_review_is_canceled(const core::OutsideCancelHook& is_canceled) { return is_canceled && is_canceled(); }
+
+// The request's `specification` read as a data specification; null or
+// absent reads as nothing.
+Result<data::DataSpecification> read_reviewed_data_specification(const json& value) {
+  auto read = core::read_json_value<data::DataSpecification>(value);
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+bool data_cell_source_removed(const data::CellValue& value) {
+  const auto* missing = std::get_if<data::cell_value::Missing>(&value);
+  return missing != nullptr && missing->reason == "sourceRemoved";
+}
+
+// The captured rows of the item `replaceItem` names, each cell read again
+// from its raw text under the new specification's column of the same id.
+Result<DataReviewRows> structural_data_review_rows(const ItemReviewInput& input, const json& request,
+                                                   const json& replace_item) {
+  auto item = find_document_item(input.state, json{{"item", replace_item}});
+  if (!item) return std::unexpected(std::move(item.error()));
+  auto specification = read_reviewed_data_specification(core::json_member_or_null(request, "specification"));
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  if (auto valid = data::validate_data_schema(*specification); !valid) {
+    return std::unexpected(math_error_to_app_error(valid.error()));
+  }
+  auto context = find_item_data_context(input.state, **item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto captured = read_captured_rows(input.state, **context);
+  if (!captured) return std::unexpected(std::move(captured.error()));
+  auto current = read_data_item_specification(**item);
+  if (!current) return std::unexpected(std::move(current.error()));
+  for (const data::Column& column : specification->columns) {
+    if (std::ranges::find(current->columns, column.id, &data::Column::id) == current->columns.end()) {
+      return std::unexpected(invalid_request_error(
+          "Structural review keeps captured column identities; append observations through their mapping."));
+    }
+  }
+  for (data::Row& row : *captured) {
+    std::map<std::string, data::Cell> cells;
+    for (const data::Column& column : specification->columns) {
+      const auto old = row.cells.find(column.id);
+      // Every captured row passed the dataset check with one cell per
+      // column; a row without one is a damaged record.
+      if (old == row.cells.end()) return std::unexpected(invalid_data_error());
+      data::Cell& cell = old->second;
+      auto read = data::data_parse_cell(column, cell.raw_text, std::move(cell.origin),
+                                        std::move(cell.required_sources));
+      if (!read) return std::unexpected(math_error_to_app_error(read.error()));
+      if (data_cell_source_removed(cell.value)) read->value = std::move(cell.value);
+      cells.emplace(column.id, std::move(*read));
+    }
+    row.cells = std::move(cells);
+  }
+  return DataReviewRows{std::move(*specification), std::move(*captured)};
+}
+
+// The rows of a table read from an import, the draft or typed text, under
+// the request's specification or the table's default one.
+Result<DataReviewRows> table_data_review_rows(const ItemReviewInput& input, const json& request,
+                                              const core::OutsideCancelHook& is_canceled) {
+  auto source = read_data_table_source(input, request, is_canceled);
+  if (!source) return std::unexpected(std::move(source.error()));
+  const json& proposed = core::json_member_or_null(request, "specification");
+  data::DataSpecification specification;
+  if (proposed.is_null()) {
+    specification = data::data_default_specification(source->table);
+  } else {
+    auto read = read_reviewed_data_specification(proposed);
+    if (!read) return std::unexpected(std::move(read.error()));
+    specification = std::move(*read);
+  }
+  auto rows = data::data_parse_table(specification, source->table.records, source->source_id);
+  if (!rows) return std::unexpected(math_error_to_app_error(rows.error()));
+  return DataReviewRows{std::move(specification), std::move(*rows)};
+}
+
+// The first rows whose compact JSON texts together stay within the byte
+// limit, at most the row limit of them.
+Result<json> data_review_excerpt(const std::vector<data::Row>& rows) {
+  json excerpt = json::array();
+  std::size_t total = 0;
+  std::string text;
+  for (const data::Row& row : rows) {
+    if (excerpt.size() == kDataReviewExcerptRowLimit) break;
+    text.clear();
+    if (!core::wire_write_data_row_json(row, text)) return std::unexpected(invalid_data_error());
+    total += text.size();
+    if (total > kDataReviewExcerptByteLimit) break;
+    excerpt.push_back(core::wire_write_data_row_value(row));
+  }
+  return excerpt;
+}
+
+}  // namespace
+
+Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const json& request,
+                                              const core::OutsideCancelHook& is_canceled) {
+  if (core::json_text_member(request, "runId") != nullptr) return build_trial_data_rows(input, request);
+  if (const json& replace_item = core::json_member_or_null(request, "replaceItem"); !replace_item.is_null()) {
+    return structural_data_review_rows(input, request, replace_item);
+  }
+  return table_data_review_rows(input, request, is_canceled);
+}
+
+Result<json> review_data_proposal(const ItemReviewInput& input, const json& request,
+                                  const core::OutsideCancelHook& is_canceled) {
+  if (data_review_is_canceled(is_canceled)) return std::unexpected(data_review_canceled_error());
+  const MathDocumentState& state = input.state;
+  if (payload_confirms(request, "fromDraft")) {
+    const std::string* base_draft = core::json_text_member(request, "baseDraftId");
+    if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+      return std::unexpected(
+          new_app_error("stale_draft", "The source reading changed. Open its current reading in Review."));
+    }
+  }
+  const json current_document = state.document ? json(state.document->id) : json(nullptr);
+  const json& base_document = core::json_member_or_null(request, "baseDocumentId");
+  if (base_document != current_document) {
+    return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
+  }
+  auto proposal = build_data_review_rows(input, request, is_canceled);
+  if (!proposal) return std::unexpected(std::move(proposal.error()));
+  if (data_review_is_canceled(is_canceled)) return std::unexpected(data_review_canceled_error());
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto quality = data::data_evaluate_operation(proposal->specification, proposal->rows, "data_quality",
+                                               json::object(), budget);
+  if (!quality) return std::unexpected(math_error_to_app_error(quality.error()));
+  auto excerpt = data_review_excerpt(proposal->rows);
+  if (!excerpt) return std::unexpected(std::move(excerpt.error()));
+  return core::json_object_of(
+      "baseDocumentId", base_document, "baseDraftId", state.current_draft.id, "importId",
+      core::json_member_or_null(request, "importId"), "quality", std::move(*quality), "rowCount",
+      proposal->rows.size(), "rows", std::move(*excerpt), "specification",
+      core::wire_write_data_specification_value(proposal->specification));
+}
+
+}  // namespace kelvra::app
