@@ -119,10 +119,11 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   return version;
 }
 
-Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload) {
+Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload,
+                                                  std::string_view stale) {
   const nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
   if (core::json_member_or_null(payload, "baseDocumentId") != current) {
-    return std::unexpected(new_app_error("stale_document", "Review the current document before applying this change."));
+    return std::unexpected(new_app_error("stale_document", stale));
   }
   MathDocumentEdit edit;
   auto document = ensure_math_document(state, edit.change);
@@ -166,7 +167,7 @@ Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlo
 }
 
 Result<void> list_accepted_item(const MathDocumentState& state, const Item* replaced, Item item,
-                                MathDocumentEdit& edit) {
+                                MathDocumentEdit& edit, std::string_view full) {
   item.id = new_uuid_text();
   item.notebook_id = state.notebook_id;
   item.item_id = replaced != nullptr ? replaced->item_id : new_uuid_text();
@@ -174,7 +175,7 @@ Result<void> list_accepted_item(const MathDocumentState& state, const Item* repl
   std::vector<ItemRef>& listed = edit.document.items;
   if (replaced != nullptr) std::erase_if(listed, [&](const ItemRef& ref) { return ref.item_id == replaced->item_id; });
   if (listed.size() >= kDocumentItemsMax) {
-    return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
+    return std::unexpected(invalid_request_error(full));
   }
   listed.push_back(item_ref_of_version(item));
   edit.change.selected_item_id = item.item_id;

@@ -46,11 +46,12 @@ struct MathDocumentEdit {
   Document document;
 };
 
-// The edit a command starts from. stale_document "Review the current
-// document before applying this change." unless the payload's
-// `baseDocumentId` (null when absent) is the current document's id (null
-// without a document); then ensure_math_document's refusals.
-Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload);
+// The edit a command starts from. stale_document `stale` unless the
+// payload's `baseDocumentId` (null when absent) is the current document's id
+// (null without a document); then ensure_math_document's refusals.
+Result<MathDocumentEdit> open_math_document_edit(
+    const MathDocumentState& state, const nlohmann::json& payload,
+    std::string_view stale = "Review the current document before applying this change.");
 
 // The change to store: the edited document, and the current document as the
 // one the command started from.
@@ -96,10 +97,11 @@ bool give_values_their_sources(const nlohmann::json& payload, std::vector<Bindin
 
 // The accepted item as a new version: of the item `replaced` continues
 // (taking its place in the edited document's list) or of a new item, with
-// fresh ids, listed last and selected. "Keep at most 100 active
-// mathematical items." when the list is full.
+// fresh ids, listed last and selected. invalid_request `full` when the list
+// is full.
 Result<void> list_accepted_item(const MathDocumentState& state, const Item* replaced, Item item,
-                                MathDocumentEdit& edit);
+                                MathDocumentEdit& edit,
+                                std::string_view full = "Keep at most 100 active mathematical items.");
 
 // A new version of a new item from the request item ({text, scopeId,
 // sources, previousContext?}) and the explicit context inputs (an object or

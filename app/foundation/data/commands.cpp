@@ -1,0 +1,203 @@
+#include "app/foundation/data/commands.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/foundation/connected/linked_inputs.h"
+#include "app/foundation/data/accept.h"
+#include "app/foundation/data/append.h"
+#include "app/foundation/data/captured.h"
+#include "app/foundation/data/lookups.h"
+#include "app/foundation/data/operations.h"
+#include "app/foundation/data/row_edits.h"
+#include "app/foundation/data/versions.h"
+#include "app/foundation/glue.h"
+#include "app/foundation/request_readers.h"
+#include "app/foundation/seeding.h"
+#include "app/store/ids.h"
+#include "app/store/limits.h"
+#include "core/budget.h"
+#include "core/data/data_json.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+namespace data = core::data;
+
+constexpr std::string_view kAcceptData = "accept_data";
+constexpr std::string_view kBranchData = "branch_data";
+constexpr std::string_view kEditDataRows = "edit_data_rows";
+constexpr std::string_view kAppendDataImport = "append_data_import";
+constexpr std::string_view kAppendWorkingStep = "append_working_step";
+
+// The dataset a command writes as the item's next version.
+struct DataCommandDataset {
+  data::DataSpecification specification;
+  std::vector<data::Row> rows;
+  std::vector<json> version_sources;
+};
+
+// The item version the payload names (its `item` when present, else its
+// `replaceItem`), which must be the one the document lists and, with a
+// `contextId`, record that data context; null for a new item.
+Result<const Item*> find_changed_data_item(const MathDocumentState& state, const json& payload,
+                                           const Document& document) {
+  const json* named = core::json_member(payload, "item");
+  const json& reference = named != nullptr ? *named : core::json_member_or_null(payload, "replaceItem");
+  if (reference.is_null()) return nullptr;
+  auto found = find_document_item(state, json{{"item", reference}});
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!refs_contain(**found, document.items)) {
+    return std::unexpected(new_app_error("stale_item", "Use the current dataset version."));
+  }
+  if (const json* context_id = core::json_member(payload, "contextId")) {
+    const std::optional<std::string>& recorded = (*found)->context_version_id;
+    if (!context_id->is_string() || !recorded || context_id->get_ref<const std::string&>() != *recorded) {
+      return std::unexpected(new_app_error("stale_context", "Use the current data context."));
+    }
+  }
+  return *found;
+}
+
+// The captured dataset of the item a branch, edit or append changes, as
+// that command leaves it.
+Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input, std::string_view name,
+                                                   const json& payload, const Item* item,
+                                                   MathDocumentChange& change) {
+  if (item == nullptr) return std::unexpected(invalid_request_error("Choose a Data item."));
+  const MathDocumentState& state = input.state;
+  auto context = find_item_data_context(state, *item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto version = find_context_data_version(state, **context);
+  if (!version) return std::unexpected(std::move(version.error()));
+  DataCommandDataset dataset{{}, {}, (*version)->sources};
+  auto specification = read_data_item_specification(*item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  dataset.specification = std::move(*specification);
+  auto rows = read_captured_rows(state, **context);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  dataset.rows = std::move(*rows);
+  if (name == kEditDataRows) {
+    auto edited = edit_captured_rows(payload, **context, dataset.specification, std::move(dataset.rows));
+    if (!edited) return std::unexpected(std::move(edited.error()));
+    dataset.rows = std::move(*edited);
+  } else if (name == kAppendDataImport) {
+    if (auto appended = append_data_import(input, payload, dataset.specification, dataset.rows,
+                                           dataset.version_sources, change.data_records);
+        !appended) {
+      return std::unexpected(std::move(appended.error()));
+    }
+  }
+  return dataset;
+}
+
+// The dataset written as the item's next version, its context and the item
+// version pointing at it, listed in the document in place of the item (a
+// branch beside it).
+Result<void> store_data_item_version(const ItemReviewInput& input, std::string_view name, const Item* item,
+                                     std::vector<json> item_sources, DataCommandDataset dataset,
+                                     MathDocumentEdit& edit) {
+  const MathDocumentState& state = input.state;
+  const bool branch = name == kBranchData;
+  const DataVersion* previous = nullptr;
+  if (item != nullptr) {
+    auto captured = find_item_dataset_version(state, *item);
+    if (!captured) return std::unexpected(std::move(captured.error()));
+    previous = *captured;
+  }
+  json meaning = core::json_object_of("family", data_family_value(), "payload",
+                                      core::wire_write_data_specification_value(dataset.specification));
+  auto written = write_dataset_version(state.notebook_id, dataset.specification, std::move(dataset.rows), previous,
+                                       edit.change, branch, std::move(dataset.version_sources));
+  if (!written) return std::unexpected(std::move(written.error()));
+  if (item != nullptr) {
+    written->context.parent_id = item->context_version_id;
+    auto inactive = read_item_inactive_value_sources(state, *item);
+    if (!inactive) return std::unexpected(std::move(inactive.error()));
+    written->context.inactive_value_sources = std::move(*inactive);
+  }
+
+  Item next;
+  next.authored_text = dataset.specification.name;
+  next.sources = std::move(item_sources);
+  next.scope_id = item != nullptr ? item->scope_id : new_uuid_text();
+  next.meaning = std::move(meaning);
+  next.context_version_id = written->context.id;
+  // A branch is a new item remembering the version it came from; the
+  // other commands continue the item in its place.
+  if (branch) next.parent_version_id = item->id;
+  if (auto listed = list_accepted_item(state, branch ? nullptr : item, std::move(next), edit,
+                                       "Keep at most 100 active items.");
+      !listed) {
+    return listed;
+  }
+  edit.change.data_records.versions.push_back(std::move(written->version));
+  edit.change.data_records.contexts.push_back(std::move(written->context));
+  return {};
+}
+
+Result<void> change_data_item(const ItemReviewInput& input, std::string_view name, const json& payload,
+                              MathDocumentEdit& edit) {
+  auto item = find_changed_data_item(input.state, payload, edit.document);
+  if (!item) return std::unexpected(std::move(item.error()));
+  std::vector<json> item_sources = *item != nullptr ? (*item)->sources : std::vector<json>{};
+  if (name == kAcceptData) {
+    auto accepted = accept_data(input, payload, *item, item_sources, edit.change);
+    if (!accepted) return std::unexpected(std::move(accepted.error()));
+    return store_data_item_version(
+        input, name, *item, std::move(item_sources),
+        DataCommandDataset{std::move(accepted->specification), std::move(accepted->rows),
+                           std::move(accepted->version_sources)},
+        edit);
+  }
+  if (name != kBranchData && name != kEditDataRows && name != kAppendDataImport) {
+    return std::unexpected(invalid_request_error("Unknown Data change."));
+  }
+  auto dataset = change_captured_dataset(input, name, payload, *item, edit.change);
+  if (!dataset) return std::unexpected(std::move(dataset.error()));
+  return store_data_item_version(input, name, *item, std::move(item_sources), std::move(*dataset), edit);
+}
+
+// The answer of a data analysis of the payload's item kept in Working: the
+// evidence is the answer with a fresh id and the notebook's id, and the
+// step cites it with its result as the conclusion.
+Result<void> append_data_working_step(const ItemReviewInput& input, const json& payload, MathDocumentEdit& edit) {
+  const MathDocumentState& state = input.state;
+  if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
+    return std::unexpected(invalid_request_error("Keep at most 100 Working steps."));
+  }
+  auto found = find_document_item(state, payload);
+  if (!found) return std::unexpected(std::move(found.error()));
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto answer = run_data_operation(state, payload, budget);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  json evidence = linked_result_evidence(std::move(*answer), state.notebook_id).evidence;
+  auto context = find_item_data_context(state, **found);
+  if (!context) return std::unexpected(std::move(context.error()));
+  Step step = linked_result_step(payload, **found, (*context)->id, evidence, "dataAnalysis");
+  step.rule = core::json_object_of("operation", core::json_member_or_null(payload, "operation"), "version", 1);
+  step.data = evidence;
+  edit.document.working_step_ids.push_back(step.id);
+  edit.change.steps.push_back(std::move(step));
+  edit.change.evidence.push_back(std::move(evidence));
+  return {};
+}
+
+}  // namespace
+
+Result<MathDocumentChange> review_data_item(std::string_view name, const json& args, const ItemReviewInput& input) {
+  const json& payload = core::json_member_or_null(args, "payload");
+  auto edit = open_math_document_edit(input.state, payload, "Review the current document before editing data.");
+  if (!edit) return std::unexpected(std::move(edit.error()));
+  Result<void> applied = name == kAppendWorkingStep ? append_data_working_step(input, payload, *edit)
+                                                    : change_data_item(input, name, payload, *edit);
+  if (!applied) return std::unexpected(std::move(applied.error()));
+  return close_math_document_edit(input.state, std::move(*edit));
+}
+
+}  // namespace kelvra::app
