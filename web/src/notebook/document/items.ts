@@ -11,6 +11,7 @@ const VIEW_AREAS: Record<string, string> = {
   set_geometry_view: 'geometry',
   set_algebra_view: 'algebra',
   set_logic_view: 'logic',
+  set_data_view: 'data',
 };
 
 // The document's items from `cursor` on, page by page.

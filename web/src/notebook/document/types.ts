@@ -72,8 +72,9 @@ export interface MathDocumentView {
   geometry: { selection: { constructionId?: string; objectId?: string } | null; constructions: Grouped[] };
   connected: { selection: { scopeId?: string; itemId?: string | null; systemId?: string | null } | null; groups: Grouped[]; systems: SystemEntry[] };
   logic: { selection: { kind?: string; proofId?: string } | null; proofs: ProofEntry[] };
-  // The view states of the probability, counting, Numbers and sequence
-  // workspaces: each item's view by item id.
+  // The view states of the data, probability, counting, Numbers and
+  // sequence workspaces: each item's view by item id.
+  data: DomainViewState;
   probability: DomainViewState;
   // The item version and context each saved trial run belongs to, by run id.
   probabilityRunTargets: Record<string, unknown>;
@@ -240,6 +241,7 @@ export function readMathDocument(value: unknown): MathDocumentView | null {
       systems: listOf<SystemEntry>(connected.systems),
     },
     logic: { selection: selectionOf(logic), proofs: listOf<ProofEntry>(logic.proofs) },
+    data: readDomainViewState(value.data),
     probability: readDomainViewState(value.probability),
     probabilityRunTargets: isRecord(value.probability) && isRecord(value.probability.runTargets) ? value.probability.runTargets : {},
     counting: readDomainViewState(value.counting),
