@@ -6,6 +6,7 @@
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -33,11 +34,31 @@ Result<InvestigationRequest> load_investigation_request(StoreConnection& connect
 std::string investigation_fingerprint(const json& request, const json& inputs, std::string_view profile) {
   json arguments = request;
   if (arguments.is_object()) arguments.erase("requestId");
-  return json{{"arguments", std::move(arguments)},
-              {"inputs", inputs},
-              {"profile", profile},
-              {"version", kInvestigationAnswerVersion}}
-      .dump();
+  // The inputs hold the captured context, a copy of the item: the key is
+  // put together from its members' texts, in sorted key order, rather than
+  // from an object holding a copy of them. The reply writer gives dump()'s
+  // bytes; a text that is not UTF-8 is refused by dump() itself, as before.
+  auto arguments_text = core::print_json_reply(arguments);
+  auto inputs_text = core::print_json_reply(inputs);
+  auto profile_text = core::print_json_reply(json(profile));
+  if (!arguments_text || !inputs_text || !profile_text) {
+    return json{{"arguments", std::move(arguments)},
+                {"inputs", inputs},
+                {"profile", profile},
+                {"version", kInvestigationAnswerVersion}}
+        .dump();
+  }
+  std::string key = "{\"arguments\":";
+  key.reserve(key.size() + arguments_text->size() + inputs_text->size() + profile_text->size() + 40);
+  key += *arguments_text;
+  key += ",\"inputs\":";
+  key += *inputs_text;
+  key += ",\"profile\":";
+  key += *profile_text;
+  key += ",\"version\":";
+  key += std::to_string(kInvestigationAnswerVersion);
+  key += '}';
+  return key;
 }
 
 Result<json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/json/format.h"
+#include "core/json/parse.h"
 #include "core/json/testing/record_sweep.h"
 #include "core/json/testing/read_cases.h"
 
@@ -431,10 +432,15 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
       {{"z\n", {1, "two", {{"é", nullptr}}}}, {"a", nlohmann::json::array({nlohmann::json::object()})}},
       deep,
   };
+  EXPECT_EQ(json_value_text_size_within_depth(deep, 130), json_value_text_size(deep));
+  EXPECT_FALSE(json_value_text_size_within_depth(deep, 129));
   for (std::size_t k = 0; k < std::size(values); ++k) {
     expect_measured_as_written(values[k], std::to_string(k));
     const std::size_t length = print_json_value(values[k]).size();
     EXPECT_EQ(json_value_text_size(values[k]), length) << k;
+    const auto within = json_value_text_size_within_depth(values[k], kJsonMaxDepth);
+    // The last value nests 130 levels deep.
+    EXPECT_EQ(within.value_or(0), k + 1 == std::size(values) ? 0 : length) << k;
     for (const std::size_t cap : {std::size_t{0}, length / 2, length - 1, length, length + 5}) {
       EXPECT_EQ(json_value_text_size_up_to(values[k], cap), std::min(length, cap + 1)) << k << " " << cap;
     }

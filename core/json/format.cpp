@@ -515,6 +515,30 @@ std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t 
   return std::min(size, passed);
 }
 
+std::optional<std::size_t> json_value_text_size_within_depth(const nlohmann::json& value, std::size_t max_depth) {
+  if (!value.is_structured()) return json_value_text_size(value);
+  if (max_depth == 0) return std::nullopt;
+  std::size_t size = 2;
+  if (value.is_array()) {
+    const auto& items = value.get_ref<const nlohmann::json::array_t&>();
+    size += items.empty() ? 0 : items.size() - 1;
+    for (const auto& item : items) {
+      const auto item_size = json_value_text_size_within_depth(item, max_depth - 1);
+      if (!item_size) return std::nullopt;
+      size += *item_size;
+    }
+    return size;
+  }
+  const auto& members = value.get_ref<const nlohmann::json::object_t&>();
+  size += members.size() + (members.empty() ? 0 : members.size() - 1);
+  for (const auto& [key, member] : members) {
+    const auto member_size = json_value_text_size_within_depth(member, max_depth - 1);
+    if (!member_size) return std::nullopt;
+    size += json_string_size(key) + *member_size;
+  }
+  return size;
+}
+
 std::string print_json_value(const nlohmann::json& value) {
   std::string out;
   append_json_value_as<JsonTextStyle::Record>(out, value);

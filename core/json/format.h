@@ -60,6 +60,11 @@ std::size_t json_value_text_size(const nlohmann::json& value);
 // The same length when it is at most `cap`, else cap + 1: the walk stops
 // once the text is known to pass `cap`, for a check of whether it fits.
 std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t cap);
+// The same length when the value's containers nest at most `max_depth`
+// levels (the value itself being the first); nullopt when one lies deeper.
+// One walk checks both, and it never goes deeper than `max_depth`, so it is
+// safe on a value of any nesting.
+std::optional<std::size_t> json_value_text_size_within_depth(const nlohmann::json& value, std::size_t max_depth);
 
 // An answer's text for the page: the bytes nlohmann's dump() writes for the
 // value (its spelling of doubles such as "1e+16", its form of a binary

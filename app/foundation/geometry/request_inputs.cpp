@@ -14,6 +14,7 @@
 #include "core/functions/function_reader.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -31,13 +32,12 @@ Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value
 }
 
 Result<nlohmann::json> check_response_size(nlohmann::json value, std::string_view limit_message) {
-  // The nesting test first: the measure walks the value recursively.
-  if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
-  // Only the length is wanted: it is counted without writing the text, and
-  // the count stops once the answer is known to be too large.
-  if (core::json_value_text_size_up_to(value, kAnswerBytesMax) > kAnswerBytesMax) {
-    return std::unexpected(new_app_error("result_limit", limit_message));
-  }
+  // Only the length is wanted: it is counted without writing the text, in
+  // the same walk that holds the nesting to the limit, so a value nested too
+  // deep is refused as invalid whatever its length.
+  const auto size = core::json_value_text_size_within_depth(value, core::kJsonMaxDepth);
+  if (!size) return std::unexpected(invalid_data_error());
+  if (*size > kAnswerBytesMax) return std::unexpected(new_app_error("result_limit", limit_message));
   return value;
 }
 

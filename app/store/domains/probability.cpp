@@ -24,6 +24,7 @@
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/probability/trial_samplers.h"
+#include "core/text/text_memo.h"
 
 namespace kelvra::app {
 
@@ -243,7 +244,13 @@ namespace {
 
 Result<ProbabilityContext> read_stored_probability_context(StoreConnection& connection, std::string_view table,
                                                            std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<ProbabilityContext>(connection, table, notebook_id, record_id);
+  auto text = store_read_record_text(connection, table, notebook_id, record_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  // A context is written once and read by every request on its item, a
+  // binding per input: what its text parses to is kept.
+  static core::TextMemo<ProbabilityContext> probability_context_memo;
+  return probability_context_memo.parse(
+      *text, [](std::string_view stored) { return parse_stored_record<ProbabilityContext>(stored); });
 }
 
 // The model a membership or claim is asked of, and the payload's own model,
