@@ -55,8 +55,11 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
 // draft); `replaceItem` marks the batch's only item as the replacement of a
 // current item unless the payload also has `mode`, `specification`,
 // `inputs` or `name`. The connected-algebra groups and systems of the
-// document and of the payload are loaded with their contexts and members.
-// Nothing is written; the first failure is returned.
+// document and of the payload are loaded with their contexts and members,
+// and each investigation domain's items with their contexts (the data items
+// with their dataset versions, the rows of those the payload names, and the
+// staged import it names). Nothing is written; the first failure is
+// returned.
 Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args);
 
 }  // namespace kelvra::app

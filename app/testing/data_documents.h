@@ -143,11 +143,14 @@ class DataDocumentBuilder {
     return rows;
   }
 
-  // The reference {itemId, versionId} of an item's first version, and an
-  // operation request on it.
+  // The reference {itemId, versionId} of an item's first version, as a
+  // record and as JSON, and an operation request on it.
   static ItemRef ref(const std::string& item_id) { return ItemRef{item_id, item_id + "@1"}; }
+  static nlohmann::json ref_value(const std::string& item_id) {
+    return {{"itemId", item_id}, {"versionId", item_id + "@1"}};
+  }
   static nlohmann::json request(const std::string& item_id, const std::string& operation = "data_rows") {
-    return {{"item", {{"itemId", item_id}, {"versionId", item_id + "@1"}}}, {"operation", operation}};
+    return {{"item", ref_value(item_id)}, {"operation", operation}};
   }
 
   // A staged upload of `text` under the import `import_id` (its file the

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/foundation/data/identity.h"
@@ -232,8 +235,8 @@ TEST(DataStore, PayloadReferencesItemsInOrderAndTheNamedImport) {
   run_import("begin_data_import", {{"importId", "gone"}, {"byteLength", 1}});
   run_import("discard_data_import", {{"importId", "gone"}});
 
-  const json d = testing::item_ref_value(DataDocumentBuilder::ref("d"));
-  const json e = testing::item_ref_value(DataDocumentBuilder::ref("e"));
+  const json d = DataDocumentBuilder::ref_value("d");
+  const json e = DataDocumentBuilder::ref_value("e");
   struct Case {
     std::string name;
     json payload;
