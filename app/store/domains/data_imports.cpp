@@ -67,6 +67,67 @@ std::optional<std::vector<std::uint8_t>> read_byte_list(const nlohmann::json& va
   return bytes;
 }
 
+// A stored chunk: its record with `bytes` emptied, and the bytes.
+struct StoredChunk {
+  nlohmann::json record;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The byte values of a compact array text "[1,2,255]" (without the
+// brackets): none for any other form, a space, a sign or a leading zero
+// included, which the generic reader then judges.
+std::optional<std::vector<std::uint8_t>> scan_plain_byte_array(std::string_view digits) {
+  std::vector<std::uint8_t> bytes;
+  if (digits.empty()) return bytes;
+  bytes.reserve(digits.size() / 2 + 1);
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t start = at;
+    unsigned value = 0;
+    while (at < digits.size() && digits[at] >= '0' && digits[at] <= '9' && at - start < 3) {
+      value = value * 10 + static_cast<unsigned>(digits[at] - '0');
+      ++at;
+    }
+    const std::size_t length = at - start;
+    if (length == 0 || value > 255 || (length > 1 && digits[start] == '0')) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    if (at == digits.size()) return bytes;
+    if (digits[at] != ',') return std::nullopt;
+    ++at;
+  }
+}
+
+// Reads a chunk text without a JSON value per byte, which would cost most
+// of a window's read: the `bytes` array is cut out and scanned, and the rest
+// of the record parsed. The scan is kept only when the rest holds an empty
+// `bytes` array where the cut was made; any other text is parsed whole and
+// its `bytes` checked as a list of byte values (invalid_data otherwise).
+Result<StoredChunk> parse_stored_chunk(std::string_view text) {
+  constexpr std::string_view kBytesKey = "\"bytes\":[";
+  if (const std::size_t key = text.find(kBytesKey); key != std::string_view::npos) {
+    const std::size_t open = key + kBytesKey.size();
+    const std::size_t close = text.find(']', open);
+    if (close != std::string_view::npos) {
+      auto bytes = scan_plain_byte_array(text.substr(open, close - open));
+      if (bytes) {
+        std::string rest(text.substr(0, open));
+        rest += text.substr(close);
+        auto record = parse_stored_json(rest);
+        if (record && record->is_object()) {
+          const auto& emptied = core::json_member_or_null(*record, "bytes");
+          if (emptied.is_array() && emptied.empty()) return StoredChunk{std::move(*record), std::move(*bytes)};
+        }
+      }
+    }
+  }
+  auto record = parse_stored_json(text);
+  if (!record) return std::unexpected(std::move(record.error()));
+  auto bytes = read_byte_list(core::json_member_or_null(*record, "bytes"));
+  if (!bytes) return std::unexpected(invalid_data_error());
+  (*record)["bytes"] = nlohmann::json::array();
+  return StoredChunk{std::move(*record), std::move(*bytes)};
+}
+
 Result<std::int64_t> count(StoreConnection& connection, std::string_view sql, const SqlParams& params) {
   auto counted = store_query_value<std::int64_t>(connection, sql, params);
   if (!counted) return std::unexpected(storage_error_to_app_error(std::move(counted.error())));
@@ -248,23 +309,24 @@ Result<nlohmann::json> read_sealed_window(StoreConnection& connection, std::stri
   window.reserve(end - offset);
   for (auto start = std::prev(next); start != offsets->end() && *start < end; ++start) {
     const std::string chunk_id = asset_id + ":" + std::to_string(*start);
-    auto chunk = read_record(connection, "data_asset_chunks", notebook_id, chunk_id);
+    auto text = store_read_record_text(connection, "data_asset_chunks", notebook_id, chunk_id);
+    if (!text) return std::unexpected(std::move(text.error()));
+    auto chunk = parse_stored_chunk(*text);
     if (!chunk) return std::unexpected(std::move(chunk.error()));
-    const auto& values = core::json_member_or_null(*chunk, "bytes");
-    if (!is_byte_list(values)) return std::unexpected(invalid_data_error());
+    const std::vector<std::uint8_t>& values = chunk->bytes;
     // Each chunk ends where the next begins, and the last at the sealed
     // length.
     const std::uint64_t chunk_end = *start + values.size();
     const auto following = std::next(start);
     const std::uint64_t joined_end = following == offsets->end() ? byte_length : *following;
-    if (core::json_as_unsigned(core::json_member_or_null(*chunk, "offset")) != *start || chunk_end != joined_end) {
+    if (core::json_as_unsigned(core::json_member_or_null(chunk->record, "offset")) != *start ||
+        chunk_end != joined_end) {
       return std::unexpected(incomplete_original().error());
     }
     const std::uint64_t from = std::max(offset, *start) - *start;
     const std::uint64_t to = std::min(end, chunk_end) - *start;
-    for (std::uint64_t index = from; index < to; ++index) {
-      window.push_back(static_cast<std::uint8_t>(values[index].get<std::uint64_t>()));
-    }
+    window.insert(window.end(), values.begin() + static_cast<std::ptrdiff_t>(from),
+                  values.begin() + static_cast<std::ptrdiff_t>(to));
   }
   return original_window(byte_length, window);
 }
@@ -311,17 +373,15 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
 
   std::vector<std::uint8_t> bytes;
   for (const std::string& text : *texts) {
-    auto chunk = parse_stored_json(text);
+    auto chunk = parse_stored_chunk(text);
     if (!chunk) return std::unexpected(std::move(chunk.error()));
-    const auto offset = core::json_as_unsigned(core::json_member_or_null(*chunk, "offset"));
+    const auto offset = core::json_as_unsigned(core::json_member_or_null(chunk->record, "offset"));
     if (!offset || *offset != bytes.size()) {
       return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
     }
-    const auto& values = core::json_member_or_null(*chunk, "bytes");
-    if (!is_byte_list(values)) return std::unexpected(invalid_data_error());
-    // Checked before the bytes are taken, so memory never grows past the bound.
+    const std::vector<std::uint8_t>& values = chunk->bytes;
     if (values.size() > kDataImportMaxBytes - bytes.size()) return std::unexpected(invalid_request_error("Import exceeds 8 MiB."));
-    append_bytes(values, bytes);
+    bytes.insert(bytes.end(), values.begin(), values.end());
   }
 
   if (core::json_member_or_null(*asset, "status") == "sealed") {

@@ -307,6 +307,19 @@ TEST(DataImports, AWindowRefusesChunksThatNoLongerJoin) {
                                         "WHERE id='gap:0'"));
   expect_refused(outcome_of(read_original(book, {{"assetId", "gap"}, {"offset", 1}})), "invalid_request",
                  kIncomplete, "gap");
+
+  // A chunk text in another spelling is still read; one holding a value
+  // that is no byte is refused.
+  upload_original(book, "spelt", 10, 4);
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=replace(data,'[4,5,6,7]','[ 4, 5,6 ,7 ]') "
+                                        "WHERE id='spelt:4'"));
+  auto spelt = read_original(book, {{"assetId", "spelt"}, {"offset", 5}});
+  ASSERT_TRUE(spelt) << spelt.error().message;
+  EXPECT_EQ((*spelt)["bytes"], nlohmann::json({5, 6, 7, 8, 9}));
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=replace(data,'[8,9]','[8,256]') "
+                                        "WHERE id='spelt:8'"));
+  expect_refused(outcome_of(read_original(book, {{"assetId", "spelt"}, {"offset", 5}})), "invalid_data",
+                 "The notebook command or stored record is invalid.", "no byte");
 }
 
 TEST(DataImports, ReadsNameTheNotebookAndTheRecord) {
