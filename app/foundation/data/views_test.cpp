@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/data/captured.h"
+#include "app/foundation/probability/item.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/probability_items.h"
 #include "core/data/data_json.h"
 
 namespace kelvra::app {
@@ -157,6 +159,31 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   auto refused = build_data_guide_kernel(notebook.state, request);
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().code, "invalid_request");
+}
+
+TEST(DataViews, GuideKernelCarriesTheCapturedModelItNames) {
+  // The data item "d" in the notebook of the probability item "w".
+  testing::ProbabilityItemsBuilder probability;
+  probability.weighted("w");
+  DataDocumentBuilder data;
+  data.pets();
+  MathDocumentState& state = probability.workspace();
+  state.data_contexts = data.state.data_contexts;
+  state.data_versions = data.state.data_versions;
+  state.data_chunks = data.state.data_chunks;
+  state.items.push_back(data.item("d"));
+  state.document->items.push_back(DataDocumentBuilder::ref("d"));
+
+  const json model = {{"item", {{"itemId", "w"}, {"versionId", "w@1"}}}, {"columnId", "pet"}};
+  json request = DataDocumentBuilder::request("d");
+  request["model"] = model;
+  auto kernel = build_data_guide_kernel(state, request);
+  ASSERT_TRUE(kernel) << kernel.error().message;
+  auto captured_model = load_probability_item_context(state, {{"item", model.at("item")}});
+  ASSERT_TRUE(captured_model) << captured_model.error().message;
+  EXPECT_EQ(kernel->at("model"), *captured_model);
+  EXPECT_EQ(kernel->at("modelMapping"), model);
+  EXPECT_EQ(kernel->at("item").at("id"), "d@1");
 }
 
 }  // namespace
