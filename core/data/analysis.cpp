@@ -4,7 +4,9 @@
 #include <bit>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "core/data/claims.h"
@@ -51,19 +53,20 @@ struct FilterPass {
   std::size_t unknown = 0;
 };
 
-MathOutcome<FilterPass> run_filter_pass(const DataSpecification& specification, const std::vector<Row>& rows,
+MathOutcome<FilterPass> run_filter_pass(const DataSpecification& specification, std::span<const Row* const> rows,
                                         const std::optional<nlohmann::json>& filter, ComputationBudget& budget) {
   FilterPass pass;
-  pass.included.reserve(rows.size());
   if (!filter || filter->is_null()) {
-    for (const Row& row : rows) pass.included.push_back(&row);
+    pass.included.assign(rows.begin(), rows.end());
     return pass;
   }
+  pass.included.reserve(rows.size());
   auto compiled = data_validate_filter(specification, *filter);
   if (!compiled) return std::unexpected(std::move(compiled.error()));
   std::string invalid_ids;
   std::size_t invalid_named = 0;
-  for (const Row& row : rows) {
+  for (const Row* row_at : rows) {
+    const Row& row = *row_at;
     auto outcome = data_evaluate_compiled_filter(*compiled, row, budget);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     switch (*outcome) {
@@ -117,6 +120,15 @@ bool data_excludes_missing(const Recipe& recipe) { return recipe.missing == "exc
 
 MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
                                                     const std::vector<Row>& rows, std::string_view operation,
+                                                    const nlohmann::json& arguments, ComputationBudget& budget) {
+  std::vector<const Row*> held;
+  held.reserve(rows.size());
+  for (const Row& row : rows) held.push_back(&row);
+  return data_evaluate_operation(specification, held, operation, arguments, budget);
+}
+
+MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
+                                                    std::span<const Row* const> rows, std::string_view operation,
                                                     const nlohmann::json& arguments, ComputationBudget& budget) {
   if (auto valid = validate_data_schema(specification); !valid) return std::unexpected(std::move(valid.error()));
   if (auto charged = count_data_operations(budget, rows.size()); !charged) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -25,12 +26,12 @@ namespace kelvra::core::data {
 // Row ids named by the refusal of rows whose filter operands are invalid.
 inline constexpr std::size_t kInvalidFilterRowIdLimit = 32;
 
-// What every analysis receives from the entry. The included rows refer to
-// `rows`, in dataset order; the filter counts are {totalRows,
-// filterIncluded, filterFalse, filterUnknown}.
+// What every analysis receives from the entry. `rows` are the dataset's rows
+// in order and the included rows a part of them; the filter counts are
+// {totalRows, filterIncluded, filterFalse, filterUnknown}.
 struct DataAnalysisInput {
   const DataSpecification& specification;
-  const std::vector<Row>& rows;
+  std::span<const Row* const> rows;
   const std::vector<const Row*>& included_rows;
   const nlohmann::json& filter_counts;
   const Recipe& recipe;
@@ -46,6 +47,11 @@ using DataAnalysis = MathOutcome<nlohmann::json> (*)(const DataAnalysisInput& in
 // the rows, the recipe and the filter have passed.
 MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
                                                     const std::vector<Row>& rows, std::string_view operation,
+                                                    const nlohmann::json& arguments, ComputationBudget& budget);
+// The same over rows the caller holds elsewhere (a captured dataset's rows
+// stay in their loaded chunks), in dataset order.
+MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
+                                                    std::span<const Row* const> rows, std::string_view operation,
                                                     const nlohmann::json& arguments, ComputationBudget& budget);
 
 // The work charged for sorting n entries: n × (⌊log2 max(n, 1)⌋ + 1).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,35 +66,50 @@ Result<const DataContext*> find_item_data_context(const MathDocumentState& works
   return std::unexpected(invalid_request_error("The captured dataset context is unavailable."));
 }
 
-Result<std::vector<core::data::Row>> read_captured_rows(const MathDocumentState& workspace,
-                                                        const DataContext& context) {
+Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, const DataContext& context) {
   auto version = find_context_data_version(workspace, context);
   if (!version) return std::unexpected(std::move(version.error()));
-  std::vector<core::data::Row> rows;
+  const std::uint64_t row_count = (*version)->row_count;
+  CapturedRowView view;
   for (const std::string& chunk_id : (*version)->chunks) {
     const auto chunk = workspace.data_chunks.find(chunk_id);
     if (chunk == workspace.data_chunks.end()) {
       return std::unexpected(invalid_request_error("A captured row chunk is unavailable."));
     }
-    // The listed row count bounds the copy: a version whose chunks hold more
-    // rows than it says is refused before they are all copied.
-    if (chunk->second.size() > (*version)->row_count - rows.size()) {
+    // The listed count bounds the walk: a chunk listed over and over stops
+    // as soon as it passes the count, not after all its copies.
+    if (chunk->second.size() > row_count - view.rows.size()) {
       return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
     }
-    rows.insert(rows.end(), chunk->second.begin(), chunk->second.end());
+    for (const core::data::Row& row : chunk->second) view.rows.push_back(&row);
   }
-  if (rows.size() != (*version)->row_count) {
+  if (view.rows.size() != row_count) {
     return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
   }
-  if (!context.inactive_value_sources.empty()) {
-    for (core::data::Row& row : rows) {
-      for (auto& [column_id, cell] : row.cells) {
-        if (data_cell_cites_inactive_source(cell, context.inactive_value_sources)) {
-          cell.value = core::data::cell_value::Missing{"sourceRemoved"};
-        }
+  if (context.inactive_value_sources.empty()) return view;
+  for (const core::data::Row*& row : view.rows) {
+    const bool withdrawn = std::ranges::any_of(row->cells, [&](const auto& entry) {
+      return data_cell_cites_inactive_source(entry.second, context.inactive_value_sources);
+    });
+    if (!withdrawn) continue;
+    core::data::Row& copy = view.withdrawn.emplace_back(*row);
+    for (auto& [column_id, cell] : copy.cells) {
+      if (data_cell_cites_inactive_source(cell, context.inactive_value_sources)) {
+        cell.value = core::data::cell_value::Missing{"sourceRemoved"};
       }
     }
+    row = &copy;
   }
+  return view;
+}
+
+Result<std::vector<core::data::Row>> read_captured_rows(const MathDocumentState& workspace,
+                                                        const DataContext& context) {
+  auto view = view_captured_rows(workspace, context);
+  if (!view) return std::unexpected(std::move(view.error()));
+  std::vector<core::data::Row> rows;
+  rows.reserve(view->rows.size());
+  for (const core::data::Row* row : view->rows) rows.push_back(*row);
   return rows;
 }
 

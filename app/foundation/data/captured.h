@@ -9,6 +9,7 @@
 // writes: every function reads the workspace the store loaded and answers a
 // value or the refusal.
 
+#include <deque>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +56,22 @@ Result<const DataContext*> find_item_data_context(const MathDocumentState& works
 // text, origin and sources kept.
 Result<std::vector<core::data::Row>> read_captured_rows(const MathDocumentState& workspace,
                                                         const DataContext& context);
+
+// The same rows where they lie, for the analyses, which only read them: a
+// dataset's rows are copied only where a withdrawn source changes a cell.
+// The pointers stay valid while the workspace and this value live; moving
+// the value keeps them (a copy would not, so there is none).
+struct CapturedRowView {
+  CapturedRowView() = default;
+  CapturedRowView(CapturedRowView&&) = default;
+  CapturedRowView& operator=(CapturedRowView&&) = default;
+  CapturedRowView(const CapturedRowView&) = delete;
+  CapturedRowView& operator=(const CapturedRowView&) = delete;
+
+  std::vector<const core::data::Row*> rows;  // in chunk order
+  std::deque<core::data::Row> withdrawn;     // the rows with a cell read as missing "sourceRemoved"
+};
+Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, const DataContext& context);
 
 // Whether every row selection of a filter tree still names this version:
 // null passes; a "rowIds" term needs its `datasetId` and

@@ -151,8 +151,16 @@ TEST(CapturedData, WithdrawnSourcesMarkOnlyTheCellsThatCiteThem) {
     if (index < 2) expected.cells.at("pet").value = core::data::cell_value::Missing{"sourceRemoved"};
     EXPECT_EQ((*rows)[index], expected);
   }
-  // The loaded chunk is never changed.
+  // The loaded chunk is never changed; the analyses' view copies only the
+  // rows it changes.
   EXPECT_EQ(stored, before);
+  auto view = view_captured_rows(notebook.state, notebook.context("d"));
+  ASSERT_TRUE(view) << view.error().message;
+  ASSERT_EQ(view->rows.size(), 4u);
+  for (std::size_t index = 0; index < 4; ++index) EXPECT_EQ(*view->rows[index], (*rows)[index]) << index;
+  EXPECT_EQ(view->rows[2], &stored[2]);
+  EXPECT_EQ(view->rows[3], &stored[3]);
+  EXPECT_EQ(view->withdrawn.size(), 2u);
 }
 
 TEST(CapturedData, RowSelectionsMustNameTheCurrentVersion) {

@@ -58,7 +58,7 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   if (!names_captured_id(request, "datasetVersionId", (*context)->dataset_version_id)) {
     return std::unexpected(invalid_request_error("Use the captured dataset version."));
   }
-  auto rows = read_captured_rows(workspace, **context);
+  auto rows = view_captured_rows(workspace, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
 
   nlohmann::json arguments = request;
@@ -87,7 +87,7 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   if (*operation == "data_model_comparison" || (*operation == "check_data_claim" && is_model_comparison_claim(arguments))) {
     return std::unexpected(unbuilt_data_operation_error());
   }
-  auto result = core::data::data_evaluate_operation(*specification, *rows, *operation, arguments, budget);
+  auto result = core::data::data_evaluate_operation(*specification, rows->rows, *operation, arguments, budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
 
   nlohmann::json answer = {{"arguments", std::move(arguments)},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -132,6 +133,21 @@ TEST(DataOperation, RefusesInTheOrderOfItsChecks) {
     c.change(notebook);
     EXPECT_EQ(data_refusal(run_captured_data_operation(notebook, c.request)), c.expected);
   }
+}
+
+TEST(DataOperation, AnalysesReadCellsOfWithdrawnSourcesAsMissing) {
+  DataDocumentBuilder notebook;
+  notebook.pets();
+  notebook.state.data_chunks.at("d-chunk-1")[0].cells.at("pet").required_sources = {"s"};
+  notebook.context("d").inactive_value_sources = {"s"};
+  auto answer = run_captured_data_operation(notebook, DataDocumentBuilder::request("d", "data_quality"));
+  ASSERT_TRUE(answer) << answer.error().message;
+  const json& columns = answer->at("result").at("columns");
+  const auto pet = std::find_if(columns.begin(), columns.end(),
+                                [](const json& column) { return column.at("columnId") == "pet"; });
+  ASSERT_NE(pet, columns.end());
+  EXPECT_EQ(pet->at("missing"), 1);
+  EXPECT_EQ(pet->at("valid"), 3);
 }
 
 TEST(DataOperation, AnAnswerMayTakeExactly256KiB) {

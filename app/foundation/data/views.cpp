@@ -1,5 +1,6 @@
 #include "app/foundation/data/views.h"
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -38,7 +39,7 @@ Result<CapturedDataRecords> find_captured_data_records(const MathDocumentState& 
 // One analysis of the captured rows for a guide, on a budget of its own so
 // that each has the full time.
 Result<nlohmann::json> evaluate_data_guide_analysis(const core::data::DataSpecification& specification,
-                                                    const std::vector<core::data::Row>& rows,
+                                                    std::span<const core::data::Row* const> rows,
                                                     std::string_view operation, const nlohmann::json& arguments) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto answer = core::data::data_evaluate_operation(specification, rows, operation, arguments, budget);
@@ -105,7 +106,7 @@ Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspac
     kernel["modelMapping"] = *model;
   }
 
-  auto rows = read_captured_rows(workspace, *found->context);
+  auto rows = view_captured_rows(workspace, *found->context);
   if (!rows) return std::unexpected(std::move(rows.error()));
   auto specification = read_data_item_specification(*found->item);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -113,10 +114,10 @@ Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspac
                                             {"maxRowBytes", kDataGuidePreviewRowBytes},
                                             {"preview", true},
                                             {"recipe", kernel["recipe"]}};
-  auto preview = evaluate_data_guide_analysis(*specification, *rows, "data_rows", preview_arguments);
+  auto preview = evaluate_data_guide_analysis(*specification, rows->rows, "data_rows", preview_arguments);
   if (!preview) return std::unexpected(std::move(preview.error()));
   kernel["rowExcerpt"] = core::json_member_or_null(*preview, "rows");
-  auto quality = evaluate_data_guide_analysis(*specification, *rows, "data_quality", nlohmann::json::object());
+  auto quality = evaluate_data_guide_analysis(*specification, rows->rows, "data_quality", nlohmann::json::object());
   if (!quality) return std::unexpected(std::move(quality.error()));
   kernel["quality"] = std::move(*quality);
   return kernel;
