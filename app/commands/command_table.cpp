@@ -14,6 +14,8 @@
 #include "app/service/command_runner.h"
 #include "app/service/copy_commands.h"
 #include "app/service/counting_commands.h"
+#include "app/service/data_commands.h"
+#include "app/service/data_computation.h"
 #include "app/service/probability_commands.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
@@ -164,7 +166,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     // Domain workspaces: reviews on a computation permit.
     {"review_probability", review_probability_arm},
     {"prepare_probability_copy", prepare_probability_copy_arm},
-    {"prepare_trial_data", nullptr},
+    {"prepare_trial_data", prepare_trial_data_arm},
     {"prepare_empirical_probability", nullptr},
     {"review_counting", review_counting_arm},
     {"review_integer", review_integer_arm},
@@ -183,16 +185,16 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_algebra_system", read_algebra_group_arm},
     {"list_probability_runs", list_probability_runs_arm},
     {"read_probability_run", read_probability_run_arm},
-    {"read_data_view", nullptr},
-    {"read_data_original", nullptr},
-    {"read_data_import", nullptr},
-    {"read_data_cell_origin", nullptr},
+    {"read_data_view", read_data_record_arm},
+    {"read_data_original", read_data_record_arm},
+    {"read_data_import", read_data_record_arm},
+    {"read_data_cell_origin", read_data_record_arm},
     {"list_logic_models", logic_store_read_arm},
     {"read_logic_model", logic_store_read_arm},
     {"read_logic_proof", logic_store_read_arm},
     // Domain workspaces: requests tracked by their own handlers.
     {"review_data", nullptr},
-    {"read_data_rows", nullptr},
+    {"read_data_rows", read_data_rows_arm},
     {"preview_geometry_inputs", preview_geometry_inputs_arm},
     {"check_logic_proof", check_logic_proof_arm},
     {"save_logic_model", save_logic_model_arm},

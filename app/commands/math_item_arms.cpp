@@ -27,12 +27,14 @@
 #include "app/foundation/sequences/state.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
+#include "app/service/data_computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
+#include "app/store/domains/data.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
 #include "app/store/domains/probability.h"
@@ -59,10 +61,10 @@ bool is_logic_edit(std::string_view name, const json& args) {
 }
 
 Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& service, std::string name, json args,
-                                                         MathDocumentState state) {
+                                                         ItemReviewInput review) {
   const bool logic = is_logic_edit(name, args);
-  auto prepare = [name = std::move(name), args = std::move(args), state = std::move(state)] {
-    return route_math_document_command(name, args, state);
+  auto prepare = [name = std::move(name), args = std::move(args), review = std::move(review)] {
+    return route_math_document_command(name, args, review);
   };
   if (!logic) co_return co_await run_blocking_computation(service, std::move(prepare));
   auto outcome = co_await run_service_job(service, std::move(prepare));
@@ -94,7 +96,8 @@ std::optional<std::string_view> requested_domain(const json& args) {
 }
 
 // The computation of an item whose family runs in its own domain: logic,
-// probability, counting, integer and sequence items; none for the others.
+// data, probability, counting, integer and sequence items; none for the
+// others.
 const DomainComputationMember* item_domain_computation(const Item& item) {
   struct FamilyComputation {
     std::string_view family;
@@ -102,6 +105,7 @@ const DomainComputationMember* item_domain_computation(const Item& item) {
   };
   static constexpr FamilyComputation kItemComputations[] = {
       {kLogicFamilyId, kLogicFamilyId},
+      {kDataFamilyId, kFiniteDataProfileId},
       {kProbabilityFamilyId, kFiniteProbabilityProfileId},
       {kCountingFamilyId, kFiniteCountingProfileId},
       {kIntegerFamilyId, kIntegerNumberTheoryProfileId},
@@ -128,7 +132,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
     return logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
-  auto change = co_await prepare_document_change(*service, name, args, std::move(review->state));
+  auto change = co_await prepare_document_change(*service, name, args, std::move(*review));
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const MathDocumentChange>(std::move(*change));
   co_return with_store(*service, [&](NotebookStore& store) {
@@ -145,8 +149,12 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // The families are asked in one fixed order and the first that claims the
   // item reads it; the connected test also holds the arguments' itemId to
   // the version, so an item claimed before it never meets that check.
-  // Probability, counting, integer and sequence items are read with their
-  // recorded contexts.
+  // Data, probability, counting, integer and sequence items are read with
+  // their recorded contexts.
+  auto data =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_data_item(store.connection, args); });
+  if (!data) co_return std::unexpected(std::move(data.error()));
+  if (*data) co_return co_await read_data_item_arm(std::move(service), std::move(name), std::move(args));
   auto probability = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, args); });
   if (!probability) co_return std::unexpected(std::move(probability.error()));
@@ -242,8 +250,8 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // registered operations, whose checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  // Logic, probability, counting, integer and sequence items run in their
-  // domains' computations.
+  // Logic, data, probability, counting, integer and sequence items run in
+  // their domains' computations.
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {

@@ -291,8 +291,9 @@ TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
     const char* message;
   };
   const Case cases[] = {
-      {{{"profile", "finite-data-v1"}, {"notebookId", "no-such-notebook"}}, "family_unavailable",
-       "This mathematical family needs a compatible reader."},
+      // The data computation loads its review input first.
+      {{{"profile", "finite-data-v1"}, {"notebookId", "no-such-notebook"}}, "not_found",
+       "This notebook is unavailable."},
       // The integer and sequence computations load the review, then read
       // the ids.
       {{{"profile", "rational-sequences-v1"}}, "invalid_request", "Missing requestId."},

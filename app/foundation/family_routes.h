@@ -15,6 +15,7 @@
 
 #include "app/errors.h"
 #include "app/store/document_change.h"
+#include "app/store/item_review_store.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 
@@ -40,6 +41,11 @@ enum class DocumentFamily {
 using FamilyCommand = Result<MathDocumentChange> (*)(std::string_view name, const nlohmann::json& arguments,
                                                      const MathDocumentState& state);
 
+// The same for a family whose commands read more of the review than the
+// document state: a data command reads the staged upload it names.
+using FamilyReviewCommand = Result<MathDocumentChange> (*)(std::string_view name, const nlohmann::json& arguments,
+                                                           const ItemReviewInput& input);
+
 // Moves, in place, the family's records that draw on what a change of the
 // scalar family made anew (a group's new version), or refuses the change.
 using ScalarChangeFollowUp = Result<void> (*)(const MathDocumentState& state, MathDocumentChange& change);
@@ -57,6 +63,9 @@ struct FamilyRoute {
   ScalarChangeFollowUp follow_scalar_change;
   // Null for a family whose calculations no other family reads.
   FamilyOperation run_operation = nullptr;
+  // For a family that applies its commands on the whole review input, in
+  // place of `apply`.
+  FamilyReviewCommand apply_review = nullptr;
 };
 
 // Every family that applies commands in this build, each once. A family
@@ -64,9 +73,14 @@ struct FamilyRoute {
 std::span<const FamilyRoute> family_routes();
 
 // The command applied by the family's route; family_unavailable when the
-// family has none.
+// family has none, or applies its commands only on the whole review input.
 Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
                                                 const nlohmann::json& arguments, const MathDocumentState& state);
+
+// The command applied on the whole review input: by the family's
+// `apply_review`, else by its `apply` on the input's state.
+Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, std::string_view name,
+                                                       const nlohmann::json& arguments, const ItemReviewInput& input);
 
 // The operation run by the family's route; family_unavailable when the
 // family has no row or its row runs none.

@@ -105,6 +105,20 @@ DocumentFamily working_step_family(const json& payload, const MathDocumentState&
   return DocumentFamily::scalar;
 }
 
+// A scalar change of a group moves the construction, function and integer
+// items that draw on it along with the group's new version.
+Result<MathDocumentChange> follow_scalar_change(DocumentFamily family, const MathDocumentState& state,
+                                                Result<MathDocumentChange> change) {
+  if (!change || family != DocumentFamily::scalar) return change;
+  for (const FamilyRoute& route : family_routes()) {
+    if (route.follow_scalar_change == nullptr) continue;
+    if (auto settled = route.follow_scalar_change(state, *change); !settled) {
+      return std::unexpected(std::move(settled.error()));
+    }
+  }
+  return change;
+}
+
 }  // namespace
 
 DocumentFamily math_document_family(std::string_view name, const nlohmann::json& arguments,
@@ -127,17 +141,13 @@ Result<MathDocumentChange> route_math_document_command(std::string_view name, co
   // A family without a route is refused here; one whose items draw on no
   // group (logic) has no follow-up below.
   const DocumentFamily family = math_document_family(name, arguments, state);
-  auto change = apply_family_command(family, name, arguments, state);
-  if (!change || family != DocumentFamily::scalar) return change;
-  // A scalar change of a group moves the construction, function and
-  // integer items that draw on it along with the group's new version.
-  for (const FamilyRoute& route : family_routes()) {
-    if (route.follow_scalar_change == nullptr) continue;
-    if (auto settled = route.follow_scalar_change(state, *change); !settled) {
-      return std::unexpected(std::move(settled.error()));
-    }
-  }
-  return change;
+  return follow_scalar_change(family, state, apply_family_command(family, name, arguments, state));
+}
+
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+                                                       const ItemReviewInput& input) {
+  const DocumentFamily family = math_document_family(name, arguments, input.state);
+  return follow_scalar_change(family, input.state, apply_family_review_command(family, name, arguments, input));
 }
 
 }  // namespace kelvra::app

@@ -11,6 +11,7 @@
 #include "app/errors.h"
 #include "app/foundation/family_routes.h"
 #include "app/store/document_change.h"
+#include "app/store/item_review_store.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -28,5 +29,10 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
 // link check the change breaks. A family without a row is family_unavailable.
 Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state);
+
+// The same on the whole review input the command was loaded with, which a
+// family applying its commands on it (data) is handed.
+Result<MathDocumentChange> route_math_document_command(std::string_view name, const nlohmann::json& arguments,
+                                                       const ItemReviewInput& input);
 
 }  // namespace kelvra::app

@@ -89,6 +89,11 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
     if (item == nullptr) return std::unexpected(captured_item_format_error(road.absent_message));
     auto request = captured_item_request(proposal.operation, *item);
     if (!request) return std::unexpected(std::move(request.error()));
+    if (road.complete_request != nullptr) {
+      if (auto completed = road.complete_request((*found)->snapshot, *request); !completed) {
+        return std::unexpected(std::move(completed.error()));
+      }
+    }
     auto answer = road.run(*workspace, *request, computation.budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
     const nlohmann::json& result = core::json_member_or_null(*answer, "result");

@@ -36,6 +36,10 @@ struct CapturedItemStepRoad {
   // "passed", "refuted" or "unavailable" for the answer's `result` object
   // (null when the answer has none).
   std::string (*card_status)(const nlohmann::json& result);
+  // For a family whose cases carry arguments of their own: completes the
+  // request from the case's snapshot once `item` and `operation` are set,
+  // or refuses it.
+  Result<void> (*complete_request)(const nlohmann::json& snapshot, nlohmann::json& request) = nullptr;
 };
 
 // The step of `proposal` on the cases it names, in order. Before each case:
@@ -43,7 +47,8 @@ struct CapturedItemStepRoad {
 // captured case." when no bound case has its id); then the snapshot, the
 // family's item, the request (the step's arguments, which may not name the
 // captured target: "Arguments cannot replace the captured target."), with
-// `item` and `operation` set, and the run. The first refusal ends the visit
+// `item` and `operation` set and then completed by the family, and the
+// run. The first refusal ends the visit
 // as the step's diagnostic; the cards made before it stay. The step is
 // "unavailable" with a diagnostic or no card, else the worst of its cards
 // ("unavailable" before "refuted" before "passed").

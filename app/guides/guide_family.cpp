@@ -6,6 +6,7 @@
 
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
@@ -14,6 +15,7 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/guides/connected_family.h"
 #include "app/guides/counting_family.h"
+#include "app/guides/data_family.h"
 #include "app/guides/function_family.h"
 #include "app/guides/integer_family.h"
 #include "app/guides/logic_family.h"
@@ -54,8 +56,9 @@ struct RegisteredProfile {
   std::string_view id;
   const GuideFamily* (*family)();
 };
-constexpr std::array<RegisteredProfile, 10> kRegisteredProfiles{{
+constexpr std::array<RegisteredProfile, 11> kRegisteredProfiles{{
     {kFiniteProbabilityProfileId, &probability_guide_family},
+    {kFiniteDataProfileId, &data_guide_family},
     {kFiniteCountingProfileId, &counting_guide_family},
     {kIntegerNumberTheoryProfileId, &integer_guide_family},
     {kRationalSequencesProfileId, &sequence_guide_family},

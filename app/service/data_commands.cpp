@@ -1,14 +1,21 @@
 #include "app/service/data_commands.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/foundation/data/reads.h"
+#include "app/foundation/data/trial_data.h"
 #include "app/json/command_arguments.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
+#include "app/store/domains/data.h"
+#include "app/store/domains/data_imports.h"
 #include "app/store/ids.h"
+#include "app/store/notebook_state.h"
+#include "app/store/view_investigation.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -36,7 +43,43 @@ Result<ComputationRegistration> register_data_review(NotebookService& service, s
   return ComputationRegistration(service, {std::move(request_key), std::move(review_key)}, std::move(flag));
 }
 
+// The data reads of the store, by command name, once the notebook is found.
+Result<json> read_data_record(StoreConnection& connection, std::string_view name, const json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (name == "read_data_view") return store_read_data_view(connection, *notebook_id);
+  if (name == "read_data_import") return store_read_data_import(connection, read_data_import_read_arguments(args));
+  if (name == "read_data_original") return store_read_data_original(connection, read_data_original_arguments(args));
+  if (name == "read_data_cell_origin") {
+    auto input = store_load_data_item_review(connection, args);
+    if (!input) return std::unexpected(std::move(input.error()));
+    return read_data_cell_origin(*input, args);
+  }
+  return std::unexpected(invalid_request_error("Unknown data read."));
+}
+
 }  // namespace
+
+Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, json args) {
+  co_return with_store_reading(*service,
+                               [&](NotebookStore& store) { return read_data_record(store.connection, name, args); });
+}
+
+Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, json args) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, args); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  // The proposal reads the request where the command put it: under
+  // `payload` when there is one.
+  const json* payload = core::json_member(args, "payload");
+  auto answer = [input = std::move(*loaded), request = payload != nullptr ? *payload : args]() -> CommandAnswer {
+    return prepare_trial_dataset(input, request);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
 
 Task<CommandAnswer> run_data_review(ServiceHandle service, json args, const DataTableReview& steps) {
   auto snapshot =

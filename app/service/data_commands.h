@@ -1,6 +1,7 @@
 #pragma once
 
-// The data workspace's requests on the service. The review of a table
+// The data workspace's requests on the service: the reads of its view, its
+// uploads and its cells, and the review of a table. The review of a table
 // (review_data) is a tracked request that never waits: a notebook reviews
 // one table at a time, and with no computation permit free at once the
 // review is refused and the front end keeps the student's input. The table
@@ -41,5 +42,16 @@ struct DataTableReview {
 // permit is taken without waiting, and the review's answer is the reply.
 // Both keys are gone again on every path.
 Task<CommandAnswer> run_data_review(ServiceHandle service, nlohmann::json args, const DataTableReview& steps);
+
+// read_data_view, read_data_import, read_data_original and
+// read_data_cell_origin: under the store lock, once `notebookId` names a
+// notebook ("This notebook is unavailable."), the store's read for the
+// command's name (a cell's origin from the item's captured rows, loaded
+// for it); another name is invalid_request "Unknown data read.".
+Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// prepare_trial_data: a saved trial run proposed as a dataset, from the
+// review input loaded for it, under a permit taken without waiting.
+Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

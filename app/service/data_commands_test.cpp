@@ -15,7 +15,10 @@
 #include <boost/asio/use_future.hpp>
 
 #include "app/service/notebook_service.h"
+#include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
+#include "app/store/sql.h"
+#include "app/testing/data_documents.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::data_commands_test {
@@ -151,6 +154,98 @@ TEST_F(DataTableReviewFrame, RefusalsLeaveNoKeyBehind) {
   // No review ran to its end, and the permits all came back.
   EXPECT_EQ(held_.runs, 1);
   EXPECT_TRUE(test_.service->computation_permits->try_acquire());
+}
+
+// A notebook on the service's store whose current document holds the Pets
+// item "d" (four rows in chunks of two), stored as one change.
+class DataNotebook : public ::testing::Test {
+ protected:
+  DataNotebook() : built_(notebook_) {
+    built_.pets();
+    MathDocumentChange change;
+    for (const Item& item : built_.state.items) change.items.push_back(item);
+    change.document = built_.state.document;
+    change.document->notebook_id = notebook_;
+    change.data_records.chunks = built_.state.data_chunks;
+    change.data_records.versions = built_.state.data_versions;
+    change.data_records.contexts = built_.state.data_contexts;
+    auto guard = lock_notebook_store(*test_.service);
+    EXPECT_TRUE(guard);
+    if (!guard) return;
+    StoreConnection& db = guard->connection();
+    EXPECT_TRUE(store_execute(db, "BEGIN"));
+    auto saved = store_save_math_change(db, notebook_, change);
+    EXPECT_TRUE(saved) << saved.error().message;
+    EXPECT_TRUE(store_execute(db, saved ? "COMMIT" : "ROLLBACK"));
+  }
+
+  json on_item(json args) {
+    args["notebookId"] = notebook_;
+    args["item"] = {{"itemId", "d"}, {"versionId", "d@1"}};
+    return args;
+  }
+
+  TestService test_;
+  std::string notebook_ = test_.create_notebook();
+  testing::DataDocumentBuilder built_;
+};
+
+TEST_F(DataNotebook, RowsAreListedWhateverOperationTheRequestNames) {
+  const CommandAnswer rows =
+      test_.run("read_data_rows", on_item({{"requestId", "r1"}, {"operation", "data_summary"}, {"columnId", "pet"}}));
+  ASSERT_TRUE(rows) << rows.error().message;
+  EXPECT_EQ((*rows)["operation"], "data_rows");
+  EXPECT_EQ((*rows)["profile"], (json{{"id", "finite-data-v1"}, {"version", 1}}));
+  EXPECT_EQ((*rows)["arguments"]["requestId"], "r1");
+  EXPECT_EQ((*rows)["result"]["total"], 4) << rows->dump();
+  EXPECT_EQ((*rows)["result"]["rows"].size(), 4U);
+
+  for (const json& args : {json::array({notebook_}), json("r1"), json(7), json(true)}) {
+    expect_command_error(test_.run("read_data_rows", args), "invalid_request", "Send the data request as an object.");
+  }
+  // No arguments at all still need the request's notebook.
+  expect_command_error(test_.run("read_data_rows", nullptr), "invalid_request", "Missing notebookId.");
+}
+
+TEST_F(DataNotebook, AnOperationOnADataItemRunsInTheDataComputation) {
+  // Named by its profile, or found by its item's family.
+  for (const json& args : {on_item({{"requestId", "r1"}, {"operation", "data_quality"}, {"profile", "finite-data-v1"}}),
+                           on_item({{"requestId", "r2"}, {"operation", "data_quality"}})}) {
+    const CommandAnswer answer = test_.run("run_math_operation", args);
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ((*answer)["operation"], "data_quality");
+    EXPECT_EQ((*answer)["arguments"]["requestId"], args["requestId"]);
+    EXPECT_EQ((*answer)["inputs"]["dataset"]["id"], "d-version");
+  }
+  const CommandAnswer read = test_.run("read_math_item", {{"notebookId", notebook_}, {"versionId", "d@1"}});
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["item"]["id"], "d@1");
+  EXPECT_EQ((*read)["capability"]["status"], "ready");
+}
+
+TEST_F(DataNotebook, StoreReadsNeedTheNotebook) {
+  const CommandAnswer view = test_.run("read_data_view", {{"notebookId", notebook_}});
+  ASSERT_TRUE(view) << view.error().message;
+  EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
+  for (const char* name : {"read_data_view", "read_data_import", "read_data_original"}) {
+    SCOPED_TRACE(name);
+    expect_command_error(test_.run(name, {{"notebookId", "elsewhere"}, {"importId", "i"}, {"assetId", "i"}}),
+                         "not_found", "This notebook is unavailable.");
+    expect_command_error(test_.run(name, json::object()), "invalid_request", "Missing notebookId.");
+  }
+  expect_command_error(test_.run("read_data_import", {{"notebookId", notebook_}, {"importId", "none"}}), "not_found",
+                       "This record does not belong to the notebook.");
+
+  const CommandAnswer cell =
+      test_.run("read_data_cell_origin", on_item({{"versionId", "d@1"}, {"rowId", "d:row:1"}, {"columnId", "pet"}}));
+  ASSERT_TRUE(cell) << cell.error().message;
+  EXPECT_EQ((*cell)["rawText"], "dog");
+  expect_command_error(
+      test_.run("read_data_cell_origin", on_item({{"versionId", "d@1"}, {"rowId", "d:row:9"}, {"columnId", "pet"}})),
+      "invalid_request", "Choose a dataset row.");
+  // The run is looked for when the review input is loaded.
+  expect_command_error(test_.run("prepare_trial_data", on_item({{"versionId", "d@1"}, {"runId", "no-such-run"}})),
+                       "not_found", "This record does not belong to the notebook.");
 }
 
 }  // namespace

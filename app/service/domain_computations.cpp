@@ -15,6 +15,7 @@
 #include "app/json/command_arguments.h"
 #include "app/service/connected_computation.h"
 #include "app/service/counting_computation.h"
+#include "app/service/data_computation.h"
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_computation.h"
 #include "app/service/logic_computation.h"
@@ -36,7 +37,7 @@ struct DomainComputationRow {
 
 constexpr DomainComputationRow kDomainComputations[] = {
     {kFiniteProbabilityProfileId, &kProbabilityOperationMember},
-    {kFiniteDataProfileId, nullptr},
+    {kFiniteDataProfileId, &kDataOperationMember},
     {kFiniteCountingProfileId, &kCountingOperationMember},
     {kIntegerNumberTheoryProfileId, &kIntegerOperationMember},
     {kRationalSequencesProfileId, &kSequenceOperationMember},

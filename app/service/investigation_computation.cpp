@@ -99,7 +99,7 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
       .compute = {},
       .bind = [&domain](StoreConnection& connection, const json& args,
                         NotebookService& service) -> Result<BoundDomainComputation> {
-        auto loaded = load_investigation_request(connection, args);
+        auto loaded = domain.load(connection, args);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         // The body reads the request as loaded, not the arguments as sent.
         return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache](
@@ -128,9 +128,8 @@ Task<CommandAnswer> run_investigation_review(ServiceHandle service, json args, I
 }
 
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, json args, InvestigationReview read,
-                                            std::string_view missing) {
-  auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, args); });
+                                            std::string_view missing, InvestigationLoader load) {
+  auto loaded = with_store_reading(*service, [&](NotebookStore& store) { return load(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   const std::string* version_id = core::json_text_member(args, "versionId");
   const auto recorded = version_id == nullptr ? loaded->state.items.end()

@@ -40,6 +40,9 @@ struct InvestigationRequest {
   nlohmann::json request;
 };
 Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const nlohmann::json& args);
+// How a domain loads its review input; data items load theirs with their
+// captured contexts, versions and rows.
+using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection& connection, const nlohmann::json& args);
 
 struct InvestigationDomain {
   std::string_view profile;
@@ -48,6 +51,7 @@ struct InvestigationDomain {
   // A reply whose result has the status "partial" is computed again each
   // time rather than kept.
   bool recompute_partial;
+  InvestigationLoader load = &load_investigation_request;
 };
 
 // {"arguments": the request less requestId, "inputs", "profile", "version"}
@@ -71,11 +75,12 @@ using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&,
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, nlohmann::json args, InvestigationReview review);
 
 // read_math_item for an item of the family: the version `versionId` must be
-// among the review's items (else invalid_request `missing`); its state is
+// among the items of the review `load` gives (else invalid_request `missing`); its state is
 // read by `read` on the review loaded for it, under a permit taken without
 // waiting.
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, nlohmann::json args, InvestigationReview read,
-                                            std::string_view missing);
+                                            std::string_view missing,
+                                            InvestigationLoader load = &load_investigation_request);
 
 // A view read of the notebook `args.notebookId` under the store lock.
 using InvestigationViewReader = Result<nlohmann::json> (*)(StoreConnection&, const nlohmann::json& args);

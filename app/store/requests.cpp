@@ -8,6 +8,7 @@
 
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
@@ -47,10 +48,11 @@ constexpr std::array<std::string_view, 9> kTerminalReasons = {
     "stop",          "length",         "filtered",           "app_stopped",         "network_error",
     "user_canceled", "response_limit", "protocol_incomplete", "provider_interrupted"};
 
-constexpr std::array<std::string_view, 9> kVersionAnchoredProfiles = {
-    kScalarAlgebraProfileId,       kConnectedAlgebraProfileId,  kLogicProfileId,
-    kRealFunctionsProfileId,       kEuclideanPlaneProfileId,    kIntegerNumberTheoryProfileId,
-    kRationalSequencesProfileId,   kFiniteCountingProfileId,    kFiniteProbabilityProfileId};
+constexpr std::array<std::string_view, 10> kVersionAnchoredProfiles = {
+    kScalarAlgebraProfileId,     kConnectedAlgebraProfileId, kLogicProfileId,
+    kRealFunctionsProfileId,     kEuclideanPlaneProfileId,   kIntegerNumberTheoryProfileId,
+    kRationalSequencesProfileId, kFiniteCountingProfileId,   kFiniteProbabilityProfileId,
+    kFiniteDataProfileId};
 
 AppError revision_limit_error() { return new_app_error("invalid_request", "Notebook revision limit reached."); }
 
@@ -220,7 +222,7 @@ Result<void> prepare_retry(CommandFrame& frame, StoreConnection& connection, Adm
   admission.question_draft_version_id = core::json_member_or_null(*attempt, "questionDraftVersionId");
   const nlohmann::json& anchor = core::json_member_or_null(*attempt, "anchor");
   // The scalar, connected, logic, function, plane, integer, sequence,
-  // counting and probability anchors name an item, group, proof or
+  // counting, probability and data anchors name an item, group, proof or
   // construction version, no math revision.
   const std::optional<std::string> profile = anchor_profile_id(anchor);
   const bool names_no_revision = profile && is_one_of(*profile, kVersionAnchoredProfiles);

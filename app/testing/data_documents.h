@@ -153,6 +153,25 @@ class DataDocumentBuilder {
     return {{"item", ref_value(item_id)}, {"operation", operation}};
   }
 
+  // The snapshot a data guide keeps of an item: its records as stored and
+  // every loaded chunk, under the captured `recipe`.
+  nlohmann::json guide_snapshot(const std::string& item_id,
+                                const nlohmann::json& recipe = nlohmann::json::object()) {
+    nlohmann::json chunks = nlohmann::json::object();
+    for (const std::string& chunk_id : version(item_id).chunks) {
+      nlohmann::json& listed = chunks[chunk_id] = nlohmann::json::array();
+      for (const core::data::Row& row : state.data_chunks.at(chunk_id)) {
+        listed.push_back(core::wire_write_data_row_value(row));
+      }
+    }
+    return {{"item", wire_write_item_value(item(item_id))},
+            {"context", wire_write_data_context_value(context(item_id))},
+            {"dataset", wire_write_data_version_value(version(item_id))},
+            {"localChunks", std::move(chunks)},
+            {"recipe", recipe},
+            {"sourceRevisionId", state.source_revision_id}};
+  }
+
   // A staged upload of `text` under the import `import_id` (its file the
   // asset of the same id), as a command naming it loads it.
   DataDocumentBuilder& staged_import(const std::string& text, const std::string& import_id = "import-1",

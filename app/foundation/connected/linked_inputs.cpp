@@ -69,6 +69,17 @@ nlohmann::json write_linked_item_capability(const std::optional<AppError>& block
                               blocking ? "unavailable" : "ready");
 }
 
+MathDocumentState captured_snapshot_workspace(const std::string& notebook_id, const nlohmann::json& snapshot) {
+  const std::string* source_revision_id = core::json_text_member(snapshot, "sourceRevisionId");
+  MathDocumentState workspace;
+  workspace.notebook_id = notebook_id;
+  workspace.current_draft.id = "captured";
+  workspace.current_draft.notebook_id = notebook_id;
+  workspace.notation = "pt";
+  workspace.source_revision_id = source_revision_id != nullptr ? *source_revision_id : std::string();
+  return workspace;
+}
+
 Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snapshot) {
   auto item = parse_record_value<Item>(core::json_member_or_null(snapshot, "item"));
   if (!item) return std::unexpected(std::move(item.error()));
@@ -76,7 +87,7 @@ Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snap
   if (!members.is_array()) return std::unexpected(invalid_data_error());
   auto member_items = parse_record_value<std::vector<Item>>(members);
   if (!member_items) return std::unexpected(std::move(member_items.error()));
-  MathDocumentState workspace;
+  MathDocumentState workspace = captured_snapshot_workspace(item->notebook_id, snapshot);
   if (const nlohmann::json& scope = core::json_member_or_null(snapshot, "scope"); !scope.is_null()) {
     auto group = parse_record_value<Scope>(scope);
     if (!group) return std::unexpected(std::move(group.error()));
@@ -87,12 +98,6 @@ Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snap
     if (!scalar_context) return std::unexpected(std::move(scalar_context.error()));
     workspace.contexts.push_back(std::move(*scalar_context));
   }
-  const std::string* source_revision_id = core::json_text_member(snapshot, "sourceRevisionId");
-  workspace.notebook_id = item->notebook_id;
-  workspace.current_draft.id = "captured";
-  workspace.current_draft.notebook_id = item->notebook_id;
-  workspace.notation = "pt";
-  workspace.source_revision_id = source_revision_id != nullptr ? *source_revision_id : std::string();
   workspace.items.reserve(member_items->size() + 1);
   for (Item& member : *member_items) workspace.items.push_back(std::move(member));
   workspace.items.push_back(std::move(*item));

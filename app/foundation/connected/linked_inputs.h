@@ -125,6 +125,11 @@ nlohmann::json write_linked_item_capability(const std::optional<AppError>& block
 // or does not read as its record.
 Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snapshot);
 
+// The empty workspace of such a snapshot before its records are added: the
+// notebook, the draft "captured", the notation "pt" and the snapshot's
+// `sourceRevisionId` (the empty text when it holds no text).
+MathDocumentState captured_snapshot_workspace(const std::string& notebook_id, const nlohmann::json& snapshot);
+
 // A request's `contextId`, when present (null too), must be the text of
 // the recorded context's id: invalid_request "The requested context differs
 // from this immutable item." otherwise.
