@@ -134,10 +134,10 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"list_page_markings", list_page_markings_arm},
     {"voice_clip", nullptr},
     // Domain workspaces: reviewed item edits.
-    {"accept_data", nullptr},
-    {"branch_data", nullptr},
-    {"edit_data_rows", nullptr},
-    {"append_data_import", nullptr},
+    {"accept_data", item_edit_path},
+    {"branch_data", item_edit_path},
+    {"edit_data_rows", item_edit_path},
+    {"append_data_import", item_edit_path},
     {"accept_probability", item_edit_path},
     {"branch_probability", item_edit_path},
     {"set_probability_inputs", item_edit_path},
@@ -193,7 +193,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"read_logic_model", logic_store_read_arm},
     {"read_logic_proof", logic_store_read_arm},
     // Domain workspaces: requests tracked by their own handlers.
-    {"review_data", nullptr},
+    {"review_data", review_data_arm},
     {"read_data_rows", read_data_rows_arm},
     {"preview_geometry_inputs", preview_geometry_inputs_arm},
     {"check_logic_proof", check_logic_proof_arm},

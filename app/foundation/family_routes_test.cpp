@@ -13,7 +13,7 @@ TEST(FamilyRoutes, HoldEachFamilyOnceWithItsApplier) {
   for (const FamilyRoute& route : family_routes()) {
     const int family = static_cast<int>(route.family);
     EXPECT_TRUE(seen.insert(route.family).second) << family;
-    EXPECT_NE(route.apply, nullptr) << family;
+    EXPECT_TRUE(route.apply != nullptr || route.apply_review != nullptr) << family;
   }
 }
 

@@ -92,6 +92,13 @@ TEST(RouteMathDocumentCommand, RefusesFamiliesThatCannotBeReadAndAppliesScalarCo
   auto data = route_math_document_command("accept_data", json::object(), state);
   ASSERT_FALSE(data);
   EXPECT_EQ(data.error().code, "family_unavailable");
+  // A data command is applied on the whole review input, which holds the
+  // upload it names.
+  ItemReviewInput review;
+  review.state = state;
+  auto reviewed = route_math_document_command("accept_data", json{{"payload", {{"baseDocumentId", "stale"}}}}, review);
+  ASSERT_FALSE(reviewed);
+  EXPECT_EQ(reviewed.error(), new_app_error("stale_document", "Review the current document before editing data."));
 
   // A counting command reaches the counting applier, which answers in its
   // own words.

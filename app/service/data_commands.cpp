@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/foundation/data/reads.h"
+#include "app/foundation/data/review.h"
 #include "app/foundation/data/trial_data.h"
 #include "app/json/command_arguments.h"
 #include "app/service/computation.h"
@@ -66,6 +67,11 @@ Result<json> read_data_record(StoreConnection& connection, std::string_view name
 Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, json args) {
   co_return with_store_reading(*service,
                                [&](NotebookStore& store) { return read_data_record(store.connection, name, args); });
+}
+
+Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string, json args) {
+  static const DataTableReview kDataTableReview{.load = store_load_data_item_review, .review = review_data_proposal};
+  co_return co_await run_data_review(std::move(service), std::move(args), kDataTableReview);
 }
 
 Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, json args) {

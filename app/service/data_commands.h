@@ -43,6 +43,10 @@ struct DataTableReview {
 // Both keys are gone again on every path.
 Task<CommandAnswer> run_data_review(ServiceHandle service, nlohmann::json args, const DataTableReview& steps);
 
+// review_data: the table review frame over the data item review input and
+// the proposal of the table the arguments name.
+Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
 // read_data_view, read_data_import, read_data_original and
 // read_data_cell_origin: under the store lock, once `notebookId` names a
 // notebook ("This notebook is unavailable."), the store's read for the

@@ -20,6 +20,7 @@
 #include "app/store/sql.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/service_fixture.h"
+#include "core/data/data_json.h"
 
 namespace kelvra::app::data_commands_test {
 namespace {
@@ -246,6 +247,51 @@ TEST_F(DataNotebook, StoreReadsNeedTheNotebook) {
   // The run is looked for when the review input is loaded.
   expect_command_error(test_.run("prepare_trial_data", on_item({{"versionId", "d@1"}, {"runId", "no-such-run"}})),
                        "not_found", "This record does not belong to the notebook.");
+}
+
+// Pets typed as a table, reviewed and then accepted as a new data item.
+TEST(DataTableThroughTheService, AReviewedTableIsAcceptedOnceAndAStaleAcceptStoresNothing) {
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  core::data::DataSpecification specification = testing::pets_specification();
+  specification.observation_unit = "One pet";
+  const json table = {{"text", "height,pet,indoor,note\n150,cat,true,a\n162,dog,false,\n"},
+                      {"specification", core::wire_write_data_specification_value(specification)},
+                      {"baseDocumentId", nullptr}};
+
+  json review = table;
+  review["notebookId"] = notebook;
+  review["requestId"] = "review-1";
+  const CommandAnswer reviewed = test.run("review_data", review);
+  ASSERT_TRUE(reviewed) << reviewed.error().message;
+  EXPECT_EQ((*reviewed)["rowCount"], 2);
+  EXPECT_EQ((*reviewed)["rows"].size(), 2U);
+
+  json accepting = table;
+  accepting["mappingConfirmed"] = true;
+  const json command = test.edit(notebook, accepting);
+  const CommandAnswer accepted = test.run("accept_data", command);
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  // The same envelope again is answered by its first receipt.
+  const CommandAnswer again = test.run("accept_data", command);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(*again, *accepted);
+  const json document = test.current_document(notebook);
+  ASSERT_EQ(document["items"].size(), 1U);
+
+  // Made for the notebook before its first document, it is stale now.
+  const std::int64_t revision = test.edit(notebook, json::object())["expectedRevision"];
+  expect_command_error(test.run("accept_data", test.edit(notebook, accepting)), "stale_document",
+                       "Review the current document before editing data.");
+  EXPECT_EQ(test.edit(notebook, json::object())["expectedRevision"], revision);
+  EXPECT_EQ(test.current_document(notebook), document);
+
+  // The new item's rows are read from its captured version.
+  const json rows = test.run("read_data_rows", {{"notebookId", notebook},
+                                                {"requestId", "rows-1"},
+                                                {"item", document["items"][0]}})
+                        .value_or(json());
+  EXPECT_EQ(rows["result"]["total"], 2) << rows.dump();
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookS
   return outcome;
 }
 
-constexpr std::array<CommandKind, 37> kDomainCommandKinds = {{
+constexpr std::array<CommandKind, 41> kDomainCommandKinds = {{
+    {"accept_data", &commit_prepared_change},
+    {"branch_data", &commit_prepared_change},
+    {"edit_data_rows", &commit_prepared_change},
+    {"append_data_import", &commit_prepared_change},
     {"accept_algebra_scope", &commit_prepared_change},
     {"branch_algebra_scope", &commit_prepared_change},
     {"set_algebra_context", &commit_prepared_change},
