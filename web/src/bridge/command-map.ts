@@ -228,8 +228,22 @@ export const COMMANDS = {
   read_probability_run: command<NotebookArgs<{ runId: string }>>(),
   list_probability_runs: command<NotebookArgs<{ offset?: number }>>(),
 
-  // The other domains' view states.
+  // Data: originals uploaded in chunks, the table review, the dataset's
+  // edits and the reads of its rows' origins and originals.
+  read_data_view: command<NotebookArgs>(),
   set_data_view: edit<ViewPatch>(),
+  begin_data_import: edit<{ importId: string; name: string; byteLength: number }>(),
+  write_data_import_chunk: edit<{ importId: string; offset: number; bytes: number[] }>(),
+  finish_data_import: edit<{ importId: string }>(),
+  discard_data_import: edit<{ importId: string }>(),
+  read_data_import: command<NotebookArgs<{ importId: string }>>(),
+  read_data_original: command<NotebookArgs<{ assetId: string; offset: number }>>(),
+  read_data_cell_origin: command<NotebookArgs<{ item: ItemRef; rowId: string; columnId: string }>>(),
+  review_data: command<Open<NotebookArgs<DocumentBase & { requestId: string }>>>(),
+  accept_data: edit<Open<DocumentBase & { mappingConfirmed: true }>>(),
+  append_data_import: edit<Open<DocumentBase & { item: ItemRef; contextId: string; columnMapping: Record<string, number>; mappingConfirmed: true }>>(),
+  edit_data_rows: edit<DocumentBase & { item: ItemRef; contextId: string; datasetVersionId: string; patch: Record<string, unknown> }>(),
+  branch_data: edit<DocumentBase & { item: ItemRef; contextId: string }>(),
 
   // Photographed pages: staging, the pages themselves, their readings.
   begin_page_import: command<

@@ -92,21 +92,30 @@ export interface ChannelResult {
 export function useChannelResults(controller: NotebookController, notebookId: string, profile: string, versionId: string) {
   const run = useOperationRunner(controller, notebookId, profile);
   const [shown, setShown] = useState<Record<string, ChannelResult>>({});
+  // Raised by `clear`: an answer to a request sent before is not shown.
+  const cleared = useRef(new Map<string, number>());
   const show = useCallback(
     (channel: string, entry: Omit<ChannelResult, 'versionId'>) => setShown((before) => ({ ...before, [channel]: { versionId, ...entry } })),
     [versionId],
   );
   const calculate = useCallback(
     async (channel: string, request: Record<string, unknown>) => {
+      const generation = cleared.current.get(channel) ?? 0;
+      const still = () => (cleared.current.get(channel) ?? 0) === generation;
       try {
         const ran = await run(channel, request);
-        if (ran) show(channel, { request, result: isRecord(ran.answer) ? ran.answer.result : null, failure: null });
+        if (ran && still()) show(channel, { request, result: isRecord(ran.answer) ? ran.answer.result : null, failure: null });
       } catch (refusal) {
-        show(channel, { request, result: null, failure: errorText(refusal) });
+        if (still()) show(channel, { request, result: null, failure: errorText(refusal) });
       }
     },
     [run, show],
   );
+  // What a channel shows goes, and so does the answer it waits for.
+  const clear = useCallback((channel: string) => {
+    cleared.current.set(channel, (cleared.current.get(channel) ?? 0) + 1);
+    setShown(({ [channel]: _gone, ...rest }) => rest);
+  }, []);
   const current = (channel: string): ChannelResult | null => (shown[channel]?.versionId === versionId ? shown[channel] : null);
   const keep = async (channel: string, baseDocumentId: string) => {
     const entry = current(channel);
@@ -115,5 +124,5 @@ export function useChannelResults(controller: NotebookController, notebookId: st
     await controller.mutateFor(notebookId, 'append_working_step', { baseDocumentId, profile, ...entry.request }, true);
   };
   const refuse = useCallback((channel: string, failure: string) => show(channel, { request: {}, result: null, failure }), [show]);
-  return { calculate, current, keep, refuse };
+  return { calculate, current, keep, refuse, clear };
 }

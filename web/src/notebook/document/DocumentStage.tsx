@@ -8,6 +8,7 @@ import { Button } from '../../ui/button';
 import { ConnectEditor } from '../../workspaces/connected/ConnectEditor';
 import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspace';
 import { CountingWorkspace } from '../../workspaces/counting/CountingWorkspace';
+import { DataWorkspace } from '../../workspaces/data/DataWorkspace';
 import { ProbabilityWorkspace } from '../../workspaces/probability/ProbabilityWorkspace';
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
@@ -28,6 +29,7 @@ import { readMathDocument, type ItemSummary, type MathDocumentView } from './typ
 // A family not listed here says that its workspace is missing.
 const FAMILY_WORKSPACES: Record<string, ComponentType<{ document: MathDocumentView; item: ItemSummary }>> = {
   countingInvestigation: CountingWorkspace,
+  dataInvestigation: DataWorkspace,
   probabilityInvestigation: ProbabilityWorkspace,
   functionSpec: FunctionWorkspace,
   formula: FormulaWorkspace,

@@ -16,6 +16,9 @@ import { countingWords } from '../../texts/counting-words';
 import { ProbabilityEditor } from '../../workspaces/probability/ProbabilityEditor';
 import { newProbabilityDraft } from '../../workspaces/probability/model';
 import { probabilityWords } from '../../texts/probability-words';
+import { DataEditor } from '../../workspaces/data/DataEditor';
+import { newDataDraft } from '../../workspaces/data/model';
+import { dataWords } from '../../texts/data-words';
 import { integersWords, sequencesWords } from '../../texts/numbers-words';
 import { logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
@@ -325,7 +328,7 @@ function ItemReview() {
 // The family tabs of the interpretation area: the algebra review, the
 // connect editor, which the area opens on while a group is selected, the
 // logic review and the new-item editors of the domain workspaces.
-const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers', 'counting', 'probability'] as const;
+const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers', 'counting', 'probability', 'data'] as const;
 type Family = (typeof FAMILIES)[number];
 
 export function MathematicsArea() {
@@ -342,6 +345,7 @@ export function MathematicsArea() {
     numbers: integersWords.numbers,
     counting: countingWords.counting,
     probability: probabilityWords.probability,
+    data: dataWords.data,
   };
   return (
     <div className="mathematics-area">
@@ -370,6 +374,7 @@ export function MathematicsArea() {
         {family === 'numbers' ? <IntegerEditor document={document} start={newIntegerDraft()} onDone={() => setChosen('algebra')} /> : null}
         {family === 'counting' ? <CountingEditor document={document} start={newCountingDraft()} onDone={() => setChosen('algebra')} /> : null}
         {family === 'probability' ? <ProbabilityEditor document={document} start={newProbabilityDraft()} onDone={() => setChosen('algebra')} /> : null}
+        {family === 'data' ? <DataEditor document={document} start={newDataDraft({ text: controller.draft(notebookId, 'expression')?.text ?? '' })} onDone={() => setChosen('algebra')} /> : null}
       </div>
     </div>
   );

@@ -30,7 +30,7 @@ export function domainItemView(controller: NotebookController, notebookId: strin
 export function useStoredReviewDraft<T>(
   controller: NotebookController,
   notebookId: string,
-  command: 'read_integer_view' | 'read_sequence_view' | 'read_counting_view' | 'read_probability_view',
+  command: 'read_integer_view' | 'read_sequence_view' | 'read_counting_view' | 'read_probability_view' | 'read_data_view',
   readDraft: (value: unknown) => T | null,
 ): LatestRead<T | null> | null {
   return useLatestRead(`${notebookId}:${command}`, async () => {

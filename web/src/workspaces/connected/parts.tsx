@@ -181,10 +181,11 @@ export function ItemActions({
   busy: boolean;
   // The item has been read.
   enabled: boolean;
-  labels: { branch: string; remove: string; ask: string };
+  labels: { branch: string; remove: string; ask?: string };
   onBranch: () => void;
   onRemove: () => void;
-  onAsk: () => void;
+  // Without it the item offers no question.
+  onAsk?: () => void;
   children?: ReactNode;
 }) {
   return (
@@ -196,9 +197,11 @@ export function ItemActions({
       <Button size="sm" variant="ghost" disabled={busy} onClick={onRemove}>
         {labels.remove}
       </Button>
-      <Button size="sm" variant="ghost" disabled={!enabled} onClick={onAsk}>
-        {labels.ask}
-      </Button>
+      {onAsk ? (
+        <Button size="sm" variant="ghost" disabled={!enabled} onClick={onAsk}>
+          {labels.ask}
+        </Button>
+      ) : null}
     </div>
   );
 }

@@ -1,0 +1,276 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { NotebookController } from '../../notebook/controller/controller';
+import type { NotebookView } from '../../notebook/controller/view';
+import { InNotebook } from '../../notebook/testing/notebook';
+import { button, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import type { Invoke } from '../../bridge';
+import { DataEditor } from './DataEditor';
+import { newDataDraft } from './model';
+
+const MIB = 1024 * 1024;
+const text = (id: string, name: string) => ({ id, name, kind: 'text', unitLabel: '', categoryLevels: [], interpretation: { trimWhitespace: false, decimalMark: '.', missingTokens: [], categoryTokenMap: {}, booleanTokenMap: { false: false, true: true } } });
+const REVIEWED = { kind: 'dataInvestigation', name: 'Imported table', question: '', observationUnit: '', collectionDescription: '', originKind: 'unspecified', columns: [text('c0', 'student'), text('c1', 'group')] };
+const cell = (rawText: string) => ({ rawText, value: rawText === '' ? { kind: 'missing', reason: 'blank' } : { kind: 'text', value: rawText }, origin: {}, requiredSources: [] });
+const previewRow = (id: string, student: string, group: string) => ({ id, cells: { c0: cell(student), c1: cell(group) }, origin: {} });
+
+interface Options {
+  // What `read_data_import` answers.
+  stagedImport?: Record<string, unknown> | null;
+}
+
+function editorService({ stagedImport = null }: Options = {}) {
+  let revision = 1;
+  const calls: RecordedCall[] = [];
+  // Chunk writes wait here while a test holds them.
+  let held: Promise<void> | null = null;
+  let release = () => {};
+  const summary = () => ({ id: 'n1', title: 'Data', revision, updatedAt: '2024-01-01' });
+  const service = recordingService(async (name, args) => {
+    switch (name) {
+      case 'open_notebook':
+        return { notebook: summary(), messages: [], history: [], draft: { id: 'draft-1', text: '' }, mathDocument: null };
+      case 'list_notebooks':
+        return [summary()];
+      case 'read_data_view':
+        return { generation: 0, items: {}, reviewDraft: null };
+      case 'read_data_import':
+        if (!stagedImport) throw { code: 'not_found', message: 'This record does not belong to the notebook.' };
+        return stagedImport;
+      case 'review_data':
+        return {
+          specification: (args.specification as unknown) ?? REVIEWED,
+          rows: [previewRow('r0', 'Ann', 'A'), previewRow('r1', 'Bo', 'B'), previewRow('r2', 'Cy', 'A'), previewRow('r3', 'Di', '')],
+          rowCount: 24,
+          quality: { columns: [{ columnId: 'c0', valid: 24, missing: 0, invalid: 0 }, { columnId: 'c1', valid: 23, missing: 1, invalid: 0 }] },
+          baseDocumentId: null,
+          baseDraftId: 'draft-1',
+          importId: null,
+        };
+      case 'global_tutor_activity':
+      case 'provider_status':
+      case 'cancel_math_operation':
+        return null;
+    }
+    if (name === 'write_data_import_chunk' && held) await held;
+    const baseRevision = revision;
+    revision += 1;
+    return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+  }, calls);
+  const hold = () => {
+    held = new Promise((resolve) => (release = () => {
+      held = null;
+      resolve();
+    }));
+  };
+  return { ...service, hold, release: () => release() };
+}
+
+async function mountEditor(service: ReturnType<typeof editorService>) {
+  let id = 0;
+  const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
+  await controller.start();
+  controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+  controller.setCurrent('n1');
+  const done = { value: false };
+  const page = await mount(
+    <InNotebook controller={controller}>
+      <DataEditor document={null} start={newDataDraft()} onDone={() => (done.value = true)} />
+    </InNotebook>,
+  );
+  await until('the editor', () => page.querySelector('.data-editor') !== null);
+  return { page, done };
+}
+
+async function choose(page: HTMLElement, file: File) {
+  const input = page.querySelector('input[type="file"]') as HTMLInputElement;
+  Object.defineProperty(input, 'files', { value: [file], configurable: true });
+  await act(async () => void input.dispatchEvent(new Event('change', { bubbles: true })));
+}
+
+const payloads = (service: ReturnType<typeof editorService>, name: string) => service.calls(name).map((args) => args.payload as Record<string, unknown>);
+const alert = (page: HTMLElement) => page.querySelector('[role="alert"]')?.textContent ?? null;
+
+afterEach(unmountAll);
+
+describe('the upload of an original', () => {
+  it('takes a file of 8 MiB in 64 KiB chunks, pauses between chunks, and refuses one byte more', async () => {
+    const service = editorService();
+    const { page } = await mountEditor(service);
+    service.hold();
+    await choose(page, new File([new Uint8Array(8 * MIB)], 'heights.csv'));
+    await until('the first chunk', () => service.calls('write_data_import_chunk').length === 1);
+    const [begun] = payloads(service, 'begin_data_import');
+    expect(begun).toEqual({ importId: expect.stringMatching(/^[0-9a-f-]{36}$/), name: 'heights.csv', byteLength: 8 * MIB });
+    await click(page, 'Cancel');
+    service.release();
+    await until('the pause', () => page.textContent?.includes('Upload paused. The received bytes are saved; choose the same file to resume.') === true);
+    const written = payloads(service, 'write_data_import_chunk');
+    expect(written).toHaveLength(1);
+    expect(written[0]).toMatchObject({ importId: begun.importId, offset: 0 });
+    expect((written[0].bytes as number[]).length).toBe(65_536);
+    expect(service.calls('finish_data_import')).toHaveLength(0);
+    // The draft keeps the import, to resume it.
+    await until('the draft kept', () => payloads(service, 'set_data_view').some((payload) => (payload.reviewDraft as { importId?: string } | null)?.importId === begun.importId));
+    expect((payloads(service, 'set_data_view').at(-1)!.reviewDraft as Record<string, unknown>).fileName).toBe('heights.csv');
+
+    await choose(page, new File([new Uint8Array(8 * MIB + 1)], 'heights.csv'));
+    await until('the refusal', () => alert(page) === 'Choose a UTF-8 CSV or TSV file within 8 MiB.');
+    expect(service.calls('begin_data_import')).toHaveLength(1);
+    expect(service.calls('read_data_import')).toHaveLength(0);
+  });
+
+  it('resumes the staging import of the same file from offset 0, and begins anew for another size', async () => {
+    const staged = { id: 'imp-1', status: 'staging', received: 65_536, byteLength: 3 * 65_536, name: 'heights.csv' };
+    const service = editorService({ stagedImport: staged });
+    let id = 0;
+    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
+    await controller.start();
+    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.setCurrent('n1');
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <DataEditor document={null} start={newDataDraft({ importId: 'imp-1', fileName: 'heights.csv' })} onDone={() => {}} />
+      </InNotebook>,
+    );
+    await until('the editor', () => page.querySelector('.data-editor') !== null);
+    await choose(page, new File([new Uint8Array(3 * 65_536)], 'heights.csv'));
+    await until('the finish', () => service.calls('finish_data_import').length === 1);
+    expect(service.calls('read_data_import')[0]).toEqual({ notebookId: 'n1', importId: 'imp-1' });
+    expect(service.calls('begin_data_import')).toHaveLength(0);
+    expect(payloads(service, 'write_data_import_chunk').map((chunk) => [chunk.importId, chunk.offset])).toEqual([
+      ['imp-1', 0],
+      ['imp-1', 65_536],
+      ['imp-1', 131_072],
+    ]);
+    expect(payloads(service, 'finish_data_import')).toEqual([{ importId: 'imp-1' }]);
+    await until('the saved original', () => page.textContent?.includes('Original saved. Review its columns.') === true);
+
+    // The same name with another size is another file.
+    await choose(page, new File([new Uint8Array(10)], 'heights.csv'));
+    await until('a new import', () => service.calls('begin_data_import').length === 1);
+    expect(payloads(service, 'begin_data_import')[0]).toMatchObject({ name: 'heights.csv', byteLength: 10 });
+    expect(payloads(service, 'begin_data_import')[0].importId).not.toBe('imp-1');
+  });
+
+  it('sends a paste over 128 KiB as the file "Pasted observations.csv" instead of keeping its text', async () => {
+    const service = editorService();
+    const { page } = await mountEditor(service);
+    const pasted = `a,b\n${'1,2\n'.repeat((129 * 1024) / 4 - 1)}`;
+    expect(new TextEncoder().encode(pasted).length).toBe(129 * 1024);
+    enter(labelled(page, 'Paste or write a table'), pasted);
+    await until('the finish', () => service.calls('finish_data_import').length === 1);
+    expect(payloads(service, 'begin_data_import')[0]).toMatchObject({ name: 'Pasted observations.csv', byteLength: 129 * 1024 });
+    expect(payloads(service, 'write_data_import_chunk').map((chunk) => chunk.offset)).toEqual([0, 65_536, 131_072]);
+    expect((labelled(page, 'Paste or write a table') as HTMLTextAreaElement).value).toBe('');
+    await click(page, 'Review table');
+    await until('the review', () => service.calls('review_data').length === 1);
+    expect(service.calls('review_data')[0]).toMatchObject({ importId: payloads(service, 'begin_data_import')[0].importId });
+    expect(service.calls('review_data')[0]).not.toHaveProperty('text');
+  });
+});
+
+describe('the review of a table', () => {
+  it('fills levels from the preview, reviews again with them and accepts the confirmed review', async () => {
+    const service = editorService();
+    const { page, done } = await mountEditor(service);
+    enter(labelled(page, 'Paste or write a table'), 'student,group\nAnn,A\nBo,B');
+    await click(page, 'Review table');
+    await until('the preview', () => page.querySelector('.data-preview') !== null);
+    expect(service.calls('review_data')[0]).toMatchObject({ notebookId: 'n1', baseDocumentId: null, delimiter: ',', header: true, text: 'student,group\nAnn,A\nBo,B' });
+    expect(service.calls('review_data')[0]).not.toHaveProperty('specification');
+    expect(page.querySelector('.data-preview-count')?.textContent).toBe('24 observations · preview of 4');
+    expect([...page.querySelectorAll('.data-preview td[data-column="c1"] .data-raw')].map((entry) => entry.textContent)).toEqual(['A', 'B', 'A', 'Blank']);
+
+    enter(labelled(page, 'Column'), '1');
+    expect(page.querySelector('.data-quality-line')?.textContent).toBe('23 interpreted · 1 missing · 0 unresolved');
+    enter(labelled(page, 'Meaning'), 'categorical');
+    expect((labelled(page, 'Category levels · one label per line') as HTMLTextAreaElement).value).toBe('A\nB');
+    // An edit drops the review of the fields before it.
+    expect(page.querySelector('.data-preview')).toBeNull();
+    enter(labelled(page, 'Token aliases · token=category identity'), 'a=A\nb=B=2');
+    enter(labelled(page, 'One row represents'), 'one student');
+    await click(page, 'Review table');
+    await until('the second review', () => service.calls('review_data').length === 2);
+    const group = (service.calls('review_data')[1].specification as typeof REVIEWED).columns[1] as unknown as Record<string, unknown>;
+    expect(group).toMatchObject({
+      kind: 'categorical',
+      categoryLevels: [
+        { id: 'A', label: 'A' },
+        { id: 'B', label: 'B' },
+      ],
+      interpretation: { categoryTokenMap: { a: 'A', b: 'B=2' } },
+    });
+    await until('the preview again', () => page.querySelector('.data-preview') !== null);
+    const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm what each observation'))!.querySelector('input')!;
+    await act(async () => confirm.click());
+    await click(page, 'Use this data');
+    await until('the accept', () => done.value);
+    expect(payloads(service, 'accept_data')[0]).toMatchObject({
+      text: 'student,group\nAnn,A\nBo,B',
+      delimiter: ',',
+      header: true,
+      baseDocumentId: null,
+      baseDraftId: 'draft-1',
+      mappingConfirmed: true,
+      specification: { observationUnit: 'one student', columns: [{ id: 'c0' }, { id: 'c1', kind: 'categorical' }] },
+    });
+    await until('the draft cleared', () => payloads(service, 'set_data_view').some((payload) => payload.reviewDraft === null));
+  });
+});
+
+describe('an append to a data item', () => {
+  it('maps each captured column to the incoming field of its name, reads it as the captured column does, and appends on confirmation', async () => {
+    const service = editorService();
+    let id = 0;
+    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
+    await controller.start();
+    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.setCurrent('n1');
+    const captured = {
+      ...REVIEWED,
+      observationUnit: 'one student',
+      columns: [
+        { ...text('group', 'group'), kind: 'categorical', categoryLevels: [{ id: 'A', label: 'A' }], interpretation: { ...text('x', 'x').interpretation, missingTokens: ['NA'] } },
+        text('student', 'student'),
+      ],
+    };
+    let done = false;
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <DataEditor
+          document={null}
+          start={newDataDraft({ appendTo: { item: { itemId: 'd', versionId: 'dv-1' }, contextId: 'ctx-1' } })}
+          destination={JSON.parse(JSON.stringify(captured))}
+          onDone={() => (done = true)}
+        />
+      </InNotebook>,
+    );
+    await until('the editor', () => page.querySelector('.data-editor') !== null);
+    enter(labelled(page, 'Paste or write a table'), 'student,group\nEd,A');
+    await click(page, 'Review table');
+    await until('the mapping', () => labelled(page, 'Source field for group') !== undefined);
+    expect((labelled(page, 'Source field for group') as HTMLSelectElement).value).toBe('1');
+    expect((labelled(page, 'Source field for student') as HTMLSelectElement).value).toBe('0');
+    // The incoming columns took the captured meanings: the table is reviewed again first.
+    expect(page.textContent).toContain('The fields changed since the last review. Review the table again.');
+    expect(button(page, 'Append these observations')?.disabled).toBe(true);
+    await click(page, 'Review table');
+    await until('the second review', () => service.calls('review_data').length === 2 && page.querySelector('.data-preview') !== null);
+    expect((service.calls('review_data')[1].specification as typeof REVIEWED).columns[1]).toMatchObject({ id: 'c1', name: 'group', kind: 'categorical', categoryLevels: [{ id: 'A', label: 'A' }], interpretation: { missingTokens: ['NA'] } });
+    const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm what each observation'))!.querySelector('input')!;
+    await act(async () => confirm.click());
+    await click(page, 'Append these observations');
+    await until('the append', () => done);
+    expect(payloads(service, 'append_data_import')[0]).toMatchObject({
+      text: 'student,group\nEd,A',
+      item: { itemId: 'd', versionId: 'dv-1' },
+      contextId: 'ctx-1',
+      baseDocumentId: null,
+      columnMapping: { group: 1, student: 0 },
+      mappingConfirmed: true,
+      specification: { observationUnit: 'one student', columns: [{ id: 'c0' }, { id: 'c1', kind: 'categorical' }] },
+    });
+  });
+});

@@ -1,0 +1,195 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
+import { mountStage } from '../../notebook/testing/workspace-page';
+import { isRecord } from '../../notebook/service-values';
+
+const ITEM = { itemId: 'd', versionId: 'dv-1' };
+const column = (id: string, name: string, kind: string) => ({ id, name, kind, unitLabel: kind === 'numeric' ? 'cm' : '', categoryLevels: kind === 'categorical' ? [{ id: 'A', label: 'A' }, { id: 'B', label: 'B' }] : [] });
+const SPECIFICATION = {
+  kind: 'dataInvestigation',
+  name: 'Heights',
+  question: '',
+  observationUnit: 'one student',
+  collectionDescription: '',
+  originKind: 'observed',
+  columns: [column('student', 'student', 'text'), column('group', 'group', 'categorical'), column('height', 'height_cm', 'numeric')],
+};
+const q = (numerator: string, denominator = '1') => ({ numerator, denominator });
+const cell = (rawText: string, value: unknown) => ({ rawText, value, origin: { kind: 'inspectCellForFullOrigin' }, requiredSources: [], previewTruncated: false });
+const ROWS = {
+  rows: [
+    { id: 'r0', cells: { student: cell('Ann', { kind: 'text', value: 'Ann' }), group: cell('A', { kind: 'categorical', value: 'A' }), height: cell('162.5', { kind: 'numeric', value: q('325', '2') }) }, origin: {} },
+    { id: 'r1', cells: { student: cell('Bo', { kind: 'text', value: 'Bo' }), group: cell('B', { kind: 'categorical', value: 'B' }), height: cell('NA', { kind: 'missing', reason: 'notRecorded' }) }, origin: {} },
+  ],
+  total: 2,
+  offset: 0,
+  counts: { totalRows: 2, filterIncluded: 2, filterFalse: 0, filterUnknown: 0 },
+  preview: true,
+};
+const summary = (mean: ReturnType<typeof q>) => ({ counts: { totalRows: 2, filterIncluded: 2, filterFalse: 0, filterUnknown: 0, contributing: 1, missing: 1, invalid: 0 }, n: 1, mean, median: mean, sum: mean, unitLabel: 'cm' });
+
+interface Options {
+  itemView?: Record<string, unknown>;
+  // Operations whose answer waits until the test releases it.
+  held?: string[];
+}
+
+function dataService({ itemView = { lens: 'data' }, held = [] }: Options = {}) {
+  let revision = 1;
+  const calls: RecordedCall[] = [];
+  const waiting: (() => void)[] = [];
+  const summaryOf = () => ({ id: 'n1', title: 'Data', revision, updatedAt: '2024-01-01' });
+  const view = () => ({
+    notebook: summaryOf(),
+    messages: [],
+    history: [],
+    pages: null,
+    draft: { id: 'draft-1', text: '' },
+    mathDocument: {
+      document: { id: 'doc-1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
+      items: [{ ...ITEM, authoredText: 'Heights', kind: 'dataInvestigation', contextVersionId: 'ctx-1' }],
+      nextItemCursor: null,
+      selectedItemId: 'd',
+      data: { generation: 3, items: { d: itemView } },
+    },
+  });
+  const respond = async (name: string, args: Record<string, unknown>): Promise<unknown> => {
+    const patch = isRecord(args.payload) && isRecord(args.payload.itemView) ? args.payload.itemView : null;
+    if (name === 'set_data_view' && patch) itemView = { ...itemView, ...patch };
+    switch (name) {
+      case 'open_notebook':
+        return view();
+      case 'list_notebooks':
+        return [summaryOf()];
+      case 'read_math_item':
+        return {
+          item: { id: 'dv-1', itemId: 'd', authoredText: 'Heights', contextVersionId: 'ctx-1', sources: [] },
+          notation: '\\text{Heights}',
+          specification: SPECIFICATION,
+          context: { id: 'ctx-1', datasetVersionId: 'ds-1', profile: { id: 'finite-data-v1', version: 1 } },
+          dataset: { id: 'ds-1', datasetId: 'set-1', rowCount: 2, chunks: [], sources: [{ kind: 'asset', assetId: 'asset-1' }] },
+          capability: { status: 'ready', availableViews: [] },
+        };
+      case 'run_math_operation': {
+        const operation = String(args.operation);
+        if (held.includes(operation)) await new Promise<void>((resolve) => waiting.push(resolve));
+        if (operation === 'data_rows') return { result: ROWS };
+        if (operation === 'data_quality') return { result: { columns: [{ columnId: 'height', valid: 1, missing: 1, invalid: 0 }], duplicateValueRows: 0 } };
+        if (operation === 'data_summary') return { result: summary(args.recipe && isRecord(args.recipe) && args.recipe.missing ? q('325', '2') : q('0')) };
+        if (operation === 'data_histogram') return { result: { counts: {}, bins: [{ lower: q('150'), upper: q('170'), upperClosed: true, count: 1, frequency: q('1'), density: q('1', '20') }] } };
+        if (operation === 'check_data_claim') return { result: { status: 'checked', actual: q('325', '2'), proposed: q('325', '2'), relation: 'eq' } };
+        return { result: null };
+      }
+      case 'read_data_cell_origin':
+        return { rawText: '162.5', value: { kind: 'numeric', value: q('325', '2') }, origin: { field: 2, record: 0, sourceId: 'asset-1' }, requiredSources: [] };
+      case 'list_working_steps':
+        return { items: [], nextCursor: null };
+      case 'global_tutor_activity':
+      case 'provider_status':
+      case 'cancel_math_operation':
+        return null;
+    }
+    const baseRevision = revision;
+    revision += 1;
+    if (name === 'set_data_view') return view();
+    return { kind: 'notebookMutation', notebook: summaryOf(), baseRevision, changes: {} };
+  };
+  const service = recordingService(respond, calls);
+  return { ...service, releaseAll: () => waiting.splice(0).forEach((resolve) => resolve()) };
+}
+
+const operations = (service: ReturnType<typeof dataService>) => service.calls('run_math_operation');
+const operationsNamed = (service: ReturnType<typeof dataService>, operation: string) => operations(service).filter((args) => args.operation === operation);
+const stat = (page: HTMLElement, key: string) => page.querySelector(`.data-statistic[data-stat="${key}"] [data-value]`)?.getAttribute('data-value') ?? null;
+
+afterEach(unmountAll);
+
+describe('the data lens', () => {
+  it('reads a page of 200 rows sorted by the header chosen, ascending and then descending', async () => {
+    const service = dataService();
+    const { page } = await mountStage(service);
+    await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
+    expect(operationsNamed(service, 'data_rows')[0]).toMatchObject({ notebookId: 'n1', profile: 'finite-data-v1', item: ITEM, contextId: 'ctx-1', preview: true, offset: 0, count: 200, sort: null, recipe: {} });
+    expect(page.querySelector('.data-rows td[data-column="height"]')?.getAttribute('data-value')).toBe('325/2');
+    await click(page, 'height_cm');
+    await until('the sorted page', () => operationsNamed(service, 'data_rows').length === 2);
+    expect(operationsNamed(service, 'data_rows')[1].sort).toEqual({ columnId: 'height', descending: false });
+    await until('the sort shown', () => page.querySelector('th[aria-sort="ascending"]') !== null);
+    await click(page, 'height_cm');
+    await until('the descending page', () => operationsNamed(service, 'data_rows').length === 3);
+    expect(operationsNamed(service, 'data_rows')[2].sort).toEqual({ columnId: 'height', descending: true });
+  });
+
+  it('corrects a cell from its recorded origin as an independent value', async () => {
+    const service = dataService();
+    const { page } = await mountStage(service);
+    await until('the rows', () => page.querySelector('.data-rows tr[data-row="r0"]') !== null);
+    const heightCell = page.querySelector('tr[data-row="r0"] td[data-column="height"] button') as HTMLButtonElement;
+    await act(async () => heightCell.click());
+    await until('the origin', () => page.querySelector('.data-origin') !== null);
+    expect(service.calls('read_data_cell_origin')[0]).toEqual({ notebookId: 'n1', item: ITEM, rowId: 'r0', columnId: 'height' });
+    expect(page.querySelector('.data-original-entry')?.textContent).toBe('162.5');
+    enter(labelled(page, 'Corrected entry'), '163');
+    const independent = [...page.querySelectorAll('label')].find((label) => label.textContent === 'Use as an independent value')!.querySelector('input')!;
+    await act(async () => independent.click());
+    await click(page, 'Apply correction');
+    await until('the edit', () => service.calls('edit_data_rows').length === 1);
+    expect(service.calls('edit_data_rows')[0].payload).toEqual({
+      item: ITEM,
+      contextId: 'ctx-1',
+      datasetVersionId: 'ds-1',
+      baseDocumentId: 'doc-1',
+      patch: { cells: [{ rowId: 'r0', columnId: 'height', rawText: '163', independent: true }] },
+    });
+  });
+});
+
+describe('the analyses', () => {
+  it('runs the kept summary again, under the policy chosen, and a lens change clears it', async () => {
+    const service = dataService({ itemView: { lens: 'distribution', calculations: [{ operation: 'data_summary', columnId: 'height', recipe: {}, offset: 0 }] } });
+    const { page } = await mountStage(service);
+    await until('the summary', () => stat(page, 'mean') === '0');
+    enter(labelled(page, 'Missing observation policy'), 'excludeWithCounts');
+    await until('the summary under the policy', () => stat(page, 'mean') === '325/2');
+    expect(operationsNamed(service, 'data_summary').at(-1)).toMatchObject({ columnId: 'height', recipe: { missing: 'excludeWithCounts' } });
+
+    await click(page, 'Data');
+    await until('the rows', () => page.querySelector('.data-rows') !== null);
+    expect(page.querySelector('.data-summary')).toBeNull();
+    await until('the view stored', () => service.calls('set_data_view').length > 0);
+    const stored = service.calls('set_data_view').map((args) => (args.payload as { itemView?: Record<string, unknown> }).itemView ?? {});
+    expect(stored.at(-1)).toMatchObject({ lens: 'data', offset: 0, calculations: [] });
+  });
+
+  it('shows the newer of two requests, whatever order they answer in', async () => {
+    const service = dataService({ itemView: { lens: 'distribution' }, held: ['data_summary'] });
+    const { page } = await mountStage(service);
+    await until('the summary asked for', () => operationsNamed(service, 'data_summary').length === 1);
+    enter(labelled(page, 'Histogram edges · exact numbers'), '150; 170');
+    await click(page, 'Histogram');
+    await until('the histogram', () => page.querySelector('.data-histogram .data-bin') !== null);
+    expect(operationsNamed(service, 'data_histogram')[0]).toMatchObject({ columnId: 'height', edges: ['150', '170'] });
+    expect(service.calls('cancel_math_operation')).toContainEqual({ notebookId: 'n1', requestId: operationsNamed(service, 'data_summary')[0].requestId });
+    service.releaseAll();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(page.querySelector('.data-summary')).toBeNull();
+    expect(page.querySelector('.data-histogram .data-bin')?.getAttribute('data-lower')).toBe('150');
+  });
+
+  it('checks a claim on the result shown, at "/mean" unless another field is chosen', async () => {
+    const service = dataService({ itemView: { lens: 'distribution', recipe: { filter: null, missing: 'excludeWithCounts' } } });
+    const { page } = await mountStage(service);
+    await until('the summary', () => stat(page, 'mean') === '325/2');
+    enter(labelled(page, 'Proposed exact value'), '325/2');
+    await click(page, 'Check claim');
+    await until('the verdict', () => page.querySelector('.data-claim-verdict')?.getAttribute('data-status') === 'checked');
+    expect(operationsNamed(service, 'check_data_claim')[0]).toMatchObject({
+      item: ITEM,
+      contextId: 'ctx-1',
+      claim: { operation: 'data_summary', arguments: { columnId: 'height', recipe: { missing: 'excludeWithCounts' }, offset: 0 }, path: '/mean', value: '325/2', relation: 'eq' },
+    });
+    expect((operationsNamed(service, 'check_data_claim')[0].claim as Record<string, unknown>).arguments).not.toHaveProperty('item');
+  });
+});
