@@ -194,6 +194,12 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // own.
     "review_probability", "accept_probability", "set_probability_inputs", "branch_probability",
     "read_probability_view", "prepare_probability_copy",
+    // Data items' rows and cells read, and a trial run proposed as data,
+    // through the service by the tests of their own.
+    "read_data_rows", "read_data_cell_origin", "prepare_trial_data",
+    // A table reviewed and captured, and the dataset commands on the item
+    // edit path, by the data service's tests and the data walk.
+    "review_data", "accept_data", "branch_data", "edit_data_rows", "append_data_import",
 };
 
 using nlohmann::json;
@@ -474,6 +480,9 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
       {"begin_data_import", edit_of({{"importId", "served-table"}, {"byteLength", 3}, {"name", "t.csv"}})},
       {"write_data_import_chunk", edit_of({{"importId", "served-table"}, {"offset", 0}, {"bytes", {97, 10, 49}}})},
       {"finish_data_import", edit_of({{"importId", "served-table"}})},
+      {"read_data_view", read_of(json::object())},
+      {"read_data_import", read_of({{"importId", "served-table"}})},
+      {"read_data_original", read_of({{"assetId", "served-table"}})},
       {"discard_data_import", edit_of({{"importId", "served-table"}})},
       // A reading of new ink, and stopping it.
       {"recognize_source",
