@@ -153,6 +153,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_probability PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  add_test(NAME e2e_data
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/data.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_data PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"
