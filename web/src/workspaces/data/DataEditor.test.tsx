@@ -185,6 +185,8 @@ describe('the review of a table', () => {
 
     enter(labelled(page, 'Column'), '1');
     expect(page.querySelector('.data-quality-line')?.textContent).toBe('23 interpreted · 1 missing · 0 unresolved');
+    // An edit before the switch drops the review, not the entries it previewed.
+    enter(labelled(page, 'Unit label'), 'class');
     enter(labelled(page, 'Meaning'), 'categorical');
     expect((labelled(page, 'Category levels · one label per line') as HTMLTextAreaElement).value).toBe('A\nB');
     // An edit drops the review of the fields before it.

@@ -36,6 +36,7 @@ import {
   type DataDraft,
   type DataReview,
   type DataSpecification,
+  type PreviewRow,
 } from './model';
 import { fileBytes, uploadOriginal, uploadRefusal, type UploadFile } from './upload';
 import './data.css';
@@ -178,6 +179,9 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
   const [chosen, setChosen] = useState(0);
   const [upload, setUpload] = useState<UploadState>(null);
   const [reviewing, setReviewing] = useState<string | null>(null);
+  // The last preview of this source: an edit drops the review, but levels
+  // are still proposed from the entries it showed.
+  const [previewRows, setPreviewRows] = useState<PreviewRow[]>([]);
   const pause = useRef(false);
   // Raised by every edit: a review answer for an older draft is dropped.
   const edits = useRef(0);
@@ -198,7 +202,11 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
     keep(next);
   };
   // A new source drops the columns read from the old one.
-  const setSource = (change: Partial<DataDraft>) => setDraft({ ...draft, ...change, specification: draft.replaceItem ? draft.specification : null, editorFields: draft.replaceItem ? draft.editorFields : {} });
+  const setSource = (change: Partial<DataDraft>) => {
+    setPreviewRows([]);
+    setSourceFields(change);
+  };
+  const setSourceFields = (change: Partial<DataDraft>) => setDraft({ ...draft, ...change, specification: draft.replaceItem ? draft.specification : null, editorFields: draft.replaceItem ? draft.editorFields : {} });
 
   const sendFile = (file: UploadFile) =>
     work(async () => {
@@ -262,6 +270,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
         keep({ ...draft, specification: answered, editorFields, columnMapping });
         setChosen((index) => Math.min(index, Math.max(answered.columns.length - 1, 0)));
         setReview({ ...answer, key: canonicalKey(reviewRequest(reviewed)) });
+        setPreviewRows(answer.rows);
       } finally {
         setReviewing(null);
       }
@@ -328,7 +337,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
     }
     // A column turned categorical starts from the distinct entries the
     // preview shows, without aliases.
-    const levels = levelsFromPreview(review?.rows ?? [], column.id);
+    const levels = levelsFromPreview(previewRows, column.id);
     replaceColumn({ ...column, kind, categoryLevels: [], interpretation: { ...column.interpretation, categoryTokenMap: {} } }, { ...fields, categoryLevels: levels.join('\n'), tokenAliases: '' });
   };
   const removeColumn = () => {
