@@ -168,6 +168,11 @@ runWalk('data', 'kelvra-data-', 'notebook', async ({ page, folders, address }) =
   step('"Keep in Working", then a reload brings the item, its view and the kept analysis back');
   await workspace.getByRole('button', { name: 'Keep in Working' }).first().click();
   await until('the kept step', async () => (await workspace.locator('.data-working li').count()) > 0 || 'no step');
+  // The lens is saved with the view a moment after the click.
+  await until('the Working lens saved', async () => {
+    const saved = await ipc(page, folders.token, 'read_data_view', { notebookId });
+    return saved?.items?.[item.itemId]?.lens === 'working' || `lens ${saved?.items?.[item.itemId]?.lens}`;
+  });
   await page.reload();
   await openLatestNotebook(page);
   const reloaded = page.locator('.data-workspace');
