@@ -99,7 +99,8 @@ struct TestShell {
 
 TEST(ShellDispatchTest, NamesMatchExactlyAndUnknownOnesAreLeftToTheHost) {
   TestShell test;
-  for (const char* name : {"startup_Status", "startup_status ", "", "read_data_view", "update_check", "plugin:x"}) {
+  for (const char* name :
+       {"startup_Status", "startup_status ", "", "prepare_empirical_probability", "update_check", "plugin:x"}) {
     EXPECT_FALSE(test.call(name, {{"args", json::object()}})) << name;
   }
   const auto names = dispatched_command_names();

@@ -36,7 +36,7 @@ Rows reviewed_rows(const IntegerReview& review) {
 
 void expect_refused(const Result<IntegerReview>& review, const AppError& refusal, const std::string& label) {
   ASSERT_FALSE(review) << label;
-  EXPECT_EQ(review.error(), refusal) << label;
+  EXPECT_EQ(review.error(), refusal) << label << ": " << review.error().message;
 }
 
 TEST(IntegerReview, RowsAreReadFromTheTextWhenNoneAreGiven) {
@@ -266,7 +266,8 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
                  invalid_request_error("Copy a value from the current source item."), "a version the document omits");
   notebook.workspace().document->items.push_back(ItemRef{"d", "d@1"});
   expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
-                 family_unavailable_error(), "a family without a runner");
+                 invalid_request_error("The captured dataset context is unavailable."),
+                 "a data item, run by its own family, without its captured context");
 }
 
 TEST(IntegerReviewPreview, ShowsTheValuesTheProposedInputsWouldTake) {
