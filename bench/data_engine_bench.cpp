@@ -37,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/data_table_rows.h"
 #include "bench/data_table_t.h"
 #include "bench/percentiles.h"
 #include "core/budget.h"
@@ -69,52 +70,9 @@ void print_answer_once(std::string_view name, const json& answer) {
 
 bool never_canceled() { return false; }
 
-Column table_column(std::string id, ColumnKind kind) {
-  Column column;
-  column.name = id;
-  column.id = std::move(id);
-  column.kind = kind;
-  return column;
-}
-
-// The table's columns as a reviewer would declare them: six numeric ("NA"
-// an unrecorded level), the sites and colours as categories, two texts.
-const DataSpecification& table_specification() {
-  static const DataSpecification made = [] {
-    DataSpecification specification;
-    specification.kind = "dataInvestigation";
-    specification.name = "Station readings";
-    specification.origin_kind = "observed";
-    for (const char* id : {"count", "mass", "ratio", "reading", "visits", "level"}) {
-      specification.columns.push_back(table_column(id, ColumnKind::Numeric));
-    }
-    specification.columns.back().interpretation.missing_tokens = {"NA"};
-    Column site = table_column("site", ColumnKind::Categorical);
-    for (std::size_t index = 0; index < bench::kDataTableSites; ++index) {
-      site.category_levels.push_back(Level{bench::data_table_site(index), "Site " + std::to_string(index)});
-    }
-    Column colour = table_column("colour", ColumnKind::Categorical);
-    for (std::string_view name : bench::kDataTableColours) colour.category_levels.push_back(Level{std::string(name), std::string(name)});
-    specification.columns.push_back(std::move(site));
-    specification.columns.push_back(std::move(colour));
-    specification.columns.push_back(table_column("note", ColumnKind::Text));
-    specification.columns.push_back(table_column("comment", ColumnKind::Text));
-    return specification;
-  }();
-  return made;
-}
-
-const ParsedTable& parsed_table() {
-  static const ParsedTable made =
-      data_read_delimited_table(bench::data_table_t(), U',', true, never_canceled).value();
-  return made;
-}
-
-// The 10,000 rows under the table's own specification.
-const std::vector<Row>& table_rows() {
-  static const std::vector<Row> made = data_parse_table(table_specification(), parsed_table().records, "T").value();
-  return made;
-}
+using bench::parsed_table;
+using bench::table_rows;
+using bench::table_specification;
 
 json compare_leaf(const char* column_id, const char* op, const char* value) {
   return {{"kind", "compare"},
