@@ -171,8 +171,10 @@ describe('the trials lens', () => {
 
     const started = Date.now();
     await until('three reads of the pending run', () => service.calls('read_probability_run').length >= 3);
-    // Two waits of 350 ms lie between the first read and the third.
-    expect(Date.now() - started).toBeGreaterThanOrEqual(600);
+    // Two waits of 350 ms lie between the first read and the third; the
+    // first read may come before the clock starts (a loaded machine lags the
+    // polling), so only one whole wait is certain.
+    expect(Date.now() - started).toBeGreaterThanOrEqual(350);
     expect(service.calls('read_probability_run')[0]).toEqual({ notebookId: 'n1', runId: 'run-2' });
     expect(page.textContent).toContain('The trials are running…');
     expect(labelled(page, 'Run trials')).toBeUndefined();
