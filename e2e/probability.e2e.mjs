@@ -196,10 +196,12 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
   });
   await timed.getByRole('tab', { name: 'Trials' }).click();
   const recipe = timed.getByRole('region', { name: 'Simulated trials', exact: true });
-  await recipe.getByRole('spinbutton', { name: 'Number of trials' }).fill('100000');
+  // 2,550 trials give the full 255 checkpoints (one every ten) while the
+  // run stays far inside its two seconds on a sanitized, loaded build.
+  await recipe.getByRole('spinbutton', { name: 'Number of trials' }).fill('2550');
   for (const name of ['not C', 'A', 'B', 'C']) await recipe.getByRole('checkbox', { name: `How often ${name}`, exact: true }).check();
   await recipe.getByRole('button', { name: 'Run trials' }).click();
-  await shownRun(timed, '100000');
+  await shownRun(timed, '2550');
   const curve = timed.locator('.probability-convergence svg');
   if ((await curve.getAttribute('data-points')) !== String(255 * 4)) throw new Error(`the curve has ${await curve.getAttribute('data-points')} points`);
   await timed.getByRole('tab', { name: 'Events' }).click();
