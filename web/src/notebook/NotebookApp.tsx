@@ -185,11 +185,11 @@ function NotebookScreens() {
         await exportSettled();
         await controller.flushForLeaving();
         if (target.page === 'workspace') {
-          const fetched = await controller.read(target.notebookId);
+          const fetched = await controller.prepareOpen(target.notebookId);
           if (intent !== intents.current) return;
           await controller.flushForLeaving();
           if (intent !== intents.current) return;
-          controller.adopt(fetched);
+          controller.adoptPrepared(fetched);
           controller.setError(null);
         }
         if (intent !== intents.current) return;
@@ -218,7 +218,7 @@ function NotebookScreens() {
         notation: notationOf(currentLocale()),
       });
       const overtaken = intent !== intents.current;
-      const created = controller.adopt(answer, !overtaken);
+      const created = controller.adoptPrepared(answer, !overtaken);
       void controller.refreshList().catch(() => {});
       if (!overtaken) {
         controller.setError(null);

@@ -207,6 +207,9 @@ const PATCH_COMMANDS: Record<string, [ViewEditName, string | null]> = {
   integer: ['set_integer_view', 'itemId'],
 };
 
+// The patch area of a domain's item, or of its editor without one.
+const domainArea = (domain: string, itemId: string | null) => (itemId === null ? domain : `${domain}:${itemId}`);
+
 // Domain areas whose generation follows the stored view state.
 const STORED_GENERATION: Record<string, string> = {
   data: 'data',
@@ -350,8 +353,9 @@ export class NotebookController {
 
   // ---- Views -------------------------------------------------------------
 
-  // Adopts a fetched view; answers the view held afterwards.
-  adopt(raw: unknown, force = false): NotebookView {
+  // Adopts a fetched view (the second step of opening, or any answer that
+  // carries a whole view); answers the view held afterwards.
+  adoptPrepared(raw: unknown, force = false): NotebookView {
     const fetched = normalizeNotebookView(raw);
     const id = fetched.notebook.id;
     const held = this.views.get(id) ?? null;
@@ -374,12 +378,14 @@ export class NotebookController {
     if (question) this.buffers.set(`${id}:question`, acknowledgeVersion(question, view.questionDraft));
   }
 
-  async read(notebookId: string): Promise<NotebookView> {
+  // The first step of opening a notebook: its view as the service holds it,
+  // not yet adopted.
+  async prepareOpen(notebookId: string): Promise<NotebookView> {
     return normalizeNotebookView(await this.invoke('open_notebook', { notebookId }));
   }
 
   async refresh(notebookId: string, force = false): Promise<NotebookView> {
-    const view = this.adopt(await this.invoke('open_notebook', { notebookId }), force);
+    const view = this.adoptPrepared(await this.invoke('open_notebook', { notebookId }), force);
     void this.refreshList().catch(() => {});
     void this.readTutorActivity().catch(() => {});
     return view;
@@ -490,7 +496,7 @@ export class NotebookController {
   }
 
   private async viewFor(notebookId: string): Promise<NotebookView> {
-    return this.views.get(notebookId) ?? this.adopt(await this.invoke('open_notebook', { notebookId }));
+    return this.views.get(notebookId) ?? this.adoptPrepared(await this.invoke('open_notebook', { notebookId }));
   }
 
   private fillPayload(command: EditName, given: Record<string, unknown>, view: NotebookView): Record<string, unknown> {
@@ -560,7 +566,7 @@ export class NotebookController {
     if (isAdmission(admission)) {
       const outcome = mergeAdmission(this.views.get(notebookId) ?? null, admission);
       if (outcome.kind === 'refused') {
-        view = this.adopt(await this.invoke('open_notebook', { notebookId }));
+        view = this.adoptPrepared(await this.invoke('open_notebook', { notebookId }));
       } else {
         view = outcome.view;
         if (outcome.kind === 'merged') {
@@ -571,7 +577,7 @@ export class NotebookController {
         }
       }
     } else if (isRecord(admission) && isRecord(admission.notebook)) {
-      view = this.adopt(admission);
+      view = this.adoptPrepared(admission);
     } else {
       view = await this.refresh(notebookId).catch(() => null);
     }
@@ -708,7 +714,7 @@ export class NotebookController {
     if (!notebookId) return;
     const next = { ...patch };
     if (isRecord(patch.operationDraft)) {
-      const pending = this.pendingView(notebookId, 'algebra')?.operationDraft;
+      const pending = this.pendingAlgebraView(notebookId)?.operationDraft;
       const document = this.views.get(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
       const connected = isRecord(document?.connected) ? document.connected : null;
       const state = isRecord(connected?.viewState) ? connected.viewState : null;
@@ -721,6 +727,31 @@ export class NotebookController {
   pendingView(notebookId: string | null, area: string): Record<string, unknown> | null {
     return notebookId ? (this.patches.get(`${notebookId}:${area}`)?.patch ?? null) : null;
   }
+
+  // Each area's own pair over `editView`/`pendingView`. A domain area with
+  // an item id holds that item's view; without one, the domain editor's
+  // review draft.
+  editItemView = (notebookId: string | null, itemId: string, patch: Record<string, unknown>) => this.editView(notebookId, `working:${itemId}`, patch);
+  pendingItemView = (notebookId: string | null, itemId: string) => this.pendingView(notebookId, `working:${itemId}`);
+  // The working draft (the next statement and its relation) travels with
+  // the item's working view.
+  editWorkingDraft = (notebookId: string | null, itemId: string, patch: { workingDraft?: string; workingRelation?: string }) => this.editItemView(notebookId, itemId, patch);
+  workingDraft = (notebookId: string | null, itemId: string) => this.pendingItemView(notebookId, itemId);
+  editLogicView = (notebookId: string | null, proofId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('logic', proofId), patch);
+  pendingLogicView = (notebookId: string | null, proofId: string | null) => this.pendingView(notebookId, domainArea('logic', proofId));
+  pendingAlgebraView = (notebookId: string | null) => this.pendingView(notebookId, 'algebra');
+  editGeometryView = (notebookId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, 'geometry', patch);
+  pendingGeometryView = (notebookId: string | null) => this.pendingView(notebookId, 'geometry');
+  editDataView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('data', itemId), patch);
+  pendingDataView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('data', itemId));
+  editProbabilityView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('probability', itemId), patch);
+  pendingProbabilityView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('probability', itemId));
+  editCountingView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('counting', itemId), patch);
+  pendingCountingView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('counting', itemId));
+  editIntegerView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('integer', itemId), patch);
+  pendingIntegerView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('integer', itemId));
+  editSequenceView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('sequence', itemId), patch);
+  pendingSequenceView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('sequence', itemId));
 
   private patchGeneration(entry: PendingPatch, kind: string): number {
     const now = this.now();
@@ -1024,7 +1055,7 @@ export class NotebookController {
     if (requestId === STARTING_REQUEST) return;
     try {
       const answer = await this.invoke('cancel_request', { notebookId, requestId });
-      if (isRecord(answer) && isRecord(answer.notebook)) this.adopt(answer);
+      if (isRecord(answer) && isRecord(answer.notebook)) this.adoptPrepared(answer);
     } catch (failure) {
       this.showFailure(failure);
       return;

@@ -49,7 +49,7 @@ function inkService() {
 async function opened(service: ReturnType<typeof inkService>) {
   const controller = new NotebookController({ invoke: service.invoke });
   await controller.readProviders();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
   controller.setCurrent('n1');
   return controller;
 }

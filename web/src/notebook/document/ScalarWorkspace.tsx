@@ -568,7 +568,7 @@ export function ScalarWorkspace({
             ref={panel}
             onScroll={(event) => {
               const top = Math.min(SCROLL_TOP_MAX, Math.max(0, Math.round(event.currentTarget.scrollTop)));
-              controller.editView(notebookId, `working:${item.itemId}`, { scrollTop: top });
+              controller.editItemView(notebookId, item.itemId, { scrollTop: top });
             }}
           >
             {!detail.item.meaning ? (

@@ -81,9 +81,8 @@ export function WorkingLens({
   onContext: (changes: Record<string, unknown>) => Promise<unknown>;
 }) {
   const { controller, notebookId } = useNotebook();
-  const area = `working:${item.itemId}`;
   // What the student chose last: the change not yet sent over the stored view.
-  const saved = { ...(document.selectedItemId === item.itemId ? document.itemView : null), ...controller.pendingView(notebookId, area) };
+  const saved = { ...(document.selectedItemId === item.itemId ? document.itemView : null), ...controller.pendingItemView(notebookId, item.itemId) };
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
   const premise = currentPremise(saved.workingPremise, document.document.items, ref);
   const [text, setText] = useState(typeof saved.workingDraft === 'string' ? saved.workingDraft : '');
@@ -101,7 +100,7 @@ export function WorkingLens({
   const [checks, setChecks] = useState<Record<string, unknown[]>>({});
   const [shown, setShown] = useState<Set<string>>(new Set());
 
-  const patch = (changes: Record<string, unknown>) => controller.editView(notebookId, area, changes);
+  const patch = (changes: Record<string, unknown>) => controller.editItemView(notebookId, item.itemId, changes);
 
   // Items a step continued from are not in the item list: they are named by
   // the statement that concluded them.
@@ -126,7 +125,7 @@ export function WorkingLens({
         true,
       );
       setText('');
-      patch({ workingDraft: '' });
+      controller.editWorkingDraft(notebookId, item.itemId, { workingDraft: '' });
     });
   };
 
@@ -190,7 +189,7 @@ export function WorkingLens({
             value={text}
             onChange={(event) => {
               setText(event.target.value);
-              patch({ workingDraft: event.target.value });
+              controller.editWorkingDraft(notebookId, item.itemId, { workingDraft: event.target.value });
             }}
           />
         </label>
@@ -201,7 +200,7 @@ export function WorkingLens({
           value={relation}
           onChange={(chosen) => {
             setRelation(chosen);
-            patch({ workingRelation: chosen });
+            controller.editWorkingDraft(notebookId, item.itemId, { workingRelation: chosen });
           }}
         />
         <NamedChoice

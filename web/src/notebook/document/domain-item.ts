@@ -19,11 +19,11 @@ export function useDomainItem<T>(
   return useLatestRead(`${notebookId}:${versionId}:${documentId}`, async () => readItem(await controller.call('read_math_item', { notebookId, versionId })));
 }
 
-// The item's view as stored, with what waits to be sent over it; `area` is
-// the controller's patch area of the item ("integer:<itemId>").
-export function domainItemView(controller: NotebookController, notebookId: string, state: DomainViewState, itemId: string, area: string): Record<string, unknown> {
-  const pending = controller.pendingView(notebookId, area)?.itemView;
-  return { ...(state.items[itemId] ?? {}), ...(isRecord(pending) ? pending : {}) };
+// The item's view as stored, with what waits to be sent over it: the
+// domain's pending patch of the item (`pendingDataView` and its kin).
+export function domainItemView(state: DomainViewState, itemId: string, pending: Record<string, unknown> | null): Record<string, unknown> {
+  const waiting = pending?.itemView;
+  return { ...(state.items[itemId] ?? {}), ...(isRecord(waiting) ? waiting : {}) };
 }
 
 // The review draft an editor left, read once with the domain's view read.

@@ -6,12 +6,12 @@ import { errorText } from '../../texts/errors';
 import type { NotebookController } from '../controller/controller';
 import type { ItemSummary, MathDocumentView } from './types';
 
-// The area of the view patches that carries each selection command.
-const VIEW_AREAS: Record<string, string> = {
-  set_geometry_view: 'geometry',
-  set_algebra_view: 'algebra',
-  set_logic_view: 'logic',
-  set_data_view: 'data',
+// How each selection command is written as a view patch.
+const VIEW_EDITS: Record<string, (controller: NotebookController, notebookId: string, patch: ViewPatch) => void> = {
+  set_geometry_view: (controller, notebookId, patch) => controller.editGeometryView(notebookId, patch),
+  set_algebra_view: (controller, notebookId, patch) => controller.editAlgebraView(notebookId, patch),
+  set_logic_view: (controller, notebookId, patch) => controller.editLogicView(notebookId, null, patch),
+  set_data_view: (controller, notebookId, patch) => controller.editDataView(notebookId, null, patch),
 };
 
 // The document's items from `cursor` on, page by page.
@@ -66,9 +66,9 @@ export function useDocumentItems(controller: NotebookController, notebookId: str
 export async function sendSelection(controller: NotebookController, notebookId: string, commands: [ViewEditName, ViewPatch][]) {
   await controller.flushDrafts(notebookId);
   for (const [command, payload] of commands) {
-    const area = VIEW_AREAS[command];
-    if (area) {
-      controller.editView(notebookId, area, payload);
+    const edit = VIEW_EDITS[command];
+    if (edit) {
+      edit(controller, notebookId, payload);
       await controller.flushDrafts(notebookId);
     } else {
       await controller.mutateFor(notebookId, command, payload, true);

@@ -64,7 +64,7 @@ function CompareValuesDialog({ open, onOpenChange }: CompareDialogProps) {
     void (async () => {
       try {
         await controller.flushForLeaving();
-        const first = await controller.read(notebookId);
+        const first = await controller.prepareOpen(notebookId);
         if (!live()) return;
         const revision = first.mathRevision;
         if (!revision || !first.result) {
@@ -82,7 +82,7 @@ function CompareValuesDialog({ open, onOpenChange }: CompareDialogProps) {
           }
           if (!live()) return;
         }
-        const second = await controller.read(notebookId);
+        const second = await controller.prepareOpen(notebookId);
         if (!live()) return;
         const unchanged =
           second.mathRevision?.id === revision.id &&

@@ -205,7 +205,7 @@ export async function openController(service: TutorService) {
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
   controller.setCurrent('n1');
   return controller;
 }

@@ -49,7 +49,7 @@ export async function mountStage(service: { invoke: (name: string, args?: object
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+  controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
   controller.setCurrent('n1');
   return { controller, page: await mount(<StagePage controller={controller} />) };
 }

@@ -42,7 +42,7 @@ function editorService() {
 
 async function render(documentId: string, service = editorService()) {
   const controller = new NotebookController({ invoke: service.invoke, newId: () => 'c-1' });
-  controller.adopt({ notebook: { id: 'n1', title: 'Pair', revision: 1 }, messages: [], history: [], mathDocument: documentView('doc-1') });
+  controller.adoptPrepared({ notebook: { id: 'n1', title: 'Pair', revision: 1 }, messages: [], history: [], mathDocument: documentView('doc-1') });
   const document = readMathDocument(documentView(documentId))!;
   const page = await mount(
     <InNotebook controller={controller}>

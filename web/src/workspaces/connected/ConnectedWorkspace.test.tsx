@@ -114,7 +114,7 @@ async function open(selection: Record<string, unknown>, operationDraft: Record<s
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
   controller.setCurrent('n1');
   const page = await mount(<Workspace controller={controller} />);
   await until('the first calculation', () => service.calls('run_math_operation').length === 1 && button(page, 'Calculate') !== null);
@@ -156,7 +156,7 @@ describe('the connected workspace', () => {
     const { service, page, controller } = await open({ scopeId: 'g', systemId: 's', itemId: null });
     enter(labelled(page, 'Given x'), '2');
     // What is typed is kept for this context version until it is applied.
-    expect(controller.pendingView('n1', 'algebra')?.operationDraft).toMatchObject({ givens: { 'c-1': { 'g:a': '3', 'g:x': '2', 'g:y': '' } } });
+    expect(controller.pendingAlgebraView('n1')?.operationDraft).toMatchObject({ givens: { 'c-1': { 'g:a': '3', 'g:x': '2', 'g:y': '' } } });
     await click(page, 'Apply values');
     await until('the context change', () => service.calls('set_algebra_context').length === 1);
     expect(service.calls('set_algebra_context')[0].payload).toEqual({

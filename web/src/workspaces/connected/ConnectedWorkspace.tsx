@@ -256,7 +256,7 @@ export function ConnectedWorkspace({
     const stored = storedOperationDraft(controller.viewOf(notebookId)?.mathDocument).targetSymbolId;
     return initialTarget(group.context.symbols, member, stored ?? group.context.targetSymbolId);
   }, [group, member, controller, notebookId]);
-  const pending = controller.pendingView(notebookId, 'algebra')?.operationDraft;
+  const pending = controller.pendingAlgebraView(notebookId)?.operationDraft;
   const draft: OperationDraft = {
     ...storedOperationDraft(controller.viewOf(notebookId)?.mathDocument),
     ...(isRecord(pending) ? (pending as OperationDraft) : {}),

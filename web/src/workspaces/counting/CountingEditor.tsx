@@ -433,7 +433,7 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
     setShownDraft(next);
     setReview(null);
     setConfirmed(false);
-    controller.editView(notebookId, 'counting', { reviewDraft: next });
+    controller.editCountingView(notebookId, null, { reviewDraft: next });
   };
   const setSpecification = (specification: CountingSpecification) => setDraft(withSpecification(draft, specification));
   const { specification } = draft;
@@ -457,7 +457,7 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
         { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true, distinctLabelsConfirmed: true },
         true,
       );
-      controller.editView(notebookId, 'counting', { reviewDraft: null });
+      controller.editCountingView(notebookId, null, { reviewDraft: null });
       onDone();
     });
 

@@ -147,7 +147,7 @@ describe('a value used in counting', () => {
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => 'id' });
     await controller.start();
     const view = (await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView;
-    controller.adopt(view);
+    controller.adoptPrepared(view);
     controller.setCurrent('n1');
     const document = readMathDocument(view.mathDocument)!;
     const scalar = { itemId: 'sum', versionId: 'sv-1' };
@@ -195,7 +195,7 @@ describe('the counting editor', () => {
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
     await controller.start();
-    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
     controller.setCurrent('n1');
     let done = false;
     const page = await mount(

@@ -71,7 +71,7 @@ async function mountEditor(service: ReturnType<typeof editorService>) {
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+  controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
   controller.setCurrent('n1');
   const done = { value: false };
   const page = await mount(
@@ -127,7 +127,7 @@ describe('the upload of an original', () => {
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
     await controller.start();
-    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
     controller.setCurrent('n1');
     const page = await mount(
       <InNotebook controller={controller}>
@@ -228,7 +228,7 @@ describe('an append to a data item', () => {
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
     await controller.start();
-    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
     controller.setCurrent('n1');
     const captured = {
       ...REVIEWED,

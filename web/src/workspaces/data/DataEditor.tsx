@@ -193,7 +193,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
 
   const keep = (next: DataDraft) => {
     setShownDraft(next);
-    controller.editView(notebookId, 'data', { reviewDraft: next });
+    controller.editDataView(notebookId, null, { reviewDraft: next });
   };
   const setDraft = (next: DataDraft) => {
     edits.current += 1;
@@ -315,7 +315,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
           true,
         );
       }
-      controller.editView(notebookId, 'data', { reviewDraft: null });
+      controller.editDataView(notebookId, null, { reviewDraft: null });
       onDone();
     });
 

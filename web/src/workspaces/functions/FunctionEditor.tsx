@@ -94,7 +94,7 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
       if (!built.ok || !current) return;
       await controller.flushDrafts(notebookId);
       await controller.mutateFor(notebookId, 'accept_function_specification', { baseDocumentId, mappingConfirmed: true, ...built.request }, true);
-      controller.editView(notebookId, 'geometry', { functionDraft: null });
+      controller.editGeometryView(notebookId, { functionDraft: null });
       setReview(null);
       onDone();
     });

@@ -146,7 +146,7 @@ async function open(panel: 'workspace' | 'editor') {
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
   controller.setCurrent('n1');
   let done = 0;
   function Panel() {

@@ -9,13 +9,13 @@ export function geometryViewState(controller: NotebookController, notebookId: st
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
   const geometry = isRecord(document?.geometry) ? document.geometry : null;
   const stored = isRecord(geometry?.viewState) ? geometry.viewState : {};
-  return { ...stored, ...(controller.pendingView(notebookId, 'geometry') ?? {}) };
+  return { ...stored, ...(controller.pendingGeometryView(notebookId) ?? {}) };
 }
 
 // Keeps one member of the view state; answers false when it is too large to
 // keep, and then sends nothing.
 export function keepViewMember(controller: NotebookController, notebookId: string, member: string, value: unknown): boolean {
   if (!draftFits(value)) return false;
-  controller.editView(notebookId, 'geometry', { [member]: value });
+  controller.editGeometryView(notebookId, { [member]: value });
   return true;
 }

@@ -107,7 +107,7 @@ describe('the geometry workspace', () => {
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Workspace controller={controller} />);
     await until('the exact values', () => page.querySelectorAll('.geometry-exact').length === 2);

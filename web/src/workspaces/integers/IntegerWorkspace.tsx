@@ -207,10 +207,9 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
   const ref: ItemRef = { itemId: item.itemId, versionId };
   const read = useDomainItem(controller, notebookId, item, baseDocumentId, readIntegerItem);
   const integer = read?.value ?? null;
-  const area = `integer:${item.itemId}`;
-  const stored = domainItemView(controller, notebookId, document.integers, item.itemId, area);
+  const stored = domainItemView(document.integers, item.itemId, controller.pendingIntegerView(notebookId, item.itemId));
   const view = readIntegerView(stored, integer?.inputs ?? []);
-  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, area, { itemView: patch });
+  const setView = (patch: Record<string, unknown>) => controller.editIntegerView(notebookId, item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
   const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();

@@ -61,7 +61,7 @@ describe('the formula workspace', () => {
     const service = formulaService();
     const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Workspace controller={controller} service={service} />);
     await until('the item read', () => service.calls('read_math_item').length === 1);
@@ -92,7 +92,7 @@ describe('the formula workspace', () => {
     const service = formulaService(['meaning', 'working', 'models']);
     const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Workspace controller={controller} service={service} />);
     await until('the lenses read', () => page.querySelectorAll('.logic-lenses [role="tab"]').length === 3);
@@ -103,7 +103,7 @@ describe('the formula workspace', () => {
     const service = formulaService();
     const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Workspace controller={controller} service={service} />);
     await until('the item read', () => service.calls('read_math_item').length === 1);

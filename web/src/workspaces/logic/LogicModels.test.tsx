@@ -73,7 +73,7 @@ describe('the models of an argument', () => {
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Stage controller={controller} />);
     await until('the saved models', () => page.querySelectorAll('.logic-saved > li').length === 2);

@@ -67,7 +67,7 @@ async function openReview(draftText = '') {
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
   controller.setCurrent('n1');
   return { service, controller, page: await mount(<Review controller={controller} />) };
 }
@@ -86,7 +86,7 @@ describe('the logic review', () => {
     const service = reviewService();
     const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Review controller={controller} />);
     enter(labelled(page, 'Name'), 'P');
@@ -144,7 +144,7 @@ describe('the logic review', () => {
     const service = reviewService({ withoutDocument: true });
     const controller = new NotebookController({ invoke: service.invoke, newId: () => 'id' });
     await controller.start();
-    controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+    controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
     controller.setCurrent('n1');
     const page = await mount(<Review controller={controller} />);
     enter(labelled(page, 'Name'), 'P');

@@ -147,7 +147,7 @@ async function open(options: { keepsFound?: boolean } = {}) {
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
-  controller.adopt(await service.invoke('open_notebook', { notebookId: 'n1' }));
+  controller.adoptPrepared(await service.invoke('open_notebook', { notebookId: 'n1' }));
   controller.setCurrent('n1');
   const page = await mount(<Stage controller={controller} />);
   await until('the proof', () => page.querySelectorAll('.logic-line').length === 1);

@@ -481,7 +481,7 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
     setShownDraft(next);
     setReview(null);
     setConfirmed(false);
-    controller.editView(notebookId, 'probability', { reviewDraft: next });
+    controller.editProbabilityView(notebookId, null, { reviewDraft: next });
   };
   const setSpecification = (specification: ProbabilitySpecification) => setDraft(withSpecification(draft, specification));
   const { specification } = draft;
@@ -525,7 +525,7 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
         { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true, distinctLabelsConfirmed: true },
         true,
       );
-      controller.editView(notebookId, 'probability', { reviewDraft: null });
+      controller.editProbabilityView(notebookId, null, { reviewDraft: null });
       onDone();
     });
 

@@ -291,7 +291,7 @@ describe('the probability editor', () => {
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
     await controller.start();
-    controller.adopt((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
+    controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
     controller.setCurrent('n1');
     let done = false;
     const page = await mount(

@@ -80,7 +80,7 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
   const setDraft = (next: SequenceDraft) => {
     setShownDraft(next);
     setConfirmed(false);
-    controller.editView(notebookId, 'sequence', { reviewDraft: next });
+    controller.editSequenceView(notebookId, null, { reviewDraft: next });
   };
   const setParameter = (index: number, change: Partial<ParameterRow>) =>
     setDraft({ ...draft, parameters: draft.parameters.map((row, at) => (at === index ? { ...row, ...change } : row)) });
@@ -107,7 +107,7 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
         { ...built.value, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true },
         true,
       );
-      controller.editView(notebookId, 'sequence', { reviewDraft: null });
+      controller.editSequenceView(notebookId, null, { reviewDraft: null });
       onDone();
     });
 
