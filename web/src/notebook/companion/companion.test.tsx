@@ -297,6 +297,34 @@ describe('the companion panel', () => {
     expect(service.calls(read)).toEqual([args]);
   });
 
+  // A domain item whose workspace selected a part of a result.
+  const selectedIn = (kind: string, state: string, selection: Record<string, unknown>) => ({
+    document: { id: 'doc1', items: [{ itemId: 'd1', versionId: 'dv1' }] },
+    items: [{ itemId: 'd1', versionId: 'dv1', authoredText: 'Die rolls', kind, contextVersionId: 'dc1' }],
+    selectedItemId: 'd1',
+    [state]: { viewState: { generation: 2, items: { d1: { selection } } } },
+  });
+  it.each([
+    [
+      'a data selection by its analysis',
+      selectedIn('dataInvestigation', 'data', { kind: 'operation', arguments: { operation: 'data_frequency', columnId: 'face' }, resultPath: '/bins/5' }),
+      'saved mathematical item Die rolls · data frequency',
+    ],
+    [
+      'a probability selection by its input',
+      selectedIn('probabilityInvestigation', 'probability', { kind: 'input', inputId: 'w' }),
+      'probability selection Die rolls · weight',
+    ],
+  ])('names %s at the item version selected', async (_, mathDocument, text) => {
+    const answer = { specification: { name: 'Die rolls', inputs: [{ id: 'w', name: 'weight' }] } };
+    const service = tutorService({ mathDocument, reads: { read_math_item: answer } });
+    const container = await mountPanel(await openController(service));
+    const line = () => container.querySelector('.companion-context')?.textContent ?? '';
+    await until('the target text', () => line().includes(text));
+    expect(line()).toBe(`Question about: ${text}General discussion`);
+    expect(service.calls('read_math_item')).toEqual([{ notebookId: 'n1', versionId: 'dv1' }]);
+  });
+
   it('names a page reading by the characters of its first passage', async () => {
     const controller = await openController(tutorService());
     const container = await mountPanel(controller);

@@ -94,6 +94,9 @@ describe('the question context', () => {
   });
 
   it.each([
+    ['dataInvestigation', 'data', 'dataSelection', { kind: 'operation', arguments: { operation: 'data_frequency', columnId: 'face' }, resultPath: '/bins/5' }],
+    ['probabilityInvestigation', 'probability', 'probabilitySelection', { kind: 'input', inputId: 'w-a' }],
+    ['countingInvestigation', 'counting', 'countingSelection', { kind: 'operation', arguments: { operation: 'counting_count' }, resultPath: '/count' }],
     ['integerInvestigation', 'integers', 'integerSelection', { kind: 'input', inputId: 'a' }],
     ['sequence', 'sequences', 'sequenceSelection', { kind: 'term', index: 3 }],
   ])('is a %s item with its stored selection, else the item', (kind, state, contextKind, selection) => {
@@ -106,6 +109,17 @@ describe('the question context', () => {
     const ref = { itemId: 'i1', versionId: 'v1' };
     expect(derivedQuestionContext(documentWith({ i1: { lens: 'terms', selection } }))).toEqual({ kind: contextKind, itemRef: ref, contextId: 'c1', selection });
     expect(derivedQuestionContext(documentWith({ i1: { selection: null } }))).toEqual(itemContext(ref, 'c1'));
+    // Another item's selection is not this item's.
+    expect(derivedQuestionContext(documentWith({ i9: { selection } }))).toEqual(itemContext(ref, 'c1'));
+  });
+
+  it('is the item without a context version when the item has none, whatever its workspace selected', () => {
+    const document = readMathDocument({
+      document: { id: 'doc1', items: [{ itemId: 'i1', versionId: 'v1' }] },
+      items: [{ itemId: 'i1', versionId: 'v1', authoredText: 'Die rolls', kind: 'dataInvestigation', contextVersionId: null }],
+      data: { generation: 3, items: { i1: { selection: { kind: 'operation', arguments: {}, resultPath: '/mean' } } } },
+    });
+    expect(derivedQuestionContext(document)).toEqual(itemContext({ itemId: 'i1', versionId: 'v1' }, null));
   });
 
   it('asks about a saved trial at the item version and context the run was made with', () => {
@@ -188,6 +202,11 @@ describe('Guide me', () => {
 describe('the text that names a selected part', () => {
   const answer = { specification: { name: 'Pair', inputs: [{ id: 'ia', name: 'a' }] } };
   it.each([
+    ['dataSelection', { kind: 'operation', arguments: { operation: 'data_group_summary', groupColumnId: 'g' }, resultPath: '/groups/0/count' }, 'Pair · data group summary'],
+    ['probabilitySelection', { kind: 'operation', arguments: { operation: 'probability_event_probability' }, resultPath: '/probability' }, 'Pair · event probability'],
+    ['probabilitySelection', { kind: 'trial', runId: 'r1' }, 'Pair · saved trial'],
+    ['countingSelection', { kind: 'parameter', parameterId: 'n' }, 'Pair · parameter'],
+    ['countingSelection', { kind: 'operation', arguments: { operation: 'counting_count' }, resultPath: '/count' }, 'Pair · count'],
     ['integerSelection', { kind: 'input', inputId: 'ia' }, 'Pair · a'],
     ['integerSelection', { kind: 'operation', arguments: { operation: 'integer_euclid' }, resultPath: '/gcd' }, 'Pair · integer euclid'],
     ['sequenceSelection', { kind: 'term', index: 4 }, 'Pair · index 4'],

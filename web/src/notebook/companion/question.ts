@@ -33,14 +33,15 @@ export const selectionContext = (kind: string, itemRef: ItemRef, contextId: stri
 
 // The item kinds whose workspace keeps a selection, with the context kind
 // a question about it takes and the view state that holds it.
-const SELECTING_FAMILIES: Record<string, { kind: string; state: 'probability' | 'counting' | 'integers' | 'sequences' }> = {
+const SELECTING_FAMILIES: Record<string, { kind: string; state: 'data' | 'probability' | 'counting' | 'integers' | 'sequences' }> = {
+  dataInvestigation: { kind: 'dataSelection', state: 'data' },
   probabilityInvestigation: { kind: 'probabilitySelection', state: 'probability' },
   countingInvestigation: { kind: 'countingSelection', state: 'counting' },
   integerInvestigation: { kind: 'integerSelection', state: 'integers' },
   sequence: { kind: 'sequenceSelection', state: 'sequences' },
 };
 
-// A probability, counting, Numbers or sequence item with a context is
+// A data, probability, counting, Numbers or sequence item with a context is
 // asked about with its stored selection, or as an item without one; the
 // other workspaces of their own suggest nothing. A saved trial run is asked
 // about at the item version and context it was run on.
