@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "app/service/notebook_service.h"
 #include "app/store/document_change.h"
+#include "app/store/domains/data_imports.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
 #include "app/testing/data_documents.h"
@@ -292,6 +294,157 @@ TEST(DataTableThroughTheService, AReviewedTableIsAcceptedOnceAndAStaleAcceptStor
                                                 {"item", document["items"][0]}})
                         .value_or(json());
   EXPECT_EQ(rows["result"]["total"], 2) << rows.dump();
+}
+
+// A notebook on the service whose table is uploaded as an import, reviewed
+// and accepted through the commands a window sends.
+struct UploadedTable {
+  UploadedTable() {
+    const std::string text = "height,pet,indoor,note\n150,cat,true,a\n162,dog,false,\n";
+    upload("pets", text);
+    table = {{"importId", "pets"},
+             {"specification", core::wire_write_data_specification_value(specification())},
+             {"baseDocumentId", nullptr}};
+  }
+
+  static core::data::DataSpecification specification() {
+    core::data::DataSpecification pets = testing::pets_specification();
+    pets.observation_unit = "One pet";
+    return pets;
+  }
+
+  void upload(const std::string& id, const std::string& text) {
+    auto run = [&](const char* command, json payload) {
+      const CommandAnswer done = test.run(command, test.edit(notebook, std::move(payload)));
+      ASSERT_TRUE(done) << command << ": " << done.error().message;
+    };
+    run("begin_data_import", {{"importId", id}, {"byteLength", text.size()}, {"name", id + ".csv"}});
+    for (std::size_t offset = 0; offset < text.size(); offset += kDataImportChunkMaxBytes) {
+      json bytes = json::array();
+      for (unsigned char byte : std::string_view(text).substr(offset, kDataImportChunkMaxBytes)) bytes.push_back(byte);
+      run("write_data_import_chunk", {{"importId", id}, {"offset", offset}, {"bytes", std::move(bytes)}});
+    }
+    run("finish_data_import", {{"importId", id}});
+  }
+
+  // Runs an edit of the notebook, built on its current document.
+  CommandAnswer edit(const std::string& command, json payload) {
+    const json document = test.current_document(notebook);
+    payload["baseDocumentId"] = document.is_null() ? json() : document["id"];
+    return test.run(command, test.edit(notebook, std::move(payload)));
+  }
+
+  std::vector<json> items() {
+    const json document = test.current_document(notebook);
+    return document.is_null() ? std::vector<json>{} : document["items"].get<std::vector<json>>();
+  }
+
+  // The first item's reference, context and dataset version.
+  json on_first(json payload) {
+    const json item = items().at(0);
+    const json ref = {{"itemId", item["itemId"]}, {"versionId", item["versionId"]}};
+    const json read = test.run("read_math_item", {{"notebookId", notebook}, {"versionId", ref["versionId"]}}).value();
+    payload["item"] = ref;
+    payload["contextId"] = read["context"]["id"];
+    payload["datasetVersionId"] = read["dataset"]["id"];
+    return payload;
+  }
+
+  TestService test;
+  std::string notebook = test.create_notebook();
+  json table;
+};
+
+// Accept, a corrected cell, an appended import and a branch each make one
+// undo step, taken back newest first; the original an accepted dataset was
+// read from cannot be discarded while any version retains it.
+TEST(DataTableThroughTheService, EachEditOfADataItemIsUndoneInTurn) {
+  UploadedTable book;
+  json accepting = book.table;
+  accepting["mappingConfirmed"] = true;
+  const CommandAnswer accepted = book.edit("accept_data", accepting);
+  ASSERT_TRUE(accepted) << accepted.error().message;
+  const json first = book.items().at(0);
+  const json first_rows =
+      book.test
+          .run("read_data_rows", {{"notebookId", book.notebook},
+                                  {"requestId", "rows"},
+                                  {"item", {{"itemId", first["itemId"]}, {"versionId", first["versionId"]}}}})
+          .value_or(json());
+  ASSERT_EQ(first_rows["result"]["rows"].size(), 2U) << first_rows.dump();
+
+  const CommandAnswer edited = book.edit(
+      "edit_data_rows",
+      book.on_first(
+          {{"patch",
+            {{"cells",
+              {{{"rowId", first_rows["result"]["rows"][0]["id"]}, {"columnId", "height"}, {"rawText", "151"}}}}}}}));
+  ASSERT_TRUE(edited) << edited.error().message;
+  book.upload("more", "height,pet,indoor,note\n170,hamster,true,b\n");
+  const CommandAnswer appended = book.edit(
+      "append_data_import",
+      book.on_first({{"importId", "more"},
+                     {"columnMapping", {{"height", 0}, {"pet", 1}, {"indoor", 2}, {"note", 3}}},
+                     {"specification", core::wire_write_data_specification_value(UploadedTable::specification())},
+                     {"mappingConfirmed", true}}));
+  ASSERT_TRUE(appended) << appended.error().message;
+  const json grown = book.items().at(0);
+  const json rows =
+      book.test
+          .run("read_data_rows", {{"notebookId", book.notebook},
+                                  {"requestId", "rows"},
+                                  {"item", {{"itemId", grown["itemId"]}, {"versionId", grown["versionId"]}}}})
+          .value_or(json());
+  EXPECT_EQ(rows["result"]["total"], 3) << rows.dump();
+  const CommandAnswer branched = book.edit("branch_data", book.on_first(json::object()));
+  ASSERT_TRUE(branched) << branched.error().message;
+  ASSERT_EQ(book.items().size(), 2U);
+
+  for (const char* id : {"pets", "more"}) {
+    expect_command_error(book.test.run("discard_data_import", book.test.edit(book.notebook, {{"importId", id}})),
+                         "invalid_request", "The original is retained by a dataset.");
+  }
+
+  // The branch, the appended rows, the corrected cell, then the accept.
+  std::vector<std::string> versions;
+  for (std::size_t count : {1U, 1U, 1U, 0U}) {
+    const CommandAnswer undone = book.test.run("undo_edit", book.test.edit(book.notebook, json::object()));
+    ASSERT_TRUE(undone) << undone.error().message;
+    const std::vector<json> now = book.items();
+    ASSERT_EQ(now.size(), count);
+    if (count == 1) versions.push_back(now[0]["versionId"]);
+  }
+  EXPECT_EQ(versions[0], grown["versionId"]);
+  EXPECT_NE(versions[1], versions[0]);
+  EXPECT_EQ(versions[2], first["versionId"]);
+}
+
+// A review of a table of 2 MB is canceled through its request id while
+// it parses, and the notebook can review again at once.
+TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
+  UploadedTable book;
+  std::string text = "height,pet,indoor,note\n";
+  while (text.size() < 2'000'000) text += "150,cat,true,a note of some length for the table\n";
+  book.upload("large", text);
+  json review = book.table;
+  review["importId"] = "large";
+  review["notebookId"] = book.notebook;
+  review["requestId"] = "big";
+  auto running =
+      boost::asio::co_spawn(book.test.run_time.tasks(), run_service_command(book.test.service, "review_data", review),
+                            boost::asio::use_future);
+  book.test.wait_until_registered(book.notebook + ":big");
+  const CommandAnswer cancel =
+      book.test.run("cancel_math_operation", {{"notebookId", book.notebook}, {"requestId", "big"}});
+  ASSERT_TRUE(cancel) << cancel.error().message;
+  expect_command_error(running.get(), "canceled", "Table review was canceled.");
+
+  json small = book.table;
+  small["notebookId"] = book.notebook;
+  small["requestId"] = "small";
+  const CommandAnswer again = book.test.run("review_data", small);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ((*again)["rowCount"], 2);
 }
 
 }  // namespace
