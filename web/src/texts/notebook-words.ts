@@ -374,6 +374,7 @@ const english = {
     openGuide: 'Open guide',
     tryGuideAgain: 'Try guide again',
     viewGuideStep: 'View guide step',
+    viewMathContext: 'View mathematical context',
     questionAboutStep: 'Question about step:',
     savedGuideStep: 'Saved guide step',
     returnToCurrent: 'Return to current mathematics',

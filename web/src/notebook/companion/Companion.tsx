@@ -54,7 +54,7 @@ export function Companion({
       <div className="workspace-pane-body companion-scroll" ref={stick.ref}>
         <CompanionHeading view={view} />
         {children}
-        <Conversation view={view} live={live} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
+        <Conversation view={view} stage={stage} live={live} captureAnchor={stick.captureAnchor} onOpenGuide={onOpenGuide} />
       </div>
       <Composer
         view={view}

@@ -8,6 +8,8 @@ import { STARTING_REQUEST, type LiveTutor } from '../controller/controller';
 import type { Message, NotebookView } from '../controller/view';
 import { errorText } from '../../texts/errors';
 import { guideSummary } from '../stage/guide';
+import { useRevisionInspection } from '../stage/History';
+import type { MathStage } from '../stage/use-math-stage';
 import { canContinue, guideMessageActions, isLive, isTutor, messageEnding, messageGuideStep } from './question';
 import { useNotebook } from '../notebook-context';
 
@@ -51,11 +53,14 @@ function MessageEntry({
   message,
   guideWaiting,
   onOpenGuide,
+  onViewContext,
 }: {
   view: NotebookView;
   message: Message;
   guideWaiting: boolean;
   onOpenGuide: OpenGuide;
+  // Opens the mathematical revision the message was asked about.
+  onViewContext: (mathRevisionId: string) => void;
 }) {
   const { controller } = useNotebook();
   const tutor = isTutor(message);
@@ -85,6 +90,11 @@ function MessageEntry({
         {step ? (
           <Button size="sm" variant="ghost" onClick={() => onOpenGuide(step.guideId, step.stepId)}>
             {words.viewGuideStep}
+          </Button>
+        ) : null}
+        {message.mathRevisionId ? (
+          <Button size="sm" variant="ghost" onClick={() => onViewContext(message.mathRevisionId as string)}>
+            {words.viewMathContext}
           </Button>
         ) : null}
         {canContinue(message) ? (
@@ -128,11 +138,13 @@ function LiveAnswer({ live, currentRevisionId }: { live: LiveTutor; currentRevis
 
 export function Conversation({
   view,
+  stage,
   live,
   captureAnchor,
   onOpenGuide,
 }: {
   view: NotebookView;
+  stage: MathStage;
   // This notebook's answer streaming now.
   live: LiveTutor | null;
   captureAnchor: () => () => void;
@@ -140,6 +152,7 @@ export function Conversation({
 }) {
   const { controller } = useNotebook();
   const [loading, setLoading] = useState(false);
+  const revision = useRevisionInspection(stage);
   const notebookId = view.notebook.id;
   const activity = controller.globalTutor;
   const guideWaiting = activity?.notebookId === notebookId && activity.status === 'waiting_to_save';
@@ -179,11 +192,13 @@ export function Conversation({
               message={message}
               guideWaiting={guideWaiting}
               onOpenGuide={onOpenGuide}
+              onViewContext={(mathRevisionId) => void revision.inspect(mathRevisionId)}
             />
           ))}
           {live ? <LiveAnswer live={live} currentRevisionId={view.mathRevision?.id ?? null} /> : null}
         </ol>
       )}
+      {revision.dialog}
     </section>
   );
 }

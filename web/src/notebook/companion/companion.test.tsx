@@ -7,7 +7,7 @@ import type { MathStage } from '../stage/use-math-stage';
 import { button, mount, typeQuestion, unmountAll, until } from '../testing/page';
 import { POLYNOMIAL, groupDocument, guideAttempt } from '../testing/guide-fixture';
 import { settle } from '../testing/promises';
-import { ITEM, openController, payloadOf, SETTINGS_PATH, tutorService } from '../testing/tutor-service';
+import { ITEM, openController, payloadOf, revisionAt, SETTINGS_PATH, tutorService } from '../testing/tutor-service';
 import { Companion } from './Companion';
 import { guideStepContext, itemContext, workingStepContext } from './question';
 import { InNotebook } from '../testing/notebook';
@@ -176,7 +176,7 @@ describe('asking the tutor', () => {
 
 // ---- The panel -------------------------------------------------------------
 
-const noStage = { keepPending: async () => {} } as unknown as MathStage;
+const noStage = { keepPending: async () => {}, stopAnimation: () => {} } as unknown as MathStage;
 
 // The panel follows the controller as the page's hook makes it.
 function Panel({ controller, onOpenGuide }: { controller: NotebookController; onOpenGuide: (guideId: string, stepId?: string | null) => void }) {
@@ -217,6 +217,30 @@ describe('the companion panel', () => {
     expect(offers.map((entry) => entry.getAttribute('data-message-id'))).toEqual(['t3']);
     await act(async () => button(offers[0], 'Continue response')?.click());
     expect(service.calls('continue_tutor').map(payloadOf)).toEqual([{ messageId: 't3' }]);
+  });
+
+  it('opens the mathematical context an answer was given about, which can be restored', async () => {
+    const earlier = { ...revisionAt('m0', 2), acceptedInput: 'x^2 + c - 9' };
+    const messages: Message[] = [
+      { id: 'u1', role: 'user', text: 'Why?', status: 'complete', mathRevisionId: 'm0' },
+      { id: 't1', role: 'tutor', text: 'Because.', status: 'complete', mathRevisionId: 'm0' },
+      { id: 't2', role: 'tutor', text: 'In general.', status: 'complete', mathRevisionId: null },
+    ];
+    const service = tutorService({ messages, reads: { inspect_math_revision: { revision: earlier, result: null, evaluation: null } } });
+    const container = await mountPanel(await openController(service));
+    await until('the answers', () => container.querySelectorAll('[data-message-id]').length === 3);
+    const offers = [...container.querySelectorAll('[data-message-id]')].filter((entry) => button(entry, 'View mathematical context'));
+    expect(offers.map((entry) => entry.getAttribute('data-message-id'))).toEqual(['u1', 't1']);
+    await act(async () => button(offers[1], 'View mathematical context')?.click());
+    expect(service.calls('inspect_math_revision')).toEqual([{ notebookId: 'n1', mathRevisionId: 'm0' }]);
+    const dialog = () => document.body.querySelector('[role="dialog"]');
+    await until('the dialog', () => dialog() !== null);
+    expect(dialog()?.textContent).toContain('Mathematical context');
+    expect(dialog()?.textContent).toContain('x^2 + c - 9');
+    await act(async () => button(dialog()!, 'Restore this state')?.click());
+    await until('the restore', () => service.calls('restore_revision').length === 1);
+    expect(service.calls('restore_revision').map(payloadOf)).toEqual([{ mathRevisionId: 'm0' }]);
+    await until('the dialog closed', () => dialog() === null);
   });
 
   it('streams the answer with typeset mathematics until Stop cancels it', async () => {

@@ -88,28 +88,21 @@ function DocumentPath({
 
 type Inspection = CommandAnswer<'inspect_math_revision'>;
 
-export function History({
-  stage,
-  documentItems,
-  headingRef,
-}: {
-  stage: MathStage;
-  // The items of the notebook's document, as the workspace completed them.
-  documentItems: readonly ItemSummary[];
-  headingRef?: React.Ref<HTMLHeadingElement>;
-}) {
+// "Mathematical context" of one saved revision: the history and the
+// conversation (an answer about an earlier revision) open the same dialog,
+// whose "Restore this state" applies it as a new action.
+export function useRevisionInspection(stage: MathStage): { inspect: (mathRevisionId: string) => Promise<void>; dialog: React.ReactNode } {
   const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const [inspected, setInspected] = useState<Inspection | null>(null);
   const [restoring, setRestoring] = useState(false);
-  if (!view) return null;
-  const newestFirst = [...view.history].reverse();
-  const document = readMathDocument(view.mathDocument);
 
-  const inspect = async (revision: MathRevision) => {
+  const inspect = async (mathRevisionId: string) => {
     try {
-      const answer = await controller.call('inspect_math_revision', { notebookId, mathRevisionId: revision.id });
-      setInspected({ ...answer, revision: answer.revision ?? revision });
+      const answer = await controller.call('inspect_math_revision', { notebookId, mathRevisionId });
+      const held = controller.viewOf(notebookId)?.history.find((entry) => entry.id === mathRevisionId);
+      const revision = answer.revision ?? held;
+      if (revision) setInspected({ ...answer, revision });
     } catch (failure) {
       controller.showFailure(failure);
     }
@@ -134,6 +127,105 @@ export function History({
   };
 
   const shown = inspected;
+  const history = view?.history ?? [];
+  const dialog = (
+    <Dialog
+      open={shown !== null}
+      onOpenChange={(open) => !open && setInspected(null)}
+      title={words.mathematicalContext}
+      description={words.inspectDescription}
+      footer={
+        <Button disabled={restoring || controller.saving} onClick={() => void restore()}>
+          {words.restoreThisState}
+        </Button>
+      }
+    >
+      {shown ? (
+        <dl className="inspect-list">
+          <div>
+            <dt>{reasonLabel(shown.revision, history)}</dt>
+            <dd>{formatTime(shown.createdAt ?? shown.revision.createdAt)}</dd>
+          </div>
+          <div>
+            <dt>{words.acceptedInput}</dt>
+            <dd>
+              <code>{shown.revision.acceptedInput ?? shown.revision.expression}</code>
+            </dd>
+          </div>
+          <div>
+            <dt>c</dt>
+            <dd>
+              <MathText text={rationalLatex(shown.revision.parameter)} />
+            </dd>
+          </div>
+          <div>
+            <dt>{words.domainLabel}</dt>
+            <dd>{shown.revision.domain === 'complex' ? words.complexNumbers : words.realNumbers}</dd>
+          </div>
+          {shown.revision.evaluationArgument ? (
+            <div>
+              <dt>x</dt>
+              <dd>
+                <MathText text={rationalLatex(shown.revision.evaluationArgument)} />
+              </dd>
+            </div>
+          ) : null}
+          {shown.result ? (
+            <>
+              <div>
+                <dt>{words.expandedForm}</dt>
+                <dd>
+                  <MathText text={shown.result.forms.expanded} />
+                </dd>
+              </div>
+              <div>
+                <dt>{words.rootsLabel}</dt>
+                <dd>
+                  <MathText text={shown.result.roots.map((root) => root.exact).join(',\\;') || '\\varnothing'} />
+                </dd>
+              </div>
+            </>
+          ) : null}
+          {shown.evaluation ? (
+            <div>
+              <dt>{words.evaluationLabel}</dt>
+              <dd>
+                <MathText
+                  text={evaluationLatex(shown.evaluation)}
+                />
+              </dd>
+            </div>
+          ) : null}
+          {shown.computationDiagnostic?.message ? (
+            <div>
+              <dt>{words.diagnosticLabel}</dt>
+              <dd>{shown.computationDiagnostic.message}</dd>
+            </div>
+          ) : null}
+        </dl>
+      ) : null}
+    </Dialog>
+  );
+  return { inspect, dialog };
+}
+
+export function History({
+  stage,
+  documentItems,
+  headingRef,
+}: {
+  stage: MathStage;
+  // The items of the notebook's document, as the workspace completed them.
+  documentItems: readonly ItemSummary[];
+  headingRef?: React.Ref<HTMLHeadingElement>;
+}) {
+  const { controller, notebookId } = useNotebook();
+  const view = controller.viewOf(notebookId);
+  const { inspect, dialog } = useRevisionInspection(stage);
+  if (!view) return null;
+  const newestFirst = [...view.history].reverse();
+  const document = readMathDocument(view.mathDocument);
+
   return (
     <section className="math-history" aria-labelledby="math-history-heading">
       <h2 id="math-history-heading" className="nb-eyebrow" tabIndex={-1} ref={headingRef}>
@@ -149,7 +241,7 @@ export function History({
                 type="button"
                 className={cn('history-entry', current && 'history-current')}
                 aria-current={current ? 'true' : undefined}
-                onClick={() => void inspect(revision)}
+                onClick={() => void inspect(revision.id)}
               >
                 <span className="history-reason">{reasonLabel(revision, view.history)}</span>
                 <MathText text={revision.expression} />
@@ -165,82 +257,7 @@ export function History({
           {words.loadEarlierRevisions}
         </Button>
       ) : null}
-      <Dialog
-        open={shown !== null}
-        onOpenChange={(open) => !open && setInspected(null)}
-        title={words.mathematicalContext}
-        description={words.inspectDescription}
-        footer={
-          <Button disabled={restoring || controller.saving} onClick={() => void restore()}>
-            {words.restoreThisState}
-          </Button>
-        }
-      >
-        {shown ? (
-          <dl className="inspect-list">
-            <div>
-              <dt>{reasonLabel(shown.revision, view.history)}</dt>
-              <dd>{formatTime(shown.createdAt ?? shown.revision.createdAt)}</dd>
-            </div>
-            <div>
-              <dt>{words.acceptedInput}</dt>
-              <dd>
-                <code>{shown.revision.acceptedInput ?? shown.revision.expression}</code>
-              </dd>
-            </div>
-            <div>
-              <dt>c</dt>
-              <dd>
-                <MathText text={rationalLatex(shown.revision.parameter)} />
-              </dd>
-            </div>
-            <div>
-              <dt>{words.domainLabel}</dt>
-              <dd>{shown.revision.domain === 'complex' ? words.complexNumbers : words.realNumbers}</dd>
-            </div>
-            {shown.revision.evaluationArgument ? (
-              <div>
-                <dt>x</dt>
-                <dd>
-                  <MathText text={rationalLatex(shown.revision.evaluationArgument)} />
-                </dd>
-              </div>
-            ) : null}
-            {shown.result ? (
-              <>
-                <div>
-                  <dt>{words.expandedForm}</dt>
-                  <dd>
-                    <MathText text={shown.result.forms.expanded} />
-                  </dd>
-                </div>
-                <div>
-                  <dt>{words.rootsLabel}</dt>
-                  <dd>
-                    <MathText text={shown.result.roots.map((root) => root.exact).join(',\\;') || '\\varnothing'} />
-                  </dd>
-                </div>
-              </>
-            ) : null}
-            {shown.evaluation ? (
-              <div>
-                <dt>{words.evaluationLabel}</dt>
-                <dd>
-                  <MathText
-                    text={evaluationLatex(shown.evaluation)}
-                  />
-                </dd>
-              </div>
-            ) : null}
-            {shown.computationDiagnostic?.message ? (
-              <div>
-                <dt>{words.diagnosticLabel}</dt>
-                <dd>{shown.computationDiagnostic.message}</dd>
-              </div>
-            ) : null}
-          </dl>
-        ) : null}
-      </Dialog>
+      {dialog}
     </section>
   );
 }
