@@ -137,7 +137,7 @@ export const COMMANDS = {
   open_guide: command<NotebookArgs<{ guideId: string }>>(),
   retry_guide_result_save: command<NotebookArgs<{ guideId: string; requestId: string }>>(),
   set_guide_view: edit<{ guideId: string; stepId: string; open: boolean }>(),
-  apply_guided_case: edit<{ guideId: string; caseId: string; expectedMathRevisionId?: string | null; mappingConfirmed?: true }>(),
+  apply_guided_case: edit<{ guideId: string; caseId: string; expectedMathRevisionId?: string | null; mappingConfirmed?: true; stepId?: string }>(),
 
   // Math items and lines of working.
   prepare_math_items: edit<DocumentBase & { draftVersionId?: string | null; replaceItem?: ItemRef; passages?: unknown }>(),

@@ -173,6 +173,13 @@ const english = {
     appendAction: 'Append observations',
     remove: 'Remove',
   },
+  // The viewer of a guide about a data item.
+  dataGuideWords: {
+    analysisAtSaved: 'Analysis at the saved observations',
+    useThisRecipe: 'Use this recipe',
+    keepInWorking: 'Keep analysis in Working',
+    kept: 'Kept in Working.',
+  },
 };
 
 export type DataWords = typeof english;
@@ -191,4 +198,4 @@ export function dataWordsFor(tableName: string): DataWords {
   return effectiveWords(english, dataWordTables, tableName);
 }
 
-export const { dataWords } = dataWordsFor(wordTableOf(currentLocale()));
+export const { dataWords, dataGuideWords } = dataWordsFor(wordTableOf(currentLocale()));

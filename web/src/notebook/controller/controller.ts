@@ -1043,9 +1043,17 @@ export class NotebookController {
   // Adopts a checked case of a guide into the notebook. The failure is left
   // to the guide viewer's own error line. A case that changes a function or
   // a construction carries the student's confirmation of what it proposes.
-  applyGuidedCase(guideId: string, caseId: string, expectedMathRevisionId: string | null, mappingConfirmed?: true): Promise<unknown> {
+  // `mappingConfirmed` follows a reviewed dialog; `stepId` names the step
+  // whose checked card the case is applied from (a data recipe).
+  applyGuidedCase(
+    guideId: string,
+    caseId: string,
+    expectedMathRevisionId: string | null,
+    { mappingConfirmed, stepId }: { mappingConfirmed?: true; stepId?: string } = {},
+  ): Promise<unknown> {
     const payload: EditPayload<'apply_guided_case'> = { guideId, caseId, expectedMathRevisionId };
     if (mappingConfirmed) payload.mappingConfirmed = true;
+    if (stepId !== undefined) payload.stepId = stepId;
     return this.mutateFor(this.currentId, 'apply_guided_case', payload, true);
   }
 

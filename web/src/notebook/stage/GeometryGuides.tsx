@@ -210,7 +210,7 @@ export function GeometryGuideStep({ view, record, guide, step, guideId }: Geomet
         texts={{ review: words.reviewProposedInputs, description: words.reviewProposedInputsDescription, apply: words.useThisCase, earlier: words.earlierInputs }}
         proposal={(entry) => <ProposedInputs proposed={readProposedCase(entry)} />}
         review={(entry, onShown) => <CaseReview key={entry.id} entry={entry} onShown={onShown} />}
-        onApply={(entry) => controller.applyGuidedCase(guideId, entry.id, record.anchor.mathRevisionId, true)}
+        onApply={(entry) => controller.applyGuidedCase(guideId, entry.id, record.anchor.mathRevisionId, { mappingConfirmed: true })}
       />
     </>
   );

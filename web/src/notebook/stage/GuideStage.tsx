@@ -1,8 +1,8 @@
 // A saved guide in the stage: its steps one at a time, the checked cards of
 // each step, and the step's cases seen through the polynomial lenses, with
 // the one that may be applied to the notebook. Guides about a connected
-// group, a plain item, a function, a construction or an argument show their
-// steps in viewers of their own.
+// group, a plain item, a function, a construction, an argument or a domain
+// investigation (data among them) show their steps in viewers of their own.
 import { useState } from 'react';
 import { MarkdownText } from '../../math/MarkdownText';
 import { MathText } from '../../math/MathText';
@@ -21,6 +21,7 @@ import { LogicGuideStep } from './LogicGuides';
 import { NumberGuideStep } from './NumberGuides';
 import { CountingGuideStep } from './CountingGuides';
 import { ProbabilityGuideStep } from './ProbabilityGuides';
+import { DataGuideStep } from './DataGuides';
 import { LensPanel, LensTabs } from './CurrentMath';
 import {
   anchorIsCurrent,
@@ -258,6 +259,8 @@ function GuideViewer({
           <CountingGuideStep key={step.id} record={record} guide={guide} step={step} />
         ) : kind === 'probability' ? (
           <ProbabilityGuideStep key={step.id} record={record} guide={guide} step={step} />
+        ) : kind === 'data' ? (
+          <DataGuideStep key={step.id} record={record} guide={guide} step={step} guideId={position.guideId} onReturn={onClose} />
         ) : (
           <>
             <GuideCards step={step} cases={cases} polynomial={polynomial} />

@@ -27,6 +27,7 @@ export const INTEGER_PROFILE = 'integer-number-theory-v1';
 export const SEQUENCE_PROFILE = 'rational-sequences-v1';
 export const COUNTING_PROFILE = 'finite-counting-v1';
 export const PROBABILITY_PROFILE = 'finite-probability-v1';
+export const DATA_PROFILE = 'finite-data-v1';
 // The case that holds the captured context unchanged.
 export const CURRENT_CASE = 'current';
 
@@ -274,7 +275,7 @@ export function polynomialEvidence(card: MathCard, ruleId: string): PolynomialEv
 
 // ---- Connected groups and plain items ---------------------------------------
 
-export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'integer' | 'sequence' | 'counting' | 'probability' | 'cards';
+export type GuideViewerKind = 'connected' | 'scalar' | 'geometry' | 'logic' | 'integer' | 'sequence' | 'counting' | 'probability' | 'data' | 'cards';
 
 export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === CONNECTED_PROFILE) return 'connected';
@@ -285,6 +286,7 @@ export function guideViewerKind(record: GuideRecord): GuideViewerKind {
   if (record.anchor.profile.id === SEQUENCE_PROFILE) return 'sequence';
   if (record.anchor.profile.id === COUNTING_PROFILE) return 'counting';
   if (record.anchor.profile.id === PROBABILITY_PROFILE) return 'probability';
+  if (record.anchor.profile.id === DATA_PROFILE) return 'data';
   return 'cards';
 }
 
