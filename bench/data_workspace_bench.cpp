@@ -10,11 +10,26 @@
 //   with their counts, the answers forgotten the same way;
 // - a data guide's check of 32 computations on T (the captured case bound,
 //   then one step visiting it 31 times), on the guide material built from
-//   the item's review input, without reaching the computation limit.
+//   the item's review input, without reaching the computation limit;
+// - review_data of T uploaded as a staged import, under its declared
+//   specification;
+// - accept_data of that review as a new item, in a notebook of its own for
+//   each call (each acceptance stores T's rows again); beside it the same
+//   acceptance in its three parts, as the item edit path runs them: the
+//   review input loaded, the change prepared, and the transaction storing
+//   it;
+// - edit_data_rows correcting one cell of "d", always of its current
+//   version.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +37,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/data/versions.h"
+#include "app/foundation/router.h"
+#include "app/store/command_applier.h"
+#include "app/store/item_review_store.h"
+#include "bench/data_table_t.h"
+#include "core/text/sha256.h"
 #include "app/foundation/data/views.h"
 #include "app/guides/data_family.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/data.h"
+#include "app/store/domains/data_imports.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/guide_steps.h"
 #include "app/testing/service_fixture.h"
@@ -164,9 +185,150 @@ void BM_data_guide_check_32_computations__goal_2s(benchmark::State& state) {
   }
 }
 
+// A refused command ends the run, saying why.
+void data_bench_run_or_abort(TestService& test, const std::string& command, const json& args) {
+  auto answer = test.run(command, args);
+  if (answer) return;
+  std::fprintf(stderr, "%s: %s\n", command.c_str(), answer.error().message.c_str());
+  std::abort();
+}
+
+// T uploaded and sealed as the import `import_id`, in chunks of 64 KiB.
+void upload_table_t_import(TestService& test, const std::string& notebook_id, const std::string& import_id) {
+  const std::string& table = bench::data_table_t();
+  data_bench_run_or_abort(test, "begin_data_import",
+                          test.edit(notebook_id, {{"importId", import_id}, {"byteLength", table.size()}, {"name", "T.csv"}}));
+  for (std::size_t offset = 0; offset < table.size(); offset += kDataImportChunkMaxBytes) {
+    const std::size_t end = std::min<std::size_t>(table.size(), offset + kDataImportChunkMaxBytes);
+    data_bench_run_or_abort(
+        test, "write_data_import_chunk",
+        test.edit(notebook_id, {{"importId", import_id},
+                                {"offset", offset},
+                                {"bytes", std::vector<std::uint8_t>(table.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                                    table.begin() + static_cast<std::ptrdiff_t>(end))}}));
+  }
+  data_bench_run_or_abort(test, "finish_data_import",
+                          test.edit(notebook_id, {{"importId", import_id}, {"sha256", core::sha256_hex(table)}}));
+}
+
+// The review request of the staged T in a notebook without a document.
+json table_t_review_request(const std::string& import_id) {
+  core::data::DataSpecification specification = bench::table_specification();
+  specification.observation_unit = "One station reading";
+  return {{"importId", import_id},
+          {"specification", core::wire_write_data_specification_value(specification)},
+          {"baseDocumentId", nullptr}};
+}
+
+void BM_review_data_of_T__goal_250ms(benchmark::State& state) {
+  // Kept for all the calls (and removed at exit): the review stores nothing.
+  static const std::unique_ptr<TestService> test = std::make_unique<TestService>();
+  static const std::string notebook_id = [] {
+    const std::string id = test->create_notebook("Review");
+    upload_table_t_import(*test, id, "T");
+    return id;
+  }();
+  static int request_number = 0;
+  for (auto _ : state) {
+    json args = table_t_review_request("T");
+    args["notebookId"] = notebook_id;
+    args["requestId"] = "review-" + std::to_string(++request_number);
+    const auto start = DataBenchClock::now();
+    auto answer = test->run("review_data", std::move(args));
+    const double took = data_bench_seconds_since(start);
+    if (!answer) return state.SkipWithError(answer.error().message.c_str());
+    if ((*answer)["rowCount"] != bench::kDataTableRecords) return state.SkipWithError("the review lost rows");
+    state.SetIterationTime(took);
+  }
+}
+
+// The accepting command of a fresh notebook holding the staged T.
+json accepting_table_t(TestService& test, const std::string& notebook_id) {
+  upload_table_t_import(test, notebook_id, "T");
+  json accepting = table_t_review_request("T");
+  accepting["mappingConfirmed"] = true;
+  return test.edit(notebook_id, std::move(accepting));
+}
+
+void BM_accept_data_of_T__goal_600ms(benchmark::State& state) {
+  TestService test;
+  for (auto _ : state) {
+    const std::string notebook_id = test.create_notebook("Accept");
+    json args = accepting_table_t(test, notebook_id);
+    const auto start = DataBenchClock::now();
+    auto answer = test.run("accept_data", std::move(args));
+    const double took = data_bench_seconds_since(start);
+    if (!answer) return state.SkipWithError(answer.error().message.c_str());
+    state.SetIterationTime(took);
+  }
+}
+
+// The same acceptance in its parts; the time is the storing transaction's,
+// and the counters give each part's median.
+void BM_accept_data_of_T_transaction__goal_250ms(benchmark::State& state) {
+  TestService test;
+  std::vector<double> load_ms;
+  std::vector<double> prepare_ms;
+  std::vector<double> transaction_ms;
+  for (auto _ : state) {
+    const std::string notebook_id = test.create_notebook("Accept");
+    json args = accepting_table_t(test, notebook_id);
+    auto guard = lock_notebook_store(*test.service);
+    if (!guard) return state.SkipWithError("the store is locked");
+    auto start = DataBenchClock::now();
+    auto input = store_load_item_review(guard->connection(), args);
+    const double loaded = data_bench_seconds_since(start);
+    if (!input) return state.SkipWithError(input.error().message.c_str());
+    start = DataBenchClock::now();
+    auto change = route_math_document_command("accept_data", args, *input);
+    const double prepared = data_bench_seconds_since(start);
+    if (!change) return state.SkipWithError(change.error().message.c_str());
+    auto shared = std::make_shared<const MathDocumentChange>(std::move(*change));
+    start = DataBenchClock::now();
+    auto applied = store_apply_command(guard->store(), "accept_data", std::move(args), std::move(shared));
+    const double stored = data_bench_seconds_since(start);
+    if (!applied) return state.SkipWithError(applied.error().message.c_str());
+    state.SetIterationTime(stored);
+    load_ms.push_back(loaded * 1000);
+    prepare_ms.push_back(prepared * 1000);
+    transaction_ms.push_back(stored * 1000);
+  }
+  for (auto* times : {&load_ms, &prepare_ms, &transaction_ms}) std::sort(times->begin(), times->end());
+  state.counters["load_median_ms"] = load_ms[load_ms.size() / 2];
+  state.counters["prepare_median_ms"] = prepare_ms[prepare_ms.size() / 2];
+  state.counters["transaction_median_ms"] = transaction_ms[transaction_ms.size() / 2];
+}
+
+void BM_edit_data_rows_one_cell__goal_150ms(benchmark::State& state) {
+  // Kept for all the calls (and removed at exit), each editing the version
+  // the one before made.
+  static const std::unique_ptr<DataBenchNotebook> notebook = std::make_unique<DataBenchNotebook>();
+  if (notebook->id.empty()) return state.SkipWithError("the notebook was not written");
+  static int edit_number = 0;
+  for (auto _ : state) {
+    const json document = notebook->test.current_document(notebook->id);
+    const json patch = {{"cells",
+                         {{{"rowId", bench::table_rows().front().id},
+                           {"columnId", "mass"},
+                           {"rawText", std::to_string(++edit_number) + ".5"}}}}};
+    json args = notebook->test.edit(
+        notebook->id, {{"item", document["items"][0]}, {"baseDocumentId", document["id"]}, {"patch", patch}});
+    const auto start = DataBenchClock::now();
+    auto answer = notebook->test.run("edit_data_rows", std::move(args));
+    const double took = data_bench_seconds_since(start);
+    if (!answer) return state.SkipWithError(answer.error().message.c_str());
+    state.SetIterationTime(took);
+  }
+}
+
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_read_data_rows_sorted_page_of_200__goal_40ms);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_run_math_operation_data_summary__goal_40ms);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_guide_check_32_computations__goal_2s);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_review_data_of_T__goal_250ms);
+// Ten calls each: every one uploads and stores T afresh.
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_data_of_T__goal_600ms)->Repetitions(10);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_data_of_T_transaction__goal_250ms)->Repetitions(10);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_edit_data_rows_one_cell__goal_150ms);
 
 }  // namespace
 }  // namespace kelvra::app

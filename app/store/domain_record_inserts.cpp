@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -36,6 +37,40 @@ constexpr std::string_view kDataStorageTotal =
     "SELECT coalesce(sum(length(CAST(data AS BLOB))),0) FROM (SELECT data FROM data_assets WHERE notebook_id=?1 "
     "UNION ALL SELECT data FROM data_asset_chunks WHERE notebook_id=?1 UNION ALL SELECT data FROM data_chunks WHERE "
     "notebook_id=?1 UNION ALL SELECT data FROM data_imports WHERE notebook_id=?1)";
+
+// Summing every stored record before each insert costs a read of all of a
+// notebook's data, so a filling notebook slows with every chunk. The room
+// is kept instead as a running total per notebook in the connection's
+// temporary schema: triggers move it with every insert, update and delete
+// of a counted record, inside the statement's own transaction, and a
+// notebook's total is summed once, the first time this connection asks for
+// it. A rollback takes back the totals (and the schema, when it made them)
+// with everything else, and the notebook file keeps its own schema.
+constexpr std::string_view kDataRoomSchemaExists =
+    "SELECT EXISTS(SELECT 1 FROM sqlite_temp_master WHERE type='table' AND name='kelvra_data_room')";
+constexpr std::string_view kReadDataRoom = "SELECT bytes FROM temp.kelvra_data_room WHERE notebook_id=?1";
+constexpr std::string_view kKeepDataRoom = "INSERT INTO temp.kelvra_data_room VALUES(?1,?2)";
+constexpr std::array<std::string_view, 4> kDataRoomTables = {"data_assets", "data_asset_chunks", "data_chunks",
+                                                             "data_imports"};
+
+// The temporary table and the three triggers on each counted table.
+std::string data_room_schema() {
+  std::string schema =
+      "CREATE TEMP TABLE kelvra_data_room(notebook_id TEXT PRIMARY KEY,bytes INTEGER NOT NULL);";
+  constexpr std::string_view kAdd = "UPDATE kelvra_data_room SET bytes=bytes+length(CAST(NEW.data AS BLOB)) "
+                                    "WHERE notebook_id=NEW.notebook_id;";
+  constexpr std::string_view kTake = "UPDATE kelvra_data_room SET bytes=bytes-length(CAST(OLD.data AS BLOB)) "
+                                     "WHERE notebook_id=OLD.notebook_id;";
+  for (const std::string_view table : kDataRoomTables) {
+    const std::string prefix = "CREATE TEMP TRIGGER kelvra_data_room_" + std::string(table);
+    const std::string target = " ON main." + std::string(table) + " BEGIN ";
+    schema += prefix + "_insert AFTER INSERT" + target + std::string(kAdd) + "END;";
+    schema += prefix + "_delete AFTER DELETE" + target + std::string(kTake) + "END;";
+    schema += prefix + "_update AFTER UPDATE OF notebook_id,data" + target + std::string(kTake) + std::string(kAdd) +
+              "END;";
+  }
+  return schema;
+}
 
 bool serves(std::span<const std::string_view> tables, std::string_view table) {
   return std::find(tables.begin(), tables.end(), table) != tables.end();
@@ -119,6 +154,31 @@ Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::
                         "The algebra record exceeds 256 KiB.", "result_limit");
 }
 
+Result<std::uint64_t> store_notebook_data_bytes(StoreConnection& connection, std::string_view notebook_id) {
+  auto kept = store_query_value<bool>(connection, kDataRoomSchemaExists);
+  if (!kept) return std::unexpected(storage_error_to_app_error(std::move(kept.error())));
+  if (!*kept) {
+    if (auto made = store_execute_batch(connection, data_room_schema()); !made) {
+      return std::unexpected(storage_error_to_app_error(std::move(made.error())));
+    }
+  }
+  auto room = store_query_row_if_any<std::int64_t>(connection, kReadDataRoom, {notebook_id});
+  if (!room) return std::unexpected(storage_error_to_app_error(std::move(room.error())));
+  std::int64_t bytes = 0;
+  if (*room) {
+    bytes = std::get<0>(**room);
+  } else {
+    auto total = store_query_value<std::int64_t>(connection, kDataStorageTotal, {notebook_id});
+    if (!total) return std::unexpected(storage_error_to_app_error(std::move(total.error())));
+    if (auto noted = store_execute(connection, kKeepDataRoom, {notebook_id, *total}); !noted) {
+      return std::unexpected(storage_error_to_app_error(std::move(noted.error())));
+    }
+    bytes = *total;
+  }
+  // A sum of lengths is never negative.
+  return bytes < 0 ? 0 : static_cast<std::uint64_t>(bytes);
+}
+
 Result<void> store_insert_immutable_record_text(StoreConnection& connection, std::string_view table,
                                                 std::string_view notebook_id, std::string_view record_id,
                                                 std::string_view text) {
@@ -136,12 +196,10 @@ Result<void> store_insert_immutable_record_text(StoreConnection& connection, std
         new_app_error("invalid_request", "The immutable record identity already has different contents."));
   }
 
-  auto total = store_query_value<std::int64_t>(connection, kDataStorageTotal, {notebook_id});
-  if (!total) return std::unexpected(storage_error_to_app_error(std::move(total.error())));
-  // The sum of lengths is never negative; compare without a sum that could
-  // overflow.
-  const std::uint64_t stored_bytes = *total < 0 ? 0 : static_cast<std::uint64_t>(*total);
-  if (stored_bytes > kNotebookDataStorageMaxBytes || text.size() > kNotebookDataStorageMaxBytes - stored_bytes) {
+  auto total = store_notebook_data_bytes(connection, notebook_id);
+  if (!total) return std::unexpected(std::move(total.error()));
+  // Compare without a sum that could overflow.
+  if (*total > kNotebookDataStorageMaxBytes || text.size() > kNotebookDataStorageMaxBytes - *total) {
     return std::unexpected(new_app_error("data_storage_limit", "Data storage in this notebook exceeds 256 MiB."));
   }
   return insert_row(connection, table, notebook_id, record_id, text);

@@ -77,6 +77,13 @@ Result<void> store_insert_algebra_record_text(StoreConnection& connection, std::
 Result<void> store_insert_geometry_record_text(StoreConnection& connection, std::string_view table,
                                                std::string_view notebook_id, std::string_view record_id,
                                                std::string_view text);
+// The bytes of a notebook's uploaded tables and their pieces as the room
+// check counts them (data_assets, data_asset_chunks, data_chunks and
+// data_imports), from the connection's running total: summed over the
+// records once per connection and notebook, then kept by the store with
+// every write, inside the caller's transaction.
+Result<std::uint64_t> store_notebook_data_bytes(StoreConnection& connection, std::string_view notebook_id);
+
 // An id already stored with the same notebook and the same text succeeds
 // without writing; other contents, or the id in another notebook, are
 // invalid_request "The immutable record identity already has different

@@ -23,13 +23,56 @@ std::string text_of_size(std::size_t bytes) { return "\"" + std::string(bytes - 
 
 // 268,435,000 stored bytes, 456 short of the bound: a view in front of one
 // of the counted tables stands in for that many chunks, so a test need not
-// write a quarter of a gigabyte.
+// write a quarter of a gigabyte. The connection sums a notebook's records
+// once, at its first room check, so the view goes in before it.
 Result<void> fill_room_but_456_bytes(StoreConnection& connection, const std::string& notebook_id) {
   auto made = store_execute(connection, "CREATE TEMP VIEW data_chunks AS WITH RECURSIVE r(n) AS (SELECT 1 UNION "
                                         "ALL SELECT n+1 FROM r WHERE n<5000) SELECT 'c'||n AS id,'" +
                                             notebook_id + "' AS notebook_id,zeroblob(53687) AS data FROM r");
   if (!made) return std::unexpected(storage_error_to_app_error(std::move(made.error())));
   return {};
+}
+
+std::int64_t summed_data_bytes(StoreConnection& connection, const std::string& notebook_id) {
+  return store_query_value<std::int64_t>(
+             connection,
+             "SELECT coalesce(sum(length(CAST(data AS BLOB))),0) FROM (SELECT data FROM data_assets WHERE "
+             "notebook_id=?1 UNION ALL SELECT data FROM data_asset_chunks WHERE notebook_id=?1 UNION ALL SELECT data "
+             "FROM data_chunks WHERE notebook_id=?1 UNION ALL SELECT data FROM data_imports WHERE notebook_id=?1)",
+             {notebook_id})
+      .value();
+}
+
+// The kept room follows every write of a counted record, rolled-back ones
+// and those of other notebooks included, and starts from the records a
+// notebook held before the connection first looked.
+TEST(DomainRecordInserts, TheKeptRoomEqualsTheSumOfTheStoredRecords) {
+  TestNotebook fixture;
+  auto& connection = fixture.connection();
+  const std::string& book = fixture.notebook_id;
+  const std::string other = testing::add_test_notebook(fixture.store);
+  // Written before any room check, as an older store holds them.
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO data_assets VALUES('a0',?1,'\"\u20ac\"')", {book}));
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO data_chunks VALUES('c0',?1,?2)", {book, text_of_size(300)}));
+  EXPECT_EQ(store_notebook_data_bytes(connection, book).value(), 305u);
+
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_imports", book, "i1", text_of_size(40)));
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_asset_chunks", book, "i1:0", text_of_size(70)));
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_asset_chunks", other, "j1:0", text_of_size(9)));
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_imports SET data=?1 WHERE id='i1'", {text_of_size(55)}));
+  ASSERT_TRUE(store_execute(connection, "DELETE FROM data_chunks WHERE id='c0'"));
+  {
+    auto transaction = store_begin(connection);
+    ASSERT_TRUE(transaction);
+    ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_assets", book, "a1", text_of_size(500)));
+    EXPECT_EQ(store_notebook_data_bytes(connection, book).value(), 5u + 55 + 70 + 500);
+  }  // rolled back
+  for (const std::string& notebook : {book, other}) {
+    EXPECT_EQ(store_notebook_data_bytes(connection, notebook).value(),
+              static_cast<std::uint64_t>(summed_data_bytes(connection, notebook)))
+        << notebook;
+  }
+  EXPECT_EQ(store_notebook_data_bytes(connection, book).value(), 5u + 55 + 70);
 }
 
 TEST(DomainRecordInserts, BoundedInsertsAcceptTheirLimitExactly) {
@@ -88,10 +131,11 @@ TEST(DomainRecordInserts, ImmutableRecordsKeepTheirContents) {
 TEST(DomainRecordInserts, NotebookDataIsBoundedForNewIdsOnly) {
   TestNotebook fixture;
   auto& connection = fixture.connection();
-  // Contexts never count towards the bound, though they are measured.
-  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_contexts", fixture.notebook_id, "ctx",
-                                                 text_of_size(1000)));
   ASSERT_TRUE(fill_room_but_456_bytes(connection, fixture.notebook_id));
+  // Contexts never count towards the bound, though they are measured: the
+  // 456 bytes below still fit beside this one.
+  ASSERT_TRUE(store_insert_immutable_record_text(connection, "data_contexts", fixture.notebook_id, "ctx",
+                                                 text_of_size(400)));
 
   auto over = store_insert_immutable_record_text(connection, "data_imports", fixture.notebook_id, "i2",
                                                  text_of_size(457));
@@ -119,6 +163,9 @@ TEST(DomainRecordInserts, NotebookDataIsMeasuredInBytes) {
   auto over = store_insert_immutable_record_text(connection, "data_assets", fixture.notebook_id, "a2", "1");
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().code, "data_storage_limit");
+  // Bytes that leave the notebook free their room at once.
+  ASSERT_TRUE(store_execute(connection, "DELETE FROM data_assets WHERE id='a1'"));
+  EXPECT_TRUE(store_insert_immutable_record_text(connection, "data_assets", fixture.notebook_id, "a2", "1"));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/sources.h"
-#include "app/foundation/data/trial_data.h"
 #include "app/foundation/data/versions.h"
 #include "app/foundation/seeding.h"
 #include "app/store/ids.h"
@@ -85,9 +84,8 @@ Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const json& pa
 
   AcceptedDataset accepted{std::move(proposal->specification), std::move(proposal->rows), {}};
   if (core::json_text_member(payload, "runId") != nullptr) {
-    auto trial = build_trial_data_proposal(input, payload);
-    if (!trial) return std::unexpected(std::move(trial.error()));
-    accepted.version_sources.push_back(std::move(trial->trial_source));
+    // The trials were replayed once, for the rows, which carry their source.
+    accepted.version_sources.push_back(std::move(proposal->trial_source));
     for (data::Row& row : accepted.rows) row.id = new_uuid_text();
   } else if (item == nullptr) {
     auto asset_id = seal_data_source_origin(input, payload, change.data_records);

@@ -25,10 +25,13 @@ namespace kelvra::app {
 inline constexpr std::size_t kDataReviewExcerptRowLimit = 100;
 inline constexpr std::size_t kDataReviewExcerptByteLimit = 131'072;
 
-// A proposal: the specification and the typed rows in order.
+// A proposal: the specification and the typed rows in order; a proposal of
+// a trial run also carries the run's trial source, null otherwise, so that
+// accepting it need not replay the trials again.
 struct DataReviewRows {
   core::data::DataSpecification specification;
   std::vector<core::data::Row> rows;
+  nlohmann::json trial_source;
 };
 
 // The proposal of `request`, by the first source that applies: a text

@@ -193,7 +193,9 @@ Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const
       cell.origin["trialIndex"] = core::json_member_or_null(trial, "trialIndex");
     }
   }
-  return DataReviewRows{.specification = std::move(specification), .rows = std::move(*rows)};
+  return DataReviewRows{.specification = std::move(specification),
+                        .rows = std::move(*rows),
+                        .trial_source = std::move(proposal->trial_source)};
 }
 
 }  // namespace kelvra::app

@@ -52,7 +52,8 @@ Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const
 // proposal's own when absent or null), which must keep the "simulated"
 // origin and the proposal's column ids and kinds in order. Each row i made
 // from trial i has the origin {kind "trial", source, trial} and its cells'
-// origins gain the trial source and the trial's index.
+// origins gain the trial source and the trial's index; the proposal's
+// trial source is handed on with them.
 Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const nlohmann::json& request);
 
 }  // namespace kelvra::app

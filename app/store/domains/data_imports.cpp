@@ -33,11 +33,15 @@ constexpr std::string_view kCountChunk = "SELECT count(*) FROM data_asset_chunks
 // "abc" from matching "a_c" or "ABC" or "abcd".
 constexpr std::string_view kCountRetainingVersions =
     "SELECT count(*) FROM data_versions WHERE notebook_id=?1 AND instr(data,'\"'||?2||'\"')>0";
-constexpr std::string_view kDeleteChunks =
-    "DELETE FROM data_asset_chunks WHERE notebook_id=?1 AND json_extract(data,'$.assetId')=?2";
+// Every chunk id of an asset is the asset id, ":" and an offset, and asset
+// ids hold no ":", so the ids from "<asset>:" up to "<asset>;" (";" follows
+// ":") are exactly its chunks, found on the primary key without reading a
+// chunk's text: ?1 and ?2 are those two bounds, ?3 the notebook.
+constexpr std::string_view kDeleteChunks = "DELETE FROM data_asset_chunks WHERE id>=?1 AND id<?2 AND notebook_id=?3";
 constexpr std::string_view kSelectChunks =
-    "SELECT data FROM data_asset_chunks WHERE notebook_id=?1 AND json_extract(data,'$.assetId')=?2 ORDER BY "
-    "CAST(json_extract(data,'$.offset') AS INTEGER)";
+    "SELECT id,data FROM data_asset_chunks WHERE id>=?1 AND id<?2 AND notebook_id=?3";
+constexpr std::string_view kSelectChunkIds =
+    "SELECT id FROM data_asset_chunks WHERE id>=?1 AND id<?2 AND notebook_id=?3";
 constexpr std::string_view kDefaultImportName = "Imported table";
 
 // A count that a missing or unreadable member leaves at 0.
@@ -241,6 +245,21 @@ Result<void> finish_import(StoreConnection& connection, std::string_view noteboo
   return update_record(connection, kUpdateImport, notebook_id, import_id, *record);
 }
 
+// The parameters of the chunk queries above for one asset.
+SqlParams asset_chunk_range(std::string_view notebook_id, std::string_view asset_id) {
+  return {std::string(asset_id) + ":", std::string(asset_id) + ";", notebook_id};
+}
+
+// The offset a chunk id of `asset_id` names; none for an id of another form.
+std::optional<std::uint64_t> chunk_id_offset(std::string_view chunk_id, std::string_view asset_id) {
+  if (chunk_id.size() <= asset_id.size() + 1) return std::nullopt;
+  const std::string_view digits = chunk_id.substr(asset_id.size() + 1);
+  std::uint64_t offset = 0;
+  const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
+  if (failure != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return offset;
+}
+
 Result<void> discard_import(StoreConnection& connection, std::string_view notebook_id, const std::string& import_id) {
   auto record = read_record(connection, "data_imports", notebook_id, import_id);
   if (!record) return std::unexpected(std::move(record.error()));
@@ -251,15 +270,8 @@ Result<void> discard_import(StoreConnection& connection, std::string_view notebo
   if (auto written = update_record(connection, kUpdateImport, notebook_id, import_id, *record); !written) {
     return written;
   }
-  return store_execute_mapped(connection, kDeleteChunks, {notebook_id, import_id});
+  return store_execute_mapped(connection, kDeleteChunks, asset_chunk_range(notebook_id, import_id));
 }
-
-// Every chunk id of an asset is the asset id, ":" and an offset, and asset
-// ids hold no ":", so the ids from "<asset>:" up to "<asset>;" (";" follows
-// ":") are exactly its chunks, found on the primary key without loading a
-// chunk's bytes.
-constexpr std::string_view kSelectChunkIds =
-    "SELECT id FROM data_asset_chunks WHERE id>=?1 AND id<?2 AND notebook_id=?3";
 
 Result<void> incomplete_original() {
   return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
@@ -275,18 +287,14 @@ Result<std::vector<std::uint64_t>> chunk_offsets(StoreConnection& connection, st
                                                  const std::string& asset_id) {
   auto query = store_prepare(connection, kSelectChunkIds);
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
-  auto ids = store_query_column<std::string>(*query, {asset_id + ":", asset_id + ";", notebook_id});
+  auto ids = store_query_column<std::string>(*query, asset_chunk_range(notebook_id, asset_id));
   if (!ids) return std::unexpected(storage_error_to_app_error(std::move(ids.error())));
   std::vector<std::uint64_t> offsets;
   offsets.reserve(ids->size());
   for (const std::string& id : *ids) {
-    const std::string_view digits = std::string_view(id).substr(asset_id.size() + 1);
-    std::uint64_t offset = 0;
-    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
-    if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size()) {
-      return std::unexpected(invalid_data_error());
-    }
-    offsets.push_back(offset);
+    const auto offset = chunk_id_offset(id, asset_id);
+    if (!offset) return std::unexpected(invalid_data_error());
+    offsets.push_back(*offset);
   }
   std::sort(offsets.begin(), offsets.end());
   return offsets;
@@ -368,13 +376,26 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
   if (!asset) return std::unexpected(std::move(asset.error()));
   auto query = store_prepare(connection, kSelectChunks);
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
-  auto texts = store_query_column<std::string>(*query, {notebook_id, asset_id});
-  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
+  auto rows = store_query_all<std::string, std::string>(*query, asset_chunk_range(notebook_id, asset_id));
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+  // In the order of the offsets the ids name; each chunk's own offset must
+  // still continue the bytes before it.
+  std::vector<std::pair<std::uint64_t, const std::string*>> texts;
+  texts.reserve(rows->size());
+  for (const auto& [id, text] : *rows) {
+    const auto offset = chunk_id_offset(id, asset_id);
+    if (!offset) return std::unexpected(invalid_data_error());
+    texts.emplace_back(*offset, &text);
+  }
+  std::sort(texts.begin(), texts.end());
 
   std::vector<std::uint8_t> bytes;
-  for (const std::string& text : *texts) {
-    auto chunk = parse_stored_chunk(text);
+  for (const auto& ordered : texts) {
+    auto chunk = parse_stored_chunk(*ordered.second);
     if (!chunk) return std::unexpected(std::move(chunk.error()));
+    // A record naming another asset is not one of this asset's chunks.
+    const std::string* chunk_asset = core::json_text_member(chunk->record, "assetId");
+    if (chunk_asset == nullptr || *chunk_asset != asset_id) continue;
     const auto offset = core::json_as_unsigned(core::json_member_or_null(chunk->record, "offset"));
     if (!offset || *offset != bytes.size()) {
       return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
