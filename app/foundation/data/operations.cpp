@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/foundation/data/captured.h"
+#include "app/foundation/data/comparison.h"
 #include "app/foundation/data/versions.h"
 #include "app/foundation/data/views.h"
+#include "app/foundation/probability/item.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "core/data/analysis.h"
@@ -17,10 +19,9 @@ namespace kelvra::app {
 
 namespace {
 
-// The selection's rows, the model comparison and its claims have no builder
-// in this program yet: each is refused as the engine refuses a name it does
-// not know, never run as a plain analysis (a membership row listing would
-// list every row).
+// The selection's rows have no builder in this program yet: they are
+// refused as the engine refuses a name it does not know, never run as a
+// plain analysis (a membership row listing would list every row).
 AppError unbuilt_data_operation_error() {
   return new_app_error("unavailable_operation", "Choose a supported data analysis.");
 }
@@ -84,14 +85,29 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
     return std::unexpected(std::move(current.error()));
   }
 
-  if (*operation == "data_model_comparison" || (*operation == "check_data_claim" && is_model_comparison_claim(arguments))) {
-    return std::unexpected(unbuilt_data_operation_error());
+  const bool model_comparison = *operation == "data_model_comparison";
+  Result<nlohmann::json> result = std::unexpected(invalid_data_error());
+  if (model_comparison) {
+    result = compare_data_with_model(workspace, arguments, budget);
+  } else if (*operation == "check_data_claim" && is_model_comparison_claim(arguments)) {
+    result = check_data_comparison_claim(workspace, arguments, budget);
+  } else if (auto analysed = core::data::data_evaluate_operation(*specification, rows->rows, *operation, arguments,
+                                                                 budget)) {
+    result = std::move(*analysed);
+  } else {
+    result = std::unexpected(math_error_to_app_error(analysed.error()));
   }
-  auto result = core::data::data_evaluate_operation(*specification, rows->rows, *operation, arguments, budget);
-  if (!result) return std::unexpected(math_error_to_app_error(result.error()));
+  if (!result) return std::unexpected(std::move(result.error()));
 
+  nlohmann::json inputs = write_captured_data_context(workspace, **item, **context, **version);
+  if (model_comparison) {
+    const nlohmann::json& model_item = core::json_member_or_null(core::json_member_or_null(arguments, "model"), "item");
+    auto model_inputs = load_probability_item_context(workspace, core::json_object_of("item", model_item));
+    if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
+    inputs["model"] = std::move(*model_inputs);
+  }
   nlohmann::json answer = {{"arguments", std::move(arguments)},
-                           {"inputs", write_captured_data_context(workspace, **item, **context, **version)},
+                           {"inputs", std::move(inputs)},
                            {"operation", *operation},
                            {"profile", data_profile_value()},
                            {"result", std::move(*result)}};

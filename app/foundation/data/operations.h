@@ -32,8 +32,12 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = 262144;
 // profile other than data_profile_value() ("This Data context requires a
 // compatible profile."), then the row selections of the claim's recipe
 // filter and of the request's recipe filter (check_row_selection_versions).
-// Model comparisons and claims on them go to their own builders; every other
-// name to the data engine, whose failures keep their code and message.
+// "data_model_comparison" is compare_data_with_model's and a claim naming
+// it check_data_comparison_claim's (comparison.h), both on the request as
+// run; every other name goes to the data engine, whose failures keep their
+// code and message. The model's captured context (load_probability_item_context
+// of `model`.`item`) is built after the result, its refusal last but for the
+// size.
 Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                           core::ComputationBudget& budget);
 

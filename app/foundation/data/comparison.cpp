@@ -1,0 +1,462 @@
+#include "app/foundation/data/comparison.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/data/captured.h"
+#include "app/foundation/probability/inputs.h"
+#include "app/foundation/probability/item.h"
+#include "app/foundation/request_readers.h"
+#include "app/json/command_arguments.h"
+#include "core/data/analysis.h"
+#include "core/data/cell_keys.h"
+#include "core/data/data_json.h"
+#include "core/data/filters.h"
+#include "core/data/frequency.h"
+#include "core/data/specification.h"
+#include "core/json/json_pointer.h"
+#include "core/json/member.h"
+#include "core/probability/entry.h"
+#include "core/probability/specification.h"
+#include "core/probability/specification_json.h"
+#include "core/probability/values.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+using core::data::DataRational;
+
+// The observed side is read as whole frequency pages of the analysis' own
+// window, enough of them to hold as many bins as the model may have values.
+constexpr std::size_t kComparisonFrequencyPages = kModelComparisonValueLimit / core::data::kFrequencyBinWindow;
+static_assert(kComparisonFrequencyPages * core::data::kFrequencyBinWindow == kModelComparisonValueLimit);
+
+// One outcome of the model: what the answer shows for it and its exact
+// probability.
+struct ComparisonModelOutcome {
+  json value;
+  DataRational probability;
+};
+// Keyed by canonical outcome key, in byte-wise order.
+using ComparisonModelDistribution = std::map<std::string, ComparisonModelOutcome>;
+
+// What was observed of one outcome: the first shown value met, the summed
+// count and the first row identities.
+struct ComparisonObservedOutcome {
+  json value;
+  std::uint64_t count = 0;
+  json row_ids = json::array();
+};
+
+struct ComparisonObservedSide {
+  std::map<std::string, ComparisonObservedOutcome> outcomes;
+  json counts;
+  std::uint64_t contributing = 0;
+};
+
+// The model's side as the probability engine worked it out, with the
+// engine's whole answer as evidence.
+struct ComparisonModelSide {
+  ComparisonModelDistribution distribution;
+  json evidence;
+};
+
+AppError comparison_engine_error(const core::MathError& error) { return math_error_to_app_error(error); }
+
+Result<DataRational> comparison_read_exact(const json& value) {
+  auto read = core::wire_read_data_rational(value);
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+// The key of an outcome of the sample space: an atom by its id, any other
+// outcome (a counting arrangement) by its compact sorted-key text.
+std::string comparison_outcome_key(const json& outcome) {
+  const std::string* kind = core::json_text_member(outcome, "kind");
+  const std::string* id = core::json_text_member(outcome, "id");
+  if (kind != nullptr && *kind == "atom" && id != nullptr) return *id;
+  return core::probability_outcome_key(outcome);
+}
+
+json comparison_boolean_value(bool value) {
+  return core::wire_write_cell_value_value(core::data::cell_value::Boolean{value});
+}
+
+// The model's distribution for the comparison's kind, from one page of at
+// most kModelComparisonValueLimit rows of the probability operation.
+Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecification& specification,
+                                                  const json& input_statuses, const json& model,
+                                                  const core::data::Column& column, core::ComputationBudget& budget) {
+  auto kind = require_text_field(model, "kind");
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  json arguments = core::json_object_of("given", core::json_member_or_null(model, "given"), "count",
+                                        kModelComparisonValueLimit, "offset", "0");
+  std::string_view operation;
+  if (*kind == "event") {
+    if (column.kind == core::data::ColumnKind::Categorical && column.category_levels.size() != 2) {
+      return std::unexpected(invalid_request_error("Event membership requires two explicitly mapped category levels."));
+    }
+    if (column.kind != core::data::ColumnKind::Boolean && column.kind != core::data::ColumnKind::Categorical) {
+      return std::unexpected(
+          invalid_request_error("Compare event membership with a Boolean or explicitly mapped categorical column."));
+    }
+    arguments["eventId"] = core::json_member_or_null(model, "eventId");
+    operation = "probability_event";
+  } else if (*kind == "variable") {
+    if (column.kind != core::data::ColumnKind::Numeric) {
+      return std::unexpected(
+          invalid_request_error("Compare a numeric model variable with a numeric observation column."));
+    }
+    arguments["variableId"] = core::json_member_or_null(model, "variableId");
+    operation = "probability_distribution";
+  } else if (*kind == "outcomes") {
+    if (column.kind != core::data::ColumnKind::Categorical) {
+      return std::unexpected(invalid_request_error("Map a categorical column to the complete model outcomes."));
+    }
+    operation = "probability_law";
+  } else {
+    return std::unexpected(invalid_request_error("Choose a variable, event or outcome comparison."));
+  }
+
+  auto result = core::probability_evaluate_operation(specification, input_statuses, operation, arguments, budget);
+  if (!result) return std::unexpected(comparison_engine_error(result.error()));
+  // The engine answers a stop of the budget as an unavailable status; the
+  // stop itself is what the student should hear.
+  if (auto checked = core::check_computation_budget(budget, 0); !checked) {
+    return std::unexpected(comparison_engine_error(checked.error()));
+  }
+  const json& evaluated = *result;
+  const auto status_is = [&](std::string_view key, std::string_view wanted) {
+    const std::string* status = core::json_text_member(evaluated, key);
+    return status != nullptr && *status == wanted;
+  };
+  const auto exhausted = [&] {
+    const json* flag = core::json_member(evaluated, "exhausted");
+    return flag != nullptr && flag->is_boolean() && flag->get<bool>();
+  };
+  const json& rows = core::json_member_or_null(evaluated, "rows");
+  const auto each_row = [&](auto&& insert) -> Result<void> {
+    if (!rows.is_array()) return {};
+    for (const json& row : rows) {
+      if (auto inserted = insert(row); !inserted) return inserted;
+    }
+    return {};
+  };
+
+  ComparisonModelSide side;
+  if (operation == "probability_event") {
+    if (!status_is("status", "exact")) {
+      return std::unexpected(invalid_request_error("This event needs a complete exact probability."));
+    }
+    auto probability = comparison_read_exact(core::json_member_or_null(evaluated, "probability"));
+    if (!probability) return std::unexpected(std::move(probability.error()));
+    auto complement = core::data::data_subtract(core::data::rational_from_i64(1), *probability);
+    if (!complement) return std::unexpected(comparison_engine_error(complement.error()));
+    side.distribution["b:true"] = {comparison_boolean_value(true), std::move(*probability)};
+    side.distribution["b:false"] = {comparison_boolean_value(false), std::move(*complement)};
+  } else if (operation == "probability_distribution") {
+    if (!status_is("status", "exact") || !status_is("distributionStatus", "exact") || !exhausted()) {
+      return std::unexpected(invalid_request_error("Compare a complete finite distribution with at most 256 values."));
+    }
+    auto inserted = each_row([&](const json& row) -> Result<void> {
+      auto number = comparison_read_exact(core::json_member_or_null(row, "value"));
+      if (!number) return std::unexpected(std::move(number.error()));
+      auto probability = comparison_read_exact(core::json_member_or_null(row, "probability"));
+      if (!probability) return std::unexpected(std::move(probability.error()));
+      const core::data::CellValue value = core::data::cell_value::Numeric{std::move(*number)};
+      side.distribution.insert_or_assign(core::data::data_cell_key_text(value),
+                                         ComparisonModelOutcome{core::wire_write_cell_value_value(value),
+                                                                std::move(*probability)});
+      return {};
+    });
+    if (!inserted) return std::unexpected(std::move(inserted.error()));
+  } else {
+    if (!status_is("status", "exact") || !exhausted()) {
+      return std::unexpected(invalid_request_error("Choose a complete outcome space with at most 256 outcomes."));
+    }
+    auto inserted = each_row([&](const json& row) -> Result<void> {
+      const json* outcome = core::json_member(row, "outcome");
+      if (outcome == nullptr) return std::unexpected(invalid_data_error());
+      auto probability = comparison_read_exact(core::json_member_or_null(row, "probability"));
+      if (!probability) return std::unexpected(std::move(probability.error()));
+      side.distribution.insert_or_assign(comparison_outcome_key(*outcome),
+                                         ComparisonModelOutcome{*outcome, std::move(*probability)});
+      return {};
+    });
+    if (!inserted) return std::unexpected(std::move(inserted.error()));
+  }
+  if (side.distribution.size() > kModelComparisonValueLimit) {
+    return std::unexpected(invalid_request_error("The model comparison exceeds 256 values."));
+  }
+  side.evidence = std::move(*result);
+  return side;
+}
+
+// The canonical key and shown value of one observed frequency bin.
+Result<std::pair<std::string, json>> comparison_observed_key(const json& bin, const json& model,
+                                                             const ComparisonModelDistribution& distribution) {
+  const json& written = core::json_member_or_null(bin, "value");
+  auto value = core::wire_read_cell_value_value(written);
+  if (!value) return std::unexpected(invalid_data_error());
+  if (std::holds_alternative<core::data::cell_value::Numeric>(*value) ||
+      std::holds_alternative<core::data::cell_value::Boolean>(*value)) {
+    return std::pair{core::data::data_cell_key_text(*value), written};
+  }
+  const auto* category = std::get_if<core::data::cell_value::Categorical>(&*value);
+  if (category == nullptr) return std::unexpected(invalid_request_error("This observation cannot be compared."));
+
+  const json* mapped = core::json_member(core::json_member_or_null(model, "categoryMapping"), category->value);
+  if (mapped == nullptr) {
+    return std::unexpected(
+        invalid_request_error("Map every declared category to a model value or an explicit outside bucket."));
+  }
+  const std::string* mapped_kind = core::json_text_member(*mapped, "kind");
+  if (mapped_kind != nullptr && *mapped_kind == "outside") {
+    return std::pair{"outside:" + category->value, written};
+  }
+  const std::string* model_kind = core::json_text_member(model, "kind");
+  if (model_kind != nullptr && *model_kind == "event") {
+    if (!mapped->is_boolean()) {
+      return std::unexpected(invalid_request_error("Map each category to true, false or outside."));
+    }
+    const bool member = mapped->get<bool>();
+    return std::pair{std::string(member ? "b:true" : "b:false"), comparison_boolean_value(member)};
+  }
+  if (!mapped->is_string()) return std::unexpected(invalid_data_error());
+  const std::string& key = mapped->get_ref<const std::string&>();
+  if (!distribution.contains(key)) {
+    return std::unexpected(invalid_request_error("The mapped canonical outcome is absent from this model."));
+  }
+  return std::pair{key, *mapped};
+}
+
+// The observed outcomes of the compared column: four pages of the
+// frequency analysis, each bin filed under its canonical key.
+Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSpecification& specification,
+                                                        const CapturedRowView& rows, const core::data::Column& column,
+                                                        const json& request, const json& model,
+                                                        const ComparisonModelDistribution& distribution,
+                                                        core::ComputationBudget& budget) {
+  ComparisonObservedSide side;
+  json bins = json::array();
+  for (std::size_t page = 0; page < kComparisonFrequencyPages; ++page) {
+    const json arguments = core::json_object_of("columnId", column.id, "recipe",
+                                                core::json_member_or_null(request, "recipe"), "offset",
+                                                page * core::data::kFrequencyBinWindow);
+    auto result = core::data::data_evaluate_operation(specification, rows.rows, "data_frequency", arguments, budget);
+    if (!result) return std::unexpected(comparison_engine_error(result.error()));
+    const std::optional<std::uint64_t> total = core::json_as_unsigned(core::json_member_or_null(*result, "totalBins"));
+    if (total && *total > kModelComparisonValueLimit) {
+      return std::unexpected(invalid_request_error("The observed comparison exceeds 256 values."));
+    }
+    side.counts = core::json_member_or_null(*result, "counts");
+    if (const auto listed = result->find("bins"); listed != result->end() && listed->is_array()) {
+      for (json& bin : *listed) bins.push_back(std::move(bin));
+    }
+  }
+  side.contributing = core::json_as_unsigned(core::json_member_or_null(side.counts, "contributing")).value_or(0);
+
+  for (const json& bin : bins) {
+    auto keyed = comparison_observed_key(bin, model, distribution);
+    if (!keyed) return std::unexpected(std::move(keyed.error()));
+    auto [entry, fresh] = side.outcomes.try_emplace(std::move(keyed->first));
+    if (fresh) entry->second.value = std::move(keyed->second);
+    entry->second.count += core::json_as_unsigned(core::json_member_or_null(bin, "count")).value_or(0);
+    const json& row_ids = core::json_member_or_null(bin, "rowIds");
+    if (!row_ids.is_array()) continue;
+    json& kept = entry->second.row_ids;
+    for (const json& row_id : row_ids) {
+      if (kept.size() >= core::data::kBinRowIdLimit) break;
+      kept.push_back(row_id);
+    }
+  }
+  return side;
+}
+
+Result<json> comparison_row(const std::string& key, const ComparisonModelOutcome* modelled,
+                            const ComparisonObservedOutcome* observed, const DataRational& contributing) {
+  static const ComparisonObservedOutcome unobserved;
+  const ComparisonObservedOutcome& seen = observed != nullptr ? *observed : unobserved;
+  const DataRational probability = modelled != nullptr ? modelled->probability : core::data::rational_from_i64(0);
+  const DataRational count = core::data::rational_from_i64(static_cast<std::int64_t>(seen.count));
+  auto expected = core::data::data_multiply(probability, contributing);
+  if (!expected) return std::unexpected(comparison_engine_error(expected.error()));
+  json frequency;
+  if (contributing.value != 0) {
+    auto share = core::data::data_divide(count, contributing);
+    if (!share) return std::unexpected(comparison_engine_error(share.error()));
+    frequency = core::wire_write_data_rational_value(*share);
+  }
+  auto difference = core::data::data_subtract(count, *expected);
+  if (!difference) return std::unexpected(comparison_engine_error(difference.error()));
+  const bool outside = probability.value == 0 && seen.count != 0;
+  return core::json_object_of("count", seen.count, "countDifference", core::wire_write_data_rational_value(*difference),
+                              "expectedCount", core::wire_write_data_rational_value(*expected), "frequency",
+                              std::move(frequency), "key", key, "memberCount", seen.count, "outsideSupport", outside,
+                              "probability", core::wire_write_data_rational_value(probability), "rowIds", seen.row_ids,
+                              "value", modelled != nullptr ? modelled->value : seen.value);
+}
+
+// One row per key of either side, in byte-wise key order.
+Result<std::vector<json>> comparison_rows(const ComparisonModelDistribution& distribution,
+                                          const ComparisonObservedSide& observed) {
+  const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed.contributing));
+  std::vector<json> rows;
+  rows.reserve(distribution.size() + observed.outcomes.size());
+  auto modelled = distribution.begin();
+  auto seen = observed.outcomes.begin();
+  while (modelled != distribution.end() || seen != observed.outcomes.end()) {
+    const bool take_model =
+        modelled != distribution.end() && (seen == observed.outcomes.end() || modelled->first <= seen->first);
+    const bool take_seen =
+        seen != observed.outcomes.end() && (modelled == distribution.end() || seen->first <= modelled->first);
+    const std::string& key = take_model ? modelled->first : seen->first;
+    auto row = comparison_row(key, take_model ? &modelled->second : nullptr, take_seen ? &seen->second : nullptr,
+                              contributing);
+    if (!row) return std::unexpected(std::move(row.error()));
+    rows.push_back(std::move(*row));
+    if (take_model) ++modelled;
+    if (take_seen) ++seen;
+  }
+  return rows;
+}
+
+// Whether `value` holds exactly the text `wanted`.
+bool comparison_text_is(const json& value, std::string_view wanted) {
+  return value.is_string() && value.get_ref<const std::string&>() == wanted;
+}
+
+}  // namespace
+
+bool data_is_estimated_from_same_data(const DataContext& context, const core::data::Column& column,
+                                      const json& request, const json& copied_from) {
+  const json& captured = core::json_member_or_null(core::json_member_or_null(copied_from, "captured"), "context");
+  const json& source = core::json_member_or_null(copied_from, "source");
+  return comparison_text_is(core::json_member_or_null(copied_from, "kind"), "estimatedFromData") &&
+         comparison_text_is(core::json_member_or_null(captured, "datasetVersionId"), context.dataset_version_id) &&
+         comparison_text_is(core::json_member_or_null(source, "columnId"), column.id) &&
+         core::json_strictly_equal(core::json_member_or_null(source, "recipe"),
+                                   core::json_member_or_null(request, "recipe"));
+}
+
+Result<json> compare_data_with_model(const MathDocumentState& workspace, const json& request,
+                                     core::ComputationBudget& budget) {
+  auto item = find_document_item(workspace, request);
+  if (!item) return std::unexpected(std::move(item.error()));
+  auto context = find_item_data_context(workspace, **item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  auto specification = read_data_item_specification(**item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  auto column_id = require_text_field(request, "columnId");
+  if (!column_id) return std::unexpected(std::move(column_id.error()));
+  auto column = core::data::find_schema_column(*specification, *column_id);
+  if (!column) return std::unexpected(comparison_engine_error(column.error()));
+
+  const json& model = core::json_member_or_null(request, "model");
+  auto model_item = find_document_item(workspace, core::json_object_of("item", core::json_member_or_null(model, "item")));
+  if (!model_item) return std::unexpected(std::move(model_item.error()));
+  auto model_context = find_item_probability_context(workspace, **model_item);
+  if (!model_context) return std::unexpected(std::move(model_context.error()));
+  if (!comparison_text_is(core::json_member_or_null(model, "contextId"), (*model_context)->id)) {
+    return std::unexpected(invalid_request_error("Choose the captured Probability context."));
+  }
+  if (const json& confirmed = core::json_member_or_null(model, "mappingConfirmed");
+      !confirmed.is_boolean() || !confirmed.get<bool>()) {
+    return std::unexpected(
+        invalid_request_error("Confirm which model quantity describes this observation column, including its units."));
+  }
+  auto model_specification = read_probability_item_specification(**model_item);
+  if (!model_specification) return std::unexpected(std::move(model_specification.error()));
+  auto input_statuses = evaluate_probability_inputs(workspace, **model_context, budget);
+  if (!input_statuses) return std::unexpected(std::move(input_statuses.error()));
+  auto model_side = comparison_model_side(*model_specification, *input_statuses, model, **column, budget);
+  if (!model_side) return std::unexpected(std::move(model_side.error()));
+
+  auto rows = view_captured_rows(workspace, **context);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  auto observed =
+      comparison_observed_side(*specification, *rows, **column, request, model, model_side->distribution, budget);
+  if (!observed) return std::unexpected(std::move(observed.error()));
+  auto compared = comparison_rows(model_side->distribution, *observed);
+  if (!compared) return std::unexpected(std::move(compared.error()));
+  if ((*column)->kind == core::data::ColumnKind::Numeric) {
+    if (auto sorted = sort_comparison_rows_by_value(*compared); !sorted) return std::unexpected(sorted.error());
+  }
+
+  const bool same_data = (*model_context)->copied_from &&
+                         data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
+  const std::uint64_t offset = core::json_as_unsigned(core::json_member_or_null(request, "offset")).value_or(0);
+  json bins = json::array();
+  for (std::uint64_t index = offset; index < compared->size() && bins.size() < kModelComparisonBinWindow; ++index) {
+    bins.push_back(std::move((*compared)[index]));
+  }
+  const std::string& unit = (*column)->unit_label;
+  return core::json_object_of(
+      "bins", std::move(bins), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
+      model, "modelEvidence", std::move(model_side->evidence), "modelSpecification",
+      core::wire_write_probability_specification_value(*model_specification), "offset", offset, "totalBins",
+      compared->size(), "unitLabel", unit.empty() ? json() : json(unit));
+}
+
+bool data_bin_value_less(const ValuedComparisonRow& a, const ValuedComparisonRow& b) { return a.value.value < b.value.value; }
+
+Result<void> sort_comparison_rows_by_value(std::vector<json>& rows) {
+  std::vector<ValuedComparisonRow> valued;
+  valued.reserve(rows.size());
+  for (const json& row : rows) {
+    auto number = core::wire_read_data_rational(core::json_member_or_null(core::json_member_or_null(row, "value"), "value"));
+    if (!number) return std::unexpected(invalid_data_error());
+    valued.push_back(ValuedComparisonRow{std::move(*number), json()});
+  }
+  for (std::size_t index = 0; index < rows.size(); ++index) valued[index].row = std::move(rows[index]);
+  std::stable_sort(valued.begin(), valued.end(), data_bin_value_less);
+  for (std::size_t index = 0; index < rows.size(); ++index) rows[index] = std::move(valued[index].row);
+  return {};
+}
+
+Result<json> check_data_comparison_claim(const MathDocumentState& workspace, const json& request,
+                                         core::ComputationBudget& budget) {
+  const json& claim = core::json_member_or_null(request, "claim");
+  json arguments = core::json_member_or_null(claim, "arguments");
+  if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply comparison arguments."));
+  arguments["item"] = core::json_member_or_null(request, "item");
+  auto evidence = compare_data_with_model(workspace, arguments, budget);
+  if (!evidence) return std::unexpected(std::move(evidence.error()));
+
+  auto path = require_text_field(claim, "path");
+  if (!path) return std::unexpected(std::move(path.error()));
+  if (path->size() > kComparisonClaimPathByteLimit) {
+    return std::unexpected(invalid_request_error("Choose a bounded result path."));
+  }
+  const json* found = core::json_pointer_find(*evidence, *path);
+  if (found == nullptr) return std::unexpected(invalid_request_error("Choose an exact result field."));
+  std::optional<DataRational> actual;
+  if (const std::optional<std::int64_t> whole = core::json_as_signed(*found)) {
+    actual = core::data::rational_from_i64(*whole);
+  } else {
+    auto read = comparison_read_exact(*found);
+    if (!read) return std::unexpected(std::move(read.error()));
+    actual = std::move(*read);
+  }
+  auto proposed = comparison_read_exact(core::json_member_or_null(claim, "value"));
+  if (!proposed) return std::unexpected(std::move(proposed.error()));
+  const std::string* relation_text = core::json_text_member(claim, "relation");
+  const std::string relation = relation_text != nullptr ? *relation_text : "eq";
+  const std::optional<core::data::FilterOperator> relation_operator = core::data::data_comparison_operator(relation);
+  if (!relation_operator) return std::unexpected(invalid_request_error("Choose an exact numeric relation."));
+
+  const bool holds = core::data::data_comparison_holds(*relation_operator, cmp(actual->value, proposed->value));
+  return core::json_object_of("actual", core::wire_write_data_rational_value(*actual), "evidence",
+                              std::move(*evidence), "proposed", core::wire_write_data_rational_value(*proposed),
+                              "relation", relation, "status", holds ? "checked" : "refuted");
+}
+
+}  // namespace kelvra::app
