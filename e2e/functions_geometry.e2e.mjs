@@ -152,7 +152,8 @@ const P_TWO_ZERO = '\\left(2, 0\\right)';
 
 async function construction(page, token) {
   step('the construction A(0, 0), B(1, 1), circle(A, 2), line(A, B) and P is reviewed and accepted');
-  await page.getByRole('button', { name: 'New construction' }).click();
+  await page.getByRole('button', { name: 'Add mathematics' }).click();
+  await page.getByRole('menuitem', { name: 'Construction', exact: true }).click();
   const editor = page.getByRole('dialog', { name: 'New construction' });
   await editor.getByRole('textbox', { name: 'Title' }).fill('Circle and line');
   await fillObject(editor, 0, 'A', 'freePoint', { x: '0', y: '0' });

@@ -1,8 +1,9 @@
 // The top bar shared by the notebook interface and the visual exploration.
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { type ReactNode } from 'react';
 import { navbarWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import { IconTooltip } from './IconTooltip';
+import { Menu, type MenuItem } from './Menu';
 import './frame.css';
 import type { FramePage } from './hooks';
 
@@ -38,11 +39,6 @@ const PAGE_NAMES: Record<FramePage, string> = {
   journal: navbarWords.journal,
 };
 
-interface MenuItem {
-  label: string;
-  act: () => void;
-}
-
 function Icon({ children }: { children: ReactNode }) {
   return (
     <span className="nav-icon" aria-hidden="true">
@@ -52,101 +48,18 @@ function Icon({ children }: { children: ReactNode }) {
 }
 
 function OptionsMenu({ groups }: { groups: MenuItem[][] }) {
-  const [open, setOpen] = useState(false);
-  const buttonRef = useRef<HTMLButtonElement | null>(null);
-  const menuRef = useRef<HTMLDivElement | null>(null);
-  const items = groups.flat();
-
-  useEffect(() => {
-    if (!open) return;
-    menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
-    const onPointer = (event: PointerEvent) => {
-      const target = event.target as Node;
-      if (!menuRef.current?.contains(target) && !buttonRef.current?.contains(target)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', onPointer);
-    return () => document.removeEventListener('pointerdown', onPointer);
-  }, [open]);
-
-  const close = () => {
-    setOpen(false);
-    buttonRef.current?.focus();
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const entries = [...(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
-    const at = entries.indexOf(document.activeElement as HTMLElement);
-    let next: number | null = null;
-    if (event.key === 'ArrowDown') next = (at + 1) % entries.length;
-    else if (event.key === 'ArrowUp') next = (at - 1 + entries.length) % entries.length;
-    else if (event.key === 'Home') next = 0;
-    else if (event.key === 'End') next = entries.length - 1;
-    else if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      event.nativeEvent.stopImmediatePropagation();
-      close();
-      return;
-    }
-    if (next !== null) {
-      event.preventDefault();
-      entries[next]?.focus();
-    }
-  };
-
   return (
-    <div className="nav-menu">
-      <IconTooltip label={navbarWords.moreOptions}>
-        <Button
-          ref={buttonRef}
-          variant="ghost"
-          size="icon"
-          aria-label={navbarWords.moreOptions}
-          aria-haspopup="menu"
-          aria-expanded={open}
-          onClick={() => setOpen((value) => !value)}
-        >
-          <Icon>⋯</Icon>
-        </Button>
-      </IconTooltip>
-      {open && items.length > 0 ? (
-        <div
-          ref={menuRef}
-          role="menu"
-          aria-label={navbarWords.moreOptions}
-          className="nav-menu-list"
-          onKeyDown={onKeyDown}
-          onBlur={(event) => {
-            if (!menuRef.current?.contains(event.relatedTarget as Node | null)) setOpen(false);
-          }}
-        >
-          {groups.map((group, index) =>
-            group.length === 0 ? null : (
-              <div key={index} role="none" className="nav-menu-group">
-                {index > 0 && groups.slice(0, index).some((earlier) => earlier.length > 0) ? (
-                  <div role="separator" className="nav-menu-separator" />
-                ) : null}
-                {group.map((item) => (
-                  <button
-                    key={item.label}
-                    type="button"
-                    role="menuitem"
-                    tabIndex={-1}
-                    className="nav-menu-item"
-                    onClick={() => {
-                      close();
-                      item.act();
-                    }}
-                  >
-                    {item.label}
-                  </button>
-                ))}
-              </div>
-            ),
-          )}
-        </div>
-      ) : null}
-    </div>
+    <Menu
+      label={navbarWords.moreOptions}
+      groups={groups}
+      trigger={(props) => (
+        <IconTooltip label={navbarWords.moreOptions}>
+          <Button {...props} variant="ghost" size="icon" aria-label={navbarWords.moreOptions}>
+            <Icon>⋯</Icon>
+          </Button>
+        </IconTooltip>
+      )}
+    />
   );
 }
 

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { click, mount } from './testing/page';
+import { act } from 'react';
+import { click, mount, until } from './testing/page';
 import { openController, tutorService } from './testing/tutor-service';
 import { WorkspacePage as Page } from './testing/workspace-page';
 
@@ -41,5 +42,33 @@ describe('the compositions of the source panel', { timeout: 20_000 }, () => {
     const dividers = [...stage.querySelectorAll('[role="separator"]')].map((divider) => Number(divider.getAttribute('aria-valuenow')));
     expect(dividers).toEqual(expected.dividers);
     expect(JSON.parse(localStorage.getItem('kelvra.workspace-layout.v1') ?? '{}').composition).toBe(name.toLowerCase());
+  });
+});
+
+describe('Add mathematics', { timeout: 20_000 }, () => {
+  beforeEach(() => localStorage.clear());
+
+  it('offers the seven new items, and brings each editor into view where it lives', async () => {
+    const service = tutorService({ reads: { read_data_view: { reviewDraft: null } } });
+    const container = await mount(<Page controller={await openController(service)} />);
+    const stage = container.querySelector('#math-stage') as HTMLElement;
+    const source = () => container.querySelector('#source-panel') as HTMLElement;
+    const menuItems = () => [...container.querySelectorAll('[role="menuitem"]')] as HTMLButtonElement[];
+    await click(stage, 'Add mathematics');
+    expect(menuItems().map((item) => item.textContent)).toEqual(['Data', 'Probability', 'Counting', 'Numbers', 'Sequence', 'Function', 'Construction']);
+
+    // Data: the interpretation area's own tab, not a second editor.
+    await act(async () => menuItems()[0].click());
+    const tab = source().querySelector('#family-tab-data') as HTMLElement;
+    expect(tab.getAttribute('aria-selected')).toBe('true');
+    await until('the data editor', () => source().textContent?.includes('Bring observations into view') ?? false);
+    expect(window.document.activeElement?.id).toBe('family-panel-data');
+    expect(container.textContent?.match(/Bring observations into view/g)).toHaveLength(1);
+
+    // A construction opens its dialog on the stage.
+    await click(stage, 'Add mathematics');
+    await act(async () => menuItems()[6].click());
+    const dialog = () => window.document.body.querySelector('[role="dialog"]');
+    await until('the construction editor', () => dialog()?.textContent?.includes('New construction') ?? false);
   });
 });

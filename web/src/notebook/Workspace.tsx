@@ -10,7 +10,8 @@ import { Button, cn } from '../ui/button';
 import { Companion } from './companion/Companion';
 import { DocumentStage } from './document/DocumentStage';
 import { useDocumentItems } from './document/items';
-import { MathematicsArea } from './document/ItemReview';
+import { MathematicsArea, type AreaFamily } from './document/ItemReview';
+import { ShowAreaEditorContext, type AreaEditorFamily } from './document/new-items';
 import type { Lens } from './routes';
 import { BlankStage, CurrentMath } from './stage/CurrentMath';
 import { History } from './stage/History';
@@ -109,6 +110,10 @@ export function Workspace(props: WorkspaceProps) {
   const [focusHistoryNext, setFocusHistoryNext] = useState(false);
   // The region of the stage shown when its composition folds into tabs.
   const [openRegion, setOpenRegion] = useState<StageRegion>('work');
+  // The interpretation area's family tab, and whether its panel takes the
+  // focus once shown.
+  const [areaFamily, setAreaFamily] = useState<AreaFamily | null>(null);
+  const [focusAreaNext, setFocusAreaNext] = useState(false);
   const inStage = STAGE_REGIONS[layout.composition];
   const guides = useGuideNavigation(controller, stage, layout);
   const guidePosition = readGuidePosition(view?.guideView);
@@ -143,6 +148,27 @@ export function Workspace(props: WorkspaceProps) {
       .then(() => controller.recognize(true, notebookId))
       .catch((failure) => controller.showFailure(failure));
   }, [controller, notebookId]);
+
+  // "Add mathematics" brings the family's editor into view where it lives:
+  // the interpretation area, on its mathematics side.
+  const showAreaEditor = useCallback(
+    (family: AreaEditorFamily) => {
+      setAreaFamily(family);
+      if (pages.interpretationMode !== 'mathematics') void pages.setInterpretationMode('mathematics');
+      if (inStage.includes('interpretation')) setOpenRegion('interpretation');
+      else void layout.revealSource();
+      setFocusAreaNext(true);
+    },
+    [pages, inStage, layout],
+  );
+  useEffect(() => {
+    if (!focusAreaNext || !areaFamily) return;
+    const panel = window.document.getElementById(`family-panel-${areaFamily}`);
+    if (!panel) return;
+    setFocusAreaNext(false);
+    panel.focus({ preventScroll: true });
+    panel.scrollIntoView?.({ block: 'nearest' });
+  });
 
   useEffect(() => {
     if (focusHistoryNext && historyHeading.current) {
@@ -199,7 +225,7 @@ export function Workspace(props: WorkspaceProps) {
       ) : (
         <div id="interpretation-panel-mathematics" role="tabpanel" aria-labelledby="interpretation-tab-mathematics">
           <RecognitionBlock onInterpret={interpretInk} />
-          <MathematicsArea />
+          <MathematicsArea chosen={areaFamily} onChoose={setAreaFamily} />
         </div>
       )}
     </div>
@@ -210,119 +236,121 @@ export function Workspace(props: WorkspaceProps) {
   const drawerClass = (side: 'source' | 'companion') => cn(compact && 'workspace-drawer', compact && `workspace-drawer-${side}`);
 
   return (
-    <main className={cn('workspace', compact && 'workspace-compact')} style={layout.style}>
-      {compact ? (
-        <nav aria-label={words.notebookAreas} className="notebook-areas">
-          <Button variant="ghost" size="sm" onClick={() => void layout.revealSource()}>
-            {words.write}
-          </Button>
-          <Button variant="ghost" size="sm" onClick={layout.closeDrawer}>
-            {words.explore}
-          </Button>
-          <Button variant="ghost" size="sm" onClick={() => void layout.revealCompanion()}>
-            {words.ask}
-          </Button>
-          <Button variant="ghost" size="sm" onClick={() => props.handleRef.current?.focusHistory()}>
-            {words.history}
-          </Button>
-        </nav>
-      ) : null}
-      {layout.sourceVisible ? (
-        <aside id="source-panel" aria-labelledby="source-panel-heading" className={cn('workspace-source', drawerClass('source'))}>
-          <div className="workspace-pane-body">
-            <h2 id="source-panel-heading" className="panel-heading">
-              {words.originalThought}
-            </h2>
-            <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
-            <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} onViewPages={props.onViewPages}>
-              <InkSurface
-                notebookId={notebookId}
-                paperExtent={view.paperExtent}
-                strokes={view.strokes}
-                activeStrokeIds={view.sourceRevision?.activeStrokeIds ?? []}
-                onEdit={sendInkEdit}
-                onInterpret={interpretInk}
-                recognitionRunning={controller.recognitionRunning(notebookId)}
-                recognitionAvailable={controller.providers?.recognitionAvailable === true}
-                registerFlush={registerInkFlush}
-                onInput={noteInput}
-                undo={undo ? { label: words.undo(undoLabel(undo.kind)), run: props.onUndo } : null}
-                redo={redo ? { label: words.redo(undoLabel(redo.kind)), run: props.onRedo } : null}
-              />
-            </SourcePagesArea>
-            {inStage.includes('interpretation') ? null : interpretation}
+    <ShowAreaEditorContext.Provider value={showAreaEditor}>
+      <main className={cn('workspace', compact && 'workspace-compact')} style={layout.style}>
+        {compact ? (
+          <nav aria-label={words.notebookAreas} className="notebook-areas">
+            <Button variant="ghost" size="sm" onClick={() => void layout.revealSource()}>
+              {words.write}
+            </Button>
+            <Button variant="ghost" size="sm" onClick={layout.closeDrawer}>
+              {words.explore}
+            </Button>
+            <Button variant="ghost" size="sm" onClick={() => void layout.revealCompanion()}>
+              {words.ask}
+            </Button>
+            <Button variant="ghost" size="sm" onClick={() => props.handleRef.current?.focusHistory()}>
+              {words.history}
+            </Button>
+          </nav>
+        ) : null}
+        {layout.sourceVisible ? (
+          <aside id="source-panel" aria-labelledby="source-panel-heading" className={cn('workspace-source', drawerClass('source'))}>
+            <div className="workspace-pane-body">
+              <h2 id="source-panel-heading" className="panel-heading">
+                {words.originalThought}
+              </h2>
+              <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
+              <SourcePagesArea pages={pages} capture={props.capture ?? null} onCaptureShown={props.onCaptureShown} onViewPages={props.onViewPages}>
+                <InkSurface
+                  notebookId={notebookId}
+                  paperExtent={view.paperExtent}
+                  strokes={view.strokes}
+                  activeStrokeIds={view.sourceRevision?.activeStrokeIds ?? []}
+                  onEdit={sendInkEdit}
+                  onInterpret={interpretInk}
+                  recognitionRunning={controller.recognitionRunning(notebookId)}
+                  recognitionAvailable={controller.providers?.recognitionAvailable === true}
+                  registerFlush={registerInkFlush}
+                  onInput={noteInput}
+                  undo={undo ? { label: words.undo(undoLabel(undo.kind)), run: props.onUndo } : null}
+                  redo={redo ? { label: words.redo(undoLabel(redo.kind)), run: props.onRedo } : null}
+                />
+              </SourcePagesArea>
+              {inStage.includes('interpretation') ? null : interpretation}
+            </div>
+          </aside>
+        ) : null}
+        {!compact && layout.sourceVisible ? (
+          <div className="workspace-track workspace-track-source">
+            <PanelDivider {...layout.divider('source')} />
           </div>
-        </aside>
-      ) : null}
-      {!compact && layout.sourceVisible ? (
-        <div className="workspace-track workspace-track-source">
-          <PanelDivider {...layout.divider('source')} />
-        </div>
-      ) : null}
-      <section id="math-stage" aria-label={words.mathematicalExploration} className="workspace-stage">
-        <div className="stage-bar">
-          <p className="stage-status" role="status">
-            {status}
-          </p>
-          <div className="stage-edits">
-            {undo ? (
-              <Button variant="ghost" size="sm" onClick={props.onUndo}>
-                {words.undo(undoLabel(undo.kind))}
-              </Button>
-            ) : null}
-            {redo ? (
-              <Button variant="ghost" size="sm" onClick={props.onRedo}>
-                {words.redo(undoLabel(redo.kind))}
-              </Button>
-            ) : null}
+        ) : null}
+        <section id="math-stage" aria-label={words.mathematicalExploration} className="workspace-stage">
+          <div className="stage-bar">
+            <p className="stage-status" role="status">
+              {status}
+            </p>
+            <div className="stage-edits">
+              {undo ? (
+                <Button variant="ghost" size="sm" onClick={props.onUndo}>
+                  {words.undo(undoLabel(undo.kind))}
+                </Button>
+              ) : null}
+              {redo ? (
+                <Button variant="ghost" size="sm" onClick={props.onRedo}>
+                  {words.redo(undoLabel(redo.kind))}
+                </Button>
+              ) : null}
+            </div>
           </div>
-        </div>
-        <ComposedStage
-          layout={layout}
-          content={{
-            work: guideOpen ? (
-              <GuideStage view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
-            ) : view.mathDocument ? (
-              <DocumentStage />
-            ) : view.mathRevision && view.result ? (
-              <CurrentMath stage={stage} lens={lens} onLens={onLens} />
-            ) : (
-              <BlankStage compact={compact} onOpenWriting={() => void layout.revealSource()} />
-            ),
-            interpretation,
-            history,
-          }}
-          labels={{
-            work: words.explore,
-            interpretation: pageReadingWords.interpretation,
-            history: words.history,
-            summaries: words.summaries,
-            composition: words.compositions[layout.composition],
-          }}
-          open={openRegion}
-          onOpen={setOpenRegion}
-        />
-      </section>
-      {!compact && layout.companionVisible ? (
-        <div className="workspace-track workspace-track-companion">
-          <PanelDivider {...layout.divider('companion')} />
-        </div>
-      ) : null}
-      {layout.companionVisible ? (
-        <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
-          <Companion
-            stage={stage}
-            onOpenNotebook={props.onOpenNotebook}
-            onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
-          >
-            {inStage.includes('history') ? null : history}
-          </Companion>
-        </aside>
-      ) : null}
-      {compact && layout.drawer ? (
-        <button type="button" className="workspace-scrim" aria-label={words.closePanel} onClick={layout.closeDrawer} />
-      ) : null}
-      <CompareDialog open={props.compareOpen} onOpenChange={props.onCompareOpen} />
-    </main>
+          <ComposedStage
+            layout={layout}
+            content={{
+              work: guideOpen ? (
+                <GuideStage view={view} position={guideOpen} read={guideRead} onClose={(position) => void guides.close(position)} />
+              ) : view.mathDocument ? (
+                <DocumentStage />
+              ) : view.mathRevision && view.result ? (
+                <CurrentMath stage={stage} lens={lens} onLens={onLens} />
+              ) : (
+                <BlankStage compact={compact} onOpenWriting={() => void layout.revealSource()} />
+              ),
+              interpretation,
+              history,
+            }}
+            labels={{
+              work: words.explore,
+              interpretation: pageReadingWords.interpretation,
+              history: words.history,
+              summaries: words.summaries,
+              composition: words.compositions[layout.composition],
+            }}
+            open={openRegion}
+            onOpen={setOpenRegion}
+          />
+        </section>
+        {!compact && layout.companionVisible ? (
+          <div className="workspace-track workspace-track-companion">
+            <PanelDivider {...layout.divider('companion')} />
+          </div>
+        ) : null}
+        {layout.companionVisible ? (
+          <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
+            <Companion
+              stage={stage}
+              onOpenNotebook={props.onOpenNotebook}
+              onOpenGuide={(guideId, stepId) => void guides.open(guideId, stepId)}
+            >
+              {inStage.includes('history') ? null : history}
+            </Companion>
+          </aside>
+        ) : null}
+        {compact && layout.drawer ? (
+          <button type="button" className="workspace-scrim" aria-label={words.closePanel} onClick={layout.closeDrawer} />
+        ) : null}
+        <CompareDialog open={props.compareOpen} onOpenChange={props.onCompareOpen} />
+      </main>
+    </ShowAreaEditorContext.Provider>
   );
 }

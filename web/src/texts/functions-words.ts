@@ -5,6 +5,7 @@ import { currentLocale, wordTableOf } from './locales';
 
 const english = {
   functionsWords: {
+    function: 'Function',
     studyAsFunction: 'Study as a function',
     editFunction: 'Edit function',
     newFunction: 'New function',

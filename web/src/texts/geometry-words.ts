@@ -6,6 +6,7 @@ import { currentLocale, wordTableOf } from './locales';
 
 const english = {
   geometryWords: {
+    construction: 'Construction',
     newConstruction: 'New construction',
     editConstruction: 'Edit construction',
     editorHint: 'Choose the objects and their relationships. Every coordinate and dependency stays editable.',

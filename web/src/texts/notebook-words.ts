@@ -209,6 +209,7 @@ const english = {
   },
   mathDocumentWords: {
     families: 'Mathematical families',
+    addMathematics: 'Add mathematics',
     algebra: 'Algebra',
     itemBar: 'Mathematical item or argument',
     constructions: 'Constructions',

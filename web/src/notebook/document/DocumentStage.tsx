@@ -10,7 +10,6 @@ import { ConnectedWorkspace } from '../../workspaces/connected/ConnectedWorkspac
 import { CountingWorkspace } from '../../workspaces/counting/CountingWorkspace';
 import { DataWorkspace } from '../../workspaces/data/DataWorkspace';
 import { ProbabilityWorkspace } from '../../workspaces/probability/ProbabilityWorkspace';
-import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { GeometryWorkspace } from '../../workspaces/geometry/GeometryWorkspace';
 import { FunctionWorkspace } from '../../workspaces/functions/FunctionWorkspace';
 import { IntegerWorkspace } from '../../workspaces/integers/IntegerWorkspace';
@@ -18,9 +17,9 @@ import { SequenceWorkspace } from '../../workspaces/sequences/SequenceWorkspace'
 import { NewArgument } from '../../workspaces/logic/ArgumentEditor';
 import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
 import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
-import { geometryWords } from '../../texts/geometry-words';
 import { useNotebook } from '../notebook-context';
 import { sendSelection, useDocumentItems } from './items';
+import { AddMathematics } from './new-items';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry, type WorkspaceChoice } from './select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
@@ -36,36 +35,6 @@ const FAMILY_WORKSPACES: Record<string, ComponentType<{ document: MathDocumentVi
   integerInvestigation: IntegerWorkspace,
   sequence: SequenceWorkspace,
 };
-
-// "New construction": the editor opens on the stored draft of a new
-// construction, if one waits, else on an empty one.
-function NewConstruction({
-  document,
-  items,
-}: {
-  document: MathDocumentView;
-  items: readonly ItemSummary[];
-}) {
-  const { controller, notebookId } = useNotebook();
-  const [open, setOpen] = useState(false);
-  return (
-    <>
-      <Button size="sm" variant="outline" onClick={() => setOpen(true)}>
-        {geometryWords.newConstruction}
-      </Button>
-      <Dialog open={open} onOpenChange={setOpen} title={geometryWords.newConstruction} wide>
-        {open ? (
-          <ConstructionEditor
-            document={document}
-            items={items}
-            initial={storedConstructionDraft(controller, notebookId, null) ?? emptyDraft()}
-            onDone={() => setOpen(false)}
-          />
-        ) : null}
-      </Dialog>
-    </>
-  );
-}
 
 function ItemBar({
   document,
@@ -111,7 +80,7 @@ function ItemBar({
       <Dialog open={connecting} onOpenChange={setConnecting} title={connectedWords.connectItems} wide>
         <ConnectEditor document={document} items={items} batch={null} onDone={() => setConnecting(false)} />
       </Dialog>
-      <NewConstruction document={document} items={items} />
+      <AddMathematics document={document} items={items} />
       <NewArgument document={document} />
     </div>
   );
@@ -130,7 +99,7 @@ const WORKSPACES: { [K in keyof Choices]: (choice: Choices[K], stage: Stage) => 
   none: (_, stage) => (
     <>
       <p className="muted document-empty">{words.noItem}</p>
-      <NewConstruction {...stage} />
+      <AddMathematics {...stage} />
       <NewArgument document={stage.document} />
     </>
   ),

@@ -6,21 +6,8 @@ import { errorText } from '../../texts/errors';
 import { connectedWords, mathDocumentWords, mathReviewWords as words } from '../../texts/notebook-words';
 import { ConnectedSource } from '../../workspaces/connected/ConnectEditor';
 import { LogicReview } from '../../workspaces/logic/LogicReview';
-import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
-import { newIntegerDraft } from '../../workspaces/integers/model';
-import { SequenceEditor } from '../../workspaces/sequences/SequenceEditor';
-import { newSequenceDraft } from '../../workspaces/sequences/model';
-import { CountingEditor } from '../../workspaces/counting/CountingEditor';
-import { newCountingDraft } from '../../workspaces/counting/model';
-import { countingWords } from '../../texts/counting-words';
-import { ProbabilityEditor } from '../../workspaces/probability/ProbabilityEditor';
-import { newProbabilityDraft } from '../../workspaces/probability/model';
-import { probabilityWords } from '../../texts/probability-words';
-import { DataEditor } from '../../workspaces/data/DataEditor';
-import { newDataDraft } from '../../workspaces/data/model';
-import { dataWords } from '../../texts/data-words';
-import { integersWords, sequencesWords } from '../../texts/numbers-words';
 import { logicWords } from '../../texts/logic-words';
+import { AreaEditor, newItemLabels, type AreaEditorFamily } from './new-items';
 import { Button } from '../../ui/button';
 import { DraftRetry } from '../DraftRetry';
 import { useNotebook } from '../notebook-context';
@@ -328,25 +315,20 @@ function ItemReview() {
 // The family tabs of the interpretation area: the algebra review, the
 // connect editor, which the area opens on while a group is selected, the
 // logic review and the new-item editors of the domain workspaces.
-const FAMILIES = ['algebra', 'connected', 'logic', 'sequence', 'numbers', 'counting', 'probability', 'data'] as const;
-type Family = (typeof FAMILIES)[number];
+const FAMILIES = ['algebra', 'connected', 'logic', 'function', 'sequence', 'numbers', 'counting', 'probability', 'data'] as const;
+export type AreaFamily = (typeof FAMILIES)[number];
 
-export function MathematicsArea() {
+const isEditorFamily = (family: AreaFamily): family is AreaEditorFamily => family !== 'algebra' && family !== 'connected' && family !== 'logic';
+
+// `chosen` is the tab the student (or the "Add mathematics" menu) chose;
+// null leaves the area on its default.
+export function MathematicsArea({ chosen, onChoose }: { chosen: AreaFamily | null; onChoose: (family: AreaFamily) => void }) {
   const { controller, notebookId } = useNotebook();
   const view = controller.viewOf(notebookId);
   const document = useMemo(() => readMathDocument(view?.mathDocument), [view?.mathDocument]);
-  const [chosen, setChosen] = useState<Family | null>(null);
-  const family: Family = chosen ?? (document?.connected.selection?.scopeId ? 'connected' : 'algebra');
-  const labels: Record<Family, string> = {
-    algebra: mathDocumentWords.algebra,
-    connected: connectedWords.connected,
-    logic: logicWords.logic,
-    sequence: sequencesWords.sequence,
-    numbers: integersWords.numbers,
-    counting: countingWords.counting,
-    probability: probabilityWords.probability,
-    data: dataWords.data,
-  };
+  const family: AreaFamily = chosen ?? (document?.connected.selection?.scopeId ? 'connected' : 'algebra');
+  const labelOf = (name: AreaFamily) =>
+    name === 'algebra' ? mathDocumentWords.algebra : name === 'connected' ? connectedWords.connected : name === 'logic' ? logicWords.logic : newItemLabels[name];
   return (
     <div className="mathematics-area">
       <div role="tablist" aria-label={mathDocumentWords.families} className="family-tabs">
@@ -360,21 +342,17 @@ export function MathematicsArea() {
             aria-controls={`family-panel-${name}`}
             tabIndex={family === name ? 0 : -1}
             className={family === name ? 'composition-tab composition-tab-selected' : 'composition-tab'}
-            onClick={() => setChosen(name)}
+            onClick={() => onChoose(name)}
           >
-            {labels[name]}
+            {labelOf(name)}
           </button>
         ))}
       </div>
-      <div id={`family-panel-${family}`} role="tabpanel" aria-labelledby={`family-tab-${family}`}>
+      <div id={`family-panel-${family}`} role="tabpanel" aria-labelledby={`family-tab-${family}`} tabIndex={-1} className="family-panel">
         {family === 'algebra' ? <ItemReview /> : null}
         {family === 'connected' ? <ConnectedSource /> : null}
         {family === 'logic' ? <LogicReview /> : null}
-        {family === 'sequence' ? <SequenceEditor document={document} start={newSequenceDraft()} onDone={() => setChosen('algebra')} /> : null}
-        {family === 'numbers' ? <IntegerEditor document={document} start={newIntegerDraft()} onDone={() => setChosen('algebra')} /> : null}
-        {family === 'counting' ? <CountingEditor document={document} start={newCountingDraft()} onDone={() => setChosen('algebra')} /> : null}
-        {family === 'probability' ? <ProbabilityEditor document={document} start={newProbabilityDraft()} onDone={() => setChosen('algebra')} /> : null}
-        {family === 'data' ? <DataEditor document={document} start={newDataDraft({ text: controller.draft(notebookId, 'expression')?.text ?? '' })} onDone={() => setChosen('algebra')} /> : null}
+        {isEditorFamily(family) ? <AreaEditor key={family} family={family} document={document} onDone={() => onChoose('algebra')} /> : null}
       </div>
     </div>
   );

@@ -12,6 +12,7 @@ import type { GraphMode } from './graph';
 import { GraphView } from './GraphView';
 import { ConnectionsLens, FormsLens, GeometryLens, RootsLens, graphCaption } from './lenses';
 import { NotationDialog } from './dialogs';
+import { AddMathematics } from '../document/new-items';
 import { EXACT_INPUT_MAX, MINUS_TENTH, SLIDER, TENTH, type MathStage } from './use-math-stage';
 
 const SLIDER_RELEASE_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
@@ -132,6 +133,7 @@ export function BlankStage({
           {words.openWritingPanel}
         </Button>
       ) : null}
+      <AddMathematics document={null} items={[]} />
     </div>
   );
 }
@@ -167,6 +169,7 @@ export function CurrentMath({
         <h1 className="stage-expression">
           <MathText text={`p(x) = ${result.forms.expanded}`} />
         </h1>
+        <AddMathematics document={null} items={[]} />
       </header>
       <LensTabs lens={lens} onLens={onLens} />
       <LensPanel

@@ -27,7 +27,8 @@ import { geometryViewState, keepViewMember } from './view-state';
 import './functions.css';
 
 export interface FunctionEditorProps {
-  document: MathDocumentView;
+  // Null while the notebook holds no document yet.
+  document: MathDocumentView | null;
   // What the editor starts from when no draft is stored under its key.
   start: FunctionDraft;
   // The scalar item studied as a function (its sources are kept).
@@ -54,7 +55,7 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
   const { controller, notebookId } = useNotebook();
   const [draft, setShownDraft] = useState<FunctionDraft>(() => storedDraft(geometryViewState(controller, notebookId).functionDraft, start.key) ?? start);
   const [tooLong, setTooLong] = useState(false);
-  const [review, setReview] = useState<{ key: string; documentId: string; review: FunctionReview } | null>(null);
+  const [review, setReview] = useState<{ key: string; documentId: string | null; review: FunctionReview } | null>(null);
   const { busy, failure, setFailure, work } = useWork();
 
   const setDraft = (next: FunctionDraft) => {
@@ -65,13 +66,13 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
     setDraft({ ...draft, pieces: draft.pieces.map((piece, at) => (at === index ? { ...piece, ...change } : piece)) });
 
   // The group is named by the version the document lists now.
-  const groups = document.connected.groups.filter((group) => scopeIdOf(group) !== null);
+  const groups = (document?.connected.groups ?? []).filter((group) => scopeIdOf(group) !== null);
   const group = groups.find((entry) => scopeIdOf(entry) === draft.scopeId);
   const groupVersion = group ? (typeof group.ref.versionId === 'string' ? group.ref.versionId : typeof group.ref.id === 'string' ? group.ref.id : null) : null;
   const scopeRef = group && groupVersion ? { scopeId: draft.scopeId, versionId: groupVersion } : null;
   const built = specificationRequest(draft, { sourceItem, replaceItem, scopeRef });
   const requestKey = built.ok ? canonicalKey(built.request) : null;
-  const baseDocumentId = document.document.id;
+  const baseDocumentId = document?.document.id ?? null;
   const current = review !== null && review.key === requestKey && review.documentId === baseDocumentId;
   const offered = review ? naturalDomainOffer(review.review.analysis, review.review.domain) : null;
 
