@@ -10,6 +10,7 @@
 #include "app/foundation/connected/snapshots.h"
 #include "app/json/command_arguments.h"
 #include "app/guides/guide_family.h"
+#include "app/guides/guide_finders.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
@@ -101,10 +102,9 @@ Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::stri
   auto group = core::read_json_value<ScopeRef>(
       core::json_member_or_null(core::json_member_or_null(snapshot, "request"), "scope"));
   if (!group) co_return std::unexpected(invalid_data_error());
-  const std::string* document_id = core::json_text_member(snapshot, "documentId");
   const std::optional<Document>& current = review->state.document;
-  if (choice.expected_math_revision_id != group->version_id || !current || document_id == nullptr ||
-      current->id != *document_id || !document_holds_group(*current, *group)) {
+  if (choice.expected_math_revision_id != group->version_id || guide_document_differs(current, snapshot) ||
+      !document_holds_group(*current, *group)) {
     co_return std::unexpected(new_app_error("stale_guide", kEarlierGroupInputs));
   }
 
@@ -117,7 +117,7 @@ Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::stri
   nlohmann::json values = core::json_member_or_null(chosen->snapshot, "values");
   if (!values.is_object()) values = nlohmann::json::object();
   values["scope"] = core::write_json_value(*group);
-  values["baseDocumentId"] = *document_id;
+  values["baseDocumentId"] = current->id;
   auto set_context = [state = std::move(review->state),
                       command = core::json_object_of("payload", std::move(values))]() {
     return apply_algebra_group_command(state, "set_algebra_context", command);

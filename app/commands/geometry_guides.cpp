@@ -12,6 +12,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "app/guides/guide_family.h"
+#include "app/guides/guide_finders.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
@@ -145,9 +146,7 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const json& snapshot = core::json_member_or_null(anchor, "snapshot");
-  const std::string* document_id = core::json_text_member(snapshot, "documentId");
-  const std::optional<Document>& current = review->state.document;
-  if (!current || document_id == nullptr || current->id != *document_id) {
+  if (guide_document_differs(review->state.document, snapshot)) {
     co_return std::unexpected(new_app_error(
         "stale_guide", "The notebook changed. Keep this earlier case for comparison and review a current proposal."));
   }

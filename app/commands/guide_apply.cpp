@@ -10,11 +10,13 @@
 #include <utility>
 
 #include "app/commands/connected_guides.h"
+#include "app/commands/data_guides.h"
 #include "app/commands/geometry_guides.h"
 #include "app/commands/investigation_guides.h"
 #include "app/commands/logic_guides.h"
 #include "app/commands/scalar_guides.h"
 #include "app/foundation/connected/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
@@ -40,7 +42,8 @@ struct GuidedCaseBranch {
   std::string_view profile;
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
-constexpr std::array<GuidedCaseBranch, 7> kGuidedCaseBranches{{
+constexpr std::array<GuidedCaseBranch, 8> kGuidedCaseBranches{{
+    {kFiniteDataProfileId, &apply_data_guided_case},
     {kIntegerNumberTheoryProfileId, &refuse_investigation_guided_case},
     {kRationalSequencesProfileId, &refuse_investigation_guided_case},
     {kRealFunctionsProfileId, &apply_geometry_guided_case},

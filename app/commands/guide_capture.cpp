@@ -7,6 +7,7 @@
 
 #include "app/commands/connected_guides.h"
 #include "app/commands/counting_guides.h"
+#include "app/commands/data_guides.h"
 #include "app/commands/geometry_guides.h"
 #include "app/commands/integer_guides.h"
 #include "app/commands/logic_guides.h"
@@ -15,6 +16,7 @@
 #include "app/commands/sequence_guides.h"
 #include "app/foundation/connected/identity.h"
 #include "app/foundation/counting/identity.h"
+#include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
@@ -66,15 +68,16 @@ Task<Result<GuideAnchor>> capture_current_mathematics(ServiceHandle service, con
 // The families whose start_guide captures a target the payload names, by
 // profile id as the apply table keys them. Each row answers nothing when the
 // payload names no target of its own, and the first row that answers
-// captures the guide. The probability, counting, integer and sequence items
-// come first, then a construction or a function item before the groups, the
+// captures the guide. The data, probability, counting, integer and sequence
+// items come first, then a construction or a function item before the groups, the
 // proofs and the plain items: every one of them is an item too.
 struct GuideCaptureRow {
   std::string_view profile;
   Task<Result<std::optional<nlohmann::json>>> (*capture)(ServiceHandle, const nlohmann::json&,
                                                          const OpenNotebookView&);
 };
-constexpr std::array<GuideCaptureRow, 9> kGuideCaptureRows{{
+constexpr std::array<GuideCaptureRow, 10> kGuideCaptureRows{{
+    {kFiniteDataProfileId, &capture_data_guide},
     {kFiniteProbabilityProfileId, &capture_probability_guide},
     {kFiniteCountingProfileId, &capture_counting_guide},
     {kIntegerNumberTheoryProfileId, &capture_integer_guide},

@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/data_guides.h"
 #include "app/commands/guide_capture.h"
 #include "app/commands/guide_jobs.h"
 #include "app/commands/tutor_requests.h"
 #include "app/diagnostics.h"
+#include "app/foundation/data/identity.h"
 #include "app/guides/guide_family.h"
 #include "app/json/command_arguments.h"
 #include "app/json/guide_json.h"
@@ -38,6 +40,15 @@ Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name,
   }
   if (core::count_scalars(core::print_json_value(*context)) > kTutorContextMaxChars) {
     co_return std::unexpected(new_app_error("context_limit", "The mathematical context is too large for this guide."));
+  }
+  // A data guide is checked on the item's rows, which are the student's raw
+  // data: only the task's copy of the anchor carries them, never the stored
+  // context, whose bound they take no part in.
+  if (anchor->profile.id == kFiniteDataProfileId) {
+    auto added = with_store_reading(*service, [&](NotebookStore& store) {
+      return add_data_guide_chunks(store.connection, *notebook_id, anchor->snapshot);
+    });
+    if (!added) co_return std::unexpected(std::move(added.error()));
   }
 
   nlohmann::json receipt;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/service/tutor_activity.h"
+#include "app/store/sql.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
+#include "core/json/format.h"
 
 namespace kelvra::app::guide_requests_test {
 namespace {
@@ -364,6 +366,63 @@ TEST_F(GuideRequestsTest, ARetryAsksAgainForTheSameMathematicsAndAGuideNoTaskCar
   wait_for_kind(second, "requestCanceled");
   entry.mapped().cancel.request_stop();
   wait_for_kind(second, "guideComplete");
+}
+
+// Each profile's guide reaches the branch of its own: a failed guide on the
+// current mathematics, its anchor rewritten to name each profile in turn
+// over an empty snapshot, is refused with the first words of that branch.
+TEST_F(GuideRequestsTest, EachProfileAppliesItsCasesThroughItsOwnBranch) {
+  const std::string revision = accept("p(x) = x^2 - c");
+  test.service->providers.deepseek_key.reset();
+  const std::string guide = start(revision);
+  wait_for_kind(guide, "guideComplete");
+  json stored;
+  {
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    stored = json::parse(
+        store_query_value<std::string>(guard->connection(), "SELECT data FROM guide_attempts WHERE id=?1", {guide})
+            .value());
+  }
+  const char* kEarlierMathematics =
+      "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.";
+  const char* kInvalid = "The notebook command or stored record is invalid.";
+  struct Branch {
+    const char* profile;
+    const char* code;
+    const char* message;
+  };
+  const Branch branches[] = {
+      {"finite-data-v1", "stale_guide", "Choose the captured Data guide."},
+      {"finite-probability-v1", "stale_guide", kEarlierMathematics},
+      {"finite-counting-v1", "stale_guide", kEarlierMathematics},
+      {"integer-number-theory-v1", "invalid_data", kInvalid},
+      {"rational-sequences-v1", "invalid_data", kInvalid},
+      {"real-functions-v1", "review_required", "Review and confirm the proposed case."},
+      {"euclidean-plane-v1", "review_required", "Review and confirm the proposed case."},
+      {"connected-algebra-v1", "invalid_data", kInvalid},
+      {"logic-classical-v1", "invalid_data", kInvalid},
+      {"scalar-algebra-v1", "invalid_data", kInvalid},
+      {"polynomial-guide-v1", "stale_guide", kEarlierMathematics},
+  };
+  for (const Branch& branch : branches) {
+    SCOPED_TRACE(branch.profile);
+    stored["anchor"] = {{"profile", {{"id", branch.profile}, {"version", 1}}},
+                        {"mathRevisionId", "m"},
+                        {"sourceOrigin", nullptr},
+                        {"sourceRevisionId", "s"},
+                        {"snapshot", json::object()}};
+    {
+      auto guard = lock_notebook_store(*test.service);
+      ASSERT_TRUE(guard);
+      ASSERT_TRUE(store_execute(guard->connection(), "UPDATE guide_attempts SET data=?1 WHERE id=?2",
+                                {core::print_json_value(stored), guide}));
+    }
+    testing::expect_command_error(
+        test.run("apply_guided_case",
+                 test.edit(notebook, {{"guideId", guide}, {"caseId", "case2"}, {"expectedMathRevisionId", "m"}})),
+        branch.code, branch.message);
+  }
 }
 
 }  // namespace

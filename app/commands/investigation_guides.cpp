@@ -38,23 +38,27 @@ Result<json> investigation_question_context(const json& payload, const json& cap
 
 }  // namespace
 
+Result<bool> payload_names_family_item(NotebookService& service, const nlohmann::json& args,
+                                       Result<bool> (*is_item)(StoreConnection&, const nlohmann::json&)) {
+  const json& item = core::json_member_or_null(core::json_member_or_null(args, "payload"), "item");
+  if (!item.is_object()) return false;
+  const json query = core::json_object_of("notebookId", core::json_member_or_null(args, "notebookId"), "versionId",
+                                          core::json_member_or_null(item, "versionId"));
+  return with_store_reading(service, [&](NotebookStore& store) { return is_item(store.connection, query); });
+}
+
 Task<Result<std::optional<nlohmann::json>>> capture_investigation_guide(ServiceHandle service,
                                                                         const nlohmann::json& args,
                                                                         const OpenNotebookView& view,
                                                                         const InvestigationGuideCapture& family) {
-  const json& payload = core::json_member_or_null(args, "payload");
-  const json& item = core::json_member_or_null(payload, "item");
-  if (!item.is_object()) co_return std::nullopt;
-  const json query = core::json_object_of("notebookId", core::json_member_or_null(args, "notebookId"), "versionId",
-                                          core::json_member_or_null(item, "versionId"));
-  auto named =
-      with_store_reading(*service, [&](NotebookStore& store) { return family.is_item(store.connection, query); });
-  // A version the notebook does not hold ends the capture here: no later
-  // row could capture it.
+  auto named = payload_names_family_item(*service, args, family.is_item);
   if (!named) co_return std::unexpected(std::move(named.error()));
   if (!*named) co_return std::nullopt;
 
-  json load_args = query;
+  const json& payload = core::json_member_or_null(args, "payload");
+  const json& item = core::json_member_or_null(payload, "item");
+  json load_args = core::json_object_of("notebookId", core::json_member_or_null(args, "notebookId"), "versionId",
+                                        core::json_member_or_null(item, "versionId"));
   if (const json* item_id = core::json_member(item, "itemId")) load_args["itemId"] = *item_id;
   auto review =
       with_store_reading(*service, [&](NotebookStore& store) { return family.load(store.connection, load_args); });

@@ -36,6 +36,13 @@ struct InvestigationGuideCapture {
   Result<nlohmann::json> (*capture)(const MathDocumentState& workspace, const nlohmann::json& request);
 };
 
+// Whether the payload's `item` is an object naming a version of the family
+// `is_item` tests, asked with the item test query {notebookId, versionId}:
+// false for no object; the test's refusal (a version the notebook does not
+// hold is not_found) ends the capture, as no later row could take it.
+Result<bool> payload_names_family_item(NotebookService& service, const nlohmann::json& args,
+                                       Result<bool> (*is_item)(StoreConnection&, const nlohmann::json&));
+
 // Nothing when the payload's `item` is no object or names a version of
 // another family; else the guide request context {guideAnchor,
 // mathematicalRevisionId (null), questionContext}. An `item` without a text

@@ -57,8 +57,8 @@ struct RegisteredProfile {
   const GuideFamily* (*family)();
 };
 constexpr std::array<RegisteredProfile, 11> kRegisteredProfiles{{
-    {kFiniteProbabilityProfileId, &probability_guide_family},
     {kFiniteDataProfileId, &data_guide_family},
+    {kFiniteProbabilityProfileId, &probability_guide_family},
     {kFiniteCountingProfileId, &counting_guide_family},
     {kIntegerNumberTheoryProfileId, &integer_guide_family},
     {kRationalSequencesProfileId, &sequence_guide_family},

@@ -16,12 +16,12 @@
 #include <boost/asio/use_future.hpp>
 
 #include "app/service/notebook_service.h"
-#include "app/store/document_change.h"
 #include "app/store/domains/data_imports.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/stored_data_documents.h"
 #include "core/data/data_json.h"
 
 namespace kelvra::app::data_commands_test {
@@ -165,21 +165,7 @@ class DataNotebook : public ::testing::Test {
  protected:
   DataNotebook() : built_(notebook_) {
     built_.pets();
-    MathDocumentChange change;
-    for (const Item& item : built_.state.items) change.items.push_back(item);
-    change.document = built_.state.document;
-    change.document->notebook_id = notebook_;
-    change.data_records.chunks = built_.state.data_chunks;
-    change.data_records.versions = built_.state.data_versions;
-    change.data_records.contexts = built_.state.data_contexts;
-    auto guard = lock_notebook_store(*test_.service);
-    EXPECT_TRUE(guard);
-    if (!guard) return;
-    StoreConnection& db = guard->connection();
-    EXPECT_TRUE(store_execute(db, "BEGIN"));
-    auto saved = store_save_math_change(db, notebook_, change);
-    EXPECT_TRUE(saved) << saved.error().message;
-    EXPECT_TRUE(store_execute(db, saved ? "COMMIT" : "ROLLBACK"));
+    testing::store_data_document(*test_.service, notebook_, built_);
   }
 
   json on_item(json args) {

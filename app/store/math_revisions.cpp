@@ -1,11 +1,14 @@
 #include "app/store/math_revisions.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
 #include "app/math/identity.h"
 #include "app/math/polynomial_block.h"
+#include "app/store/document_change.h"
 #include "app/store/domain_commands.h"
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
@@ -280,7 +283,15 @@ Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection,
 // current mathematics. A case of a domain workspace arrives as that
 // workspace's prepared change instead, its own staleness checked already.
 Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStore& store) {
-  if (frame.prepared.document_change) return store_commit_prepared_change(frame, store);
+  if (const auto& change = frame.prepared.document_change) {
+    auto committed = store_commit_prepared_change(frame, store);
+    if (!committed) return committed;
+    // A recipe opened in the Data view moves where the student looks, not
+    // the mathematics: there is nothing to undo.
+    const bool view_only = change->data_records.view_update && !change->document;
+    committed->action_kind = view_only ? std::nullopt : std::optional<std::string>("guided_case");
+    return committed;
+  }
   if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(), frame.payload(),
                                            frame.before.math_revision_id);
       !fits) {

@@ -85,17 +85,21 @@ Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, c
       {"inputs", std::move(inputs)}};
 }
 
-Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const nlohmann::json& request) {
-  auto found = find_captured_data_records(workspace, request);
-  if (!found) return std::unexpected(std::move(found.error()));
-  nlohmann::json kernel = write_captured_data_context(workspace, *found->item, *found->context, *found->version);
-
+nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace) {
   nlohmann::json chunks = nlohmann::json::object();
   for (const auto& [chunk_id, rows] : workspace.data_chunks) {
     nlohmann::json& written = chunks[chunk_id] = nlohmann::json::array();
     for (const core::data::Row& row : rows) written.push_back(core::wire_write_data_row_value(row));
   }
-  kernel["localChunks"] = std::move(chunks);
+  return chunks;
+}
+
+Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const nlohmann::json& request) {
+  auto found = find_captured_data_records(workspace, request);
+  if (!found) return std::unexpected(std::move(found.error()));
+  nlohmann::json kernel = write_captured_data_context(workspace, *found->item, *found->context, *found->version);
+
+  kernel["localChunks"] = write_data_guide_chunks(workspace);
   const nlohmann::json* recipe = core::json_member(request, "recipe");
   kernel["recipe"] = recipe != nullptr ? *recipe : nlohmann::json::object();
 

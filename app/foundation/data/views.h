@@ -39,6 +39,10 @@ Result<nlohmann::json> build_captured_data_context(const MathDocumentState& work
 // specification's refusals come before the captured context is built.
 Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const nlohmann::json& request);
 
+// Every loaded chunk of the workspace, by chunk id, as the rows' JSON forms:
+// the `localChunks` a data guide's check rebuilds its workspace from.
+nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace);
+
 // What a data guide works on: the captured context with localChunks (every
 // loaded chunk by id), recipe (the request's, {} when absent), and, when the
 // request's `model` is an object, model (the captured probability context of
