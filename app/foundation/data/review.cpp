@@ -81,7 +81,7 @@ Result<DataReviewRows> structural_data_review_rows(const ItemReviewInput& input,
     }
     row.cells = std::move(cells);
   }
-  return DataReviewRows{.specification = std::move(*specification), .rows = std::move(*captured)};
+  return DataReviewRows{.specification = std::move(*specification), .rows = std::move(*captured), .trial_source = nullptr};
 }
 
 // The rows of a table read from an import, the draft or typed text, under
@@ -101,7 +101,7 @@ Result<DataReviewRows> table_data_review_rows(const ItemReviewInput& input, cons
   }
   auto rows = data::data_parse_table(specification, source->table.records, source->source_id);
   if (!rows) return std::unexpected(math_error_to_app_error(rows.error()));
-  return DataReviewRows{.specification = std::move(specification), .rows = std::move(*rows)};
+  return DataReviewRows{.specification = std::move(specification), .rows = std::move(*rows), .trial_source = nullptr};
 }
 
 // The first rows whose compact JSON texts together stay within the byte
