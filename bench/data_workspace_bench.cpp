@@ -13,8 +13,9 @@
 //   the item's review input, without reaching the computation limit;
 // - review_data of T uploaded as a staged import, under its declared
 //   specification;
-// - accept_data of that review as a new item, in a notebook of its own for
-//   each call (each acceptance stores T's rows again); beside it the same
+// - accept_data of T's first 5,000 records as a new item (T whole is over
+//   the 32 MiB snapshot once its rows point at the sealed original), in a
+//   notebook of its own for each call; beside it the same
 //   acceptance in its three parts, as the item edit path runs them: the
 //   review input loaded, the change prepared, and the transaction storing
 //   it;
@@ -193,9 +194,28 @@ void data_bench_run_or_abort(TestService& test, const std::string& command, cons
   std::abort();
 }
 
-// T uploaded and sealed as the import `import_id`, in chunks of 64 KiB.
-void upload_table_t_import(TestService& test, const std::string& notebook_id, const std::string& import_id) {
-  const std::string& table = bench::data_table_t();
+// T's header and its first `records` records, every field quoted, read back
+// as the same fields.
+std::string table_t_first_records(std::size_t records) {
+  std::string text(bench::kDataTableHeader);
+  text += '\n';
+  const auto& parsed = bench::parsed_table().records;
+  for (std::size_t record = 0; record < std::min(records, parsed.size()); ++record) {
+    for (std::size_t field = 0; field < parsed[record].size(); ++field) {
+      if (field > 0) text += ',';
+      text += '"';
+      for (const char c : parsed[record][field]) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+      text += '"';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// `table` (T unless given) uploaded and sealed as the import `import_id`,
+// in chunks of 64 KiB.
+void upload_table_t_import(TestService& test, const std::string& notebook_id, const std::string& import_id,
+                           const std::string& table = bench::data_table_t()) {
   data_bench_run_or_abort(test, "begin_data_import",
                           test.edit(notebook_id, {{"importId", import_id}, {"byteLength", table.size()}, {"name", "T.csv"}}));
   for (std::size_t offset = 0; offset < table.size(); offset += kDataImportChunkMaxBytes) {
@@ -242,15 +262,21 @@ void BM_review_data_of_T__goal_250ms(benchmark::State& state) {
   }
 }
 
-// The accepting command of a fresh notebook holding the staged T.
+// T as a whole is refused on acceptance ("Keep the interpreted snapshot
+// within 32 MiB."): every accepted cell's origin then names the sealed
+// original too. Its first 5,000 records are accepted instead.
+constexpr std::size_t kAcceptedRecords = 5'000;
+
+// The accepting command of a fresh notebook holding the staged part of T.
 json accepting_table_t(TestService& test, const std::string& notebook_id) {
-  upload_table_t_import(test, notebook_id, "T");
+  static const std::string table = table_t_first_records(kAcceptedRecords);
+  upload_table_t_import(test, notebook_id, "T", table);
   json accepting = table_t_review_request("T");
   accepting["mappingConfirmed"] = true;
   return test.edit(notebook_id, std::move(accepting));
 }
 
-void BM_accept_data_of_T__goal_600ms(benchmark::State& state) {
+void BM_accept_data_of_half_T__goal_600ms(benchmark::State& state) {
   TestService test;
   for (auto _ : state) {
     const std::string notebook_id = test.create_notebook("Accept");
@@ -265,7 +291,7 @@ void BM_accept_data_of_T__goal_600ms(benchmark::State& state) {
 
 // The same acceptance in its parts; the time is the storing transaction's,
 // and the counters give each part's median.
-void BM_accept_data_of_T_transaction__goal_250ms(benchmark::State& state) {
+void BM_accept_data_of_half_T_transaction__goal_250ms(benchmark::State& state) {
   TestService test;
   std::vector<double> load_ms;
   std::vector<double> prepare_ms;
@@ -326,8 +352,8 @@ KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_run_math_operation_data_summary__goal_40ms);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_guide_check_32_computations__goal_2s);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_review_data_of_T__goal_250ms);
 // Ten calls each: every one uploads and stores T afresh.
-KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_data_of_T__goal_600ms)->Repetitions(10);
-KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_data_of_T_transaction__goal_250ms)->Repetitions(10);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_data_of_half_T__goal_600ms)->Repetitions(10);
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_accept_data_of_half_T_transaction__goal_250ms)->Repetitions(10);
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_edit_data_rows_one_cell__goal_150ms);
 
 }  // namespace
