@@ -22,6 +22,7 @@
 #include "app/store/command_applier.h"
 #include "app/store/guide_store.h"
 #include "app/store/notebook_opening.h"
+#include "app/store/question_context_store.h"
 #include "app/store/receipts.h"
 #include "app/store/recognition.h"
 #include "app/store/record_readers.h"
@@ -122,12 +123,13 @@ Result<OwnContext> read_own_context(NotebookService& service, const std::string&
   return read;
 }
 
-// A draft's context, built after the store is left. The facts of an integer
-// or sequence selection re-run its calculation, so they are built on a
-// blocking thread once a computation permit comes.
+// A draft's context, built after the store is left. The facts of a domain
+// item or selection re-run its calculations, so they are built on a
+// blocking thread once a computation permit comes (computation_busy when
+// none comes within the wait allowance).
 Task<Result<std::optional<nlohmann::json>>> build_draft_context(NotebookService& service,
                                                                 QuestionDraftRecords draft) {
-  if (!std::holds_alternative<question_records::Investigation>(draft.records)) {
+  if (!question_facts_are_computed(draft.records)) {
     co_return assemble_question_object(std::move(draft.records), draft.context);
   }
   auto build = [draft = std::move(draft)]() mutable {

@@ -14,9 +14,14 @@
 #include "app/json/ink_json.h"
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
+#include "app/service/computation.h"
+#include "app/testing/counting_items.h"
 #include "app/testing/geometry_store_notebook.h"
+#include "app/testing/probability_trial_runs.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/workspace_service_notebook.h"
+#include "core/counting/specification_json.h"
 #include "core/json/format.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -372,6 +377,44 @@ TEST_F(TutorRequestsTest, AReadingThatFindsNoPermitIsStillSavedWithTheBusySenten
   EXPECT_EQ((*view)["candidate"]["error"], "Mathematical review is busy. Your input remains available.");
 }
 
+// Saves a question draft about `context` and answers the ask_tutor
+// payload of its question (null when the save is refused).
+json saved_question(testing::TestService& test, const std::string& notebook_id, const json& context) {
+  auto saved =
+      test.run("save_question_draft", test.edit(notebook_id, {{"text", "What is this?"}, {"context", context}}));
+  EXPECT_TRUE(saved) << saved.error().message;
+  if (!saved) return nullptr;
+  return {{"questionDraftVersionId", (*saved)["changes"]["questionDraft"]["id"]}, {"mathRevisionId", nullptr}};
+}
+
+// Asks the question of a draft about `context` and waits for the answer:
+// what the tutor was told, and the chat body the fake received.
+std::pair<json, std::string> ask_question_about(testing::TestService& test, FakeHttpServer& fake,
+                                                const std::string& notebook_id, const json& context) {
+  fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
+  const json payload = saved_question(test, notebook_id, context);
+  if (payload.is_null()) return {};
+  auto receipt = test.run("ask_tutor", test.edit(notebook_id, payload));
+  EXPECT_TRUE(receipt) << receipt.error().message;
+  if (!receipt) return {};
+  const std::string request = (*receipt)["requestId"].get<std::string>();
+  EXPECT_EQ(test.wait_for_event(request, "tutorComplete")["status"], "complete");
+  auto guard = lock_notebook_store(*test.service);
+  if (!guard) return {};
+  json told = store_read_tutor_context(guard->connection(), request).value();
+  const auto sent = fake.requests();
+  return {std::move(told), sent.empty() ? std::string() : sent.back().body};
+}
+
+// The system message of a chat body ends with the context it was told.
+bool carries(const std::string& body, const json& context) {
+  if (body.empty()) return false;
+  const json sent = json::parse(body);
+  const std::string system = sent["messages"][0]["content"].get<std::string>();
+  const std::string text = core::print_json_value(context);
+  return system.size() >= text.size() && system.compare(system.size() - text.size(), text.size(), text) == 0;
+}
+
 // A notebook with the circle and line and f(x) = x^2 - 1 accepted through
 // the service, as the geometry and functions workspaces accept them.
 class TutorGeometryQuestionsTest : public ::testing::Test {
@@ -399,34 +442,8 @@ class TutorGeometryQuestionsTest : public ::testing::Test {
     return nullptr;
   }
 
-  // Asks the question of a draft about `context` and waits for the answer:
-  // what the tutor was told, and the chat body the fake received.
   std::pair<json, std::string> ask_about(const json& context) {
-    fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
-    auto saved = test().run("save_question_draft",
-                            test().edit(notebook.id, {{"text", "What is this?"}, {"context", context}}));
-    EXPECT_TRUE(saved) << saved.error().message;
-    if (!saved) return {};
-    const json payload = {{"questionDraftVersionId", (*saved)["changes"]["questionDraft"]["id"]},
-                          {"mathRevisionId", nullptr}};
-    auto receipt = test().run("ask_tutor", test().edit(notebook.id, payload));
-    EXPECT_TRUE(receipt) << receipt.error().message;
-    if (!receipt) return {};
-    const std::string request = (*receipt)["requestId"].get<std::string>();
-    EXPECT_EQ(test().wait_for_event(request, "tutorComplete")["status"], "complete");
-    auto guard = lock_notebook_store(*test().service);
-    if (!guard) return {};
-    json told = store_read_tutor_context(guard->connection(), request).value();
-    const auto sent = fake.requests();
-    return {std::move(told), sent.empty() ? std::string() : sent.back().body};
-  }
-
-  // The system message of a chat body ends with the context it was told.
-  static bool carries(const std::string& body, const json& context) {
-    const json sent = json::parse(body);
-    const std::string system = sent["messages"][0]["content"].get<std::string>();
-    const std::string text = core::print_json_value(context);
-    return system.size() >= text.size() && system.compare(system.size() - text.size(), text.size(), text) == 0;
+    return ask_question_about(test(), fake, notebook.id, context);
   }
 
   FakeHttpServer fake;
@@ -476,13 +493,167 @@ TEST_F(TutorGeometryQuestionsTest, AQuestionAboutAFunctionItemCarriesTheFunction
   EXPECT_TRUE(carries(body, told)) << body;
 }
 
+// The draft keeps what it names once the construction and the item are
+// found; whether the object is one of the construction's is the facts'
+// concern, so the question is refused when it is asked.
 TEST_F(TutorGeometryQuestionsTest, AnObjectOutsideTheConstructionIsRefused) {
   const json context = {{"kind", "geometryObject"},
                         {"constructionRef", notebook.construction_ref()},
                         {"itemRef", notebook.function_item_ref()}};
-  testing::expect_command_error(
-      test().run("save_question_draft", test().edit(notebook.id, {{"text", "And this?"}, {"context", context}})),
-      "invalid_request", "Choose an object in this recorded construction.");
+  const json payload = saved_question(test(), notebook.id, context);
+  ASSERT_FALSE(payload.is_null());
+  testing::expect_command_error(test().run("ask_tutor", test().edit(notebook.id, payload)), "invalid_request",
+                                "Choose an object in this recorded construction.");
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+// A probability item (the die, with five saved trials) and a counting item
+// (choose 3 of 5) accepted in notebooks of one service, asked about through
+// the commands the window sends.
+class TutorDomainQuestionsTest : public ::testing::Test {
+ protected:
+  TutorDomainQuestionsTest() {
+    ProviderSettings settings = testing::loopback_provider_settings(fake);
+    settings.chat_deadline = milliseconds(3000);
+    settings.deepseek_key = std::string(kDeepSeekKey);
+    counting.test.service->providers = std::move(settings);
+  }
+
+  testing::TestService& test() { return counting.test; }
+
+  std::pair<json, std::string> ask(const std::string& notebook_id, const json& context) {
+    return ask_question_about(test(), fake, notebook_id, context);
+  }
+
+  json die_selection(const json& selection) const {
+    return {{"kind", "probabilitySelection"},
+            {"itemRef", core::write_json_value(die.item)},
+            {"contextId", die.context_id},
+            {"selection", selection}};
+  }
+
+  // The accepted counting item's reference and recorded context.
+  std::pair<json, std::string> accepted_counting() {
+    const json item = counting.accept_through(
+        "accept_counting",
+        {{"specification", core::wire_write_counting_specification_value(testing::choose_group_specification())},
+         {"bindings", json::array({testing::CountingItemsBuilder::local("k", "3")})},
+         {"text", "Choose 3 of 5"},
+         {"baseDocumentId", nullptr}});
+    auto read = test().run("read_math_item", {{"notebookId", counting.id}, {"versionId", item["versionId"]}});
+    EXPECT_TRUE(read) << read.error().message;
+    return {item, read ? (*read)["context"]["id"].get<std::string>() : std::string()};
+  }
+
+  FakeHttpServer fake;
+  testing::WorkspaceServiceNotebook counting;
+  testing::TrialDieNotebook die = testing::add_trial_die_notebook(counting.test);
+};
+
+TEST_F(TutorDomainQuestionsTest, AProbabilitySelectionTellsTheCompanionItsRunItsInputOrTheWholeItem) {
+  const json run = testing::finished_die_run(test(), die, testing::die_trial_recipe(5));
+  ASSERT_TRUE(run.is_object());
+  const json trial = {{"kind", "trial"}, {"runId", run["id"]}};
+  auto [told, body] = ask(die.notebook_id, die_selection(trial));
+  EXPECT_EQ(told["questionContext"], die_selection(trial));
+  EXPECT_EQ(told["facts"]["interpretationState"], "accepted-probability");
+  EXPECT_EQ(told["facts"]["selection"], trial);
+  EXPECT_EQ(told["facts"]["selectedRun"]["id"], run["id"]);
+  EXPECT_EQ(told["facts"]["modelResults"].size(), 2U) << told["facts"].dump();
+  EXPECT_TRUE(carries(body, told)) << body;
+
+  const json input = {{"kind", "input"}, {"inputId", "v3"}};
+  std::tie(told, body) = ask(die.notebook_id, die_selection(input));
+  EXPECT_EQ(told["facts"]["selectedResult"], (json{{"status", "exact"}, {"value", "3"}}));
+  EXPECT_FALSE(told["facts"].contains("selectedRun"));
+
+  const json whole = {{"kind", "item"}, {"itemRef", core::write_json_value(die.item)}, {"contextVersionId", die.context_id}};
+  std::tie(told, body) = ask(die.notebook_id, whole);
+  EXPECT_EQ(told["facts"]["interpretationState"], "accepted-probability");
+  EXPECT_FALSE(told["facts"].contains("selection"));
+  EXPECT_TRUE(told["facts"]["specification"].is_object());
+  EXPECT_TRUE(carries(body, told)) << body;
+}
+
+TEST_F(TutorDomainQuestionsTest, ACountingSelectionTellsTheCompanionItsParameterOrResult) {
+  const auto [item, context_id] = accepted_counting();
+  ASSERT_FALSE(context_id.empty());
+  const json selection = {{"kind", "operation"}, {"arguments", {{"operation", "counting_count"}}}, {"resultPath", "/value"}};
+  const json context = {{"kind", "countingSelection"}, {"itemRef", item}, {"contextId", context_id}, {"selection", selection}};
+  auto [told, body] = ask(counting.id, context);
+  EXPECT_EQ(told["facts"]["interpretationState"], "accepted-counting");
+  EXPECT_EQ(told["facts"]["selectedResult"], "10");
+  EXPECT_EQ(told["facts"]["operationResult"]["value"], "10");
+  EXPECT_TRUE(carries(body, told)) << body;
+
+  json parameter = context;
+  parameter["selection"] = {{"kind", "parameter"}, {"parameterId", "k"}};
+  std::tie(told, body) = ask(counting.id, parameter);
+  EXPECT_EQ(told["facts"]["selectedResult"]["value"], "3") << told["facts"].dump();
+}
+
+// What the question names is checked when the draft is saved; what it
+// selects, when the facts are built.
+TEST_F(TutorDomainQuestionsTest, AQuestionOutsideItsRecordedContextOrItsItemIsRefused) {
+  const auto [item, context_id] = accepted_counting();
+  const json input = {{"kind", "input"}, {"inputId", "v1"}};
+  json elsewhere = die_selection(input);
+  elsewhere["contextId"] = context_id;
+  const struct {
+    const char* name;
+    std::string notebook_id;
+    json context;
+    const char* code;
+    const char* message;
+  } at_save[] = {
+      {"a probability selection in another context", die.notebook_id, elsewhere, "invalid_request",
+       "This question does not match the probability's recorded context."},
+      {"a counting selection in another context", counting.id,
+       {{"kind", "countingSelection"}, {"itemRef", item}, {"contextId", die.context_id},
+        {"selection", {{"kind", "parameter"}, {"parameterId", "k"}}}},
+       "invalid_request", "This question does not match the counting's recorded context."},
+      {"a trial of no saved run", die.notebook_id, die_selection({{"kind", "trial"}, {"runId", "nowhere"}}),
+       "not_found", "This record does not belong to the notebook."},
+  };
+  for (const auto& c : at_save) {
+    SCOPED_TRACE(c.name);
+    testing::expect_command_error(
+        test().run("save_question_draft", test().edit(c.notebook_id, {{"text", "Why?"}, {"context", c.context}})),
+        c.code, c.message);
+  }
+
+  const json payload = saved_question(test(), die.notebook_id, die_selection({{"kind", "input"}, {"inputId", "w9"}}));
+  ASSERT_FALSE(payload.is_null());
+  testing::expect_command_error(test().run("ask_tutor", test().edit(die.notebook_id, payload)), "invalid_request",
+                                "Choose an input of this item.");
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+// The facts are built on a blocking thread under a computation permit: a
+// draft is saved while both permits are held, and the question waits for
+// one for up to two seconds before it is refused as busy.
+TEST_F(TutorDomainQuestionsTest, FactsWaitForAComputationPermitAndAreBusyWithoutOne) {
+  auto held = test().service->computation_permits->try_acquire();
+  auto other = test().service->computation_permits->try_acquire();
+  ASSERT_TRUE(held && other);
+  const json payload = saved_question(test(), die.notebook_id, die_selection({{"kind", "input"}, {"inputId", "v2"}}));
+  ASSERT_FALSE(payload.is_null());
+  const auto started = std::chrono::steady_clock::now();
+  testing::expect_command_error(test().run("ask_tutor", test().edit(die.notebook_id, payload)), "computation_busy",
+                                "Mathematical review is busy. Your input remains available.");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, kPermitWaitAllowance - milliseconds(50));
+  EXPECT_TRUE(fake.requests().empty());
+
+  // A permit freed while the question waits is taken.
+  fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
+  std::thread release([&held] {
+    std::this_thread::sleep_for(milliseconds(200));
+    held.reset();
+  });
+  auto receipt = test().run("ask_tutor", test().edit(die.notebook_id, payload));
+  release.join();
+  ASSERT_TRUE(receipt) << receipt.error().message;
+  EXPECT_EQ(test().wait_for_event((*receipt)["requestId"].get<std::string>(), "tutorComplete")["status"], "complete");
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& 
                                                                const QuestionContext& context) {
   auto records = store_read_guide_question_records(connection, notebook_id, context);
   if (!records) return std::unexpected(std::move(records.error()));
+  // A domain's facts re-run its calculations, which never happens inside a
+  // store transaction: what the question names has been read and checked,
+  // and its object is built once the store is left.
+  if (question_facts_are_computed(*records)) return std::optional<nlohmann::json>();
   return build_question_object(std::move(*records), context);
 }
 

@@ -52,7 +52,9 @@ Result<QuestionRecords> store_read_guide_question_records(StoreConnection& conne
 // Checks a question context against the notebook inside the caller's
 // transaction and answers the context value to use for a question (built
 // from store_read_guide_question_records by build_question_object), or none
-// when the context needs none (the current mathematics).
+// when the context needs none (the current mathematics) or its object is a
+// domain's computed facts (question_facts_are_computed): those records are
+// read and checked here, and their object is built off the store.
 Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& connection,
                                                                std::string_view notebook_id,
                                                                const QuestionContext& context);

@@ -12,8 +12,10 @@
 #include "app/foundation/sequences/identity.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
+#include "app/store/domains/counting.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
+#include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
@@ -32,38 +34,53 @@ Records reading_records(StoreConnection& connection, std::string_view notebook_i
   return question_records::Reading{reading.passages, std::move(*texts)};
 }
 
-// The investigation families, each with the refusal for an item recorded
-// without its context and the refusal for a question about one of its items
-// or selections. Data facts come from their domain's store, which this build
-// does not hold: a question about them is refused rather than sent without
-// the thing it names. Probability and counting items are stored, but their
-// facts are not yet told to the companion: a question about one is asked
-// with no object of its own (an empty `unreadable`).
+// The domain families whose records this build does not read, each with
+// the refusal for an item recorded without its context and the refusal for
+// a question about one of its items or selections. Data facts come from
+// their domain's store, which this build does not hold: a question about
+// them is refused rather than sent without the thing it names.
 struct DomainFamily {
   std::string_view id;
   std::string_view missing_context;
   std::string_view unreadable;
 };
-constexpr std::array<DomainFamily, 3> kDomainFamilies{{
+constexpr std::array<DomainFamily, 1> kDomainFamilies{{
     {kDataFamilyId, "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
-    {kProbabilityFamilyId, "Choose the Probability context.", ""},
-    {kCountingFamilyId, "Choose the Counting context.", ""},
 }};
 
+using InvestigationRead = Result<MathDocumentState> (*)(StoreConnection&, std::string_view notebook_id,
+                                                        const ItemRef& item, std::string_view context_id,
+                                                        const std::optional<nlohmann::json>& selection);
+
 // The investigation families whose records this build reads, each with the
-// refusal for an item recorded without its context.
+// refusal for an item recorded without its context and its store's read.
 struct InvestigationKind {
   question_records::InvestigationFamily family;
   std::string_view id;
   std::string_view missing_context;
+  InvestigationRead read;
 };
 constexpr InvestigationKind kInvestigationKinds[] = {
-    {question_records::InvestigationFamily::integers, kIntegerFamilyId, "Choose the Numbers context."},
-    {question_records::InvestigationFamily::sequences, kSequenceFamilyId, "Choose the recorded sequence context."},
+    {question_records::InvestigationFamily::integers, kIntegerFamilyId, "Choose the Numbers context.",
+     [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
+        const std::optional<nlohmann::json>&) {
+       return store_read_integer_question(connection, notebook_id, item, context_id);
+     }},
+    {question_records::InvestigationFamily::sequences, kSequenceFamilyId, "Choose the recorded sequence context.",
+     [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
+        const std::optional<nlohmann::json>&) {
+       return store_read_sequence_question(connection, notebook_id, item, context_id);
+     }},
+    {question_records::InvestigationFamily::probability, kProbabilityFamilyId, "Choose the Probability context.",
+     store_read_probability_question},
+    {question_records::InvestigationFamily::counting, kCountingFamilyId, "Choose the Counting context.",
+     [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
+        const std::optional<nlohmann::json>&) {
+       return store_read_counting_question(connection, notebook_id, item, context_id);
+     }},
 };
 
 Records domain_unreadable(const DomainFamily& domain) {
-  if (domain.unreadable.empty()) return question_records::None{};
   return std::unexpected(new_app_error("context_unavailable", std::string(domain.unreadable)));
 }
 
@@ -71,14 +88,13 @@ const DomainFamily& domain_family(std::string_view id) {
   return *std::ranges::find(kDomainFamilies, id, &DomainFamily::id);
 }
 
-// An integer or sequence item asked about in its recorded context, with
-// the selection (none for the whole item).
+// An investigation item asked about in its recorded context, with the
+// selection (none for the whole item).
 Records investigation_records(StoreConnection& connection, std::string_view notebook_id,
                               question_records::InvestigationFamily family, const ItemRef& item,
                               std::string_view context_id, std::optional<nlohmann::json> selection) {
-  const bool integers = family == question_records::InvestigationFamily::integers;
-  auto state = integers ? store_read_integer_question(connection, notebook_id, item, context_id)
-                        : store_read_sequence_question(connection, notebook_id, item, context_id);
+  const auto& kind = *std::ranges::find(kInvestigationKinds, family, &InvestigationKind::family);
+  auto state = kind.read(connection, notebook_id, item, context_id, selection);
   if (!state) return std::unexpected(std::move(state.error()));
   return question_records::Investigation{family, item, std::move(selection), std::move(*state)};
 }
@@ -206,11 +222,15 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
   if (std::holds_alternative<qc::DataSelection>(context)) {
     return domain_unreadable(domain_family(kDataFamilyId));
   }
-  if (std::holds_alternative<qc::ProbabilitySelection>(context)) {
-    return domain_unreadable(domain_family(kProbabilityFamilyId));
+  if (const auto* probability = std::get_if<qc::ProbabilitySelection>(&context)) {
+    return investigation_records(connection, notebook_id, question_records::InvestigationFamily::probability,
+                                 probability->item_ref, probability->context_id,
+                                 wire_write_probability_selection_value(probability->selection));
   }
-  if (std::holds_alternative<qc::CountingSelection>(context)) {
-    return domain_unreadable(domain_family(kCountingFamilyId));
+  if (const auto* counting = std::get_if<qc::CountingSelection>(&context)) {
+    return investigation_records(connection, notebook_id, question_records::InvestigationFamily::counting,
+                                 counting->item_ref, counting->context_id,
+                                 wire_write_counting_selection_value(counting->selection));
   }
   if (const auto* integer = std::get_if<qc::IntegerSelection>(&context)) {
     return investigation_records(connection, notebook_id, question_records::InvestigationFamily::integers,
@@ -222,6 +242,11 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
   return investigation_records(connection, notebook_id, question_records::InvestigationFamily::sequences,
                                sequence.item_ref, sequence.context_id,
                                wire_write_sequence_selection_value(sequence.selection));
+}
+
+bool question_facts_are_computed(const QuestionRecords& records) {
+  return std::holds_alternative<question_records::Investigation>(records) ||
+         std::holds_alternative<question_records::Geometry>(records);
 }
 
 std::optional<SavedStepResult> saved_step_result(const Step& step) {

@@ -75,10 +75,12 @@ struct Geometry {
   MathDocumentState state;
 };
 
-// An integer or sequence item with the state loaded for it (the item, its
-// recorded context and that context's group), and the selection the
-// question names (none for the whole item).
-enum class InvestigationFamily { integers, sequences };
+// An item of an investigation family with the state loaded for it (the
+// item, its recorded context and that context's group, and for probability
+// the run a selection names), and the selection the question names (none
+// for the whole item). Its facts re-run the item's calculations, so they
+// are built off the store, under a computation permit.
+enum class InvestigationFamily { integers, sequences, probability, counting };
 struct Investigation {
   InvestigationFamily family;
   ItemRef item;
@@ -97,14 +99,21 @@ using QuestionRecords =
 // checked against the notebook's pages; an item must be the version the
 // context names with the context it names ("This question does not match
 // the item's recorded context."). An item of a function family is read as a
-// function or geometry item, an integer or sequence item (or a selection of
-// one) with its context. A question about an item or a selection of a
-// domain whose store this build does not hold is refused
-// (context_unavailable, naming the domain; invalid_request naming the
-// context for an item recorded without one), never answered as if it named
-// nothing. The current mathematics and guide steps read nothing (None).
+// function or geometry item, an integer, sequence, probability or counting
+// item (or a selection of one) with its context. A question about an item
+// or a selection of a domain whose store this build does not hold is
+// refused (context_unavailable, naming the domain; invalid_request naming
+// the context for an item recorded without one), never answered as if it
+// named nothing. The current mathematics and guide steps read nothing
+// (None).
 Result<QuestionRecords> store_read_question_records(StoreConnection& connection, std::string_view notebook_id,
                                                     const QuestionContext& context);
+
+// Whether the object of these records is worked out by a domain's facts
+// builder, which re-runs the item's calculations or its construction: such
+// an object is built off the store, on a blocking thread under a
+// computation permit, never inside a store transaction.
+bool question_facts_are_computed(const QuestionRecords& records);
 
 // The result a domain workspace saved with a step that describes the step
 // to the tutor: the first of its data, probability, counting, integer and

@@ -1,13 +1,16 @@
 #include "app/foundation/questions/question_context.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "app/foundation/connected/reads.h"
+#include "app/foundation/counting/workspace.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/integers/state.h"
 #include "app/foundation/logic/reads.h"
+#include "app/foundation/probability/workspace.h"
 #include "app/foundation/sequences/state.h"
 #include "app/json/math_document_json.h"
 #include "core/json/codec.h"
@@ -56,6 +59,19 @@ Facts working_step_facts(question_records::OfStep& records) {
                         {"step", wire_write_step_value(records.step)}};
 }
 
+// Each investigation family's facts builder: the item in its recorded
+// context and, with a selection, what the selection picks out.
+struct InvestigationFacts {
+  question_records::InvestigationFamily family;
+  Facts (*build)(const MathDocumentState&, const nlohmann::json& request, const std::optional<nlohmann::json>&);
+};
+constexpr InvestigationFacts kInvestigationFacts[] = {
+    {question_records::InvestigationFamily::integers, read_integer_selection_context},
+    {question_records::InvestigationFamily::sequences, read_sequence_selection_context},
+    {question_records::InvestigationFamily::probability, probability_selection_question_context},
+    {question_records::InvestigationFamily::counting, counting_selection_question_context},
+};
+
 // The facts of records that name something of the notebook: every kind but
 // None and Answered.
 Facts facts_of(QuestionRecords& records) {
@@ -69,10 +85,8 @@ Facts facts_of(QuestionRecords& records) {
   if (auto* logic = std::get_if<qr::Logic>(&records)) return logic_question_facts(logic->records);
   if (auto* investigation = std::get_if<qr::Investigation>(&records)) {
     const nlohmann::json request{{"item", core::write_json_value(investigation->item)}};
-    if (investigation->family == qr::InvestigationFamily::integers) {
-      return read_integer_selection_context(investigation->state, request, investigation->selection);
-    }
-    return read_sequence_selection_context(investigation->state, request, investigation->selection);
+    const auto& facts = *std::ranges::find(kInvestigationFacts, investigation->family, &InvestigationFacts::family);
+    return facts.build(investigation->state, request, investigation->selection);
   }
   const auto& geometry = std::get<qr::Geometry>(records);
   return capture_geometry_question_target(geometry.state, geometry.request);

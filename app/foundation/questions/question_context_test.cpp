@@ -175,17 +175,19 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
     EXPECT_EQ(built.error().code, "context_unavailable");
     EXPECT_EQ(built.error().message, c.message);
   }
-  // A probability or counting item or selection is asked about with no
-  // object of its own until its facts are told to the companion.
-  EXPECT_EQ(notebook.build(about(probability, "pctx")).value(), std::nullopt);
-  EXPECT_EQ(notebook.build(qc::ProbabilitySelection{any, "c", selection::Trial{"run"}}).value(), std::nullopt);
+  // Integer, sequence, probability and counting records are read: what the
+  // question names must be stored, in the context it names.
   const Item counting = notebook.add_item("counting", family("counting-investigation-v1"), "cctx");
-  EXPECT_EQ(notebook.build(about(counting, "cctx")).value(), std::nullopt);
-  EXPECT_EQ(notebook.build(qc::CountingSelection{any, "c", selection::Parameter{"n"}}).value(), std::nullopt);
-  // Integer and sequence records are read: what the question names must be
-  // stored, in the context it names.
   const Case read[] = {
       {"sequence item without its stored context", about(sequence, "sctx"),
+       "This record does not belong to the notebook."},
+      {"probability item without its stored context", about(probability, "pctx"),
+       "This record does not belong to the notebook."},
+      {"counting item without its stored context", about(counting, "cctx"),
+       "This record does not belong to the notebook."},
+      {"probability selection of no item", qc::ProbabilitySelection{any, "c", selection::Trial{"run"}},
+       "This record does not belong to the notebook."},
+      {"counting selection of no item", qc::CountingSelection{any, "c", selection::Parameter{"n"}},
        "This record does not belong to the notebook."},
       {"integer selection of no item", qc::IntegerSelection{any, "c", selection::Input{"in"}},
        "This record does not belong to the notebook."},

@@ -74,4 +74,10 @@ Result<json> store_read_named_counting_view(StoreConnection& connection, const j
   return store_read_view_of_named_notebook(connection, args, store_read_counting_view);
 }
 
+Result<MathDocumentState> store_read_counting_question(StoreConnection& connection, std::string_view notebook_id,
+                                                       const ItemRef& item, std::string_view context_id) {
+  return store_read_investigation_question(connection, notebook_id, item, context_id, kCountingContextStore,
+                                           "This question does not match the counting's recorded context.");
+}
+
 }  // namespace kelvra::app

@@ -58,4 +58,12 @@ Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connect
 // read_counting_view: the view state of `args.notebookId`.
 Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const nlohmann::json& args);
 
+// What a question on a counting item is answered from: a state with the
+// notebook's draft, ink revision and notation, the item, its context and
+// group. The item's recorded context must be `context_id`, else
+// invalid_request "This question does not match the counting's recorded
+// context.". Nothing is written.
+Result<MathDocumentState> store_read_counting_question(StoreConnection& connection, std::string_view notebook_id,
+                                                       const ItemRef& item, std::string_view context_id);
+
 }  // namespace kelvra::app

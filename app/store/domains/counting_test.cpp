@@ -135,6 +135,42 @@ TEST(CountingStore, PayloadReferencesAndTheSourceItem) {
   EXPECT_EQ(listed.counting_contexts.size(), 1U);
 }
 
+TEST(CountingStore, AQuestionReadsTheItemOnlyInItsRecordedContext) {
+  CountingBook book;
+  book.insert_counting_context(book.counting_context("kc", book.group));
+  book.insert_counting_context(book.counting_context("kc-2"));
+  const ItemRef item = book.counting_item("k1", "kc");
+  const ItemRef bare = book.counting_item("bare", std::nullopt);
+  const AppError mismatch =
+      new_app_error("invalid_request", "This question does not match the counting's recorded context.");
+  const struct {
+    const char* name;
+    ItemRef item;
+    const char* context_id;
+    std::optional<AppError> refusal;
+  } cases[] = {
+      {"its own context", item, "kc", std::nullopt},
+      {"another context version, never looked for", item, "kc-2", mismatch},
+      {"no context recorded", bare, "kc", new_app_error("invalid_request", "The counting context is absent.")},
+      {"a version the notebook lacks", ItemRef{"k9", "k9-v"}, "kc",
+       new_app_error("not_found", "This record does not belong to the notebook.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = store_read_counting_question(book.db(), book.fixture.notebook_id, c.item, c.context_id);
+    if (c.refusal) {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error(), *c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_FALSE(read->document);
+    ASSERT_EQ(read->counting_contexts.size(), 1U);
+    EXPECT_EQ(read->counting_contexts[0].id, "kc");
+    EXPECT_EQ(read->scopes.size(), 1U);  // the group the context is bound to
+  }
+}
+
 TEST(CountingStore, CapturesACaseOfACountingGuideOnly) {
   CountingBook book;
   const json cases = json::array({{{"id", "c1"}, {"snapshot", {{"values", {{"k", "4"}}}}}}, {{"id", "c2"}}});

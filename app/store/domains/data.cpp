@@ -195,6 +195,21 @@ Result<void> store_collect_data_item_context(StoreConnection& connection, MathDo
   return {};
 }
 
+Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
+                                                   const ItemRef& item, std::string_view context_id) {
+  auto state = store_fresh_question_state(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  if (auto collected = store_collect_data_item_context(connection, *state, item, true); !collected) {
+    return std::unexpected(std::move(collected.error()));
+  }
+  if (auto checked = check_question_item_context(*state, item, context_id,
+                                                 "This question does not match the data's recorded context.");
+      !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  return state;
+}
+
 Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemReviewInput& input,
                                              const json& payload) {
   MathDocumentState& state = input.state;

@@ -46,6 +46,15 @@ Result<ItemReviewInput> store_load_data_item_review(StoreConnection& connection,
 Result<void> store_collect_data_item_context(StoreConnection& connection, MathDocumentState& state,
                                              const ItemRef& ref, bool with_rows);
 
+// What a question on a data item is answered from: a state with the
+// notebook's draft, ink revision and notation, the item, its context, its
+// dataset version and the rows of its chunks. The item's recorded context
+// must be `context_id`, else invalid_request "This question does not match
+// the data's recorded context."; the collect's refusals come first.
+// Nothing is written.
+Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
+                                                   const ItemRef& item, std::string_view context_id);
+
 // The data items of the document without their rows (the list taken as it
 // stands on entry); then with their rows the items of `sourceData.item`
 // (only an object), `item` and `replaceItem` (null counts as absent; a

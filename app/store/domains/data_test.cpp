@@ -220,6 +220,44 @@ TEST(DataStore, CollectsAnItemsCapturedRecordsEachChunkOnce) {
                  "Missing data context.", "data item without a context");
 }
 
+TEST(DataStore, AQuestionReadsTheItemWithItsRowsOnlyInItsRecordedContext) {
+  DataBook book;
+  ASSERT_TRUE(book.commit(book.writes()));
+  book.store_items();
+  const std::string context_id = book.built.context("d").id;
+  auto read = store_read_data_question(book.db(), book.notebook(), DataDocumentBuilder::ref("d"), context_id);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_FALSE(read->document);
+  EXPECT_EQ(read->items.size(), 1U);
+  EXPECT_EQ(read->data_contexts, std::vector<DataContext>{book.built.context("d")});
+  EXPECT_EQ(read->data_chunks, book.built.state.data_chunks);
+
+  Item bare = book.built.item("d");
+  bare.id = "d@2";
+  bare.context_version_id.reset();
+  testing::insert_test_row(book.db(), "math_items", bare.id, book.notebook(), wire_write_item_json(bare).value());
+  const struct {
+    const char* name;
+    ItemRef item;
+    std::string context_id;
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"another context id", DataDocumentBuilder::ref("d"), context_id + "-other", "invalid_request",
+       "This question does not match the data's recorded context."},
+      {"no context recorded: the collect refuses first", ItemRef{"d", "d@2"}, context_id, "invalid_request",
+       "Missing data context."},
+      {"another item's version", ItemRef{"other", "d@1"}, context_id, "invalid_request",
+       "Item and version do not match."},
+  };
+  for (const auto& c : cases) {
+    auto refused = store_read_data_question(book.db(), book.notebook(), c.item, c.context_id);
+    ASSERT_FALSE(refused) << c.name;
+    EXPECT_EQ(refused.error().code, c.code) << c.name;
+    EXPECT_EQ(refused.error().message, c.message) << c.name;
+  }
+}
+
 TEST(DataStore, PayloadReferencesItemsInOrderAndTheNamedImport) {
   DataBook book;
   book.built.data_item("e", testing::pets_specification(), {{"140", "cat", "true", "z"}});

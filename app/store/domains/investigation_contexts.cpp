@@ -208,6 +208,15 @@ Result<void> store_write_investigation_contexts(StoreConnection& connection, std
   return {};
 }
 
+Result<void> check_question_item_context(const MathDocumentState& state, const ItemRef& item,
+                                         std::string_view context_id, std::string_view mismatch) {
+  const auto found = std::ranges::find(state.items, item.version_id, &Item::id);
+  if (found == state.items.end() || found->context_version_id != std::optional<std::string>(context_id)) {
+    return std::unexpected(invalid_request_error(mismatch));
+  }
+  return {};
+}
+
 template <typename Context>
 Result<MathDocumentState> store_read_investigation_question(StoreConnection& connection,
                                                             std::string_view notebook_id, const ItemRef& item,
@@ -219,9 +228,8 @@ Result<MathDocumentState> store_read_investigation_question(StoreConnection& con
   if (auto collected = store_collect_investigation_context(connection, *state, item, store); !collected) {
     return std::unexpected(std::move(collected.error()));
   }
-  const auto found = std::ranges::find(state->items, item.version_id, &Item::id);
-  if (found == state->items.end() || found->context_version_id != std::optional<std::string>(context_id)) {
-    return std::unexpected(invalid_request_error(mismatch));
+  if (auto checked = check_question_item_context(*state, item, context_id, mismatch); !checked) {
+    return std::unexpected(std::move(checked.error()));
   }
   return state;
 }
@@ -250,6 +258,14 @@ template Result<MathDocumentState> store_read_investigation_question(StoreConnec
                                                                      std::string_view);
 template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
                                                           const InvestigationStore<CountingContext>&);
+template Result<MathDocumentState> store_read_investigation_question(StoreConnection&, std::string_view,
+                                                                     const ItemRef&, std::string_view,
+                                                                     const InvestigationStore<CountingContext>&,
+                                                                     std::string_view);
+template Result<MathDocumentState> store_read_investigation_question(StoreConnection&, std::string_view,
+                                                                     const ItemRef&, std::string_view,
+                                                                     const InvestigationStore<ProbabilityContext>&,
+                                                                     std::string_view);
 template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
                                                        const InvestigationStore<CountingContext>&);
 template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,

@@ -125,6 +125,12 @@ Result<void> store_write_investigation_contexts(StoreConnection& connection, std
                                                 const std::vector<Context>& contexts,
                                                 const InvestigationStore<Context>& store);
 
+// Passes when the state holds the item's version and it records
+// `context_id`; otherwise invalid_request `mismatch`. A question is answered
+// only in the context it was asked in.
+Result<void> check_question_item_context(const MathDocumentState& state, const ItemRef& item,
+                                         std::string_view context_id, std::string_view mismatch);
+
 // The question state (store_fresh_question_state) with the item collected;
 // the item's recorded context must be `context_id`, else invalid_request
 // `mismatch`.

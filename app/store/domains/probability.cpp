@@ -343,4 +343,18 @@ Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& conn
   return store_load_investigation_item_review(connection, args);
 }
 
+Result<MathDocumentState> store_read_probability_question(StoreConnection& connection, std::string_view notebook_id,
+                                                          const ItemRef& item, std::string_view context_id,
+                                                          const std::optional<json>& selection) {
+  auto state = store_read_investigation_question(connection, notebook_id, item, context_id, kProbabilityContextStore,
+                                                 "This question does not match the probability's recorded context.");
+  if (!state || !selection) return state;
+  const std::string* run_id = core::json_text_member(*selection, "runId");
+  if (run_id == nullptr) return state;
+  auto run = store_read_record_json(connection, kRunsTable, notebook_id, *run_id);
+  if (!run) return std::unexpected(std::move(run.error()));
+  state->probability_runs.push_back(std::move(*run));
+  return state;
+}
+
 }  // namespace kelvra::app

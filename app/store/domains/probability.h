@@ -12,6 +12,7 @@
 // call runs inside the caller's transaction.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,18 @@ Result<void> store_write_probability_contexts(StoreConnection& connection, std::
 // The review input of a probability command, with `versionId` read as the
 // item.
 Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection, const nlohmann::json& args);
+
+// What a question on a probability item is answered from: a state with the
+// notebook's draft, ink revision and notation, the item, its context and
+// group. The item's recorded context must be `context_id`, else
+// invalid_request "This question does not match the probability's recorded
+// context.". A selection whose `runId` is a text adds that run of the
+// notebook to the state's runs as stored (not_found "This record does not
+// belong to the notebook." for any other id); whose item the run names is
+// the facts' concern, not checked here. Nothing is written.
+Result<MathDocumentState> store_read_probability_question(StoreConnection& connection, std::string_view notebook_id,
+                                                          const ItemRef& item, std::string_view context_id,
+                                                          const std::optional<nlohmann::json>& selection);
 
 // ---------------------------------------------------------------------------
 // Trial runs.

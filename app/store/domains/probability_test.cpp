@@ -594,6 +594,69 @@ TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
   EXPECT_TRUE(from_counting.probability_contexts.empty());
 }
 
+// A question reads the item only in the context it was asked in, and of
+// runs only the one a selection names by a text `runId`, as stored.
+TEST(ProbabilityStore, AQuestionReadsTheItemInItsRecordedContextAndTheRunItsSelectionNames) {
+  ProbabilityBook book;
+  book.insert_probability_context(book.probability_context("pc", book.group));
+  book.insert_probability_context(book.probability_context("pc-2"));
+  const ItemRef item = book.probability_item("p1", "pc");
+  const ItemRef bare = book.probability_item("bare", std::nullopt);
+  // The run's own item is another's: the question does not look at it.
+  book.run("run-1", {{"id", "run-1"}, {"itemRef", item_ref_value(ItemRef{"else", "else-v"})}});
+  const std::string other_notebook = testing::add_test_notebook(book.fixture.store, "Other");
+  ASSERT_TRUE(store_execute(book.db(), "INSERT INTO probability_runs VALUES('run-x',?1,'run-x','{\"id\":\"run-x\"}')",
+                            {other_notebook}));
+  const AppError mismatch =
+      new_app_error("invalid_request", "This question does not match the probability's recorded context.");
+  const AppError not_ours = new_app_error("not_found", "This record does not belong to the notebook.");
+
+  const struct {
+    const char* name;
+    ItemRef item;
+    const char* context_id;
+    std::optional<json> selection;
+    std::optional<AppError> refusal;
+    std::size_t runs = 0;
+  } cases[] = {
+      {"the whole item", item, "pc", std::nullopt, std::nullopt},
+      {"a trial reads its run", item, "pc", json{{"kind", "trial"}, {"runId", "run-1"}}, std::nullopt, 1},
+      {"an input reads none", item, "pc", json{{"kind", "input"}, {"inputId", "p"}}, std::nullopt},
+      {"an operation reads none", item, "pc", json{{"kind", "operation"}, {"arguments", json::object()}},
+       std::nullopt},
+      {"a run id that is no text reads none", item, "pc", json{{"kind", "trial"}, {"runId", 7}}, std::nullopt},
+      {"another context version", item, "pc-2", std::nullopt, mismatch},
+      {"a context that is not recorded at all", item, "nowhere", json{{"kind", "trial"}, {"runId", "run-1"}},
+       mismatch},
+      {"no context recorded: refused before the comparison", bare, "pc", std::nullopt,
+       new_app_error("invalid_request", "The probability context is absent.")},
+      {"a version of another item", ItemRef{"p9", item.version_id}, "pc", std::nullopt,
+       new_app_error("invalid_request", "The item identity differs from its version.")},
+      {"a run of no notebook's", item, "pc", json{{"kind", "trial"}, {"runId", "run-9"}}, not_ours},
+      {"a run of another notebook", item, "pc", json{{"kind", "trial"}, {"runId", "run-x"}}, not_ours},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = store_read_probability_question(book.db(), book.fixture.notebook_id, c.item, c.context_id, c.selection);
+    if (c.refusal) {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error(), *c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(read) << read.error().message;
+    // The question starts from nothing of the document: the item, the
+    // group's member and the context alone.
+    EXPECT_FALSE(read->document);
+    EXPECT_EQ(read->items.size(), 2U);
+    ASSERT_EQ(read->probability_contexts.size(), 1U);
+    EXPECT_EQ(read->probability_contexts[0].id, "pc");
+    ASSERT_EQ(read->probability_runs.size(), c.runs);
+    if (c.runs == 1) {
+      EXPECT_EQ(read->probability_runs[0]["itemRef"]["itemId"], "else");
+    }
+  }
+}
+
 TEST(ProbabilityStore, CapturesACaseOfAProbabilityGuideOnly) {
   ProbabilityBook book;
   const json cases = json::array({{{"id", "c1"}, {"snapshot", {{"values", {{"p", "1/4"}}}}}}});
