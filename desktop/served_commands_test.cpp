@@ -194,9 +194,10 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // own.
     "review_probability", "accept_probability", "set_probability_inputs", "branch_probability",
     "read_probability_view", "prepare_probability_copy",
-    // Data items' rows and cells read, and a trial run proposed as data,
-    // through the service by the tests of their own.
-    "read_data_rows", "read_data_cell_origin", "prepare_trial_data",
+    // Data items' rows and cells read, a trial run proposed as data and a
+    // column proposed as a probability model, through the service by the
+    // tests of their own.
+    "read_data_rows", "read_data_cell_origin", "prepare_trial_data", "prepare_empirical_probability",
     // A table reviewed and captured, and the dataset commands on the item
     // edit path, by the data service's tests and the data walk.
     "review_data", "accept_data", "branch_data", "edit_data_rows", "append_data_import",

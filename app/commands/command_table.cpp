@@ -167,7 +167,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"review_probability", review_probability_arm},
     {"prepare_probability_copy", prepare_probability_copy_arm},
     {"prepare_trial_data", prepare_trial_data_arm},
-    {"prepare_empirical_probability", nullptr},
+    {"prepare_empirical_probability", prepare_empirical_probability_arm},
     {"review_counting", review_counting_arm},
     {"review_integer", review_integer_arm},
     {"review_sequence", review_sequence_arm},

@@ -5,6 +5,7 @@
 #include "app/foundation/counting/links.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/data/commands.h"
+#include "app/foundation/data/empirical_model.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/geometry/commands.h"
@@ -43,8 +44,9 @@ Result<MathDocumentChange> apply_logic_route(std::string_view name, const nlohma
 
 constexpr std::array kFamilyRoutes{
     // A data command reads the staged upload it names, so it is applied on
-    // the whole review input.
-    FamilyRoute{DocumentFamily::data, nullptr, nullptr, run_data_operation, review_data_item},
+    // the whole review input; a probability model estimated from data is
+    // proposed again from the captured column.
+    FamilyRoute{DocumentFamily::data, nullptr, nullptr, run_data_operation, review_data_item, build_empirical_model},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr},
     // Function items, constructions and their objects name a group by its

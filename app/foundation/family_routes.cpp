@@ -28,4 +28,12 @@ Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDoc
   return route->run_operation(state, request, budget);
 }
 
+Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
+                                             const nlohmann::json& request) {
+  const std::span<const FamilyRoute> routes = family_routes();
+  const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
+  if (route == routes.end() || route->estimate_model == nullptr) return std::unexpected(family_unavailable_error());
+  return route->estimate_model(state, request);
+}
+
 }  // namespace kelvra::app

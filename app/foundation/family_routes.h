@@ -56,6 +56,11 @@ using ScalarChangeFollowUp = Result<void> (*)(const MathDocumentState& state, Ma
 using FamilyOperation = Result<nlohmann::json> (*)(const MathDocumentState& state, const nlohmann::json& request,
                                                    core::ComputationBudget& budget);
 
+// Proposes a probability model estimated from the family's records, as the
+// request says: how a probability review checks a model said to be
+// estimated from data against the data it names.
+using FamilyModelEstimate = Result<nlohmann::json> (*)(const MathDocumentState& state, const nlohmann::json& request);
+
 struct FamilyRoute {
   DocumentFamily family;
   FamilyCommand apply;
@@ -66,6 +71,8 @@ struct FamilyRoute {
   // For a family that applies its commands on the whole review input, in
   // place of `apply`.
   FamilyReviewCommand apply_review = nullptr;
+  // Null for a family that estimates no probability model.
+  FamilyModelEstimate estimate_model = nullptr;
 };
 
 // Every family that applies commands in this build, each once. A family
@@ -86,5 +93,10 @@ Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, st
 // family has no row or its row runs none.
 Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,
                                             const nlohmann::json& request, core::ComputationBudget& budget);
+
+// The model estimated by the family's route; family_unavailable when the
+// family has no row or its row estimates none.
+Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
+                                             const nlohmann::json& request);
 
 }  // namespace kelvra::app

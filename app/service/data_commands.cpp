@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/foundation/data/empirical_model.h"
 #include "app/foundation/data/reads.h"
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/trial_data.h"
@@ -83,6 +84,27 @@ Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, j
   const json* payload = core::json_member(args, "payload");
   auto answer = [input = std::move(*loaded), request = payload != nullptr ? *payload : args]() -> CommandAnswer {
     return prepare_trial_dataset(input, request);
+  };
+  co_return co_await run_blocking_computation(*service, std::move(answer));
+}
+
+EmpiricalProbabilityArguments read_empirical_probability_arguments(const json& args) {
+  EmpiricalProbabilityArguments read{json::object(), json()};
+  for (const char* key : {"notebookId", "versionId", "itemId"}) {
+    if (const json* given = core::json_member(args, key)) read.load[key] = *given;
+  }
+  const json* payload = core::json_member(args, "payload");
+  read.request = payload != nullptr ? *payload : args;
+  return read;
+}
+
+Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string, json args) {
+  EmpiricalProbabilityArguments read = read_empirical_probability_arguments(args);
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read.load); });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  auto answer = [input = std::move(*loaded), request = std::move(read.request)]() -> CommandAnswer {
+    return build_empirical_model(input.state, request);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

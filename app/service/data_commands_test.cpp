@@ -237,6 +237,45 @@ TEST_F(DataNotebook, StoreReadsNeedTheNotebook) {
                        "not_found", "This record does not belong to the notebook.");
 }
 
+TEST_F(DataNotebook, AColumnIsProposedAsAProbabilityModelThatItsReviewRecomputes) {
+  const json request = on_item({{"versionId", "d@1"}, {"columnId", "pet"}});
+  const CommandAnswer proposed = test_.run("prepare_empirical_probability", request);
+  ASSERT_TRUE(proposed) << proposed.error().message;
+  const json& outcomes = (*proposed)["specification"]["space"]["outcomes"];
+  ASSERT_EQ(outcomes.size(), 2U);
+  EXPECT_EQ(outcomes[0]["label"], "Cat");
+  EXPECT_EQ(outcomes[1]["label"], "Dog");
+  EXPECT_EQ((*proposed)["bindings"][0]["binding"]["value"], "1/2");
+  EXPECT_EQ((*proposed)["sourceData"]["contextId"], "d-context");
+  // The request may travel under `payload`, the loader's keys beside it.
+  const CommandAnswer wrapped = test_.run(
+      "prepare_empirical_probability",
+      {{"notebookId", notebook_}, {"versionId", "d@1"}, {"payload", {{"item", request["item"]}, {"columnId", "pet"}}}});
+  ASSERT_TRUE(wrapped) << wrapped.error().message;
+  EXPECT_EQ(*wrapped, *proposed);
+
+  json review = {{"notebookId", notebook_},
+                 {"specification", (*proposed)["specification"]},
+                 {"bindings", (*proposed)["bindings"]},
+                 {"sourceData", (*proposed)["sourceData"]}};
+  const CommandAnswer reviewed = test_.run("review_probability", review);
+  ASSERT_TRUE(reviewed) << reviewed.error().message;
+  EXPECT_EQ((*reviewed)["context"]["copiedFrom"]["kind"], "estimatedFromData");
+  EXPECT_EQ((*reviewed)["context"]["copiedFrom"]["source"], (*proposed)["sourceData"]);
+  review["bindings"][1]["binding"]["value"] = "1/3";
+  expect_command_error(test_.run("review_probability", review), "invalid_request",
+                       "Review the empirical model with its captured exact frequencies; edit the independent model "
+                       "after acceptance.");
+
+  expect_command_error(test_.run("prepare_empirical_probability", on_item({{"versionId", "d@1"}, {"columnId", "x"}})),
+                       "missing_column", "Choose a column in this captured schema.");
+  auto held = test_.service->computation_permits->try_acquire();
+  auto other = test_.service->computation_permits->try_acquire();
+  ASSERT_TRUE(held && other);
+  expect_command_error(test_.run("prepare_empirical_probability", request), "computation_busy",
+                       "Mathematical review is busy. Your input remains available.");
+}
+
 // Pets typed as a table, reviewed and then accepted as a new data item.
 TEST(DataTableThroughTheService, AReviewedTableIsAcceptedOnceAndAStaleAcceptStoresNothing) {
   TestService test;

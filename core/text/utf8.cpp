@@ -115,6 +115,13 @@ std::string_view first_scalars(std::string_view bytes, std::size_t count) {
   return bytes.substr(0, at);
 }
 
+std::string_view first_bytes_of_whole_scalars(std::string_view bytes, std::size_t max_bytes) {
+  if (bytes.size() <= max_bytes) return bytes;
+  std::size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<std::uint8_t>(bytes[cut]) & 0xC0U) == 0x80U) --cut;
+  return bytes.substr(0, cut);
+}
+
 std::optional<char32_t> first_scalar_value(std::string_view bytes) {
   if (bytes.empty()) return std::nullopt;
   std::size_t subpart = 0;

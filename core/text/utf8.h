@@ -24,6 +24,10 @@ std::size_t count_scalars(std::string_view bytes);
 // is shorter.
 std::string_view first_scalars(std::string_view bytes, std::size_t count);
 
+// The longest start of well-formed UTF-8 that takes at most `max_bytes`
+// bytes and ends between two characters: how a text is cut to a byte limit.
+std::string_view first_bytes_of_whole_scalars(std::string_view bytes, std::size_t max_bytes);
+
 // The scalar value of the first character; none for an empty text or one
 // that begins with an ill-formed sequence.
 std::optional<char32_t> first_scalar_value(std::string_view bytes);

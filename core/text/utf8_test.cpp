@@ -80,5 +80,13 @@ TEST(Utf8, LastCharactersNeverSplitASequence) {
   EXPECT_EQ(last_scalars(text, 0), "");
 }
 
+TEST(Utf8, AByteLimitCutsBetweenCharacters) {
+  const std::string_view text = "a\xC3\xA9\xF0\x9F\x98\x80";  // 1 + 2 + 4 bytes
+  const std::pair<std::size_t, std::string_view> cases[] = {
+      {0, ""}, {1, "a"}, {2, "a"}, {3, "a\xC3\xA9"}, {6, "a\xC3\xA9"}, {7, text}, {100, text},
+  };
+  for (const auto& [limit, kept] : cases) EXPECT_EQ(first_bytes_of_whole_scalars(text, limit), kept) << limit;
+}
+
 }  // namespace
 }  // namespace kelvra::core::utf8_test

@@ -6,6 +6,7 @@
 
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/comparison.h"
+#include "app/foundation/data/membership.h"
 #include "app/foundation/data/versions.h"
 #include "app/foundation/data/views.h"
 #include "app/foundation/probability/item.h"
@@ -18,13 +19,6 @@
 namespace kelvra::app {
 
 namespace {
-
-// The selection's rows have no builder in this program yet: they are
-// refused as the engine refuses a name it does not know, never run as a
-// plain analysis (a membership row listing would list every row).
-AppError unbuilt_data_operation_error() {
-  return new_app_error("unavailable_operation", "Choose a supported data analysis.");
-}
 
 bool is_model_comparison_claim(const nlohmann::json& request) {
   const std::string* claimed = core::json_text_member(core::json_member_or_null(request, "claim"), "operation");
@@ -65,7 +59,9 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   nlohmann::json arguments = request;
   const std::string* named = core::json_text_member(arguments, "operation");
   if (named != nullptr && *named == "data_rows" && core::json_member_or_null(arguments, "membership").is_object()) {
-    return std::unexpected(unbuilt_data_operation_error());
+    auto recipe = data_membership_recipe(workspace, request, budget);
+    if (!recipe) return std::unexpected(std::move(recipe.error()));
+    arguments["recipe"] = std::move(*recipe);
   }
   auto operation = require_text_field(arguments, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));

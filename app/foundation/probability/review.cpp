@@ -9,6 +9,7 @@
 
 #include "app/foundation/connected/linked_review.h"
 #include "app/foundation/counting/item.h"
+#include "app/foundation/family_routes.h"
 #include "app/foundation/probability/inputs.h"
 #include "app/foundation/probability/item.h"
 #include "app/foundation/probability/sources.h"
@@ -57,6 +58,28 @@ Result<json> probability_copied_model_derivation(const MathDocumentState& state,
   return core::json_object_of("captured", std::move(*captured), "kind", "copiedModel", "source", source_model);
 }
 
+// The derivation of a model estimated from captured data, which the data
+// family proposes again from the data `source_data` names: the model and
+// its bindings must be that proposal exactly, so an estimate is accepted as
+// the data gave it and edited as a model of its own afterwards.
+Result<json> probability_estimated_derivation(const MathDocumentState& state, const json& source_data,
+                                              const core::ProbabilitySpecification& specification,
+                                              const std::vector<InputBinding>& bindings) {
+  auto estimated = estimate_family_model(DocumentFamily::data, state, source_data);
+  if (!estimated) return std::unexpected(std::move(estimated.error()));
+  json written_bindings = json::array();
+  for (const InputBinding& binding : bindings) written_bindings.push_back(wire_write_input_binding_value(binding));
+  if (!core::json_strictly_equal(core::wire_write_probability_specification_value(specification),
+                                 core::json_member_or_null(*estimated, "specification")) ||
+      !core::json_strictly_equal(written_bindings, core::json_member_or_null(*estimated, "bindings"))) {
+    return std::unexpected(invalid_request_error(
+        "Review the empirical model with its captured exact frequencies; edit the independent model after "
+        "acceptance."));
+  }
+  return core::json_object_of("captured", core::json_member_or_null(*estimated, "estimatedFrom"), "kind",
+                              "estimatedFromData", "source", source_data);
+}
+
 }  // namespace
 
 Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const json& payload) {
@@ -86,11 +109,12 @@ Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState&
       return std::unexpected(std::move(received.error()));
     }
   }
-  // A model estimated from captured data is built by the data workspace,
-  // which this build does not have yet.
-  if (reviewed_member(payload, "sourceData") != nullptr) return std::unexpected(family_unavailable_error());
   std::optional<json> derivation;
-  if (const json* source_model = reviewed_member(payload, "sourceModel")) {
+  if (const json* source_data = reviewed_member(payload, "sourceData")) {
+    auto estimated = probability_estimated_derivation(state, *source_data, *specification, *bindings);
+    if (!estimated) return std::unexpected(std::move(estimated.error()));
+    derivation = std::move(*estimated);
+  } else if (const json* source_model = reviewed_member(payload, "sourceModel")) {
     auto copied = probability_copied_model_derivation(state, *source_model);
     if (!copied) return std::unexpected(std::move(copied.error()));
     derivation = std::move(*copied);

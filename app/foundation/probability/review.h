@@ -48,14 +48,17 @@ struct ReviewedProbabilityItem {
 // original.", "Copy a value through its captured operation.", "Select a
 // shared group for this binding.", the group's lookup, "Choose a symbol of
 // this shared group.", the engine's value reader); the copied value's
-// refusals and "Choose the receiving parameter."; family_unavailable for a
-// model estimated from data, which needs the data workspace; the copied
-// model's source (its lookup and captured context, counting or
+// refusals and "Choose the receiving parameter."; for a model estimated
+// from data, the data family's proposal (its refusals) and "Review the
+// empirical model with its captured exact frequencies; edit the independent
+// model after acceptance." unless the specification and the bindings are
+// that proposal's exactly; else the copied model's source (its lookup and captured context, counting or
 // probability); "The captured Probability context exceeds 256 KiB."; the
 // input values' refusal; the engine's limit check of the model.
 //
-// The new context derives from the copied model, else the state's pending
-// derivation, else the replaced context's derivation.
+// The new context derives from the data it was estimated from, else the
+// copied model, else the state's pending derivation, else the replaced
+// context's derivation.
 Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state,
                                                         const nlohmann::json& payload);
 

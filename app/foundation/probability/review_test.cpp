@@ -120,8 +120,9 @@ TEST(ProbabilityReview, RefusesTheFirstFailingCheck) {
                              {"inputId", "x"}};
        }),
        invalid_request_error("Choose the receiving parameter.")},
-      {"a model estimated from data", with([](json& p) { p["sourceData"] = json::object(); }),
-       family_unavailable_error()},
+      {"a model estimated from data, which the data family proposes again",
+       with([](json& p) { p["sourceData"] = json::object(); }),
+       new_app_error("stale_item", "This item version is absent from the selected document.")},
       {"a copied model of another version",
        with([](json& p) { p["sourceModel"] = {{"item", {{"itemId", "w"}, {"versionId", "w@2"}}}}; }),
        new_app_error("stale_item", "This item version is absent from the selected document.")},
