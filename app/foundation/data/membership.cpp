@@ -87,11 +87,15 @@ Result<json> comparison_membership_filter(const Item& item, const json& analysis
   }
   const json& mapping = core::json_member_or_null(core::json_member_or_null(analysis, "model"), "categoryMapping");
   const json& inner = core::json_member_or_null(value, "value");
+  // A mapping names a model outcome by the text that keys its row (an
+  // atom's id), while the row shows the outcome itself.
+  const std::string* row_key = core::json_text_member(element, "key");
   json kept = json::array();
   for (const core::data::Level& level : (*column)->category_levels) {
     const json& mapped = core::json_member_or_null(mapping, level.id);
     const std::string* kind = core::json_text_member(mapped, "kind");
-    const bool member = mapped == value || (mapped.is_boolean() && mapped == inner) ||
+    const bool names_row = mapped.is_string() && row_key != nullptr && mapped.get_ref<const std::string&>() == *row_key;
+    const bool member = mapped == value || names_row || (mapped.is_boolean() && mapped == inner) ||
                         (kind != nullptr && *kind == "outside" && inner.is_string() &&
                          inner.get_ref<const std::string&>() == level.id);
     if (member) kept.push_back(level.id);

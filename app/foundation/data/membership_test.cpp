@@ -9,6 +9,7 @@
 
 #include "app/foundation/data/operations.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/probability_items.h"
 #include "core/data/testing/data_fixtures.h"
 
 namespace kelvra::app {
@@ -136,6 +137,37 @@ TEST(DataMembership, BuildsTheFilterItsAnswerShows) {
   ASSERT_TRUE(point) << point.error().message;
   EXPECT_EQ(*point, (json{{"filter", {{"kind", "rowIds"}, {"datasetId", "d-dataset"}, {"capturedVersionId", "d-version"},
                                       {"ids", {"d:row:0"}}}}}));
+}
+
+// Beside "Weighted outcomes" (A, B, C), cat and fish are mapped to A, dog to
+// B and bird left outside the model.
+TEST(DataMembership, AComparisonRowListsTheCategoriesMappedToIt) {
+  testing::ProbabilityItemsBuilder models;
+  models.weighted("w", false);
+  DataDocumentBuilder notebook;
+  notebook.state = models.workspace();
+  core::data::Column pet = test_support::data_column("pet", ColumnKind::Categorical);
+  pet.category_levels = {{"cat", "Cat"}, {"dog", "Dog"}, {"fish", "Fish"}, {"bird", "Bird"}};
+  notebook.data_item("d", test_support::data_specification({pet}), {{"cat"}, {"fish"}, {"dog"}, {"bird"}, {"cat"}});
+  const json comparison = {{"operation", "data_model_comparison"},
+                           {"columnId", "pet"},
+                           {"recipe", json::object()},
+                           {"model",
+                            {{"item", testing::ProbabilityItemsBuilder::ref("w")},
+                             {"contextId", "w-context"},
+                             {"mappingConfirmed", true},
+                             {"kind", "outcomes"},
+                             {"categoryMapping",
+                              {{"cat", "A"}, {"dog", "B"}, {"fish", "A"}, {"bird", {{"kind", "outside"}}}}}}}};
+  EXPECT_EQ(listed_rows(run_listing(notebook, membership_listing(comparison, "/bins/0"))),
+            (std::vector<std::string>{"0", "1", "4"}));
+  EXPECT_EQ(listed_rows(run_listing(notebook, membership_listing(comparison, "/bins/3"))),
+            (std::vector<std::string>{"3"}));
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto unobserved = data_membership_recipe(notebook.state, membership_listing(comparison, "/bins/2"), budget);
+  ASSERT_TRUE(unobserved) << unobserved.error().message;
+  EXPECT_EQ(*unobserved,
+            (json{{"filter", {{"kind", "inCategories"}, {"columnId", "pet"}, {"categoryIds", json::array()}}}}));
 }
 
 TEST(DataMembership, RefusesInTheOrderOfItsChecks) {
